@@ -1,0 +1,90 @@
+// Saving and reading back 500 user records through the cache store, beside a
+// bare libplist parse of the same file: the ratio is the store's own cost.
+#include "core/CacheManager.h"
+#include "core/FileManager.h"
+#include "core/LMRUserInfoModel.h"
+#include "platform/Configuration.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+namespace {
+
+QList<LMRUserInfoModelPtr> makeUsers(int n) {
+    QList<LMRUserInfoModelPtr> users;
+    for (int i = 0; i < n; ++i) {
+        auto u = std::make_shared<LMRUserInfoModel>();
+        u->uid = 1000 + i;
+        u->nickName = QStringLiteral("用户%1").arg(i);
+        u->avatar = QStringLiteral("http://img.example/avatar_%1_w100_h100_s2000.jpg").arg(i);
+        u->signature = QStringLiteral("签名 %1").arg(i);
+        u->levelnum = i % 10;
+        u->leveltitle = QStringLiteral("level");
+        users.append(u);
+    }
+    return users;
+}
+
+struct Home {
+    QTemporaryDir dir;
+    Home() { platform::Configuration::instance().setDataHome(dir.path()); }
+};
+
+void BM_CacheSaveAndRead500(benchmark::State& state) {
+    Home home;
+    const auto users = makeUsers(500);
+    for (auto _ : state) {
+        CacheManager::saveRecords(users, "KeyBench");
+        auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
+        benchmark::DoNotOptimize(back);
+    }
+    state.counters["file_bytes"] = double(QFile(FileManager::plistPath(CacheManager::FileName)).size());
+}
+BENCHMARK(BM_CacheSaveAndRead500)->Unit(benchmark::kMillisecond);
+
+void BM_CacheRead500(benchmark::State& state) {
+    Home home;
+    CacheManager::saveRecords(makeUsers(500), "KeyBench");
+    for (auto _ : state) {
+        auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_CacheRead500)->Unit(benchmark::kMillisecond);
+
+// The floor: parse the same file with libplist and nothing else.
+void BM_BareLibplistParse(benchmark::State& state) {
+    Home home;
+    CacheManager::saveRecords(makeUsers(500), "KeyBench");
+    QFile f(FileManager::plistPath(CacheManager::FileName));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    for (auto _ : state) {
+        plist_t root = nullptr;
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+        plist_t data = plist_dict_get_item(root, "KeyBench");
+        char* raw = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(data, &raw, &len);
+        plist_t archive = nullptr;
+        plist_from_bin(raw, uint32_t(len), &archive);
+        benchmark::DoNotOptimize(archive);
+        plist_free(archive);
+        free(raw);
+        plist_free(root);
+    }
+}
+BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/KeyedArchiver.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+// The operations shared by the cache file and user defaults: plain values and
+// keyed archives of one object or an array of records, under string keys.
+class ArchiveStore {
+public:
+    using Reader = std::function<QVariantMap(bool* ok)>;
+    using Writer = std::function<bool(const QVariantMap&)>;
+    ArchiveStore(Reader r, Writer w) : m_read(std::move(r)), m_write(std::move(w)) {}
+
+    QVariant valueForKey(const QString& key) const;
+    bool saveValue(const QVariant& value, const QString& key) const;
+    // A QVariantList, or an invalid QVariant when the key holds no array archive.
+    QVariant objectArrayForKey(const QString& key) const;
+    int objectArrayCountForKey(const QString& key) const;
+    bool saveObjectArray(const QVariantList& array, const QString& key) const;
+    QVariant objectValueForKey(const QString& key) const;
+    bool saveObjectValue(const QVariant& object, const QString& key) const;
+    bool removeObjectForKey(const QString& key) const;
+    bool hasCache(const QString& key) const;
+    QVariantMap allValue() const;
+
+private:
+    bool update(const std::function<void(QVariantMap&)>& change) const;
+    Reader m_read;
+    Writer m_write;
+};
+
+// Class operations over Library/Info/Info-Default.plist. No copy is kept in
+// memory: each read parses the file, each write rewrites it atomically.
+class CacheManager {
+public:
+    static constexpr const char* FileName = "Info-Default.plist";
+
+    static QVariant valueForKey(const QString& key);
+    static bool saveValue(const QVariant& value, const QString& key);
+    static QVariant objectArrayForKey(const QString& key);
+    static int objectArrayCountForKey(const QString& key);
+    static bool saveObjectArray(const QVariantList& array, const QString& key);
+    static QVariant objectValueForKey(const QString& key);
+    static bool saveObjectValue(const QVariant& object, const QString& key);
+    static bool removeObjectForKey(const QString& key);
+    static bool hasCache(const QString& key);
+    static QVariantMap allValue();
+
+    template <class T> static QList<std::shared_ptr<T>> records(const QString& key) {
+        return platform::recordsFrom<T>(objectArrayForKey(key).toList());
+    }
+    template <class T> static bool saveRecords(const QList<std::shared_ptr<T>>& list, const QString& key) {
+        return saveObjectArray(platform::recordList(list), key);
+    }
+    template <class T> static std::shared_ptr<T> record(const QString& key) {
+        return platform::recordFrom<T>(objectValueForKey(key));
+    }
+
+    static const ArchiveStore& store();
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/KeyedArchiver.h"
+
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+
+// The signed-in user. Built from the user object of the sign-in,
+// registration and user-refresh replies; archived under its JSON keys.
+class LMRUserInfoModel : public platform::Codable {
+public:
+    static constexpr const char* ClassName = "LMRUserInfoModel";
+    LMRUserInfoModel() = default;
+    explicit LMRUserInfoModel(const QVariantMap& json) { initWithModel(json); }
+
+    void initWithModel(const QVariantMap& json);
+    static qint64 userRoleWithString(const QString& role);
+
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    void initWithCoder(const platform::KeyedDecoder& coder) override;
+
+    QString ak;
+    qint64 uid = 0;
+    QString avatar;
+    QString email;
+    qint64 gender = 0;
+    qint64 guessPass = 0;
+    qint64 guess_pass = 0;
+    QString liked;
+    QString nickName;
+    qint64 picture = 0;
+    qint64 role = 0;
+    QString signature;
+    QImage avatarImage;
+    qint64 likedNum = 0;
+    qint64 originalNum = 0;
+    qint64 ticketNum = 0;
+    qint64 dailyCount = 0;
+    QString phone;
+    bool password = false;
+    QString next_leveltitle;
+    QString next_ticket;
+    bool isSigned = false;
+    qint64 ticket = 0;
+    qint64 levelnum = 0;
+    QString leveltitle;
+};
+
+using LMRUserInfoModelPtr = std::shared_ptr<LMRUserInfoModel>;

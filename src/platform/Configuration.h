@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Build configuration of the application, each entry overridable at run time
+// by an environment variable (see README). Tests override entries directly.
+class Configuration {
+public:
+    static Configuration& instance();
+
+    QString apiBase() const { return m_apiBase; }       // LUMORA_API_BASE
+    QString webBase() const { return m_webBase; }       // LUMORA_WEB_BASE
+    QString lookupBase() const { return m_lookupBase; } // LUMORA_LOOKUP_BASE
+    QString storeId() const { return m_storeId; }       // LUMORA_STORE_ID
+    QString shortVersion() const { return m_shortVersion; } // LUMORA_VERSION
+    QString writeKey() const { return m_writeKey; }     // LUMORA_WRITE_KEY
+    QString signKey() const { return m_signKey; }       // LUMORA_SIGN_KEY
+    QString passwordSalt() const { return m_passwordSalt; } // LUMORA_PASSWORD_SALT
+    // The folder that holds Library/ and Caches/ (LUMORA_HOME).
+    QString dataHome() const { return m_dataHome; }
+
+    QString libraryPath() const; // {home}/Library
+    QString cachesPath() const;  // {home}/Caches
+
+    void setApiBase(const QString& v) { m_apiBase = v; }
+    void setWebBase(const QString& v) { m_webBase = v; }
+    void setLookupBase(const QString& v) { m_lookupBase = v; }
+    void setStoreId(const QString& v) { m_storeId = v; }
+    void setShortVersion(const QString& v) { m_shortVersion = v; }
+    void setWriteKey(const QString& v) { m_writeKey = v; }
+    void setSignKey(const QString& v) { m_signKey = v; }
+    void setPasswordSalt(const QString& v) { m_passwordSalt = v; }
+    void setDataHome(const QString& v) { m_dataHome = v; }
+
+    // Re-reads the compiled defaults and the environment.
+    void reload();
+
+private:
+    Configuration();
+    QString m_apiBase, m_webBase, m_lookupBase, m_storeId, m_shortVersion;
+    QString m_writeKey, m_signKey, m_passwordSalt, m_dataHome;
+};
+
+} // namespace platform

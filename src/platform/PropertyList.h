@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace platform {
+
+// A keyed-archive object reference inside a property list.
+struct PlistUid {
+    quint64 value = 0;
+    bool operator==(const PlistUid& o) const { return value == o.value; }
+};
+
+// Property lists as QVariant values:
+//   string <-> QString, integer <-> qlonglong, real <-> double, boolean <-> bool,
+//   data <-> QByteArray, date <-> QDateTime, array <-> QVariantList,
+//   dictionary <-> QVariantMap, UID <-> PlistUid.
+// Anything else cannot be written; there is no null in a property list.
+namespace plist {
+
+enum class Format { Xml, Binary };
+
+// XML or binary, detected from the bytes. nullopt when the bytes are not a property list.
+std::optional<QVariant> parse(const QByteArray& bytes);
+// Empty with *ok = false when the value holds something a property list cannot.
+QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
+bool isPlistValue(const QVariant& value);
+
+// Whole-file helpers. writeFile is atomic (temporary file, then rename) and
+// applies `permissions` when given.
+std::optional<QVariant> readFile(const QString& path);
+bool writeFile(const QString& path, const QVariant& value, Format format,
+               QFileDevice::Permissions permissions = {});
+
+} // namespace plist
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::PlistUid)

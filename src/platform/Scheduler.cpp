@@ -1,0 +1,124 @@
+#include "Scheduler.h"
+
+#include <QTimer>
+
+namespace platform {
+
+Scheduler& Scheduler::instance() {
+    static Scheduler s;
+    return s;
+}
+
+Scheduler::TaskId Scheduler::post(Task task, QObject* context) {
+    return schedule(0, 0, std::move(task), context);
+}
+
+Scheduler::TaskId Scheduler::postAfter(qint64 delayMs, Task task, QObject* context) {
+    return schedule(qMax<qint64>(0, delayMs), 0, std::move(task), context);
+}
+
+Scheduler::TaskId Scheduler::repeat(qint64 intervalMs, Task task, QObject* context) {
+    intervalMs = qMax<qint64>(1, intervalMs);
+    return schedule(intervalMs, intervalMs, std::move(task), context);
+}
+
+Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task, QObject* context) {
+    const TaskId id = m_nextId++;
+    Entry e;
+    e.due = nowMs() + delayMs;
+    e.interval = interval;
+    e.task = std::move(task);
+    e.context = context;
+    e.hasContext = context != nullptr;
+    e.order = m_order++;
+    if (!m_manual) {
+        auto* timer = new QTimer;
+        timer->setSingleShot(interval == 0);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, id] { fire(id); });
+        timer->start(int(interval ? interval : delayMs));
+        e.timer = timer;
+    }
+    m_entries.emplace(id, std::move(e));
+    return id;
+}
+
+void Scheduler::fire(TaskId id) {
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    Entry& e = it->second;
+    if (e.hasContext && !e.context) {
+        cancel(id);
+        return;
+    }
+    Task task = e.task; // the task may cancel itself or schedule more work
+    if (e.interval == 0) {
+        cancel(id);
+    } else {
+        e.due += e.interval;
+    }
+    task();
+}
+
+void Scheduler::cancel(TaskId id) {
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    if (it->second.timer) {
+        auto* t = static_cast<QTimer*>(it->second.timer);
+        t->stop();
+        t->deleteLater();
+    }
+    m_entries.erase(it);
+}
+
+bool Scheduler::isScheduled(TaskId id) const { return m_entries.count(id) != 0; }
+
+qint64 Scheduler::nowMs() const {
+    return m_manual ? m_manualNow : QDateTime::currentMSecsSinceEpoch();
+}
+
+QDateTime Scheduler::now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+
+void Scheduler::setManual(bool manual, qint64 startMs) {
+    reset();
+    m_manual = manual;
+    m_manualNow = startMs ? startMs : QDateTime::currentMSecsSinceEpoch();
+}
+
+void Scheduler::setNow(qint64 ms) { m_manualNow = ms; }
+
+void Scheduler::advance(qint64 ms) {
+    const qint64 target = m_manualNow + ms;
+    for (;;) {
+        // earliest due entry (ties in scheduling order)
+        TaskId best = 0;
+        qint64 bestDue = 0;
+        quint64 bestOrder = 0;
+        for (const auto& [id, e] : m_entries) {
+            if (e.timer || e.due > target)
+                continue;
+            if (!best || e.due < bestDue || (e.due == bestDue && e.order < bestOrder)) {
+                best = id;
+                bestDue = e.due;
+                bestOrder = e.order;
+            }
+        }
+        if (!best)
+            break;
+        m_manualNow = qMax(m_manualNow, bestDue);
+        m_entries[best].order = m_order++;
+        fire(best);
+    }
+    m_manualNow = target;
+}
+
+int Scheduler::pendingCount() const { return int(m_entries.size()); }
+
+void Scheduler::reset() {
+    while (!m_entries.empty())
+        cancel(m_entries.begin()->first);
+}
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#include "UserDefaults.h"
+
+#include "Configuration.h"
+#include "PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace platform {
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults d;
+    return d;
+}
+
+QString UserDefaults::path() const {
+    return QDir(Configuration::instance().libraryPath()).filePath("Preferences/lumora.plist");
+}
+
+void UserDefaults::ensureLoaded() const {
+    const QString p = path();
+    if (m_loaded && m_loadedPath == p)
+        return;
+    m_loaded = true;
+    m_loadedPath = p;
+    m_values.clear();
+    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap)
+        m_values = v->toMap();
+}
+
+QVariant UserDefaults::value(const QString& key) const {
+    ensureLoaded();
+    return m_values.value(key);
+}
+
+void UserDefaults::setValue(const QVariant& value, const QString& key) {
+    ensureLoaded();
+    if (!value.isValid())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+}
+
+void UserDefaults::remove(const QString& key) {
+    ensureLoaded();
+    m_values.remove(key);
+}
+
+QStringList UserDefaults::keys() const {
+    ensureLoaded();
+    return m_values.keys();
+}
+
+void UserDefaults::replaceAll(const QVariantMap& values) {
+    ensureLoaded();
+    m_values = values;
+}
+
+bool UserDefaults::synchronize() {
+    ensureLoaded();
+    const QString lib = Configuration::instance().libraryPath();
+    const QString dir = QDir(lib).filePath("Preferences");
+    if (!QDir().mkpath(dir))
+        return false;
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QFile::setPermissions(lib, owner);
+    QFile::setPermissions(dir, owner);
+    return plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void UserDefaults::reload() { m_loaded = false; }
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace platform {
+
+// The application's standard user defaults: a property-list file in
+// Library/Preferences, private to the user. Values are kept in memory and
+// written by synchronize().
+class UserDefaults {
+public:
+    static UserDefaults& standard();
+
+    QVariant value(const QString& key) const;
+    void setValue(const QVariant& value, const QString& key); // invalid value removes
+    void remove(const QString& key);
+    QStringList keys() const;
+    void replaceAll(const QVariantMap& values);
+    bool synchronize();
+    QString path() const;
+
+    // Drops the in-memory copy; the next access reads the file again (tests
+    // switch data homes between cases).
+    void reload();
+
+private:
+    UserDefaults() = default;
+    void ensureLoaded() const;
+    mutable bool m_loaded = false;
+    mutable QString m_loadedPath;
+    mutable QVariantMap m_values;
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace testsupport {
+
+struct MultipartPart {
+    QString name;
+    QString fileName;
+    QString contentType;
+    QByteArray data;
+};
+
+// One request as the server saw it.
+struct RecordedRequest {
+    QString method;
+    QString path;
+    QList<QPair<QString, QString>> query;   // in order, repeated keys kept
+    QList<QPair<QString, QString>> headers; // names lower-cased
+    QList<QPair<QString, QString>> form;    // URL-encoded body fields, in order
+    QList<MultipartPart> parts;             // multipart body
+    QByteArray body;
+
+    QString header(const QString& name) const;
+    QString queryValue(const QString& key) const;
+    QString formValue(const QString& key) const;
+    QStringList formValues(const QString& key) const;
+    bool hasForm(const QString& key) const;
+    bool hasQuery(const QString& key) const;
+    QStringList formKeys() const;
+    QStringList queryKeys() const;
+    // Query for GET, form for POST: the parameters a request carried.
+    QString param(const QString& key) const;
+    bool hasParam(const QString& key) const;
+    QStringList paramKeys() const;
+};
+
+struct FakeReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;      // the server waits before answering
+    bool drop = false;    // close the connection without an answer
+
+    static FakeReply json(const QByteArray& body, int status = 200) { return {status, body}; }
+    static FakeReply json(const QJsonDocument& doc, int status = 200) {
+        return {status, doc.toJson(QJsonDocument::Compact)};
+    }
+    static FakeReply raw(const QByteArray& body, const QByteArray& type, int status = 200) {
+        return {status, body, type};
+    }
+};
+
+// A real HTTP server on 127.0.0.1 and an ephemeral port, for tests. Routes are
+// set per test (exact method and path); every request is recorded. Handlers
+// run on the server's thread, so they must only build a reply.
+class FakeApi {
+public:
+    using Handler = std::function<FakeReply(const RecordedRequest&)>;
+
+    FakeApi();
+    ~FakeApi();
+
+    QString baseUrl() const; // http://127.0.0.1:PORT
+    int port() const;
+
+    // method "*" matches every method.
+    void on(const QString& method, const QString& path, Handler handler);
+    void on(const QString& method, const QString& path, const FakeReply& reply);
+    // Replies served in turn; the last one repeats.
+    void onSequence(const QString& method, const QString& path, QList<FakeReply> replies);
+    void clearRoutes();
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString& path) const;
+    int count(const QString& path = {}) const;
+    RecordedRequest last(const QString& path = {}) const;
+    void clearLog();
+    // Spins the Qt event loop until `n` requests (to `path`, if given) arrived.
+    bool waitFor(int n, const QString& path = {}, int timeoutMs = 5000) const;
+
+    // Points the configured API, web and lookup hosts at this server.
+    void useForAllHosts() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace testsupport
