@@ -91,6 +91,7 @@ void Scheduler::setNow(qint64 ms) { m_manualNow = ms; }
 
 void Scheduler::advance(qint64 ms) {
     const qint64 target = m_manualNow + ms;
+    qint64 lastFrame = m_manualNow;
     for (;;) {
         // earliest due entry (ties in scheduling order)
         TaskId best = 0;
@@ -105,11 +106,19 @@ void Scheduler::advance(qint64 ms) {
                 bestOrder = e.order;
             }
         }
-        if (!best)
+        const bool frames = m_framesRequested && m_frameClient && lastFrame < target;
+        const qint64 nextFrame = frames ? qMin(qMax(lastFrame, m_manualNow) + kFrameMs, target) : target + 1;
+        if (best && bestDue <= nextFrame) {
+            m_manualNow = qMax(m_manualNow, bestDue);
+            m_entries[best].order = m_order++;
+            fire(best);
+            continue;
+        }
+        if (!frames)
             break;
-        m_manualNow = qMax(m_manualNow, bestDue);
-        m_entries[best].order = m_order++;
-        fire(best);
+        m_manualNow = nextFrame;
+        lastFrame = nextFrame;
+        m_frameClient->frame(m_manualNow);
     }
     m_manualNow = target;
 }
@@ -119,6 +128,8 @@ int Scheduler::pendingCount() const { return int(m_entries.size()); }
 void Scheduler::reset() {
     while (!m_entries.empty())
         cancel(m_entries.begin()->first);
+    if (m_frameClient)
+        m_frameClient->reset();
 }
 
 } // namespace platform
