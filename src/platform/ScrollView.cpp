@@ -185,15 +185,19 @@ ScrollView::ScrollView(QWidget* parent) : QAbstractScrollArea(parent), m_offsetT
 
 ScrollView::~ScrollView() {
     Scheduler::instance().cancel(m_wheelTimer);
-    m_delegate = nullptr;
+    // The subviews die after this object's members.
+    for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+}
+
+ScrollViewDelegate* ScrollView::delegate() const {
+    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
 }
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate) {
     m_delegate = delegate;
     m_delegateObject = dynamic_cast<QObject*>(delegate);
-    if (m_delegateObject)
-        connect(m_delegateObject, &QObject::destroyed, this, [this] { m_delegate = nullptr; },
-                Qt::UniqueConnection);
+    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 void ScrollView::setContentSize(const QSizeF& size) { m_contentSize = size; }
@@ -260,8 +264,8 @@ void ScrollView::applyOffset(const QPointF& offset) {
     if (!d.isNull())
         viewport()->scroll(d.x(), d.y());
     layoutSubviews();
-    if (m_delegate)
-        m_delegate->scrollViewDidScroll(this);
+    if (delegate())
+        delegate()->scrollViewDidScroll(this);
     emit contentOffsetChanged(m_offset);
 }
 
@@ -288,10 +292,10 @@ void ScrollView::animateOffset(const QPointF& target, int durationMs, bool decel
                 return;
             if (deceleration) {
                 self->m_decelerating = false;
-                if (finished && self->m_delegate)
-                    self->m_delegate->scrollViewDidEndDecelerating(self);
-            } else if (finished && self->m_delegate) {
-                self->m_delegate->scrollViewDidEndScrollingAnimation(self);
+                if (finished && self->delegate())
+                    self->delegate()->scrollViewDidEndDecelerating(self);
+            } else if (finished && self->delegate()) {
+                self->delegate()->scrollViewDidEndScrollingAnimation(self);
             }
         },
         this);
@@ -324,8 +328,8 @@ void ScrollView::beginDrag() {
     m_dragging = true;
     m_dragStartOffset = m_offset;
     m_dragDelta = QPointF();
-    if (m_delegate)
-        m_delegate->scrollViewWillBeginDragging(this);
+    if (delegate())
+        delegate()->scrollViewWillBeginDragging(this);
 }
 
 void ScrollView::dragBy(const QPointF& fingerDelta) {
@@ -344,8 +348,8 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     const bool outside = clamped(m_offset) != m_offset;
     const bool flick = std::hypot(velocity.x(), velocity.y()) > kFlickVelocity;
     const bool willDecelerate = outside || flick || m_paging;
-    if (m_delegate)
-        m_delegate->scrollViewDidEndDragging(this, willDecelerate);
+    if (delegate())
+        delegate()->scrollViewDidEndDragging(this, willDecelerate);
     if (!willDecelerate)
         return;
     // The delegate may have moved the edges (a refresh keeps room above the content).
@@ -370,13 +374,13 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     }
     target = clamped(target);
     if (target == m_offset) {
-        if (m_delegate)
-            m_delegate->scrollViewDidEndDecelerating(this);
+        if (delegate())
+            delegate()->scrollViewDidEndDecelerating(this);
         return;
     }
     m_decelerating = true;
-    if (m_delegate)
-        m_delegate->scrollViewWillBeginDecelerating(this);
+    if (delegate())
+        delegate()->scrollViewWillBeginDecelerating(this);
     animateOffset(target, duration, true);
 }
 

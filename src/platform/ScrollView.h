@@ -39,7 +39,7 @@ public:
     explicit ScrollView(QWidget* parent = nullptr);
     ~ScrollView() override;
 
-    ScrollViewDelegate* delegate() const { return m_delegate; }
+    ScrollViewDelegate* delegate() const;
     // Not owned; forgotten when the delegate is a QObject that is destroyed.
     void setDelegate(ScrollViewDelegate* delegate);
 
@@ -116,6 +116,7 @@ private:
 
     QPointer<QObject> m_delegateObject;
     ScrollViewDelegate* m_delegate = nullptr;
+    bool m_delegateIsObject = false;
     QPointF m_offset;
     QPoint m_applied;
     QSizeF m_contentSize;

@@ -86,7 +86,7 @@ void TableViewCell::paintEvent(QPaintEvent*) {
         }
     }
     if (m_separator)
-        p.fillRect(QRectF(m_separatorInset, height() - 0.5, width() - m_separatorInset, 0.5), m_separatorColor);
+        p.fillRect(QRect(qRound(m_separatorInset), height() - 1, width() - qRound(m_separatorInset), 1), m_separatorColor);
 }
 
 TableViewHeaderFooterView::TableViewHeaderFooterView(QWidget* parent)
@@ -375,7 +375,7 @@ void TableView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const qreal h = boundsSize().height();
     for (qreal y = m_layout->rowsEnd() + m_rowHeight - contentOffset().y(); y <= h; y += m_rowHeight)
-        p.fillRect(QRectF(15, y - 0.5, boundsSize().width() - 15, 0.5), m_separatorColor);
+        p.fillRect(QRect(15, qRound(y) - 1, viewport()->width() - 15, 1), m_separatorColor);
 }
 
 } // namespace platform
