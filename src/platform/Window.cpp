@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "Geometry.h"
+#include "TextField.h"
 #include "ViewController.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     setPalette(pal);
     if (!s_key)
         s_key = this;
+    Keyboard::instance(); // text inputs in the window bring up the keyboard
 }
 
 Window::~Window() {
