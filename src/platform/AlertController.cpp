@@ -1,5 +1,6 @@
 #include "AlertController.h"
 
+#include "View.h"
 #include "Window.h"
 
 #include <QFontMetrics>
@@ -48,17 +49,11 @@ private:
 };
 
 // A white rounded panel.
-class Panel : public QWidget {
+class Panel : public View {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xF9, 0xF9, 0xF9));
-        p.drawRoundedRect(rect(), 13, 13);
+    explicit Panel(QWidget* parent) : View(parent) {
+        setBackgroundColor(QColor(0xF9, 0xF9, 0xF9));
+        setCornerRadius(13);
     }
 };
 
@@ -219,43 +214,45 @@ public:
 AlertController::AlertController(const QString& title, const QString& message, Style style, QObject* parent)
     : QObject(parent), m_title(title), m_message(message), m_style(style) {}
 
-AlertController* AlertController::alert(const QString& title, const QString& message, const QString& cancelTitle,
-                                        const QStringList& otherTitles, std::function<void(int)> clicked) {
-    auto* a = new AlertController(title, message, Style::Alert);
+namespace {
+using Button = std::pair<QString, AlertAction::Style>;
+
+// Buttons in index order, each answering with its index; empty titles are left out.
+AlertController* indexed(AlertController* a, const QList<Button>& buttons, const std::function<void(int)>& clicked) {
     int index = 0;
-    const auto add = [&](const QString& t, AlertAction::Style s) {
+    for (const auto& [title, style] : buttons) {
+        if (title.isEmpty())
+            continue;
         const int i = index++;
-        a->addAction(AlertAction(t, s, [clicked, i] {
+        a->addAction(AlertAction(title, style, [clicked, i] {
             if (clicked)
                 clicked(i);
         }));
-    };
-    if (!cancelTitle.isEmpty())
-        add(cancelTitle, AlertAction::Style::Cancel);
-    for (const QString& t : otherTitles)
-        add(t, AlertAction::Style::Default);
+    }
     return a;
+}
+
+QList<Button> others(const QStringList& titles) {
+    QList<Button> r;
+    for (const QString& t : titles)
+        r.append({t, AlertAction::Style::Default});
+    return r;
+}
+} // namespace
+
+AlertController* AlertController::alert(const QString& title, const QString& message, const QString& cancelTitle,
+                                        const QStringList& otherTitles, std::function<void(int)> clicked) {
+    return indexed(new AlertController(title, message, Style::Alert),
+                   QList<Button>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles), clicked);
 }
 
 AlertController* AlertController::actionSheet(const QString& title, const QString& cancelTitle,
                                               const QString& destructiveTitle, const QStringList& otherTitles,
                                               std::function<void(int)> clicked) {
-    auto* a = new AlertController(title, QString(), Style::ActionSheet);
-    int index = 0;
-    const auto add = [&](const QString& t, AlertAction::Style s) {
-        const int i = index++;
-        a->addAction(AlertAction(t, s, [clicked, i] {
-            if (clicked)
-                clicked(i);
-        }));
-    };
-    if (!destructiveTitle.isEmpty())
-        add(destructiveTitle, AlertAction::Style::Destructive);
-    for (const QString& t : otherTitles)
-        add(t, AlertAction::Style::Default);
-    if (!cancelTitle.isEmpty())
-        add(cancelTitle, AlertAction::Style::Cancel);
-    return a;
+    return indexed(new AlertController(title, QString(), Style::ActionSheet),
+                   QList<Button>{{destructiveTitle, AlertAction::Style::Destructive}} + others(otherTitles) +
+                       QList<Button>{{cancelTitle, AlertAction::Style::Cancel}},
+                   clicked);
 }
 
 QStringList AlertController::buttonTitles() const {

@@ -215,14 +215,8 @@ void CollectionView::setCollectionViewLayout(CollectionViewLayout* layout) {
     m_layout = layout;
 }
 
-CollectionViewDataSource* CollectionView::dataSource() const {
-    return (m_dataSourceIsObject && !m_dataSourceObject) ? nullptr : m_dataSource;
-}
-
 void CollectionView::setDataSource(CollectionViewDataSource* dataSource) {
-    m_dataSource = dataSource;
-    m_dataSourceObject = dynamic_cast<QObject*>(dataSource);
-    m_dataSourceIsObject = m_dataSourceObject != nullptr;
+    m_dataSource.set(dataSource);
     reloadData();
 }
 

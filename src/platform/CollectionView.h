@@ -151,7 +151,7 @@ public:
     explicit CollectionView(CollectionViewLayout* layout = nullptr, QWidget* parent = nullptr);
     ~CollectionView() override;
 
-    CollectionViewDataSource* dataSource() const;
+    CollectionViewDataSource* dataSource() const { return m_dataSource.get(); }
     void setDataSource(CollectionViewDataSource* dataSource);
     CollectionViewDelegate* delegate() const;
     void setDelegate(CollectionViewDelegate* delegate);
@@ -187,9 +187,7 @@ private:
     static QString supplementaryKey(ElementKind kind, const QString& identifier);
 
     CollectionViewLayout* m_layout = nullptr;
-    CollectionViewDataSource* m_dataSource = nullptr;
-    QPointer<QObject> m_dataSourceObject;
-    bool m_dataSourceIsObject = false;
+    InterfacePointer<CollectionViewDataSource> m_dataSource;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "MenuController.h"
 
+#include "View.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -10,17 +12,11 @@ namespace platform {
 
 namespace {
 
-class Strip : public QWidget {
+class Strip : public View {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1E, 0x1E, 0x1E, 240));
-        p.drawRoundedRect(rect(), 8, 8);
+    explicit Strip(QWidget* parent) : View(parent) {
+        setBackgroundColor(QColor(0x1E, 0x1E, 0x1E, 240));
+        setCornerRadius(8);
     }
 };
 

@@ -190,16 +190,6 @@ ScrollView::~ScrollView() {
         disconnect(it.key(), nullptr, this, nullptr);
 }
 
-ScrollViewDelegate* ScrollView::delegate() const {
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
-void ScrollView::setDelegate(ScrollViewDelegate* delegate) {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}
-
 void ScrollView::setContentSize(const QSizeF& size) { m_contentSize = size; }
 
 void ScrollView::setContentInset(const QMarginsF& inset) { m_inset = inset; }

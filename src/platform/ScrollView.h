@@ -12,6 +12,23 @@ namespace platform {
 
 class ScrollView;
 
+// A delegate or data source held without ownership: when the object behind
+// it is a QObject that has been destroyed, it reads as nullptr.
+template <class T> class InterfacePointer {
+public:
+    void set(T* p) {
+        m_p = p;
+        m_object = dynamic_cast<QObject*>(p);
+        m_isObject = m_object != nullptr;
+    }
+    T* get() const { return (m_isObject && !m_object) ? nullptr : m_p; }
+
+private:
+    T* m_p = nullptr;
+    QPointer<QObject> m_object;
+    bool m_isObject = false;
+};
+
 // Callbacks of a scroll view. Dragging is a mouse drag or a run of wheel
 // events; a drag released beyond the edges, or fast enough, decelerates
 // (glides or springs back) before it comes to rest.
@@ -39,9 +56,9 @@ public:
     explicit ScrollView(QWidget* parent = nullptr);
     ~ScrollView() override;
 
-    ScrollViewDelegate* delegate() const;
+    ScrollViewDelegate* delegate() const { return m_delegate.get(); }
     // Not owned; forgotten when the delegate is a QObject that is destroyed.
-    void setDelegate(ScrollViewDelegate* delegate);
+    void setDelegate(ScrollViewDelegate* delegate) { m_delegate.set(delegate); }
 
     QPointF contentOffset() const { return m_offset; }
     // Animated: 0.3 s, then scrollViewDidEndScrollingAnimation. A direct set
@@ -114,9 +131,7 @@ private:
     QPointF rubberBanded(const QPointF& offset) const;
     void endWheel();
 
-    QPointer<QObject> m_delegateObject;
-    ScrollViewDelegate* m_delegate = nullptr;
-    bool m_delegateIsObject = false;
+    InterfacePointer<ScrollViewDelegate> m_delegate;
     QPointF m_offset;
     QPoint m_applied;
     QSizeF m_contentSize;

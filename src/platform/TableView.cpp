@@ -216,14 +216,8 @@ TableView::~TableView() {
     delete m_layout;
 }
 
-TableViewDataSource* TableView::dataSource() const {
-    return (m_dataSourceIsObject && !m_dataSourceObject) ? nullptr : m_dataSource;
-}
-
 void TableView::setDataSource(TableViewDataSource* dataSource) {
-    m_dataSource = dataSource;
-    m_dataSourceObject = dynamic_cast<QObject*>(dataSource);
-    m_dataSourceIsObject = m_dataSourceObject != nullptr;
+    m_dataSource.set(dataSource);
     reloadData();
 }
 

@@ -126,7 +126,7 @@ public:
     ~TableView() override;
 
     Style style() const { return m_style; }
-    TableViewDataSource* dataSource() const;
+    TableViewDataSource* dataSource() const { return m_dataSource.get(); }
     void setDataSource(TableViewDataSource* dataSource);
     TableViewDelegate* delegate() const;
     void setDelegate(TableViewDelegate* delegate);
@@ -187,9 +187,7 @@ private:
     void setOwnedView(QPointer<QWidget>& slot, QWidget* view);
 
     Style m_style;
-    TableViewDataSource* m_dataSource = nullptr;
-    QPointer<QObject> m_dataSourceObject;
-    bool m_dataSourceIsObject = false;
+    InterfacePointer<TableViewDataSource> m_dataSource;
     qreal m_rowHeight = 44;
     qreal m_headerHeight = 0;
     qreal m_footerHeight = 0;

@@ -429,6 +429,17 @@ private slots:
         QCOMPARE(cv->contentSize().height(), 33 * 107.0 - 7);
     }
 
+    void aDestroyedDataSourceIsForgotten() {
+        build(1000);
+        delete numbers;
+        numbers = nullptr;
+        cv->setContentOffset({0, 5000});
+        QVERIFY(cv->visibleCells().isEmpty() || cv->visibleCells().first()->indexPath().item < 20);
+        cv->reloadData();
+        QVERIFY(cv->visibleCells().isEmpty());
+        QCOMPARE(cv->numberOfSections(), 0);
+    }
+
     void pointsFindTheirItems() {
         build(1000);
         QCOMPARE(cv->indexPathForItemAtPoint({130, 110}), std::optional<IndexPath>(IndexPath{0, 4}));

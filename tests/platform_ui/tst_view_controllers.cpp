@@ -288,6 +288,13 @@ private slots:
         shell->setViewControllers(stacks);
         shell->tabBar()->setTranslucent(false);
         window->setRootViewController(shell);
+        // Views added to the bar lie above its items (the new-message dot).
+        auto* dot = new QWidget(shell->tabBar());
+        dot->setAutoFillBackground(true);
+        dot->setPalette(QPalette(Qt::red));
+        dot->setGeometry(int(375.0 / 10 * 9 + 10), 5, 7, 7);
+        dot->show();
+        QCOMPARE(shell->tabBar()->childAt(dot->geometry().center()), dot);
         QCOMPARE(shell->tabBar()->items().size(), 5);
         QCOMPARE(shell->tabBar()->items().at(4)->title(), QString("我"));
         const QString path = testsupport::saveScreenshot(window, "platform-tab-bar");
