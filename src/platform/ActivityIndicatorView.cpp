@@ -7,19 +7,23 @@
 namespace platform {
 
 ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget* parent)
-    : QWidget(parent), m_style(style), m_color(style == Style::Gray ? QColor(0x99, 0x99, 0x99) : QColor(Qt::white)) {
+    : QWidget(parent), m_style(style),
+      m_color(style == Style::Gray ? QColor(0x99, 0x99, 0x99) : QColor(Qt::white)) {
     resize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
 }
 
-ActivityIndicatorView::~ActivityIndicatorView() { Scheduler::instance().cancel(m_timer); }
+ActivityIndicatorView::~ActivityIndicatorView() {
+    Scheduler::instance().cancel(m_timer);
+}
 
-QSize ActivityIndicatorView::sizeHint() const { return m_style == Style::WhiteLarge ? QSize(37, 37) : QSize(20, 20); }
+QSize ActivityIndicatorView::sizeHint() const {
+    return m_style == Style::WhiteLarge ? QSize(37, 37) : QSize(20, 20);
+}
 
 void ActivityIndicatorView::startAnimating() {
-    if (m_timer)
-        return;
+    if (m_timer) return;
     m_timer = Scheduler::instance().repeat(
         83,
         [this] {
@@ -31,18 +35,15 @@ void ActivityIndicatorView::startAnimating() {
 }
 
 void ActivityIndicatorView::stopAnimating() {
-    if (!m_timer)
-        return;
+    if (!m_timer) return;
     Scheduler::instance().cancel(m_timer);
     m_timer = 0;
-    if (m_hidesWhenStopped)
-        hide();
+    if (m_hidesWhenStopped) hide();
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     m_hidesWhenStopped = hides;
-    if (!m_timer)
-        setVisible(!hides);
+    if (!m_timer) setVisible(!hides);
 }
 
 void ActivityIndicatorView::setColor(const QColor& color) {

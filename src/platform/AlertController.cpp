@@ -26,7 +26,8 @@ QFont makeFont(int px, bool bold = false) {
 // One button row of an alert or a sheet.
 class AlertButton : public QPushButton {
 public:
-    AlertButton(const AlertAction& action, int height, int px, QWidget* parent) : QPushButton(parent), m_action(action) {
+    AlertButton(const AlertAction& action, int height, int px, QWidget* parent)
+        : QPushButton(parent), m_action(action) {
         setFixedHeight(height);
         setFont(makeFont(px, action.style() == AlertAction::Style::Cancel));
         setCursor(Qt::PointingHandCursor);
@@ -37,9 +38,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (isDown())
-            p.fillRect(rect(), QColor(0, 0, 0, 25));
-        p.setPen(m_action.style() == AlertAction::Style::Destructive ? QColor(0xFF, 0x3B, 0x30) : QColor(0x00, 0x7A, 0xFF));
+        if (isDown()) p.fillRect(rect(), QColor(0, 0, 0, 25));
+        p.setPen(m_action.style() == AlertAction::Style::Destructive ? QColor(0xFF, 0x3B, 0x30)
+                                                                     : QColor(0x00, 0x7A, 0xFF));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -114,8 +115,7 @@ private:
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(16, 20, 16, 20);
         texts->setSpacing(4);
-        if (!m_alert->title().isEmpty())
-            texts->addWidget(text(m_alert->title(), 17, true, box, Qt::black));
+        if (!m_alert->title().isEmpty()) texts->addWidget(text(m_alert->title(), 17, true, box, Qt::black));
         if (!m_alert->message().isEmpty())
             texts->addWidget(text(m_alert->message(), 13, false, box, Qt::black));
         v->addLayout(texts);
@@ -123,8 +123,7 @@ private:
         // Two buttons side by side, cancel on the left; otherwise stacked, cancel last.
         QList<int> order;
         for (int i = 0; i < actions.size(); ++i)
-            if (actions[i].style() != AlertAction::Style::Cancel)
-                order << i;
+            if (actions[i].style() != AlertAction::Style::Cancel) order << i;
         for (int i = 0; i < actions.size(); ++i)
             if (actions[i].style() == AlertAction::Style::Cancel)
                 order.insert(actions.size() == 2 ? 0 : order.size(), i);
@@ -171,8 +170,7 @@ private:
                 cancel = i;
                 continue;
             }
-            if (!first)
-                v->addWidget(separator(group, Qt::Horizontal));
+            if (!first) v->addWidget(separator(group, Qt::Horizontal));
             v->addWidget(button(i, 57, 20, group));
             first = false;
         }
@@ -218,15 +216,14 @@ namespace {
 using Button = std::pair<QString, AlertAction::Style>;
 
 // Buttons in index order, each answering with its index; empty titles are left out.
-AlertController* indexed(AlertController* a, const QList<Button>& buttons, const std::function<void(int)>& clicked) {
+AlertController* indexed(AlertController* a, const QList<Button>& buttons,
+                         const std::function<void(int)>& clicked) {
     int index = 0;
     for (const auto& [title, style] : buttons) {
-        if (title.isEmpty())
-            continue;
+        if (title.isEmpty()) continue;
         const int i = index++;
         a->addAction(AlertAction(title, style, [clicked, i] {
-            if (clicked)
-                clicked(i);
+            if (clicked) clicked(i);
         }));
     }
     return a;
@@ -240,8 +237,9 @@ QList<Button> others(const QStringList& titles) {
 }
 } // namespace
 
-AlertController* AlertController::alert(const QString& title, const QString& message, const QString& cancelTitle,
-                                        const QStringList& otherTitles, std::function<void(int)> clicked) {
+AlertController* AlertController::alert(const QString& title, const QString& message,
+                                        const QString& cancelTitle, const QStringList& otherTitles,
+                                        std::function<void(int)> clicked) {
     return indexed(new AlertController(title, message, Style::Alert),
                    QList<Button>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles), clicked);
 }
@@ -262,16 +260,16 @@ QStringList AlertController::buttonTitles() const {
     return r;
 }
 
-void AlertController::show(QWidget* context) { AlertPresenter::current().present(this, context); }
+void AlertController::show(QWidget* context) {
+    AlertPresenter::current().present(this, context);
+}
 
 void AlertController::tapButton(int actionIndex) {
-    if (m_closed || actionIndex < 0 || actionIndex >= m_actions.size())
-        return;
+    if (m_closed || actionIndex < 0 || actionIndex >= m_actions.size()) return;
     m_closed = true;
     const std::function<void()> handler = m_actions.at(actionIndex).handler();
     emit closed();
-    if (handler)
-        handler();
+    if (handler) handler();
     deleteLater();
 }
 
@@ -280,9 +278,13 @@ AlertPresenter& AlertPresenter::current() {
     return g_installed ? *g_installed : desktop;
 }
 
-void AlertPresenter::install(AlertPresenter* presenter) { g_installed = presenter; }
+void AlertPresenter::install(AlertPresenter* presenter) {
+    g_installed = presenter;
+}
 
-RecordingAlertPresenter::RecordingAlertPresenter() : m_previous(g_installed) { install(this); }
+RecordingAlertPresenter::RecordingAlertPresenter() : m_previous(g_installed) {
+    install(this);
+}
 
 RecordingAlertPresenter::~RecordingAlertPresenter() {
     install(m_previous);
@@ -299,16 +301,14 @@ void RecordingAlertPresenter::present(AlertController* alert, QWidget* context) 
 int RecordingAlertPresenter::openCount() const {
     int n = 0;
     for (const auto& a : m_open)
-        if (a && !a->isClosed())
-            ++n;
+        if (a && !a->isClosed()) ++n;
     return n;
 }
 
 bool RecordingAlertPresenter::tap(const QString& buttonTitle) {
     for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
         AlertController* a = m_open.at(i);
-        if (!a || a->isClosed())
-            continue;
+        if (!a || a->isClosed()) continue;
         const int index = int(a->buttonTitles().indexOf(buttonTitle));
         if (index >= 0) {
             a->tapButton(index);

@@ -42,7 +42,8 @@ public:
     // its cancel button 0 and the others from 1; a sheet numbers its
     // destructive button 0, the others next and its cancel button last.
     static AlertController* alert(const QString& title, const QString& message, const QString& cancelTitle,
-                                  const QStringList& otherTitles, std::function<void(int buttonIndex)> clicked = {});
+                                  const QStringList& otherTitles,
+                                  std::function<void(int buttonIndex)> clicked = {});
     static AlertController* actionSheet(const QString& title, const QString& cancelTitle,
                                         const QString& destructiveTitle, const QStringList& otherTitles,
                                         std::function<void(int buttonIndex)> clicked = {});

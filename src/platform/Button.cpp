@@ -11,24 +11,29 @@ Button::Button(QWidget* parent) : QAbstractButton(parent) {
     setFont(f);
 }
 
-QString Button::title(ControlState state) const { return lookup(m_titles, state); }
+QString Button::title(ControlState state) const {
+    return lookup(m_titles, state);
+}
 
 void Button::setTitle(const QString& title, ControlState state) {
     m_titles.insert(state, title);
-    if (state == ControlState::Normal)
-        setText(title);
+    if (state == ControlState::Normal) setText(title);
     updateGeometry();
     update();
 }
 
-QColor Button::titleColor(ControlState state) const { return lookup(m_titleColors, state); }
+QColor Button::titleColor(ControlState state) const {
+    return lookup(m_titleColors, state);
+}
 
 void Button::setTitleColor(const QColor& color, ControlState state) {
     m_titleColors.insert(state, color);
     update();
 }
 
-QImage Button::image(ControlState state) const { return lookup(m_images, state); }
+QImage Button::image(ControlState state) const {
+    return lookup(m_images, state);
+}
 
 void Button::setImage(const QImage& image, ControlState state) {
     m_images.insert(state, image);
@@ -36,7 +41,9 @@ void Button::setImage(const QImage& image, ControlState state) {
     update();
 }
 
-QImage Button::backgroundImage(ControlState state) const { return lookup(m_backgrounds, state); }
+QImage Button::backgroundImage(ControlState state) const {
+    return lookup(m_backgrounds, state);
+}
 
 void Button::setBackgroundImage(const QImage& image, ControlState state) {
     m_backgrounds.insert(state, image);
@@ -54,10 +61,8 @@ void Button::setSelected(bool selected) {
 }
 
 ControlState Button::state() const {
-    if (!isEnabled())
-        return ControlState::Disabled;
-    if (isDown())
-        return ControlState::Highlighted;
+    if (!isEnabled()) return ControlState::Disabled;
+    if (isDown()) return ControlState::Highlighted;
     return m_selected ? ControlState::Selected : ControlState::Normal;
 }
 
@@ -73,11 +78,9 @@ void Button::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const ControlState s = state();
-    if (m_background.alpha() > 0)
-        p.fillRect(rect(), m_background);
+    if (m_background.alpha() > 0) p.fillRect(rect(), m_background);
     const QImage bg = backgroundImage(s);
-    if (!bg.isNull())
-        p.drawImage(rect(), bg);
+    if (!bg.isNull()) p.drawImage(rect(), bg);
     const QImage img = image(s);
     const QString t = title(s);
     const QFontMetrics fm(font());

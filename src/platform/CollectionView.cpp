@@ -49,11 +49,13 @@ void CollectionViewFlowLayout::setScrollDirection(ScrollDirection direction) {
     invalidateLayout();
 }
 
-CollectionView* CollectionViewFlowLayout::collectionView() const { return qobject_cast<CollectionView*>(list()); }
+CollectionView* CollectionViewFlowLayout::collectionView() const {
+    return qobject_cast<CollectionView*>(list());
+}
 
-QRectF CollectionViewFlowLayout::oriented(qreal across, qreal along, qreal acrossSize, qreal alongSize) const {
-    if (m_direction == ScrollDirection::Vertical)
-        return QRectF(across, along, acrossSize, alongSize);
+QRectF CollectionViewFlowLayout::oriented(qreal across, qreal along, qreal acrossSize,
+                                          qreal alongSize) const {
+    if (m_direction == ScrollDirection::Vertical) return QRectF(across, along, acrossSize, alongSize);
     return QRectF(along, across, alongSize, acrossSize);
 }
 
@@ -67,8 +69,7 @@ void CollectionViewFlowLayout::prepareLayout() {
     m_sections.clear();
     m_extent = 0;
     CollectionView* cv = collectionView();
-    if (!cv)
-        return;
+    if (!cv) return;
     CollectionViewDelegate* d = cv->delegate();
     const bool vertical = m_direction == ScrollDirection::Vertical;
     const QSizeF bounds = cv->boundsSize();
@@ -82,12 +83,16 @@ void CollectionViewFlowLayout::prepareLayout() {
     for (int s = 0; s < sections; ++s) {
         Section& sec = m_sections[size_t(s)];
         const int count = cv->numberOfItemsInSection(s);
-        const QMarginsF inset = (d ? d->insetForSectionAtIndex(cv, s) : std::nullopt).value_or(m_sectionInset);
-        const qreal lineSpacing = (d ? d->minimumLineSpacingForSectionAtIndex(cv, s) : std::nullopt).value_or(m_lineSpacing);
-        const qreal interSpacing =
-            (d ? d->minimumInteritemSpacingForSectionAtIndex(cv, s) : std::nullopt).value_or(m_interitemSpacing);
-        const QSizeF headerSize = (d ? d->referenceSizeForHeaderInSection(cv, s) : std::nullopt).value_or(m_headerSize);
-        const QSizeF footerSize = (d ? d->referenceSizeForFooterInSection(cv, s) : std::nullopt).value_or(m_footerSize);
+        const QMarginsF inset =
+            (d ? d->insetForSectionAtIndex(cv, s) : std::nullopt).value_or(m_sectionInset);
+        const qreal lineSpacing =
+            (d ? d->minimumLineSpacingForSectionAtIndex(cv, s) : std::nullopt).value_or(m_lineSpacing);
+        const qreal interSpacing = (d ? d->minimumInteritemSpacingForSectionAtIndex(cv, s) : std::nullopt)
+                                       .value_or(m_interitemSpacing);
+        const QSizeF headerSize =
+            (d ? d->referenceSizeForHeaderInSection(cv, s) : std::nullopt).value_or(m_headerSize);
+        const QSizeF footerSize =
+            (d ? d->referenceSizeForFooterInSection(cv, s) : std::nullopt).value_or(m_footerSize);
         const qreal insetAcrossStart = vertical ? inset.left() : inset.top();
         const qreal insetAcrossEnd = vertical ? inset.right() : inset.bottom();
         const qreal insetAlongStart = vertical ? inset.top() : inset.left();
@@ -121,7 +126,8 @@ void CollectionViewFlowLayout::prepareLayout() {
                 }
             };
             for (int i = 0; i < count; ++i) {
-                const QSizeF sz = sized ? d->sizeForItemAtIndexPath(cv, {s, i}).value_or(m_itemSize) : m_itemSize;
+                const QSizeF sz =
+                    sized ? d->sizeForItemAtIndexPath(cv, {s, i}).value_or(m_itemSize) : m_itemSize;
                 sizes[size_t(i)] = sz;
                 const qreal w = across(sz);
                 if (i > first && used + interSpacing + w > available) {
@@ -147,18 +153,19 @@ void CollectionViewFlowLayout::prepareLayout() {
 }
 
 QSizeF CollectionViewFlowLayout::collectionViewContentSize() const {
-    return m_direction == ScrollDirection::Vertical ? QSizeF(m_crossSize, m_extent) : QSizeF(m_extent, m_crossSize);
+    return m_direction == ScrollDirection::Vertical ? QSizeF(m_crossSize, m_extent)
+                                                    : QSizeF(m_extent, m_crossSize);
 }
 
-QList<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
+QList<LayoutAttributes>
+CollectionViewFlowLayout::layoutAttributesForElementsInRect(const QRectF& rect) const {
     QList<LayoutAttributes> r;
     const bool vertical = m_direction == ScrollDirection::Vertical;
     const qreal lo = vertical ? rect.top() : rect.left();
     const qreal hi = vertical ? rect.bottom() : rect.right();
     for (size_t s = 0; s < m_sections.size(); ++s) {
         const Section& sec = m_sections[s];
-        if (sec.end < lo || sec.start > hi)
-            continue;
+        if (sec.end < lo || sec.start > hi) continue;
         if (!sec.header.isEmpty() && sec.header.intersects(rect))
             r.append({ElementKind::Header, {int(s), 0}, sec.header});
         // the first line that reaches into the rectangle
@@ -177,22 +184,18 @@ QList<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInR
 }
 
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(const IndexPath& ip) const {
-    if (ip.section < 0 || size_t(ip.section) >= m_sections.size())
-        return std::nullopt;
+    if (ip.section < 0 || size_t(ip.section) >= m_sections.size()) return std::nullopt;
     const Section& sec = m_sections[size_t(ip.section)];
-    if (ip.item < 0 || size_t(ip.item) >= sec.frames.size())
-        return std::nullopt;
+    if (ip.item < 0 || size_t(ip.item) >= sec.frames.size()) return std::nullopt;
     return LayoutAttributes{ElementKind::Cell, ip, sec.frames[size_t(ip.item)]};
 }
 
-std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(
-    ElementKind kind, const IndexPath& ip) const {
-    if (ip.section < 0 || size_t(ip.section) >= m_sections.size())
-        return std::nullopt;
+std::optional<LayoutAttributes>
+CollectionViewFlowLayout::layoutAttributesForSupplementaryView(ElementKind kind, const IndexPath& ip) const {
+    if (ip.section < 0 || size_t(ip.section) >= m_sections.size()) return std::nullopt;
     const Section& sec = m_sections[size_t(ip.section)];
     const QRectF f = kind == ElementKind::Header ? sec.header : sec.footer;
-    if (kind == ElementKind::Cell || f.isEmpty())
-        return std::nullopt;
+    if (kind == ElementKind::Cell || f.isEmpty()) return std::nullopt;
     return LayoutAttributes{kind, {ip.section, 0}, f};
 }
 
@@ -208,8 +211,7 @@ CollectionView::~CollectionView() {
 }
 
 void CollectionView::setCollectionViewLayout(CollectionViewLayout* layout) {
-    if (layout == m_layout)
-        return;
+    if (layout == m_layout) return;
     setListLayout(layout);
     delete m_layout;
     m_layout = layout;
@@ -226,15 +228,15 @@ CollectionViewDelegate* CollectionView::delegate() const {
 
 void CollectionView::setDelegate(CollectionViewDelegate* delegate) {
     ScrollView::setDelegate(delegate);
-    if (listLayout())
-        listLayout()->invalidateLayout();
+    if (listLayout()) listLayout()->invalidateLayout();
 }
 
 QString CollectionView::supplementaryKey(ElementKind kind, const QString& identifier) {
     return (kind == ElementKind::Header ? QStringLiteral("header:") : QStringLiteral("footer:")) + identifier;
 }
 
-CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifier, const IndexPath& indexPath) {
+CollectionViewCell* CollectionView::dequeueReusableCell(const QString& identifier,
+                                                        const IndexPath& indexPath) {
     Q_UNUSED(indexPath)
     return qobject_cast<CollectionViewCell*>(dequeueReusableView(identifier));
 }
@@ -253,8 +255,7 @@ CollectionViewCell* CollectionView::cellForItemAtIndexPath(const IndexPath& inde
 QList<CollectionViewCell*> CollectionView::visibleCells() const {
     QList<CollectionViewCell*> r;
     for (ReusableView* v : visibleViews(ElementKind::Cell))
-        if (auto* c = qobject_cast<CollectionViewCell*>(v))
-            r << c;
+        if (auto* c = qobject_cast<CollectionViewCell*>(v)) r << c;
     return r;
 }
 
@@ -274,8 +275,7 @@ int CollectionView::itemCount(int section) {
 
 ReusableView* CollectionView::viewForElement(const LayoutAttributes& a) {
     CollectionViewDataSource* ds = dataSource();
-    if (!ds)
-        return nullptr;
+    if (!ds) return nullptr;
     if (a.kind == ElementKind::Cell) {
         ReusableView* cell = ds->cellForItemAtIndexPath(this, a.indexPath);
         if (!cell)
@@ -287,20 +287,17 @@ ReusableView* CollectionView::viewForElement(const LayoutAttributes& a) {
 }
 
 void CollectionView::didSelectItem(const IndexPath& indexPath) {
-    if (CollectionViewDelegate* d = delegate())
-        d->didSelectItemAtIndexPath(this, indexPath);
+    if (CollectionViewDelegate* d = delegate()) d->didSelectItemAtIndexPath(this, indexPath);
 }
 
 void CollectionView::willDisplayView(ReusableView* view, const LayoutAttributes& a) {
-    if (a.kind != ElementKind::Cell)
-        return;
+    if (a.kind != ElementKind::Cell) return;
     if (CollectionViewDelegate* d = delegate())
         d->willDisplayCell(this, qobject_cast<CollectionViewCell*>(view), a.indexPath);
 }
 
 void CollectionView::didEndDisplayingView(ReusableView* view, ElementKind kind, const IndexPath& indexPath) {
-    if (kind != ElementKind::Cell)
-        return;
+    if (kind != ElementKind::Cell) return;
     if (CollectionViewDelegate* d = delegate())
         d->didEndDisplayingCell(this, qobject_cast<CollectionViewCell*>(view), indexPath);
 }

@@ -34,15 +34,21 @@ class CollectionViewDataSource {
 public:
     virtual ~CollectionViewDataSource() = default;
     virtual int numberOfSectionsInCollectionView(CollectionView* collectionView) {
-        Q_UNUSED(collectionView) return 1;
+        Q_UNUSED(collectionView)
+        return 1;
     }
     virtual int numberOfItemsInSection(CollectionView* collectionView, int section) = 0;
     // Return a dequeued cell.
-    virtual CollectionViewCell* cellForItemAtIndexPath(CollectionView* collectionView, const IndexPath& indexPath) = 0;
+    virtual CollectionViewCell* cellForItemAtIndexPath(CollectionView* collectionView,
+                                                       const IndexPath& indexPath) = 0;
     // A dequeued header or footer, or nullptr for none.
-    virtual CollectionReusableView* viewForSupplementaryElement(CollectionView* collectionView, ElementKind kind,
-                                                               const IndexPath& indexPath) {
-        Q_UNUSED(collectionView) Q_UNUSED(kind) Q_UNUSED(indexPath) return nullptr;
+    virtual CollectionReusableView* viewForSupplementaryElement(CollectionView* collectionView,
+                                                                ElementKind kind,
+                                                                const IndexPath& indexPath) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(kind)
+        Q_UNUSED(indexPath)
+        return nullptr;
     }
 };
 
@@ -51,33 +57,55 @@ public:
 class CollectionViewDelegate : public ScrollViewDelegate {
 public:
     virtual void didSelectItemAtIndexPath(CollectionView* collectionView, const IndexPath& indexPath) {
-        Q_UNUSED(collectionView) Q_UNUSED(indexPath)
+        Q_UNUSED(collectionView)
+        Q_UNUSED(indexPath)
     }
-    virtual void willDisplayCell(CollectionView* collectionView, CollectionViewCell* cell, const IndexPath& indexPath) {
-        Q_UNUSED(collectionView) Q_UNUSED(cell) Q_UNUSED(indexPath)
+    virtual void willDisplayCell(CollectionView* collectionView, CollectionViewCell* cell,
+                                 const IndexPath& indexPath) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(cell)
+        Q_UNUSED(indexPath)
     }
     virtual void didEndDisplayingCell(CollectionView* collectionView, CollectionViewCell* cell,
                                       const IndexPath& indexPath) {
-        Q_UNUSED(collectionView) Q_UNUSED(cell) Q_UNUSED(indexPath)
+        Q_UNUSED(collectionView)
+        Q_UNUSED(cell)
+        Q_UNUSED(indexPath)
     }
-    virtual std::optional<QSizeF> sizeForItemAtIndexPath(CollectionView* collectionView, const IndexPath& indexPath) {
-        Q_UNUSED(collectionView) Q_UNUSED(indexPath) return std::nullopt;
+    virtual std::optional<QSizeF> sizeForItemAtIndexPath(CollectionView* collectionView,
+                                                         const IndexPath& indexPath) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(indexPath)
+        return std::nullopt;
     }
     virtual std::optional<QMarginsF> insetForSectionAtIndex(CollectionView* collectionView, int section) {
-        Q_UNUSED(collectionView) Q_UNUSED(section) return std::nullopt;
+        Q_UNUSED(collectionView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
-    virtual std::optional<qreal> minimumLineSpacingForSectionAtIndex(CollectionView* collectionView, int section) {
-        Q_UNUSED(collectionView) Q_UNUSED(section) return std::nullopt;
+    virtual std::optional<qreal> minimumLineSpacingForSectionAtIndex(CollectionView* collectionView,
+                                                                     int section) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
     virtual std::optional<qreal> minimumInteritemSpacingForSectionAtIndex(CollectionView* collectionView,
                                                                           int section) {
-        Q_UNUSED(collectionView) Q_UNUSED(section) return std::nullopt;
+        Q_UNUSED(collectionView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
-    virtual std::optional<QSizeF> referenceSizeForHeaderInSection(CollectionView* collectionView, int section) {
-        Q_UNUSED(collectionView) Q_UNUSED(section) return std::nullopt;
+    virtual std::optional<QSizeF> referenceSizeForHeaderInSection(CollectionView* collectionView,
+                                                                  int section) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
-    virtual std::optional<QSizeF> referenceSizeForFooterInSection(CollectionView* collectionView, int section) {
-        Q_UNUSED(collectionView) Q_UNUSED(section) return std::nullopt;
+    virtual std::optional<QSizeF> referenceSizeForFooterInSection(CollectionView* collectionView,
+                                                                  int section) {
+        Q_UNUSED(collectionView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
 };
 
@@ -109,8 +137,8 @@ public:
     QSizeF collectionViewContentSize() const override;
     QList<LayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect) const override;
     std::optional<LayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath) const override;
-    std::optional<LayoutAttributes> layoutAttributesForSupplementaryView(ElementKind kind,
-                                                                         const IndexPath& indexPath) const override;
+    std::optional<LayoutAttributes>
+    layoutAttributesForSupplementaryView(ElementKind kind, const IndexPath& indexPath) const override;
     bool shouldInvalidateLayoutForBoundsChange(const QSizeF& oldSize, const QSizeF& newSize) const override;
 
 protected:
@@ -137,7 +165,7 @@ private:
     QSizeF m_headerSize, m_footerSize;
     ScrollDirection m_direction = ScrollDirection::Vertical;
     std::vector<Section> m_sections;
-    qreal m_extent = 0;   // along the scrolling axis
+    qreal m_extent = 0; // along the scrolling axis
     qreal m_crossSize = 0;
 };
 
@@ -170,7 +198,9 @@ public:
     CollectionViewCell* cellForItemAtIndexPath(const IndexPath& indexPath) const;
     QList<CollectionViewCell*> visibleCells() const;
     CollectionReusableView* supplementaryView(ElementKind kind, int section) const;
-    std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const { return indexPathForView(cell); }
+    std::optional<IndexPath> indexPathForCell(const CollectionViewCell* cell) const {
+        return indexPathForView(cell);
+    }
     void scrollToItemAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated) {
         scrollToItem(indexPath, position, animated);
     }

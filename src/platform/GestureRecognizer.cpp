@@ -18,10 +18,8 @@ class GestureHost : public QObject {
 public:
     static GestureHost* of(QWidget* view, bool create) {
         for (QObject* c : view->children())
-            if (auto* h = dynamic_cast<GestureHost*>(c))
-                return h;
-        if (!create)
-            return nullptr;
+            if (auto* h = dynamic_cast<GestureHost*>(c)) return h;
+        if (!create) return nullptr;
         auto* h = new GestureHost(view);
         view->installEventFilter(h);
         return h;
@@ -31,19 +29,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != parent())
-            return false;
+        if (watched != parent()) return false;
         const QEvent::Type t = event->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick &&
+            t != QEvent::MouseButtonRelease)
             return false;
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
+        if (e->button() != Qt::LeftButton) return false;
         bool any = false;
         const auto list = recognizers;
         for (const auto& r : list) {
-            if (!r || !r->isEnabled())
-                continue;
+            if (!r || !r->isEnabled()) continue;
             any = true;
             if (t == QEvent::MouseButtonRelease)
                 r->release(e->position());
@@ -57,48 +53,46 @@ private:
     explicit GestureHost(QWidget* view) : QObject(view) {}
 };
 
-GestureRecognizer::GestureRecognizer(Action action, QObject* parent) : QObject(parent), m_action(std::move(action)) {}
+GestureRecognizer::GestureRecognizer(Action action, QObject* parent)
+    : QObject(parent), m_action(std::move(action)) {}
 
-GestureRecognizer::~GestureRecognizer() { removeFromView(); }
+GestureRecognizer::~GestureRecognizer() {
+    removeFromView();
+}
 
 void GestureRecognizer::addToView(QWidget* view) {
     removeFromView();
-    if (!view)
-        return;
+    if (!view) return;
     m_view = view;
-    if (!parent())
-        setParent(view);
+    if (!parent()) setParent(view);
     GestureHost::of(view, true)->recognizers.append(this);
 }
 
 void GestureRecognizer::removeFromView() {
-    if (!m_view)
-        return;
-    if (GestureHost* h = GestureHost::of(m_view, false))
-        h->recognizers.removeAll(this);
+    if (!m_view) return;
+    if (GestureHost* h = GestureHost::of(m_view, false)) h->recognizers.removeAll(this);
     reset();
     m_view = nullptr;
 }
 
 QPointF GestureRecognizer::locationInView(const QWidget* view) const {
-    if (!m_view || !view || view == m_view)
-        return m_location;
+    if (!m_view || !view || view == m_view) return m_location;
     return view->mapFrom(m_view, m_location);
 }
 
 void GestureRecognizer::fire(State state) {
     m_state = state;
-    if (state == State::Ended || state == State::Began)
-        emit recognized();
-    if (m_action)
-        m_action(this);
+    if (state == State::Ended || state == State::Began) emit recognized();
+    if (m_action) m_action(this);
     if (state == State::Ended || state == State::Cancelled || state == State::Failed)
         m_state = State::Possible;
 }
 
 // ---------------------------------------------------------------- tap
 
-TapGestureRecognizer::~TapGestureRecognizer() { reset(); }
+TapGestureRecognizer::~TapGestureRecognizer() {
+    reset();
+}
 
 void TapGestureRecognizer::requireGestureRecognizerToFail(TapGestureRecognizer* other) {
     m_mustFail = other;
@@ -124,7 +118,8 @@ void TapGestureRecognizer::release(const QPointF& pos) {
     m_location = pos;
     if (++m_taps < m_required) {
         // The next tap must come soon.
-        m_timer = Scheduler::instance().postAfter(kMultiTapMs, [this] { reset(); }, this);
+        m_timer = Scheduler::instance().postAfter(
+            kMultiTapMs, [this] { reset(); }, this);
         return;
     }
     m_taps = 0;
@@ -151,7 +146,9 @@ void TapGestureRecognizer::reset() {
 
 // ---------------------------------------------------------------- long press
 
-LongPressGestureRecognizer::~LongPressGestureRecognizer() { reset(); }
+LongPressGestureRecognizer::~LongPressGestureRecognizer() {
+    reset();
+}
 
 void LongPressGestureRecognizer::press(const QPointF& pos) {
     reset();

@@ -10,13 +10,14 @@ Label::Label(QWidget* parent) : QLabel(parent) {
     connect(this, &QLabel::linkActivated, this, [this](const QString& href) {
         bool ok = false;
         const int i = href.toInt(&ok);
-        if (ok && i >= 0 && i < m_links.size())
-            emit linkTapped(m_links.at(i));
+        if (ok && i >= 0 && i < m_links.size()) emit linkTapped(m_links.at(i));
     });
     setTextColor(m_color);
 }
 
-Label::Label(const QString& text, QWidget* parent) : Label(parent) { setText(text); }
+Label::Label(const QString& text, QWidget* parent) : Label(parent) {
+    setText(text);
+}
 
 void Label::setText(const QString& text) {
     m_text = text;
@@ -54,7 +55,9 @@ void Label::addLink(int start, int length, const QString& payload) {
     render();
 }
 
-QStringList Label::linkPayloads() const { return m_links; }
+QStringList Label::linkPayloads() const {
+    return m_links;
+}
 
 void Label::render() {
     if (m_spans.empty()) {
@@ -77,25 +80,22 @@ void Label::render() {
         int link = -1;
         for (const Span& s : m_spans)
             if (s.start <= a && b <= s.start + s.length) {
-                if (s.color)
-                    color = s.color;
-                if (s.font)
-                    font = s.font;
-                if (s.link >= 0)
-                    link = s.link;
+                if (s.color) color = s.color;
+                if (s.font) font = s.font;
+                if (s.link >= 0) link = s.link;
             }
         QString style;
-        if (link >= 0 && !color)
-            color = m_linkColor;
-        if (color)
-            style += QStringLiteral("color:%1;").arg(color->name(QColor::HexRgb));
+        if (link >= 0 && !color) color = m_linkColor;
+        if (color) style += QStringLiteral("color:%1;").arg(color->name(QColor::HexRgb));
         if (font)
             style += QStringLiteral("font-size:%1px;font-weight:%2;")
                          .arg(font->pixelSize() > 0 ? font->pixelSize() : qRound(font->pointSizeF()))
                          .arg(font->bold() ? 700 : 400);
         QString piece = m_text.mid(a, b - a).toHtmlEscaped().replace('\n', QStringLiteral("<br/>"));
         if (link >= 0)
-            piece = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;%2\">%3</a>").arg(link).arg(style, piece);
+            piece = QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;%2\">%3</a>")
+                        .arg(link)
+                        .arg(style, piece);
         else if (!style.isEmpty())
             piece = QStringLiteral("<span style=\"%1\">%2</span>").arg(style, piece);
         html += piece;
@@ -106,11 +106,12 @@ void Label::render() {
 }
 
 QSize Label::sizeThatFits(const QSize& size) const {
-    if (m_lines == 1 || size.width() <= 0)
-        return sizeHint();
+    if (m_lines == 1 || size.width() <= 0) return sizeHint();
     return QSize(qMin(size.width(), sizeHint().width()), heightForWidth(size.width()));
 }
 
-void Label::sizeToFit() { resize(sizeThatFits(QSize(width(), 0))); }
+void Label::sizeToFit() {
+    resize(sizeThatFits(QSize(width(), 0)));
+}
 
 } // namespace platform

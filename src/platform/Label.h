@@ -23,7 +23,8 @@ public:
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines);
 
-    void addAttributes(int start, int length, const QColor& color, const std::optional<QFont>& font = std::nullopt);
+    void addAttributes(int start, int length, const QColor& color,
+                       const std::optional<QFont>& font = std::nullopt);
     // Links are drawn in the colour given to their range, else in linkColor().
     void addLink(int start, int length, const QString& payload);
     QStringList linkPayloads() const;

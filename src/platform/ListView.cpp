@@ -18,23 +18,19 @@ void ReusableView::setSelected(bool selected) {
 }
 
 void CollectionViewLayout::invalidateLayout() {
-    if (m_list)
-        m_list->setNeedsLayout();
+    if (m_list) m_list->setNeedsLayout();
 }
 
 ListViewBase::ListViewBase(QWidget* parent) : ScrollView(parent) {}
 
 ListViewBase::~ListViewBase() {
-    if (m_layout)
-        m_layout->m_list = nullptr;
+    if (m_layout) m_layout->m_list = nullptr;
 }
 
 void ListViewBase::setListLayout(CollectionViewLayout* layout) {
-    if (m_layout)
-        m_layout->m_list = nullptr;
+    if (m_layout) m_layout->m_list = nullptr;
     m_layout = layout;
-    if (layout)
-        layout->m_list = this;
+    if (layout) layout->m_list = this;
     setNeedsLayout();
 }
 
@@ -52,8 +48,7 @@ ReusableView* ListViewBase::dequeueReusableView(const QString& identifier) {
         return v;
     }
     const Factory f = m_factories.value(identifier);
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     ReusableView* v = f();
     v->m_reuseIdentifier = identifier;
     v->setParent(viewport());
@@ -74,8 +69,7 @@ void ListViewBase::setBackgroundColor(const QColor& color) {
 }
 
 void ListViewBase::paintEvent(QPaintEvent*) {
-    if (m_background.alpha() == 0)
-        return;
+    if (m_background.alpha() == 0) return;
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), m_background);
 }
@@ -92,8 +86,7 @@ int ListViewBase::numberOfItemsInSection(int section) {
 
 void ListViewBase::setNeedsLayout() {
     m_layoutValid = false;
-    if (m_layoutQueued)
-        return;
+    if (m_layoutQueued) return;
     m_layoutQueued = true;
     QMetaObject::invokeMethod(
         this,
@@ -105,8 +98,7 @@ void ListViewBase::setNeedsLayout() {
 }
 
 void ListViewBase::ensureLayout() {
-    if (m_layoutValid || !m_layout)
-        return;
+    if (m_layoutValid || !m_layout) return;
     m_layoutValid = true;
     m_itemCounts.clear();
     const int sections = qMax(0, sectionCount());
@@ -117,8 +109,7 @@ void ListViewBase::ensureLayout() {
 }
 
 void ListViewBase::layoutIfNeeded() {
-    if (!m_layoutValid)
-        layoutSubviews();
+    if (!m_layoutValid) layoutSubviews();
 }
 
 void ListViewBase::recycle(ReusableView* view, const Key& key) {
@@ -133,13 +124,11 @@ void ListViewBase::recycle(ReusableView* view, const Key& key) {
 }
 
 void ListViewBase::layoutSubviews() {
-    if (!m_layout || m_inLayout)
-        return;
+    if (!m_layout || m_inLayout) return;
     m_inLayout = true;
     const QSizeF size = boundsSize();
     if (m_lastBounds != size) {
-        if (m_layout->shouldInvalidateLayoutForBoundsChange(m_lastBounds, size))
-            m_layoutValid = false;
+        if (m_layout->shouldInvalidateLayoutForBoundsChange(m_lastBounds, size)) m_layoutValid = false;
         m_lastBounds = size;
     }
     ensureLayout();
@@ -171,10 +160,8 @@ void ListViewBase::layoutSubviews() {
             continue;
         }
         ReusableView* v = viewForElement(a);
-        if (!v)
-            continue;
-        if (v->parentWidget() != viewport())
-            v->setParent(viewport());
+        if (!v) continue;
+        if (v->parentWidget() != viewport()) v->setParent(viewport());
         v->m_contentFrame = a.frame;
         v->m_indexPath = a.indexPath;
         v->m_selected = a.kind == ElementKind::Cell && m_selected == a.indexPath;
@@ -194,7 +181,8 @@ void ListViewBase::reloadData() {
     m_layoutValid = false;
     if (m_selected) {
         ensureLayout();
-        if (m_selected->section >= m_itemCounts.size() || m_selected->item >= m_itemCounts.at(m_selected->section))
+        if (m_selected->section >= m_itemCounts.size() ||
+            m_selected->item >= m_itemCounts.at(m_selected->section))
             m_selected.reset();
     }
     layoutSubviews();
@@ -216,8 +204,7 @@ void ListViewBase::remap(const std::function<std::optional<IndexPath>(const Inde
         moved.insert(k, it.value());
     }
     m_visible = moved;
-    if (m_selected)
-        m_selected = map(*m_selected);
+    if (m_selected) m_selected = map(*m_selected);
     m_pressed.reset();
     m_layoutValid = false;
     layoutSubviews();
@@ -232,8 +219,7 @@ void ListViewBase::insertItems(const QList<IndexPath>& indexPaths) {
     remap([&](const IndexPath& ip) -> std::optional<IndexPath> {
         int item = ip.item;
         for (int p : inserted.value(ip.section))
-            if (p <= item)
-                ++item;
+            if (p <= item) ++item;
         return IndexPath{ip.section, item};
     });
 }
@@ -244,8 +230,7 @@ void ListViewBase::deleteItems(const QList<IndexPath>& indexPaths) {
         deleted[ip.section].append(ip.item);
     remap([&](const IndexPath& ip) -> std::optional<IndexPath> {
         const QList<int> gone = deleted.value(ip.section);
-        if (gone.contains(ip.item))
-            return std::nullopt;
+        if (gone.contains(ip.item)) return std::nullopt;
         const int before = int(std::count_if(gone.begin(), gone.end(), [&](int g) { return g < ip.item; }));
         return IndexPath{ip.section, ip.item - before};
     });
@@ -254,8 +239,7 @@ void ListViewBase::deleteItems(const QList<IndexPath>& indexPaths) {
 void ListViewBase::reloadItems(const QList<IndexPath>& indexPaths) {
     for (const IndexPath& ip : indexPaths) {
         const Key k{ElementKind::Cell, ip};
-        if (ReusableView* v = m_visible.take(k))
-            recycle(v, k);
+        if (ReusableView* v = m_visible.take(k)) recycle(v, k);
     }
     m_layoutValid = false;
     layoutSubviews();
@@ -268,8 +252,7 @@ ReusableView* ListViewBase::visibleView(ElementKind kind, const IndexPath& index
 QList<ReusableView*> ListViewBase::visibleViews(ElementKind kind) const {
     QList<std::pair<IndexPath, ReusableView*>> sorted;
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
-        if (it.key().kind == kind)
-            sorted.append({it.key().indexPath, it.value()});
+        if (it.key().kind == kind) sorted.append({it.key().indexPath, it.value()});
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<ReusableView*> r;
     for (const auto& p : sorted)
@@ -280,40 +263,34 @@ QList<ReusableView*> ListViewBase::visibleViews(ElementKind kind) const {
 QList<IndexPath> ListViewBase::indexPathsForVisibleItems() const {
     QList<IndexPath> r;
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
-        if (it.key().kind == ElementKind::Cell)
-            r << it.key().indexPath;
+        if (it.key().kind == ElementKind::Cell) r << it.key().indexPath;
     std::sort(r.begin(), r.end());
     return r;
 }
 
 std::optional<IndexPath> ListViewBase::indexPathForView(const ReusableView* view) const {
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
-        if (it.value() == view && it.key().kind == ElementKind::Cell)
-            return it.key().indexPath;
+        if (it.value() == view && it.key().kind == ElementKind::Cell) return it.key().indexPath;
     return std::nullopt;
 }
 
 std::optional<IndexPath> ListViewBase::indexPathForItemAtPoint(const QPointF& point) {
-    if (!m_layout)
-        return std::nullopt;
+    if (!m_layout) return std::nullopt;
     ensureLayout();
     for (const LayoutAttributes& a : m_layout->layoutAttributesForElementsInRect(QRectF(point, QSizeF(1, 1))))
-        if (a.kind == ElementKind::Cell && a.frame.contains(point))
-            return a.indexPath;
+        if (a.kind == ElementKind::Cell && a.frame.contains(point)) return a.indexPath;
     return std::nullopt;
 }
 
 std::optional<LayoutAttributes> ListViewBase::layoutAttributesForItem(const IndexPath& indexPath) {
-    if (!m_layout)
-        return std::nullopt;
+    if (!m_layout) return std::nullopt;
     ensureLayout();
     return m_layout->layoutAttributesForItem(indexPath);
 }
 
 void ListViewBase::scrollToItem(const IndexPath& indexPath, ScrollPosition position, bool animated) {
     const std::optional<LayoutAttributes> a = layoutAttributesForItem(indexPath);
-    if (!a)
-        return;
+    if (!a) return;
     const QRectF f = a->frame;
     const QSizeF b = boundsSize();
     QPointF target = contentOffset();
@@ -354,25 +331,20 @@ void ListViewBase::scrollToItem(const IndexPath& indexPath, ScrollPosition posit
 
 void ListViewBase::selectItem(const IndexPath& indexPath) {
     if (m_selected)
-        if (ReusableView* old = visibleView(ElementKind::Cell, *m_selected))
-            old->setSelected(false);
+        if (ReusableView* old = visibleView(ElementKind::Cell, *m_selected)) old->setSelected(false);
     m_selected = indexPath;
-    if (ReusableView* v = visibleView(ElementKind::Cell, indexPath))
-        v->setSelected(true);
+    if (ReusableView* v = visibleView(ElementKind::Cell, indexPath)) v->setSelected(true);
 }
 
 void ListViewBase::deselectItem(const IndexPath& indexPath) {
-    if (m_selected != indexPath)
-        return;
+    if (m_selected != indexPath) return;
     m_selected.reset();
-    if (ReusableView* v = visibleView(ElementKind::Cell, indexPath))
-        v->setSelected(false);
+    if (ReusableView* v = visibleView(ElementKind::Cell, indexPath)) v->setSelected(false);
 }
 
 void ListViewBase::pressBegan(const QPointF& point) {
     m_pressed.reset();
-    if (!m_allowsSelection)
-        return;
+    if (!m_allowsSelection) return;
     for (auto it = m_visible.begin(); it != m_visible.end(); ++it)
         if (it.key().kind == ElementKind::Cell && it.value()->m_contentFrame.contains(point)) {
             m_pressed = it.key();
@@ -382,13 +354,11 @@ void ListViewBase::pressBegan(const QPointF& point) {
 }
 
 void ListViewBase::pressEnded(const QPointF& point, bool tap) {
-    if (!m_pressed)
-        return;
+    if (!m_pressed) return;
     const Key key = *m_pressed;
     m_pressed.reset();
     ReusableView* v = m_visible.value(key);
-    if (!v)
-        return;
+    if (!v) return;
     v->setHighlighted(false);
     if (tap && v->m_contentFrame.contains(point)) {
         selectItem(key.indexPath);

@@ -65,9 +65,11 @@ public:
     virtual QSizeF collectionViewContentSize() const = 0;
     virtual QList<LayoutAttributes> layoutAttributesForElementsInRect(const QRectF& rect) const = 0;
     virtual std::optional<LayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath) const = 0;
-    virtual std::optional<LayoutAttributes> layoutAttributesForSupplementaryView(ElementKind kind,
-                                                                                 const IndexPath& indexPath) const {
-        Q_UNUSED(kind) Q_UNUSED(indexPath) return std::nullopt;
+    virtual std::optional<LayoutAttributes>
+    layoutAttributesForSupplementaryView(ElementKind kind, const IndexPath& indexPath) const {
+        Q_UNUSED(kind)
+        Q_UNUSED(indexPath)
+        return std::nullopt;
     }
     // Default: when the width changes.
     virtual bool shouldInvalidateLayoutForBoundsChange(const QSizeF& oldSize, const QSizeF& newSize) const {
@@ -151,10 +153,13 @@ protected:
     virtual ReusableView* viewForElement(const LayoutAttributes& attributes) = 0;
     virtual void didSelectItem(const IndexPath& indexPath) { Q_UNUSED(indexPath) }
     virtual void willDisplayView(ReusableView* view, const LayoutAttributes& attributes) {
-        Q_UNUSED(view) Q_UNUSED(attributes)
+        Q_UNUSED(view)
+        Q_UNUSED(attributes)
     }
     virtual void didEndDisplayingView(ReusableView* view, ElementKind kind, const IndexPath& indexPath) {
-        Q_UNUSED(view) Q_UNUSED(kind) Q_UNUSED(indexPath)
+        Q_UNUSED(view)
+        Q_UNUSED(kind)
+        Q_UNUSED(indexPath)
     }
     // Views the list shows besides its elements (table header and footer).
     virtual void layoutExtraViews() {}

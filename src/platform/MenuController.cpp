@@ -27,8 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (isDown())
-            p.fillRect(rect(), QColor(255, 255, 255, 40));
+        if (isDown()) p.fillRect(rect(), QColor(255, 255, 255, 40));
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -48,14 +47,18 @@ QStringList MenuController::titles() const {
     return r;
 }
 
-void MenuController::setMenuItems(const QList<Item>& items) { m_items = items; }
+void MenuController::setMenuItems(const QList<Item>& items) {
+    m_items = items;
+}
 
 void MenuController::setTargetRect(const QRect& rect, QWidget* view) {
     m_rect = rect;
     m_view = view;
 }
 
-bool MenuController::isMenuVisible() const { return m_bubble && m_bubble->isVisible(); }
+bool MenuController::isMenuVisible() const {
+    return m_bubble && m_bubble->isVisible();
+}
 
 void MenuController::setMenuVisible(bool visible, bool animated) {
     Q_UNUSED(animated)
@@ -65,8 +68,7 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
         m_bubble->deleteLater();
         m_bubble = nullptr;
     }
-    if (!visible || !m_view || m_items.isEmpty())
-        return;
+    if (!visible || !m_view || m_items.isEmpty()) return;
     QWidget* window = m_view->window();
     auto* strip = new Strip(window);
     auto* row = new QHBoxLayout(strip);
@@ -86,9 +88,9 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
     strip->adjustSize();
     const QRect target(m_view->mapTo(window, m_rect.topLeft()), m_rect.size());
     int y = target.top() - strip->height() - 4;
-    if (y < 20)
-        y = target.bottom() + 4;
-    const int x = qBound(4, target.center().x() - strip->width() / 2, qMax(4, window->width() - strip->width() - 4));
+    if (y < 20) y = target.bottom() + 4;
+    const int x =
+        qBound(4, target.center().x() - strip->width() / 2, qMax(4, window->width() - strip->width() - 4));
     strip->move(x, qBound(0, y, qMax(0, window->height() - strip->height())));
     strip->show();
     strip->raise();
@@ -97,14 +99,12 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
 }
 
 bool MenuController::activate(const QString& title) {
-    if (!isMenuVisible())
-        return false;
+    if (!isMenuVisible()) return false;
     for (const Item& item : std::as_const(m_items))
         if (item.title == title) {
             const auto action = item.action;
             setMenuVisible(false);
-            if (action)
-                action();
+            if (action) action();
             return true;
         }
     return false;

@@ -41,15 +41,19 @@ public:
     QSize sizeHint() const override {
         const QFontMetrics fm(font());
         if (m_isBack) {
-            const int text = m_backTitle.isEmpty() ? 0 : qMin(kBackTitleMaxWidth, fm.horizontalAdvance(m_backTitle)) + 4;
+            const int text =
+                m_backTitle.isEmpty() ? 0 : qMin(kBackTitleMaxWidth, fm.horizontalAdvance(m_backTitle)) + 4;
             return QSize(14 + text, Screen::kNavigationBarHeight);
         }
         if (m_item && !m_item->image().isNull()) {
-            const QSize s = m_item->image().size().scaled(QSize(30, 30), Qt::KeepAspectRatio)
+            const QSize s = m_item->image()
+                                .size()
+                                .scaled(QSize(30, 30), Qt::KeepAspectRatio)
                                 .boundedTo(m_item->image().size());
             return QSize(qMax(s.width(), 22), Screen::kNavigationBarHeight);
         }
-        return QSize(fm.horizontalAdvance(m_item ? m_item->title() : QString()) + 4, Screen::kNavigationBarHeight);
+        return QSize(fm.horizontalAdvance(m_item ? m_item->title() : QString()) + 4,
+                     Screen::kNavigationBarHeight);
     }
 
 protected:
@@ -82,8 +86,7 @@ protected:
             QImage img = m_item->image();
             const QSize s = img.size().scaled(QSize(30, 30), Qt::KeepAspectRatio).boundedTo(img.size());
             const QRect target(QPoint((r.width() - s.width()) / 2, (r.height() - s.height()) / 2), s);
-            if (!enabled || isDown())
-                p.setOpacity(0.35);
+            if (!enabled || isDown()) p.setOpacity(0.35);
             p.drawImage(target, img);
             return;
         }
@@ -150,8 +153,7 @@ void NavigationBar::setTitleFont(const QFont& font) {
 }
 
 void NavigationBar::setTranslucent(bool translucent) {
-    if (m_translucent == translucent)
-        return;
+    if (m_translucent == translucent) return;
     m_translucent = translucent;
     emit layoutChanged();
 }
@@ -166,30 +168,31 @@ void NavigationBar::setShadowImage(const std::optional<QImage>& image) {
     update();
 }
 
-QString NavigationBar::titleText() const { return m_titleView ? QString() : m_title->text(); }
+QString NavigationBar::titleText() const {
+    return m_titleView ? QString() : m_title->text();
+}
 
-QAbstractButton* NavigationBar::backButton() const { return m_back->isHidden() ? nullptr : m_back; }
+QAbstractButton* NavigationBar::backButton() const {
+    return m_back->isHidden() ? nullptr : m_back;
+}
 
 QList<QWidget*> NavigationBar::leftItemViews() const {
     QList<QWidget*> r;
     for (const auto& v : m_left)
-        if (v)
-            r << v;
+        if (v) r << v;
     return r;
 }
 
 QList<QWidget*> NavigationBar::rightItemViews() const {
     QList<QWidget*> r;
     for (const auto& v : m_right)
-        if (v)
-            r << v;
+        if (v) r << v;
     return r;
 }
 
 void NavigationBar::setItem(NavigationItem* item, const QString& fallbackTitle, bool showBack,
                             const QString& backTitle) {
-    if (m_item)
-        disconnect(m_item, nullptr, this, nullptr);
+    if (m_item) disconnect(m_item, nullptr, this, nullptr);
     m_item = item;
     m_fallbackTitle = fallbackTitle;
     m_showBack = showBack;
@@ -202,8 +205,7 @@ void NavigationBar::setItem(NavigationItem* item, const QString& fallbackTitle, 
 }
 
 void NavigationBar::release(QWidget* view) {
-    if (!view || view == m_back)
-        return;
+    if (!view || view == m_back) return;
     view->hide();
     if (dynamic_cast<BarItemButton*>(view))
         view->deleteLater();
@@ -231,8 +233,7 @@ void NavigationBar::rebuild() {
     m_left.clear();
     m_right.clear();
     QWidget* newTitleView = m_item ? m_item->titleView() : nullptr;
-    if (m_titleView && m_titleView != newTitleView)
-        release(m_titleView);
+    if (m_titleView && m_titleView != newTitleView) release(m_titleView);
     m_titleView = newTitleView;
     if (m_titleView) {
         m_titleView->setParent(this);
@@ -265,8 +266,7 @@ void NavigationBar::layoutItems() {
         left += w + kItemSpacing;
     }
     for (const auto& v : m_left) {
-        if (!v)
-            continue;
+        if (!v) continue;
         const QSize s = v->sizeHint().isValid() ? v->sizeHint() : v->size();
         const int vh = qMin(h, s.height() > 0 ? s.height() : h);
         v->setGeometry(left, top + (h - vh) / 2, s.width(), vh);
@@ -274,8 +274,7 @@ void NavigationBar::layoutItems() {
     }
     int right = width() - kMargin;
     for (const auto& v : m_right) {
-        if (!v)
-            continue;
+        if (!v) continue;
         const QSize s = v->sizeHint().isValid() ? v->sizeHint() : v->size();
         const int vh = qMin(h, s.height() > 0 ? s.height() : h);
         right -= s.width();
@@ -302,14 +301,14 @@ void NavigationBar::resizeEvent(QResizeEvent* event) {
 void NavigationBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (m_background) {
-        if (!m_background->isNull())
-            p.drawImage(rect(), *m_background);
+        if (!m_background->isNull()) p.drawImage(rect(), *m_background);
     } else {
         p.fillRect(rect(), m_barTint);
     }
     if (m_shadow) {
         if (!m_shadow->isNull())
-            p.drawImage(QRect(0, height(), width(), m_shadow->height()).translated(0, -m_shadow->height()), *m_shadow);
+            p.drawImage(QRect(0, height(), width(), m_shadow->height()).translated(0, -m_shadow->height()),
+                        *m_shadow);
     } else if (!m_background) {
         p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 77));
     }
@@ -321,8 +320,7 @@ NavigationController::NavigationController(ViewController* root, QObject* parent
     : ViewController(parent), m_bar(new NavigationBar) {
     connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
     connect(m_bar, &NavigationBar::layoutChanged, this, [this] {
-        if (isViewLoaded())
-            viewDidLayoutSubviews();
+        if (isViewLoaded()) viewDidLayoutSubviews();
     });
     if (root) {
         adopt(root);
@@ -331,13 +329,11 @@ NavigationController::NavigationController(ViewController* root, QObject* parent
 }
 
 NavigationController::~NavigationController() {
-    if (m_bar && !m_bar->parent())
-        delete m_bar;
+    if (m_bar && !m_bar->parent()) delete m_bar;
 }
 
 void NavigationController::adopt(ViewController* controller) {
-    if (controller->parentViewController() != this)
-        addChildViewController(controller);
+    if (controller->parentViewController() != this) addChildViewController(controller);
 }
 
 void NavigationController::loadView() {
@@ -358,7 +354,8 @@ void NavigationController::loadView() {
 }
 
 QRect NavigationController::contentRect() const {
-    const QRect r = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->rect() : Screen::bounds();
+    const QRect r =
+        isViewLoaded() ? const_cast<NavigationController*>(this)->view()->rect() : Screen::bounds();
     const int top = (m_barHidden || m_bar->isTranslucent()) ? 0 : NavigationBar::kHeight;
     return QRect(0, top, r.width(), r.height() - top);
 }
@@ -366,20 +363,17 @@ QRect NavigationController::contentRect() const {
 void NavigationController::viewDidLayoutSubviews() {
     m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
     if (!m_finish)
-        if (ViewController* top = topViewController())
-            top->view()->setGeometry(contentRect());
+        if (ViewController* top = topViewController()) top->view()->setGeometry(contentRect());
 }
 
 QList<ViewController*> NavigationController::childViewControllersForAppearance() const {
-    if (ViewController* top = topViewController())
-        return {top};
+    if (ViewController* top = topViewController()) return {top};
     return {};
 }
 
 ViewController* NavigationController::visibleViewController() const {
     ViewController* top = topViewController();
-    if (ViewController* p = presentedViewController())
-        return p;
+    if (ViewController* p = presentedViewController()) return p;
     return top;
 }
 
@@ -388,8 +382,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     m_barHidden = hidden;
     m_bar->setVisible(!hidden);
     if (isViewLoaded() && !m_finish)
-        if (ViewController* top = topViewController())
-            top->view()->setGeometry(contentRect());
+        if (ViewController* top = topViewController()) top->view()->setGeometry(contentRect());
 }
 
 void NavigationController::updateBar() {
@@ -399,16 +392,14 @@ void NavigationController::updateBar() {
     if (below) {
         BarButtonItem* back = below->navigationItem()->backBarButtonItem();
         backTitle = back ? back->title() : below->navigationItem()->title();
-        if (backTitle.isEmpty() && !back)
-            backTitle = below->title();
+        if (backTitle.isEmpty() && !back) backTitle = below->title();
     }
     m_bar->setItem(top ? top->navigationItem() : nullptr, top ? top->title() : QString(), below != nullptr,
                    backTitle);
 }
 
 void NavigationController::finishTransition() {
-    if (!m_finish)
-        return;
+    if (!m_finish) return;
     auto finish = std::move(m_finish);
     m_finish = nullptr;
     finish();
@@ -442,10 +433,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     animated = animated && visible && from && to && from != to;
     if (visible && from != to) {
-        if (from)
-            from->beginAppearanceTransition(false, animated);
-        if (to)
-            to->beginAppearanceTransition(true, animated);
+        if (from) from->beginAppearanceTransition(false, animated);
+        if (to) to->beginAppearanceTransition(true, animated);
     }
     QPointer<ViewController> fromRef(from), toRef(to);
     QList<QPointer<ViewController>> droppedRefs;
@@ -456,29 +445,22 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             fromRef->view()->hide();
             fromRef->view()->setGeometry(content);
         }
-        if (toRef)
-            toRef->view()->setGeometry(contentRect());
+        if (toRef) toRef->view()->setGeometry(contentRect());
         if (visible && fromRef != toRef) {
-            if (fromRef)
-                fromRef->endAppearanceTransition();
-            if (toRef)
-                toRef->endAppearanceTransition();
+            if (fromRef) fromRef->endAppearanceTransition();
+            if (toRef) toRef->endAppearanceTransition();
         }
-        if (forward && toRef)
-            toRef->didMoveToParentViewController(this);
+        if (forward && toRef) toRef->didMoveToParentViewController(this);
         for (const auto& d : droppedRefs) {
-            if (!d)
-                continue;
+            if (!d) continue;
             d->willMoveToParentViewController(nullptr);
             d->removeFromParentViewController();
-            if (d->isViewLoaded())
-                d->view()->hide();
+            if (d->isViewLoaded()) d->view()->hide();
             d->deleteLater();
         }
     };
     if (!animated) {
-        if (toView)
-            toView->setGeometry(content);
+        if (toView) toView->setGeometry(content);
         finishTransition();
         return;
     }
@@ -501,8 +483,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
 }
 
 void NavigationController::pushViewController(ViewController* controller, bool animated) {
-    if (!controller || m_stack.contains(controller))
-        return;
+    if (!controller || m_stack.contains(controller)) return;
     finishTransition();
     ViewController* from = topViewController();
     adopt(controller);
@@ -511,8 +492,7 @@ void NavigationController::pushViewController(ViewController* controller, bool a
 }
 
 ViewController* NavigationController::popViewController(bool animated) {
-    if (m_stack.size() < 2)
-        return nullptr;
+    if (m_stack.size() < 2) return nullptr;
     finishTransition();
     ViewController* from = m_stack.takeLast();
     transition(from, topViewController(), false, animated, {from});
@@ -521,8 +501,7 @@ ViewController* NavigationController::popViewController(bool animated) {
 
 QList<ViewController*> NavigationController::popToViewController(ViewController* controller, bool animated) {
     const int index = m_stack.indexOf(controller);
-    if (index < 0 || index == m_stack.size() - 1)
-        return {};
+    if (index < 0 || index == m_stack.size() - 1) return {};
     finishTransition();
     const QList<ViewController*> popped = m_stack.mid(index + 1);
     m_stack = m_stack.mid(0, index + 1);
@@ -531,8 +510,7 @@ QList<ViewController*> NavigationController::popToViewController(ViewController*
 }
 
 QList<ViewController*> NavigationController::popToRootViewController(bool animated) {
-    if (m_stack.isEmpty())
-        return {};
+    if (m_stack.isEmpty()) return {};
     return popToViewController(m_stack.first(), animated);
 }
 
@@ -541,8 +519,7 @@ void NavigationController::setViewControllers(const QList<ViewController*>& cont
     ViewController* from = topViewController();
     QList<ViewController*> dropped;
     for (ViewController* c : m_stack)
-        if (!controllers.contains(c))
-            dropped << c;
+        if (!controllers.contains(c)) dropped << c;
     for (ViewController* c : controllers)
         adopt(c);
     m_stack = controllers;

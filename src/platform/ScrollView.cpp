@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kSlop = 8;           // movement that turns a press into a drag
+constexpr qreal kSlop = 8;            // movement that turns a press into a drag
 constexpr qreal kMaxOverscroll = 150; // how far a wheel may pull past an edge
 constexpr qint64 kVelocityWindowMs = 100;
 constexpr qint64 kWheelEndMs = 150;
@@ -40,8 +40,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_sendingCancel)
-            return false;
+        if (m_sendingCancel) return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -62,15 +61,12 @@ private:
     };
 
     bool press(QObject* watched, QMouseEvent* e) {
-        if (m_active || e->button() != Qt::LeftButton || !watched->isWidgetType())
-            return false;
+        if (m_active || e->button() != Qt::LeftButton || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         m_candidates.clear();
         for (QWidget* p = w; p; p = p->parentWidget())
-            if (auto* sv = qobject_cast<ScrollView*>(p))
-                m_candidates << sv;
-        if (m_candidates.isEmpty())
-            return false;
+            if (auto* sv = qobject_cast<ScrollView*>(p)) m_candidates << sv;
+        if (m_candidates.isEmpty()) return false;
         m_active = true;
         m_target = w;
         m_pressGlobal = e->globalPosition();
@@ -79,17 +75,14 @@ private:
         m_samples.clear();
         m_samples.push_back({Scheduler::instance().nowMs(), m_pressGlobal});
         for (const auto& sv : std::as_const(m_candidates))
-            if (sv)
-                sv->touchDown();
+            if (sv) sv->touchDown();
         return false;
     }
 
     bool move(QMouseEvent* e) {
-        if (!m_active || !(e->buttons() & Qt::LeftButton))
-            return false;
+        if (!m_active || !(e->buttons() & Qt::LeftButton)) return false;
         const QPointF g = e->globalPosition();
-        if (g == m_lastGlobal)
-            return m_captured != nullptr;
+        if (g == m_lastGlobal) return m_captured != nullptr;
         m_lastGlobal = g;
         m_samples.push_back({Scheduler::instance().nowMs(), g});
         while (m_samples.size() > 8)
@@ -99,12 +92,10 @@ private:
             return true;
         }
         const QPointF d = g - m_pressGlobal;
-        if (std::hypot(d.x(), d.y()) < kSlop)
-            return false;
+        if (std::hypot(d.x(), d.y()) < kSlop) return false;
         const bool vertical = std::abs(d.y()) >= std::abs(d.x());
         for (const auto& sv : std::as_const(m_candidates)) {
-            if (!sv || !sv->isScrollEnabled())
-                continue;
+            if (!sv || !sv->isScrollEnabled()) continue;
             if (vertical ? sv->canScrollVertically() : sv->canScrollHorizontally()) {
                 m_captured = sv;
                 break;
@@ -121,8 +112,7 @@ private:
     }
 
     bool release(QMouseEvent* e) {
-        if (!m_active || e->button() != Qt::LeftButton)
-            return false;
+        if (!m_active || e->button() != Qt::LeftButton) return false;
         QPointer<ScrollView> captured = m_captured;
         QPointF velocity;
         const qint64 now = Scheduler::instance().nowMs();
@@ -146,10 +136,10 @@ private:
     }
 
     void cancelPress() {
-        if (!m_target)
-            return;
+        if (!m_target) return;
         const QPointF far(-100000, -100000);
-        QMouseEvent cancel(QEvent::MouseButtonRelease, far, far, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent cancel(QEvent::MouseButtonRelease, far, far, Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
         m_sendingCancel = true;
         QCoreApplication::sendEvent(m_target, &cancel);
         m_sendingCancel = false;
@@ -157,8 +147,7 @@ private:
 
     void finish() {
         for (const auto& sv : std::as_const(m_candidates))
-            if (sv)
-                sv->touchUp();
+            if (sv) sv->touchUp();
         m_active = false;
         m_candidates.clear();
         m_target = nullptr;
@@ -190,11 +179,17 @@ ScrollView::~ScrollView() {
         disconnect(it.key(), nullptr, this, nullptr);
 }
 
-void ScrollView::setContentSize(const QSizeF& size) { m_contentSize = size; }
+void ScrollView::setContentSize(const QSizeF& size) {
+    m_contentSize = size;
+}
 
-void ScrollView::setContentInset(const QMarginsF& inset) { m_inset = inset; }
+void ScrollView::setContentInset(const QMarginsF& inset) {
+    m_inset = inset;
+}
 
-QPointF ScrollView::minimumContentOffset() const { return QPointF(-m_inset.left(), -m_inset.top()); }
+QPointF ScrollView::minimumContentOffset() const {
+    return QPointF(-m_inset.left(), -m_inset.top());
+}
 
 QPointF ScrollView::maximumContentOffset() const {
     const QPointF min = minimumContentOffset();
@@ -221,8 +216,7 @@ QPointF ScrollView::clamped(const QPointF& offset) const {
 
 QPointF ScrollView::rubberBanded(const QPointF& offset) const {
     const QPointF c = clamped(offset);
-    if (!m_bounces)
-        return c;
+    if (!m_bounces) return c;
     return c + (offset - c) * 0.5;
 }
 
@@ -245,23 +239,19 @@ void ScrollView::setSubviewFrame(QWidget* view, const QRectF& frame) {
 }
 
 void ScrollView::applyOffset(const QPointF& offset) {
-    if (offset == m_offset)
-        return;
+    if (offset == m_offset) return;
     m_offset = offset;
     const QPoint applied(qRound(offset.x()), qRound(offset.y()));
     const QPoint d = m_applied - applied;
     m_applied = applied;
-    if (!d.isNull())
-        viewport()->scroll(d.x(), d.y());
+    if (!d.isNull()) viewport()->scroll(d.x(), d.y());
     layoutSubviews();
-    if (delegate())
-        delegate()->scrollViewDidScroll(this);
+    if (delegate()) delegate()->scrollViewDidScroll(this);
     emit contentOffsetChanged(m_offset);
 }
 
 void ScrollView::stopOffsetAnimation() {
-    if (!ViewAnimation::isAnimating(m_offsetTarget))
-        return;
+    if (!ViewAnimation::isAnimating(m_offsetTarget)) return;
     m_stopping = true;
     ViewAnimation::removeAnimations(m_offsetTarget);
     m_stopping = false;
@@ -272,18 +262,16 @@ void ScrollView::animateOffset(const QPointF& target, int durationMs, bool decel
     ViewAnimation::animate(
         durationMs, 0, deceleration ? AnimationCurve::EaseOut : AnimationCurve::EaseInOut,
         [&] {
-            ViewAnimation::setValue(m_offsetTarget, "contentOffset", m_offset, target, [self](const QVariant& v) {
-                if (self && !self->m_stopping)
-                    self->applyOffset(v.toPointF());
-            });
+            ViewAnimation::setValue(m_offsetTarget, "contentOffset", m_offset, target,
+                                    [self](const QVariant& v) {
+                                        if (self && !self->m_stopping) self->applyOffset(v.toPointF());
+                                    });
         },
         [self, deceleration](bool finished) {
-            if (!self)
-                return;
+            if (!self) return;
             if (deceleration) {
                 self->m_decelerating = false;
-                if (finished && self->delegate())
-                    self->delegate()->scrollViewDidEndDecelerating(self);
+                if (finished && self->delegate()) self->delegate()->scrollViewDidEndDecelerating(self);
             } else if (finished && self->delegate()) {
                 self->delegate()->scrollViewDidEndScrollingAnimation(self);
             }
@@ -308,7 +296,9 @@ void ScrollView::touchDown() {
     }
 }
 
-void ScrollView::touchUp() { m_tracking = false; }
+void ScrollView::touchUp() {
+    m_tracking = false;
+}
 
 void ScrollView::beginDrag() {
     Scheduler::instance().cancel(m_wheelTimer);
@@ -318,16 +308,13 @@ void ScrollView::beginDrag() {
     m_dragging = true;
     m_dragStartOffset = m_offset;
     m_dragDelta = QPointF();
-    if (delegate())
-        delegate()->scrollViewWillBeginDragging(this);
+    if (delegate()) delegate()->scrollViewWillBeginDragging(this);
 }
 
 void ScrollView::dragBy(const QPointF& fingerDelta) {
     QPointF d = fingerDelta;
-    if (!canScrollVertically())
-        d.setY(0);
-    if (!canScrollHorizontally())
-        d.setX(0);
+    if (!canScrollVertically()) d.setY(0);
+    if (!canScrollHorizontally()) d.setX(0);
     m_dragDelta = d;
     applyOffset(rubberBanded(m_dragStartOffset - d));
 }
@@ -338,18 +325,15 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     const bool outside = clamped(m_offset) != m_offset;
     const bool flick = std::hypot(velocity.x(), velocity.y()) > kFlickVelocity;
     const bool willDecelerate = outside || flick || m_paging;
-    if (delegate())
-        delegate()->scrollViewDidEndDragging(this, willDecelerate);
-    if (!willDecelerate)
-        return;
+    if (delegate()) delegate()->scrollViewDidEndDragging(this, willDecelerate);
+    if (!willDecelerate) return;
     // The delegate may have moved the edges (a refresh keeps room above the content).
     QPointF target = m_offset;
     int duration = kBounceBackMs;
     if (m_paging) {
         const QSizeF page = boundsSize();
         const auto snap = [](qreal offset, qreal v, qreal size) {
-            if (size <= 0)
-                return offset;
+            if (size <= 0) return offset;
             qreal index = std::round(offset / size);
             if (v > kFlickVelocity)
                 index = std::ceil(offset / size);
@@ -357,20 +341,19 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
                 index = std::floor(offset / size);
             return index * size;
         };
-        target = QPointF(snap(m_offset.x(), velocity.x(), page.width()), snap(m_offset.y(), velocity.y(), page.height()));
+        target = QPointF(snap(m_offset.x(), velocity.x(), page.width()),
+                         snap(m_offset.y(), velocity.y(), page.height()));
     } else if (flick && !outside) {
         target = m_offset + velocity * kGlideMs;
         duration = 2 * kGlideMs;
     }
     target = clamped(target);
     if (target == m_offset) {
-        if (delegate())
-            delegate()->scrollViewDidEndDecelerating(this);
+        if (delegate()) delegate()->scrollViewDidEndDecelerating(this);
         return;
     }
     m_decelerating = true;
-    if (delegate())
-        delegate()->scrollViewWillBeginDecelerating(this);
+    if (delegate()) delegate()->scrollViewWillBeginDecelerating(this);
     animateOffset(target, duration, true);
 }
 
@@ -383,17 +366,14 @@ bool ScrollView::viewportEvent(QEvent* event) {
     }
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
-        if (!m_touchStoppedMovement)
-            pressBegan(contentPoint(e->position()));
+        if (e->button() != Qt::LeftButton) return false;
+        if (!m_touchStoppedMovement) pressBegan(contentPoint(e->position()));
         e->accept();
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
+        if (e->button() != Qt::LeftButton) return false;
         const bool tap = !m_touchStoppedMovement && viewport()->rect().contains(e->position().toPoint());
         m_touchStoppedMovement = false;
         pressEnded(contentPoint(e->position()), tap);
@@ -419,38 +399,35 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    if (!vertical && delta.x() == 0)
-        delta = QPointF(delta.y(), 0); // a plain wheel scrolls a horizontal view
+    if (!vertical && delta.x() == 0) delta = QPointF(delta.y(), 0); // a plain wheel scrolls a horizontal view
     if (vertical)
         delta.setX(canScrollHorizontally() ? delta.x() : 0);
     else
         delta.setY(0);
     event->accept();
-    if (!m_dragging)
-        beginDrag();
+    if (!m_dragging) beginDrag();
     // Past an edge the wheel moves the content at half speed, up to a limit.
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const auto axis = [this](qreal cur, qreal step, qreal min, qreal max) {
         const qreal next = cur + step;
-        if (next >= min && next <= max)
-            return next;
+        if (next >= min && next <= max) return next;
         const qreal edge = next < min ? min : max;
-        if (!m_bounces)
-            return edge;
+        if (!m_bounces) return edge;
         const bool outside = cur < min || cur > max;
         const qreal beyond = (outside ? cur - edge : 0) + (step - (outside ? 0 : edge - cur)) * 0.5;
         return edge + qBound(-kMaxOverscroll, beyond, kMaxOverscroll);
     };
-    const QPointF next(axis(m_offset.x(), -delta.x(), lo.x(), hi.x()), axis(m_offset.y(), -delta.y(), lo.y(), hi.y()));
+    const QPointF next(axis(m_offset.x(), -delta.x(), lo.x(), hi.x()),
+                       axis(m_offset.y(), -delta.y(), lo.y(), hi.y()));
     applyOffset(next);
     Scheduler::instance().cancel(m_wheelTimer);
-    m_wheelTimer = Scheduler::instance().postAfter(kWheelEndMs, [this] { endWheel(); }, this);
+    m_wheelTimer = Scheduler::instance().postAfter(
+        kWheelEndMs, [this] { endWheel(); }, this);
 }
 
 void ScrollView::endWheel() {
     m_wheelTimer = 0;
-    if (m_dragging)
-        endDrag(QPointF());
+    if (m_dragging) endDrag(QPointF());
 }
 
 void ScrollView::scrollContentsBy(int, int) {

@@ -38,7 +38,8 @@ public:
     virtual void scrollViewDidScroll(ScrollView* scrollView) { Q_UNUSED(scrollView) }
     virtual void scrollViewWillBeginDragging(ScrollView* scrollView) { Q_UNUSED(scrollView) }
     virtual void scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate) {
-        Q_UNUSED(scrollView) Q_UNUSED(willDecelerate)
+        Q_UNUSED(scrollView)
+        Q_UNUSED(willDecelerate)
     }
     virtual void scrollViewWillBeginDecelerating(ScrollView* scrollView) { Q_UNUSED(scrollView) }
     virtual void scrollViewDidEndDecelerating(ScrollView* scrollView) { Q_UNUSED(scrollView) }
@@ -111,7 +112,10 @@ protected:
     // A press in the viewport (passed up by the children that do not take
     // it), and its end: `tap` when it was released in place, not dragged.
     virtual void pressBegan(const QPointF& contentPoint) { Q_UNUSED(contentPoint) }
-    virtual void pressEnded(const QPointF& contentPoint, bool tap) { Q_UNUSED(contentPoint) Q_UNUSED(tap) }
+    virtual void pressEnded(const QPointF& contentPoint, bool tap) {
+        Q_UNUSED(contentPoint)
+        Q_UNUSED(tap)
+    }
 
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -10,7 +10,9 @@ namespace platform {
 
 // ---------------------------------------------------------------- bar
 
-TabBar::TabBar(QWidget* parent) : QWidget(parent) { resize(Screen::width(), kHeight); }
+TabBar::TabBar(QWidget* parent) : QWidget(parent) {
+    resize(Screen::width(), kHeight);
+}
 
 QList<TabBarItem*> TabBar::items() const {
     QList<TabBarItem*> r;
@@ -21,8 +23,7 @@ QList<TabBarItem*> TabBar::items() const {
 
 void TabBar::setItems(const QList<TabBarItem*>& items) {
     for (const auto& i : m_items)
-        if (i)
-            disconnect(i, nullptr, this, nullptr);
+        if (i) disconnect(i, nullptr, this, nullptr);
     m_items.clear();
     for (TabBarItem* i : items) {
         m_items << i;
@@ -42,16 +43,14 @@ void TabBar::setBarTintColor(const QColor& color) {
 }
 
 void TabBar::setTranslucent(bool translucent) {
-    if (m_translucent == translucent)
-        return;
+    if (m_translucent == translucent) return;
     m_translucent = translucent;
     emit layoutChanged();
 }
 
 QRect TabBar::itemRect(int index) const {
     const int n = int(m_items.size());
-    if (index < 0 || index >= n)
-        return {};
+    if (index < 0 || index >= n) return {};
     const int x0 = width() * index / n;
     const int x1 = width() * (index + 1) / n;
     return QRect(x0, 0, x1 - x0, height());
@@ -59,8 +58,7 @@ QRect TabBar::itemRect(int index) const {
 
 int TabBar::indexAt(const QPoint& pos) const {
     for (int i = 0; i < m_items.size(); ++i)
-        if (itemRect(i).contains(pos))
-            return i;
+        if (itemRect(i).contains(pos)) return i;
     return -1;
 }
 
@@ -70,8 +68,7 @@ void TabBar::mousePressEvent(QMouseEvent* event) {
 
 void TabBar::mouseReleaseEvent(QMouseEvent* event) {
     const int index = indexAt(event->position().toPoint());
-    if (index >= 0 && index == m_pressed)
-        emit itemTapped(index);
+    if (index >= 0 && index == m_pressed) emit itemTapped(index);
     m_pressed = -1;
 }
 
@@ -85,8 +82,7 @@ void TabBar::paintEvent(QPaintEvent*) {
     p.setFont(font);
     for (int i = 0; i < m_items.size(); ++i) {
         TabBarItem* item = m_items.at(i);
-        if (!item)
-            continue;
+        if (!item) continue;
         const bool selected = i == m_selected;
         const QRect r = itemRect(i);
         QImage img = selected && !item->selectedImage().isNull() ? item->selectedImage() : item->image();
@@ -114,8 +110,7 @@ TabBarController::TabBarController(QObject* parent) : ViewController(parent), m_
 }
 
 TabBarController::~TabBarController() {
-    if (m_bar && !m_bar->parent())
-        delete m_bar;
+    if (m_bar && !m_bar->parent()) delete m_bar;
 }
 
 void TabBarController::loadView() {
@@ -130,8 +125,7 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
     ViewController* old = selectedViewController();
     const bool visible = appearance() == Appearance::Appeared;
     for (ViewController* c : m_tabs) {
-        if (controllers.contains(c))
-            continue;
+        if (controllers.contains(c)) continue;
         if (c == old && visible) {
             c->beginAppearanceTransition(false, false);
             c->endAppearanceTransition();
@@ -141,8 +135,7 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
     }
     QList<TabBarItem*> items;
     for (ViewController* c : controllers) {
-        if (c->parentViewController() != this)
-            addChildViewController(c);
+        if (c->parentViewController() != this) addChildViewController(c);
         items << c->tabBarItem();
         if (auto* nav = qobject_cast<NavigationController*>(c))
             connect(nav, &NavigationController::viewControllersChanged, this, &TabBarController::layoutTabs,
@@ -150,38 +143,33 @@ void TabBarController::setViewControllers(const QList<ViewController*>& controll
     }
     m_tabs = controllers;
     m_bar->setItems(items);
-    const int index = controllers.isEmpty() ? -1 : qBound(0, controllers.indexOf(old), int(controllers.size()) - 1);
+    const int index =
+        controllers.isEmpty() ? -1 : qBound(0, controllers.indexOf(old), int(controllers.size()) - 1);
     m_selected = -1;
     if (isViewLoaded())
         for (ViewController* c : m_tabs)
-            if (c->isViewLoaded())
-                c->view()->hide();
+            if (c->isViewLoaded()) c->view()->hide();
     setSelectedIndex(index);
 }
 
 void TabBarController::setSelectedIndex(int index) {
-    if (index < 0 || index >= m_tabs.size() || index == m_selected)
-        return;
+    if (index < 0 || index >= m_tabs.size() || index == m_selected) return;
     ViewController* from = selectedViewController();
     ViewController* to = m_tabs.at(index);
-    if (isViewLoaded())
-        to->view();
+    if (isViewLoaded()) to->view();
     m_selected = index;
     m_bar->setSelectedIndex(index);
     const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     if (visible) {
-        if (from)
-            from->beginAppearanceTransition(false, false);
+        if (from) from->beginAppearanceTransition(false, false);
         to->beginAppearanceTransition(true, false);
     }
     if (isViewLoaded()) {
-        if (from && from->isViewLoaded())
-            from->view()->hide();
+        if (from && from->isViewLoaded()) from->view()->hide();
         showSelected();
     }
     if (visible) {
-        if (from)
-            from->endAppearanceTransition();
+        if (from) from->endAppearanceTransition();
         to->endAppearanceTransition();
     }
     emit selectedIndexChanged(index);
@@ -189,8 +177,7 @@ void TabBarController::setSelectedIndex(int index) {
 
 void TabBarController::showSelected() {
     ViewController* c = selectedViewController();
-    if (!c)
-        return;
+    if (!c) return;
     QWidget* v = c->view();
     if (v->parentWidget() != view()) {
         v->setParent(view());
@@ -202,17 +189,14 @@ void TabBarController::showSelected() {
 
 bool TabBarController::isTabBarHidden() const {
     auto* nav = qobject_cast<NavigationController*>(selectedViewController());
-    if (!nav)
-        return selectedViewController() && selectedViewController()->hidesBottomBarWhenPushed();
+    if (!nav) return selectedViewController() && selectedViewController()->hidesBottomBarWhenPushed();
     for (ViewController* c : nav->viewControllers())
-        if (c->hidesBottomBarWhenPushed())
-            return true;
+        if (c->hidesBottomBarWhenPushed()) return true;
     return false;
 }
 
 void TabBarController::layoutTabs() {
-    if (!isViewLoaded())
-        return;
+    if (!isViewLoaded()) return;
     const QRect r = view()->rect();
     const bool hidden = isTabBarHidden();
     m_bar->setGeometry(0, r.height() - TabBar::kHeight, r.width(), TabBar::kHeight);
@@ -223,11 +207,12 @@ void TabBarController::layoutTabs() {
         c->view()->setGeometry(0, 0, r.width(), r.height() - bottom);
 }
 
-void TabBarController::viewDidLayoutSubviews() { layoutTabs(); }
+void TabBarController::viewDidLayoutSubviews() {
+    layoutTabs();
+}
 
 QList<ViewController*> TabBarController::childViewControllersForAppearance() const {
-    if (ViewController* c = selectedViewController())
-        return {c};
+    if (ViewController* c = selectedViewController()) return {c};
     return {};
 }
 

@@ -58,7 +58,9 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
     ViewController* selectedViewController() const { return m_tabs.value(m_selected); }
-    void setSelectedViewController(ViewController* controller) { setSelectedIndex(m_tabs.indexOf(controller)); }
+    void setSelectedViewController(ViewController* controller) {
+        setSelectedIndex(m_tabs.indexOf(controller));
+    }
     TabBar* tabBar() const { return m_bar; }
     bool isTabBarHidden() const;
 

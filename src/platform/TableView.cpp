@@ -18,8 +18,7 @@ constexpr int kAccessoryWidth = 33;
 TableViewCell::TableViewCell(QWidget* parent) : ReusableView(parent), m_contentView(new QWidget(this)) {}
 
 void TableViewCell::setAccessoryView(QWidget* view) {
-    if (m_accessoryView && m_accessoryView != view)
-        delete m_accessoryView;
+    if (m_accessoryView && m_accessoryView != view) delete m_accessoryView;
     m_accessoryView = view;
     if (view) {
         view->setParent(this);
@@ -72,8 +71,7 @@ void TableViewCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool grey = m_selectionStyle != SelectionStyle::None && (isHighlighted() || isSelected());
     const QColor bg = grey ? QColor(0xD9, 0xD9, 0xD9) : m_background;
-    if (bg.alpha() > 0)
-        p.fillRect(rect(), bg);
+    if (bg.alpha() > 0) p.fillRect(rect(), bg);
     if (!m_accessoryView && m_accessoryType != AccessoryType::None) {
         p.setRenderHint(QPainter::Antialiasing);
         const qreal cx = width() - 20, cy = height() / 2.0;
@@ -86,7 +84,8 @@ void TableViewCell::paintEvent(QPaintEvent*) {
         }
     }
     if (m_separator)
-        p.fillRect(QRect(qRound(m_separatorInset), height() - 1, width() - qRound(m_separatorInset), 1), m_separatorColor);
+        p.fillRect(QRect(qRound(m_separatorInset), height() - 1, width() - qRound(m_separatorInset), 1),
+                   m_separatorColor);
 }
 
 TableViewHeaderFooterView::TableViewHeaderFooterView(QWidget* parent)
@@ -135,8 +134,9 @@ public:
             const bool footTitled = ds && !ds->titleForFooterInSection(t, s).isEmpty();
             sec.header = (d ? d->heightForHeaderInSection(t, s) : std::nullopt)
                              .value_or(t->m_headerHeight > 0 || !titled ? t->m_headerHeight : kTitleHeight);
-            sec.footer = (d ? d->heightForFooterInSection(t, s) : std::nullopt)
-                             .value_or(t->m_footerHeight > 0 || !footTitled ? t->m_footerHeight : kTitleHeight);
+            sec.footer =
+                (d ? d->heightForFooterInSection(t, s) : std::nullopt)
+                    .value_or(t->m_footerHeight > 0 || !footTitled ? t->m_footerHeight : kTitleHeight);
             y += sec.header;
             const int rows = t->numberOfItemsInSection(s);
             sec.rowTop.resize(size_t(rows) + 1);
@@ -153,7 +153,9 @@ public:
         m_height = y + (t->m_tableFooter ? t->m_tableFooter->height() : 0);
     }
 
-    QSizeF collectionViewContentSize() const override { return QSizeF(m_table->boundsSize().width(), m_height); }
+    QSizeF collectionViewContentSize() const override {
+        return QSizeF(m_table->boundsSize().width(), m_height);
+    }
 
     QRectF rowRect(const Section& sec, int row) const {
         const qreal top = sec.rowTop[size_t(row)];
@@ -165,8 +167,7 @@ public:
         const qreal w = m_table->boundsSize().width();
         for (size_t s = 0; s < m_sections.size(); ++s) {
             const Section& sec = m_sections[s];
-            if (sec.end < rect.top() || sec.start > rect.bottom())
-                continue;
+            if (sec.end < rect.top() || sec.start > rect.bottom()) continue;
             const QRectF header(0, sec.start, w, sec.header);
             if (sec.header > 0 && header.intersects(rect))
                 r.append({ElementKind::Header, {int(s), 0}, header});
@@ -175,8 +176,7 @@ public:
             int row = qMax(0, int(it - sec.rowTop.begin()) - 1);
             for (; row < rows && sec.rowTop[size_t(row)] <= rect.bottom(); ++row) {
                 const QRectF f = rowRect(sec, row);
-                if (f.intersects(rect))
-                    r.append({ElementKind::Cell, {int(s), row}, f});
+                if (f.intersects(rect)) r.append({ElementKind::Cell, {int(s), row}, f});
             }
             const QRectF footer(0, sec.rowTop.back(), w, sec.footer);
             if (sec.footer > 0 && footer.intersects(rect))
@@ -186,11 +186,9 @@ public:
     }
 
     std::optional<LayoutAttributes> layoutAttributesForItem(const IndexPath& ip) const override {
-        if (ip.section < 0 || size_t(ip.section) >= m_sections.size())
-            return std::nullopt;
+        if (ip.section < 0 || size_t(ip.section) >= m_sections.size()) return std::nullopt;
         const Section& sec = m_sections[size_t(ip.section)];
-        if (ip.item < 0 || ip.item >= int(sec.rowTop.size()) - 1)
-            return std::nullopt;
+        if (ip.item < 0 || ip.item >= int(sec.rowTop.size()) - 1) return std::nullopt;
         return LayoutAttributes{ElementKind::Cell, ip, rowRect(sec, ip.item)};
     }
 
@@ -205,7 +203,8 @@ private:
 
 // ---------------------------------------------------------------- table
 
-TableView::TableView(Style style, QWidget* parent) : ListViewBase(parent), m_style(style), m_layout(new TableLayout(this)) {
+TableView::TableView(Style style, QWidget* parent)
+    : ListViewBase(parent), m_style(style), m_layout(new TableLayout(this)) {
     setListLayout(m_layout);
     setBackgroundColor(style == Style::Plain ? QColor(Qt::white) : QColor(0xEF, 0xEF, 0xF4));
     registerClass<TableViewHeaderFooterView>(kTitleViewId);
@@ -221,7 +220,9 @@ void TableView::setDataSource(TableViewDataSource* dataSource) {
     reloadData();
 }
 
-TableViewDelegate* TableView::delegate() const { return dynamic_cast<TableViewDelegate*>(ScrollView::delegate()); }
+TableViewDelegate* TableView::delegate() const {
+    return dynamic_cast<TableViewDelegate*>(ScrollView::delegate());
+}
 
 void TableView::setDelegate(TableViewDelegate* delegate) {
     ScrollView::setDelegate(delegate);
@@ -256,23 +257,24 @@ void TableView::setSeparatorColor(const QColor& color) {
 }
 
 void TableView::setOwnedView(QPointer<QWidget>& slot, QWidget* view) {
-    if (slot && slot != view)
-        delete slot;
+    if (slot && slot != view) delete slot;
     slot = view;
-    if (view)
-        addSubview(view, QRectF(0, 0, boundsSize().width(), view->height()));
+    if (view) addSubview(view, QRectF(0, 0, boundsSize().width(), view->height()));
     m_layout->invalidateLayout();
     layoutIfNeeded();
 }
 
-void TableView::setTableHeaderView(QWidget* view) { setOwnedView(m_tableHeader, view); }
+void TableView::setTableHeaderView(QWidget* view) {
+    setOwnedView(m_tableHeader, view);
+}
 
-void TableView::setTableFooterView(QWidget* view) { setOwnedView(m_tableFooter, view); }
+void TableView::setTableFooterView(QWidget* view) {
+    setOwnedView(m_tableFooter, view);
+}
 
 void TableView::layoutExtraViews() {
     const qreal w = boundsSize().width();
-    if (m_tableHeader)
-        setSubviewFrame(m_tableHeader, QRectF(0, 0, w, m_tableHeader->height()));
+    if (m_tableHeader) setSubviewFrame(m_tableHeader, QRectF(0, 0, w, m_tableHeader->height()));
     if (m_tableFooter)
         setSubviewFrame(m_tableFooter, QRectF(0, m_layout->rowsEnd(), w, m_tableFooter->height()));
 }
@@ -292,8 +294,7 @@ TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) cons
 QList<TableViewCell*> TableView::visibleCells() const {
     QList<TableViewCell*> r;
     for (ReusableView* v : visibleViews(ElementKind::Cell))
-        if (auto* c = qobject_cast<TableViewCell*>(v))
-            r << c;
+        if (auto* c = qobject_cast<TableViewCell*>(v)) r << c;
     return r;
 }
 
@@ -319,8 +320,7 @@ int TableView::itemCount(int section) {
 
 ReusableView* TableView::viewForElement(const LayoutAttributes& a) {
     TableViewDataSource* ds = dataSource();
-    if (!ds)
-        return nullptr;
+    if (!ds) return nullptr;
     if (a.kind == ElementKind::Cell) {
         TableViewCell* cell = ds->cellForRowAtIndexPath(this, a.indexPath);
         if (cell)
@@ -334,36 +334,36 @@ ReusableView* TableView::viewForElement(const LayoutAttributes& a) {
     TableViewDelegate* d = delegate();
     const bool header = a.kind == ElementKind::Header;
     if (d)
-        if (ReusableView* v = header ? d->viewForHeaderInSection(this, section) : d->viewForFooterInSection(this, section))
+        if (ReusableView* v =
+                header ? d->viewForHeaderInSection(this, section) : d->viewForFooterInSection(this, section))
             return v;
-    const QString title = header ? ds->titleForHeaderInSection(this, section) : ds->titleForFooterInSection(this, section);
+    const QString title =
+        header ? ds->titleForHeaderInSection(this, section) : ds->titleForFooterInSection(this, section);
     auto* v = static_cast<TableViewHeaderFooterView*>(dequeueReusableView(kTitleViewId));
     v->textLabel()->setText(title);
     return v;
 }
 
 void TableView::didSelectItem(const IndexPath& indexPath) {
-    if (TableViewDelegate* d = delegate())
-        d->didSelectRowAtIndexPath(this, indexPath);
+    if (TableViewDelegate* d = delegate()) d->didSelectRowAtIndexPath(this, indexPath);
 }
 
 void TableView::willDisplayView(ReusableView* view, const LayoutAttributes& a) {
-    if (a.kind != ElementKind::Cell)
-        return;
+    if (a.kind != ElementKind::Cell) return;
     if (TableViewDelegate* d = delegate())
         d->willDisplayCell(this, qobject_cast<TableViewCell*>(view), a.indexPath);
 }
 
 void TableView::didEndDisplayingView(ReusableView* view, ElementKind kind, const IndexPath& indexPath) {
-    if (kind != ElementKind::Cell)
-        return;
+    if (kind != ElementKind::Cell) return;
     if (TableViewDelegate* d = delegate())
         d->didEndDisplayingCell(this, qobject_cast<TableViewCell*>(view), indexPath);
 }
 
 void TableView::paintEvent(QPaintEvent* event) {
     ListViewBase::paintEvent(event);
-    if (m_style != Style::Plain || m_tableFooter || m_separatorStyle == SeparatorStyle::None || m_rowHeight <= 0)
+    if (m_style != Style::Plain || m_tableFooter || m_separatorStyle == SeparatorStyle::None ||
+        m_rowHeight <= 0)
         return;
     // Empty rows below the last one, as a plain table shows them.
     QPainter p(viewport());

@@ -70,16 +70,23 @@ private:
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(TableView* tableView) { Q_UNUSED(tableView) return 1; }
+    virtual int numberOfSectionsInTableView(TableView* tableView) {
+        Q_UNUSED(tableView)
+        return 1;
+    }
     virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
     // A dequeued cell, or a new one (deleted when it leaves the screen unless
     // it has a reuse identifier).
     virtual TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) = 0;
     virtual QString titleForHeaderInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return {};
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return {};
     }
     virtual QString titleForFooterInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return {};
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return {};
     }
 };
 
@@ -87,29 +94,44 @@ public:
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     virtual std::optional<qreal> heightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) {
-        Q_UNUSED(tableView) Q_UNUSED(indexPath) return std::nullopt;
+        Q_UNUSED(tableView)
+        Q_UNUSED(indexPath)
+        return std::nullopt;
     }
     virtual std::optional<qreal> heightForHeaderInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return std::nullopt;
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
     virtual std::optional<qreal> heightForFooterInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return std::nullopt;
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return std::nullopt;
     }
     // A dequeued view or a new one, as for cells; nullptr for the default.
     virtual ReusableView* viewForHeaderInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return nullptr;
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return nullptr;
     }
     virtual ReusableView* viewForFooterInSection(TableView* tableView, int section) {
-        Q_UNUSED(tableView) Q_UNUSED(section) return nullptr;
+        Q_UNUSED(tableView)
+        Q_UNUSED(section)
+        return nullptr;
     }
     virtual void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) {
-        Q_UNUSED(tableView) Q_UNUSED(indexPath)
+        Q_UNUSED(tableView)
+        Q_UNUSED(indexPath)
     }
     virtual void willDisplayCell(TableView* tableView, TableViewCell* cell, const IndexPath& indexPath) {
-        Q_UNUSED(tableView) Q_UNUSED(cell) Q_UNUSED(indexPath)
+        Q_UNUSED(tableView)
+        Q_UNUSED(cell)
+        Q_UNUSED(indexPath)
     }
     virtual void didEndDisplayingCell(TableView* tableView, TableViewCell* cell, const IndexPath& indexPath) {
-        Q_UNUSED(tableView) Q_UNUSED(cell) Q_UNUSED(indexPath)
+        Q_UNUSED(tableView)
+        Q_UNUSED(cell)
+        Q_UNUSED(indexPath)
     }
 };
 
@@ -151,7 +173,9 @@ public:
     void setTableFooterView(QWidget* view);
 
     template <class T> void registerCell(const QString& identifier) { registerClass<T>(identifier); }
-    template <class T> void registerHeaderFooterView(const QString& identifier) { registerClass<T>(identifier); }
+    template <class T> void registerHeaderFooterView(const QString& identifier) {
+        registerClass<T>(identifier);
+    }
     TableViewCell* dequeueReusableCell(const QString& identifier);
     TableViewHeaderFooterView* dequeueReusableHeaderFooterView(const QString& identifier);
 
@@ -159,8 +183,12 @@ public:
     TableViewCell* cellForRowAtIndexPath(const IndexPath& indexPath) const;
     QList<TableViewCell*> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleRows() const { return indexPathsForVisibleItems(); }
-    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const { return indexPathForView(cell); }
-    std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) { return indexPathForItemAtPoint(point); }
+    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const {
+        return indexPathForView(cell);
+    }
+    std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) {
+        return indexPathForItemAtPoint(point);
+    }
     QRectF rectForRowAtIndexPath(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForSelectedRow() const { return selectedIndexPath(); }
     void selectRowAtIndexPath(const IndexPath& indexPath) { selectItem(indexPath); }

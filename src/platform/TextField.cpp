@@ -26,16 +26,18 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     pal.setColor(QPalette::Base, Qt::transparent);
     setPalette(pal);
     connect(this, &QLineEdit::textChanged, this, [this] {
-        NotificationCenter::defaultCenter().post(TextDidChangeNotification, QVariant::fromValue<QObject*>(this));
+        NotificationCenter::defaultCenter().post(TextDidChangeNotification,
+                                                 QVariant::fromValue<QObject*>(this));
     });
     connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (m_onReturn)
-            m_onReturn();
+        if (m_onReturn) m_onReturn();
     });
     Keyboard::instance();
 }
 
-QColor TextField::textColor() const { return palette().color(QPalette::Text); }
+QColor TextField::textColor() const {
+    return palette().color(QPalette::Text);
+}
 
 void TextField::setTextColor(const QColor& color) {
     QPalette pal = palette();
@@ -44,10 +46,8 @@ void TextField::setTextColor(const QColor& color) {
 }
 
 bool TextField::becomeFirstResponder() {
-    if (!isEnabled() || !isVisible())
-        return false;
-    if (QWidget* w = window())
-        w->activateWindow();
+    if (!isEnabled() || !isVisible()) return false;
+    if (QWidget* w = window()) w->activateWindow();
     setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -55,12 +55,9 @@ bool TextField::becomeFirstResponder() {
 namespace {
 
 bool isTextInput(const QWidget* w) {
-    if (auto* line = qobject_cast<const QLineEdit*>(w))
-        return !line->isReadOnly();
-    if (auto* text = qobject_cast<const QTextEdit*>(w))
-        return !text->isReadOnly();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return !plain->isReadOnly();
+    if (auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
     return false;
 }
 
@@ -83,24 +80,20 @@ Keyboard::Keyboard() {
 }
 
 QRect Keyboard::frame() const {
-    if (!m_visible || !m_window)
-        return {};
+    if (!m_visible || !m_window) return {};
     return QRect(0, m_window->height() - kHeight, m_window->width(), kHeight);
 }
 
 void Keyboard::focusChanged(QWidget*, QWidget* now) {
     if (now && isTextInput(now) && qobject_cast<Window*>(now->window())) {
-        if (!m_visible || m_window != now->window())
-            show(now->window());
+        if (!m_visible || m_window != now->window()) show(now->window());
         return;
     }
-    if (m_visible)
-        hide();
+    if (m_visible) hide();
 }
 
 void Keyboard::show(QWidget* window) {
-    if (m_visible)
-        hide();
+    if (m_visible) hide();
     m_visible = true;
     m_window = window;
     const QRect end = frame();
@@ -117,11 +110,13 @@ void Keyboard::show(QWidget* window) {
     m_panel->setGeometry(begin);
     m_panel->show();
     m_panel->raise();
-    ViewAnimation::animate(kDurationMs, 0, AnimationCurve::EaseOut, [&] { setFrame(m_panel, end); },
-                           [this, begin, end](bool) {
-                               if (m_visible)
-                                   NotificationCenter::defaultCenter().post(DidShowNotification, {}, info(begin, end));
-                           }, this);
+    ViewAnimation::animate(
+        kDurationMs, 0, AnimationCurve::EaseOut, [&] { setFrame(m_panel, end); },
+        [this, begin, end](bool) {
+            if (m_visible)
+                NotificationCenter::defaultCenter().post(DidShowNotification, {}, info(begin, end));
+        },
+        this);
 }
 
 void Keyboard::hide() {
@@ -134,18 +129,18 @@ void Keyboard::hide() {
         return;
     }
     QPointer<QWidget> panel = m_panel;
-    ViewAnimation::animate(kDurationMs, 0, AnimationCurve::EaseIn, [&] { setFrame(panel, end); },
-                           [this, panel, begin, end](bool) {
-                               if (panel && !m_visible)
-                                   panel->hide();
-                               NotificationCenter::defaultCenter().post(DidHideNotification, {}, info(begin, end));
-                           }, this);
+    ViewAnimation::animate(
+        kDurationMs, 0, AnimationCurve::EaseIn, [&] { setFrame(panel, end); },
+        [this, panel, begin, end](bool) {
+            if (panel && !m_visible) panel->hide();
+            NotificationCenter::defaultCenter().post(DidHideNotification, {}, info(begin, end));
+        },
+        this);
 }
 
 void endEditing(QWidget* view) {
     QWidget* focused = QApplication::focusWidget();
-    if (focused && view && (focused == view || view->isAncestorOf(focused)))
-        focused->clearFocus();
+    if (focused && view && (focused == view || view->isAncestorOf(focused))) focused->clearFocus();
 }
 
 } // namespace platform

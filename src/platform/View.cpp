@@ -39,8 +39,7 @@ void View::resizeEvent(QResizeEvent* event) {
 }
 
 void View::paintEvent(QPaintEvent*) {
-    if (m_background.alpha() == 0)
-        return;
+    if (m_background.alpha() == 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -58,8 +57,7 @@ void View::removeFromSuperview() {
 }
 
 void removeFromSuperview(QWidget* view) {
-    if (!view)
-        return;
+    if (!view) return;
     if (auto* v = qobject_cast<View*>(view)) {
         v->removeFromSuperview();
         return;

@@ -115,8 +115,7 @@ const QEasingCurve& easing(AnimationCurve curve) {
 // Position of a damped spring released at 0 towards 1, at time t in [0, 1] of
 // the duration; the stiffness is chosen so that it has settled at t = 1.
 double springProgress(double t, double damping, double velocity) {
-    if (t >= 1)
-        return 1;
+    if (t >= 1) return 1;
     damping = qMax(0.01, damping);
     if (damping < 1) {
         const double w0 = 7.0 / damping;
@@ -179,8 +178,8 @@ public:
         return a;
     }
 
-    std::vector<AnimationGroup*> open;      // groups whose block is running
-    std::vector<AnimationGroup*> running;   // started, not finished
+    std::vector<AnimationGroup*> open;    // groups whose block is running
+    std::vector<AnimationGroup*> running; // started, not finished
     QHash<QPair<const QObject*, QByteArray>, Property*> properties;
     QHash<const QObject*, QMetaObject::Connection> watched;
 
@@ -191,8 +190,7 @@ public:
     }
 
     void show(Property* p) {
-        if (!p->target)
-            return;
+        if (!p->target) return;
         Vec value = p->model;
         for (AnimationGroup* g : running) {
             const double f = g->offsetFactor();
@@ -205,8 +203,7 @@ public:
     }
 
     void watch(QObject* target) {
-        if (watched.contains(target))
-            return;
+        if (watched.contains(target)) return;
         watched.insert(target, QObject::connect(target, &QObject::destroyed, [this, target] {
                            watched.remove(target);
                            dropTarget(target, false);
@@ -220,8 +217,7 @@ public:
         for (AnimationGroup* g : running) {
             const auto before = g->tracks.size();
             std::erase_if(g->tracks, [&](const Track& t) {
-                if (t.property->raw != target)
-                    return false;
+                if (t.property->raw != target) return false;
                 --t.property->tracks;
                 return true;
             });
@@ -233,8 +229,7 @@ public:
         for (auto it = properties.begin(); it != properties.end();) {
             Property* p = it.value();
             if (it.key().first == target && p->tracks == 0) {
-                if (showModel && p->target)
-                    p->apply(fromVec(p->model, p->typeId));
+                if (showModel && p->target) p->apply(fromVec(p->model, p->typeId));
                 delete p;
                 it = properties.erase(it);
             } else {
@@ -242,8 +237,7 @@ public:
             }
         }
         for (AnimationGroup* g : touched)
-            if (g->tracks.empty())
-                finish(g);
+            if (g->tracks.empty()) finish(g);
     }
 
     void start(AnimationGroup* g) {
@@ -264,8 +258,7 @@ public:
     }
 
     void finish(AnimationGroup* g) {
-        if (g->finished)
-            return;
+        if (g->finished) return;
         g->finished = true;
         g->progress = 1;
         std::erase(running, g);
@@ -287,15 +280,13 @@ public:
         const bool contextGone = g->hasContext && !g->context;
         g->stop();
         g->deleteLater();
-        if (completion && !contextGone)
-            completion(ok);
+        if (completion && !contextGone) completion(ok);
     }
 
     void frame(qint64 nowMs) override {
         const std::vector<AnimationGroup*> groups = running;
         for (AnimationGroup* g : groups) {
-            if (g->manualStart < 0 || g->finished || g->tracks.empty())
-                continue;
+            if (g->manualStart < 0 || g->finished || g->tracks.empty()) continue;
             const qint64 elapsed = nowMs - g->manualStart;
             g->setCurrentTime(int(qMin<qint64>(elapsed, g->duration())));
         }
@@ -314,8 +305,7 @@ public:
             g->deleteLater();
         }
         for (Property* p : std::as_const(properties)) {
-            if (p->target)
-                p->apply(fromVec(p->model, p->typeId));
+            if (p->target) p->apply(fromVec(p->model, p->typeId));
             delete p;
         }
         properties.clear();
@@ -324,8 +314,7 @@ public:
 };
 
 void AnimationGroup::updateCurrentTime(int t) {
-    if (finished || t < delayMs)
-        return;
+    if (finished || t < delayMs) return;
     const double x = durationMs > 0 ? double(t - delayMs) / durationMs : 1.0;
     progress = spring ? springProgress(x, damping, velocity) : easing(curve).valueForProgress(qMin(1.0, x));
     Animator& a = Animator::instance();
@@ -347,8 +336,7 @@ void run(int durationMs, int delayMs, AnimationCurve curve, bool spring, qreal d
     g->context = context;
     g->hasContext = context != nullptr;
     a.open.push_back(g);
-    if (animations)
-        animations();
+    if (animations) animations();
     a.open.pop_back();
     a.start(g);
 }
@@ -361,8 +349,7 @@ public:
     qreal scale = 1;
 
     QRectF boundingRectFor(const QRectF& r) const override {
-        if (scale <= 1)
-            return r;
+        if (scale <= 1) return r;
         const QPointF c = r.center();
         return QRectF(c.x() - r.width() * scale / 2, c.y() - r.height() * scale / 2, r.width() * scale,
                       r.height() * scale);
@@ -375,8 +362,7 @@ public:
 
 protected:
     void draw(QPainter* painter) override {
-        if (opacity <= 0 || scale <= 0)
-            return;
+        if (opacity <= 0 || scale <= 0) return;
         if (opacity >= 1 && scale == 1) {
             drawSource(painter);
             return;
@@ -395,7 +381,9 @@ protected:
     }
 };
 
-ViewEffect* effectOf(const QWidget* view) { return dynamic_cast<ViewEffect*>(view->graphicsEffect()); }
+ViewEffect* effectOf(const QWidget* view) {
+    return dynamic_cast<ViewEffect*>(view->graphicsEffect());
+}
 
 void updateInteraction(QWidget* view) {
     const bool enabled = view->property("platform_interaction").value<bool>() ||
@@ -408,8 +396,7 @@ void updateInteraction(QWidget* view) {
 void showEffect(QWidget* view, qreal opacity, qreal scale) {
     ViewEffect* e = effectOf(view);
     if (opacity >= 1 && scale == 1) {
-        if (e)
-            view->setGraphicsEffect(nullptr);
+        if (e) view->setGraphicsEffect(nullptr);
         updateInteraction(view);
         return;
     }
@@ -425,7 +412,8 @@ void showEffect(QWidget* view, qreal opacity, qreal scale) {
 
 } // namespace
 
-void ViewAnimation::animate(int durationMs, const Block& animations, Completion completion, QObject* context) {
+void ViewAnimation::animate(int durationMs, const Block& animations, Completion completion,
+                            QObject* context) {
     run(durationMs, 0, AnimationCurve::EaseInOut, false, 1, 0, animations, std::move(completion), context);
 }
 
@@ -440,20 +428,23 @@ void ViewAnimation::animateSpring(int durationMs, int delayMs, qreal dampingRati
         std::move(completion), context);
 }
 
-void ViewAnimation::removeAnimations(QObject* target) { Animator::instance().dropTarget(target, true); }
+void ViewAnimation::removeAnimations(QObject* target) {
+    Animator::instance().dropTarget(target, true);
+}
 
 bool ViewAnimation::isAnimating(const QObject* target) {
     const Animator& a = Animator::instance();
     for (auto it = a.properties.begin(); it != a.properties.end(); ++it)
-        if (it.key().first == target && it.value()->tracks > 0)
-            return true;
+        if (it.key().first == target && it.value()->tracks > 0) return true;
     return false;
 }
 
-int ViewAnimation::runningCount() { return int(Animator::instance().running.size()); }
+int ViewAnimation::runningCount() {
+    return int(Animator::instance().running.size());
+}
 
-void ViewAnimation::setValue(QObject* target, const QByteArray& key, const QVariant& current, const QVariant& to,
-                             const Apply& apply) {
+void ViewAnimation::setValue(QObject* target, const QByteArray& key, const QVariant& current,
+                             const QVariant& to, const Apply& apply) {
     Animator& a = Animator::instance();
     Property* p = a.property(target, key);
     if (a.open.empty()) {

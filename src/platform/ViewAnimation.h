@@ -38,7 +38,8 @@ public:
     // A damped spring that settles within the duration; the velocity is in
     // distances per second, as the screens give it.
     static void animateSpring(int durationMs, int delayMs, qreal dampingRatio, qreal initialVelocity,
-                              const Block& animations, Completion completion = {}, QObject* context = nullptr);
+                              const Block& animations, Completion completion = {},
+                              QObject* context = nullptr);
 
     // Stops every animation of the target's properties, which jump to their
     // model values; the animations concerned report finished = false.

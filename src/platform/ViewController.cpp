@@ -24,12 +24,11 @@ BarButtonItem::BarButtonItem(const QString& title, Action action, QObject* paren
 BarButtonItem::BarButtonItem(const QImage& image, Action action, QObject* parent)
     : QObject(parent), m_image(image), m_action(std::move(action)) {}
 
-BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent) : QObject(parent), m_customView(customView) {}
+BarButtonItem::BarButtonItem(QWidget* customView, QObject* parent)
+    : QObject(parent), m_customView(customView) {}
 
 BarButtonItem::~BarButtonItem() {
-    // A custom view that no bar holds any more goes with its item.
-    if (m_customView && !m_customView->parent())
-        delete m_customView;
+    delete m_customView;
 }
 
 void BarButtonItem::setTitle(const QString& title) {
@@ -53,11 +52,9 @@ void BarButtonItem::setTintColor(const QColor& color) {
 }
 
 void BarButtonItem::trigger() {
-    if (!m_enabled)
-        return;
+    if (!m_enabled) return;
     emit triggered();
-    if (m_action)
-        m_action();
+    if (m_action) m_action();
 }
 
 void NavigationItem::setTitle(const QString& title) {
@@ -65,18 +62,19 @@ void NavigationItem::setTitle(const QString& title) {
     emit changed();
 }
 
+NavigationItem::~NavigationItem() {
+    delete m_titleView;
+}
+
 void NavigationItem::setTitleView(QWidget* view) {
-    if (m_titleView && m_titleView != view && m_titleView->parent() == nullptr)
-        delete m_titleView;
+    if (m_titleView && m_titleView != view) delete m_titleView;
     m_titleView = view;
     emit changed();
 }
 
 void NavigationItem::adopt(BarButtonItem* item) {
-    if (item && !item->parent())
-        item->setParent(this);
-    if (item)
-        connect(item, &BarButtonItem::changed, this, &NavigationItem::changed, Qt::UniqueConnection);
+    if (item && !item->parent()) item->setParent(this);
+    if (item) connect(item, &BarButtonItem::changed, this, &NavigationItem::changed, Qt::UniqueConnection);
 }
 
 void NavigationItem::setLeftBarButtonItem(BarButtonItem* item) {
@@ -145,7 +143,9 @@ void TabBarItem::setTitleColor(const QColor& color, ControlState state) {
     emit changed();
 }
 
-QColor TabBarItem::appearanceTitleColor(ControlState state) { return appearanceColor(state); }
+QColor TabBarItem::appearanceTitleColor(ControlState state) {
+    return appearanceColor(state);
+}
 
 void TabBarItem::setAppearanceTitleColor(const QColor& color, ControlState state) {
     appearanceColor(state) = color;
@@ -156,10 +156,8 @@ void TabBarItem::setAppearanceTitleColor(const QColor& color, ControlState state
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
-    if (m_parent)
-        m_parent->m_children.removeAll(this);
-    if (m_presenting && m_presenting->m_presented == this)
-        m_presenting->m_presented = nullptr;
+    if (m_parent) m_parent->m_children.removeAll(this);
+    if (m_presenting && m_presenting->m_presented == this) m_presenting->m_presented = nullptr;
     delete m_view;
 }
 
@@ -167,8 +165,7 @@ QWidget* ViewController::view() {
     if (!m_view && !m_loading) {
         m_loading = true;
         loadView();
-        if (!m_view)
-            setView(new QWidget);
+        if (!m_view) setView(new QWidget);
         m_loading = false;
         viewDidLoad();
     }
@@ -186,8 +183,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::setView(QWidget* view) {
-    if (m_view == view)
-        return;
+    if (m_view == view) return;
     if (m_view) {
         m_view->removeEventFilter(this);
         m_view->setProperty(kOwnerProperty, QVariant());
@@ -200,8 +196,7 @@ void ViewController::setView(QWidget* view) {
 }
 
 bool ViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view && event->type() == QEvent::Resize)
-        viewDidLayoutSubviews();
+    if (watched == m_view && event->type() == QEvent::Resize) viewDidLayoutSubviews();
     return QObject::eventFilter(watched, event);
 }
 
@@ -209,8 +204,7 @@ ViewController* ViewController::viewControllerOf(const QWidget* view) {
     for (const QWidget* w = view; w; w = w->parentWidget()) {
         const QVariant v = w->property(kOwnerProperty);
         if (v.isValid())
-            if (auto* vc = qobject_cast<ViewController*>(v.value<QObject*>()))
-                return vc;
+            if (auto* vc = qobject_cast<ViewController*>(v.value<QObject*>())) return vc;
     }
     return nullptr;
 }
@@ -222,28 +216,24 @@ void ViewController::setTitle(const QString& title) {
 }
 
 NavigationItem* ViewController::navigationItem() {
-    if (!m_navigationItem)
-        m_navigationItem = new NavigationItem(this);
+    if (!m_navigationItem) m_navigationItem = new NavigationItem(this);
     return m_navigationItem;
 }
 
 TabBarItem* ViewController::tabBarItem() {
-    if (!m_tabBarItem)
-        m_tabBarItem = new TabBarItem(this);
+    if (!m_tabBarItem) m_tabBarItem = new TabBarItem(this);
     return m_tabBarItem;
 }
 
 NavigationController* ViewController::navigationController() const {
     for (ViewController* p = m_parent; p; p = p->m_parent)
-        if (auto* nav = qobject_cast<NavigationController*>(p))
-            return nav;
+        if (auto* nav = qobject_cast<NavigationController*>(p)) return nav;
     return nullptr;
 }
 
 TabBarController* ViewController::tabBarController() const {
     for (ViewController* p = m_parent; p; p = p->m_parent)
-        if (auto* tabs = qobject_cast<TabBarController*>(p))
-            return tabs;
+        if (auto* tabs = qobject_cast<TabBarController*>(p)) return tabs;
     return nullptr;
 }
 
@@ -254,11 +244,12 @@ ViewController* ViewController::rootAncestor() const {
     return r;
 }
 
-ViewController* ViewController::presentingViewController() const { return rootAncestor()->m_presenting; }
+ViewController* ViewController::presentingViewController() const {
+    return rootAncestor()->m_presenting;
+}
 
 ViewController* ViewController::presentedViewController() const {
-    if (m_presented)
-        return m_presented;
+    if (m_presented) return m_presented;
     return rootAncestor()->m_presented;
 }
 
@@ -270,10 +261,8 @@ Window* ViewController::window() const {
 }
 
 void ViewController::addChildViewController(ViewController* child) {
-    if (!child || child == this || child->m_parent == this)
-        return;
-    if (child->m_parent)
-        child->removeFromParentViewController();
+    if (!child || child == this || child->m_parent == this) return;
+    if (child->m_parent) child->removeFromParentViewController();
     child->willMoveToParentViewController(this);
     child->setParent(this);
     child->m_parent = this;
@@ -281,30 +270,31 @@ void ViewController::addChildViewController(ViewController* child) {
 }
 
 void ViewController::removeFromParentViewController() {
-    if (!m_parent)
-        return;
+    if (!m_parent) return;
     m_parent->m_children.removeAll(this);
     m_parent = nullptr;
     didMoveToParentViewController(nullptr);
 }
 
-void ViewController::willMoveToParentViewController(ViewController* parent) { Q_UNUSED(parent) }
+void ViewController::willMoveToParentViewController(ViewController* parent) {
+    Q_UNUSED(parent)
+}
 
-void ViewController::didMoveToParentViewController(ViewController* parent) { Q_UNUSED(parent) }
+void ViewController::didMoveToParentViewController(ViewController* parent) {
+    Q_UNUSED(parent)
+}
 
 QList<ViewController*> ViewController::childViewControllersForAppearance() const {
     QList<ViewController*> shown;
     for (ViewController* c : m_children)
-        if (c->m_view && m_view && !c->m_view->isHidden() && m_view->isAncestorOf(c->m_view))
-            shown.append(c);
+        if (c->m_view && m_view && !c->m_view->isHidden() && m_view->isAncestorOf(c->m_view)) shown.append(c);
     return shown;
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     const Appearance goal = appearing ? Appearance::Appearing : Appearance::Disappearing;
     const Appearance done = appearing ? Appearance::Appeared : Appearance::Disappeared;
-    if (m_appearance == goal || m_appearance == done)
-        return;
+    if (m_appearance == goal || m_appearance == done) return;
     view();
     m_appearance = goal;
     m_appearanceAnimated = animated;
@@ -335,8 +325,7 @@ void ViewController::endAppearanceTransition() {
 void ViewController::presentViewController(ViewController* controller, bool animated,
                                            std::function<void()> completion) {
     ViewController* presenter = rootAncestor();
-    if (!controller || controller == presenter || controller->m_presenting)
-        return;
+    if (!controller || controller == presenter || controller->m_presenting) return;
     if (presenter->m_presented) {
         qWarning("platform: a screen is already presented here; the new one is not shown");
         return;
@@ -363,19 +352,17 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     }
     QPointer<ViewController> presenterRef(presenter), presentedRef(controller);
     auto done = [presenterRef, presentedRef, visible, completion](bool) {
-        if (!presenterRef || !presentedRef || presenterRef->m_presented != presentedRef)
-            return;
+        if (!presenterRef || !presentedRef || presenterRef->m_presented != presentedRef) return;
         presenterRef->view()->hide();
         if (visible) {
             presenterRef->endAppearanceTransition();
             presentedRef->endAppearanceTransition();
         }
-        if (completion)
-            completion();
+        if (completion) completion();
     };
     if (animated)
-        ViewAnimation::animate(kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done,
-                               controller);
+        ViewAnimation::animate(
+            kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done, controller);
     else
         done(true);
 }
@@ -392,8 +379,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     QList<QPointer<ViewController>> chain;
     for (ViewController* p = m_presented; p; p = p->m_presented)
         chain.append(p);
-    if (chain.isEmpty())
-        return;
+    if (chain.isEmpty()) return;
     ViewController* top = chain.last();
     const bool visible = top->m_appearance != Appearance::Disappeared;
     if (visible) {
@@ -402,30 +388,26 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     view()->show();
     for (const auto& vc : chain)
-        if (vc != top)
-            vc->view()->hide();
+        if (vc != top) vc->view()->hide();
     m_presented = nullptr;
     QPointer<ViewController> self(this);
     auto done = [self, chain, visible, completion](bool) {
         for (const auto& vc : chain) {
-            if (!vc)
-                continue;
+            if (!vc) continue;
             vc->view()->hide();
-            if (vc == chain.last() && visible)
-                vc->endAppearanceTransition();
+            if (vc == chain.last() && visible) vc->endAppearanceTransition();
             vc->m_presenting = nullptr;
             vc->m_presented = nullptr;
             vc->deleteLater();
         }
-        if (self && visible)
-            self->endAppearanceTransition();
-        if (completion)
-            completion();
+        if (self && visible) self->endAppearanceTransition();
+        if (completion) completion();
     };
     if (animated) {
         QWidget* v = top->view();
-        ViewAnimation::animate(kPresentMs, 0, AnimationCurve::EaseIn,
-                               [&] { setFrame(v, v->geometry().translated(0, v->height())); }, done, this);
+        ViewAnimation::animate(
+            kPresentMs, 0, AnimationCurve::EaseIn,
+            [&] { setFrame(v, v->geometry().translated(0, v->height())); }, done, this);
     } else {
         done(true);
     }

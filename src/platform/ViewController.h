@@ -25,7 +25,7 @@ public:
     using Action = std::function<void()>;
     explicit BarButtonItem(const QString& title, Action action = {}, QObject* parent = nullptr);
     explicit BarButtonItem(const QImage& image, Action action = {}, QObject* parent = nullptr);
-    // The bar shows the view itself (owned by the item until the bar takes it).
+    // The bar shows the view itself; the item owns it.
     explicit BarButtonItem(QWidget* customView, QObject* parent = nullptr);
     ~BarButtonItem() override;
 
@@ -60,10 +60,12 @@ class NavigationItem : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~NavigationItem() override;
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
-    // Replaces the title text; the bar takes the view while the screen is on top.
+    // Replaces the title text; the item owns the view, the bar shows it while
+    // the screen is on top.
     QWidget* titleView() const { return m_titleView; }
     void setTitleView(QWidget* view);
 
@@ -166,7 +168,8 @@ public:
 
     // Covers the window from the bottom up (animated: 0.3 s slide). Refused,
     // with a warning, while the presenter already presents a screen.
-    void presentViewController(ViewController* controller, bool animated, std::function<void()> completion = {});
+    void presentViewController(ViewController* controller, bool animated,
+                               std::function<void()> completion = {});
     // Dismisses what this screen presents, or else the stack this screen was
     // presented in, together with anything presented above it.
     void dismissViewController(bool animated, std::function<void()> completion = {});

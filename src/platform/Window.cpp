@@ -12,8 +12,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
-    if (!s_key)
-        s_key = this;
+    if (!s_key) s_key = this;
     Keyboard::instance(); // text inputs in the window bring up the keyboard
 }
 
@@ -21,7 +20,9 @@ Window::~Window() {
     delete m_root;
 }
 
-Window* Window::keyWindow() { return s_key; }
+Window* Window::keyWindow() {
+    return s_key;
+}
 
 void Window::makeKeyAndVisible() {
     s_key = this;
@@ -29,11 +30,9 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::setRootViewController(ViewController* controller) {
-    if (controller == m_root)
-        return;
+    if (controller == m_root) return;
     ViewController* old = m_root;
-    if (old && isVisible())
-        topScreen()->beginAppearanceTransition(false, false);
+    if (old && isVisible()) topScreen()->beginAppearanceTransition(false, false);
     m_root = controller;
     if (controller) {
         controller->setParent(this);
@@ -42,17 +41,14 @@ void Window::setRootViewController(ViewController* controller) {
         v->setGeometry(rect());
         v->lower();
         v->show();
-        if (isVisible())
-            controller->beginAppearanceTransition(true, false);
+        if (isVisible()) controller->beginAppearanceTransition(true, false);
     }
     if (old) {
-        if (old->isViewLoaded())
-            old->view()->hide();
+        if (old->isViewLoaded()) old->view()->hide();
         old->endAppearanceTransition();
         old->deleteLater();
     }
-    if (controller && isVisible())
-        controller->endAppearanceTransition();
+    if (controller && isVisible()) controller->endAppearanceTransition();
 }
 
 ViewController* Window::topScreen() const {
@@ -64,8 +60,7 @@ ViewController* Window::topScreen() const {
 
 void Window::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_root && m_root->isViewLoaded())
-        m_root->view()->setGeometry(rect());
+    if (m_root && m_root->isViewLoaded()) m_root->view()->setGeometry(rect());
 }
 
 void Window::showEvent(QShowEvent* event) {

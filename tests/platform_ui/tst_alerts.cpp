@@ -21,18 +21,24 @@ private slots:
         QTest::addColumn<QString>("tapped");
         QTest::addColumn<int>("index");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("alert: cancel is 0") << false << "下次" << "" << QStringList{"更新"} << "下次" << 0
-                                            << QStringList{"下次", "更新"};
-        QTest::newRow("alert: others from 1") << false << "下次" << "" << QStringList{"更新"} << "更新" << 1
-                                              << QStringList{"下次", "更新"};
-        QTest::newRow("alert without cancel") << false << "" << "" << QStringList{"确定"} << "确定" << 0
-                                              << QStringList{"确定"};
-        QTest::newRow("sheet: destructive is 0") << true << "取消" << "退出" << QStringList{} << "退出" << 0
-                                                 << QStringList{"退出", "取消"};
-        QTest::newRow("sheet: cancel is last") << true << "取消" << "" << QStringList{"a", "b", "c"} << "取消" << 3
-                                               << QStringList{"a", "b", "c", "取消"};
-        QTest::newRow("sheet: others after destructive") << true << "取消" << "删除" << QStringList{"a"} << "a" << 1
-                                                         << QStringList{"删除", "a", "取消"};
+        QTest::newRow("alert: cancel is 0")
+            << false << "下次"
+            << "" << QStringList{"更新"} << "下次" << 0 << QStringList{"下次", "更新"};
+        QTest::newRow("alert: others from 1")
+            << false << "下次"
+            << "" << QStringList{"更新"} << "更新" << 1 << QStringList{"下次", "更新"};
+        QTest::newRow("alert without cancel")
+            << false << ""
+            << "" << QStringList{"确定"} << "确定" << 0 << QStringList{"确定"};
+        QTest::newRow("sheet: destructive is 0")
+            << true << "取消"
+            << "退出" << QStringList{} << "退出" << 0 << QStringList{"退出", "取消"};
+        QTest::newRow("sheet: cancel is last")
+            << true << "取消"
+            << "" << QStringList{"a", "b", "c"} << "取消" << 3 << QStringList{"a", "b", "c", "取消"};
+        QTest::newRow("sheet: others after destructive")
+            << true << "取消"
+            << "删除" << QStringList{"a"} << "a" << 1 << QStringList{"删除", "a", "取消"};
     }
 
     void classicFormsAnswerWithTheirButtonIndex() {
@@ -45,13 +51,15 @@ private slots:
         QFETCH(QStringList, buttons);
         RecordingAlertPresenter presenter;
         QList<int> answers;
-        auto* a = sheet ? AlertController::actionSheet(QString(), cancel, destructive, others, [&](int i) { answers << i; })
+        auto* a = sheet ? AlertController::actionSheet(QString(), cancel, destructive, others,
+                                                       [&](int i) { answers << i; })
                         : AlertController::alert(QString(), QStringLiteral("有新版本"), cancel, others,
                                                  [&](int i) { answers << i; });
         a->show();
         QCOMPARE(presenter.count(), 1);
         QCOMPARE(presenter.last().buttons, buttons);
-        QCOMPARE(presenter.last().style, sheet ? AlertController::Style::ActionSheet : AlertController::Style::Alert);
+        QCOMPARE(presenter.last().style,
+                 sheet ? AlertController::Style::ActionSheet : AlertController::Style::Alert);
         QVERIFY(presenter.tap(tapped));
         QCOMPARE(answers, QList<int>{index});
         QCOMPARE(presenter.openCount(), 0);
@@ -62,11 +70,13 @@ private slots:
         RecordingAlertPresenter presenter;
         QStringList ran;
         auto* first = new AlertController(QString(), QStringLiteral("获取失败！"));
-        first->addAction(AlertAction(QStringLiteral("确定"), AlertAction::Style::Default, [&] { ran << "first"; }));
+        first->addAction(
+            AlertAction(QStringLiteral("确定"), AlertAction::Style::Default, [&] { ran << "first"; }));
         first->show();
         auto* second = new AlertController(QStringLiteral("提示"), QStringLiteral("确定删除？"));
         second->addAction(AlertAction(QStringLiteral("取消"), AlertAction::Style::Cancel));
-        second->addAction(AlertAction(QStringLiteral("确定"), AlertAction::Style::Destructive, [&] { ran << "second"; }));
+        second->addAction(
+            AlertAction(QStringLiteral("确定"), AlertAction::Style::Destructive, [&] { ran << "second"; }));
         second->show();
         QCOMPARE(presenter.last().title, QStringLiteral("提示"));
         QCOMPARE(presenter.last().message, QStringLiteral("确定删除？"));
@@ -86,8 +96,7 @@ private slots:
             ->show();
         QPushButton* ok = nullptr;
         for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("确定"))
-                ok = b;
+            if (b->text() == QStringLiteral("确定")) ok = b;
         QVERIFY(ok);
         QVERIFY(ok->isVisible());
         testsupport::saveScreenshot(&window, "platform-alert");
@@ -102,8 +111,7 @@ private slots:
             ->show(&window);
         testsupport::saveScreenshot(&window, "platform-action-sheet");
         for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("取消"))
-                QTest::mouseClick(b, Qt::LeftButton);
+            if (b->text() == QStringLiteral("取消")) QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(answered, 3);
     }
 };

@@ -46,7 +46,8 @@ private slots:
         QFETCH(int, delay);
         QFETCH(int, curve);
         setAlpha(view, 0);
-        ViewAnimation::animate(300, delay, AnimationCurve(curve), [&] { setAlpha(view, 1); }, record());
+        ViewAnimation::animate(
+            300, delay, AnimationCurve(curve), [&] { setAlpha(view, 1); }, record());
         QCOMPARE(alpha(view), 1.0); // the model value is the final one at once
         Scheduler::instance().advance(delay);
         QVERIFY(ViewAnimation::isAnimating(view));
@@ -67,8 +68,10 @@ private slots:
         // Shown with a 0.3 s fade-in, then at once told to fade out 0.5 s later
         // in 0.15 s: it becomes visible, stays, and is gone after 0.65 s.
         setAlpha(view, 0);
-        ViewAnimation::animate(300, [&] { setAlpha(view, 1); }, record());
-        ViewAnimation::animate(150, 500, AnimationCurve::EaseInOut, [&] { setAlpha(view, 0); }, record());
+        ViewAnimation::animate(
+            300, [&] { setAlpha(view, 1); }, record());
+        ViewAnimation::animate(
+            150, 500, AnimationCurve::EaseInOut, [&] { setAlpha(view, 0); }, record());
         QCOMPARE(alpha(view), 0.0);
         Scheduler::instance().advance(304);
         QCOMPARE(finished, QList<bool>{true});
@@ -85,10 +88,13 @@ private slots:
         QWidget* moving = new QWidget(host);
         moving->setGeometry(0, 0, 10, 10);
         setScale(moving, 0.5);
-        ViewAnimation::animateSpring(700, 0, 0.25, 0, [&] {
-            setFrame(moving, QRect(100, 0, 10, 10));
-            setScale(moving, 1);
-        }, record());
+        ViewAnimation::animateSpring(
+            700, 0, 0.25, 0,
+            [&] {
+                setFrame(moving, QRect(100, 0, 10, 10));
+                setScale(moving, 1);
+            },
+            record());
         int furthest = 0;
         for (int t = 0; t < 700; t += 8) {
             Scheduler::instance().advance(8);
@@ -101,7 +107,8 @@ private slots:
     }
 
     void aSpringFromTheSameValueStillRunsItsCourse() {
-        ViewAnimation::animateSpring(700, 0, 0.25, 0, [&] { setScale(view, 1); }, record());
+        ViewAnimation::animateSpring(
+            700, 0, 0.25, 0, [&] { setScale(view, 1); }, record());
         Scheduler::instance().advance(699);
         QCOMPARE(finished, QList<bool>{});
         Scheduler::instance().advance(1);
@@ -109,7 +116,8 @@ private slots:
     }
 
     void removedAnimationsReportUnfinishedAndJumpToTheEnd() {
-        ViewAnimation::animate(400, [&] { setFrame(view, QRect(0, 0, 10, 10)); }, record());
+        ViewAnimation::animate(
+            400, [&] { setFrame(view, QRect(0, 0, 10, 10)); }, record());
         Scheduler::instance().advance(100);
         ViewAnimation::removeAnimations(view);
         QCOMPARE(finished, QList<bool>{false});
@@ -120,7 +128,8 @@ private slots:
 
     void aDestroyedTargetEndsItsAnimationUnfinished() {
         auto* doomed = new QWidget(host);
-        ViewAnimation::animate(300, [&] { setAlpha(doomed, 0); }, record());
+        ViewAnimation::animate(
+            300, [&] { setAlpha(doomed, 0); }, record());
         Scheduler::instance().advance(100);
         delete doomed;
         QCOMPARE(finished, QList<bool>{false});
@@ -130,7 +139,8 @@ private slots:
 
     void aCompletionWithAGoneContextIsDropped() {
         auto* screen = new QObject;
-        ViewAnimation::animate(300, [&] { setAlpha(view, 0.5); }, record(), screen);
+        ViewAnimation::animate(
+            300, [&] { setAlpha(view, 0.5); }, record(), screen);
         delete screen;
         Scheduler::instance().advance(400);
         QCOMPARE(finished, QList<bool>{});
@@ -138,7 +148,8 @@ private slots:
     }
 
     void aBlockWithoutChangesCompletesOnTheNextTurn() {
-        ViewAnimation::animate(300, [] {}, record());
+        ViewAnimation::animate(
+            300, [] {}, record());
         QCOMPARE(finished, QList<bool>{});
         Scheduler::instance().advance(0);
         QCOMPARE(finished, QList<bool>{true});
@@ -146,7 +157,8 @@ private slots:
 
     void normalRunsUseQtsAnimationTimer() {
         Scheduler::instance().setManual(false);
-        ViewAnimation::animate(30, [&] { setFrame(view, QRect(0, 0, 20, 20)); }, record());
+        ViewAnimation::animate(
+            30, [&] { setFrame(view, QRect(0, 0, 20, 20)); }, record());
         QTRY_COMPARE_WITH_TIMEOUT(finished, QList<bool>{true}, 2000);
         QCOMPARE(view->geometry(), QRect(0, 0, 20, 20));
     }

@@ -77,8 +77,7 @@ private slots:
         QFETCH(QString, title);
         Button button(window);
         button.setTitle(QStringLiteral("关注"));
-        if (withSelectedTitle)
-            button.setTitle(QStringLiteral("已关注"), ControlState::Selected);
+        if (withSelectedTitle) button.setTitle(QStringLiteral("已关注"), ControlState::Selected);
         button.setSelected(selected);
         button.setEnabled(enabled);
         QCOMPARE(button.currentTitle(), title);
@@ -106,8 +105,9 @@ private slots:
         field->show();
         QObject owner;
         QList<QObject*> changed;
-        NotificationCenter::defaultCenter().addObserver(&owner, TextField::TextDidChangeNotification,
-                                                        [&](const Notification& n) { changed << n.object.value<QObject*>(); });
+        NotificationCenter::defaultCenter().addObserver(
+            &owner, TextField::TextDidChangeNotification,
+            [&](const Notification& n) { changed << n.object.value<QObject*>(); });
         int returns = 0;
         field->setReturnKeyHandler([&] { ++returns; });
         field->setText(QStringLiteral("abc"));
@@ -205,7 +205,8 @@ private slots:
         Scheduler::instance().advance(1);
         QCOMPARE(states, QList<GestureRecognizer::State>{GestureRecognizer::State::Began});
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(states, (QList<GestureRecognizer::State>{GestureRecognizer::State::Began, GestureRecognizer::State::Ended}));
+        QCOMPARE(states, (QList<GestureRecognizer::State>{GestureRecognizer::State::Began,
+                                                          GestureRecognizer::State::Ended}));
         // A short press is no long press.
         QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(20, 20));
         Scheduler::instance().advance(1000);

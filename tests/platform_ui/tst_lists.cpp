@@ -63,22 +63,19 @@ public:
         return cell;
     }
     CollectionReusableView* viewForSupplementaryElement(CollectionView* cv, ElementKind kind,
-                                                       const IndexPath& ip) override {
-        if (!headers)
-            return nullptr;
+                                                        const IndexPath& ip) override {
+        if (!headers) return nullptr;
         return cv->dequeueReusableSupplementaryView(kind, "title", ip);
     }
     std::optional<QSizeF> sizeForItemAtIndexPath(CollectionView*, const IndexPath& ip) override {
-        if (sizes.isEmpty())
-            return std::nullopt;
+        if (sizes.isEmpty()) return std::nullopt;
         return sizes.value(ip.item, sizes.last());
     }
     void didSelectItemAtIndexPath(CollectionView*, const IndexPath& ip) override { selected << ip; }
     void scrollViewWillBeginDragging(ScrollView*) override { events << "willBeginDragging"; }
     void scrollViewDidEndDragging(ScrollView* sv, bool decelerate) override {
         events << QString("didEndDragging:%1").arg(decelerate);
-        if (onEndDragging)
-            onEndDragging(sv);
+        if (onEndDragging) onEndDragging(sv);
     }
     void scrollViewDidEndDecelerating(ScrollView*) override { events << "didEndDecelerating"; }
     void scrollViewDidEndScrollingAnimation(ScrollView*) override { events << "didEndScrollingAnimation"; }
@@ -213,8 +210,9 @@ private slots:
             << QSizeF() << QList<QSizeF>{{187, 100}, {187, 40}} << QMarginsF() << 0.0 << QSizeF() << QSizeF()
             << 2 << 1 << QRectF(187, 30, 187, 40) << QSizeF(375, 100);
         QTest::newRow("the first item wide, then squares (grid mode)")
-            << QSizeF() << QList<QSizeF>{{375, 187.5}, {119, 119}} << QMarginsF() << 8.0 << QSizeF() << QSizeF()
-            << 5 << 4 << QRectF(0, 187.5 + 8 + 119 + 8, 119, 119) << QSizeF(375, 187.5 + 127 + 127);
+            << QSizeF() << QList<QSizeF>{{375, 187.5}, {119, 119}} << QMarginsF() << 8.0 << QSizeF()
+            << QSizeF() << 5 << 4 << QRectF(0, 187.5 + 8 + 119 + 8, 119, 119)
+            << QSizeF(375, 187.5 + 127 + 127);
         QTest::newRow("an empty section keeps its header and footer only")
             << QSizeF(50, 50) << QList<QSizeF>{} << QMarginsF(5, 5, 5, 5) << 0.0 << QSizeF(375, 30)
             << QSizeF(375, 20) << 0 << -1 << QRectF() << QSizeF(375, 50);
@@ -241,8 +239,7 @@ private slots:
         flow->setFooterReferenceSize(footer);
         cv->reloadData();
         QCOMPARE(cv->contentSize(), contentSize);
-        if (item >= 0)
-            QCOMPARE(cv->layoutAttributesForItem({0, item})->frame, frame);
+        if (item >= 0) QCOMPARE(cv->layoutAttributesForItem({0, item})->frame, frame);
     }
 
     void horizontalFlowLinesUpItemsSideBySide() {
@@ -270,8 +267,9 @@ private slots:
         QVERIFY(header);
         QCOMPARE(header->contentFrame(), QRectF(0, 0, 375, 160)); // headers span the width
         QVERIFY(!cv->supplementaryView(ElementKind::Footer, 0));
-        const QRectF footer0 =
-            cv->collectionViewLayout()->layoutAttributesForSupplementaryView(ElementKind::Footer, {0, 0})->frame;
+        const QRectF footer0 = cv->collectionViewLayout()
+                                   ->layoutAttributesForSupplementaryView(ElementKind::Footer, {0, 0})
+                                   ->frame;
         QCOMPARE(footer0, QRectF(0, 160 + 10 * 107 - 7, 375, 44));
         cv->setContentOffset({0, footer0.top() - 300});
         QVERIFY(cv->supplementaryView(ElementKind::Footer, 0));
@@ -354,8 +352,7 @@ private slots:
         QCOMPARE(numbers->events, expected);
         QCOMPARE(cv->isDecelerating(), decelerates && cv->contentOffset().y() != restsAt);
         Scheduler::instance().advance(1000);
-        if (decelerates)
-            expected << "didEndDecelerating";
+        if (decelerates) expected << "didEndDecelerating";
         QCOMPARE(numbers->events, expected);
         QCOMPARE(cv->contentOffset().y(), restsAt);
         QVERIFY(!offsets.isEmpty());
@@ -562,7 +559,8 @@ private slots:
         QCOMPARE(tv->pooledViewCount(), pooled); // nothing is kept without an identifier
         const std::optional<IndexPath> ip = tv->indexPathForRowAtPoint({10, 4810});
         QVERIFY(ip);
-        QCOMPARE(static_cast<Row*>(tv->cellForRowAtIndexPath(*ip))->label->text(), QString("0-%1").arg(ip->row()));
+        QCOMPARE(static_cast<Row*>(tv->cellForRowAtIndexPath(*ip))->label->text(),
+                 QString("0-%1").arg(ip->row()));
     }
 };
 

@@ -29,7 +29,9 @@ private:
     QStringList* m_log;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -82,7 +84,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList push{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"};
         const QStringList pop{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"};
-        const QStringList present{"P:load", "A:willDisappear", "P:willAppear", "A:didDisappear", "P:didAppear"};
+        const QStringList present{"P:load", "A:willDisappear", "P:willAppear", "A:didDisappear",
+                                  "P:didAppear"};
         const QStringList dismiss{"P:willDisappear", "A:willAppear", "P:didDisappear", "A:didAppear"};
         const QStringList tab{"C:load", "A:willDisappear", "C:willAppear", "A:didDisappear", "C:didAppear"};
         QTest::newRow("push") << "push" << false << push;
@@ -131,8 +134,7 @@ private slots:
             Scheduler::instance().advance(400);
         }
         QCOMPARE(log, expected);
-        if (operation == "present" || operation == "dismiss")
-            QCOMPARE(completions, 1);
+        if (operation == "present" || operation == "dismiss") QCOMPARE(completions, 1);
     }
 
     void poppedAndDismissedScreensAreDeletedAfterwards() {
@@ -162,7 +164,8 @@ private slots:
         QVERIFY(login->isVisible());
         // A second presentation while one is up is refused.
         auto* other = new Screen("Other", &log);
-        QTest::ignoreMessage(QtWarningMsg, "platform: a screen is already presented here; the new one is not shown");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "platform: a screen is already presented here; the new one is not shown");
         a->presentViewController(other, false);
         QVERIFY(!other->isViewLoaded());
         delete other;
@@ -181,7 +184,8 @@ private slots:
         first->pushViewController(b, true);
         first->pushViewController(d, true);
         // B's push was completed at once, then D's began.
-        QCOMPARE(log.mid(0, 5), (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+        QCOMPARE(log.mid(0, 5),
+                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
         Scheduler::instance().advance(400);
         QVERIFY(d->isVisible());
         QVERIFY(!b->isVisible());
@@ -221,7 +225,8 @@ private slots:
     void barShowsTheTopScreensItemsAndABackButton() {
         auto* b = new Screen("B", &log);
         int tapped = 0;
-        b->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("上传"), [&] { ++tapped; }));
+        b->navigationItem()->setRightBarButtonItem(
+            new BarButtonItem(QStringLiteral("上传"), [&] { ++tapped; }));
         first->pushViewController(b, false);
         NavigationBar* bar = first->navigationBar();
         QCOMPARE(bar->titleText(), QString("B"));
@@ -238,6 +243,57 @@ private slots:
         Scheduler::instance().advance(400);
         QCOMPARE(first->topViewController(), a);
         QCOMPARE(bar->titleText(), QString("A"));
+    }
+
+    void titleAndCustomViewsComeAndGoWithTheirScreen() {
+        auto* b = new Screen("B", &log);
+        QPointer<QWidget> title = new QLabel(QStringLiteral("标题"));
+        QPointer<QWidget> share = new QLabel(QStringLiteral("分享"));
+        b->navigationItem()->setTitleView(title);
+        b->navigationItem()->setRightBarButtonItem(new BarButtonItem(share.data()));
+        first->pushViewController(b, false);
+        NavigationBar* bar = first->navigationBar();
+        QCOMPARE(title->parentWidget(), bar);
+        QVERIFY(title->isVisible());
+        QCOMPARE(bar->rightItemViews(), QList<QWidget*>{share.data()});
+        QCOMPARE(bar->titleText(), QString());
+        first->popViewController(false);
+        QVERIFY(!title->isVisible() && !share->isVisible());
+        QCOMPARE(bar->titleText(), QString("A"));
+        flushDeletes();
+        QVERIFY(!title && !share);
+        QVERIFY(bar->rightItemViews().isEmpty());
+    }
+
+    void barLookFollowsItsImages_data() {
+        QTest::addColumn<int>("background"); // 0 own look, 1 empty image, 2 a blue image
+        QTest::addColumn<bool>("emptyShadow");
+        QTest::addColumn<QColor>("top");
+        QTest::addColumn<bool>("hairline");
+        QTest::newRow("own look") << 0 << false << QColor(Qt::white) << true;
+        QTest::newRow("no shadow") << 0 << true << QColor(Qt::white) << false;
+        QTest::newRow("empty background shows the screen") << 1 << true << QColor(Qt::red) << false;
+        QTest::newRow("background image") << 2 << true << QColor(Qt::blue) << false;
+    }
+
+    void barLookFollowsItsImages() {
+        QFETCH(int, background);
+        QFETCH(bool, emptyShadow);
+        QFETCH(QColor, top);
+        QFETCH(bool, hairline);
+        a->view()->setPalette(QPalette(Qt::red)); // the screen reaches under the translucent bar
+        NavigationBar* bar = first->navigationBar();
+        bar->setBarTintColor(Qt::white);
+        QImage blue(4, 4, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        if (background) bar->setBackgroundImage(background == 1 ? QImage() : blue);
+        if (emptyShadow) bar->setShadowImage(QImage());
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 30), top);
+        QCOMPARE(shot.pixelColor(5, NavigationBar::kHeight - 1) != top, hairline);
+        bar->setBackgroundImage(std::nullopt);
+        bar->setShadowImage(std::nullopt);
+        QCOMPARE(window->grab().toImage().pixelColor(5, 30), QColor(Qt::white));
     }
 
     void opaqueBarPutsTheScreensBelowIt() {
