@@ -6,6 +6,7 @@
 #include "platform/Configuration.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -78,6 +79,31 @@ void BM_BareLibplistParse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
+
+// Both in one loop, so the store's overhead over the file format shows as one number.
+void BM_StoreOverFormatRatio(benchmark::State& state) {
+    Home home;
+    CacheManager::saveRecords(makeUsers(500), "KeyBench");
+    QFile f(FileManager::plistPath(CacheManager::FileName));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    qint64 storeNs = 0, bareNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
+        benchmark::DoNotOptimize(back);
+        storeNs += t.nsecsElapsed();
+        t.start();
+        plist_t root = nullptr;
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+        benchmark::DoNotOptimize(root);
+        plist_free(root);
+        bareNs += t.nsecsElapsed();
+    }
+    state.counters["store_over_bare"] = bareNs ? double(storeNs) / double(bareNs) : 0.0;
+}
+BENCHMARK(BM_StoreOverFormatRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
