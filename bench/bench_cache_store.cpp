@@ -29,6 +29,22 @@ QList<LMRUserInfoModelPtr> makeUsers(int n) {
     return users;
 }
 
+// The cache file and the archive inside it, parsed by libplist alone.
+void bareParse(const QByteArray& bytes) {
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist_t data = plist_dict_get_item(root, "KeyBench");
+    char* raw = nullptr;
+    uint64_t len = 0;
+    plist_get_data_val(data, &raw, &len);
+    plist_t archive = nullptr;
+    plist_from_bin(raw, uint32_t(len), &archive);
+    benchmark::DoNotOptimize(archive);
+    plist_free(archive);
+    free(raw);
+    plist_free(root);
+}
+
 struct Home {
     QTemporaryDir dir;
     Home() { platform::Configuration::instance().setDataHome(dir.path()); }
@@ -63,20 +79,8 @@ void BM_BareLibplistParse(benchmark::State& state) {
     QFile f(FileManager::plistPath(CacheManager::FileName));
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
-    for (auto _ : state) {
-        plist_t root = nullptr;
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
-        plist_t data = plist_dict_get_item(root, "KeyBench");
-        char* raw = nullptr;
-        uint64_t len = 0;
-        plist_get_data_val(data, &raw, &len);
-        plist_t archive = nullptr;
-        plist_from_bin(raw, uint32_t(len), &archive);
-        benchmark::DoNotOptimize(archive);
-        plist_free(archive);
-        free(raw);
-        plist_free(root);
-    }
+    for (auto _ : state)
+        bareParse(bytes);
 }
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
 
@@ -95,10 +99,7 @@ void BM_StoreOverFormatRatio(benchmark::State& state) {
         benchmark::DoNotOptimize(back);
         storeNs += t.nsecsElapsed();
         t.start();
-        plist_t root = nullptr;
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
-        benchmark::DoNotOptimize(root);
-        plist_free(root);
+        bareParse(bytes);
         bareNs += t.nsecsElapsed();
     }
     state.counters["store_over_bare"] = bareNs ? double(storeNs) / double(bareNs) : 0.0;
