@@ -52,7 +52,8 @@ void ImageView::cancelImageLoad() {
     token.cancel();
 }
 
-QRectF ImageView::imageRect() const { return imageRect(QSizeF(m_image.size()), QSizeF(size()), m_mode); }
+// Sizes in points: a bundled picture drawn at twice its point size counts half.
+QRectF ImageView::imageRect() const { return imageRect(m_image.deviceIndependentSize(), QSizeF(size()), m_mode); }
 
 QRectF ImageView::imageRect(const QSizeF& image, const QSizeF& bounds, ContentMode mode) {
     if (image.isEmpty() || bounds.isEmpty())
@@ -73,7 +74,9 @@ QRectF ImageView::imageRect(const QSizeF& image, const QSizeF& bounds, ContentMo
     return QRectF(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2), drawn);
 }
 
-QSize ImageView::sizeHint() const { return m_image.isNull() ? QWidget::sizeHint() : m_image.size(); }
+QSize ImageView::sizeHint() const {
+    return m_image.isNull() ? QWidget::sizeHint() : m_image.deviceIndependentSize().toSize();
+}
 
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

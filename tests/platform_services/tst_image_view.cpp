@@ -134,6 +134,17 @@ private slots:
         QCOMPARE(ImageView::imageRect(image, QSizeF(100, 100), mode), expected);
     }
 
+    void picturesAreMeasuredInPoints() {
+        ImageView view;
+        view.resize(100, 100);
+        view.setContentMode(ImageView::ContentMode::Center);
+        QImage doubled = solid(Qt::white, 100, 40);
+        doubled.setDevicePixelRatio(2);
+        view.setImage(doubled);
+        QCOMPARE(view.imageRect(), QRectF(25, 40, 50, 20));
+        QCOMPARE(view.sizeHint(), QSize(50, 20));
+    }
+
     void backgroundShowsAroundAFittedPicture() {
         ImageView view;
         view.resize(100, 100);
