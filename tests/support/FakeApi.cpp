@@ -121,6 +121,8 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
             return;
         }
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            res.set_header(name.toStdString(), value.toStdString());
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
     d->server.Get(".*", handler);
