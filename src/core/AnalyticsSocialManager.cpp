@@ -1,8 +1,7 @@
 #include "AnalyticsSocialManager.h"
 
 #include "platform/Configuration.h"
-#include "platform/SocialService.h"
-#include "platform/StatisticsService.h"
+#include "platform/Services.h"
 
 namespace {
 // Identifiers of the application at the two outside services. On the desktop
@@ -13,13 +12,13 @@ constexpr char kWeChatAppSecret[] = "0123456789abcdef0123456789abcdef";
 } // namespace
 
 void AnalyticsSocialManager::analytics() {
-    auto& statistics = platform::StatisticsService::shared();
+    auto& statistics = platform::Services::statistics();
     statistics.start({QString::fromLatin1(kAppKey), 1, QStringLiteral("AppStore")});
     statistics.checkUpdate();
 }
 
 void AnalyticsSocialManager::social() {
-    auto& social = platform::SocialService::shared();
+    auto& social = platform::Services::social();
     platform::SocialService::Settings settings;
     settings.appKey = QString::fromLatin1(kAppKey);
     settings.weChatTargetsHidden = !social.isWeChatInstalled();

@@ -6,6 +6,7 @@
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "platform/Configuration.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
@@ -111,13 +112,10 @@ void HTTPRequestOperation::send() {
     const QString scheme = m_url.scheme().toLower();
     if (!m_url.isValid() || m_url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                self->m_finished = true;
-                self->fail(HTTPError{HTTPError::Transport, 0, QStringLiteral("bad URL"), {}});
-            },
-            Qt::QueuedConnection);
+        platform::postToMain([self] {
+            self->m_finished = true;
+            self->fail(HTTPError{HTTPError::Transport, 0, QStringLiteral("bad URL"), {}});
+        });
         return;
     }
 

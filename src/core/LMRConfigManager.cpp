@@ -12,12 +12,10 @@
 #include "ReplyEnvelope.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UrlOpener.h"
+#include "platform/Services.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcConfig, "lumora.config")
@@ -33,15 +31,10 @@ LMRConfigManager::ImageCacheCleaner& imageCacheCleaner() {
     return c;
 }
 
-// The image loader's disk cache when nobody registered a cleaner.
-bool removeImageCacheFolder() {
-    const QString path =
-        QDir(platform::Configuration::instance().cachesPath()).filePath(QStringLiteral("ImageCache"));
-    const QFileInfo info(path);
-    if (info.isSymLink()) return QFile::remove(path);
-    if (!info.exists()) return true;
-    if (!info.isDir()) return QFile::remove(path);
-    return QDir(path).removeRecursively();
+bool clearImageLoaderCaches() {
+    auto& loader = platform::ImageLoader::shared();
+    loader.clearMemory();
+    return loader.clearDisk();
 }
 
 QList<platform::CodablePtr> cachedRecords(const char* key) {
@@ -148,7 +141,7 @@ void LMRConfigManager::alertView(int buttonIndex) {
     QUrl store;
     store.setScheme(QStringLiteral("itms-apps"));
     store.setPath(QStringLiteral("/app/id") + platform::Configuration::instance().storeId());
-    platform::UrlOpener::shared().openURL(store);
+    platform::Services::urlOpener().openUrl(store);
 }
 
 bool LMRConfigManager::isNewerVersion(const QString& storeVersion, const QString& installedVersion) {
@@ -172,7 +165,7 @@ void LMRConfigManager::setHasNewMessage(bool hasNewMessage) {
 }
 
 bool LMRConfigManager::clearCache() {
-    const bool cleared = imageCacheCleaner() ? imageCacheCleaner()() : removeImageCacheFolder();
+    const bool cleared = imageCacheCleaner() ? imageCacheCleaner()() : clearImageLoaderCaches();
     if (!cleared) qCWarning(lcConfig) << "image caches could not be emptied";
     return cleared;
 }

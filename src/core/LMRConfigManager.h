@@ -27,7 +27,8 @@ public:
     };
     using UpdateAlertPresenter =
         std::function<void(const UpdateAlert& alert, std::function<void(int)> answer)>;
-    // Empties the image loader's caches; true when they are empty afterwards.
+    // Empties the image caches; true when they are empty afterwards. The
+    // image loader's memory and disk caches unless another is registered.
     using ImageCacheCleaner = std::function<bool()>;
 
     static LMRConfigManager* sharedInstance();

@@ -188,4 +188,12 @@ bool DesktopSound::play(const QString& path, float volume) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Statistics
+
+void DesktopStatisticsService::start(const Settings& settings) {
+    m_settings = settings;
+    m_started = true;
+}
+
 } // namespace platform

@@ -68,4 +68,30 @@ private:
     std::unique_ptr<QSoundEffect> m_player;
 };
 
+// Nothing is reported anywhere from a desktop: the service keeps the settings
+// it was started with.
+class DesktopStatisticsService : public StatisticsService {
+public:
+    void start(const Settings& settings) override;
+    void checkUpdate() override {}
+    bool isStarted() const { return m_started; }
+    Settings settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
+    bool m_started = false;
+};
+
+// Keeps its configuration; the messaging app counts as installed, so that every
+// share target shows.
+class DesktopSocialService : public SocialService {
+public:
+    void configure(const Settings& settings) override { m_settings = settings; }
+    bool isWeChatInstalled() const override { return true; }
+    Settings settings() const { return m_settings; }
+
+private:
+    Settings m_settings;
+};
+
 } // namespace platform

@@ -67,6 +67,36 @@ public:
     virtual bool play(const QString& path, float volume = 1.0f) = 0;
 };
 
+// The usage-statistics service.
+class StatisticsService {
+public:
+    struct Settings {
+        QString appKey;
+        int reportPolicy = 0;
+        QString channel;
+    };
+    virtual ~StatisticsService() = default;
+    virtual void start(const Settings& settings) = 0;
+    // The service's own check for a newer version of the application.
+    virtual void checkUpdate() = 0;
+};
+
+// The social-sharing service (messaging app chat and timeline, microblog).
+class SocialService {
+public:
+    struct Settings {
+        QString appKey;
+        QString weChatAppId;
+        QString weChatAppSecret;
+        QString shareUrl;
+        bool weChatTargetsHidden = false;
+    };
+    virtual ~SocialService() = default;
+    virtual void configure(const Settings& settings) = 0;
+    // Whether the messaging app is there to share to.
+    virtual bool isWeChatInstalled() const = 0;
+};
+
 // Where code finds the services. The desktop implementations are made on first
 // use; a setter with nullptr goes back to them.
 class Services {
@@ -76,13 +106,17 @@ public:
     static UrlOpener& urlOpener();
     static PushService& pushService();
     static Sound& sound();
+    static StatisticsService& statistics();
+    static SocialService& social();
 
     static void setPhotoLibrary(std::shared_ptr<PhotoLibrary> service);
     static void setPasteboard(std::shared_ptr<Pasteboard> service);
     static void setUrlOpener(std::shared_ptr<UrlOpener> service);
     static void setPushService(std::shared_ptr<PushService> service);
     static void setSound(std::shared_ptr<Sound> service);
-    // All five back to the desktop implementations.
+    static void setStatistics(std::shared_ptr<StatisticsService> service);
+    static void setSocial(std::shared_ptr<SocialService> service);
+    // All back to the desktop implementations.
     static void reset();
 };
 

@@ -6,11 +6,10 @@
 #include "core/LMRActivityLikedModel.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
-#include "platform/SocialService.h"
-#include "platform/StatisticsService.h"
-#include "platform/UrlOpener.h"
+#include "support/FakeServices.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -46,6 +45,7 @@ FakeReply lookupReply(const QString& version) {
 class ConfigTest : public QObject {
     Q_OBJECT
     std::unique_ptr<World> w;
+    std::unique_ptr<testsupport::FakeServices> services;
     QList<LMRConfigManager::UpdateAlert> alerts;
     std::function<void(int)> answer;
 
@@ -59,17 +59,12 @@ private slots:
                 alerts << a;
                 answer = std::move(f);
             });
-        platform::StatisticsService::shared().reset();
-        platform::SocialService::shared().reset();
-        platform::UrlOpener::shared().clearCalls();
-        platform::UrlOpener::shared().setHandler([](const QUrl&) { return true; });
+        services = std::make_unique<testsupport::FakeServices>();
     }
     void cleanup() {
         LMRConfigManager::setUpdateAlertPresenter(nullptr);
         LMRConfigManager::setImageCacheCleaner(nullptr);
-        platform::UrlOpener::shared().setHandler(nullptr);
-        platform::StatisticsService::shared().reset();
-        platform::SocialService::shared().reset();
+        services.reset();
         platform::Configuration::instance().setShortVersion("1.7");
         World::signOut();
         w.reset();
@@ -84,20 +79,20 @@ private slots:
 
         // What each step finds done when it runs.
         QMap<QString, QVariantMap> seen;
-        auto snapshot = [] {
+        auto snapshot = [this] {
             return QVariantMap{
                 {"infoFolder", QFileInfo(FileManager::infoPath()).isDir()},
                 {"fixedUp", CacheManager::valueForKey(LMRConstant::KeyPreviousAppVersion)},
-                {"analytics", platform::StatisticsService::shared().isStarted()},
-                {"social", platform::SocialService::shared().isConfigured()},
+                {"analytics", !services->statistics->starts.isEmpty()},
+                {"social", !services->social->configurations.isEmpty()},
                 {"launches", CacheManager::valueForKey(LMRConstant::KeyStartUpTime)},
                 {"user", Function::login()},
             };
         };
-        platform::StatisticsService::shared().onCall = [&](const auto& call) {
-            if (call.name == "start") seen["analytics"] = snapshot();
+        services->statistics->onCall = [&](const QString& call) {
+            if (call == "start") seen["analytics"] = snapshot();
         };
-        platform::SocialService::shared().onCall = [&](const auto&) { seen["social"] = snapshot(); };
+        services->social->onCall = [&](const QString&) { seen["social"] = snapshot(); };
         QObject observer;
         platform::NotificationCenter::defaultCenter().addObserver(
             &observer, LMRConstant::NotificationNameHasNewMessage,
@@ -119,21 +114,22 @@ private slots:
         QCOMPARE(w->api.last("/user/getUserInfo").formValue("ak"), QString("AK-START"));
         QVERIFY(w->api.waitFor(1, "/lookup"));
 
-        const auto& stats = platform::StatisticsService::shared();
-        QCOMPARE(stats.settings().reportPolicy, 1);
-        QCOMPARE(stats.settings().channel, QString("AppStore"));
-        QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(stats.settings().appKey).hasMatch());
-        QCOMPARE(stats.calls().size(), 2);
-        QCOMPARE(stats.calls()[1].name, QString("checkUpdate"));
-        QCOMPARE(platform::SocialService::shared().settings().appKey, stats.settings().appKey);
-        QVERIFY(!platform::SocialService::shared().settings().weChatTargetsHidden);
+        const auto& stats = *services->statistics;
+        QCOMPARE(stats.starts.size(), 1);
+        QCOMPARE(stats.starts[0].reportPolicy, 1);
+        QCOMPARE(stats.starts[0].channel, QString("AppStore"));
+        QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(stats.starts[0].appKey).hasMatch());
+        QCOMPARE(stats.updateChecks, 1);
+        QCOMPARE(services->social->configurations.size(), 1);
+        QCOMPARE(services->social->configurations[0].appKey, stats.starts[0].appKey);
+        QVERIFY(!services->social->configurations[0].weChatTargetsHidden);
         QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString().isEmpty());
     }
 
     void socialHidesTheMessagingTargetsWithoutTheApp() {
-        platform::SocialService::shared().setWeChatInstalled(false);
+        services->social->weChatInstalled = false;
         AnalyticsSocialManager::social();
-        QVERIFY(platform::SocialService::shared().settings().weChatTargetsHidden);
+        QVERIFY(services->social->configurations.last().weChatTargetsHidden);
     }
 
     void prepareDataLoadsListsUserAndFlag() {
@@ -321,11 +317,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         QVERIFY(answer);
         answer(0);
-        QVERIFY(platform::UrlOpener::shared().calls().isEmpty());
+        QVERIFY(services->urlOpener->opened.isEmpty());
         answer(1);
-        const auto opened = platform::UrlOpener::shared().calls("openURL");
+        const auto opened = services->urlOpener->opened;
         QCOMPARE(opened.size(), 1);
-        const QUrl url = opened[0].arguments.value("url").toUrl();
+        const QUrl url = opened[0];
         QCOMPARE(url.scheme(), QString("itms-apps"));
         QCOMPARE(url.path(), "/app/id" + platform::Configuration::instance().storeId());
     }
@@ -373,15 +369,16 @@ private slots:
     }
 
     void clearCacheEmptiesTheImageCaches() {
-        const QString folder = platform::Configuration::instance().cachesPath() + "/ImageCache";
+        auto& loader = platform::ImageLoader::shared();
         QVERIFY(LMRConfigManager::clearCache()); // nothing there yet
-        QVERIFY(QDir().mkpath(folder + "/ab"));
-        QFile f(folder + "/ab/picture");
+        QVERIFY(QDir().mkpath(loader.diskCachePath() + "/ab"));
+        QFile f(loader.diskCachePath() + "/ab/picture");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("jpeg");
         f.close();
+        QVERIFY(loader.diskCacheSize() > 0);
         QVERIFY(LMRConfigManager::clearCache());
-        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(loader.diskCachePath()));
 
         int calls = 0;
         LMRConfigManager::setImageCacheCleaner([&] {

@@ -54,6 +54,8 @@ FakeServices::FakeServices() {
     platform::Services::setUrlOpener(urlOpener);
     platform::Services::setPushService(pushService);
     platform::Services::setSound(sound);
+    platform::Services::setStatistics(statistics);
+    platform::Services::setSocial(social);
 }
 
 FakeServices::~FakeServices() { platform::Services::reset(); }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -72,6 +73,38 @@ public:
     }
 };
 
+class FakeStatisticsService : public platform::StatisticsService {
+public:
+    QList<Settings> starts;
+    int updateChecks = 0;
+    std::function<void(const QString& call)> onCall; // runs inside each call
+
+    void start(const Settings& settings) override {
+        starts.append(settings);
+        if (onCall)
+            onCall(QStringLiteral("start"));
+    }
+    void checkUpdate() override {
+        ++updateChecks;
+        if (onCall)
+            onCall(QStringLiteral("checkUpdate"));
+    }
+};
+
+class FakeSocialService : public platform::SocialService {
+public:
+    QList<Settings> configurations;
+    bool weChatInstalled = true;
+    std::function<void(const QString& call)> onCall;
+
+    void configure(const Settings& settings) override {
+        configurations.append(settings);
+        if (onCall)
+            onCall(QStringLiteral("configure"));
+    }
+    bool isWeChatInstalled() const override { return weChatInstalled; }
+};
+
 // Installs a fresh fake of every service for its lifetime, then goes back to the
 // desktop implementations.
 class FakeServices {
@@ -83,6 +116,8 @@ public:
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakePushService> pushService = std::make_shared<FakePushService>();
     std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
+    std::shared_ptr<FakeStatisticsService> statistics = std::make_shared<FakeStatisticsService>();
+    std::shared_ptr<FakeSocialService> social = std::make_shared<FakeSocialService>();
 };
 
 } // namespace testsupport
