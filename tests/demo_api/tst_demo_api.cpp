@@ -42,7 +42,8 @@ class DemoApiTest : public QObject {
         QUrl url(path.startsWith("http") ? path : base + path);
         QNetworkRequest request;
         if (!ak.isEmpty())
-            request.setRawHeader("Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
+            request.setRawHeader(
+                "Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
         QNetworkReply* reply;
         if (method == "POST") {
             request.setUrl(url);
@@ -60,8 +61,7 @@ class DemoApiTest : public QObject {
             reply = net.get(request);
         }
         QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            done.wait(15000);
+        if (!reply->isFinished()) done.wait(15000);
         Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         reply->deleteLater();
@@ -83,8 +83,7 @@ class DemoApiTest : public QObject {
                 return {};
             }
             const QJsonArray data = reply.value("data").toArray();
-            if (data.isEmpty())
-                return items;
+            if (data.isEmpty()) return items;
             for (const auto& v : data)
                 items.append(v.toObject());
             query = params;
@@ -97,8 +96,7 @@ class DemoApiTest : public QObject {
 
     QJsonObject albumTitled(const QString& title) {
         for (const QJsonObject& a : pageThrough("/picture/special", {}))
-            if (a.value("title").toString() == title)
-                return a;
+            if (a.value("title").toString() == title) return a;
         return {};
     }
 
@@ -128,13 +126,20 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("count");
-        QTest::newRow("latest") << "/picture/special" << "" << 60;
-        QTest::newRow("recommended 1") << "/picture/special" << "gender=1" << 40;
-        QTest::newRow("recommended 2") << "/picture/special" << "gender=2" << 20;
-        QTest::newRow("theme") << "/picture/themePicture" << "themeId=3" << 12;
-        QTest::newRow("artbook theme") << "/picture/themePicture" << "themeId=19" << 14;
-        QTest::newRow("search") << "/api/search" << "keyword=%E5%A3%81%E7%BA%B8" << 24; // 壁纸
-        QTest::newRow("search in an artbook theme") << "/api/search" << "keyword=%E7%94%BB%E9%9B%86&type=19" << 14; // 画集
+        QTest::newRow("latest") << "/picture/special"
+                                << "" << 60;
+        QTest::newRow("recommended 1") << "/picture/special"
+                                       << "gender=1" << 40;
+        QTest::newRow("recommended 2") << "/picture/special"
+                                       << "gender=2" << 20;
+        QTest::newRow("theme") << "/picture/themePicture"
+                               << "themeId=3" << 12;
+        QTest::newRow("artbook theme") << "/picture/themePicture"
+                                       << "themeId=19" << 14;
+        QTest::newRow("search") << "/api/search"
+                                << "keyword=%E5%A3%81%E7%BA%B8" << 24; // 壁纸
+        QTest::newRow("search in an artbook theme") << "/api/search"
+                                                    << "keyword=%E7%94%BB%E9%9B%86&type=19" << 14; // 画集
     }
     void listsPageToAnEmptyData() {
         QFETCH(QString, path);
@@ -146,8 +151,7 @@ private slots:
         for (int i = 0; i < items.size(); ++i) {
             QVERIFY2(!ids.contains(items[i].value("id").toInteger()), "an item came twice");
             ids.insert(items[i].value("id").toInteger());
-            if (i > 0)
-                QVERIFY(orderKey(items[i]) < orderKey(items[i - 1]));
+            if (i > 0) QVERIFY(orderKey(items[i]) < orderKey(items[i - 1]));
         }
     }
 
@@ -167,7 +171,9 @@ private slots:
     // picture, and a compression suffix changes nothing that can be seen.
     void albumPicturesAreJpegsOfTheirNamedSize() {
         const QJsonObject card = get("/picture/special").json().value("data").toArray().first().toObject();
-        const QJsonObject album = get("/picture/imageList", QUrlQuery("id=" + QString::number(card.value("id").toInteger()))).json();
+        const QJsonObject album =
+            get("/picture/imageList", QUrlQuery("id=" + QString::number(card.value("id").toInteger())))
+                .json();
         QCOMPARE(album.value("code").toInt(), 1);
         QCOMPARE(album.value("title"), card.value("title"));
         const QJsonArray images = album.value("images").toArray();
@@ -198,7 +204,9 @@ private slots:
     void theDownloadTestAlbumLacksOnePicture() {
         const QJsonObject card = albumTitled(QStringLiteral("下载测试：缺图"));
         QVERIFY(!card.isEmpty());
-        const QJsonObject album = get("/picture/imageList", QUrlQuery("id=" + QString::number(card.value("id").toInteger()))).json();
+        const QJsonObject album =
+            get("/picture/imageList", QUrlQuery("id=" + QString::number(card.value("id").toInteger())))
+                .json();
         QCOMPARE(get(album.value("coverImage").toString()).status, 200);
         int missing = 0;
         for (const auto& v : album.value("images").toArray()) {
@@ -216,25 +224,33 @@ private slots:
         const QJsonObject card = get("/picture/special").json().value("data").toArray().at(2).toObject();
         const QString id = QString::number(card.value("id").toInteger());
         const auto likedFlag = [&](const QString& ak) {
-            for (const auto& v : get("/picture/special", QUrlQuery("ak=" + ak)).json().value("data").toArray())
-                if (v.toObject().value("id") == card.value("id"))
-                    return v.toObject().value("liked").toInt();
+            for (const auto& v :
+                 get("/picture/special", QUrlQuery("ak=" + ak)).json().value("data").toArray())
+                if (v.toObject().value("id") == card.value("id")) return v.toObject().value("liked").toInt();
             return -1;
         };
         const auto write = [&](const QString& liked) {
-            return send("POST", "/like", QUrlQuery("id=" + id + "&liked=" + liked + "&type=4&t=0123ABCD"), "visitor-a").json();
+            return send("POST", "/like", QUrlQuery("id=" + id + "&liked=" + liked + "&type=4&t=0123ABCD"),
+                        "visitor-a")
+                .json();
         };
 
         QCOMPARE(write("1").value("code").toInt(), 1);
         QCOMPARE(likedFlag("visitor-a"), 1);
         QCOMPARE(likedFlag("visitor-b"), 0);
-        QCOMPARE(get("/picture/imageList", QUrlQuery("id=" + id), "visitor-a").json().value("liked").toInt(), 1);
-        const QJsonArray mine = get("/like/my", QUrlQuery("type=4"), "visitor-a").json().value("data").toArray();
+        QCOMPARE(get("/picture/imageList", QUrlQuery("id=" + id), "visitor-a").json().value("liked").toInt(),
+                 1);
+        const QJsonArray mine =
+            get("/like/my", QUrlQuery("type=4"), "visitor-a").json().value("data").toArray();
         QCOMPARE(mine.size(), 1);
         QCOMPARE(mine.first().toObject().value("pid"), card.value("id"));
         QCOMPARE(mine.first().toObject().value("title"), card.value("title"));
         const QString lastId = QString::number(mine.first().toObject().value("id").toInteger());
-        QVERIFY(get("/like/my", QUrlQuery("type=4&lastId=" + lastId), "visitor-a").json().value("data").toArray().isEmpty());
+        QVERIFY(get("/like/my", QUrlQuery("type=4&lastId=" + lastId), "visitor-a")
+                    .json()
+                    .value("data")
+                    .toArray()
+                    .isEmpty());
 
         QCOMPARE(write("0").value("code").toInt(), 1);
         QCOMPARE(likedFlag("visitor-a"), 0);
@@ -247,20 +263,62 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("params");
         QTest::addColumn<QString>("ak");
-        QTest::newRow("like without t") << "POST" << "/like" << "id=2060&liked=1&type=4" << "visitor-c";
-        QTest::newRow("like signed out") << "POST" << "/like" << "id=2060&liked=1&type=4&t=AB" << "";
-        QTest::newRow("like of no album") << "POST" << "/like" << "id=999999&liked=1&type=4&t=AB" << "visitor-c";
-        QTest::newRow("liked list signed out") << "GET" << "/like/my" << "type=4" << "";
-        QTest::newRow("page key not a number") << "GET" << "/picture/special" << "lastId=abc&lastTime=1" << "";
-        QTest::newRow("unknown gender") << "GET" << "/picture/special" << "gender=7" << "";
-        QTest::newRow("album without id") << "GET" << "/picture/imageList" << "" << "";
-        QTest::newRow("unknown album") << "GET" << "/picture/imageList" << "id=999999" << "";
-        QTest::newRow("sign-in theme signed out") << "GET" << "/picture/themePicture" << "themeId=15" << "";
-        QTest::newRow("unknown act") << "GET" << "/sns/api.php" << "mod=User&act=nothing" << "";
-        QTest::newRow("check-in signed out") << "POST" << "/sns/api.php" << "mod=User&act=checkin" << "";
-        QTest::newRow("prize without address") << "POST" << "/sns/api.php" << "mod=User&act=buy_gift&id=1&num=1" << "visitor-c";
-        QTest::newRow("address signed out") << "GET" << "/user/shippingAddress" << "" << "";
-        QTest::newRow("token without sign") << "POST" << "/user/registerToken" << "token=ab&ts=1" << "";
+        QTest::newRow("like without t") << "POST"
+                                        << "/like"
+                                        << "id=2060&liked=1&type=4"
+                                        << "visitor-c";
+        QTest::newRow("like signed out") << "POST"
+                                         << "/like"
+                                         << "id=2060&liked=1&type=4&t=AB"
+                                         << "";
+        QTest::newRow("like of no album") << "POST"
+                                          << "/like"
+                                          << "id=999999&liked=1&type=4&t=AB"
+                                          << "visitor-c";
+        QTest::newRow("liked list signed out") << "GET"
+                                               << "/like/my"
+                                               << "type=4"
+                                               << "";
+        QTest::newRow("page key not a number") << "GET"
+                                               << "/picture/special"
+                                               << "lastId=abc&lastTime=1"
+                                               << "";
+        QTest::newRow("unknown gender") << "GET"
+                                        << "/picture/special"
+                                        << "gender=7"
+                                        << "";
+        QTest::newRow("album without id") << "GET"
+                                          << "/picture/imageList"
+                                          << ""
+                                          << "";
+        QTest::newRow("unknown album") << "GET"
+                                       << "/picture/imageList"
+                                       << "id=999999"
+                                       << "";
+        QTest::newRow("sign-in theme signed out") << "GET"
+                                                  << "/picture/themePicture"
+                                                  << "themeId=15"
+                                                  << "";
+        QTest::newRow("unknown act") << "GET"
+                                     << "/sns/api.php"
+                                     << "mod=User&act=nothing"
+                                     << "";
+        QTest::newRow("check-in signed out") << "POST"
+                                             << "/sns/api.php"
+                                             << "mod=User&act=checkin"
+                                             << "";
+        QTest::newRow("prize without address") << "POST"
+                                               << "/sns/api.php"
+                                               << "mod=User&act=buy_gift&id=1&num=1"
+                                               << "visitor-c";
+        QTest::newRow("address signed out") << "GET"
+                                            << "/user/shippingAddress"
+                                            << ""
+                                            << "";
+        QTest::newRow("token without sign") << "POST"
+                                            << "/user/registerToken"
+                                            << "token=ab&ts=1"
+                                            << "";
     }
     void refusals() {
         QFETCH(QString, method);
@@ -284,10 +342,8 @@ private slots:
         QVERIFY(m.hasMatch());
         QString nickname, picture;
         for (const QString& item : m.captured(1).split("&amp;")) {
-            if (item.startsWith("nickname="))
-                nickname = QUrl::fromPercentEncoding(item.mid(9).toUtf8());
-            if (item.startsWith("pictureUrl="))
-                picture = item.mid(11);
+            if (item.startsWith("nickname=")) nickname = QUrl::fromPercentEncoding(item.mid(9).toUtf8());
+            if (item.startsWith("pictureUrl=")) picture = item.mid(11);
         }
         QCOMPARE(nickname, QStringLiteral("雾屿画师"));
         QCOMPARE(get(picture).status, 200);

@@ -101,7 +101,7 @@ class Catalogue {
 public:
     static const Catalogue& instance();
 
-    QList<Album> albums;   // newest first: postTime, then id, descending
+    QList<Album> albums; // newest first: postTime, then id, descending
     QList<Theme> themes;
     QList<Artbook> artbooks; // newest first, like the albums
     QList<DemoUser> users;
@@ -131,8 +131,7 @@ QList<T> pageAfter(const QList<T>& items, std::optional<qint64> lastId, std::opt
             !(item.postTime < *lastTime || (item.postTime == *lastTime && item.id < *lastId)))
             continue;
         out.append(item);
-        if (out.size() == kPageSize)
-            break;
+        if (out.size() == kPageSize) break;
     }
     return out;
 }

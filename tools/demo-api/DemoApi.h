@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
-#include <optional>
 #include <httplib.h>
+#include <optional>
 
 // The demo backend: a loopback server with sample data. Each area adds its
 // endpoints in its own file with DEMO_ROUTES, so the files stay apart.

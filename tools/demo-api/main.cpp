@@ -77,8 +77,7 @@ QString param(const httplib::Request& req, const char* key) {
 
 std::optional<qint64> intParam(const httplib::Request& req, const char* key, bool* ok) {
     const QString text = param(req, key).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     bool valid = false;
     const qint64 value = text.toLongLong(&valid);
     if (!valid) {
@@ -90,12 +89,10 @@ std::optional<qint64> intParam(const httplib::Request& req, const char* key, boo
 
 QString accessKey(const httplib::Request& req) {
     const QString ak = param(req, "ak");
-    if (!ak.isEmpty())
-        return ak;
+    if (!ak.isEmpty()) return ak;
     const QString header = QString::fromStdString(req.get_header_value("Lumora"));
     for (const QString& item : header.split('&'))
-        if (item.startsWith(QLatin1String("ak=")))
-            return item.mid(3);
+        if (item.startsWith(QLatin1String("ak="))) return item.mid(3);
     return {};
 }
 

@@ -29,16 +29,13 @@ bool readPageKeys(const httplib::Request& req, PageKeys& keys) {
 // A page of a (postTime, id)-ordered list. A later page names the last item
 // held by its id and time; with only one of the two the other is looked up
 // or taken as open, and an unknown id alone ends the list.
-template <typename T>
-QList<T> page(const QList<T>& items, PageKeys keys) {
+template <typename T> QList<T> page(const QList<T>& items, PageKeys keys) {
     if (keys.lastId && !keys.lastTime) {
         auto it = std::find_if(items.begin(), items.end(), [&](const T& t) { return t.id == *keys.lastId; });
-        if (it == items.end())
-            return {};
+        if (it == items.end()) return {};
         keys.lastTime = it->postTime;
     }
-    if (keys.lastTime && !keys.lastId)
-        keys.lastId = std::numeric_limits<qint64>::max();
+    if (keys.lastTime && !keys.lastId) keys.lastId = std::numeric_limits<qint64>::max();
     return demo::pageAfter(items, keys.lastId, keys.lastTime);
 }
 
@@ -64,31 +61,32 @@ QJsonObject listItem(const Context& ctx, const Album& a) {
     QJsonArray images{a.cover.url(ctx)};
     for (const auto& url : urls(ctx, a.pictures))
         images.append(url);
-    return {{"id", a.id}, {"title", a.title}, {"images", images}, {"pan", a.pan},
+    return {{"id", a.id},       {"title", a.title},       {"images", images}, {"pan", a.pan},
             {"panPw", a.panPw}, {"postTime", a.postTime}, {"cp", a.cp}};
 }
 
 QJsonObject listItem(const Context& ctx, const Artbook& b) {
-    return {{"id", b.id}, {"title", b.title}, {"images", urls(ctx, b.images)}, {"pan", b.pan},
-            {"panPw", b.panPw}, {"postTime", b.postTime}, {"cp", b.cp}};
+    return {{"id", b.id},   {"title", b.title}, {"images", urls(ctx, b.images)},
+            {"pan", b.pan}, {"panPw", b.panPw}, {"postTime", b.postTime},
+            {"cp", b.cp}};
 }
 
-template <typename T>
-QJsonArray listItems(const Context& ctx, const QList<T>& items) {
+template <typename T> QJsonArray listItems(const Context& ctx, const QList<T>& items) {
     QJsonArray out;
     for (const T& item : items)
         out.append(listItem(ctx, item));
     return out;
 }
 
-template <typename T, typename Pred>
-QList<T> filtered(const QList<T>& items, Pred keep) {
+template <typename T, typename Pred> QList<T> filtered(const QList<T>& items, Pred keep) {
     QList<T> out;
     std::copy_if(items.begin(), items.end(), std::back_inserter(out), keep);
     return out;
 }
 
-const Catalogue& cat() { return Catalogue::instance(); }
+const Catalogue& cat() {
+    return Catalogue::instance();
+}
 
 bool isArtbookTheme(qint64 themeId) {
     const demo::Theme* t = cat().theme(themeId);
@@ -106,7 +104,8 @@ DEMO_ROUTES(albums) {
         if (!ok || (gender && *gender != 1 && *gender != 2))
             return demo::sendError(res, QStringLiteral("参数错误"));
         const QList<Album> albums =
-            gender ? filtered(cat().albums, [&](const Album& a) { return a.gender == *gender; }) : cat().albums;
+            gender ? filtered(cat().albums, [&](const Album& a) { return a.gender == *gender; })
+                   : cat().albums;
         const QString ak = demo::accessKey(req);
         QJsonArray data;
         for (const Album& a : page(albums, keys))
@@ -118,29 +117,29 @@ DEMO_ROUTES(albums) {
     server.Get("/picture/imageList", [ctx](const httplib::Request& req, httplib::Response& res) {
         bool ok = true;
         const auto id = demo::intParam(req, "id", &ok);
-        if (!ok || !id)
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
         const Album* a = cat().album(*id);
-        if (!a)
-            return demo::sendError(res, QStringLiteral("图集不存在"));
+        if (!a) return demo::sendError(res, QStringLiteral("图集不存在"));
         const QString ak = demo::accessKey(req);
-        demo::sendJson(res, {{"code", 1},
-                             {"msg", "ok"},
-                             {"id", a->id},
-                             {"title", a->title},
-                             {"coverImage", a->cover.url(ctx)},
-                             {"like", a->like},
-                             {"liked", VisitorState::instance().liked(ak, demo::kAlbumLikeType, a->id) ? 1 : 0},
-                             {"fileName", a->fileName},
-                             {"images", urls(ctx, a->pictures)},
-                             {"pan", a->pan},
-                             {"panPw", a->panPw},
-                             {"cp", a->cp}});
+        demo::sendJson(res,
+                       {{"code", 1},
+                        {"msg", "ok"},
+                        {"id", a->id},
+                        {"title", a->title},
+                        {"coverImage", a->cover.url(ctx)},
+                        {"like", a->like},
+                        {"liked", VisitorState::instance().liked(ak, demo::kAlbumLikeType, a->id) ? 1 : 0},
+                        {"fileName", a->fileName},
+                        {"images", urls(ctx, a->pictures)},
+                        {"pan", a->pan},
+                        {"panPw", a->panPw},
+                        {"cp", a->cp}});
     });
 
     server.Get("/api/leaderboard", [ctx](const httplib::Request& req, httplib::Response& res) {
         QList<Album> ranked = cat().albums;
-        std::stable_sort(ranked.begin(), ranked.end(), [](const Album& a, const Album& b) { return a.like > b.like; });
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const Album& a, const Album& b) { return a.like > b.like; });
         ranked = ranked.mid(0, 20);
         const QString ak = demo::accessKey(req);
         QJsonArray data;
@@ -156,8 +155,7 @@ DEMO_ROUTES(albums) {
     // a protected write, so it must carry the token digest `t`.
     server.Post("/like", [](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::accessKey(req);
-        if (ak.isEmpty())
-            return demo::sendError(res, QStringLiteral("请先登录"));
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
         if (demo::param(req, "t").isEmpty())
             return demo::sendError(res, QStringLiteral("请求已失效，请重试"));
         bool ok = true;
@@ -170,35 +168,31 @@ DEMO_ROUTES(albums) {
             return demo::sendError(res, QStringLiteral("图集不存在"));
         const bool on = liked == "1" || liked == "true";
         VisitorState::instance().setLiked(ak, int(*type), *id, on);
-        demo::sendJson(res, {{"code", 1}, {"msg", on ? QStringLiteral("点赞成功") : QStringLiteral("已取消点赞")}});
+        demo::sendJson(
+            res, {{"code", 1}, {"msg", on ? QStringLiteral("点赞成功") : QStringLiteral("已取消点赞")}});
     });
 
     // The visitor's liked albums, newest like first; `lastId` is the `id` of
     // the last item held (the like's own id, not the album's).
     server.Get("/like/my", [ctx](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::accessKey(req);
-        if (ak.isEmpty())
-            return demo::sendError(res, QStringLiteral("请先登录"));
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
         bool ok = true;
         const auto type = demo::intParam(req, "type", &ok);
         const auto lastId = demo::intParam(req, "lastId", &ok);
-        if (!ok)
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
         QJsonArray data;
         if (type.value_or(demo::kAlbumLikeType) == demo::kAlbumLikeType) {
             for (const demo::LikeEntry& e : VisitorState::instance().likes(ak, demo::kAlbumLikeType)) {
-                if (lastId && e.likeId >= *lastId)
-                    continue;
+                if (lastId && e.likeId >= *lastId) continue;
                 const Album* a = cat().album(e.targetId);
-                if (!a)
-                    continue;
+                if (!a) continue;
                 data.append(QJsonObject{{"id", e.likeId},
                                         {"pid", a->id},
                                         {"title", a->title},
                                         {"coverImage", a->cover.url(ctx)},
                                         {"like", a->like}});
-                if (data.size() == demo::kPageSize)
-                    break;
+                if (data.size() == demo::kPageSize) break;
             }
         }
         demo::sendOk(res, data);
@@ -209,7 +203,8 @@ DEMO_ROUTES(themes) {
     server.Get("/picture/theme", [ctx](const httplib::Request&, httplib::Response& res) {
         QJsonArray data;
         for (const demo::Theme& t : cat().themes)
-            data.append(QJsonObject{{"id", t.id}, {"name", t.name}, {"coverImage", t.cover.url(ctx)}, {"type", t.type}});
+            data.append(QJsonObject{
+                {"id", t.id}, {"name", t.name}, {"coverImage", t.cover.url(ctx)}, {"type", t.type}});
         demo::sendOk(res, data);
     });
 
@@ -218,15 +213,14 @@ DEMO_ROUTES(themes) {
         PageKeys keys;
         bool ok = readPageKeys(req, keys);
         const auto themeId = demo::intParam(req, "themeId", &ok);
-        if (!ok || !themeId)
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!ok || !themeId) return demo::sendError(res, QStringLiteral("参数错误"));
         const demo::Theme* theme = cat().theme(*themeId);
-        if (!theme)
-            return demo::sendError(res, QStringLiteral("主题不存在"));
+        if (!theme) return demo::sendError(res, QStringLiteral("主题不存在"));
         if (theme->type == 2 && demo::accessKey(req).isEmpty())
             return demo::sendError(res, QStringLiteral("该主题需要登录才能查看"));
         if (theme->type == 3) {
-            const auto books = filtered(cat().artbooks, [&](const Artbook& b) { return b.themeId == theme->id; });
+            const auto books =
+                filtered(cat().artbooks, [&](const Artbook& b) { return b.themeId == theme->id; });
             return demo::sendOk(res, listItems(ctx, page(books, keys)));
         }
         const auto albums = filtered(cat().albums, [&](const Album& a) { return a.themeId == theme->id; });
@@ -239,16 +233,15 @@ DEMO_ROUTES(themes) {
         PageKeys keys;
         bool ok = readPageKeys(req, keys);
         const auto themeId = demo::intParam(req, "type", &ok);
-        if (!ok)
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
         const QString keyword = demo::param(req, "keyword").trimmed();
-        if (keyword.isEmpty())
-            return demo::sendOk(res, QJsonArray{});
-        const auto matches = [&](const QString& title) { return title.contains(keyword, Qt::CaseInsensitive); };
+        if (keyword.isEmpty()) return demo::sendOk(res, QJsonArray{});
+        const auto matches = [&](const QString& title) {
+            return title.contains(keyword, Qt::CaseInsensitive);
+        };
         if (themeId && isArtbookTheme(*themeId)) {
-            const auto books = filtered(cat().artbooks, [&](const Artbook& b) {
-                return b.themeId == *themeId && matches(b.title);
-            });
+            const auto books = filtered(
+                cat().artbooks, [&](const Artbook& b) { return b.themeId == *themeId && matches(b.title); });
             return demo::sendOk(res, listItems(ctx, page(books, keys)));
         }
         const auto albums = filtered(cat().albums, [&](const Album& a) {
@@ -277,7 +270,8 @@ DEMO_ROUTES(startup) {
         };
         demo::sendOk(res, QJsonArray{item("post", 301, 0, "", "slide-article"),
                                      item("activity", 0, 12, "", "slide-activity"),
-                                     item("activity", 0, 0, ctx.base + "/web/share-demo-next.html", "slide-event-page"),
+                                     item("activity", 0, 0, ctx.base + "/web/share-demo-next.html",
+                                          "slide-event-page"),
                                      item("ad", 0, 0, ctx.base + "/web/share-demo.html", "slide-ad")});
     });
 }

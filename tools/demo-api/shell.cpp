@@ -13,7 +13,9 @@ using demo::Catalogue;
 using demo::Context;
 using demo::VisitorState;
 
-const Catalogue& cat() { return Catalogue::instance(); }
+const Catalogue& cat() {
+    return Catalogue::instance();
+}
 
 QString levelName(int level) {
     const auto& levels = cat().levels;
@@ -52,16 +54,14 @@ QJsonObject profile(const Context& ctx, const demo::DemoUser& u, const QString& 
 QList<demo::DemoUser> followingOf(qint64 uid) {
     QList<demo::DemoUser> out;
     for (const auto& u : cat().users)
-        if (u.uid != uid && (u.uid + uid) % 2 == 0)
-            out.append(u);
+        if (u.uid != uid && (u.uid + uid) % 2 == 0) out.append(u);
     return out;
 }
 
 QList<demo::DemoUser> followersOf(qint64 uid) {
     QList<demo::DemoUser> out;
     for (const auto& u : cat().users)
-        if (u.uid != uid && (u.uid * 7 + uid) % 3 != 0)
-            out.append(u);
+        if (u.uid != uid && (u.uid * 7 + uid) % 3 != 0) out.append(u);
     return out;
 }
 
@@ -72,7 +72,8 @@ QJsonArray userRows(const Context& ctx, const QList<demo::DemoUser>& users, cons
             {"uid", u.uid},
             {"uname", u.nickname},
             {"avatar_small", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 60, 60)},
-            {"follow_state", QJsonObject{{"following", VisitorState::instance().follows(ak, u.uid) ? 1 : 0}}}});
+            {"follow_state",
+             QJsonObject{{"following", VisitorState::instance().follows(ak, u.uid) ? 1 : 0}}}});
     return rows;
 }
 
@@ -83,7 +84,15 @@ QString dateText(qint64 secs) {
 // One act of the legacy social endpoint. Replies carry their payload in `info`.
 using Act = std::function<void(const httplib::Request&, httplib::Response&, const QString& ak)>;
 
-void sendInfo(httplib::Response& res, const QJsonValue& info) { demo::sendOk(res, info, "info"); }
+void sendInfo(httplib::Response& res, const QJsonValue& info) {
+    demo::sendOk(res, info, "info");
+}
+
+// Code 0 with the refusal when there is one, else code 1 with the text of success.
+void answer(httplib::Response& res, const QString& refusal, const QString& done) {
+    if (!refusal.isEmpty()) return demo::sendError(res, refusal);
+    demo::sendJson(res, {{"code", 1}, {"msg", done}});
+}
 
 std::map<QString, Act> socialActs(const Context& ctx) {
     std::map<QString, Act> acts;
@@ -92,11 +101,13 @@ std::map<QString, Act> socialActs(const Context& ctx) {
         return [on](const httplib::Request& req, httplib::Response& res, const QString& ak) {
             bool ok = true;
             const auto uid = demo::intParam(req, "user_id", &ok);
-            if (!ok || !uid || *uid <= 0)
-                return demo::sendError(res, QStringLiteral("参数错误"));
-            if (!VisitorState::instance().setFollow(ak, *uid, on))
-                return demo::sendError(res, on ? QStringLiteral("已经关注过了") : QStringLiteral("尚未关注该用户"));
-            demo::sendJson(res, {{"code", 1}, {"msg", on ? QStringLiteral("关注成功") : QStringLiteral("已取消关注")}});
+            if (!ok || !uid || *uid <= 0) return demo::sendError(res, QStringLiteral("参数错误"));
+            const bool changed = VisitorState::instance().setFollow(ak, *uid, on);
+            answer(res,
+                   changed ? QString()
+                   : on    ? QStringLiteral("已经关注过了")
+                           : QStringLiteral("尚未关注该用户"),
+                   on ? QStringLiteral("关注成功") : QStringLiteral("已取消关注"));
         };
     };
     acts["follow_create"] = follow(true);
@@ -106,8 +117,7 @@ std::map<QString, Act> socialActs(const Context& ctx) {
         return [ctx, following](const httplib::Request& req, httplib::Response& res, const QString& ak) {
             bool ok = true;
             const auto uid = demo::intParam(req, "user_id", &ok);
-            if (!ok || !uid)
-                return demo::sendError(res, QStringLiteral("参数错误"));
+            if (!ok || !uid) return demo::sendError(res, QStringLiteral("参数错误"));
             sendInfo(res, userRows(ctx, following ? followingOf(*uid) : followersOf(*uid), ak));
         };
     };
@@ -145,34 +155,31 @@ std::map<QString, Act> socialActs(const Context& ctx) {
         bool ok = true;
         const auto id = demo::intParam(req, "id", &ok);
         const demo::Gift* gift = ok && id ? cat().gift(*id) : nullptr;
-        if (!gift)
-            return demo::sendError(res, QStringLiteral("奖品不存在"));
+        if (!gift) return demo::sendError(res, QStringLiteral("奖品不存在"));
         bool numOk = false;
         const int num = demo::param(req, "num").trimmed().toInt(&numOk);
-        if (!numOk || num <= 0)
-            return demo::sendError(res, QStringLiteral("请输入正确的兑换数量"));
+        if (!numOk || num <= 0) return demo::sendError(res, QStringLiteral("请输入正确的兑换数量"));
         for (const char* key : {"name", "phone", "addres"})
             if (demo::param(req, key).trimmed().isEmpty())
                 return demo::sendError(res, QStringLiteral("请填写完整的收货信息"));
-        switch (VisitorState::instance().buy(ak, *gift, num, QDateTime::currentSecsSinceEpoch())) {
-        case VisitorState::Buy::SoldOut:
-            return demo::sendError(res, QStringLiteral("该奖品已兑换完"));
-        case VisitorState::Buy::TooMany:
-            return demo::sendError(res, QStringLiteral("库存不足"));
-        case VisitorState::Buy::Bought:
-            break;
-        }
-        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("兑换成功")}});
+        using Buy = VisitorState::Buy;
+        const Buy result = VisitorState::instance().buy(ak, *gift, num, QDateTime::currentSecsSinceEpoch());
+        answer(res,
+               result == Buy::SoldOut   ? QStringLiteral("该奖品已兑换完")
+               : result == Buy::TooMany ? QStringLiteral("库存不足")
+                                        : QString(),
+               QStringLiteral("兑换成功"));
     };
 
     acts["get_level"] = [ctx](const httplib::Request&, httplib::Response& res, const QString&) {
         QJsonArray info;
         for (const auto& l : cat().levels)
-            info.append(QJsonObject{{"name", l.name},
-                                    {"image", demo::pictureUrl(ctx, QStringLiteral("level%1").arg(l.level), 80, 80)},
-                                    {"level", l.level},
-                                    {"start", l.start},
-                                    {"end", l.end}});
+            info.append(
+                QJsonObject{{"name", l.name},
+                            {"image", demo::pictureUrl(ctx, QStringLiteral("level%1").arg(l.level), 80, 80)},
+                            {"level", l.level},
+                            {"start", l.start},
+                            {"end", l.end}});
         sendInfo(res, info);
     };
 
@@ -180,8 +187,7 @@ std::map<QString, Act> socialActs(const Context& ctx) {
         QStringList groups;
         QHash<QString, QJsonArray> rows;
         for (const auto& t : cat().tasks) {
-            if (!groups.contains(t.group))
-                groups.append(t.group);
+            if (!groups.contains(t.group)) groups.append(t.group);
             const bool claimed = VisitorState::instance().claimed(ak, t.id);
             rows[t.group].append(QJsonObject{{"id", t.id},
                                              {"task_name", t.name},
@@ -189,7 +195,9 @@ std::map<QString, Act> socialActs(const Context& ctx) {
                                              {"progress_rate", t.progress},
                                              {"task_level", t.level},
                                              {"ticket", t.ticket},
-                                             {"status", claimed ? 2 : t.done ? 1 : 0},
+                                             {"status", claimed  ? 2
+                                                        : t.done ? 1
+                                                                 : 0},
                                              {"task_type", t.type}});
         }
         QJsonArray info;
@@ -207,28 +215,27 @@ std::map<QString, Act> socialActs(const Context& ctx) {
         const demo::Task* task = ok && id ? cat().task(*id) : nullptr;
         if (!task || type != task->type || level != task->level)
             return demo::sendError(res, QStringLiteral("任务不存在"));
-        switch (VisitorState::instance().claimTask(ak, *task)) {
-        case VisitorState::Claim::NotDone:
-            return demo::sendError(res, QStringLiteral("任务尚未完成"));
-        case VisitorState::Claim::AlreadyClaimed:
-            return demo::sendError(res, QStringLiteral("奖励已领取"));
-        case VisitorState::Claim::Claimed:
-            break;
-        }
-        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("领取成功，车票+%1").arg(task->ticket)}});
+        using Claim = VisitorState::Claim;
+        const Claim result = VisitorState::instance().claimTask(ak, *task);
+        answer(res,
+               result == Claim::NotDone          ? QStringLiteral("任务尚未完成")
+               : result == Claim::AlreadyClaimed ? QStringLiteral("奖励已领取")
+                                                 : QString(),
+               QStringLiteral("领取成功，车票+%1").arg(task->ticket));
     };
 
     acts["checkin"] = [](const httplib::Request&, httplib::Response& res, const QString& ak) {
-        if (!VisitorState::instance().checkIn(ak, QDate::currentDate().toString(Qt::ISODate)))
-            return demo::sendError(res, QStringLiteral("今天已经签到过了"));
-        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("签到成功，车票+5")}});
+        const bool first = VisitorState::instance().checkIn(ak, QDate::currentDate().toString(Qt::ISODate));
+        answer(res, first ? QString() : QStringLiteral("今天已经签到过了"),
+               QStringLiteral("签到成功，车票+5"));
     };
     return acts;
 }
 
 // Acts that change or show what belongs to the visitor.
 bool needsSignIn(const QString& act) {
-    static const QStringList acts{"follow_create", "follow_destroy", "completetask", "checkin", "buy_gift", "used_gifts"};
+    static const QStringList acts{"follow_create", "follow_destroy", "completetask",
+                                  "checkin",       "buy_gift",       "used_gifts"};
     return acts.contains(act);
 }
 
@@ -245,8 +252,7 @@ DEMO_ROUTES(shell) {
             ok = req.has_param("id") && ids.match(demo::param(req, "id")).hasMatch();
         } else
             ok = false;
-        if (!ok)
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
         demo::sendJson(res, {{"code", 1}, {"msg", "ok"}});
     });
 
@@ -272,39 +278,34 @@ DEMO_ROUTES(shell) {
             return demo::sendError(res, QStringLiteral("手机号格式不正确"));
         if (type == "email" && !email.match(identity).hasMatch())
             return demo::sendError(res, QStringLiteral("邮箱格式不正确"));
-        if (type != "phone" && type != "email")
-            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (type != "phone" && type != "email") return demo::sendError(res, QStringLiteral("参数错误"));
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("验证码已发送")}});
     });
 
     server.Get("/user/userinfo", [ctx](const httplib::Request& req, httplib::Response& res) {
         bool ok = true;
         const auto id = demo::intParam(req, "id", &ok);
-        if (!ok || !id || *id <= 0)
-            return demo::sendError(res, QStringLiteral("用户不存在"));
+        if (!ok || !id || *id <= 0) return demo::sendError(res, QStringLiteral("用户不存在"));
         demo::sendOk(res, profile(ctx, cat().user(*id), demo::accessKey(req)));
     });
 
     server.Get("/user/shippingAddress", [](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::accessKey(req);
-        if (ak.isEmpty())
-            return demo::sendError(res, QStringLiteral("请先登录"));
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
         const auto a = VisitorState::instance().address(ak);
-        demo::sendOk(res, QJsonObject{{"addressee", a.addressee}, {"address", a.address}, {"phone", a.phone}});
+        demo::sendOk(res,
+                     QJsonObject{{"addressee", a.addressee}, {"address", a.address}, {"phone", a.phone}});
     });
 
     // Routed on the `act` of the query; lists are read with GET, acts sent with POST.
     const auto acts = std::make_shared<std::map<QString, Act>>(socialActs(ctx));
     const auto social = [acts](const httplib::Request& req, httplib::Response& res) {
-        if (demo::param(req, "mod") != "User")
-            return demo::sendError(res, QStringLiteral("未知模块"));
+        if (demo::param(req, "mod") != "User") return demo::sendError(res, QStringLiteral("未知模块"));
         const QString act = demo::param(req, "act");
         const auto it = acts->find(act);
-        if (it == acts->end())
-            return demo::sendError(res, QStringLiteral("未知操作"));
+        if (it == acts->end()) return demo::sendError(res, QStringLiteral("未知操作"));
         const QString ak = demo::accessKey(req);
-        if (ak.isEmpty() && needsSignIn(act))
-            return demo::sendError(res, QStringLiteral("请先登录"));
+        if (ak.isEmpty() && needsSignIn(act)) return demo::sendError(res, QStringLiteral("请先登录"));
         it->second(req, res, ak);
     };
     server.Get("/sns/api.php", social);

@@ -8,11 +8,12 @@
 namespace {
 
 QString page(const QString& title, const QString& body) {
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                          "<title>%1</title><style>body{font-family:sans-serif;margin:16px;color:#333}"
-                          "a{display:block;margin:12px 0;color:#0596EB}img{width:100%;border-radius:6px}</style>"
-                          "</head><body>%2</body></html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+               "<title>%1</title><style>body{font-family:sans-serif;margin:16px;color:#333}"
+               "a{display:block;margin:12px 0;color:#0596EB}img{width:100%;border-radius:6px}</style>"
+               "</head><body>%2</body></html>\n")
         .arg(title, body);
 }
 
@@ -27,15 +28,16 @@ DEMO_ROUTES(web) {
         const QString picture = demo::pictureUrl(ctx, "painting-lighthouse", 1080, 1440);
         // Items of the share link: title, the painter's nickname (percent-encoded
         // UTF-8) and the picture, joined with "&".
-        const QString share = QStringLiteral("lumora://rozivuvoze/title=%1&nickname=%2&pictureUrl=%3")
-                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("晨雾中的灯塔"))),
-                                       QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("雾屿画师"))),
-                                       picture);
-        sendHtml(res, page(QStringLiteral("画师作品分享"),
-                           QStringLiteral("<h2>晨雾中的灯塔</h2><p>画师：雾屿画师</p><img src=\"%1\" alt=\"\">"
-                                          "<a id=\"share\" href=\"%2\">分享这幅画</a>"
-                                          "<a id=\"next\" href=\"%3/web/share-demo-next.html\">查看更多作品</a>")
-                               .arg(picture, share.toHtmlEscaped(), ctx.base)));
+        const QString share =
+            QStringLiteral("lumora://rozivuvoze/title=%1&nickname=%2&pictureUrl=%3")
+                .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("晨雾中的灯塔"))),
+                     QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("雾屿画师"))), picture);
+        sendHtml(res,
+                 page(QStringLiteral("画师作品分享"),
+                      QStringLiteral("<h2>晨雾中的灯塔</h2><p>画师：雾屿画师</p><img src=\"%1\" alt=\"\">"
+                                     "<a id=\"share\" href=\"%2\">分享这幅画</a>"
+                                     "<a id=\"next\" href=\"%3/web/share-demo-next.html\">查看更多作品</a>")
+                          .arg(picture, share.toHtmlEscaped(), ctx.base)));
     });
 
     server.Get("/web/share-demo-next.html", [ctx](const httplib::Request&, httplib::Response& res) {
