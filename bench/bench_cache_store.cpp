@@ -6,6 +6,7 @@
 #include "platform/Configuration.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -26,6 +27,22 @@ QList<LMRUserInfoModelPtr> makeUsers(int n) {
         users.append(u);
     }
     return users;
+}
+
+// The cache file and the archive inside it, parsed by libplist alone.
+void bareParse(const QByteArray& bytes) {
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist_t data = plist_dict_get_item(root, "KeyBench");
+    char* raw = nullptr;
+    uint64_t len = 0;
+    plist_get_data_val(data, &raw, &len);
+    plist_t archive = nullptr;
+    plist_from_bin(raw, uint32_t(len), &archive);
+    benchmark::DoNotOptimize(archive);
+    plist_free(archive);
+    free(raw);
+    plist_free(root);
 }
 
 struct Home {
@@ -62,22 +79,32 @@ void BM_BareLibplistParse(benchmark::State& state) {
     QFile f(FileManager::plistPath(CacheManager::FileName));
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
-    for (auto _ : state) {
-        plist_t root = nullptr;
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
-        plist_t data = plist_dict_get_item(root, "KeyBench");
-        char* raw = nullptr;
-        uint64_t len = 0;
-        plist_get_data_val(data, &raw, &len);
-        plist_t archive = nullptr;
-        plist_from_bin(raw, uint32_t(len), &archive);
-        benchmark::DoNotOptimize(archive);
-        plist_free(archive);
-        free(raw);
-        plist_free(root);
-    }
+    for (auto _ : state)
+        bareParse(bytes);
 }
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
+
+// Both in one loop, so the store's overhead over the file format shows as one number.
+void BM_StoreOverFormatRatio(benchmark::State& state) {
+    Home home;
+    CacheManager::saveRecords(makeUsers(500), "KeyBench");
+    QFile f(FileManager::plistPath(CacheManager::FileName));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    qint64 storeNs = 0, bareNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
+        benchmark::DoNotOptimize(back);
+        storeNs += t.nsecsElapsed();
+        t.start();
+        bareParse(bytes);
+        bareNs += t.nsecsElapsed();
+    }
+    state.counters["store_over_bare"] = bareNs ? double(storeNs) / double(bareNs) : 0.0;
+}
+BENCHMARK(BM_StoreOverFormatRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,5 +20,7 @@ QVariant asReceived(const QVariant& v);
 
 inline qint64 toInt(const QJsonValue& v) { return toInt(v.toVariant()); }
 inline QString toString(const QJsonValue& v) { return toString(v.toVariant()); }
+// Leading integer of a text, as toInt(QVariant) reads it.
+inline qint64 toInt(const QString& s) { return toInt(QVariant(s)); }
 
 } // namespace coerce

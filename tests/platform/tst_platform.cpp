@@ -1,4 +1,5 @@
 #include "platform/DeviceIdentifier.h"
+#include "platform/Images.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
@@ -266,6 +267,15 @@ private slots:
         QDir(home.path() + "/Caches").removeRecursively();
         DeviceIdentifier::resetForTests();
         QCOMPARE(DeviceIdentifier::value(), id);
+    }
+
+    void bundledImagesLoadAtTwiceThePointSize() {
+        const QImage dot = Images::named("remind-red-dot");
+        QVERIFY(!dot.isNull());
+        QCOMPARE(dot.devicePixelRatio(), 2.0);
+        QCOMPARE(dot.size() / 2, QSize(7, 7));
+        QVERIFY(!Images::named("open_screen_default.jpg").isNull());
+        QVERIFY(Images::named("no-such-picture").isNull());
     }
 
     void fakeApiRecordsARealRequest() {

@@ -121,12 +121,18 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
             return;
         }
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            res.set_header(name.toStdString(), value.toStdString());
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
     d->server.Get(".*", handler);
     d->server.Post(".*", handler);
     d->server.Put(".*", handler);
     d->server.Delete(".*", handler);
+    // One request per connection: a client that keeps its connections (one
+    // shared network manager) would otherwise hold the server's stop for the
+    // whole keep-alive time.
+    d->server.set_keep_alive_max_count(1);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // The socket is bound already, so early connections wait in the backlog;

@@ -49,6 +49,7 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     int delayMs = 0;      // the server waits before answering
     bool drop = false;    // close the connection without an answer
+    QList<QPair<QByteArray, QByteArray>> headers = {}; // further header fields of the answer
 
     static FakeReply json(const QByteArray& body, int status = 200) { return {status, body}; }
     static FakeReply json(const QJsonDocument& doc, int status = 200) {

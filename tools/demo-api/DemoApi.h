@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <httplib.h>
+#include <optional>
 
 // The demo backend: a loopback server with sample data. Each area adds its
 // endpoints in its own file with DEMO_ROUTES, so the files stay apart.
@@ -26,6 +27,14 @@ void sendError(httplib::Response& res, const QString& msg);
 
 // Parameters of a request: query and URL-encoded form merged.
 QString param(const httplib::Request& req, const char* key);
+
+// A whole-number parameter: nothing when absent or empty; *ok turns false
+// when it is present but not a number (and stays as it was otherwise).
+std::optional<qint64> intParam(const httplib::Request& req, const char* key, bool* ok);
+
+// The visitor's access key: the `ak` parameter, else the one the product
+// header carries (requests without the common parameters still send it).
+QString accessKey(const httplib::Request& req);
 
 // A URL of a generated picture whose name carries its size, as the image
 // store's names do: {base}/img/{seed}_w{w}_h{h}_s{bytes}.jpg

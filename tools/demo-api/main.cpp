@@ -75,6 +75,27 @@ QString param(const httplib::Request& req, const char* key) {
     return {};
 }
 
+std::optional<qint64> intParam(const httplib::Request& req, const char* key, bool* ok) {
+    const QString text = param(req, key).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool valid = false;
+    const qint64 value = text.toLongLong(&valid);
+    if (!valid) {
+        *ok = false;
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString accessKey(const httplib::Request& req) {
+    const QString ak = param(req, "ak");
+    if (!ak.isEmpty()) return ak;
+    const QString header = QString::fromStdString(req.get_header_value("Lumora"));
+    for (const QString& item : header.split('&'))
+        if (item.startsWith(QLatin1String("ak="))) return item.mid(3);
+    return {};
+}
+
 QString pictureUrl(const Context& ctx, const QString& seed, int w, int h) {
     // The byte count in the name is a plausible figure; lists only read w and h from it.
     return QStringLiteral("%1/img/%2_w%3_h%4_s%5.jpg").arg(ctx.base, seed).arg(w).arg(h).arg(w * h / 4);

@@ -1,0 +1,124 @@
+// Loading N distinct pictures through the shared image loader: from a loopback
+// server (download, decode, disk write), then from the memory cache and from the
+// disk cache. The counter `per_picture` is the time for one picture.
+#include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
+#include "support/FakeApi.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int PictureCount = 40;
+
+QByteArray makeJpeg(int seed) {
+    QImage image(480, 640, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 160, 220));
+    QPainter p(&image);
+    for (int i = 0; i < 24; ++i)
+        p.fillRect((i * 53 + seed * 7) % 440, (i * 97 + seed * 11) % 600, 40, 40, QColor::fromHsv((i * 29) % 360, 200, 180));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+struct Fixture {
+    QTemporaryDir home;
+    testsupport::FakeApi api;
+    QList<QUrl> urls;
+    Fixture() {
+        platform::Configuration::instance().setDataHome(home.path());
+        for (int i = 0; i < PictureCount; ++i) {
+            const QString path = QStringLiteral("/img/bench_%1_w480_h640.jpg").arg(i);
+            api.on("GET", path, testsupport::FakeReply::raw(makeJpeg(i), "image/jpeg"));
+            urls.append(QUrl(api.baseUrl() + path));
+        }
+    }
+};
+
+std::unique_ptr<Fixture> g_fixture;
+
+Fixture& fixture() {
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
+}
+
+// Starts every load at once, as a screenful of list cells does, and waits for all.
+void loadAll(benchmark::State& state) {
+    auto& loader = platform::ImageLoader::shared();
+    int done = 0, failed = 0;
+    QEventLoop loop;
+    for (const QUrl& url : fixture().urls)
+        loader.load(url, {}, [&](const QImage& image, const platform::ImageLoadError&) {
+            failed += image.isNull();
+            if (++done == PictureCount)
+                loop.quit();
+        });
+    if (done < PictureCount)
+        loop.exec();
+    if (failed)
+        state.SkipWithError("a picture failed to load");
+}
+
+void perPicture(benchmark::State& state) {
+    state.counters["per_picture"] = benchmark::Counter(
+        PictureCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Each round starts from `forget`, untimed.
+void measureRounds(benchmark::State& state, const std::function<void()>& forget) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget();
+        state.ResumeTiming();
+        loadAll(state);
+    }
+    perPicture(state);
+}
+
+void BM_FromServer(benchmark::State& state) {
+    auto& loader = platform::ImageLoader::shared();
+    measureRounds(state, [&] {
+        loader.clearMemory();
+        loader.clearDisk();
+    });
+}
+BENCHMARK(BM_FromServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FromDiskCache(benchmark::State& state) {
+    auto& loader = platform::ImageLoader::shared();
+    loadAll(state);
+    measureRounds(state, [&] { loader.clearMemory(); });
+}
+BENCHMARK(BM_FromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FromMemoryCache(benchmark::State& state) {
+    loadAll(state);
+    for (auto _ : state)
+        loadAll(state);
+    perPicture(state);
+}
+BENCHMARK(BM_FromMemoryCache)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixture.reset();
+    return 0;
+}

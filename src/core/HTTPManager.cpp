@@ -1,0 +1,59 @@
+#include "HTTPManager.h"
+
+#include "CacheManager.h"
+#include "Function.h"
+#include "LMRConfigManager.h"
+#include "LMRConstant.h"
+#include "platform/Configuration.h"
+#include "platform/DeviceIdentifier.h"
+#include "platform/WebView.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+HTTPRequestClientPtr HTTPManager::manager(QObject* context) {
+    auto client = std::make_shared<HTTPRequestClient>();
+    setRequestUserAgent(*client);
+    setRequestLumoraHeader(*client);
+    setRequestXMLHttpRequest(*client);
+    if (context) client->setContext(context);
+    return client;
+}
+
+void HTTPManager::setRequestUserAgent(HTTPRequestClient& client) {
+    QString agent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
+    if (Function::empty(agent)) agent = webViewUserAgent();
+    client.setHeader("User-Agent", agent);
+}
+
+void HTTPManager::setRequestLumoraHeader(HTTPRequestClient& client) {
+    client.setHeader(ProductHeader,
+                     QStringLiteral("ak=%1&dk=%2&v=%3&channel=%4")
+                         .arg(LMRConfigManager::sharedInstance()->ak(), platform::DeviceIdentifier::value(),
+                              platform::Configuration::instance().shortVersion(),
+                              QStringLiteral("AppStore")));
+}
+
+void HTTPManager::setRequestXMLHttpRequest(HTTPRequestClient& client) {
+    client.setHeader("X-Requested-With", QStringLiteral("XMLHttpRequest"));
+}
+
+QString HTTPManager::webViewUserAgent() {
+    // Reading it runs the event loop; a request made meanwhile takes the
+    // engine's default text, which is the same, without a second web view.
+    static bool reading = false;
+    if (reading) return platform::WebView::defaultUserAgent();
+    reading = true;
+    const QString agent = platform::WebView::readUserAgent();
+    reading = false;
+    if (agent.isEmpty()) return platform::WebView::defaultUserAgent();
+    CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
+    return agent;
+}
+
+QNetworkAccessManager& HTTPManager::network() {
+    static QPointer<QNetworkAccessManager> nam;
+    if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
+    return *nam;
+}

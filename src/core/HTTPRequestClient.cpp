@@ -1,0 +1,386 @@
+#include "HTTPRequestClient.h"
+
+#include "Coerce.h"
+#include "Function.h"
+#include "HTTPManager.h"
+#include "LMRConstant.h"
+#include "ReplyEnvelope.h"
+#include "platform/Configuration.h"
+#include "platform/MainThread.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+Q_LOGGING_CATEGORY(lcHttp, "lumora.http")
+
+namespace {
+
+const QByteArray kProductHeader = QByteArrayLiteral("Lumora");
+
+QString valueText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    case QMetaType::QUrl:
+        return v.toUrl().toString();
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return {};
+    default: {
+        const QString number = coerce::toString(v);
+        return number.isNull() ? v.toString() : number;
+    }
+    }
+}
+
+void flatten(const QString& key, const QVariant& value, QList<QPair<QString, QString>>& out) {
+    QVariant v = value;
+    if (v.metaType() == QMetaType::fromType<QJsonValue>() ||
+        v.metaType() == QMetaType::fromType<QJsonArray>() ||
+        v.metaType() == QMetaType::fromType<QJsonObject>())
+        v = v.toJsonValue().toVariant();
+    switch (v.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        const QVariantMap m = v.toMap(); // sorted by key
+        for (auto it = m.begin(); it != m.end(); ++it)
+            flatten(key.isEmpty() ? it.key() : key + u'[' + it.key() + u']', it.value(), out);
+        return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        for (const QVariant& e : v.toList())
+            flatten(key + QStringLiteral("[]"), e, out);
+        return;
+    }
+    default:
+        out.append({key, valueText(v)});
+    }
+}
+
+// A text inside a quoted header parameter: no line breaks, no closing quote.
+QByteArray quotedParameter(const QString& s) {
+    QByteArray b = s.toUtf8();
+    b.replace('\r', ' ').replace('\n', ' ').replace('"', "%22");
+    return b;
+}
+
+QString forLog(const QUrl& url) {
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+}
+
+int defaultPort(const QString& scheme) {
+    return scheme == QLatin1String("https") ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
+}
+
+} // namespace
+
+// ------------------------------------------------------------ MultipartFormData
+
+void MultipartFormData::appendPartWithFileData(const QByteArray& data, const QString& name,
+                                               const QString& fileName, const QString& mimeType) {
+    m_parts.append(Part{data, name, fileName, mimeType});
+}
+
+// ------------------------------------------------------------ HTTPRequestOperation
+
+HTTPRequestOperation::HTTPRequestOperation() = default;
+
+void HTTPRequestOperation::start() {
+    if (m_started) return;
+    m_started = true;
+    send();
+}
+
+void HTTPRequestOperation::send() {
+    auto self = shared_from_this();
+    const QString scheme = m_url.scheme().toLower();
+    if (!m_url.isValid() || m_url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        platform::postToMain([self] {
+            self->m_finished = true;
+            self->fail(HTTPError{HTTPError::Transport, 0, QStringLiteral("bad URL"), {}});
+        });
+        return;
+    }
+
+    QNetworkRequest request(m_url);
+    for (const auto& [name, value] : m_client->m_headers)
+        if (m_identity || name != kProductHeader) request.setRawHeader(name, value.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    QNetworkReply* reply = nullptr;
+    if (m_method == "GET") {
+        reply = HTTPManager::network().get(request);
+    } else if (!m_multipart) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = HTTPManager::network().post(request, HTTPRequestClient::percentEncoded(m_fields));
+    } else {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [key, value] : m_fields) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(key) + '"');
+            part.setBody(value.toUtf8());
+            multi->append(part);
+        }
+        MultipartFormData form;
+        if (m_bodyBlock) m_bodyBlock(form);
+        for (const auto& f : form.parts()) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(f.name) +
+                                                         "\"; filename=\"" + quotedParameter(f.fileName) +
+                                                         '"');
+            part.setRawHeader("Content-Type", f.mimeType.isEmpty()
+                                                  ? QByteArrayLiteral("application/octet-stream")
+                                                  : quotedParameter(f.mimeType));
+            part.setBody(f.data);
+            multi->append(part);
+        }
+        reply = HTTPManager::network().post(request, multi);
+        multi->setParent(reply);
+    }
+    m_reply = reply;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [self] { self->finished(); });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
+        if (m_identity && !HTTPRequestClient::isServiceUrl(target)) {
+            m_redirectRefused = true;
+            reply->abort();
+            return;
+        }
+        emit reply->redirectAllowed();
+    });
+    const double seconds = m_client->m_timeoutSeconds;
+    if (seconds > 0) {
+        std::weak_ptr<HTTPRequestOperation> weak = self;
+        m_timeoutTask = platform::Scheduler::instance().postAfter(
+            qint64(seconds * 1000),
+            [weak] {
+                auto op = weak.lock();
+                if (!op || op->m_finished || !op->m_reply) return;
+                op->m_timedOut = true;
+                op->m_reply->abort();
+            },
+            reply);
+    }
+}
+
+void HTTPRequestOperation::finished() {
+    if (m_finished || !m_reply) return;
+    m_finished = true;
+    platform::Scheduler::instance().cancel(m_timeoutTask);
+    QNetworkReply* reply = m_reply;
+    m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->isOpen()) m_body = reply->readAll();
+    const auto networkError = reply->error();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    reply->deleteLater();
+
+    if (m_timedOut) return fail(HTTPError{HTTPError::Timeout, 0, QStringLiteral("timed out"), {}});
+    if (m_redirectRefused)
+        return fail(
+            HTTPError{HTTPError::Redirect, m_status, QStringLiteral("redirect to another host refused"), {}});
+    const bool ok2xx = m_status >= 200 && m_status < 300;
+    if (m_status == 0 || (ok2xx && networkError != QNetworkReply::NoError))
+        return fail(HTTPError{
+            HTTPError::Transport, m_status, QStringLiteral("transport error %1").arg(int(networkError)), {}});
+    if (!ok2xx)
+        return fail(HTTPError{HTTPError::Status, m_status, QStringLiteral("status %1").arg(m_status), {}});
+    if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw) return deliver(m_body);
+    if (m_body.trimmed().isEmpty()) return deliver(QVariant());
+    const QString mime = contentType.section(u';', 0, 0).trimmed().toLower();
+    static const QStringList accepted{QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                      QStringLiteral("text/javascript")};
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(m_body, &parseError);
+    if (!accepted.contains(mime) || parseError.error != QJsonParseError::NoError)
+        return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
+    deliver(doc.toVariant());
+}
+
+bool HTTPRequestOperation::settle() {
+    m_success = nullptr;
+    m_failure = nullptr;
+    m_bodyBlock = nullptr;
+    m_client.reset();
+    return !(m_hasContext && !m_context);
+}
+
+void HTTPRequestOperation::fail(const HTTPError& error) {
+    m_error = error;
+    qCInfo(lcHttp).noquote() << m_method << forLog(m_url) << "failed:" << error.description;
+    auto self = shared_from_this();
+    const Failure failure = std::move(m_failure);
+    if (settle() && failure) failure(self, error);
+}
+
+void HTTPRequestOperation::deliver(const QVariant& responseObject) {
+    auto self = shared_from_this();
+    const Success success = std::move(m_success);
+    if (settle() && success) success(self, responseObject);
+}
+
+// ------------------------------------------------------------ HTTPRequestClient
+
+qsizetype HTTPRequestClient::indexOfHeader(const QByteArray& name) const {
+    for (qsizetype i = 0; i < m_headers.size(); ++i)
+        if (m_headers[i].first.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void HTTPRequestClient::setHeader(const QByteArray& name, const QString& value) {
+    const qsizetype i = indexOfHeader(name);
+    if (i < 0)
+        m_headers.append({name, value});
+    else
+        m_headers[i].second = value;
+}
+
+QString HTTPRequestClient::header(const QByteArray& name) const {
+    const qsizetype i = indexOfHeader(name);
+    return i < 0 ? QString() : m_headers[i].second;
+}
+
+void HTTPRequestClient::setContext(QObject* context) {
+    m_context = context;
+    m_hasContext = context != nullptr;
+}
+
+QList<QPair<QString, QString>> HTTPRequestClient::encodeParameters(const QVariantMap& parameters) {
+    QList<QPair<QString, QString>> out;
+    flatten(QString(), parameters, out);
+    return out;
+}
+
+QByteArray HTTPRequestClient::percentEncoded(const QList<QPair<QString, QString>>& fields) {
+    QByteArray out;
+    for (const auto& [key, value] : fields) {
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+bool HTTPRequestClient::isServiceUrl(const QUrl& url) {
+    const auto& c = platform::Configuration::instance();
+    return sameOrigin(url, QUrl(c.apiBase())) || sameOrigin(url, QUrl(c.webBase()));
+}
+
+HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString& url,
+                                         const QVariantMap& parameters, bool multipart, BodyBlock block,
+                                         Success success, Failure failure) {
+    auto op = std::make_shared<HTTPRequestOperation>();
+    op->m_client = shared_from_this();
+    op->m_method = method;
+    op->m_identity = isServiceUrl(QUrl(url));
+    QVariantMap params = parameters;
+    if (!op->m_identity) {
+        params.remove(QLatin1String(LMRConstant::ParamAk));
+        params.remove(QLatin1String(LMRConstant::ParamDk));
+    }
+    const auto fields = encodeParameters(params);
+    if (method == "GET") {
+        QString full = url;
+        if (!fields.isEmpty()) {
+            if (!full.contains(u'?'))
+                full += u'?';
+            else if (!full.endsWith(u'?') && !full.endsWith(u'&'))
+                full += u'&';
+            full += QString::fromLatin1(percentEncoded(fields));
+        }
+        op->m_url = QUrl(full, QUrl::TolerantMode);
+    } else {
+        op->m_url = QUrl(url, QUrl::TolerantMode);
+        op->m_fields = fields;
+    }
+    op->m_multipart = multipart;
+    op->m_bodyBlock = std::move(block);
+    op->m_success = std::move(success);
+    op->m_failure = std::move(failure);
+    op->m_context = m_context;
+    op->m_hasContext = m_hasContext;
+    return op;
+}
+
+HTTPOperationPtr HTTPRequestClient::GET(const QString& url, const QVariantMap& parameters, Success success,
+                                        Failure failure) {
+    auto op = make("GET", url, parameters, false, {}, std::move(success), std::move(failure));
+    op->start();
+    return op;
+}
+
+HTTPOperationPtr HTTPRequestClient::POST(const QString& url, const QVariantMap& parameters, Success success,
+                                         Failure failure) {
+    auto op = make("POST", url, parameters, false, {}, std::move(success), std::move(failure));
+    op->start();
+    return op;
+}
+
+HTTPOperationPtr HTTPRequestClient::POST(const QString& url, const QVariantMap& parameters, BodyBlock block,
+                                         Success success, Failure failure) {
+    auto op = make("POST", url, parameters, true, std::move(block), std::move(success), std::move(failure));
+    op->start();
+    return op;
+}
+
+HTTPOperationPtr HTTPRequestClient::tPOST(const QString& url, const QVariantMap& parameters, Success success,
+                                          Failure failure) {
+    return protectedWrite(url, parameters, false, {}, std::move(success), std::move(failure));
+}
+
+HTTPOperationPtr HTTPRequestClient::tPOST(const QString& url, const QVariantMap& parameters, BodyBlock block,
+                                          Success success, Failure failure) {
+    return protectedWrite(url, parameters, true, std::move(block), std::move(success), std::move(failure));
+}
+
+HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVariantMap& parameters,
+                                                   bool multipart, BodyBlock block, Success success,
+                                                   Failure failure) {
+    auto self = shared_from_this();
+    const QPointer<QObject> context = m_context;
+    const bool hasContext = m_hasContext;
+    auto tokenFailed = [failure, context, hasContext](const HTTPOperationPtr& op, const HTTPError& error) {
+        if (failure && !(hasContext && !context)) failure(op, error);
+    };
+    auto tokenArrived = [self, url, parameters, multipart, block, success, failure,
+                         tokenFailed](const HTTPOperationPtr& op, const QVariant&) {
+        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        const QString token = coerce::toString(reply.value(QStringLiteral("atk")));
+        if (!reply.isSuccess() || token.isEmpty()) {
+            HTTPError refused{HTTPError::Refused, op->statusCode(), QStringLiteral("write token refused"),
+                              reply.root()};
+            op->m_error = refused;
+            qCInfo(lcHttp).noquote() << "write to" << forLog(QUrl(url)) << "not sent: token refused";
+            tokenFailed(op, refused);
+            return;
+        }
+        QVariantMap withToken = parameters;
+        withToken.insert(QLatin1String(LMRConstant::ParamT), Function::md5(token + LMRConstant::writeKey()));
+        self->make("POST", url, withToken, multipart, block, success, failure)->start();
+    };
+    // The token request's own callbacks are internal: the write goes out even
+    // when the caller's screen has gone meanwhile; only the caller's callbacks
+    // are held back then.
+    auto op = make("POST", LMRConstant::URLUserAtk(), {}, false, {}, std::move(tokenArrived),
+                   std::move(tokenFailed));
+    op->m_context = nullptr;
+    op->m_hasContext = false;
+    op->start();
+    return op;
+}

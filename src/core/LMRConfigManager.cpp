@@ -1,0 +1,179 @@
+#include "LMRConfigManager.h"
+
+#include "AnalyticsSocialManager.h"
+#include "CacheManager.h"
+#include "Coerce.h"
+#include "FileManager.h"
+#include "Function.h"
+#include "HTTPManager.h"
+#include "LMRActivityLikedModel.h"
+#include "LMRCompatibleOrFixBug.h"
+#include "LMRConstant.h"
+#include "ReplyEnvelope.h"
+#include "UserDefaultsManager.h"
+#include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Services.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcConfig, "lumora.config")
+
+namespace {
+LMRConfigManager::UpdateAlertPresenter& alertPresenter() {
+    static LMRConfigManager::UpdateAlertPresenter p;
+    return p;
+}
+
+LMRConfigManager::ImageCacheCleaner& imageCacheCleaner() {
+    static LMRConfigManager::ImageCacheCleaner c;
+    return c;
+}
+
+bool clearImageLoaderCaches() {
+    auto& loader = platform::ImageLoader::shared();
+    loader.clearMemory();
+    return loader.clearDisk();
+}
+
+QList<platform::CodablePtr> cachedRecords(const char* key) {
+    QList<platform::CodablePtr> out;
+    for (const QVariant& v : CacheManager::objectArrayForKey(QLatin1String(key)).toList())
+        if (v.metaType() == QMetaType::fromType<platform::CodablePtr>() && v.value<platform::CodablePtr>())
+            out.append(v.value<platform::CodablePtr>());
+    return out;
+}
+} // namespace
+
+LMRConfigManager* LMRConfigManager::sharedInstance() {
+    // Never destroyed: it lives as long as the process.
+    static LMRConfigManager* const instance = new LMRConfigManager;
+    return instance;
+}
+
+void LMRConfigManager::configApplication() {
+    FileManager::createInfoFolder();
+    LMRCompatibleOrFixBug::handleCompatibleOrFixBug();
+    AnalyticsSocialManager::analytics();
+    AnalyticsSocialManager::social();
+    sharedInstance()->checkAppUpdate();
+    prepareData();
+    updateUserInfo();
+}
+
+void LMRConfigManager::prepareData() {
+    LMRActivityLikedModel::registerForArchiving();
+    auto* self = sharedInstance();
+    self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
+    self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
+    self->m_photoList = cachedRecords(LMRConstant::KeyPhotoList);
+    self->m_activityLikedList = cachedRecords(LMRConstant::KeyActivityLiked);
+
+    auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+    if (!user) {
+        user = CacheManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+        if (user)
+            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+    }
+    self->setUserInfo(user);
+    self->setAk(user ? user->ak : QString());
+    self->setHasNewMessage(coerce::toBool(CacheManager::valueForKey(LMRConstant::KeyHasNewMessage)));
+}
+
+HTTPOperationPtr LMRConfigManager::updateUserInfo() {
+    if (!Function::login()) return {};
+    auto* self = sharedInstance();
+    const QString sentWith = self->ak();
+    return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), Function::commonParameters(),
+                                            [self, sentWith](const HTTPOperationPtr& op, const QVariant&) {
+                                                const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+                                                if (!reply.isSuccess()) return;
+                                                // Signed out, or another user signed in, while the reply was
+                                                // on its way.
+                                                if (self->ak() != sentWith || !self->userInfo()) return;
+                                                // A reply without a user object would blank the profile: keep
+                                                // the one we have.
+                                                if (reply.info().typeId() != QMetaType::QVariantMap) return;
+                                                QVariantMap info = reply.info().toMap();
+                                                info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
+                                                auto user = std::make_shared<LMRUserInfoModel>(info);
+                                                UserDefaultsManager::saveObjectValue(
+                                                    platform::recordVariant(user), LMRConstant::KeyUserInfo);
+                                                self->setUserInfo(user);
+                                                self->setAk(user->ak);
+                                            });
+}
+
+HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
+    const qint64 launches = Function::recordStartUpTime();
+    const bool mayShowAlert = launches != 0 && launches % 4 == 0;
+    const auto& config = platform::Configuration::instance();
+    return HTTPManager::manager(this)->GET(
+        config.lookupBase() + QStringLiteral("/lookup"), {{QStringLiteral("id"), config.storeId()}},
+        [this, mayShowAlert](const HTTPOperationPtr& op, const QVariant&) {
+            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+            if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
+            const QVariantList results = reply.value(QStringLiteral("results")).toList();
+            if (results.isEmpty() || Function::empty(results.first())) return;
+            const QVariantMap store = results.first().toMap();
+            const QString storeVersion = coerce::toString(store.value(QStringLiteral("version")));
+            const QString installed = platform::Configuration::instance().shortVersion();
+            qCInfo(lcConfig).noquote() << "store version" << storeVersion << "installed" << installed;
+            if (!mayShowAlert || !isNewerVersion(storeVersion, installed)) return;
+            const UpdateAlert alert{QStringLiteral("雾屿有新版本啦~"),
+                                    coerce::toString(store.value(QStringLiteral("releaseNotes"))),
+                                    QStringLiteral("下次"),
+                                    {QStringLiteral("更新")}};
+            if (!alertPresenter()) {
+                qCInfo(lcConfig) << "a newer version is in the store; no view layer to show the alert";
+                return;
+            }
+            QPointer<LMRConfigManager> guard(this);
+            alertPresenter()(alert, [guard](int index) {
+                if (guard) guard->alertView(index);
+            });
+        });
+}
+
+void LMRConfigManager::alertView(int buttonIndex) {
+    if (buttonIndex == 0) return;
+    QUrl store;
+    store.setScheme(QStringLiteral("itms-apps"));
+    store.setPath(QStringLiteral("/app/id") + platform::Configuration::instance().storeId());
+    platform::Services::urlOpener().openUrl(store);
+}
+
+bool LMRConfigManager::isNewerVersion(const QString& storeVersion, const QString& installedVersion) {
+    const QStringList a = storeVersion.trimmed().split(u'.');
+    const QStringList b = installedVersion.trimmed().split(u'.');
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const qint64 x = i < a.size() ? coerce::toInt(a[i]) : 0;
+        const qint64 y = i < b.size() ? coerce::toInt(b[i]) : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+void LMRConfigManager::setHasNewMessage(bool hasNewMessage) {
+    m_hasNewMessage = hasNewMessage;
+    CacheManager::saveValue(hasNewMessage, LMRConstant::KeyHasNewMessage);
+    platform::NotificationCenter::defaultCenter().post(
+        LMRConstant::NotificationNameHasNewMessage,
+        QVariantMap{
+            {QStringLiteral("hasMessage"), hasNewMessage ? QStringLiteral("1") : QStringLiteral("0")}});
+}
+
+bool LMRConfigManager::clearCache() {
+    const bool cleared = imageCacheCleaner() ? imageCacheCleaner()() : clearImageLoaderCaches();
+    if (!cleared) qCWarning(lcConfig) << "image caches could not be emptied";
+    return cleared;
+}
+
+void LMRConfigManager::setUpdateAlertPresenter(UpdateAlertPresenter presenter) {
+    alertPresenter() = std::move(presenter);
+}
+
+void LMRConfigManager::setImageCacheCleaner(ImageCacheCleaner cleaner) {
+    imageCacheCleaner() = std::move(cleaner);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "HTTPRequestClient.h"
+#include "LMRUserInfoModel.h"
+#include "platform/KeyedArchiver.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The application-wide state shared by the screens: the signed-in user and
+// access key, the liked, download, album and liked-activity lists, the
+// new-message flag; and the start-up steps of the core. One instance, alive
+// for the whole run; main thread only.
+class LMRConfigManager : public QObject {
+    Q_OBJECT
+public:
+    // What the update alert shows. The view layer presents it and reports the
+    // index of the chosen button: 0 the cancel button, 1 the first other one.
+    struct UpdateAlert {
+        QString title;
+        QString message;
+        QString cancelButtonTitle;
+        QStringList otherButtonTitles;
+    };
+    using UpdateAlertPresenter =
+        std::function<void(const UpdateAlert& alert, std::function<void(int)> answer)>;
+    // Empties the image caches; true when they are empty afterwards. The
+    // image loader's memory and disk caches unless another is registered.
+    using ImageCacheCleaner = std::function<bool()>;
+
+    static LMRConfigManager* sharedInstance();
+
+    static void configApplication();
+    static void prepareData();
+    // The request sent, or nothing when nobody is signed in.
+    static HTTPOperationPtr updateUserInfo();
+    static bool clearCache();
+
+    // Counts the launch and asks the store; returns the lookup request.
+    HTTPOperationPtr checkAppUpdate();
+    // The update alert's answer.
+    void alertView(int buttonIndex);
+
+    // Only store the value: callers archive the user record themselves.
+    QString ak() const { return m_ak; }
+    void setAk(const QString& ak) { m_ak = ak.isNull() ? QStringLiteral("") : ak; }
+    LMRUserInfoModelPtr userInfo() const { return m_userInfo; }
+    void setUserInfo(const LMRUserInfoModelPtr& user) { m_userInfo = user; }
+
+    bool hasNewMessage() const { return m_hasNewMessage; }
+    // Stores the flag in the cache file and posts NotificationNameHasNewMessage,
+    // on every set.
+    void setHasNewMessage(bool hasNewMessage);
+
+    // Records of the liked albums, downloads, albums and liked activities, as
+    // read from the cache; screens change them and save them back.
+    QList<platform::CodablePtr>& likedList() { return m_likedList; }
+    QList<platform::CodablePtr>& downloadList() { return m_downloadList; }
+    QList<platform::CodablePtr>& photoList() { return m_photoList; }
+    QList<platform::CodablePtr>& activityLikedList() { return m_activityLikedList; }
+
+    // Seams filled by the view layer and the image loader.
+    static void setUpdateAlertPresenter(UpdateAlertPresenter presenter);
+    static void setImageCacheCleaner(ImageCacheCleaner cleaner); // nullptr: the default
+    // The store's version is newer than the installed one, part by dotted part.
+    static bool isNewerVersion(const QString& storeVersion, const QString& installedVersion);
+
+private:
+    LMRConfigManager() = default;
+
+    QString m_ak = QStringLiteral("");
+    LMRUserInfoModelPtr m_userInfo;
+    bool m_hasNewMessage = false;
+    QList<platform::CodablePtr> m_likedList;
+    QList<platform::CodablePtr> m_downloadList;
+    QList<platform::CodablePtr> m_photoList;
+    QList<platform::CodablePtr> m_activityLikedList;
+};

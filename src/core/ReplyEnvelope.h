@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class HTTPRequestOperation;
+
+// The service's reply envelope, read the one way every completion reads it:
+// the body as UTF-8 text, the text as a JSON object, `code` 1 (a number or a
+// numeric text) as success. A body that is not a JSON object reads as nothing,
+// so its code is 0 and the reply takes the failure path.
+class ReplyEnvelope {
+public:
+    static ReplyEnvelope parse(const QByteArray& body);
+    static ReplyEnvelope of(const HTTPRequestOperation& operation);
+
+    bool isJson() const { return m_json; }
+    bool isSuccess() const { return m_code == 1; }
+    qint64 code() const { return m_code; }
+    QString msg() const;
+    QVariant data() const { return m_root.value(QStringLiteral("data")); }
+    QVariant info() const { return m_root.value(QStringLiteral("info")); }
+    // A named root key (`atk`, `ak`, `resultCount`...).
+    QVariant value(const QString& key) const { return m_root.value(key); }
+    const QVariantMap& root() const { return m_root; }
+
+private:
+    QVariantMap m_root;
+    qint64 m_code = 0;
+    bool m_json = false;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineView;
+
+namespace platform {
+
+// A web page inside a screen, on Qt WebEngine. Loads a URL or HTML text with a
+// base URL, evaluates script, keeps back history and asks a hook before it
+// follows a link. The application object must be made with
+// Qt::AA_ShareOpenGLContexts set.
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    // Answers whether a navigation the page started (link, form, script,
+    // redirect) may proceed; false cancels it. Loads asked for through
+    // loadUrl, loadHtml and goBack do not pass through it.
+    using LinkHook = std::function<bool(const QUrl& url)>;
+    using ScriptResult = std::function<void(const QVariant& result)>;
+
+    explicit WebView(QWidget* parent = nullptr);
+    ~WebView() override;
+
+    void loadUrl(const QUrl& url);
+    void loadHtml(const QString& html, const QUrl& baseUrl);
+    // The callback runs on the main thread, and never after this view is gone.
+    void evaluateScript(const QString& script, ScriptResult done = {});
+    void setShouldStartLoad(LinkHook hook);
+
+    bool canGoBack() const;
+    void goBack();
+    QString title() const;
+    QUrl url() const;
+    bool isLoading() const { return m_loading; }
+    QWebEngineView* engineView() const { return m_view; }
+
+    // Links of these schemes reach the hook instead of failing as unknown.
+    // Call before the first web view is made.
+    static void addLinkScheme(const QByteArray& scheme);
+
+    // navigator.userAgent of a real, hidden web view. Blocks (running the event
+    // loop, user input excluded) until the page answers; empty on failure.
+    static QString readUserAgent();
+    // The engine's own user-agent text, without a page.
+    static QString defaultUserAgent();
+    // Web views made so far in this process.
+    static int createdCount();
+
+signals:
+    void titleChanged(const QString& title);
+    void loadStarted();
+    void loadFinished(bool ok);
+
+private:
+    bool shouldStart(const QUrl& url);
+    QWebEngineView* m_view = nullptr;
+    LinkHook m_hook;
+    bool m_loading = false;
+    bool m_destroying = false;
+    friend class WebViewPage;
+};
+
+} // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/WebView.h"
+#include "support/FakeApi.h"
+#include "support/TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::WebView;
+using testsupport::FakeApi;
+using testsupport::FakeReply;
+
+namespace {
+QVariant evaluate(WebView& view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view.evaluateScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
+    return result;
+}
+} // namespace
+
+class WebViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { WebView::addLinkScheme("lumora"); }
+
+    void loadsHtmlWithItsBaseAndEvaluatesScript() {
+        WebView view;
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        QSignalSpy titles(&view, &WebView::titleChanged);
+        view.loadHtml("<html><head><title>标题</title></head><body>x</body></html>",
+                      QUrl("http://127.0.0.1:1/base/page.html"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!view.isLoading());
+        QCOMPARE(view.title(), QString("标题"));
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(evaluate(view, "location.href + '|' + (1 + 2)").toString(),
+                 QString("http://127.0.0.1:1/base/page.html|3"));
+        QVERIFY(evaluate(view, "navigator.userAgent").toString().startsWith("Mozilla/"));
+    }
+
+    void linksAskTheHookAndBackHistoryWorks() {
+        FakeApi api;
+        FakeReply next =
+            FakeReply::raw("<html><head><title>next</title></head><body>n</body></html>", "text/html");
+        next.headers = {{"Connection", "close"}}; // the engine would keep it open past the test
+        api.on("GET", "/next.html", next);
+        WebView view;
+        QList<QUrl> asked;
+        view.setShouldStartLoad([&](const QUrl& url) {
+            asked << url;
+            return url.scheme() != "lumora";
+        });
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        const QUrl base(api.baseUrl() + "/start.html");
+        view.loadHtml("<html><head><title>start</title></head><body>"
+                      "<a id='share' href='lumora://rozivuvoze/share?title=%E5%9B%BE'>share</a>"
+                      "<a id='next' href='/next.html'>next</a></body></html>",
+                      base);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(asked.isEmpty()); // our own load does not ask
+
+        evaluate(view, "document.getElementById('share').click()");
+        QVERIFY(QTest::qWaitFor([&] { return asked.size() == 1; }, 10000));
+        QCOMPARE(asked[0].scheme(), QString("lumora"));
+        QCOMPARE(asked[0].host(), QString("rozivuvoze"));
+        QCOMPARE(view.title(), QString("start"));
+        QVERIFY(!view.canGoBack());
+
+        finished.clear();
+        evaluate(view, "document.getElementById('next').click()");
+        QVERIFY(QTest::qWaitFor([&] { return view.title() == "next"; }, 10000));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].path(), QString("/next.html"));
+        QCOMPARE(api.count("/next.html"), 1);
+        QVERIFY(view.canGoBack());
+        view.goBack();
+        QVERIFY(QTest::qWaitFor([&] { return view.url() == base; }, 10000));
+        QCOMPARE(view.title(), QString("start"));
+        QCOMPARE(asked.size(), 2);
+    }
+
+    void scriptResultNeverReachesAGoneView() {
+        auto* view = new WebView;
+        QSignalSpy finished(view, &WebView::loadFinished);
+        view->loadHtml("<html><body></body></html>", QUrl("http://127.0.0.1:1/"));
+        QVERIFY(finished.wait(10000));
+        bool called = false;
+        view->evaluateScript("1 + 1", [&](const QVariant&) { called = true; });
+        delete view;
+        WebView other;
+        QSignalSpy otherFinished(&other, &WebView::loadFinished);
+        other.loadHtml("<html><body></body></html>", QUrl("http://127.0.0.1:1/"));
+        QVERIFY(otherFinished.wait(10000));
+        QCOMPARE(evaluate(other, "2 + 2").toInt(), 4);
+        QVERIFY(!called);
+    }
+
+    void readsTheUserAgentOfARealPage() {
+        const int before = WebView::createdCount();
+        const QString agent = WebView::readUserAgent();
+        QCOMPARE(WebView::createdCount(), before + 1);
+        QCOMPARE(agent, WebView::defaultUserAgent());
+    }
+};
+
+LUMORA_TEST(WebViewTest)
+#include "tst_webview.moc"

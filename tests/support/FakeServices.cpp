@@ -1,0 +1,63 @@
+#include "FakeServices.h"
+
+#include "platform/MainThread.h"
+
+
+namespace testsupport {
+
+void FakePhotoLibrary::saveImage(const QImage& image, SaveCompletion completion, QObject* context) {
+    saveRequests.append(image);
+    platform::PhotoSaveResult result;
+    if (failSaves || image.isNull()) {
+        result.error = QStringLiteral("refused");
+    } else {
+        result.ok = true;
+        result.assetUrl = QUrl(QStringLiteral("assets-library://asset/asset.PNG?id=fake-%1&ext=PNG").arg(saved.size() + 1));
+        saved.append(result.assetUrl);
+        assets.insert(result.assetUrl, image);
+    }
+    platform::postToMain(
+        [completion = std::move(completion), result] {
+            if (completion)
+                completion(result);
+        },
+        context);
+}
+
+void FakePhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion completion, QObject* context) {
+    lookups.append(url);
+    const QImage image = assets.value(url);
+    platform::postToMain(
+        [completion = std::move(completion), image] {
+            if (completion)
+                completion(image);
+        },
+        context);
+}
+
+void FakePushService::registerForRemoteNotifications(TokenHandler onToken, QObject* context) {
+    ++registrations;
+    if (refuse)
+        return;
+    registered = true;
+    platform::postToMain(
+        [onToken = std::move(onToken), t = token] {
+            if (onToken)
+                onToken(t);
+        },
+        context);
+}
+
+FakeServices::FakeServices() {
+    platform::Services::setPhotoLibrary(photoLibrary);
+    platform::Services::setPasteboard(pasteboard);
+    platform::Services::setUrlOpener(urlOpener);
+    platform::Services::setPushService(pushService);
+    platform::Services::setSound(sound);
+    platform::Services::setStatistics(statistics);
+    platform::Services::setSocial(social);
+}
+
+FakeServices::~FakeServices() { platform::Services::reset(); }
+
+} // namespace testsupport

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Recording stand-ins for the outside services. Answers arrive on the main
+// thread on the next turn of the event loop, as the desktop ones do.
+class FakePhotoLibrary : public platform::PhotoLibrary {
+public:
+    QList<QImage> saveRequests; // every picture handed to saveImage, failed ones included
+    QList<QUrl> saved;          // asset URLs of the pictures that were kept
+    QList<QUrl> lookups;
+    bool failSaves = false;
+    QHash<QUrl, QImage> assets;
+
+    void saveImage(const QImage& image, SaveCompletion completion = {}, QObject* context = nullptr) override;
+    void imageForAssetUrl(const QUrl& url, ImageCompletion completion, QObject* context = nullptr) override;
+};
+
+class FakePasteboard : public platform::Pasteboard {
+public:
+    QString text;
+    QStringList writes;
+
+    QString string() const override { return text; }
+    void setString(const QString& value) override {
+        text = value;
+        writes.append(value);
+    }
+};
+
+class FakeUrlOpener : public platform::UrlOpener {
+public:
+    QList<QUrl> opened;
+    bool answer = true;
+
+    bool openUrl(const QUrl& url) override {
+        opened.append(url);
+        return answer;
+    }
+};
+
+class FakePushService : public platform::PushService {
+public:
+    int registrations = 0;
+    bool refuse = false;   // registration fails: no token
+    bool registered = false; // the answer to isRegisteredForRemoteNotifications
+    QByteArray token = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+    void registerForRemoteNotifications(TokenHandler onToken, QObject* context = nullptr) override;
+    bool isRegisteredForRemoteNotifications() const override { return registered; }
+};
+
+class FakeSound : public platform::Sound {
+public:
+    struct Play {
+        QString path;
+        float volume;
+    };
+    QList<Play> plays;
+    bool audible = true;
+
+    bool play(const QString& path, float volume = 1.0f) override {
+        plays.append({path, volume});
+        return audible;
+    }
+};
+
+class FakeStatisticsService : public platform::StatisticsService {
+public:
+    QList<Settings> starts;
+    int updateChecks = 0;
+    std::function<void(const QString& call)> onCall; // runs inside each call
+
+    void start(const Settings& settings) override {
+        starts.append(settings);
+        if (onCall)
+            onCall(QStringLiteral("start"));
+    }
+    void checkUpdate() override {
+        ++updateChecks;
+        if (onCall)
+            onCall(QStringLiteral("checkUpdate"));
+    }
+};
+
+class FakeSocialService : public platform::SocialService {
+public:
+    QList<Settings> configurations;
+    bool weChatInstalled = true;
+    std::function<void(const QString& call)> onCall;
+
+    void configure(const Settings& settings) override {
+        configurations.append(settings);
+        if (onCall)
+            onCall(QStringLiteral("configure"));
+    }
+    bool isWeChatInstalled() const override { return weChatInstalled; }
+};
+
+// Installs a fresh fake of every service for its lifetime, then goes back to the
+// desktop implementations.
+class FakeServices {
+public:
+    FakeServices();
+    ~FakeServices();
+    std::shared_ptr<FakePhotoLibrary> photoLibrary = std::make_shared<FakePhotoLibrary>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakePushService> pushService = std::make_shared<FakePushService>();
+    std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
+    std::shared_ptr<FakeStatisticsService> statistics = std::make_shared<FakeStatisticsService>();
+    std::shared_ptr<FakeSocialService> social = std::make_shared<FakeSocialService>();
+};
+
+} // namespace testsupport

@@ -1,0 +1,214 @@
+// Draws the application's bundled pictures (tab icons, hearts, launch images,
+// placeholders) into resources/images. Run once after changing a drawing:
+//   build/dev/tools/make-images/lumora-make-images resources/images
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <functional>
+
+namespace {
+
+QString g_out;
+const QColor kBlue("#0596EB");
+const QColor kGray("#929292");
+const QColor kRed("#ED342A");
+
+void save(const QString& name, const QImage& img) {
+    const bool jpg = name.endsWith(".jpg");
+    img.save(QDir(g_out).filePath(jpg ? name : name + ".png"), jpg ? "JPEG" : "PNG", jpg ? 90 : -1);
+}
+
+QImage canvas(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void icon(const QString& name, int size, const std::function<void(QPainter&, double)>& draw) {
+    // @2x pixels, like the phone's resources
+    QImage img = canvas(size * 2, size * 2);
+    img.setDevicePixelRatio(2.0);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, size);
+    p.end();
+    save(name, img);
+}
+
+QPainterPath heart(double s) {
+    QPainterPath path;
+    path.moveTo(s / 2, s * 0.9);
+    path.cubicTo(s * 0.05, s * 0.55, s * 0.05, s * 0.1, s / 2, s * 0.3);
+    path.cubicTo(s * 0.95, s * 0.1, s * 0.95, s * 0.55, s / 2, s * 0.9);
+    return path;
+}
+
+void tabIcons() {
+    struct Tab {
+        const char* name;
+        std::function<void(QPainter&, double)> glyph;
+    };
+    const Tab tabs[] = {
+        {"tabBarImage-photo", [](QPainter& p, double s) { // stacked photos
+             p.drawRoundedRect(QRectF(s * 0.18, s * 0.25, s * 0.64, s * 0.5), 3, 3);
+             p.drawLine(QPointF(s * 0.25, s * 0.65), QPointF(s * 0.45, s * 0.45));
+             p.drawLine(QPointF(s * 0.45, s * 0.45), QPointF(s * 0.75, s * 0.68));
+             p.drawEllipse(QPointF(s * 0.62, s * 0.38), s * 0.05, s * 0.05);
+         }},
+        {"tabBarImage-original", [](QPainter& p, double s) { // game pad
+             p.drawRoundedRect(QRectF(s * 0.15, s * 0.32, s * 0.7, s * 0.38), s * 0.15, s * 0.15);
+             p.drawLine(QPointF(s * 0.3, s * 0.51), QPointF(s * 0.42, s * 0.51));
+             p.drawLine(QPointF(s * 0.36, s * 0.45), QPointF(s * 0.36, s * 0.57));
+             p.drawEllipse(QPointF(s * 0.64, s * 0.51), s * 0.04, s * 0.04);
+         }},
+        {"tabBarImage-daily", [](QPainter& p, double s) { // speech bubble
+             QPainterPath path;
+             path.addRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.48), 5, 5);
+             path.moveTo(s * 0.35, s * 0.68);
+             path.lineTo(s * 0.3, s * 0.82);
+             path.lineTo(s * 0.5, s * 0.68);
+             p.drawPath(path);
+         }},
+        {"tabBarImage-news", [](QPainter& p, double s) { // page with lines
+             p.drawRoundedRect(QRectF(s * 0.22, s * 0.15, s * 0.56, s * 0.7), 3, 3);
+             for (int i = 0; i < 3; ++i)
+                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)), QPointF(s * 0.68, s * (0.35 + i * 0.15)));
+         }},
+        {"tabBarImage-my", [](QPainter& p, double s) { // person
+             p.drawEllipse(QPointF(s / 2, s * 0.35), s * 0.15, s * 0.15);
+             p.drawArc(QRectF(s * 0.2, s * 0.55, s * 0.6, s * 0.5), 0, 180 * 16);
+         }},
+    };
+    for (const Tab& t : tabs) {
+        for (bool selected : {false, true}) {
+            icon(QString(t.name) + (selected ? "-selected" : ""), 25, [&](QPainter& p, double s) {
+                p.setPen(QPen(selected ? kBlue : kGray, 1.6));
+                p.setBrush(Qt::NoBrush);
+                t.glyph(p, s);
+            });
+        }
+    }
+}
+
+void hearts() {
+    for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
+                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+        icon(name, size, [color = color](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawPath(heart(s));
+        });
+    }
+}
+
+void smallIcons() {
+    icon("remind-red-dot", 7, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(QRectF(0, 0, s, s));
+    });
+    icon("back-icon-blue", 22, [](QPainter& p, double s) {
+        p.setPen(QPen(kBlue, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.62, s * 0.2}, {s * 0.32, s * 0.5}, {s * 0.62, s * 0.8}});
+    });
+    icon("shared-icon-blue", 22, [](QPainter& p, double s) {
+        p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+    });
+    icon("download-icon", 22, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(s / 2, s * 0.15), QPointF(s / 2, s * 0.65));
+        p.drawPolyline(QPolygonF{{s * 0.3, s * 0.45}, {s / 2, s * 0.65}, {s * 0.7, s * 0.45}});
+        p.drawLine(QPointF(s * 0.2, s * 0.85), QPointF(s * 0.8, s * 0.85));
+    });
+    icon("more", 22, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(s * (0.25 + i * 0.25), s / 2), s * 0.07, s * 0.07);
+    });
+    icon("lock-icon", 20, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 1.6));
+        p.drawArc(QRectF(s * 0.3, s * 0.15, s * 0.4, s * 0.45), 0, 180 * 16);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(s * 0.22, s * 0.42, s * 0.56, s * 0.42), 2, 2);
+    });
+    icon("clear-loading", 30, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7), 30 * 16, 280 * 16);
+    });
+    icon("clear-success", 30, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.2, s * 0.52}, {s * 0.42, s * 0.72}, {s * 0.8, s * 0.3}});
+    });
+    for (const char* name : {"loading-error", "loading-error1"}) {
+        icon(name, 60, [](QPainter& p, double s) {
+            p.setPen(QPen(kGray, 2));
+            p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+            p.drawLine(QPointF(s / 2, s * 0.28), QPointF(s / 2, s * 0.58));
+            p.drawPoint(QPointF(s / 2, s * 0.7));
+        });
+    }
+    for (int i = 1; i <= 4; ++i) {
+        icon(QString("no%1-icon").arg(i), 24, [i](QPainter& p, double s) {
+            const QColor c[] = {QColor("#F5A623"), QColor("#A0A0A0"), QColor("#C47A3B"), kBlue};
+            p.setPen(Qt::NoPen);
+            p.setBrush(c[i - 1]);
+            p.drawEllipse(QRectF(0, 0, s, s));
+            p.setPen(Qt::white);
+            QFont f;
+            f.setPixelSize(int(s * 0.6));
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QString::number(i));
+        });
+    }
+}
+
+QImage poster(int w, int h, const QColor& a, const QColor& b, const QString& text) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(img.rect(), g);
+    p.setPen(QColor(255, 255, 255, 230));
+    QFont f;
+    f.setPixelSize(w / 8);
+    p.setFont(f);
+    p.drawText(QRectF(0, h * 0.75, w, h * 0.2), Qt::AlignCenter, text);
+    return img;
+}
+
+void posters() {
+    save("launch_640_960_0", poster(640, 960, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_640_1136_0", poster(640, 1136, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_750_1334_0", poster(750, 1334, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_1242_2208_0", poster(1242, 2208, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("open_screen_default.jpg", poster(750, 1000, QColor("#F7C6D9"), QColor("#6A5ACD"), ""));
+    QImage ph(200, 200, QImage::Format_RGB32);
+    ph.fill(QColor("#2A2A2A"));
+    save("browser-placeholder", ph);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/images");
+    QDir().mkpath(g_out);
+    tabIcons();
+    hearts();
+    smallIcons();
+    posters();
+    return 0;
+}
