@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include "Geometry.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -70,8 +72,9 @@ QSize Button::sizeHint() const {
     const QImage img = currentImage();
     const QString t = currentTitle();
     const QFontMetrics fm(font());
-    const int w = img.width() + (t.isEmpty() ? 0 : fm.horizontalAdvance(t));
-    return QSize(qMax(w, 1), qMax(img.height(), t.isEmpty() ? 0 : fm.height()));
+    const QSize is = pointSize(img);
+    const int w = is.width() + (t.isEmpty() ? 0 : fm.horizontalAdvance(t));
+    return QSize(qMax(w, 1), qMax(is.height(), t.isEmpty() ? 0 : fm.height()));
 }
 
 void Button::paintEvent(QPaintEvent*) {
@@ -85,10 +88,11 @@ void Button::paintEvent(QPaintEvent*) {
     const QString t = title(s);
     const QFontMetrics fm(font());
     const int textWidth = t.isEmpty() ? 0 : fm.horizontalAdvance(t);
-    int x = (width() - img.width() - textWidth) / 2;
+    const QSize is = pointSize(img);
+    int x = (width() - is.width() - textWidth) / 2;
     if (!img.isNull()) {
-        p.drawImage(QPoint(x, (height() - img.height()) / 2), img);
-        x += img.width();
+        p.drawImage(QRect(QPoint(x, (height() - is.height()) / 2), is), img);
+        x += is.width();
     }
     if (!t.isEmpty()) {
         p.setPen(titleColor(s));

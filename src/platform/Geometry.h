@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <compare>
@@ -21,6 +22,15 @@ struct IndexPath {
 
 inline size_t qHash(const IndexPath& ip, size_t seed = 0) {
     return qHashMulti(seed, ip.section, ip.item);
+}
+
+// An image's size in points (bundled pictures carry a pixel ratio of 2).
+inline QSize pointSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+
+// The point size, shrunk to fit the box when it is larger.
+inline QSize fittedPointSize(const QImage& image, const QSize& box) {
+    const QSize s = pointSize(image);
+    return s.boundedTo(box) == s ? s : s.scaled(box, Qt::KeepAspectRatio);
 }
 
 // The phone's logical screen. Every window is this size; layouts that the

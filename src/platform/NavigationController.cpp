@@ -84,7 +84,7 @@ protected:
         }
         if (m_item && !m_item->image().isNull()) {
             QImage img = m_item->image();
-            const QSize s = img.size().scaled(QSize(30, 30), Qt::KeepAspectRatio).boundedTo(img.size());
+            const QSize s = fittedPointSize(img, QSize(30, 30));
             const QRect target(QPoint((r.width() - s.width()) / 2, (r.height() - s.height()) / 2), s);
             if (!enabled || isDown()) p.setOpacity(0.35);
             p.drawImage(target, img);

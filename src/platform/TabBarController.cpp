@@ -87,7 +87,7 @@ void TabBar::paintEvent(QPaintEvent*) {
         const QRect r = itemRect(i);
         QImage img = selected && !item->selectedImage().isNull() ? item->selectedImage() : item->image();
         if (!img.isNull()) {
-            const QSize s = img.size().scaled(QSize(30, 30), Qt::KeepAspectRatio).boundedTo(img.size());
+            const QSize s = fittedPointSize(img, QSize(30, 30));
             p.drawImage(QRect(QPoint(r.center().x() - s.width() / 2 + 1, 4 + (30 - s.height()) / 2), s), img);
         }
         p.setPen(item->titleColor(selected ? ControlState::Selected : ControlState::Normal));

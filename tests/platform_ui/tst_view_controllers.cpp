@@ -1,3 +1,4 @@
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/TabBarController.h"
@@ -327,6 +328,7 @@ private slots:
         auto* shell = new TabBarController;
         QList<ViewController*> stacks;
         const QStringList titles{"图集", "游戏", "社区", "资讯", "我"};
+        const QStringList icons{"photo", "original", "daily", "news", "my"};
         for (const QString& t : titles) {
             auto* root = new ViewController;
             root->setTitle(t);
@@ -335,6 +337,9 @@ private slots:
             placeholder->setGeometry(0, 200, 375, 40);
             auto* nav = new NavigationController(root);
             nav->tabBarItem()->setTitle(t);
+            const QString icon = "tabBarImage-" + icons.at(titles.indexOf(t));
+            nav->tabBarItem()->setImage(Images::named(icon));
+            nav->tabBarItem()->setSelectedImage(Images::named(icon + "-selected"));
             nav->navigationBar()->setBarTintColor(Qt::white);
             nav->navigationBar()->setTranslucent(false);
             stacks << nav;
