@@ -83,6 +83,15 @@ public:
     int scrolls = 0;
 };
 
+// A phone-sized top-level view for a list, on the manual clock.
+QWidget* shownHost() {
+    Scheduler::instance().setManual(true, 1'000'000);
+    auto* host = new QWidget;
+    host->resize(375, 667);
+    host->show();
+    return host;
+}
+
 } // namespace
 
 class CollectionViewTest : public QObject {
@@ -132,12 +141,9 @@ class CollectionViewTest : public QObject {
 
 private slots:
     void init() {
-        Scheduler::instance().setManual(true, 1'000'000);
         NumberCell::alive = 0;
         NumberCell::made = 0;
-        host = new QWidget;
-        host->resize(375, 667);
-        host->show();
+        host = shownHost();
         QVERIFY(QTest::qWaitForWindowExposed(host));
         numbers = new Numbers;
     }
@@ -491,11 +497,8 @@ class TableViewTest : public QObject {
 
 private slots:
     void init() {
-        Scheduler::instance().setManual(true, 1'000'000);
         Row::alive = 0;
-        host = new QWidget;
-        host->resize(375, 667);
-        host->show();
+        host = shownHost();
         QVERIFY(QTest::qWaitForWindowExposed(host));
         settings = new Settings;
         tv = new TableView(TableView::Style::Plain, host);
