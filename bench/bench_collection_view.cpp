@@ -1,8 +1,8 @@
 // Scrolling a collection view by one screenful, in small steps, laying out
-// and painting the visible cells at each step: once with 100 items and once
-// with 100,000. The second reports its cost per screenful as a ratio of the
-// first's ("ratio_to_100"); it stays near 1 because only visible cells exist
-// and the layout answers a rectangle without walking every item.
+// and painting the visible cells at each step: with 100 items and with
+// 100,000. "ratio" is the cost per screenful of the second over the first; it
+// stays near 1 because only visible cells exist and the layout answers a
+// rectangle without walking every item.
 #include "platform/CollectionView.h"
 
 #include <QApplication>
@@ -70,20 +70,22 @@ struct Fixture {
     }
 };
 
-double g_perScreenful100 = 0;
-
-void BM_ScrollOneScreenful(benchmark::State& state) {
-    const int count = int(state.range(0));
-    Fixture f(count);
-    // A window of the content around its middle, scrolled back and forth.
-    const qreal max = f.view->maximumContentOffset().y();
-    const qreal lo = qMax<qreal>(0, max / 2 - 1500), hi = qMin<qreal>(max, lo + 3000);
-    const int steps = 16;
-    const qreal step = 667.0 / steps;
-    qreal y = lo, direction = 1;
-    QElapsedTimer timer;
-    qint64 ns = 0;
-    for (auto _ : state) {
+// Scrolls one screenful in small steps, painting the viewport at each step;
+// returns the nanoseconds taken.
+struct Scroller {
+    Fixture& f;
+    qreal lo, hi, y, direction = 1;
+    explicit Scroller(Fixture& fixture) : f(fixture) {
+        // A window of the content around its middle, scrolled back and forth.
+        const qreal max = f.view->maximumContentOffset().y();
+        lo = qMax<qreal>(0, max / 2 - 1500);
+        hi = qMin<qreal>(max, lo + 3000);
+        y = lo;
+    }
+    qint64 screenful() {
+        const int steps = 16;
+        const qreal step = 667.0 / steps;
+        QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < steps; ++i) {
             y += direction * step;
@@ -94,16 +96,28 @@ void BM_ScrollOneScreenful(benchmark::State& state) {
             f.view->setContentOffset({0, y});
             f.view->viewport()->render(&f.canvas);
         }
-        ns += timer.nsecsElapsed();
+        return timer.nsecsElapsed();
     }
-    const double perScreenful = double(ns) / double(state.iterations());
-    if (count == 100)
-        g_perScreenful100 = perScreenful;
-    else if (g_perScreenful100 > 0)
-        state.counters["ratio_to_100"] = perScreenful / g_perScreenful100;
-    state.counters["cells_alive"] = double(f.view->visibleCells().size() + f.view->pooledViewCount());
+};
+
+// Both lists take turns in every iteration, so that the machine's load
+// weighs on them alike; the time shown is that of both screenfuls.
+void BM_ScrollOneScreenful_100_vs_100000(benchmark::State& state) {
+    Fixture small(100), large(100000);
+    Scroller a(small), b(large);
+    qint64 nsSmall = 0, nsLarge = 0;
+    for (auto _ : state) {
+        nsSmall += a.screenful();
+        nsLarge += b.screenful();
+    }
+    const double n = double(state.iterations());
+    state.counters["us_per_screenful_100"] = double(nsSmall) / n / 1000.0;
+    state.counters["us_per_screenful_100000"] = double(nsLarge) / n / 1000.0;
+    state.counters["ratio"] = double(nsLarge) / double(qMax<qint64>(1, nsSmall));
+    state.counters["cells_alive_100000"] =
+        double(large.view->visibleCells().size() + large.view->pooledViewCount());
 }
-BENCHMARK(BM_ScrollOneScreenful)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollOneScreenful_100_vs_100000)->Unit(benchmark::kMicrosecond);
 
 // Laying out the whole list again (reload), for scale: this one does grow
 // with the number of items, as every item's size is asked once.

@@ -25,7 +25,9 @@ inline size_t qHash(const IndexPath& ip, size_t seed = 0) {
 }
 
 // An image's size in points (bundled pictures carry a pixel ratio of 2).
-inline QSize pointSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+inline QSize pointSize(const QImage& image) {
+    return image.deviceIndependentSize().toSize();
+}
 
 // The point size, shrunk to fit the box when it is larger.
 inline QSize fittedPointSize(const QImage& image, const QSize& box) {
