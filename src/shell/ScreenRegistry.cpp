@@ -23,17 +23,21 @@ QString describe(const QVariant& v) {
 }
 } // namespace
 
-void ScreenRegistry::add(const QString& name, Factory factory) { factories().insert(name, std::move(factory)); }
-bool ScreenRegistry::has(const QString& name) { return factories().contains(name); }
-void ScreenRegistry::remove(const QString& name) { factories().remove(name); }
+void ScreenRegistry::add(const QString& name, Factory factory) {
+    factories().insert(name, std::move(factory));
+}
+bool ScreenRegistry::has(const QString& name) {
+    return factories().contains(name);
+}
+void ScreenRegistry::remove(const QString& name) {
+    factories().remove(name);
+}
 
 platform::ViewController* ScreenRegistry::make(const QString& name, const Args& args) {
     platform::ViewController* vc = nullptr;
     auto it = factories().constFind(name);
-    if (it != factories().constEnd())
-        vc = (*it)(args);
-    if (!vc)
-        vc = new PlaceholderViewController(name, args);
+    if (it != factories().constEnd()) vc = (*it)(args);
+    if (!vc) vc = new PlaceholderViewController(name, args);
     vc->setProperty("lumoraScreenName", name);
     vc->setProperty("lumoraScreenArgs", args);
     return vc;

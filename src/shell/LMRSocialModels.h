@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/LMRUserInfoModel.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+// Records of the community's account and social replies, built by
+// LMRConnectionHelper from one JSON object each. None of them is archived.
+
+// One user's public profile: the fields of the signed-in record plus whether
+// the signed-in user follows this one. Readers copy fields from it; it is
+// never stored, and never stands for the signed-in user.
+class LMRGetUserInfoModel : public LMRUserInfoModel {
+public:
+    LMRGetUserInfoModel() = default;
+    explicit LMRGetUserInfoModel(const QVariantMap& json) { initWithModel(json); }
+    void initWithModel(const QVariantMap& json);
+    QString className() const override { return QStringLiteral("LMRGetUserInfoModel"); }
+
+    qint64 follow = 0; // not 0: the signed-in user follows this user
+};
+
+// A row of the following and follower lists.
+struct LMRUserFansListModel {
+    explicit LMRUserFansListModel(const QVariantMap& json);
+    QString uname;
+    QString avatar;   // avatar_small
+    qint64 state = 0; // follow_state.following: 1 when the signed-in user follows this user
+    qint64 uid = 0;
+    QString role; // never filled
+};
+
+// A prize on offer in the ticket store.
+struct LMRGiftListModel {
+    explicit LMRGiftListModel(const QVariantMap& json);
+    QString name;
+    QString image;
+    qint64 pid = 0; // id
+    qint64 score = 0;
+    qint64 stock = 0;
+};
+
+// A prize the user has exchanged.
+struct LMRMyGiftListModel {
+    explicit LMRMyGiftListModel(const QVariantMap& json);
+    QString name;
+    QString image_src;
+    QString date;
+    qint64 score = 0;
+    qint64 time = 0;
+    qint64 stock = 0;
+};
+
+// One level of the level table and its experience range.
+struct LMRLevelListModel {
+    explicit LMRLevelListModel(const QVariantMap& json);
+    QString name;
+    QString image;
+    qint64 level = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// One task of a task group.
+struct LMRTasksSubListModel {
+    explicit LMRTasksSubListModel(const QVariantMap& json);
+    QString task_name;
+    QString task_desc;
+    QString progress_rate;
+    qint64 task_level = 0;
+    qint64 ticket = 0;
+    bool status = false;
+    qint64 task_id = 0; // id
+    qint64 task_type = 0;
+};
+
+// A group of tasks under its heading.
+struct LMRTasksListModel {
+    explicit LMRTasksListModel(const QVariantMap& json);
+    void initSubModel(const QVariant& tasks);
+    QString task_type_name;
+    QList<std::shared_ptr<LMRTasksSubListModel>> tasks;
+};
+
+using LMRGetUserInfoModelPtr = std::shared_ptr<LMRGetUserInfoModel>;
+using LMRUserFansListModelPtr = std::shared_ptr<LMRUserFansListModel>;
+using LMRGiftListModelPtr = std::shared_ptr<LMRGiftListModel>;
+using LMRMyGiftListModelPtr = std::shared_ptr<LMRMyGiftListModel>;
+using LMRLevelListModelPtr = std::shared_ptr<LMRLevelListModel>;
+using LMRTasksListModelPtr = std::shared_ptr<LMRTasksListModel>;
+
+// One record per JSON object of `array`, in order; anything that is not a
+// list of objects gives what objects it holds, often none.
+template <class T> QList<std::shared_ptr<T>> recordsOfArray(const QVariant& array) {
+    QList<std::shared_ptr<T>> out;
+    if (array.typeId() != QMetaType::QVariantList) return out;
+    for (const QVariant& element : array.toList())
+        if (element.typeId() == QMetaType::QVariantMap) out.append(std::make_shared<T>(element.toMap()));
+    return out;
+}

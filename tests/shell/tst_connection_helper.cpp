@@ -1,0 +1,440 @@
+#include "core/RequestTestKit.h"
+
+#include "platform/AlertController.h"
+#include "platform/DeviceIdentifier.h"
+#include "shell/LMRConnectionHelper.h"
+#include "support/TestRegistry.h"
+
+#include <QJsonDocument>
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
+using namespace kit;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+namespace {
+
+// What the callbacks of one call saw.
+struct Calls {
+    int successes = 0;
+    int failures = 0;
+    int alertsAtFailure = -1; // alerts already shown when failure ran
+    QVariant result;
+    HTTPError error;
+    int total() const { return successes + failures; }
+};
+using CallsPtr = std::shared_ptr<Calls>;
+
+template <class T> QVariant namesOf(const QList<std::shared_ptr<T>>& records);
+template <> QVariant namesOf(const QList<LMRUserFansListModelPtr>& r) {
+    QStringList out;
+    for (const auto& x : r)
+        out << QStringLiteral("%1:%2:%3:%4").arg(x->uid).arg(x->uname, x->avatar).arg(x->state);
+    return out;
+}
+template <> QVariant namesOf(const QList<LMRGiftListModelPtr>& r) {
+    QStringList out;
+    for (const auto& x : r)
+        out << QStringLiteral("%1:%2:%3:%4:%5")
+                   .arg(x->pid)
+                   .arg(x->name, x->image)
+                   .arg(x->score)
+                   .arg(x->stock);
+    return out;
+}
+template <> QVariant namesOf(const QList<LMRMyGiftListModelPtr>& r) {
+    QStringList out;
+    for (const auto& x : r)
+        out << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                   .arg(x->name, x->image_src, x->date)
+                   .arg(x->score)
+                   .arg(x->time)
+                   .arg(x->stock);
+    return out;
+}
+template <> QVariant namesOf(const QList<LMRLevelListModelPtr>& r) {
+    QStringList out;
+    for (const auto& x : r)
+        out << QStringLiteral("%1:%2:%3-%4").arg(x->level).arg(x->name).arg(x->start).arg(x->end);
+    return out;
+}
+template <> QVariant namesOf(const QList<LMRTasksListModelPtr>& r) {
+    QStringList out;
+    for (const auto& g : r) {
+        QStringList tasks;
+        for (const auto& t : g->tasks)
+            tasks << QStringLiteral("%1/%2/%3:%4")
+                         .arg(t->task_id)
+                         .arg(t->task_type)
+                         .arg(t->task_level)
+                         .arg(t->task_name);
+        out << g->task_type_name + "[" + tasks.join(',') + "]";
+    }
+    return out;
+}
+
+template <class T> LMRConnectionHelper::Records<T> records(const CallsPtr& c) {
+    return [c](const QList<std::shared_ptr<T>>& list) {
+        ++c->successes;
+        c->result = namesOf(list);
+    };
+}
+LMRConnectionHelper::Done done(const CallsPtr& c) {
+    return [c] { ++c->successes; };
+}
+LMRConnectionHelper::Done failed(const CallsPtr& c,
+                                 const platform::RecordingAlertPresenter* alerts = nullptr) {
+    return [c, alerts] {
+        ++c->failures;
+        if (alerts) c->alertsAtFailure = alerts->count();
+    };
+}
+
+using Launch = std::function<void(const CallsPtr&, const platform::RecordingAlertPresenter*)>;
+
+// Every operation, started with its sample argument.
+const QHash<QString, Launch>& operations() {
+    using H = LMRConnectionHelper;
+    static const QHash<QString, Launch> ops{
+        {"getAuthCode",
+         [](auto c, auto a) {
+             H::getAuthCode({{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}}, done(c),
+                            failed(c, a));
+         }},
+        {"getUserinfo",
+         [](auto c, auto) {
+             H::getUserinfo(
+                 42,
+                 [c](const LMRGetUserInfoModelPtr& u) {
+                     ++c->successes;
+                     c->result = QStringLiteral("%1:%2:%3:%4")
+                                     .arg(u->uid)
+                                     .arg(u->nickName)
+                                     .arg(u->follow)
+                                     .arg(u->role);
+                 },
+                 [c](const HTTPError& e) {
+                     ++c->failures;
+                     c->error = e;
+                 });
+         }},
+        {"attentionUser", [](auto c, auto a) { H::attentionUser(42, done(c), failed(c, a)); }},
+        {"unattentionUser", [](auto c, auto a) { H::unattentionUser(42, done(c), failed(c, a)); }},
+        {"checkinSuccess", [](auto c, auto a) { H::checkinSuccess(done(c), failed(c, a)); }},
+        {"getAttentionListUser",
+         [](auto c, auto a) { H::getAttentionListUser(42, records<LMRUserFansListModel>(c), failed(c, a)); }},
+        {"getFansListUser",
+         [](auto c, auto a) { H::getFansListUser(42, records<LMRUserFansListModel>(c), failed(c, a)); }},
+        {"getGiftListSuccess",
+         [](auto c, auto a) { H::getGiftListSuccess(records<LMRGiftListModel>(c), failed(c, a)); }},
+        {"getMyGiftListUser",
+         [](auto c, auto a) { H::getMyGiftListUser(2, records<LMRMyGiftListModel>(c), failed(c, a)); }},
+        {"buyGiftWithInfo",
+         [](auto c, auto a) {
+             H::buyGiftWithInfo({{"id", 3}, {"num", 1}, {"name", "收件人"}}, done(c), failed(c, a));
+         }},
+        {"getLevelListSuccess",
+         [](auto c, auto a) { H::getLevelListSuccess(records<LMRLevelListModel>(c), failed(c, a)); }},
+        {"getTasksListSuccess",
+         [](auto c, auto a) { H::getTasksListSuccess(records<LMRTasksListModel>(c), failed(c, a)); }},
+        {"getUserAddressSuccess",
+         [](auto c, auto a) {
+             H::getUserAddressSuccess(
+                 [c](const QVariant& address) {
+                     ++c->successes;
+                     c->result = address;
+                 },
+                 failed(c, a));
+         }},
+        {"completetaskUser", [](auto c, auto a) { H::completetaskUser(9, 2, 3, done(c), failed(c, a)); }},
+    };
+    return ops;
+}
+
+const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
+
+QStringList sorted(QStringList l) {
+    l.sort();
+    return l;
+}
+
+} // namespace
+
+class ConnectionHelperTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<World> w;
+
+    CallsPtr run(const QString& op, const platform::RecordingAlertPresenter* alerts = nullptr) {
+        auto calls = std::make_shared<Calls>();
+        operations().value(op)(calls, alerts);
+        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 5000)) qWarning("no callback arrived");
+        return calls;
+    }
+    void serve(const FakeReply& reply) {
+        for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress"})
+            w->api.on("*", path, reply);
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<World>();
+        World::signIn("AK-1");
+    }
+    void cleanup() { w.reset(); }
+
+    void eachOperationSendsItsRequest_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("act"); // legacy social act, kept in the URL's query
+        QTest::addColumn<bool>("common");
+        QTest::addColumn<QVariantMap>("fields");
+
+        QTest::newRow("code") << "getAuthCode"
+                              << "POST"
+                              << "/user/sendCode"
+                              << "" << true
+                              << QVariantMap{{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}};
+        QTest::newRow("profile") << "getUserinfo"
+                                 << "GET"
+                                 << "/user/userinfo"
+                                 << "" << false << QVariantMap{{"id", "42"}};
+        QTest::newRow("follow") << "attentionUser"
+                                << "POST"
+                                << "/sns/api.php"
+                                << "follow_create" << true << QVariantMap{{"user_id", "42"}};
+        QTest::newRow("unfollow") << "unattentionUser"
+                                  << "POST"
+                                  << "/sns/api.php"
+                                  << "follow_destroy" << true << QVariantMap{{"user_id", "42"}};
+        QTest::newRow("check-in") << "checkinSuccess"
+                                  << "POST"
+                                  << "/sns/api.php"
+                                  << "checkin" << true << QVariantMap{};
+        QTest::newRow("following") << "getAttentionListUser"
+                                   << "POST"
+                                   << "/sns/api.php"
+                                   << "user_following" << true << QVariantMap{{"user_id", "42"}};
+        QTest::newRow("followers") << "getFansListUser"
+                                   << "POST"
+                                   << "/sns/api.php"
+                                   << "user_followers" << true << QVariantMap{{"user_id", "42"}};
+        QTest::newRow("prizes") << "getGiftListSuccess"
+                                << "GET"
+                                << "/sns/api.php"
+                                << "gifts" << true << QVariantMap{};
+        QTest::newRow("my prizes") << "getMyGiftListUser"
+                                   << "GET"
+                                   << "/sns/api.php"
+                                   << "used_gifts" << true << QVariantMap{{"type", "2"}};
+        QTest::newRow("exchange") << "buyGiftWithInfo"
+                                  << "POST"
+                                  << "/sns/api.php"
+                                  << "buy_gift" << true
+                                  << QVariantMap{{"id", "3"}, {"num", "1"}, {"name", "收件人"}};
+        QTest::newRow("levels") << "getLevelListSuccess"
+                                << "GET"
+                                << "/sns/api.php"
+                                << "get_level" << true << QVariantMap{};
+        QTest::newRow("tasks") << "getTasksListSuccess"
+                               << "GET"
+                               << "/sns/api.php"
+                               << "tasks" << true << QVariantMap{};
+        QTest::newRow("address") << "getUserAddressSuccess"
+                                 << "GET"
+                                 << "/user/shippingAddress"
+                                 << "" << false << QVariantMap{};
+        QTest::newRow("claim") << "completetaskUser"
+                               << "POST"
+                               << "/sns/api.php"
+                               << "completetask" << true
+                               << QVariantMap{{"taskid", "9"}, {"tasktype", "2"}, {"tasklevel", "3"}};
+    }
+    void eachOperationSendsItsRequest() {
+        QFETCH(QString, op);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, act);
+        QFETCH(bool, common);
+        QFETCH(QVariantMap, fields);
+        serve(FakeReply::json(QByteArray(R"({"code":1,"msg":"ok","data":{},"info":[]})")));
+        const auto calls = run(op);
+        QCOMPARE(calls->successes, 1);
+        QCOMPARE(calls->failures, 0);
+
+        QCOMPARE(w->api.count(), 1);
+        const RecordedRequest r = w->api.last();
+        QCOMPARE(r.method, method);
+        QCOMPARE(r.path, path);
+        QStringList expected = fields.keys();
+        if (common) expected += kCommon;
+        // A GET on a legacy URL keeps the URL's own query ahead of its parameters.
+        if (method == "GET" && !act.isEmpty()) {
+            expected += QStringList{"mod", "act"};
+            QCOMPARE(r.queryKeys().mid(0, 2), (QStringList{"mod", "act"}));
+        }
+        QCOMPARE(sorted(r.paramKeys()), sorted(expected));
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            QCOMPARE(r.param(it.key()), it.value().toString());
+        if (common) {
+            QCOMPARE(r.param("ak"), QString("AK-1"));
+            QCOMPARE(r.param("dk"), platform::DeviceIdentifier::value());
+        }
+        if (!act.isEmpty()) {
+            QCOMPARE(r.queryValue("mod"), QString("User"));
+            QCOMPARE(r.queryValue("act"), act);
+        }
+        // Even a request without parameters carries the sign-in state.
+        QVERIFY(r.header("lumora").startsWith("ak=AK-1&dk="));
+    }
+
+    void listsBuildTheirRecordsFromTheirOwnPartOfTheReply_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("following from info") << "getAttentionListUser" << QByteArray(R"({"code":1,"info":[
+                 {"uid":"5","uname":"甲","avatar_small":"img/a5.jpg","follow_state":{"following":1}},
+                 {"uid":6,"uname":"乙","avatar_small":"img/a6.jpg","follow_state":{"following":"0"}},
+                 "not a row"]})") << QStringList{"5:甲:img/a5.jpg:1", "6:乙:img/a6.jpg:0"};
+        QTest::newRow("followers, none")
+            << "getFansListUser" << QByteArray(R"({"code":1,"info":""})") << QStringList{};
+        QTest::newRow("prizes from info.data")
+            << "getGiftListSuccess"
+            << QByteArray(R"({"code":1,"info":{"data":[{"id":"3","name":"抱枕","image":"img/p3.jpg",
+                 "score":"120","stock":0}]}})")
+            << QStringList{"3:抱枕:img/p3.jpg:120:0"};
+        QTest::newRow("prizes ignore a bare info list")
+            << "getGiftListSuccess" << QByteArray(R"({"code":1,"info":[{"id":3,"name":"抱枕"}]})")
+            << QStringList{};
+        QTest::newRow("my prizes from info.data")
+            << "getMyGiftListUser"
+            << QByteArray(R"({"code":1,"info":{"data":[{"name":"徽章","image_src":"img/pb.jpg",
+                 "date":"2025-12-23 08:00","score":30,"time":1766448000,"stock":"2"}]}})")
+            << QStringList{"徽章:img/pb.jpg:2025-12-23 08:00:30:1766448000:2"};
+        QTest::newRow("levels from info")
+            << "getLevelListSuccess" << QByteArray(R"({"code":1,"info":[{"level":"2","name":"见习",
+                 "image":"x","start":100,"end":"299"}]})")
+            << QStringList{"2:见习:100-299"};
+        QTest::newRow("levels, empty info")
+            << "getLevelListSuccess" << QByteArray(R"({"code":1,"info":[]})") << QStringList{};
+        QTest::newRow("task groups with their tasks")
+            << "getTasksListSuccess" << QByteArray(R"({"code":1,"info":[
+                 {"task_type_name":"日常任务","tasks":[{"id":"9","task_type":2,"task_level":"3","task_name":"签到"}]},
+                 {"task_type_name":"活动任务","tasks":null}]})")
+            << QStringList{"日常任务[9/2/3:签到]", "活动任务[]"};
+    }
+    void listsBuildTheirRecordsFromTheirOwnPartOfTheReply() {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, expected);
+        serve(FakeReply::json(reply));
+        platform::RecordingAlertPresenter alerts;
+        const auto calls = run(op, &alerts);
+        QCOMPARE(calls->successes, 1);
+        QCOMPARE(calls->failures, 0);
+        QCOMPARE(calls->result.toStringList(), expected);
+        QCOMPARE(alerts.count(), 0);
+    }
+
+    void alertRequestsFailThenShowWhy_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+
+        const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})"));
+        const FakeReply broken = FakeReply::json(QByteArray("<html>busy</html>"));
+        const FakeReply down = FakeReply::json(QByteArray(), 502);
+        const QList<std::pair<const char*, const char*>> ops{
+            {"getAuthCode", "验证码发送失败！"},           {"getAttentionListUser", "获取关注列表失败！"},
+            {"getFansListUser", "获取用户粉丝列表失败！"}, {"getGiftListSuccess", "获取失败！"},
+            {"getMyGiftListUser", "获取失败！"},           {"buyGiftWithInfo", "兑换失败！"},
+            {"getLevelListSuccess", "获取失败！"},         {"getTasksListSuccess", "获取失败！"}};
+        for (const auto& [op, text] : ops) {
+            QTest::addRow("%s refused", op) << op << refused << "请先登录";
+            QTest::addRow("%s not JSON", op) << op << broken << QString::fromUtf8(text);
+            QTest::addRow("%s server error", op) << op << down << QString::fromUtf8(text);
+        }
+    }
+    void alertRequestsFailThenShowWhy() {
+        QFETCH(QString, op);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        serve(reply);
+        platform::RecordingAlertPresenter alerts;
+        const auto calls = run(op, &alerts);
+        QCOMPARE(calls->failures, 1);
+        QCOMPARE(calls->successes, 0);
+        QCOMPARE(calls->alertsAtFailure, 0);
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QString());
+        QCOMPARE(alerts.last().message, message);
+        QCOMPARE(alerts.last().buttons, QStringList{"确定"});
+    }
+
+    void profileBuildsThePublicRecord() {
+        serve(FakeReply::json(QByteArray(R"({"code":1,"data":{"uid":"42","nickname":"画师","role":"painter",
+            "follow":"1","signed":1,"ticket":"35","next_ticket":"70/100"}})")));
+        const auto calls = run("getUserinfo");
+        QCOMPARE(calls->successes, 1);
+        QCOMPARE(calls->result.toString(), QString("42:画师:1:1"));
+    }
+
+    // A refusal ends the caller's wait through failure, with the reply; nothing is shown.
+    void profileAndAddressEndTheWaitSilently_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("errorKind");
+        QTest::newRow("profile refused")
+            << "getUserinfo" << FakeReply::json(QByteArray(R"({"code":0,"msg":"用户不存在"})"))
+            << int(HTTPError::Refused);
+        QTest::newRow("profile not JSON")
+            << "getUserinfo" << FakeReply::json(QByteArray("oops")) << int(HTTPError::Content);
+        QTest::newRow("profile server error")
+            << "getUserinfo" << FakeReply::json(QByteArray(), 500) << int(HTTPError::Status);
+        QTest::newRow("address refused")
+            << "getUserAddressSuccess" << FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})")) << -1;
+        QTest::newRow("address server error")
+            << "getUserAddressSuccess" << FakeReply::json(QByteArray(), 500) << -1;
+    }
+    void profileAndAddressEndTheWaitSilently() {
+        QFETCH(QString, op);
+        QFETCH(FakeReply, reply);
+        QFETCH(int, errorKind);
+        serve(reply);
+        platform::RecordingAlertPresenter alerts;
+        const auto calls = run(op, &alerts);
+        QCOMPARE(calls->failures, 1);
+        QCOMPARE(calls->successes, 0);
+        if (errorKind >= 0) QCOMPARE(int(calls->error.kind), errorKind);
+        if (errorKind == HTTPError::Refused)
+            QCOMPARE(calls->error.reply.value("msg").toString(), QString("用户不存在"));
+        QCOMPARE(alerts.count(), 0);
+    }
+
+    void addressIsHandedOverAsSent() {
+        serve(FakeReply::json(QByteArray(
+            R"({"code":1,"data":{"addressee":"王某","address":"某路1号","phone":"13800000000"}})")));
+        const auto calls = run("getUserAddressSuccess");
+        QCOMPARE(calls->successes, 1);
+        const QVariantMap address = calls->result.toMap();
+        QCOMPARE(address.keys(), (QStringList{"address", "addressee", "phone"}));
+        QCOMPARE(address.value("addressee").toString(), QString("王某"));
+    }
+
+    void callbacksOfAGoneCallerAreSkippedButItsAlertStillShows() {
+        w->api.on("*", "/sns/api.php",
+                  FakeReply{200, QByteArray(R"({"code":0,"msg":"请先登录"})"), "application/json", 100});
+        platform::RecordingAlertPresenter alerts;
+        auto calls = std::make_shared<Calls>();
+        auto* screen = new QObject;
+        LMRConnectionHelper::getLevelListSuccess(records<LMRLevelListModel>(calls), failed(calls), screen);
+        delete screen;
+        QVERIFY(QTest::qWaitFor([&] { return alerts.count() == 1; }, 5000));
+        QCOMPARE(calls->total(), 0);
+    }
+};
+
+LUMORA_TEST(ConnectionHelperTest)
+#include "tst_connection_helper.moc"
