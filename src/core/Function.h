@@ -9,6 +9,9 @@
 #include <functional>
 
 class QObject;
+namespace platform {
+class ViewController;
+}
 
 // What a comment cell's height depends on: the comment's picture and text,
 // and those of the reply it quotes, when it quotes one.
@@ -47,6 +50,13 @@ public:
     static bool login();
     static bool stringContainWithMainStr(const QString& mainStr, const QString& subString);
     static QString intToString(qint64 value);
+
+    // Screens.
+    // The screen the user sees: the one reached from the key window's root
+    // through selected tabs, visible screens of navigation stacks and
+    // presented screens; nothing without a key window.
+    static platform::ViewController* topViewController();
+    static platform::ViewController* topViewControllerWithRootViewController(platform::ViewController* root);
 
     // Deferred work, on the main thread. With a context, nothing runs once the
     // context has been destroyed.

@@ -1,0 +1,38 @@
+#include "LMRAnalysisWebView.h"
+
+#include <QUrl>
+
+namespace {
+// Addresses of the two services' scripts with the product's site id at each.
+// The first is written without a scheme: it takes the base URL's.
+constexpr char kFirstScript[] = "//count.analytics.invalid/counter.js?site=5c1e0b7a9d3f4e2a";
+constexpr char kSecondScript[] = "https://views.analytics.invalid/view.js?site=1260000000";
+} // namespace
+
+LMRAnalysisWebView::LMRAnalysisWebView(const QRect& frame, QWidget* parent) : platform::WebView(parent) {
+    setGeometry(frame);
+}
+
+QString LMRAnalysisWebView::pageHtml() {
+    return QStringLiteral("<!DOCTYPE html>\n"
+                          "<html lang=\"en\">\n"
+                          "<head><meta charset=\"UTF-8\"><title></title></head>\n"
+                          "<body>\n"
+                          "<script>\n"
+                          "(function() {\n"
+                          "  var counter = document.createElement(\"script\");\n"
+                          "  counter.src = \"%1\";\n"
+                          "  var s = document.getElementsByTagName(\"script\")[0];\n"
+                          "  s.parentNode.insertBefore(counter, s);\n"
+                          "})();\n"
+                          "</script>\n"
+                          "<div style=\"display:none\"><script src=\"%2\"></script></div>\n"
+                          "</body>\n"
+                          "</html>\n")
+        .arg(QLatin1String(kFirstScript), QLatin1String(kSecondScript));
+}
+
+void LMRAnalysisWebView::setRequestURL(const QString& url) {
+    m_requestURL = url;
+    loadHtml(pageHtml(), QUrl(url));
+}
