@@ -1,0 +1,145 @@
+#include "LMRRemoteNotificationManager.h"
+
+#include "ScreenRegistry.h"
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/Configuration.h"
+#include "platform/NavigationController.h"
+#include "platform/Services.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPush, "lumora.push")
+
+namespace {
+
+QString runningVersion() {
+    return platform::Configuration::instance().shortVersion();
+}
+
+// An id that names something: a positive number, or a text that starts with one.
+bool usable(const QVariant& id) {
+    return coerce::toInt(id) > 0;
+}
+
+// The screen a routed type opens, and what it is given.
+struct Route {
+    const char* type;
+    const char* screen;
+    const char* argument;
+    QVariant (*value)(const QVariant& id);
+};
+
+QVariant decimalText(const QVariant& id) {
+    return Function::intToString(coerce::toInt(id));
+}
+QVariant integer(const QVariant& id) {
+    return coerce::toInt(id);
+}
+// A text as received, a number as its decimal text.
+QVariant asText(const QVariant& id) {
+    return id.typeId() == QMetaType::QString ? id.toString() : Function::intToString(coerce::toInt(id));
+}
+
+constexpr Route kRoutes[] = {
+    {"collection", "LMRPhotoBrowserViewController", "dataID", decimalText},
+    {"post", "LMRNewsDetailViewController", "pid", decimalText},
+    {"activity", "LMRGameViewController", "activityID", integer},
+    {"painting", "LMROriginalPaintingDetailViewController", "pid", asText},
+    {"painter", "LMRUserOriginalInfoViewController", "uid", integer},
+};
+
+// Shows a routed screen over what the user sees.
+void open(const QString& screen, const QString& argument, const QVariant& value) {
+    platform::ViewController* top = Function::topViewController();
+    if (!top) return;
+    platform::ViewController* controller = shell::ScreenRegistry::make(screen, {{argument, value}});
+    if (platform::NavigationController* navigation = top->navigationController()) {
+        navigation->pushViewController(controller, true);
+        return;
+    }
+    auto* stack = new platform::NavigationController(controller);
+    top->presentViewController(stack, true);
+    if (!stack->presentingViewController()) delete stack;
+}
+
+} // namespace
+
+void LMRRemoteNotificationManager::registerRemoteNotification() {
+    platform::Services::pushService().registerForRemoteNotifications(
+        [](const QByteArray& token) { registerSuccess(token); });
+}
+
+QString LMRRemoteNotificationManager::deviceTokenText(const QByteArray& deviceToken) {
+    return QString::fromLatin1(deviceToken.toHex());
+}
+
+void LMRRemoteNotificationManager::registerSuccess(const QByteArray& deviceToken) {
+    const QString token = deviceTokenText(deviceToken);
+    if (token.isEmpty()) return;
+    const QString stored = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
+    const QString uploadedFor =
+        coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceTokenRegisterVersion));
+    if (token == stored && uploadedFor == runningVersion()) return;
+    // A new token has not been uploaded for any version yet.
+    if (token != stored) CacheManager::removeObjectForKey(LMRConstant::KeyDeviceTokenRegisterVersion);
+    CacheManager::saveValue(token, LMRConstant::KeyDeviceToken);
+    registerDeviceToken(token);
+}
+
+void LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
+    auto client = HTTPManager::manager();
+    client->setTimeoutInterval(30);
+    const QString ts = Function::timestampSince1970();
+    const QVariantMap fields{{QStringLiteral("token"), deviceToken},
+                             {QStringLiteral("ts"), ts},
+                             {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
+    const QString version = runningVersion();
+    client->POST(LMRConstant::URLUserRegisterToken(), Function::commonParameters(fields),
+                 [version](const HTTPOperationPtr& op, const QVariant&) {
+                     const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+                     qCDebug(lcPush) << "token upload code" << reply.code();
+                     if (reply.isSuccess())
+                         CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
+                 });
+}
+
+void LMRRemoteNotificationManager::reregisterDeviceToken() {
+    const QString token = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
+    if (!token.isEmpty()) registerDeviceToken(token);
+}
+
+void LMRRemoteNotificationManager::handleNotification(const QVariantMap& aps) {
+    const QVariantMap data = aps.value(QStringLiteral("data")).toMap();
+    const QString type = coerce::toString(data.value(QStringLiteral("type")));
+    for (const Route& route : kRoutes) {
+        if (type != QLatin1String(route.type)) continue;
+        const QVariant id = data.value(type).toMap().value(QStringLiteral("id"));
+        if (!usable(id)) {
+            qCInfo(lcPush) << "notification of type" << type << "names nothing to open";
+            return;
+        }
+        open(QLatin1String(route.screen), QLatin1String(route.argument), route.value(id));
+        return;
+    }
+}
+
+void LMRRemoteNotificationManager::handleNotificationForPainter(const QVariantMap& aps, bool deviceActive) {
+    const QVariantMap data = aps.value(QStringLiteral("data")).toMap();
+    const QString type = coerce::toString(data.value(QStringLiteral("type")));
+    if (type != QLatin1String("painter_liked") && type != QLatin1String("painter_comment")) return;
+    if (deviceActive) {
+        const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+        if (user && user->role == 1) LMRConfigManager::sharedInstance()->setHasNewMessage(true);
+        return;
+    }
+    const QVariantMap content = data.value(QStringLiteral("content")).toMap();
+    const QVariant id = content.value(QStringLiteral("id"));
+    if (coerce::toInt(content.value(QStringLiteral("type"))) != 1 || !usable(id)) return;
+    open(QStringLiteral("LMROriginalPaintingDetailViewController"), QStringLiteral("pid"), asText(id));
+}

@@ -1,0 +1,46 @@
+#include "LMRShortcutManager.h"
+
+#include "ScreenRegistry.h"
+#include "core/Function.h"
+#include "platform/NavigationController.h"
+
+#include <QPointer>
+
+namespace {
+struct Shortcut {
+    const char* type;
+    const char* screen;
+};
+constexpr Shortcut kShortcuts[] = {
+    {"Original", "LMROriginalPaintingViewController"},
+    {"News", "LMRNewsMoreViewController"},
+};
+
+// The screen whose navigation item holds the bar item.
+platform::ViewController* ownerOf(QObject* item) {
+    for (QObject* o = item; o; o = o->parent())
+        if (auto* controller = qobject_cast<platform::ViewController*>(o)) return controller;
+    return nullptr;
+}
+} // namespace
+
+void LMRShortcutManager::handleShortcut(const QString& type) {
+    platform::ViewController* top = Function::topViewController();
+    if (!top) return;
+    for (const Shortcut& shortcut : kShortcuts) {
+        if (type != QLatin1String(shortcut.type)) continue;
+        platform::ViewController* screen = shell::ScreenRegistry::make(QLatin1String(shortcut.screen));
+        auto* navigation = new platform::NavigationController(screen);
+        auto* cancel = new platform::BarButtonItem(QStringLiteral("取消"));
+        QPointer<platform::BarButtonItem> weak = cancel;
+        cancel->setAction([weak] { closeTap(weak); });
+        screen->navigationItem()->setLeftBarButtonItem(cancel);
+        top->presentViewController(navigation, true);
+        if (!navigation->presentingViewController()) delete navigation;
+        return;
+    }
+}
+
+void LMRShortcutManager::closeTap(platform::BarButtonItem* item) {
+    if (platform::ViewController* screen = ownerOf(item)) screen->dismissViewController(true);
+}
