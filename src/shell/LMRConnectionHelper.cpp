@@ -133,6 +133,17 @@ void listRequest(Method method, const QString& url, const QVariantMap& fields, c
         failure, context);
 }
 
+// A POST whose success carries nothing.
+void alertAction(const QString& url, const QVariantMap& fields, const char* name, const QString& failureText,
+                 LMRConnectionHelper::Done success, LMRConnectionHelper::Done failure, QObject* context) {
+    alertRequest(
+        Method::Post, url, Function::commonParameters(fields), name, failureText,
+        [success](const ReplyEnvelope&) {
+            if (success) success();
+        },
+        failure, context);
+}
+
 QVariant info(const ReplyEnvelope& reply) {
     return reply.info();
 }
@@ -150,13 +161,8 @@ const QString kFetchFailed = QStringLiteral("获取失败！");
 
 void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, Done failure,
                                       QObject* context) {
-    alertRequest(
-        Method::Post, LMRConstant::URLUserSendCode(), Function::commonParameters(fields), "sendCode",
-        QStringLiteral("验证码发送失败！"),
-        [success](const ReplyEnvelope&) {
-            if (success) success();
-        },
-        failure, context);
+    alertAction(LMRConstant::URLUserSendCode(), fields, "sendCode", QStringLiteral("验证码发送失败！"),
+                success, failure, context);
 }
 
 void LMRConnectionHelper::getUserinfo(qint64 uid, std::function<void(const LMRGetUserInfoModelPtr&)> success,
@@ -228,13 +234,8 @@ void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListMo
 
 void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success, Done failure,
                                           QObject* context) {
-    alertRequest(
-        Method::Post, LMRConstant::URLSnsBuyGift(), Function::commonParameters(order), "buy_gift",
-        QStringLiteral("兑换失败！"),
-        [success](const ReplyEnvelope&) {
-            if (success) success();
-        },
-        failure, context);
+    alertAction(LMRConstant::URLSnsBuyGift(), order, "buy_gift", QStringLiteral("兑换失败！"), success,
+                failure, context);
 }
 
 void LMRConnectionHelper::getLevelListSuccess(Records<LMRLevelListModel> success, Done failure,

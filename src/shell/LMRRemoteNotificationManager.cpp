@@ -79,20 +79,20 @@ QString LMRRemoteNotificationManager::deviceTokenText(const QByteArray& deviceTo
     return QString::fromLatin1(deviceToken.toHex());
 }
 
-void LMRRemoteNotificationManager::registerSuccess(const QByteArray& deviceToken) {
+HTTPOperationPtr LMRRemoteNotificationManager::registerSuccess(const QByteArray& deviceToken) {
     const QString token = deviceTokenText(deviceToken);
-    if (token.isEmpty()) return;
+    if (token.isEmpty()) return {};
     const QString stored = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
     const QString uploadedFor =
         coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceTokenRegisterVersion));
-    if (token == stored && uploadedFor == runningVersion()) return;
+    if (token == stored && uploadedFor == runningVersion()) return {};
     // A new token has not been uploaded for any version yet.
     if (token != stored) CacheManager::removeObjectForKey(LMRConstant::KeyDeviceTokenRegisterVersion);
     CacheManager::saveValue(token, LMRConstant::KeyDeviceToken);
-    registerDeviceToken(token);
+    return registerDeviceToken(token);
 }
 
-void LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
+HTTPOperationPtr LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
     auto client = HTTPManager::manager();
     client->setTimeoutInterval(30);
     const QString ts = Function::timestampSince1970();
@@ -100,7 +100,7 @@ void LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToke
                              {QStringLiteral("ts"), ts},
                              {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
     const QString version = runningVersion();
-    client->POST(LMRConstant::URLUserRegisterToken(), Function::commonParameters(fields),
+    return client->POST(LMRConstant::URLUserRegisterToken(), Function::commonParameters(fields),
                  [version](const HTTPOperationPtr& op, const QVariant&) {
                      const ReplyEnvelope reply = ReplyEnvelope::of(*op);
                      qCDebug(lcPush) << "token upload code" << reply.code();
@@ -109,9 +109,9 @@ void LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToke
                  });
 }
 
-void LMRRemoteNotificationManager::reregisterDeviceToken() {
+HTTPOperationPtr LMRRemoteNotificationManager::reregisterDeviceToken() {
     const QString token = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
-    if (!token.isEmpty()) registerDeviceToken(token);
+    return token.isEmpty() ? HTTPOperationPtr() : registerDeviceToken(token);
 }
 
 void LMRRemoteNotificationManager::handleNotification(const QVariantMap& aps) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HTTPRequestClient.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -15,14 +17,14 @@ public:
     // Asks the platform for remote notifications; a token comes back to registerSuccess.
     static void registerRemoteNotification();
     // Stores and uploads the token unless this very token was already
-    // uploaded for the running version.
-    static void registerSuccess(const QByteArray& deviceToken);
+    // uploaded for the running version. The upload sent, or nothing.
+    static HTTPOperationPtr registerSuccess(const QByteArray& deviceToken);
     // The signed upload (token, ts, sign and the common parameters); a reply
     // with code 1 records the running version.
-    static void registerDeviceToken(const QString& deviceToken);
+    static HTTPOperationPtr registerDeviceToken(const QString& deviceToken);
     // Sends the stored token again, now with the access key of the user who
     // has just signed in or registered; nothing without a stored token.
-    static void reregisterDeviceToken();
+    static HTTPOperationPtr reregisterDeviceToken();
 
     // The device token as text: its bytes as lower-case hexadecimal digits.
     static QString deviceTokenText(const QByteArray& deviceToken);

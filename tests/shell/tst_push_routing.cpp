@@ -215,12 +215,14 @@ class PushTokenTest : public QObject {
     void answer(const char* reply) {
         w->api.on("POST", "/user/registerToken", FakeReply::json(QByteArray(reply)));
     }
+    static bool finish(const HTTPOperationPtr& op) {
+        return QTest::qWaitFor([&] { return op->isFinished(); }, 5000);
+    }
     // Hands a token to the manager the way registration does, and lets any upload finish.
     int uploadsAfterToken(const QByteArray& token) {
         const int before = w->api.count("/user/registerToken");
-        LMRRemoteNotificationManager::registerSuccess(token);
-        w->flush();
-        w->api.waitFor(before + 1, "/user/registerToken", 300);
+        if (const HTTPOperationPtr op = LMRRemoteNotificationManager::registerSuccess(token))
+            if (!finish(op)) return -1;
         return w->api.count("/user/registerToken") - before;
     }
     QString storedVersion() const {
@@ -294,14 +296,12 @@ private slots:
     }
 
     void signInSendsTheStoredTokenAgain() {
-        LMRRemoteNotificationManager::reregisterDeviceToken();
-        w->flush();
-        QCOMPARE(w->api.count("/user/registerToken"), 0);
+        QVERIFY(!LMRRemoteNotificationManager::reregisterDeviceToken());
 
         QCOMPARE(uploadsAfterToken(QByteArray::fromHex("beef")), 1);
         World::signIn("AK-NEW");
-        LMRRemoteNotificationManager::reregisterDeviceToken();
-        QVERIFY(w->api.waitFor(2, "/user/registerToken"));
+        QVERIFY(finish(LMRRemoteNotificationManager::reregisterDeviceToken()));
+        QCOMPARE(w->api.count("/user/registerToken"), 2);
         const auto r = w->api.last("/user/registerToken");
         QCOMPARE(r.formValue("token"), QString("beef"));
         QCOMPARE(r.formValue("ak"), QString("AK-NEW"));
