@@ -1,0 +1,7 @@
+#include "PicturesRecords.h"
+
+#include "LMRDownloadListModel.h"
+
+void registerPicturesRecords() {
+    LMRDownloadListModel::registerForArchiving();
+}
