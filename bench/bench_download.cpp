@@ -3,6 +3,7 @@
 // fetching the same URLs in sequence into files. The counter
 // `engine_over_curl` is the ratio of the two; without curl that half is
 // skipped.
+#include "BenchPictures.h"
 #include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -12,13 +13,10 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeApi.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,21 +26,6 @@
 namespace {
 
 constexpr int PictureCount = 40;
-
-QByteArray makeJpeg(int seed) {
-    QImage image(480, 640, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 37) % 360, 160, 220));
-    QPainter p(&image);
-    for (int i = 0; i < 24; ++i)
-        p.fillRect((i * 53 + seed * 7) % 440, (i * 97 + seed * 11) % 600, 40, 40,
-                   QColor::fromHsv((i * 29) % 360, 200, 180));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
 
 struct Fixture {
     QTemporaryDir home;
@@ -59,7 +42,7 @@ struct Fixture {
         QStringList pages;
         for (int i = 0; i <= PictureCount; ++i) {
             const QString path = QStringLiteral("/img/bench_%1_w480_h640.jpg").arg(i);
-            api.on("GET", path, testsupport::FakeReply::raw(makeJpeg(i), "image/jpeg"));
+            api.on("GET", path, testsupport::FakeReply::raw(benchpictures::makeJpeg(i), "image/jpeg"));
             pages.append(api.baseUrl() + path);
             if (i > 0) images.append(api.baseUrl() + path);
         }

@@ -1,4 +1,5 @@
 #include "DownloadKit.h"
+#include "shell/AppHooks.h"
 #include "support/TestRegistry.h"
 
 #include <QFileInfo>
@@ -105,11 +106,13 @@ private slots:
     void interruptedDownloadResumesAfterRelaunchWithWhatIsMissing() {
         const Album a = w->album("2100", 5);
         auto r = w->add(a);
-        // The application goes to the background while page 2's large picture is on its way.
+        // The application goes to the background while page 2's large picture is on its way:
+        // the delegate calls the hook that the downloads installed.
+        installDownloads();
         platform::NotificationCenter::defaultCenter().addObserver(
             &w->owner, LMRConstant::NotificationNameDownloading, [](const platform::Notification& n) {
                 if (qFuzzyCompare(n.userInfo.value("progress").toFloat(), float(2.5 / 6)))
-                    LMRDownloadManager::handleDownloadList();
+                    shell::AppHooks::call(shell::AppHooks::handleDownloadList());
             });
         r->downloadImages();
         QVERIFY(w->runUntil([&] { return !r->isRunning(); }));
