@@ -63,7 +63,7 @@ void LMRDownloadManager::deletePhotoCollection(const LMRDownloadListModelPtr& re
 LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListModelPtr& record) {
     if (!record) return {};
     if (auto existing = recordForDataID(record->dataID)) {
-        if (existing->status() != LMRDownloadStatusDone && !existing->isRunning())
+        if (existing->status() != LMRDownloadStatusDone)
             existing->continueDownloadImages();
         return existing;
     }

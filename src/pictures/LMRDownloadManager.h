@@ -22,9 +22,9 @@ public:
                                       std::function<void()> success = {}, std::function<void()> error = {});
 
     // Starts the download of an album: the list's record of the same album
-    // when there is one (resumed unless it is done or still running),
-    // otherwise `record`, put at the front of the list. Returns the record
-    // that now stands for the album.
+    // when there is one (resumed unless it is done; a chain still running is
+    // kept, not doubled), otherwise `record`, put at the front of the list.
+    // Returns the record that now stands for the album.
     static LMRDownloadListModelPtr startDownload(const LMRDownloadListModelPtr& record);
 
     // The download records of the list, in order.
