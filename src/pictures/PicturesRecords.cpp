@@ -4,6 +4,7 @@
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
 #include "shell/AppHooks.h"
+#include "shell/LMRAnalysis.h"
 #include "shell/ScreenRegistry.h"
 
 void registerPicturesRecords() {
@@ -13,6 +14,10 @@ void registerPicturesRecords() {
 void installDownloads() {
     registerPicturesRecords();
     shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
+    LMRAnalysis::setDownloadIdentifier([](const platform::CodablePtr& record) {
+        const auto download = std::dynamic_pointer_cast<LMRDownloadListModel>(record);
+        return download ? download->dataID : QString();
+    });
     shell::ScreenRegistry::add(
         QStringLiteral("LMRDownloadViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });

@@ -6,6 +6,7 @@ void registerPicturesRecords();
 
 // Everything downloads need at start-up, before LMRConfigManager::prepareData:
 // the record class, the interruption hook the application delegate calls
-// (entering the background, quitting, the crash handler) and the downloads
+// (entering the background, quitting, the crash handler), how the statistics
+// read an album id from a download record, and the downloads
 // screen, which other subsystems make by the name "LMRDownloadViewController".
 void installDownloads();

@@ -1,6 +1,8 @@
 #include "core/RequestTestKit.h"
 
 #include "core/Function.h"
+#include "pictures/LMRDownloadListModel.h"
+#include "pictures/PicturesRecords.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "support/TestRegistry.h"
@@ -100,6 +102,14 @@ private slots:
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "id", "os", "type", "v"}));
         QCOMPARE(r.formValue("id"), ids);
         QCOMPARE(r.formValue("type"), QString("2"));
+    }
+
+    void downloadRecordsTellTheirAlbumIds() {
+        installDownloads();
+        for (const char* id : {"12", "5"})
+            LMRConfigManager::sharedInstance()->downloadList().append(
+                std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", id}, {"title", "t"}}));
+        QCOMPARE(posted(LMRAnalysisTypeBackground).formValue("id"), QString("12,5"));
     }
 
     void otherTypesSendNothing() {
