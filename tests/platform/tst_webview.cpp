@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 #include "support/FakeApi.h"
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>
@@ -8,19 +9,7 @@
 using platform::WebView;
 using testsupport::FakeApi;
 using testsupport::FakeReply;
-
-namespace {
-QVariant evaluate(WebView& view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view.evaluateScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
-    return result;
-}
-} // namespace
+using testsupport::evaluate;
 
 class WebViewTest : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 using namespace kit;
+using testsupport::evaluate;
 using testsupport::FakeReply;
 
 namespace {
@@ -23,17 +24,6 @@ public:
     void initWithCoder(const platform::KeyedDecoder&) override {}
     QString dataID;
 };
-
-QVariant evaluate(platform::WebView& view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view.evaluateScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
-    return result;
-}
 
 } // namespace
 

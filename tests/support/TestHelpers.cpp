@@ -3,18 +3,20 @@
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/UserDefaults.h"
+#include "platform/WebView.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
 
 void installTestDefaults() {
     auto& c = platform::Configuration::instance();
-    c.setWriteKey("test-write-key-0123456789abc");   // 28 characters, like the real one
-    c.setSignKey("test-sign-key-0123456789abcd");    // 28 characters
-    c.setPasswordSalt("tstsalt8");                   // 8 characters
+    c.setWriteKey("test-write-key-0123456789abc"); // 28 characters, like the real one
+    c.setSignKey("test-sign-key-0123456789abcd");  // 28 characters
+    c.setPasswordSalt("tstsalt8");                 // 8 characters
     c.setStoreId("1000000000");
     c.setShortVersion("1.7");
 }
@@ -32,16 +34,28 @@ FreshHome::~FreshHome() {
     platform::DeviceIdentifier::resetForTests();
 }
 
-QString FreshHome::path() const { return m_dir->path(); }
+QString FreshHome::path() const {
+    return m_dir->path();
+}
 
 QString saveScreenshot(QWidget* widget, const QString& name) {
     QString dir = QString::fromUtf8(qgetenv("LUMORA_SCREENS_DIR"));
-    if (dir.isEmpty())
-        dir = QDir::current().filePath("screens");
+    if (dir.isEmpty()) dir = QDir::current().filePath("screens");
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(name + ".png");
     widget->grab().save(path, "PNG");
     return path;
+}
+
+QVariant evaluate(platform::WebView& view, const QString& script) {
+    QVariant result;
+    bool done = false;
+    view.evaluateScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
+    return result;
 }
 
 } // namespace testsupport

@@ -2,9 +2,13 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <memory>
 
 class QWidget;
+namespace platform {
+class WebView;
+}
 
 namespace testsupport {
 
@@ -27,5 +31,9 @@ private:
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// The result of a script in a web view, waiting up to 10 s for it; the text
+// "<no answer>" when none came.
+QVariant evaluate(platform::WebView& view, const QString& script);
 
 } // namespace testsupport
