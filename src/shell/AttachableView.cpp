@@ -1,0 +1,33 @@
+#include "AttachableView.h"
+
+#include "platform/Geometry.h"
+
+#include <QEvent>
+
+AttachableView::AttachableView(bool screenFrame, QWidget* parent)
+    : platform::View(parent), m_screenFrame(screenFrame) {
+    if (m_screenFrame) setGeometry(platform::Screen::bounds());
+    if (parent) showOnNextTurn();
+}
+
+bool AttachableView::event(QEvent* event) {
+    const bool handled = platform::View::event(event);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        if (m_screenFrame) setGeometry(platform::Screen::bounds());
+        showOnNextTurn();
+    }
+    return handled;
+}
+
+void AttachableView::showOnNextTurn() {
+    // QWidget::setParent hides the widget after its parent-change event, so it
+    // is shown on the next turn of the loop, before anything is painted.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!parentWidget()) return;
+            raise();
+            setVisible(true);
+        },
+        Qt::QueuedConnection);
+}

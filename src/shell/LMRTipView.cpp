@@ -1,0 +1,66 @@
+#include "LMRTipView.h"
+
+#include "ViewCategories.h"
+#include "platform/Geometry.h"
+#include "platform/Label.h"
+#include "platform/ViewAnimation.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent) : AttachableView(false, parent) {
+    m_label = new platform::Label(this);
+    m_label->setTextColor(Qt::white);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setNumberOfLines(0);
+    QFont font;
+    font.setPixelSize(14);
+    font.setBold(true);
+    m_label->setFont(font);
+    m_label->setText(content);
+    const QSizeF text = content.isEmpty() ? QSizeF(0, 0) : QFontMetricsF(font).size(0, content);
+    const int w = int(std::ceil(text.width())) + 28;
+    const int h = int(std::ceil(text.height())) + 32;
+    // Centred on the screen in the coordinates of whatever view it joins.
+    setGeometry((platform::Screen::width() - w) / 2, (platform::Screen::height() - h) / 2, w, h);
+    m_label->setGeometry(0, 0, w, h);
+    setBackgroundColor(colorForType(type));
+    setCornerRadius(5);
+    platform::setAlpha(this, 0);
+    showTip();
+}
+
+QColor LMRTipView::colorForType(int type) {
+    switch (type) {
+    case LMRTipTypeSuccess:
+        return HexToRGB::colorWithHexString(QStringLiteral("#00AB65"), 0.95);
+    case LMRTipTypeFailure:
+        return HexToRGB::colorWithHexString(QStringLiteral("#ED342A"), 0.95);
+    default:
+        return HexToRGB::colorWithHexString(QStringLiteral("#000000"), 0.95);
+    }
+}
+
+void LMRTipView::showTip() {
+    platform::setScale(this, 1.3);
+    platform::ViewAnimation::animateSpring(
+        300, 0, 0.7, 0,
+        [this] {
+            platform::setScale(this, 1);
+            platform::setAlpha(this, 1);
+        },
+        [this](bool) { hideTip(); }, this);
+}
+
+void LMRTipView::hideTip() {
+    platform::ViewAnimation::animateSpring(
+        400, 1400, 0.7, 0,
+        [this] {
+            platform::setScale(this, 0.5);
+            platform::setAlpha(this, 0);
+        },
+        [this](bool finished) {
+            if (finished) removeFromSuperview();
+        },
+        this);
+}

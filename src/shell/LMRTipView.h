@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AttachableView.h"
+
+#include <QPointer>
+
+#include "platform/Label.h"
+
+enum LMRTipType { LMRTipTypeSuccess = 1, LMRTipTypeFailure = 2, LMRTipTypePlain = 3 };
+
+// A coloured tip in the middle of the screen: it pops in, stays 1.4 s, pops
+// out and removes itself (about 2.1 s in all). Make it and add it to a view;
+// nothing else is called on it.
+class LMRTipView : public AttachableView {
+    Q_OBJECT
+public:
+    // Success green, failure red, any other type black. The pop-in has started
+    // when this returns.
+    LMRTipView(const QString& content, int type, QWidget* parent = nullptr);
+
+    static QColor colorForType(int type);
+    platform::Label* label() const { return m_label; }
+
+private:
+    void showTip();
+    void hideTip();
+
+    QPointer<platform::Label> m_label;
+};
