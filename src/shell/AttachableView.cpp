@@ -31,3 +31,9 @@ void AttachableView::showOnNextTurn() {
         },
         Qt::QueuedConnection);
 }
+
+std::function<void(bool)> AttachableView::removeWhenFinished() {
+    return [this](bool finished) {
+        if (finished) removeFromSuperview();
+    };
+}

@@ -65,10 +65,7 @@ void LMRCommonLoadingView::hide(const QString& text) {
             platform::setScale(m_containerView, 0.5);
             platform::setAlpha(this, 0);
         },
-        [this](bool finished) {
-            if (finished) removeFromSuperview();
-        },
-        this);
+        removeWhenFinished(), this);
 }
 
 void LMRCommonLoadingView::removeFromSuperview() {

@@ -59,8 +59,5 @@ void LMRTipView::hideTip() {
             platform::setScale(this, 0.5);
             platform::setAlpha(this, 0);
         },
-        [this](bool finished) {
-            if (finished) removeFromSuperview();
-        },
-        this);
+        removeWhenFinished(), this);
 }

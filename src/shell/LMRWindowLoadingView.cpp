@@ -62,10 +62,7 @@ void LMRWindowLoadingView::fadeOut(int delayMs) {
             platform::setAlpha(this, 0);
             platform::setScale(m_loadingView, 0.7);
         },
-        [this](bool finished) {
-            if (finished) removeFromSuperview();
-        },
-        this);
+        removeWhenFinished(), this);
 }
 
 void LMRWindowLoadingView::hideAnimated() {
