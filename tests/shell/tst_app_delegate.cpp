@@ -1,4 +1,5 @@
 #include "ShellTestKit.h"
+#include "platform/AlertController.h"
 #include "platform/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMRTabBarController.h"
@@ -216,6 +217,22 @@ private slots:
         QCOMPARE(delegate->handleOpenURL(url), taken);
         QCOMPARE(delegate->openURL(url, "com.tencent.xin", {}), taken);
         QCOMPARE(world->services.social->openedUrls, (QList<QUrl>{url, url}));
+    }
+
+    void theUpdateAlertIsShownByTheWindow() {
+        // Every fourth launch may ask the user to update.
+        CacheManager::saveValue(3, QLatin1String(LMRConstant::KeyStartUpTime));
+        world->api.on("GET", "/lookup",
+                      testsupport::FakeReply::json(QByteArray(
+                          R"({"resultCount":1,"results":[{"version":"9.0","releaseNotes":"更快了"}]})")));
+        platform::RecordingAlertPresenter alerts;
+        delegate->didFinishLaunchingWithOptions({});
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QString("雾屿有新版本啦~"));
+        QCOMPARE(alerts.last().message, QString("更快了"));
+        QCOMPARE(alerts.last().buttons, (QStringList{"下次", "更新"}));
+        QVERIFY(alerts.tap("更新"));
+        QCOMPARE(world->services.urlOpener->opened.size(), 1);
     }
 
     void aQuickActionWhileRunningIsHandedOn() {

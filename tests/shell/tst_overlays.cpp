@@ -4,6 +4,7 @@
 #include "platform/NavigationController.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/LMROpenScreenView.h"
 #include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
@@ -209,9 +210,13 @@ private slots:
         overlay->setParent(window);
         overlay->show(QStringLiteral("上传中"));
         overlay->hide(QStringLiteral("上传失败"));
+        QPointer<LMROpenScreenView> start = LMROpenScreenView::instanceScreenView();
+        start->hideOpenScreen();
+        start->setParent(window);
         delete tip;
         delete overlay;
-        advance(3000); // their delayed steps must not reach them
+        delete start;
+        advance(4000); // their delayed steps must not reach them
         QCOMPARE(ViewAnimation::runningCount(), 0);
     }
 
