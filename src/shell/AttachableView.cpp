@@ -7,29 +7,24 @@
 AttachableView::AttachableView(bool screenFrame, QWidget* parent)
     : platform::View(parent), m_screenFrame(screenFrame) {
     if (m_screenFrame) setGeometry(platform::Screen::bounds());
-    if (parent) showOnNextTurn();
+    appear();
 }
 
 bool AttachableView::event(QEvent* event) {
     const bool handled = platform::View::event(event);
     if (event->type() == QEvent::ParentChange && parentWidget()) {
         if (m_screenFrame) setGeometry(platform::Screen::bounds());
-        showOnNextTurn();
+        // QWidget::setParent hides the widget after this event, so it is
+        // shown on the next turn of the loop, before anything is painted.
+        QMetaObject::invokeMethod(this, &AttachableView::appear, Qt::QueuedConnection);
     }
     return handled;
 }
 
-void AttachableView::showOnNextTurn() {
-    // QWidget::setParent hides the widget after its parent-change event, so it
-    // is shown on the next turn of the loop, before anything is painted.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!parentWidget()) return;
-            raise();
-            setVisible(true);
-        },
-        Qt::QueuedConnection);
+void AttachableView::appear() {
+    if (!parentWidget()) return;
+    raise();
+    setVisible(true);
 }
 
 std::function<void(bool)> AttachableView::removeWhenFinished() {

@@ -1,14 +1,11 @@
 #include "LMRCommonLoadingView.h"
 
-#include "MultiColorLoadingIndicator.h"
 #include "ViewCategories.h"
 #include "platform/Geometry.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
 #include "platform/ViewAnimation.h"
 
 namespace {
-constexpr int kBoxSide = 110;
+constexpr int kBoxSide = 120;
 }
 
 LMRCommonLoadingView::LMRCommonLoadingView(QWidget* parent) : AttachableView(true, parent) {
@@ -17,17 +14,18 @@ LMRCommonLoadingView::LMRCommonLoadingView(QWidget* parent) : AttachableView(tru
     m_maskImage->setGeometry(screen);
 
     m_containerView = new platform::View(this);
-    m_containerView->setBackgroundColor(QColor(0, 0, 0, 204));
+    m_containerView->setBackgroundColor(QColor(0, 0, 0, 190));
     m_containerView->setGeometry((screen.width() - kBoxSide) / 2, (screen.height() - kBoxSide) / 2, kBoxSide,
                                  kBoxSide);
 
-    m_loadingView = new MultiColorLoadingIndicator(m_containerView);
-    m_loadingView->setGeometry((kBoxSide - 40) / 2, 18, 40, 40);
+    m_loadingView = new LMRMultiColorLoadingIndicator(m_containerView);
+    m_loadingView->setGeometry((kBoxSide - 40) / 2, 22, 40, 40);
 
     m_tipLabel = new platform::Label(m_containerView);
-    m_tipLabel->setGeometry(6, 66, kBoxSide - 12, 30);
+    m_tipLabel->setGeometry(6, 72, kBoxSide - 12, 40);
     m_tipLabel->setTextColor(Qt::white);
     m_tipLabel->setAlignment(Qt::AlignCenter);
+    m_tipLabel->setNumberOfLines(0);
     QFont font;
     font.setPixelSize(13);
     m_tipLabel->setFont(font);
@@ -42,12 +40,13 @@ void LMRCommonLoadingView::show(const QString& text) {
     m_tipLabel->setText(text);
     m_containerView->setCornerRadius(10);
     m_loadingView->setLineWidth(2);
-    m_loadingView->setColorArray({HexToRGB::colorWithHexString(QStringLiteral("#FF912A"), 1),
-                                  HexToRGB::colorWithHexString(QStringLiteral("#0FC9F2"), 1),
-                                  HexToRGB::colorWithHexString(QStringLiteral("#BE1EF6"), 1),
-                                  HexToRGB::colorWithHexString(QStringLiteral("#FF33A0"), 1)});
-    m_loadingView->startAnimation();
+    m_loadingView->setColors({HexToRGB::colorWithHexString(QStringLiteral("#FF912A"), 1),
+                              HexToRGB::colorWithHexString(QStringLiteral("#0FC9F2"), 1),
+                              HexToRGB::colorWithHexString(QStringLiteral("#BE1EF6"), 1),
+                              HexToRGB::colorWithHexString(QStringLiteral("#FF33A0"), 1)});
+    m_loadingView->startAnimating();
     platform::setScale(m_containerView, 1.6);
+    appear();
     platform::ViewAnimation::animateSpring(
         250, 0, 0.8, 0,
         [this] {
@@ -69,6 +68,6 @@ void LMRCommonLoadingView::hide(const QString& text) {
 }
 
 void LMRCommonLoadingView::removeFromSuperview() {
-    if (m_loadingView) m_loadingView->stopAnimation();
+    if (m_loadingView) m_loadingView->stopAnimating();
     AttachableView::removeFromSuperview();
 }

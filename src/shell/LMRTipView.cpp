@@ -2,13 +2,13 @@
 
 #include "ViewCategories.h"
 #include "platform/Geometry.h"
-#include "platform/Label.h"
 #include "platform/ViewAnimation.h"
 
 #include <QFontMetricsF>
 #include <cmath>
 
-LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent) : AttachableView(false, parent) {
+LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent)
+    : AttachableView(false, parent), m_type(type) {
     m_label = new platform::Label(this);
     m_label->setTextColor(Qt::white);
     m_label->setAlignment(Qt::AlignCenter);
@@ -26,6 +26,7 @@ LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent) : Atta
     m_label->setGeometry(0, 0, w, h);
     setBackgroundColor(colorForType(type));
     setCornerRadius(5);
+    platform::setUserInteractionEnabled(this, false);
     platform::setAlpha(this, 0);
     showTip();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "AttachableView.h"
+#include "platform/Label.h"
 
 #include <QPointer>
-
-#include "platform/Label.h"
 
 enum LMRTipType { LMRTipTypeSuccess = 1, LMRTipTypeFailure = 2, LMRTipTypePlain = 3 };
 
 // A coloured tip in the middle of the screen: it pops in, stays 1.4 s, pops
-// out and removes itself (about 2.1 s in all). Make it and add it to a view;
-// nothing else is called on it.
+// out and removes itself (about 2.1 s in all). Make it with the view it
+// belongs to (or add it to one at once); nothing else is called on it. It
+// does not take touches.
 class LMRTipView : public AttachableView {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     // when this returns.
     LMRTipView(const QString& content, int type, QWidget* parent = nullptr);
 
+    QString content() const { return m_label->text(); }
+    int type() const { return m_type; }
     static QColor colorForType(int type);
     platform::Label* label() const { return m_label; }
 
@@ -26,4 +28,5 @@ private:
     void hideTip();
 
     QPointer<platform::Label> m_label;
+    int m_type;
 };

@@ -46,6 +46,7 @@ void LMRWindowLoadingView::show(const QString& text) {
     m_loadingView->setCornerRadius(6);
     m_loadingView->setClipsToBounds(true);
     platform::setScale(m_loadingView, 1.2);
+    appear();
     platform::ViewAnimation::animate(
         300,
         [this] {

@@ -2,6 +2,7 @@
 
 #include "core/CacheManager.h"
 #include "core/HTTPManager.h"
+
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Scheduler.h"
@@ -11,10 +12,12 @@
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
+#include <QNetworkAccessManager>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QTest>
 #include <QWidget>
 
@@ -42,6 +45,12 @@ struct World {
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
     }
     ~World() {
+        // Requests still on their way, and idle connections, would keep the
+        // fake server waiting for bytes when it stops: a last round trip lets
+        // the requests go out, then the idle connections are closed.
+        settle();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
         shell::PendingCalls::observer() = nullptr;
         shell::AppHooks::handleDownloadList() = nullptr;
         shell::AppHooks::startMessagePolling() = nullptr;
@@ -51,13 +60,15 @@ struct World {
     }
 
     // A round trip after which replies to requests sent before it have arrived.
-    void flush() {
+    void flush() { QVERIFY(settle()); }
+
+    bool settle() {
         api.on("GET", "/flush", testsupport::FakeReply::json(QByteArray(R"({"code":1})")));
-        bool done = false;
+        auto done = std::make_shared<bool>(false);
         HTTPManager::manager()->GET(
-            api.baseUrl() + "/flush", {}, [&done](const HTTPOperationPtr&, const QVariant&) { done = true; },
-            [&done](const HTTPOperationPtr&, const HTTPError&) { done = true; });
-        QVERIFY(QTest::qWaitFor([&] { return done; }));
+            api.baseUrl() + "/flush", {}, [done](const HTTPOperationPtr&, const QVariant&) { *done = true; },
+            [done](const HTTPOperationPtr&, const HTTPError&) { *done = true; });
+        return QTest::qWaitFor([done] { return *done; });
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

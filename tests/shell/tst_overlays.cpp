@@ -115,8 +115,8 @@ private slots:
         QVERIFY(overlay->isVisible());
         QCOMPARE(overlay->geometry(), Screen::bounds());
         QVERIFY(overlay->loadingView()->isAnimating());
-        QCOMPARE(overlay->loadingView()->colorArray().size(), 4);
-        QCOMPARE(overlay->loadingView()->colorArray().first().name(), QString("#ff912a"));
+        QCOMPARE(overlay->loadingView()->colors().size(), 4);
+        QCOMPARE(overlay->loadingView()->colors().first().name(), QString("#ff912a"));
         advance(260);
         QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->containerView()));
         testsupport::saveScreenshot(window, "shell-common-loading");
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(drawnPlainly(overlay));
         advance(160);
         QVERIFY(!drawnPlainly(overlay));
-        QPointer<MultiColorLoadingIndicator> indicator = overlay->loadingView();
+        QPointer<LMRMultiColorLoadingIndicator> indicator = overlay->loadingView();
         advance(170);
         QVERIFY(indicator && !indicator->isAnimating()); // stopped on the way out
         QVERIFY(gone(overlay));
@@ -137,7 +137,7 @@ private slots:
         LMRCommonLoadingView* overlay = LMRCommonLoadingView::instanceCommonLoadingView();
         overlay->setParent(window);
         overlay->show(QStringLiteral("正在退出"));
-        QPointer<MultiColorLoadingIndicator> indicator = overlay->loadingView();
+        QPointer<LMRMultiColorLoadingIndicator> indicator = overlay->loadingView();
         overlay->removeFromSuperview();
         QVERIFY(!indicator->isAnimating());
         QVERIFY(!overlay->parentWidget());

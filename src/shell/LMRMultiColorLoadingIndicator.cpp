@@ -1,4 +1,4 @@
-#include "MultiColorLoadingIndicator.h"
+#include "LMRMultiColorLoadingIndicator.h"
 
 #include <QPainter>
 
@@ -7,25 +7,25 @@ constexpr int kFrameMs = 33;
 constexpr int kStepsPerColour = 45; // 1.5 s per colour
 } // namespace
 
-MultiColorLoadingIndicator::MultiColorLoadingIndicator(QWidget* parent) : QWidget(parent) {
+LMRMultiColorLoadingIndicator::LMRMultiColorLoadingIndicator(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-MultiColorLoadingIndicator::~MultiColorLoadingIndicator() {
+LMRMultiColorLoadingIndicator::~LMRMultiColorLoadingIndicator() {
     platform::Scheduler::instance().cancel(m_timer);
 }
 
-void MultiColorLoadingIndicator::setLineWidth(qreal width) {
+void LMRMultiColorLoadingIndicator::setLineWidth(qreal width) {
     m_lineWidth = width;
     update();
 }
 
-void MultiColorLoadingIndicator::setColorArray(const QList<QColor>& colors) {
+void LMRMultiColorLoadingIndicator::setColors(const QList<QColor>& colors) {
     m_colors = colors.isEmpty() ? QList<QColor>{Qt::gray} : colors;
     update();
 }
 
-void MultiColorLoadingIndicator::startAnimation() {
+void LMRMultiColorLoadingIndicator::startAnimating() {
     if (m_timer) return;
     m_timer = platform::Scheduler::instance().repeat(
         kFrameMs,
@@ -36,13 +36,13 @@ void MultiColorLoadingIndicator::startAnimation() {
         this);
 }
 
-void MultiColorLoadingIndicator::stopAnimation() {
+void LMRMultiColorLoadingIndicator::stopAnimating() {
     platform::Scheduler::instance().cancel(m_timer);
     m_timer = 0;
     update();
 }
 
-void MultiColorLoadingIndicator::paintEvent(QPaintEvent*) {
+void LMRMultiColorLoadingIndicator::paintEvent(QPaintEvent*) {
     if (!m_timer) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
