@@ -1,5 +1,6 @@
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
+#include "platform/WebView.h"
 #include "platform/Window.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/LMRWebViewController.h"
@@ -62,6 +63,7 @@ class CarouselTest : public QObject {
 
 private slots:
     void initTestCase() {
+        WebView::addLinkScheme("lumora"); // before the first web view: taps open web pages
         LMRCarouselView::setNewsItemReader([](const CodablePtr& r) -> std::optional<LMRCarouselView::NewsCarouselItem> {
             if (auto s = std::dynamic_pointer_cast<Slide>(r))
                 return s->item;
