@@ -329,10 +329,6 @@ NavigationController::NavigationController(ViewController* root, QObject* parent
 }
 
 NavigationController::~NavigationController() {
-    // Deleting the views ends a transition's animation, which must not then
-    // finish into the half-destroyed controller.
-    m_finish = nullptr;
-    if (isViewLoaded()) delete view();
     if (m_bar && !m_bar->parent()) delete m_bar;
 }
 

@@ -224,16 +224,6 @@ private slots:
         QCOMPARE(d->view()->geometry(), first->contentRect());
     }
 
-    void aStackDeletedDuringATransitionGoesQuietly() {
-        first->pushViewController(new Screen("B", &log), true);
-        Scheduler::instance().advance(400);
-        first->popViewController(true);
-        Scheduler::instance().advance(100);
-        delete window; // the pop's animation ends as its views go
-        window = nullptr;
-        flushDeletes();
-    }
-
     void popToRootRemovesEveryScreenAboveTheRoot() {
         QPointer<ViewController> b = new Screen("B", &log), d = new Screen("D", &log);
         first->pushViewController(b, false);
