@@ -17,14 +17,12 @@ constexpr qint64 kEpoch2001 = 978307200;
 struct PlistGuard {
     plist_t p = nullptr;
     ~PlistGuard() {
-        if (p)
-            plist_free(p);
+        if (p) plist_free(p);
     }
 };
 
 QVariant toVariant(plist_t node, int depth) {
-    if (!node || depth > 256)
-        return {};
+    if (!node || depth > 256) return {};
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -91,8 +89,7 @@ QVariant toVariant(plist_t node, int depth) {
             char* key = nullptr;
             plist_t val = nullptr;
             plist_dict_next_item(node, it, &key, &val);
-            if (!key)
-                break;
+            if (!key) break;
             map.insert(QString::fromUtf8(key), toVariant(val, depth + 1));
             free(key);
         }
@@ -109,8 +106,7 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
         *ok = false;
         return nullptr;
     }
-    if (v.metaType() == QMetaType::fromType<PlistUid>())
-        return plist_new_uid(v.value<PlistUid>().value);
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) return plist_new_uid(v.value<PlistUid>().value);
     switch (v.typeId()) {
     case QMetaType::QString:
         return plist_new_string(v.toString().toUtf8().constData());
@@ -173,19 +169,16 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return std::nullopt;
+    if (bytes.isEmpty()) return std::nullopt;
     PlistGuard g;
     if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &g.p);
     } else {
         // The XML reader wants to see a plist document; anything else is not ours.
-        if (!bytes.contains("<plist"))
-            return std::nullopt;
+        if (!bytes.contains("<plist")) return std::nullopt;
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &g.p);
     }
-    if (!g.p)
-        return std::nullopt;
+    if (!g.p) return std::nullopt;
     return toVariant(g.p, 0);
 }
 
@@ -200,10 +193,8 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     bool ok = true;
     PlistGuard g;
     g.p = fromVariant(value, &ok, 0);
-    if (okOut)
-        *okOut = ok && g.p;
-    if (!ok || !g.p)
-        return {};
+    if (okOut) *okOut = ok && g.p;
+    if (!ok || !g.p) return {};
     char* out = nullptr;
     uint32_t len = 0;
     if (format == Format::Xml) {
@@ -213,36 +204,30 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     }
     QByteArray r(out, qsizetype(len));
     free(out);
-    if (r.isEmpty() && okOut)
-        *okOut = false;
+    if (r.isEmpty() && okOut) *okOut = false;
     return r;
 }
 
 std::optional<QVariant> readFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return parse(f.readAll());
 }
 
-bool writeFile(const QString& path, const QVariant& value, Format format, QFileDevice::Permissions permissions) {
+bool writeFile(const QString& path, const QVariant& value, Format format,
+               QFileDevice::Permissions permissions) {
     bool ok = false;
     const QByteArray bytes = serialize(value, format, &ok);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (permissions)
-        f.setPermissions(permissions);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (permissions) f.setPermissions(permissions);
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
     }
-    if (!f.commit())
-        return false;
-    if (permissions)
-        QFile::setPermissions(path, permissions);
+    if (!f.commit()) return false;
+    if (permissions) QFile::setPermissions(path, permissions);
     return true;
 }
 

@@ -45,8 +45,7 @@ Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task
 
 void Scheduler::fire(TaskId id) {
     auto it = m_entries.find(id);
-    if (it == m_entries.end())
-        return;
+    if (it == m_entries.end()) return;
     Entry& e = it->second;
     if (e.hasContext && !e.context) {
         cancel(id);
@@ -63,8 +62,7 @@ void Scheduler::fire(TaskId id) {
 
 void Scheduler::cancel(TaskId id) {
     auto it = m_entries.find(id);
-    if (it == m_entries.end())
-        return;
+    if (it == m_entries.end()) return;
     if (it->second.timer) {
         auto* t = static_cast<QTimer*>(it->second.timer);
         t->stop();
@@ -73,13 +71,17 @@ void Scheduler::cancel(TaskId id) {
     m_entries.erase(it);
 }
 
-bool Scheduler::isScheduled(TaskId id) const { return m_entries.count(id) != 0; }
+bool Scheduler::isScheduled(TaskId id) const {
+    return m_entries.count(id) != 0;
+}
 
 qint64 Scheduler::nowMs() const {
     return m_manual ? m_manualNow : QDateTime::currentMSecsSinceEpoch();
 }
 
-QDateTime Scheduler::now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+QDateTime Scheduler::now() const {
+    return QDateTime::fromMSecsSinceEpoch(nowMs());
+}
 
 void Scheduler::setManual(bool manual, qint64 startMs) {
     reset();
@@ -87,38 +89,50 @@ void Scheduler::setManual(bool manual, qint64 startMs) {
     m_manualNow = startMs ? startMs : QDateTime::currentMSecsSinceEpoch();
 }
 
-void Scheduler::setNow(qint64 ms) { m_manualNow = ms; }
+void Scheduler::setNow(qint64 ms) {
+    m_manualNow = ms;
+}
 
 void Scheduler::advance(qint64 ms) {
     const qint64 target = m_manualNow + ms;
+    qint64 lastFrame = m_manualNow;
     for (;;) {
         // earliest due entry (ties in scheduling order)
         TaskId best = 0;
         qint64 bestDue = 0;
         quint64 bestOrder = 0;
         for (const auto& [id, e] : m_entries) {
-            if (e.timer || e.due > target)
-                continue;
+            if (e.timer || e.due > target) continue;
             if (!best || e.due < bestDue || (e.due == bestDue && e.order < bestOrder)) {
                 best = id;
                 bestDue = e.due;
                 bestOrder = e.order;
             }
         }
-        if (!best)
-            break;
-        m_manualNow = qMax(m_manualNow, bestDue);
-        m_entries[best].order = m_order++;
-        fire(best);
+        const bool frames = m_framesRequested && m_frameClient && lastFrame < target;
+        const qint64 nextFrame = frames ? qMin(qMax(lastFrame, m_manualNow) + kFrameMs, target) : target + 1;
+        if (best && bestDue <= nextFrame) {
+            m_manualNow = qMax(m_manualNow, bestDue);
+            m_entries[best].order = m_order++;
+            fire(best);
+            continue;
+        }
+        if (!frames) break;
+        m_manualNow = nextFrame;
+        lastFrame = nextFrame;
+        m_frameClient->frame(m_manualNow);
     }
     m_manualNow = target;
 }
 
-int Scheduler::pendingCount() const { return int(m_entries.size()); }
+int Scheduler::pendingCount() const {
+    return int(m_entries.size());
+}
 
 void Scheduler::reset() {
     while (!m_entries.empty())
         cancel(m_entries.begin()->first);
+    if (m_frameClient) m_frameClient->reset();
 }
 
 } // namespace platform

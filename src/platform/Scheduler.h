@@ -40,6 +40,20 @@ public:
     // Drops every pending task (between tests).
     void reset();
 
+    // Something that has to see the clock move smoothly rather than jump from
+    // task to task: the view animations. While it asks for frames, advance()
+    // moves the manual clock in steps of at most kFrameMs and calls frame() at
+    // each step. reset() is passed on so that nothing outlives a test.
+    static constexpr qint64 kFrameMs = 16;
+    class FrameClient {
+    public:
+        virtual ~FrameClient() = default;
+        virtual void frame(qint64 nowMs) = 0;
+        virtual void reset() = 0;
+    };
+    void setFrameClient(FrameClient* client) { m_frameClient = client; }
+    void setFramesRequested(bool requested) { m_framesRequested = requested; }
+
 private:
     struct Entry {
         qint64 due = 0;
@@ -59,6 +73,8 @@ private:
     quint64 m_nextId = 1;
     quint64 m_order = 0;
     std::map<TaskId, Entry> m_entries;
+    FrameClient* m_frameClient = nullptr;
+    bool m_framesRequested = false;
 };
 
 } // namespace platform

@@ -1,0 +1,82 @@
+#include "Window.h"
+
+#include "Geometry.h"
+#include "TextField.h"
+#include "ViewController.h"
+
+namespace platform {
+
+Window::Window(QWidget* parent) : QWidget(parent) {
+    setFixedSize(Screen::bounds().size());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    if (!s_key) s_key = this;
+    Keyboard::instance(); // text inputs in the window bring up the keyboard
+}
+
+Window::~Window() {
+    delete m_root;
+}
+
+Window* Window::keyWindow() {
+    return s_key;
+}
+
+void Window::makeKeyAndVisible() {
+    s_key = this;
+    show();
+}
+
+void Window::setRootViewController(ViewController* controller) {
+    if (controller == m_root) return;
+    ViewController* old = m_root;
+    if (old && isVisible()) topScreen()->beginAppearanceTransition(false, false);
+    m_root = controller;
+    if (controller) {
+        controller->setParent(this);
+        QWidget* v = controller->view();
+        v->setParent(this);
+        v->setGeometry(rect());
+        v->lower();
+        v->show();
+        if (isVisible()) controller->beginAppearanceTransition(true, false);
+    }
+    if (old) {
+        if (old->isViewLoaded()) old->view()->hide();
+        old->endAppearanceTransition();
+        old->deleteLater();
+    }
+    if (controller && isVisible()) controller->endAppearanceTransition();
+}
+
+ViewController* Window::topScreen() const {
+    ViewController* top = m_root;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_root && m_root->isViewLoaded()) m_root->view()->setGeometry(rect());
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (ViewController* top = topScreen()) {
+        top->beginAppearanceTransition(true, false);
+        top->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (ViewController* top = topScreen()) {
+        top->beginAppearanceTransition(false, false);
+        top->endAppearanceTransition();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+// The phone's window: a Screen-sized top-level view holding the root screen.
+// Modal screens, alerts and anything added to the window directly lie above
+// the root screen's view, in the order they were added.
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    // The window made key last (the first window made, until one is).
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+    bool isKeyWindow() const { return keyWindow() == this; }
+
+    ViewController* rootViewController() const { return m_root; }
+    // The window owns its root screen; a previous root is deleted.
+    void setRootViewController(ViewController* controller);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    ViewController* topScreen() const;
+
+    QPointer<ViewController> m_root;
+    static inline QPointer<Window> s_key;
+};
+
+} // namespace platform

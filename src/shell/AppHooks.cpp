@@ -1,0 +1,15 @@
+#include "AppHooks.h"
+
+namespace shell {
+
+std::function<void()>& AppHooks::handleDownloadList() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& AppHooks::startMessagePolling() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace shell

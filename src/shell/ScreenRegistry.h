@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ViewController.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace shell {
+
+// Screens that live in subsystems above the shell (the album viewer, the
+// sign-in screen, the tab roots, articles, activities, paintings…) are made
+// through factories those subsystems register at start-up. Arguments travel
+// by name: ids as received (number or text), records as
+// platform::recordVariant(record). A name nobody registered gives a
+// placeholder screen that shows its name and arguments, so every route works
+// before its screen exists.
+class ScreenRegistry {
+public:
+    using Args = QVariantMap;
+    using Factory = std::function<platform::ViewController*(const Args& args)>;
+
+    static void add(const QString& name, Factory factory);
+    static bool has(const QString& name);
+    static void remove(const QString& name);
+    static platform::ViewController* make(const QString& name, const Args& args = {});
+};
+
+// What an unregistered screen shows.
+class PlaceholderViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    PlaceholderViewController(const QString& screenName, const QVariantMap& args, QObject* parent = nullptr);
+    QString screenName() const { return m_name; }
+    QVariantMap args() const { return m_args; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QString m_name;
+    QVariantMap m_args;
+};
+
+// The class name a screen was made under (set by ScreenRegistry::make), so
+// routing can be checked without knowing the concrete class.
+QString screenNameOf(const platform::ViewController* controller);
+QVariantMap screenArgsOf(const platform::ViewController* controller);
+
+} // namespace shell

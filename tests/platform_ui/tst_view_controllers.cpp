@@ -1,0 +1,370 @@
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/TabBarController.h"
+#include "platform/Window.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+// A screen that writes its hooks into a shared log as "name:hook".
+class Screen : public ViewController {
+public:
+    Screen(const QString& name, QStringList* log) : m_name(name), m_log(log) { setTitle(name); }
+
+protected:
+    void viewDidLoad() override { *m_log << m_name + ":load"; }
+    void viewWillAppear(bool) override { *m_log << m_name + ":willAppear"; }
+    void viewDidAppear(bool) override { *m_log << m_name + ":didAppear"; }
+    void viewWillDisappear(bool) override { *m_log << m_name + ":willDisappear"; }
+    void viewDidDisappear(bool) override { *m_log << m_name + ":didDisappear"; }
+
+private:
+    QString m_name;
+    QStringList* m_log;
+};
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class ViewControllerTest : public QObject {
+    Q_OBJECT
+
+    QStringList log;
+    Window* window = nullptr;
+    TabBarController* tabs = nullptr;
+    NavigationController* first = nullptr;
+    NavigationController* second = nullptr;
+    Screen* a = nullptr;
+    Screen* c = nullptr;
+
+private slots:
+    void init() {
+        Scheduler::instance().setManual(true, 1'000'000);
+        log.clear();
+        window = new Window;
+        tabs = new TabBarController;
+        a = new Screen("A", &log);
+        c = new Screen("C", &log);
+        first = new NavigationController(a);
+        second = new NavigationController(c);
+        tabs->setViewControllers({first, second});
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        log.clear();
+    }
+
+    void cleanup() {
+        delete window;
+        flushDeletes();
+        Scheduler::instance().setManual(false);
+    }
+
+    void startsWithTheSelectedTabOnlyAndItsRootVisible() {
+        QVERIFY(a->isVisible());
+        QVERIFY(!c->isViewLoaded()); // a tab's screen loads when it is first selected
+        QCOMPARE(tabs->selectedViewController(), first);
+        QCOMPARE(a->navigationController(), first);
+        QCOMPARE(a->tabBarController(), tabs);
+        QCOMPARE(first->navigationBar()->titleText(), QString("A"));
+        QVERIFY(!first->navigationBar()->backButton());
+    }
+
+    void hooksComeInOrder_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList push{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"};
+        const QStringList pop{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"};
+        const QStringList present{"P:load", "A:willDisappear", "P:willAppear", "A:didDisappear",
+                                  "P:didAppear"};
+        const QStringList dismiss{"P:willDisappear", "A:willAppear", "P:didDisappear", "A:didAppear"};
+        const QStringList tab{"C:load", "A:willDisappear", "C:willAppear", "A:didDisappear", "C:didAppear"};
+        QTest::newRow("push") << "push" << false << push;
+        QTest::newRow("push animated") << "push" << true << push;
+        QTest::newRow("pop") << "pop" << false << pop;
+        QTest::newRow("pop animated") << "pop" << true << pop;
+        QTest::newRow("present") << "present" << false << present;
+        QTest::newRow("present animated") << "present" << true << present;
+        QTest::newRow("dismiss") << "dismiss" << false << dismiss;
+        QTest::newRow("dismiss animated") << "dismiss" << true << dismiss;
+        QTest::newRow("tab switch") << "tab" << false << tab;
+    }
+
+    void hooksComeInOrder() {
+        QFETCH(QString, operation);
+        QFETCH(bool, animated);
+        QFETCH(QStringList, expected);
+        QObject owner; // keeps the screens an operation does not take
+        auto* b = new Screen("B", &log);
+        auto* p = new Screen("P", &log);
+        b->setParent(&owner);
+        p->setParent(&owner);
+        if (operation == "pop") {
+            first->pushViewController(b, false);
+            log.clear();
+        }
+        if (operation == "dismiss") {
+            a->presentViewController(p, false);
+            log.clear();
+        }
+        int completions = 0;
+        if (operation == "push")
+            first->pushViewController(b, animated);
+        else if (operation == "pop")
+            first->popViewController(animated);
+        else if (operation == "present")
+            a->presentViewController(p, animated, [&] { ++completions; });
+        else if (operation == "dismiss")
+            p->dismissViewController(animated, [&] { ++completions; });
+        else
+            tabs->setSelectedIndex(1);
+        if (animated) {
+            // Only the will-hooks until the slide has ended.
+            QCOMPARE(log.filter("did"), QStringList());
+            QCOMPARE(completions, 0);
+            Scheduler::instance().advance(400);
+        }
+        QCOMPARE(log, expected);
+        if (operation == "present" || operation == "dismiss") QCOMPARE(completions, 1);
+    }
+
+    void poppedAndDismissedScreensAreDeletedAfterwards() {
+        QPointer<ViewController> b = new Screen("B", &log);
+        first->pushViewController(b, false);
+        QCOMPARE(first->popViewController(false), b.data());
+        QVERIFY(b);
+        flushDeletes();
+        QVERIFY(!b);
+
+        QPointer<ViewController> p = new Screen("P", &log);
+        a->presentViewController(p, false);
+        a->dismissViewController(false);
+        flushDeletes();
+        QVERIFY(!p);
+    }
+
+    void presentationIsAnsweredFromInsideEitherStack() {
+        auto* login = new Screen("Login", &log);
+        auto* modalNav = new NavigationController(login);
+        a->presentViewController(modalNav, false);
+        // The outermost screens hold the presentation.
+        QCOMPARE(login->presentingViewController(), tabs);
+        QCOMPARE(a->presentedViewController(), modalNav);
+        QCOMPARE(tabs->presentedViewController(), modalNav);
+        QVERIFY(!a->isVisible());
+        QVERIFY(login->isVisible());
+        // A second presentation while one is up is refused.
+        auto* other = new Screen("Other", &log);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "platform: a screen is already presented here; the new one is not shown");
+        a->presentViewController(other, false);
+        QVERIFY(!other->isViewLoaded());
+        delete other;
+        // A screen inside the presented stack dismisses the whole stack.
+        QPointer<NavigationController> guard(modalNav);
+        login->dismissViewController(false);
+        QVERIFY(a->isVisible());
+        QVERIFY(!tabs->presentedViewController());
+        flushDeletes();
+        QVERIFY(!guard);
+    }
+
+    void aTransitionUnderWayEndsBeforeTheNextStarts() {
+        auto* b = new Screen("B", &log);
+        auto* d = new Screen("D", &log);
+        first->pushViewController(b, true);
+        first->pushViewController(d, true);
+        // B's push was completed at once, then D's began.
+        QCOMPARE(log.mid(0, 5),
+                 (QStringList{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+        Scheduler::instance().advance(400);
+        QVERIFY(d->isVisible());
+        QVERIFY(!b->isVisible());
+        QCOMPARE(first->viewControllers(), (QList<ViewController*>{a, b, d}));
+        QCOMPARE(d->view()->geometry(), first->contentRect());
+    }
+
+    void popToRootRemovesEveryScreenAboveTheRoot() {
+        QPointer<ViewController> b = new Screen("B", &log), d = new Screen("D", &log);
+        first->pushViewController(b, false);
+        first->pushViewController(d, false);
+        log.clear();
+        QCOMPARE(first->popToRootViewController(false), (QList<ViewController*>{b, d}));
+        // Only the screen on top took part in the transition.
+        QCOMPARE(log, (QStringList{"D:willDisappear", "A:willAppear", "D:didDisappear", "A:didAppear"}));
+        flushDeletes();
+        QVERIFY(!b && !d);
+    }
+
+    void tabBarHidesWhileTheStackHoldsAScreenThatAsks() {
+        auto* b = new Screen("B", &log);
+        b->setHidesBottomBarWhenPushed(true);
+        QVERIFY(tabs->tabBar()->isVisible());
+        QCOMPARE(first->view()->height(), 667); // the default bar is translucent
+        tabs->tabBar()->setTranslucent(false);
+        QCOMPARE(first->view()->height(), 667 - TabBar::kHeight);
+        first->pushViewController(b, false);
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QCOMPARE(first->view()->height(), 667);
+        auto* e = new Screen("E", &log);
+        first->pushViewController(e, false); // still hidden above it
+        QVERIFY(tabs->tabBar()->isHidden());
+        first->popToRootViewController(false);
+        QVERIFY(tabs->tabBar()->isVisible());
+    }
+
+    void barShowsTheTopScreensItemsAndABackButton() {
+        auto* b = new Screen("B", &log);
+        int tapped = 0;
+        b->navigationItem()->setRightBarButtonItem(
+            new BarButtonItem(QStringLiteral("上传"), [&] { ++tapped; }));
+        first->pushViewController(b, false);
+        NavigationBar* bar = first->navigationBar();
+        QCOMPARE(bar->titleText(), QString("B"));
+        QVERIFY(bar->backButton());
+        QCOMPARE(bar->rightItemViews().size(), 1);
+        QTest::mouseClick(bar->rightItemViews().first(), Qt::LeftButton);
+        QCOMPARE(tapped, 1);
+        b->navigationItem()->rightBarButtonItem()->setEnabled(false);
+        QTest::mouseClick(bar->rightItemViews().first(), Qt::LeftButton);
+        QCOMPARE(tapped, 1);
+        b->navigationItem()->setTitle("B2");
+        QCOMPARE(bar->titleText(), QString("B2"));
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+        Scheduler::instance().advance(400);
+        QCOMPARE(first->topViewController(), a);
+        QCOMPARE(bar->titleText(), QString("A"));
+    }
+
+    void titleAndCustomViewsComeAndGoWithTheirScreen() {
+        auto* b = new Screen("B", &log);
+        QPointer<QWidget> title = new QLabel(QStringLiteral("标题"));
+        QPointer<QWidget> share = new QLabel(QStringLiteral("分享"));
+        b->navigationItem()->setTitleView(title);
+        b->navigationItem()->setRightBarButtonItem(new BarButtonItem(share.data()));
+        first->pushViewController(b, false);
+        NavigationBar* bar = first->navigationBar();
+        QCOMPARE(title->parentWidget(), bar);
+        QVERIFY(title->isVisible());
+        QCOMPARE(bar->rightItemViews(), QList<QWidget*>{share.data()});
+        QCOMPARE(bar->titleText(), QString());
+        first->popViewController(false);
+        QVERIFY(!title->isVisible() && !share->isVisible());
+        QCOMPARE(bar->titleText(), QString("A"));
+        flushDeletes();
+        QVERIFY(!title && !share);
+        QVERIFY(bar->rightItemViews().isEmpty());
+    }
+
+    void barLookFollowsItsImages_data() {
+        QTest::addColumn<int>("background"); // 0 own look, 1 empty image, 2 a blue image
+        QTest::addColumn<bool>("emptyShadow");
+        QTest::addColumn<QColor>("top");
+        QTest::addColumn<bool>("hairline");
+        QTest::newRow("own look") << 0 << false << QColor(Qt::white) << true;
+        QTest::newRow("no shadow") << 0 << true << QColor(Qt::white) << false;
+        QTest::newRow("empty background shows the screen") << 1 << true << QColor(Qt::red) << false;
+        QTest::newRow("background image") << 2 << true << QColor(Qt::blue) << false;
+    }
+
+    void barLookFollowsItsImages() {
+        QFETCH(int, background);
+        QFETCH(bool, emptyShadow);
+        QFETCH(QColor, top);
+        QFETCH(bool, hairline);
+        a->view()->setPalette(QPalette(Qt::red)); // the screen reaches under the translucent bar
+        NavigationBar* bar = first->navigationBar();
+        bar->setBarTintColor(Qt::white);
+        QImage blue(4, 4, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        if (background) bar->setBackgroundImage(background == 1 ? QImage() : blue);
+        if (emptyShadow) bar->setShadowImage(QImage());
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 30), top);
+        QCOMPARE(shot.pixelColor(5, NavigationBar::kHeight - 1) != top, hairline);
+        bar->setBackgroundImage(std::nullopt);
+        bar->setShadowImage(std::nullopt);
+        QCOMPARE(window->grab().toImage().pixelColor(5, 30), QColor(Qt::white));
+    }
+
+    void opaqueBarPutsTheScreensBelowIt() {
+        QCOMPARE(a->view()->geometry(), QRect(0, 0, 375, 667));
+        first->navigationBar()->setTranslucent(false);
+        QCOMPARE(a->view()->geometry().top(), NavigationBar::kHeight);
+        first->setNavigationBarHidden(true);
+        QCOMPARE(a->view()->geometry().top(), 0);
+    }
+
+    void tappingTheSelectedTabReturnsItsStackToTheRoot() {
+        first->pushViewController(new Screen("B", &log), false);
+        TabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(0).center());
+        Scheduler::instance().advance(400);
+        QCOMPARE(first->viewControllers().size(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(1).center());
+        QCOMPARE(tabs->selectedIndex(), 1);
+        QVERIFY(c->isVisible());
+    }
+
+    void viewControllerOfFindsTheOwningScreen() {
+        auto* label = new QLabel(a->view());
+        auto* inner = new QWidget(label);
+        QCOMPARE(ViewController::viewControllerOf(inner), a);
+        QCOMPARE(ViewController::viewControllerOf(first->navigationBar()), first);
+        QCOMPARE(ViewController::viewControllerOf(nullptr), nullptr);
+    }
+
+    void fiveTabsWithChineseTitles() {
+        auto* shell = new TabBarController;
+        QList<ViewController*> stacks;
+        const QStringList titles{"图集", "游戏", "社区", "资讯", "我"};
+        const QStringList icons{"photo", "original", "daily", "news", "my"};
+        for (const QString& t : titles) {
+            auto* root = new ViewController;
+            root->setTitle(t);
+            auto* placeholder = new QLabel(t, root->view());
+            placeholder->setAlignment(Qt::AlignCenter);
+            placeholder->setGeometry(0, 200, 375, 40);
+            auto* nav = new NavigationController(root);
+            nav->tabBarItem()->setTitle(t);
+            const QString icon = "tabBarImage-" + icons.at(titles.indexOf(t));
+            nav->tabBarItem()->setImage(Images::named(icon));
+            nav->tabBarItem()->setSelectedImage(Images::named(icon + "-selected"));
+            nav->navigationBar()->setBarTintColor(Qt::white);
+            nav->navigationBar()->setTranslucent(false);
+            stacks << nav;
+        }
+        TabBarItem::setAppearanceTitleColor(QColor("#0596EB"), ControlState::Selected);
+        TabBarItem::setAppearanceTitleColor(QColor("#929292"), ControlState::Normal);
+        shell->setViewControllers(stacks);
+        shell->tabBar()->setTranslucent(false);
+        window->setRootViewController(shell);
+        // Views added to the bar lie above its items (the new-message dot).
+        auto* dot = new QWidget(shell->tabBar());
+        dot->setAutoFillBackground(true);
+        dot->setPalette(QPalette(Qt::red));
+        dot->setGeometry(int(375.0 / 10 * 9 + 10), 5, 7, 7);
+        dot->show();
+        QCOMPARE(shell->tabBar()->childAt(dot->geometry().center()), dot);
+        QCOMPARE(shell->tabBar()->items().size(), 5);
+        QCOMPARE(shell->tabBar()->items().at(4)->title(), QString("我"));
+        const QString path = testsupport::saveScreenshot(window, "platform-tab-bar");
+        QVERIFY(QFile::exists(path));
+        shell->setSelectedIndex(2);
+        testsupport::saveScreenshot(window, "platform-tab-bar-third");
+        TabBarItem::setAppearanceTitleColor(QColor(0x00, 0x7A, 0xFF), ControlState::Selected);
+    }
+};
+
+LUMORA_TEST(ViewControllerTest)
+#include "tst_view_controllers.moc"
