@@ -316,7 +316,7 @@ void XJPhotoBrowser::viewDidLoad() {
 
     m_pagingScrollView = new platform::ScrollView(v);
     m_pagingScrollView->setGeometry(frameForPagingScrollView());
-    xjFitViewport(m_pagingScrollView);
+    platform::fitViewport(m_pagingScrollView);
     m_pagingScrollView->setPagingEnabled(true);
     m_pagingScrollView->setDelegate(this);
     m_pagingScrollView->viewport()->setAutoFillBackground(true);
@@ -465,11 +465,11 @@ void XJPhotoBrowser::layoutVisiblePages() {
     if (!m_skipNextPagingScrollViewPositioning)
         platform::setFrame(m_pagingScrollView, frameForPagingScrollView());
     m_skipNextPagingScrollViewPositioning = false;
-    xjFitViewport(m_pagingScrollView);
+    platform::fitViewport(m_pagingScrollView);
     m_pagingScrollView->setContentSize(contentSizeForPagingScrollView());
     for (XJZoomingScrollView* page : std::as_const(m_visiblePages)) {
         m_pagingScrollView->setSubviewFrame(page, frameForPageAtIndex(page->index()));
-        xjFitViewport(page);
+        platform::fitViewport(page);
         if (QWidget* caption = page->captionView())
             m_pagingScrollView->setSubviewFrame(caption, frameForCaptionView(caption, page->index()));
     }
@@ -553,7 +553,7 @@ XJZoomingScrollView* XJPhotoBrowser::dequeueRecycledPage() {
 
 void XJPhotoBrowser::configurePage(XJZoomingScrollView* page, std::size_t index) {
     m_pagingScrollView->setSubviewFrame(page, frameForPageAtIndex(index));
-    xjFitViewport(page);
+    platform::fitViewport(page);
     page->setIndex(index);
     page->setPhoto(photoAtIndex(index));
 }

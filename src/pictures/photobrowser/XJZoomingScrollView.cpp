@@ -6,24 +6,15 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ViewAnimation.h"
 
-#include <QNativeGestureEvent>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace {
-constexpr int kZoomAnimationMs = 300;
 constexpr int kSingleTapDelayMs = 200;
 constexpr qreal kPhoneMaxScale = 3;
 } // namespace
 
-void xjFitViewport(platform::ScrollView* scrollView) {
-    const QRect area = scrollView->contentsRect();
-    if (scrollView->viewport()->geometry() != area)
-        scrollView->viewport()->setGeometry(area);
-}
-
 XJZoomingScrollView::XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* parent)
-    : platform::ScrollView(parent), m_photoBrowser(photoBrowser), m_zoomTarget(new QObject(this)) {
+    : platform::ZoomingScrollView(parent), m_photoBrowser(photoBrowser) {
     m_tapView = new XJTapDetectingView;
     m_tapView->setTapDelegate(this);
     addSubview(m_tapView, bounds());
@@ -34,6 +25,7 @@ XJZoomingScrollView::XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* 
     m_photoImageView->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
     m_photoImageView->setBackgroundColor(Qt::black);
     addSubview(m_photoImageView, QRectF());
+    setZoomingView(m_photoImageView);
 
     m_loadingIndicator = new platform::CircularProgressView;
     m_loadingIndicator->setThicknessRatio(0.1);
@@ -67,6 +59,7 @@ void XJZoomingScrollView::prepareForReuse() {
     m_captionView = nullptr;
     m_selectedButton = nullptr;
     m_photoImageView->setImage({});
+    setNaturalSize({});
     m_index = NoIndex;
 }
 
@@ -83,15 +76,16 @@ void XJZoomingScrollView::setPhoto(const XJPhoto::Ptr& photo) {
 void XJZoomingScrollView::displayImage() {
     if (!m_photo || !m_photoImageView->image().isNull())
         return;
-    m_maximumZoomScale = 1;
-    m_minimumZoomScale = 0.9;
-    m_zoomScale = 1;
+    setMaximumZoomScale(1);
+    setMinimumZoomScale(0.9);
+    applyZoom(1);
     setContentSize(QSizeF(0, 0));
     const QImage image = imageForPhoto();
     if (!image.isNull()) {
         hideLoadingIndicator();
         m_photoImageView->setImage(image);
         m_photoImageView->show();
+        setNaturalSize(pictureSize());
         setSubviewFrame(m_photoImageView, QRectF(QPointF(0, 0), pictureSize()));
         setContentSize(pictureSize());
         setMaxMinZoomScalesForCurrentBounds();
@@ -104,6 +98,7 @@ void XJZoomingScrollView::displayImage() {
 void XJZoomingScrollView::displayImageFailure() {
     hideLoadingIndicator();
     m_photoImageView->setImage({});
+    setNaturalSize({});
     if (!m_loadingError) {
         m_loadingError = new platform::ImageView;
         m_loadingError->setImage(platform::Images::named(QStringLiteral("loading-error1")));
@@ -129,9 +124,9 @@ void XJZoomingScrollView::setProgressFromNotification(const platform::Notificati
 }
 
 void XJZoomingScrollView::showLoadingIndicator() {
-    m_zoomScale = 0;
-    m_minimumZoomScale = 0;
-    m_maximumZoomScale = 0;
+    applyZoom(0);
+    setMinimumZoomScale(0);
+    setMaximumZoomScale(0);
     m_loadingIndicator->setProgress(0);
     m_loadingIndicator->show();
     hideImageFailure();
@@ -142,7 +137,7 @@ void XJZoomingScrollView::hideLoadingIndicator() { m_loadingIndicator->hide(); }
 bool XJZoomingScrollView::isShowingLoadingIndicator() const { return !m_loadingIndicator->isHidden(); }
 
 qreal XJZoomingScrollView::initialZoomScaleWithMinScale() const {
-    qreal zoom = m_minimumZoomScale;
+    qreal zoom = minimumZoomScale();
     const QSizeF image = pictureSize();
     if (m_photoBrowser && m_photoBrowser->zoomPhotosToFill() && !image.isEmpty()) {
         const QSizeF page = boundsSize();
@@ -152,15 +147,15 @@ qreal XJZoomingScrollView::initialZoomScaleWithMinScale() const {
             const qreal pageRatio = page.width() / page.height();
             const qreal imageRatio = image.width() / image.height();
             if (std::abs(pageRatio - imageRatio) < 0.17)
-                zoom = qMin(qMax(qMax(xScale, yScale), m_minimumZoomScale), m_maximumZoomScale);
+                zoom = qMin(qMax(qMax(xScale, yScale), minimumZoomScale()), maximumZoomScale());
         }
     }
     return zoom;
 }
 
 void XJZoomingScrollView::setMaxMinZoomScalesForCurrentBounds() {
-    m_maximumZoomScale = 1;
-    m_minimumZoomScale = 0.9;
+    setMaximumZoomScale(1);
+    setMinimumZoomScale(0.9);
     applyZoom(1);
     const QSizeF image = pictureSize();
     if (image.isEmpty())
@@ -172,12 +167,12 @@ void XJZoomingScrollView::setMaxMinZoomScalesForCurrentBounds() {
     qreal minScale = qMin(xScale, yScale);
     if (xScale >= 1 && yScale >= 1)
         minScale = 0.9;
-    m_maximumZoomScale = kPhoneMaxScale;
-    m_minimumZoomScale = minScale;
+    setMaximumZoomScale(kPhoneMaxScale);
+    setMinimumZoomScale(minScale);
     applyZoom(initialZoomScaleWithMinScale());
-    if (m_zoomScale != minScale) {
-        setContentOffset(QPointF((image.width() * m_zoomScale - page.width()) / 2,
-                                 (image.height() * m_zoomScale - page.height()) / 2));
+    if (zoomScale() != minScale) {
+        setContentOffset(QPointF((image.width() * zoomScale() - page.width()) / 2,
+                                 (image.height() * zoomScale() - page.height()) / 2));
         setScrollEnabled(false);
     }
     layoutSubviews();
@@ -205,107 +200,6 @@ void XJZoomingScrollView::layoutSubviews() {
 
 QWidget* XJZoomingScrollView::viewForZoomingInScrollView() const { return m_photoImageView; }
 
-void XJZoomingScrollView::applyZoom(qreal scale) {
-    m_zoomScale = scale;
-    const QSizeF image = pictureSize();
-    if (image.isEmpty())
-        return;
-    const QRectF frame = subviewFrame(m_photoImageView);
-    setSubviewFrame(m_photoImageView, QRectF(frame.topLeft(), image * scale));
-    setContentSize(image * scale);
-}
-
-QPointF XJZoomingScrollView::clampedOffset(const QPointF& offset, qreal scale) const {
-    const QSizeF content = pictureSize() * scale;
-    const QSizeF page = boundsSize();
-    return QPointF(qBound<qreal>(0, offset.x(), qMax<qreal>(0, content.width() - page.width())),
-                   qBound<qreal>(0, offset.y(), qMax<qreal>(0, content.height() - page.height())));
-}
-
-void XJZoomingScrollView::setZoomScale(qreal scale, bool animated) {
-    // Keeps the middle of the visible area where it is in the picture.
-    const QPointF middle(boundsSize().width() / 2, boundsSize().height() / 2);
-    const QPointF offset = m_zoomScale > 0 ? (contentOffset() + middle) / m_zoomScale * scale - middle : contentOffset();
-    if (animated) {
-        animateZoom(scale, clampedOffset(offset, scale));
-        return;
-    }
-    platform::ViewAnimation::removeAnimations(m_zoomTarget);
-    applyZoom(scale);
-    setContentOffset(clampedOffset(offset, scale));
-    scrollViewDidZoom();
-}
-
-void XJZoomingScrollView::zoomToRect(const QRectF& rect, bool animated) {
-    const QSizeF page = boundsSize();
-    if (rect.width() <= 0 || rect.height() <= 0 || page.isEmpty())
-        return;
-    const qreal scale = qBound(m_minimumZoomScale, qMin(page.width() / rect.width(), page.height() / rect.height()),
-                               m_maximumZoomScale);
-    const QPointF offset = clampedOffset(
-        QPointF(rect.center().x() * scale - page.width() / 2, rect.center().y() * scale - page.height() / 2), scale);
-    if (animated) {
-        animateZoom(scale, offset);
-        return;
-    }
-    platform::ViewAnimation::removeAnimations(m_zoomTarget);
-    applyZoom(scale);
-    setContentOffset(offset);
-    scrollViewDidZoom();
-}
-
-void XJZoomingScrollView::animateZoom(qreal scale, const QPointF& offset) {
-    // Zoom and offset move as one value so that each frame shows a consistent pair.
-    const QRectF from(contentOffset(), QSizeF(m_zoomScale, 0));
-    const QRectF to(offset, QSizeF(scale, 0));
-    QPointer<XJZoomingScrollView> self(this);
-    platform::ViewAnimation::animate(kZoomAnimationMs, 0, platform::AnimationCurve::EaseInOut, [&] {
-        platform::ViewAnimation::setValue(m_zoomTarget, "zoom", from, to, [self](const QVariant& v) {
-            if (!self)
-                return;
-            const QRectF r = v.toRectF();
-            self->applyZoom(r.width());
-            self->setContentOffset(r.topLeft());
-            self->scrollViewDidZoom();
-        });
-    });
-}
-
-bool XJZoomingScrollView::isZooming() const { return platform::ViewAnimation::isAnimating(m_zoomTarget); }
-
-void XJZoomingScrollView::pinch(qreal factor, const QPointF& viewportPoint) {
-    if (pictureSize().isEmpty() || m_zoomScale <= 0 || factor <= 0)
-        return;
-    scrollViewWillBeginZooming(m_photoImageView);
-    const qreal scale = qBound(m_minimumZoomScale, m_zoomScale * factor, m_maximumZoomScale);
-    const QRectF frame = subviewFrame(m_photoImageView);
-    const QPointF inPicture = (contentPoint(viewportPoint) - frame.topLeft()) / m_zoomScale;
-    platform::ViewAnimation::removeAnimations(m_zoomTarget);
-    applyZoom(scale);
-    setContentOffset(clampedOffset(inPicture * scale - viewportPoint, scale));
-    scrollViewDidZoom();
-}
-
-void XJZoomingScrollView::wheelEvent(QWheelEvent* event) {
-    if (event->modifiers() & Qt::ControlModifier) {
-        pinch(std::pow(1.002, event->angleDelta().y()), event->position());
-        event->accept();
-        return;
-    }
-    platform::ScrollView::wheelEvent(event);
-}
-
-bool XJZoomingScrollView::event(QEvent* event) {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            pinch(1 + gesture->value(), viewport()->mapFromGlobal(gesture->globalPosition()));
-            return true;
-        }
-    }
-    return platform::ScrollView::event(event);
-}
-
 // ---------------------------------------------------------------- delegate
 
 void XJZoomingScrollView::scrollViewWillBeginDragging(platform::ScrollView*) {
@@ -313,7 +207,7 @@ void XJZoomingScrollView::scrollViewWillBeginDragging(platform::ScrollView*) {
         m_photoBrowser->cancelControlHiding();
 }
 
-void XJZoomingScrollView::scrollViewWillBeginZooming(QWidget*) {
+void XJZoomingScrollView::scrollViewWillBeginZooming() {
     setScrollEnabled(true);
     if (m_photoBrowser)
         m_photoBrowser->cancelControlHiding();
@@ -341,10 +235,10 @@ void XJZoomingScrollView::handleSingleTap(const QPointF&) {
 void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
     if (m_photoBrowser)
         m_photoBrowser->cancelPreviousPerformRequests();
-    if (m_zoomScale != m_minimumZoomScale && m_zoomScale != initialZoomScaleWithMinScale()) {
-        setZoomScale(m_minimumZoomScale, true);
-    } else if (m_minimumZoomScale + m_maximumZoomScale > 0) {
-        const qreal scale = (m_maximumZoomScale + m_minimumZoomScale) / 2;
+    if (zoomScale() != minimumZoomScale() && zoomScale() != initialZoomScaleWithMinScale()) {
+        setZoomScale(minimumZoomScale(), true);
+    } else if (minimumZoomScale() + maximumZoomScale() > 0) {
+        const qreal scale = (maximumZoomScale() + minimumZoomScale()) / 2;
         const QSizeF page = boundsSize();
         const qreal w = page.width() / scale;
         const qreal h = page.height() / scale;
@@ -369,9 +263,9 @@ static QPointF backgroundTapPoint(const QPointF& point, qreal zoom, const QPoint
 }
 
 void XJZoomingScrollView::viewSingleTapDetected(XJTapDetectingView*, const QPointF& point) {
-    handleSingleTap(backgroundTapPoint(point, m_zoomScale, contentOffset()));
+    handleSingleTap(backgroundTapPoint(point, zoomScale(), contentOffset()));
 }
 
 void XJZoomingScrollView::viewDoubleTapDetected(XJTapDetectingView*, const QPointF& point) {
-    handleDoubleTap(backgroundTapPoint(point, m_zoomScale, contentOffset()));
+    handleDoubleTap(backgroundTapPoint(point, zoomScale(), contentOffset()));
 }
