@@ -20,12 +20,7 @@ XJGridViewController::XJGridViewController(QObject* parent) : platform::ViewCont
     }
 }
 
-XJGridViewController::~XJGridViewController() {
-    if (m_collectionView) {
-        m_collectionView->setDataSource(nullptr);
-        m_collectionView->setDelegate(nullptr);
-    }
-}
+XJGridViewController::~XJGridViewController() = default;
 
 platform::CollectionView* XJGridViewController::collectionView() {
     view();

@@ -70,6 +70,6 @@ private:
     bool m_selectionMode = false;
     QPointer<XJPhotoBrowser> m_browser;
     QPointF m_initialContentOffset{0, NoOffset};
-    platform::CollectionView* m_collectionView = nullptr;
+    QPointer<platform::CollectionView> m_collectionView; // may die with the browser's view first
     bool m_laidOutUpright = true;
 };
