@@ -101,7 +101,7 @@ private slots:
 
     void theGridShowsThumbnailsAndATapOpensThatPhoto() {
         openOnGrid(12);
-        XJGridViewController* grid = browser->gridController();
+        QPointer<XJGridViewController> grid = browser->gridController();
         QVERIFY(grid);
         QVERIFY(!browser->showGrid());
         QVERIFY(grid->view()->isVisible());
@@ -151,7 +151,7 @@ private slots:
         settle();
         QCOMPARE(browser->pagingScrollView()->geometry(), QRect(-10, 0, 395, 667));
         QVERIFY(rig->pageAt(2));
-        QVERIFY(grid->view()->isHidden());
+        QVERIFY(!grid); // gone with its view
         // Then the bars fade out by themselves after 5 s.
         rig->advance(4990);
         QCOMPARE(rig->barAlpha(), 1.0);

@@ -680,6 +680,8 @@ void XJPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanen
     if (numberOfPhotos() == 0 || m_gridController || m_alwaysShowControls)
         hidden = false;
     cancelControlHiding();
+    if (!m_pagingScrollView)
+        return; // the view is being torn down
     const int duration = animated ? kControlsAnimationMs : 0;
     const qreal alpha = hidden ? 0 : 1;
 
@@ -883,7 +885,7 @@ void XJPhotoBrowser::hideGrid() {
             platform::setFrame(gridView, bounds.translated(0, sign * bounds.height()));
             platform::setFrame(m_pagingScrollView, frameForPagingScrollView());
         },
-        [self, grid, visible](bool) {
+        [self, grid, visible](bool finished) {
             if (grid) {
                 grid->willMoveToParentViewController(nullptr);
                 if (visible)
@@ -892,7 +894,7 @@ void XJPhotoBrowser::hideGrid() {
                 grid->removeFromParentViewController();
                 grid->deleteLater();
             }
-            if (self)
+            if (self && finished)
                 self->setControlsHidden(false, true, false);
         },
         this);
