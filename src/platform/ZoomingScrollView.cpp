@@ -30,6 +30,10 @@ void ZoomingScrollView::applyZoom(qreal scale) {
     const QRectF frame = subviewFrame(m_zoomingView);
     setSubviewFrame(m_zoomingView, QRectF(frame.topLeft(), m_naturalSize * scale));
     setContentSize(m_naturalSize * scale);
+    // The offset stays within the content, as a change of zoom keeps it.
+    const QPointF offset = clampedOffset(contentOffset(), scale);
+    if (offset != contentOffset())
+        setContentOffset(offset);
 }
 
 QPointF ZoomingScrollView::clampedOffset(const QPointF& offset, qreal scale) const {

@@ -44,7 +44,8 @@ protected:
     virtual void scrollViewWillBeginZooming() {}
     // After every step of a zoom.
     virtual void scrollViewDidZoom() {}
-    // Sets the zoom at once: the zooming view's size and the content size.
+    // Sets the zoom at once: the zooming view's size, the content size, and
+    // the offset brought back within the content.
     void applyZoom(qreal scale);
     QPointF clampedOffset(const QPointF& offset, qreal scale) const;
 

@@ -76,7 +76,9 @@ void KVLImageZoomAnimationController::animateZoomInTransition(const KVLImageTran
                 platform::setAlpha(fromView, 0);
             platform::setFrame(flying, target.toAlignedRect());
         },
-        [fromView, flyingRef, complete](bool) {
+        [fromView, flyingRef, complete](bool finished) {
+            if (!finished)
+                return; // a view of the transition is going away with its window
             if (fromView)
                 platform::setAlpha(fromView, 1);
             delete flyingRef;
@@ -113,7 +115,9 @@ void KVLImageZoomAnimationController::animateZoomOutTransition(const KVLImageTra
                 platform::setAlpha(toView, 1);
             platform::setFrame(flying, end);
         },
-        [reference, flyingRef, complete](bool) {
+        [reference, flyingRef, complete](bool finished) {
+            if (!finished)
+                return;
             if (reference)
                 platform::setAlpha(reference, 1);
             delete flyingRef;

@@ -58,8 +58,8 @@ void LMRTipView::showTip() {
             platform::setScale(this, 1);
             platform::setAlpha(this, 1);
         },
-        [self](bool) {
-            if (self)
+        [self](bool finished) {
+            if (self && finished)
                 self->hideTip();
         },
         this);

@@ -7,6 +7,7 @@
 #include "shell/KVLImageViewController.h"
 #include "shell/LMRTipView.h"
 #include "support/FakeServices.h"
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -131,6 +132,7 @@ private slots:
         QVERIFY(StatusBar::shared().isHidden());
         QCOMPARE(platform::alpha(screen->thumbnail), 0.0); // hidden while the viewer is up
         QCOMPARE(platform::alpha(window->rootViewController()->view()), 1.0);
+        testsupport::saveScreenshot(window, QStringLiteral("image-viewer"));
     }
 
     // Single tap, double tap and the end of a drag, at the smallest zoom and

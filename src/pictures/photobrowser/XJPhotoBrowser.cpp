@@ -237,6 +237,9 @@ void XJPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
         jumpToPageAtIndex(m_currentPageIndex, false);
         if (!m_viewIsActive)
             tilePages();
+        // The index was stored before the jump, so the scroll did not count
+        // as a change of page: the layout pass that would follow here does.
+        didStartViewingPageAtIndex(m_currentPageIndex);
     }
 }
 
@@ -319,10 +322,7 @@ void XJPhotoBrowser::viewDidLoad() {
     platform::fitViewport(m_pagingScrollView);
     m_pagingScrollView->setPagingEnabled(true);
     m_pagingScrollView->setDelegate(this);
-    m_pagingScrollView->viewport()->setAutoFillBackground(true);
-    QPalette black = m_pagingScrollView->viewport()->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_pagingScrollView->viewport()->setPalette(black);
+    xjFillBlack(m_pagingScrollView->viewport());
     m_pagingScrollView->setContentSize(contentSizeForPagingScrollView());
     m_pagingScrollView->show();
 
@@ -330,8 +330,7 @@ void XJPhotoBrowser::viewDidLoad() {
     m_toolbar = new QWidget(v);
     m_toolbar->setGeometry(frameForToolbar());
     m_toolbar->hide();
-    m_toolbar->setAutoFillBackground(true);
-    m_toolbar->setPalette(black);
+    xjFillBlack(m_toolbar);
 
     if (m_displayNavArrows) {
         m_previousButton = new BarButtonItem(platform::Images::named(QStringLiteral("UIBarButtonItemArrowLeft")),
@@ -868,6 +867,8 @@ void XJPhotoBrowser::hideGrid() {
     const QRect paging = frameForPagingScrollView();
 
     m_currentGridContentOffset = m_gridController->collectionView()->contentOffset();
+    // From here the pages follow the view's layout again.
+    m_skipNextPagingScrollViewPositioning = false;
     m_pagingScrollView->setGeometry(paging.translated(0, -sign * paging.height()));
 
     QPointer<XJGridViewController> grid = m_gridController;

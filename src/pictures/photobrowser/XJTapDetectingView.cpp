@@ -8,6 +8,14 @@ namespace {
 constexpr qreal kTapSlop = 8;
 } // namespace
 
+void xjFillBlack(QWidget* view) {
+    view->setAutoFillBackground(true);
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::Base, Qt::black);
+    view->setPalette(pal);
+}
+
 XJTapCounter::XJTapCounter(QWidget* view, Handler handler)
     : QObject(view), m_view(view), m_handler(std::move(handler)) {
     view->installEventFilter(this);
@@ -54,10 +62,7 @@ bool XJTapCounter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 XJTapDetectingView::XJTapDetectingView(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    xjFillBlack(this);
     new XJTapCounter(this, [this](int count, const QPointF& point) { tapDetected(count, point); });
 }
 

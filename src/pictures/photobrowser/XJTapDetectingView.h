@@ -10,6 +10,10 @@
 class XJTapDetectingView;
 class XJTapDetectingImageView;
 
+// Fills the view with black, a scroll area's viewport included (it fills with
+// the palette's base colour where other views use the window colour).
+void xjFillBlack(QWidget* view);
+
 // Points are in the coordinates of the view that was tapped.
 class XJTapDetectingViewDelegate {
 public:

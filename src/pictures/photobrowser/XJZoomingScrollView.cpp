@@ -36,10 +36,7 @@ XJZoomingScrollView::XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* 
         this, XJPHOTO_PROGRESS_NOTIFICATION,
         [this](const platform::Notification& n) { setProgressFromNotification(n); });
 
-    viewport()->setAutoFillBackground(true);
-    QPalette pal = viewport()->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    viewport()->setPalette(pal);
+    xjFillBlack(viewport());
     setDelegate(this);
 }
 
