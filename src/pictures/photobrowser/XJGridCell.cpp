@@ -2,38 +2,19 @@
 
 #include "XJGridViewController.h"
 #include "XJPhotoBrowser.h"
+#include "platform/Button.h"
 #include "platform/CircularProgressView.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewAnimation.h"
 
-#include <QPainter>
 #include <cmath>
 
 namespace {
 
 constexpr int kIndicatorSide = 24;
 constexpr int kToggleSide = 44;
-
-// A toggle drawn with one picture per state, without dimming while pressed.
-class ImageToggle : public QAbstractButton {
-public:
-    explicit ImageToggle(QWidget* parent) : QAbstractButton(parent) { setCheckable(true); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const QImage image = platform::Images::named(isChecked() ? QStringLiteral("ImageSelectedSmallOn")
-                                                                 : QStringLiteral("ImageSelectedSmallOff"));
-        if (image.isNull())
-            return;
-        QPainter p(this);
-        const QSizeF size = image.deviceIndependentSize();
-        p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), image);
-    }
-    // The cell flips the toggle itself when it is pressed.
-    void nextCheckState() override {}
-};
 
 } // namespace
 
@@ -42,7 +23,9 @@ XJGridCell::XJGridCell(QWidget* parent) : platform::CollectionViewCell(parent) {
     m_imageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* toggle = new ImageToggle(contentView());
+    auto* toggle = new platform::Button(contentView());
+    toggle->setImage(platform::Images::named(QStringLiteral("ImageSelectedSmallOff")));
+    toggle->setImage(platform::Images::named(QStringLiteral("ImageSelectedSmallOn")), platform::ControlState::Selected);
     toggle->resize(kToggleSide, kToggleSide);
     toggle->hide();
     connect(toggle, &QAbstractButton::pressed, this, &XJGridCell::selectionButtonPressed);
@@ -73,7 +56,7 @@ void XJGridCell::resizeEvent(QResizeEvent* event) {
 
 void XJGridCell::setIsSelected(bool selected) {
     m_isSelected = selected;
-    m_selectedButton->setChecked(selected);
+    m_selectedButton->setSelected(selected);
 }
 
 void XJGridCell::setPhoto(const XJPhoto::Ptr& photo) {

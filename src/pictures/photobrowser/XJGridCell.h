@@ -3,12 +3,12 @@
 #include "XJPhoto.h"
 #include "platform/CollectionView.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <limits>
 
 class XJGridViewController;
 namespace platform {
+class Button;
 class CircularProgressView;
 class ImageView;
 class Notification;
@@ -24,7 +24,7 @@ public:
     platform::ImageView* imageView() const { return m_imageView; }
     platform::ImageView* loadingError() const { return m_loadingError; }
     platform::CircularProgressView* loadingIndicator() const { return m_loadingIndicator; }
-    QAbstractButton* selectedButton() const { return m_selectedButton; }
+    platform::Button* selectedButton() const { return m_selectedButton; }
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on) { m_selectionMode = on; }
     bool isSelected() const { return m_isSelected; }
@@ -54,7 +54,7 @@ private:
     platform::ImageView* m_imageView;
     platform::ImageView* m_loadingError = nullptr;
     platform::CircularProgressView* m_loadingIndicator;
-    QAbstractButton* m_selectedButton;
+    platform::Button* m_selectedButton;
     bool m_selectionMode = false;
     bool m_isSelected = false;
     QPointer<XJGridViewController> m_gridController;

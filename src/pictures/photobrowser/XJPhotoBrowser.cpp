@@ -125,21 +125,10 @@ XJPhotoBrowser::~XJPhotoBrowser() {
         delete m_toolbar;
 }
 
-void XJPhotoBrowser::setDelegate(XJPhotoBrowserDelegate* delegate) {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}
-
-XJPhotoBrowserDelegate* XJPhotoBrowser::delegate() const {
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
 void XJPhotoBrowser::setMyTopView(QWidget* view) {
     if (m_myTopView == view)
         return;
-    if (m_myTopView && (!m_myTopView->parent() || m_myTopView->parentWidget() == (isViewLoaded() ? this->view() : nullptr)))
-        delete m_myTopView;
+    delete m_myTopView;
     m_myTopView = view;
     if (view && isViewLoaded() && m_gridController) {
         view->setParent(this->view());
@@ -347,7 +336,7 @@ void XJPhotoBrowser::viewDidLoad() {
 
     reloadData();
 
-    m_longPress = new XJLongPressDetector(m_pagingScrollView, [this] { actionButtonPressed(); });
+    new XJLongPressDetector(m_pagingScrollView, [this] { actionButtonPressed(); });
 }
 
 void XJPhotoBrowser::viewWillAppear(bool animated) {
@@ -481,6 +470,8 @@ void XJPhotoBrowser::layoutVisiblePages() {
     m_pagingScrollView->setContentOffset(contentOffsetForPageAtIndex(indexPriorToLayout));
     tilePages();
     didStartViewingPageAtIndex(m_currentPageIndex);
+    if (m_gridController)
+        platform::setFrame(m_gridController->view(), bounds);
     m_currentPageIndex = indexPriorToLayout;
     m_performingLayout = false;
 }
@@ -779,15 +770,6 @@ void XJPhotoBrowser::actionButtonPressed() {
     if (delegate())
         delegate()->actionButtonPressedForPhotoAtIndex(this, m_currentPageIndex);
     setControlsHidden(false, true, true);
-}
-
-void XJPhotoBrowser::doneButtonPressed() {
-    if (!m_doneButton)
-        return;
-    dismissViewController(true, [browser = QPointer<XJPhotoBrowser>(this)] {
-        if (browser && browser->delegate())
-            browser->delegate()->photoBrowserDidFinishModalPresentation(browser);
-    });
 }
 
 void XJPhotoBrowser::clickGoBack() {

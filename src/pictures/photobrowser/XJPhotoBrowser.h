@@ -18,7 +18,6 @@
 
 class XJPhotoBrowser;
 class XJZoomingScrollView;
-class XJLongPressDetector;
 namespace platform {
 class BarButtonItem;
 }
@@ -98,9 +97,9 @@ public:
     ~XJPhotoBrowser() override;
 
     // Configuration.
-    XJPhotoBrowserDelegate* delegate() const;
+    XJPhotoBrowserDelegate* delegate() const { return m_delegate.get(); }
     // Not owned; forgotten when the delegate is a QObject that is destroyed.
-    void setDelegate(XJPhotoBrowserDelegate* delegate);
+    void setDelegate(XJPhotoBrowserDelegate* delegate) { m_delegate.set(delegate); }
     bool zoomPhotosToFill() const { return m_zoomPhotosToFill; }
     void setZoomPhotosToFill(bool on) { m_zoomPhotosToFill = on; }
     bool displayNavArrows() const { return m_displayNavArrows; }
@@ -157,7 +156,6 @@ public:
     XJGridViewController* gridController() const { return m_gridController; }
 
     void actionButtonPressed();
-    void doneButtonPressed();
     void didReceiveMemoryWarning();
 
     // Calls aimed at the browser after a delay (a page's single tap), all
@@ -217,9 +215,7 @@ private:
     void clampCurrentIndex();
     qreal pageWidth() const;
 
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
-    XJPhotoBrowserDelegate* m_delegate = nullptr;
+    platform::InterfacePointer<XJPhotoBrowserDelegate> m_delegate;
     bool m_zoomPhotosToFill = true;
     bool m_displayNavArrows = false;
     bool m_displayActionButton = true;
@@ -248,10 +244,8 @@ private:
     platform::BarButtonItem* m_previousButton = nullptr;
     platform::BarButtonItem* m_nextButton = nullptr;
     platform::BarButtonItem* m_actionButton = nullptr;
-    platform::BarButtonItem* m_doneButton = nullptr;
     platform::Scheduler::TaskId m_controlVisibilityTimer = 0;
     QList<platform::Scheduler::TaskId> m_delayedCalls;
-    XJLongPressDetector* m_longPress = nullptr;
 
     QPointer<XJGridViewController> m_gridController;
     QPointF m_currentGridContentOffset;
