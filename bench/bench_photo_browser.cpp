@@ -9,6 +9,7 @@
 //                  page (after a short warm-up pass, so that it measures the
 //                  browser rather than the allocator filling its pools)
 // None of them should grow with the album's length.
+#include "BenchPictures.h"
 #include "pictures/photobrowser/XJPhotoBrowser.h"
 #include "pictures/photobrowser/XJZoomingScrollView.h"
 #include "platform/Configuration.h"
@@ -16,11 +17,9 @@
 #include "platform/Window.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -28,21 +27,6 @@
 namespace {
 
 constexpr int kDistinctPictures = 8;
-
-QByteArray makeJpeg(int seed) {
-    QImage image(750, 1000, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 45) % 360, 150, 210));
-    QPainter p(&image);
-    for (int i = 0; i < 30; ++i)
-        p.fillRect((i * 71 + seed * 13) % 700, (i * 113 + seed * 17) % 950, 50, 50,
-                   QColor::fromHsv((i * 31) % 360, 200, 170));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
 
 // Resident memory of the process in kB.
 qint64 residentKb() {
@@ -69,7 +53,7 @@ struct Files {
     explicit Files(int count) {
         QList<QByteArray> jpegs;
         for (int i = 0; i < kDistinctPictures; ++i)
-            jpegs << makeJpeg(i);
+            jpegs << bench::jpeg(i, 750, 1000);
         for (int i = 0; i < count; ++i) {
             const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
             QFile f(path);
