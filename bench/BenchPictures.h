@@ -16,8 +16,8 @@ inline QByteArray jpeg(int seed, int w, int h) {
     QPainter p(&image);
     const int side = qMax(8, w / 12);
     for (int i = 0; i < 24; ++i)
-        p.fillRect((i * 53 + seed * 7) % qMax(1, w - side), (i * 97 + seed * 11) % qMax(1, h - side), side, side,
-                   QColor::fromHsv((i * 29) % 360, 200, 180));
+        p.fillRect((i * 53 + seed * 7) % qMax(1, w - side), (i * 97 + seed * 11) % qMax(1, h - side), side,
+                   side, QColor::fromHsv((i * 29) % 360, 200, 180));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -31,11 +31,9 @@ constexpr int kDistinctPictures = 8;
 // Resident memory of the process in kB.
 qint64 residentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
+    if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
@@ -71,16 +69,14 @@ Files& files() {
 
 XJZoomingScrollView* pageAt(XJPhotoBrowser* browser, std::size_t index) {
     for (XJZoomingScrollView* page : browser->visiblePages())
-        if (page->index() == index)
-            return page;
+        if (page->index() == index) return page;
     return nullptr;
 }
 
 void waitForPicture(XJPhotoBrowser* browser, std::size_t index) {
     for (;;) {
         XJZoomingScrollView* page = pageAt(browser, index);
-        if (page && (!page->photoImageView()->image().isNull() || page->loadingError()))
-            return;
+        if (page && (!page->photoImageView()->image().isNull() || page->loadingError())) return;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -131,19 +127,23 @@ void BM_PageThroughLocalAlbum(benchmark::State& state) {
         waitForPicture(browser, 0);
         state.ResumeTiming();
     }
-    state.counters["per_page"] = benchmark::Counter(double(pagesTurned), benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+    state.counters["per_page"] =
+        benchmark::Counter(double(pagesTurned), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pages"] = mostPages;
     state.counters["pictures"] = mostPictures;
     state.counters["rss_growth_MB"] = double(growthKb) / 1024.0;
 }
-BENCHMARK(BM_PageThroughLocalAlbum)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageThroughLocalAlbum)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

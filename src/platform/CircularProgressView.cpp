@@ -12,8 +12,7 @@ CircularProgressView::CircularProgressView(QWidget* parent) : QWidget(parent) {
 
 void CircularProgressView::setProgress(qreal progress) {
     progress = qBound<qreal>(0, progress, 1);
-    if (progress == m_progress)
-        return;
+    if (progress == m_progress) return;
     m_progress = progress;
     update();
 }
@@ -40,8 +39,7 @@ void CircularProgressView::setProgressTintColor(const QColor& color) {
 
 void CircularProgressView::paintEvent(QPaintEvent*) {
     const qreal side = qMin(width(), height());
-    if (side <= 0)
-        return;
+    if (side <= 0) return;
     const qreal radius = side / 2;
     const qreal thickness = qMax<qreal>(1, radius * m_thicknessRatio);
     const QRectF ring = QRectF((width() - side) / 2, (height() - side) / 2, side, side)
@@ -51,8 +49,7 @@ void CircularProgressView::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(m_track, thickness));
     p.drawEllipse(ring);
-    if (m_progress <= 0)
-        return;
+    if (m_progress <= 0) return;
     p.setPen(QPen(m_fill, thickness, Qt::SolidLine, m_roundedCorners ? Qt::RoundCap : Qt::FlatCap));
     // Qt counts angles anticlockwise from three o'clock in 1/16 degree.
     p.drawArc(ring, 90 * 16, -int(m_progress * 360 * 16));

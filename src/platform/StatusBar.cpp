@@ -8,15 +8,13 @@ StatusBar& StatusBar::shared() {
 }
 
 void StatusBar::setHidden(bool hidden, bool animated) {
-    if (hidden == m_hidden)
-        return;
+    if (hidden == m_hidden) return;
     m_hidden = hidden;
     emit changed(animated);
 }
 
 void StatusBar::setStyle(Style style) {
-    if (style == m_style)
-        return;
+    if (style == m_style) return;
     m_style = style;
     emit changed(false);
 }

@@ -10,8 +10,7 @@ namespace platform {
 
 void fitViewport(ScrollView* scrollView) {
     const QRect area = scrollView->contentsRect();
-    if (scrollView->viewport()->geometry() != area)
-        scrollView->viewport()->setGeometry(area);
+    if (scrollView->viewport()->geometry() != area) scrollView->viewport()->setGeometry(area);
 }
 
 ZoomingScrollView::ZoomingScrollView(QWidget* parent) : ScrollView(parent), m_zoomTarget(new QObject(this)) {}
@@ -25,15 +24,13 @@ void ZoomingScrollView::setZoomingView(QWidget* view) {
 
 void ZoomingScrollView::applyZoom(qreal scale) {
     m_zoomScale = scale;
-    if (!m_zoomingView || m_naturalSize.isEmpty())
-        return;
+    if (!m_zoomingView || m_naturalSize.isEmpty()) return;
     const QRectF frame = subviewFrame(m_zoomingView);
     setSubviewFrame(m_zoomingView, QRectF(frame.topLeft(), m_naturalSize * scale));
     setContentSize(m_naturalSize * scale);
     // The offset stays within the content, as a change of zoom keeps it.
     const QPointF offset = clampedOffset(contentOffset(), scale);
-    if (offset != contentOffset())
-        setContentOffset(offset);
+    if (offset != contentOffset()) setContentOffset(offset);
 }
 
 QPointF ZoomingScrollView::clampedOffset(const QPointF& offset, qreal scale) const {
@@ -59,12 +56,13 @@ void ZoomingScrollView::setZoomScale(qreal scale, bool animated) {
 
 void ZoomingScrollView::zoomToRect(const QRectF& rect, bool animated) {
     const QSizeF page = boundsSize();
-    if (rect.width() <= 0 || rect.height() <= 0 || page.isEmpty())
-        return;
-    const qreal scale = qBound(m_minimumZoomScale, qMin(page.width() / rect.width(), page.height() / rect.height()),
-                               m_maximumZoomScale);
+    if (rect.width() <= 0 || rect.height() <= 0 || page.isEmpty()) return;
+    const qreal scale =
+        qBound(m_minimumZoomScale, qMin(page.width() / rect.width(), page.height() / rect.height()),
+               m_maximumZoomScale);
     const QPointF offset = clampedOffset(
-        QPointF(rect.center().x() * scale - page.width() / 2, rect.center().y() * scale - page.height() / 2), scale);
+        QPointF(rect.center().x() * scale - page.width() / 2, rect.center().y() * scale - page.height() / 2),
+        scale);
     if (animated) {
         animateZoom(scale, offset);
         return;
@@ -82,8 +80,7 @@ void ZoomingScrollView::animateZoom(qreal scale, const QPointF& offset) {
     QPointer<ZoomingScrollView> self(this);
     ViewAnimation::animate(kZoomAnimationMs, 0, AnimationCurve::EaseInOut, [&] {
         ViewAnimation::setValue(m_zoomTarget, "zoom", from, to, [self](const QVariant& v) {
-            if (!self)
-                return;
+            if (!self) return;
             const QRectF r = v.toRectF();
             self->applyZoom(r.width());
             self->setContentOffset(r.topLeft());
@@ -92,14 +89,16 @@ void ZoomingScrollView::animateZoom(qreal scale, const QPointF& offset) {
     });
 }
 
-bool ZoomingScrollView::isZoomAnimating() const { return ViewAnimation::isAnimating(m_zoomTarget); }
+bool ZoomingScrollView::isZoomAnimating() const {
+    return ViewAnimation::isAnimating(m_zoomTarget);
+}
 
 void ZoomingScrollView::pinch(qreal factor, const QPointF& viewportPoint) {
-    if (!m_zoomingView || m_naturalSize.isEmpty() || m_zoomScale <= 0 || factor <= 0)
-        return;
+    if (!m_zoomingView || m_naturalSize.isEmpty() || m_zoomScale <= 0 || factor <= 0) return;
     scrollViewWillBeginZooming();
     const qreal scale = qBound(m_minimumZoomScale, m_zoomScale * factor, m_maximumZoomScale);
-    const QPointF inView = (contentPoint(viewportPoint) - subviewFrame(m_zoomingView).topLeft()) / m_zoomScale;
+    const QPointF inView =
+        (contentPoint(viewportPoint) - subviewFrame(m_zoomingView).topLeft()) / m_zoomScale;
     ViewAnimation::removeAnimations(m_zoomTarget);
     applyZoom(scale);
     setContentOffset(clampedOffset(inView * scale - viewportPoint, scale));
@@ -116,17 +115,19 @@ void ZoomingScrollView::wheelEvent(QWheelEvent* event) {
 }
 
 bool ZoomingScrollView::nativePinch(QEvent* event) {
-    if (event->type() != QEvent::NativeGesture)
-        return false;
+    if (event->type() != QEvent::NativeGesture) return false;
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
-    if (gesture->gestureType() != Qt::ZoomNativeGesture)
-        return false;
+    if (gesture->gestureType() != Qt::ZoomNativeGesture) return false;
     pinch(1 + gesture->value(), viewport()->mapFromGlobal(gesture->globalPosition()));
     return true;
 }
 
-bool ZoomingScrollView::event(QEvent* event) { return nativePinch(event) || ScrollView::event(event); }
+bool ZoomingScrollView::event(QEvent* event) {
+    return nativePinch(event) || ScrollView::event(event);
+}
 
-bool ZoomingScrollView::viewportEvent(QEvent* event) { return nativePinch(event) || ScrollView::viewportEvent(event); }
+bool ZoomingScrollView::viewportEvent(QEvent* event) {
+    return nativePinch(event) || ScrollView::viewportEvent(event);
+}
 
 } // namespace platform

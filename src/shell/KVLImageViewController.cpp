@@ -28,7 +28,8 @@ ViewController* rootOf(ViewController* controller) {
 // The screen the user sees inside a container.
 ViewController* visibleScreen(ViewController* controller) {
     for (;;) {
-        if (auto* nav = qobject_cast<platform::NavigationController*>(controller); nav && nav->topViewController())
+        if (auto* nav = qobject_cast<platform::NavigationController*>(controller);
+            nav && nav->topViewController())
             controller = nav->topViewController();
         else if (auto* tabs = qobject_cast<platform::TabBarController*>(controller);
                  tabs && tabs->selectedViewController())
@@ -49,13 +50,16 @@ KVLImageViewController::KVLImageViewController(const QImage& image, QObject* par
     : ViewController(parent), m_image(image) {}
 
 KVLImageViewController::~KVLImageViewController() {
-    if (m_referenceImageView)
-        platform::setAlpha(m_referenceImageView, 1);
+    if (m_referenceImageView) platform::setAlpha(m_referenceImageView, 1);
 }
 
-KVLImageViewControllerDelegate* KVLImageViewController::delagate() const { return m_delagate.get(); }
+KVLImageViewControllerDelegate* KVLImageViewController::delagate() const {
+    return m_delagate.get();
+}
 
-void KVLImageViewController::setDelagate(KVLImageViewControllerDelegate* delegate) { m_delagate.set(delegate); }
+void KVLImageViewController::setDelagate(KVLImageViewControllerDelegate* delegate) {
+    m_delagate.set(delegate);
+}
 
 void KVLImageViewController::viewDidLoad() {
     ViewController::viewDidLoad();
@@ -104,8 +108,7 @@ void KVLImageViewController::viewDidLoad() {
 
 void KVLImageViewController::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
-    if (!m_scrollView)
-        return;
+    if (!m_scrollView) return;
     QWidget* v = view();
     m_scrollView->setGeometry(v->rect());
     platform::fitViewport(m_scrollView);
@@ -114,7 +117,8 @@ void KVLImageViewController::viewDidLayoutSubviews() {
         m_scrollView->setSubviewFrame(m_imageView, QRectF(QPointF(0, 0), m_scrollView->boundsSize()));
         m_scrollView->setContentSize(m_scrollView->boundsSize());
     }
-    m_downloadButton->move(v->width() - kButtonSide - kButtonMargin, v->height() - kButtonSide - kButtonMargin);
+    m_downloadButton->move(v->width() - kButtonSide - kButtonMargin,
+                           v->height() - kButtonSide - kButtonMargin);
     m_downloadButton->raise();
 }
 
@@ -128,7 +132,9 @@ void KVLImageViewController::viewWillDisappear(bool animated) {
     platform::StatusBar::shared().setHidden(prefersHiddenStatusBar(presentingViewController()));
 }
 
-QWidget* KVLImageViewController::viewForZoomingInScrollView() const { return m_imageView; }
+QWidget* KVLImageViewController::viewForZoomingInScrollView() const {
+    return m_imageView;
+}
 
 bool KVLImageViewController::isAtMinimumZoom() const {
     return m_scrollView && m_scrollView->zoomScale() == m_scrollView->minimumZoomScale();
@@ -157,8 +163,7 @@ void KVLImageViewController::handleDoubleTap(const QPointF& point) {
 }
 
 void KVLImageViewController::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (isAtMinimumZoom())
-        dismissWithZoom();
+    if (isAtMinimumZoom()) dismissWithZoom();
 }
 
 void KVLImageViewController::downloadTap() {
@@ -180,10 +185,10 @@ void KVLImageViewController::downloadTap() {
 
 // ---------------------------------------------------------------- transitions
 
-void KVLImageViewController::presentFromImageView(ViewController* presenter, platform::ImageView* referenceImageView) {
+void KVLImageViewController::presentFromImageView(ViewController* presenter,
+                                                  platform::ImageView* referenceImageView) {
     platform::Window* window = presenter ? presenter->window() : nullptr;
-    if (!window || m_transitioning)
-        return;
+    if (!window || m_transitioning) return;
     m_referenceImageView = referenceImageView;
     setParent(presenter);
     view();
@@ -204,11 +209,9 @@ void KVLImageViewController::presentFromImageView(ViewController* presenter, pla
     QPointer<ViewController> presenterRef(presenter);
     t.completeTransition = [self, presenterRef, animator] {
         animator->deleteLater();
-        if (!self)
-            return;
+        if (!self) return;
         self->m_transitioning = false;
-        if (presenterRef)
-            presenterRef->presentViewController(self, false);
+        if (presenterRef) presenterRef->presentViewController(self, false);
     };
     animator->animateTransition(t);
 }
@@ -216,8 +219,7 @@ void KVLImageViewController::presentFromImageView(ViewController* presenter, pla
 void KVLImageViewController::dismissWithZoom() {
     ViewController* presenting = presentingViewController();
     platform::Window* window = this->window();
-    if (m_transitioning || !presenting)
-        return;
+    if (m_transitioning || !presenting) return;
     if (!window) {
         dismissViewController(false);
         return;

@@ -29,8 +29,7 @@ QRect boundsIn(const QWidget* view, const QWidget* container) {
 } // namespace
 
 QRectF kvl_aspectFitRectForSize(const QSizeF& image, const QSizeF& size) {
-    if (image.isEmpty() || size.isEmpty())
-        return QRectF(QPointF(0, 0), size);
+    if (image.isEmpty() || size.isEmpty()) return QRectF(QPointF(0, 0), size);
     const float r = float(image.width() / image.height());
     const float w = float(size.width());
     const float h = float(size.height());
@@ -62,28 +61,24 @@ void KVLImageZoomAnimationController::animateZoomInTransition(const KVLImageTran
     const QRect start = reference ? boundsIn(reference, t.container) : t.finalFrame;
     platform::ImageView* flying =
         transitionImageView(reference ? reference->image() : t.viewerImage, t.container, start);
-    const QRectF target = kvl_aspectFitRectForSize(flying->image().deviceIndependentSize(), t.finalFrame.size())
-                              .translated(t.finalFrame.topLeft());
-    if (reference)
-        platform::setAlpha(reference, 0);
+    const QRectF target =
+        kvl_aspectFitRectForSize(flying->image().deviceIndependentSize(), t.finalFrame.size())
+            .translated(t.finalFrame.topLeft());
+    if (reference) platform::setAlpha(reference, 0);
     QPointer<QWidget> fromView = t.from ? t.from->view() : nullptr;
     QPointer<platform::ImageView> flyingRef(flying);
     const auto complete = t.completeTransition;
     ViewAnimation::animateSpring(
         kZoomInMs, 0, 0.7, 0,
         [&] {
-            if (fromView)
-                platform::setAlpha(fromView, 0);
+            if (fromView) platform::setAlpha(fromView, 0);
             platform::setFrame(flying, target.toAlignedRect());
         },
         [fromView, flyingRef, complete](bool finished) {
-            if (!finished)
-                return; // a view of the transition is going away with its window
-            if (fromView)
-                platform::setAlpha(fromView, 1);
+            if (!finished) return; // a view of the transition is going away with its window
+            if (fromView) platform::setAlpha(fromView, 1);
             delete flyingRef;
-            if (complete)
-                complete();
+            if (complete) complete();
         },
         this);
 }
@@ -111,18 +106,14 @@ void KVLImageZoomAnimationController::animateZoomOutTransition(const KVLImageTra
     ViewAnimation::animate(
         kZoomOutMs, 0, platform::AnimationCurve::EaseInOut,
         [&] {
-            if (toView)
-                platform::setAlpha(toView, 1);
+            if (toView) platform::setAlpha(toView, 1);
             platform::setFrame(flying, end);
         },
         [reference, flyingRef, complete](bool finished) {
-            if (!finished)
-                return;
-            if (reference)
-                platform::setAlpha(reference, 1);
+            if (!finished) return;
+            if (reference) platform::setAlpha(reference, 1);
             delete flyingRef;
-            if (complete)
-                complete();
+            if (complete) complete();
         },
         this);
 }

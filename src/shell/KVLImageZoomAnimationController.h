@@ -15,12 +15,12 @@ QRectF kvl_aspectFitRectForSize(const QSizeF& image, const QSizeF& size);
 // One modal transition of the full-screen viewer as the platform would hand
 // it to a transition animator.
 struct KVLImageTransition {
-    QWidget* container = nullptr;              // the window
-    platform::ViewController* from = nullptr;  // the screen whose view the transition starts on
-    platform::ViewController* to = nullptr;    // the screen that ends up on top
-    bool presenting = true;                    // `to` is being presented
-    QRect finalFrame;                          // of the destination screen's view
-    QImage viewerImage;                        // the picture the viewer shows
+    QWidget* container = nullptr;                   // the window
+    platform::ViewController* from = nullptr;       // the screen whose view the transition starts on
+    platform::ViewController* to = nullptr;         // the screen that ends up on top
+    bool presenting = true;                         // `to` is being presented
+    QRect finalFrame;                               // of the destination screen's view
+    QImage viewerImage;                             // the picture the viewer shows
     platform::ImageView* viewerImageView = nullptr; // dismissing: the viewer's image view
     bool returningPrefersHiddenStatusBar = false;
     std::function<void()> completeTransition;
@@ -32,7 +32,8 @@ struct KVLImageTransition {
 class KVLImageZoomAnimationController : public QObject {
     Q_OBJECT
 public:
-    explicit KVLImageZoomAnimationController(platform::ImageView* referenceImageView, QObject* parent = nullptr);
+    explicit KVLImageZoomAnimationController(platform::ImageView* referenceImageView,
+                                             QObject* parent = nullptr);
 
     platform::ImageView* referenceImageView() const { return m_referenceImageView; }
     int transitionDuration(const KVLImageTransition& transition) const;

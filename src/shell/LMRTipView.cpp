@@ -47,7 +47,9 @@ LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent)
     showTip();
 }
 
-QString LMRTipView::content() const { return m_label->text(); }
+QString LMRTipView::content() const {
+    return m_label->text();
+}
 
 void LMRTipView::showTip() {
     platform::setScale(this, 1.3);
@@ -59,8 +61,7 @@ void LMRTipView::showTip() {
             platform::setAlpha(this, 1);
         },
         [self](bool finished) {
-            if (self && finished)
-                self->hideTip();
+            if (self && finished) self->hideTip();
         },
         this);
 }
@@ -74,8 +75,7 @@ void LMRTipView::hideTip() {
             platform::setAlpha(this, 0);
         },
         [self](bool finished) {
-            if (self && finished)
-                self->deleteLater();
+            if (self && finished) self->deleteLater();
         },
         this);
 }

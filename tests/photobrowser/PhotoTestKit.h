@@ -23,10 +23,11 @@ public:
 
     EndLog() {
         auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(this, XJPHOTO_LOADING_DID_END_NOTIFICATION, [this](const platform::Notification& n) {
-            XJPhoto* p = XJPhoto::fromNotificationObject(n.object);
-            ends.append({p, p && !p->underlyingImage().isNull()});
-        });
+        center.addObserver(this, XJPHOTO_LOADING_DID_END_NOTIFICATION,
+                           [this](const platform::Notification& n) {
+                               XJPhoto* p = XJPhoto::fromNotificationObject(n.object);
+                               ends.append({p, p && !p->underlyingImage().isNull()});
+                           });
         center.addObserver(this, XJPHOTO_PROGRESS_NOTIFICATION, [this](const platform::Notification& n) {
             progress.append({XJPhoto::fromNotificationObject(n.object),
                              n.object.toMap().value(QStringLiteral("progress")).toFloat()});
@@ -54,10 +55,10 @@ public:
 #include "platform/Window.h"
 
 #include <QBuffer>
-#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <map>
 
@@ -139,8 +140,7 @@ public:
     QList<std::size_t> loaded() const {
         QList<std::size_t> out;
         for (std::size_t i = 0; i < photos.size(); ++i)
-            if (photos[i] && !photos[i]->underlyingImage().isNull())
-                out << i;
+            if (photos[i] && !photos[i]->underlyingImage().isNull()) out << i;
         return out;
     }
 };
@@ -152,7 +152,8 @@ inline void doubleClick(QWidget* widget, QPoint at) {
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     QTest::mousePress(widget, Qt::LeftButton, {}, at);
     const QPointF global = widget->mapToGlobal(QPointF(at));
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &dbl);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
@@ -197,8 +198,7 @@ struct BrowserRig {
 
     XJZoomingScrollView* pageAt(std::size_t index) const {
         for (XJZoomingScrollView* page : browser->visiblePages())
-            if (page->index() == index)
-                return page;
+            if (page->index() == index) return page;
         return nullptr;
     }
     qreal barAlpha() const { return platform::alpha(nav->navigationBar()); }

@@ -67,14 +67,14 @@ private slots:
         QTest::addColumn<QSizeF>("other");
         QTest::addColumn<qreal>("gutter");
         QTest::addColumn<qreal>("margin");
-        QTest::newRow("phone upright: 3 columns") << QSize(375, 667) << QSize(375, 667) << QSizeF(375, 187.5)
-                                                 << QSizeF(119, 119) << 8.0 << 0.0;
-        QTest::newRow("phone landscape: 5 columns") << QSize(375, 667) << QSize(667, 375) << QSizeF(667, 333.5)
-                                                   << QSizeF(131, 131) << 2.0 << 0.0;
-        QTest::newRow("480-pt phone upright: 3 columns") << QSize(320, 480) << QSize(320, 480) << QSizeF(320, 160)
-                                                        << QSizeF(103, 103) << 5.0 << 0.0;
-        QTest::newRow("480-pt phone landscape: 4 columns") << QSize(320, 480) << QSize(480, 320) << QSizeF(478, 239)
-                                                          << QSizeF(118, 118) << 2.0 << 1.0;
+        QTest::newRow("phone upright: 3 columns")
+            << QSize(375, 667) << QSize(375, 667) << QSizeF(375, 187.5) << QSizeF(119, 119) << 8.0 << 0.0;
+        QTest::newRow("phone landscape: 5 columns")
+            << QSize(375, 667) << QSize(667, 375) << QSizeF(667, 333.5) << QSizeF(131, 131) << 2.0 << 0.0;
+        QTest::newRow("480-pt phone upright: 3 columns")
+            << QSize(320, 480) << QSize(320, 480) << QSizeF(320, 160) << QSizeF(103, 103) << 5.0 << 0.0;
+        QTest::newRow("480-pt phone landscape: 4 columns")
+            << QSize(320, 480) << QSize(480, 320) << QSizeF(478, 239) << QSizeF(118, 118) << 2.0 << 1.0;
     }
     void itemSizesFollowTheScreen() {
         QFETCH(QSize, screen);
@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(grid.sizeForItemAtIndexPath(cv, {0, 5}), std::optional<QSizeF>(other));
         QCOMPARE(grid.minimumLineSpacingForSectionAtIndex(cv, 0), std::optional<qreal>(gutter));
         QCOMPARE(grid.minimumInteritemSpacingForSectionAtIndex(cv, 0), std::optional<qreal>(gutter));
-        QCOMPARE(grid.insetForSectionAtIndex(cv, 0), std::optional<QMarginsF>(QMarginsF(margin, margin, margin, margin)));
+        QCOMPARE(grid.insetForSectionAtIndex(cv, 0),
+                 std::optional<QMarginsF>(QMarginsF(margin, margin, margin, margin)));
         QCOMPARE(cv->contentInset(), QMarginsF(0, 0, 0, 50));
     }
 
@@ -109,7 +110,9 @@ private slots:
         QVERIFY(topView->isVisible());
         QVERIFY(!browser->navigationItem()->leftBarButtonItem());
         // The cover spans the width; the others stand three to a line.
-        const auto frame = [&](int item) { return grid->collectionView()->layoutAttributesForItem({0, item})->frame; };
+        const auto frame = [&](int item) {
+            return grid->collectionView()->layoutAttributesForItem({0, item})->frame;
+        };
         QCOMPARE(frame(0), QRectF(0, 0, 375, 187.5));
         QCOMPARE(frame(1), QRectF(0, 195.5, 119, 119));
         QCOMPARE(frame(2).x(), 127.0);
@@ -232,7 +235,8 @@ private slots:
         QVERIFY(loading->loadingIndicator()->isVisible());
         QCOMPARE(slow->starts, 1);
         platform::NotificationCenter::defaultCenter().post(
-            XJPHOTO_PROGRESS_NOTIFICATION, QVariantMap{{"progress", 0.5f}, {"photo", slow->asNotificationObject()}});
+            XJPHOTO_PROGRESS_NOTIFICATION,
+            QVariantMap{{"progress", 0.5f}, {"photo", slow->asNotificationObject()}});
         QCOMPARE(loading->loadingIndicator()->progress(), 0.5);
         slow->finish(picture(50, 50));
         failing->finish(QImage());

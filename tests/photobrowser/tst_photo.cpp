@@ -103,8 +103,7 @@ private slots:
         QVERIFY(!photo->loadingInProgress());
         QTest::qWait(20);
         QCOMPARE(log.endsFor(photo.get()), 1);
-        if (source.startsWith("web"))
-            QCOMPARE(api->count(), 1);
+        if (source.startsWith("web")) QCOMPARE(api->count(), 1);
         if (source.contains("asset"))
             QCOMPARE(services->photoLibrary->lookups, QList<QUrl>{photo->photoURL()});
     }
@@ -200,7 +199,8 @@ private slots:
     void notificationsNameTheirPhoto() {
         auto photo = XJPhoto::photoWithImage(QImage(2, 2, QImage::Format_RGB32));
         QCOMPARE(XJPhoto::fromNotificationObject(photo->asNotificationObject()), photo.get());
-        QCOMPARE(XJPhoto::fromNotificationObject(QVariantMap{{"photo", photo->asNotificationObject()}}), photo.get());
+        QCOMPARE(XJPhoto::fromNotificationObject(QVariantMap{{"photo", photo->asNotificationObject()}}),
+                 photo.get());
         QCOMPARE(XJPhoto::fromNotificationObject(QVariant(QStringLiteral("x"))), nullptr);
         QCOMPARE(XJPhoto::fromNotificationObject(QVariant()), nullptr);
         QCOMPARE(XJPhoto::fromNotificationObject(QVariant::fromValue<QObject*>(this)), nullptr);

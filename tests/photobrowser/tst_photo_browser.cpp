@@ -47,7 +47,8 @@ private slots:
         browser->setTitle(QStringLiteral("图集"));
         rig.open(browser, std::size_t(index));
 
-        const std::size_t current = loaded.contains(std::size_t(index)) ? std::size_t(index) : std::size_t(count - 1);
+        const std::size_t current =
+            loaded.contains(std::size_t(index)) ? std::size_t(index) : std::size_t(count - 1);
         QCOMPARE(browser->currentIndex(), current);
         QCOMPARE(browser->title(), title);
         QCOMPARE(rig.nav->navigationBar()->titleText(), title);
@@ -79,10 +80,12 @@ private slots:
             QCOMPARE(browser->currentIndex(), i);
             QCOMPARE(browser->visiblePages().size(), 1);
             QVERIFY(browser->recycledPageCount() <= 2);
-            const int pages = int(paging->viewport()->findChildren<XJZoomingScrollView*>(Qt::FindDirectChildrenOnly).size());
+            const int pages = int(
+                paging->viewport()->findChildren<XJZoomingScrollView*>(Qt::FindDirectChildrenOnly).size());
             mostPages = qMax(mostPages, pages);
             for (std::size_t j : album.loaded())
-                QVERIFY2(j + 1 >= i && j <= i + 1, qPrintable(QString("picture %1 kept at page %2").arg(j).arg(i)));
+                QVERIFY2(j + 1 >= i && j <= i + 1,
+                         qPrintable(QString("picture %1 kept at page %2").arg(j).arg(i)));
             for (std::size_t j : browser->fetchedPhotoIndices())
                 QVERIFY(j + 1 >= i && j <= i + 1);
         }
@@ -280,8 +283,7 @@ private slots:
             album.photos[1] = manual;
         BrowserRig rig;
         auto* browser = rig.open(new XJPhotoBrowser(&album), 1);
-        if (source == "failed")
-            manual->finish(QImage());
+        if (source == "failed") manual->finish(QImage());
         QVERIFY(QTest::qWaitFor([&] { return rig.pageAt(1)->loadingError() != nullptr; }, 3000));
         XJZoomingScrollView* page = rig.pageAt(1);
         QVERIFY(!page->isShowingLoadingIndicator());

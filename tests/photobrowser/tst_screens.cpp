@@ -74,9 +74,10 @@ private slots:
         // Only the thumbnails on screen are fetched.
         const auto thumbnailsShown = [grid] {
             const QList<platform::CollectionViewCell*> cells = grid->collectionView()->visibleCells();
-            return !cells.isEmpty() && std::all_of(cells.begin(), cells.end(), [](platform::CollectionViewCell* c) {
-                return !qobject_cast<XJGridCell*>(c)->imageView()->image().isNull();
-            });
+            return !cells.isEmpty() &&
+                   std::all_of(cells.begin(), cells.end(), [](platform::CollectionViewCell* c) {
+                       return !qobject_cast<XJGridCell*>(c)->imageView()->image().isNull();
+                   });
         };
         QTRY_VERIFY_WITH_TIMEOUT(thumbnailsShown(), 5000);
         QStringList thumbnails;

@@ -44,15 +44,15 @@ private slots:
         QTest::addColumn<bool>("scrollEnabled");
         // Aspect ratios 0.5 and 0.563 differ by less than 0.17: filling the
         // width, centred, and locked until the first pinch.
-        QTest::newRow("tall picture, fill") << QSize(1000, 2000) << QSize(320, 568) << true << 0.284 << 0.32
-                                            << QPointF(0, 36) << false;
-        QTest::newRow("tall picture, fit") << QSize(1000, 2000) << QSize(320, 568) << false << 0.284 << 0.284
-                                           << QPointF(0, 0) << true;
-        QTest::newRow("wide picture: ratios too far apart") << QSize(2000, 1000) << QSize(320, 568) << true << 0.16
-                                                            << 0.16 << QPointF(0, 0) << true;
+        QTest::newRow("tall picture, fill")
+            << QSize(1000, 2000) << QSize(320, 568) << true << 0.284 << 0.32 << QPointF(0, 36) << false;
+        QTest::newRow("tall picture, fit")
+            << QSize(1000, 2000) << QSize(320, 568) << false << 0.284 << 0.284 << QPointF(0, 0) << true;
+        QTest::newRow("wide picture: ratios too far apart")
+            << QSize(2000, 1000) << QSize(320, 568) << true << 0.16 << 0.16 << QPointF(0, 0) << true;
         // Smaller than the page: minimum 0.9 so it can be pinched a little smaller.
-        QTest::newRow("small picture") << QSize(200, 100) << QSize(320, 568) << true << 0.9 << 0.9 << QPointF(0, 0)
-                                       << true;
+        QTest::newRow("small picture")
+            << QSize(200, 100) << QSize(320, 568) << true << 0.9 << 0.9 << QPointF(0, 0) << true;
     }
     void opensAtTheZoomThatFitsOrFills() {
         QFETCH(QSize, picture);
@@ -107,10 +107,11 @@ private slots:
         QCOMPARE(p->zoomScale(), target);
         // The tapped point is in the middle of the page where the content allows.
         const QPointF inPicture = onPicture ? tap : tap / initial + initialOffset;
-        const QPointF expected = QPointF(
-            qBound(0.0, inPicture.x() * target - 375 / 2.0, picture.width() * target - 375),
-            qBound(0.0, inPicture.y() * target - 667 / 2.0, picture.height() * target - 667));
-        QVERIFY(qAbs(p->contentOffset().x() - expected.x()) < 1 && qAbs(p->contentOffset().y() - expected.y()) < 1);
+        const QPointF expected =
+            QPointF(qBound(0.0, inPicture.x() * target - 375 / 2.0, picture.width() * target - 375),
+                    qBound(0.0, inPicture.y() * target - 667 / 2.0, picture.height() * target - 667));
+        QVERIFY(qAbs(p->contentOffset().x() - expected.x()) < 1 &&
+                qAbs(p->contentOffset().y() - expected.y()) < 1);
 
         p->tapView()->tapDetected(2, QPointF(10, 10));
         Scheduler::instance().advance(350);
@@ -128,11 +129,14 @@ private slots:
         QCOMPARE(page->zoomScale(), 0.0);
         auto& center = platform::NotificationCenter::defaultCenter();
         auto other = std::make_shared<ManualPhoto>();
-        center.post(XJPHOTO_PROGRESS_NOTIFICATION, QVariantMap{{"progress", 0.9f}, {"photo", other->asNotificationObject()}});
+        center.post(XJPHOTO_PROGRESS_NOTIFICATION,
+                    QVariantMap{{"progress", 0.9f}, {"photo", other->asNotificationObject()}});
         QCOMPARE(page->loadingIndicator()->progress(), 0.0);
-        center.post(XJPHOTO_PROGRESS_NOTIFICATION, QVariantMap{{"progress", 0.4f}, {"photo", manual->asNotificationObject()}});
+        center.post(XJPHOTO_PROGRESS_NOTIFICATION,
+                    QVariantMap{{"progress", 0.4f}, {"photo", manual->asNotificationObject()}});
         QVERIFY(qAbs(page->loadingIndicator()->progress() - 0.4) < 1e-6);
-        center.post(XJPHOTO_PROGRESS_NOTIFICATION, QVariantMap{{"progress", 7.0f}, {"photo", manual->asNotificationObject()}});
+        center.post(XJPHOTO_PROGRESS_NOTIFICATION,
+                    QVariantMap{{"progress", 7.0f}, {"photo", manual->asNotificationObject()}});
         QCOMPARE(page->loadingIndicator()->progress(), 1.0);
 
         manual->setUnderlyingImage(picture(100, 100));

@@ -103,8 +103,10 @@ private slots:
         QTest::addColumn<QSizeF>("image");
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<QRectF>("rect");
-        QTest::newRow("wide picture in a tall size") << QSizeF(400, 200) << QSizeF(320, 480) << QRectF(0, 160, 320, 160);
-        QTest::newRow("tall picture in a wide size") << QSizeF(200, 400) << QSizeF(480, 320) << QRectF(160, 0, 160, 320);
+        QTest::newRow("wide picture in a tall size")
+            << QSizeF(400, 200) << QSizeF(320, 480) << QRectF(0, 160, 320, 160);
+        QTest::newRow("tall picture in a wide size")
+            << QSizeF(200, 400) << QSizeF(480, 320) << QRectF(160, 0, 160, 320);
         QTest::newRow("edges round up") << QSizeF(300, 200) << QSizeF(375, 667) << QRectF(0, 209, 375, 250);
         QTest::newRow("same shape") << QSizeF(100, 100) << QSizeF(50, 50) << QRectF(0, 0, 50, 50);
     }
@@ -210,7 +212,8 @@ private slots:
         QTest::addColumn<QString>("tip");
         QTest::addColumn<int>("tipType");
         QTest::newRow("saved") << false << false << true << KVLSaveSucceededText << int(LMRTipTypeSuccess);
-        QTest::newRow("the write fails") << false << true << true << KVLSaveFailedText << int(LMRTipTypeFailure);
+        QTest::newRow("the write fails")
+            << false << true << true << KVLSaveFailedText << int(LMRTipTypeFailure);
         QTest::newRow("no picture") << false << false << false << KVLSaveFailedText << int(LMRTipTypeFailure);
         QTest::newRow("an owner takes it") << true << false << true << QString() << 0;
     }
@@ -223,8 +226,7 @@ private slots:
         services->photoLibrary->failSaves = libraryFails;
         Owner owner;
         KVLImageViewController* viewer = openViewer(hasPicture ? picture(300, 300) : QImage());
-        if (withOwner)
-            viewer->setDelagate(&owner);
+        if (withOwner) viewer->setDelagate(&owner);
         QTest::mouseClick(viewer->downloadButton(), Qt::LeftButton);
         QVERIFY(viewer->view()->findChildren<LMRTipView*>().isEmpty()); // only once the library has answered
         settle();

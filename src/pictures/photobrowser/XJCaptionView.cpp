@@ -26,4 +26,6 @@ QSize XJCaptionView::sizeThatFits(const QSize& size) const {
     return QSize(size.width(), m_label->heightForWidth(width) + 2 * kPadding);
 }
 
-void XJCaptionView::resizeEvent(QResizeEvent*) { m_label->setGeometry(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding)); }
+void XJCaptionView::resizeEvent(QResizeEvent*) {
+    m_label->setGeometry(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding));
+}

@@ -25,7 +25,8 @@ XJGridCell::XJGridCell(QWidget* parent) : platform::CollectionViewCell(parent) {
 
     auto* toggle = new platform::Button(contentView());
     toggle->setImage(platform::Images::named(QStringLiteral("ImageSelectedSmallOff")));
-    toggle->setImage(platform::Images::named(QStringLiteral("ImageSelectedSmallOn")), platform::ControlState::Selected);
+    toggle->setImage(platform::Images::named(QStringLiteral("ImageSelectedSmallOn")),
+                     platform::ControlState::Selected);
     toggle->resize(kToggleSide, kToggleSide);
     toggle->hide();
     connect(toggle, &QAbstractButton::pressed, this, &XJGridCell::selectionButtonPressed);
@@ -39,8 +40,9 @@ XJGridCell::XJGridCell(QWidget* parent) : platform::CollectionViewCell(parent) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, XJPHOTO_PROGRESS_NOTIFICATION,
                        [this](const platform::Notification& n) { setProgressFromNotification(n); });
-    center.addObserver(this, XJPHOTO_LOADING_DID_END_NOTIFICATION,
-                       [this](const platform::Notification& n) { handleXJPhotoLoadingDidEndNotification(n); });
+    center.addObserver(this, XJPHOTO_LOADING_DID_END_NOTIFICATION, [this](const platform::Notification& n) {
+        handleXJPhotoLoadingDidEndNotification(n);
+    });
 }
 
 void XJGridCell::resizeEvent(QResizeEvent* event) {
@@ -50,8 +52,7 @@ void XJGridCell::resizeEvent(QResizeEvent* event) {
     m_loadingIndicator->move(int(std::floor((bounds.width() - kIndicatorSide) / 2.0)),
                              int(std::floor((bounds.height() - kIndicatorSide) / 2.0)));
     m_selectedButton->move(bounds.width() - kToggleSide, 0);
-    if (m_loadingError)
-        m_loadingError->setGeometry(bounds);
+    if (m_loadingError) m_loadingError->setGeometry(bounds);
 }
 
 void XJGridCell::setIsSelected(bool selected) {
@@ -98,17 +99,17 @@ void XJGridCell::showLoadingIndicator() {
     hideImageFailure();
 }
 
-void XJGridCell::hideLoadingIndicator() { m_loadingIndicator->hide(); }
+void XJGridCell::hideLoadingIndicator() {
+    m_loadingIndicator->hide();
+}
 
 void XJGridCell::setProgressFromNotification(const platform::Notification& notification) {
-    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get())
-        return;
+    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get()) return;
     m_loadingIndicator->setProgress(notification.object.toMap().value(QStringLiteral("progress")).toFloat());
 }
 
 void XJGridCell::handleXJPhotoLoadingDidEndNotification(const platform::Notification& notification) {
-    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get())
-        return;
+    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get()) return;
     if (!m_photo->underlyingImage().isNull())
         displayImage();
     else
@@ -131,8 +132,7 @@ void XJGridCell::setHighlighted(bool highlighted) {
 }
 
 void XJGridCell::selectionButtonPressed() {
-    if (!m_selectionMode)
-        return;
+    if (!m_selectionMode) return;
     setIsSelected(!m_isSelected);
     if (m_gridController && m_gridController->browser())
         m_gridController->browser()->setPhotoSelected(m_isSelected, m_index);

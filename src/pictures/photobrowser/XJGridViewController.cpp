@@ -50,8 +50,7 @@ bool XJGridViewController::isUpright() const {
 }
 
 qreal XJGridViewController::columnsFor(int item) const {
-    if (item == 0)
-        return 1;
+    if (item == 0) return 1;
     return isUpright() ? m_columns : m_columnsL;
 }
 
@@ -59,11 +58,11 @@ int XJGridViewController::numberOfItemsInSection(platform::CollectionView*, int)
     return m_browser ? int(qMin<std::size_t>(m_browser->numberOfPhotos(), std::size_t(INT_MAX))) : 0;
 }
 
-platform::CollectionViewCell* XJGridViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
-                                                                           const IndexPath& indexPath) {
+platform::CollectionViewCell*
+XJGridViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                             const IndexPath& indexPath) {
     auto* cell = static_cast<XJGridCell*>(collectionView->dequeueReusableCell(kReuseIdentifier, indexPath));
-    if (!m_browser)
-        return cell;
+    if (!m_browser) return cell;
     const std::size_t index = std::size_t(indexPath.item);
     const XJPhoto::Ptr photo = m_browser->thumbPhotoAtIndex(index);
     cell->setPhoto(photo);
@@ -79,24 +78,21 @@ platform::CollectionViewCell* XJGridViewController::cellForItemAtIndexPath(platf
 }
 
 void XJGridViewController::didSelectItemAtIndexPath(platform::CollectionView*, const IndexPath& indexPath) {
-    if (!m_browser)
-        return;
+    if (!m_browser) return;
     m_browser->setCurrentPhotoIndex(std::size_t(indexPath.item));
     m_browser->hideGrid();
 }
 
 void XJGridViewController::didEndDisplayingCell(platform::CollectionView*, platform::CollectionViewCell* cell,
-                                               const IndexPath&) {
+                                                const IndexPath&) {
     if (auto* grid = qobject_cast<XJGridCell*>(cell))
-        if (grid->photo())
-            grid->photo()->cancelAnyLoading();
+        if (grid->photo()) grid->photo()->cancelAnyLoading();
 }
 
 void XJGridViewController::viewWillDisappear(bool animated) {
     for (platform::CollectionViewCell* cell : m_collectionView->visibleCells())
         if (auto* grid = qobject_cast<XJGridCell*>(cell))
-            if (grid->photo())
-                grid->photo()->cancelAnyLoading();
+            if (grid->photo()) grid->photo()->cancelAnyLoading();
     platform::ViewController::viewWillDisappear(animated);
 }
 
@@ -108,8 +104,7 @@ std::optional<QSizeF> XJGridViewController::sizeForItemAtIndexPath(platform::Col
     const float columns = float(columnsFor(indexPath.item));
     const float width = float(collectionView->boundsSize().width());
     const qreal side = std::floor((width - gutter * (columns - 1) - 2 * margin) / columns);
-    if (side <= 0)
-        return QSizeF(0, 0);
+    if (side <= 0) return QSizeF(0, 0);
     return indexPath.item == 0 ? QSizeF(side, side / 2) : QSizeF(side, side);
 }
 
@@ -118,18 +113,19 @@ std::optional<QMarginsF> XJGridViewController::insetForSectionAtIndex(platform::
     return QMarginsF(margin, margin, margin, margin);
 }
 
-std::optional<qreal> XJGridViewController::minimumLineSpacingForSectionAtIndex(platform::CollectionView*, int) {
+std::optional<qreal> XJGridViewController::minimumLineSpacingForSectionAtIndex(platform::CollectionView*,
+                                                                               int) {
     return isUpright() ? m_gutter : m_gutterL;
 }
 
-std::optional<qreal> XJGridViewController::minimumInteritemSpacingForSectionAtIndex(platform::CollectionView*, int) {
+std::optional<qreal> XJGridViewController::minimumInteritemSpacingForSectionAtIndex(platform::CollectionView*,
+                                                                                    int) {
     return isUpright() ? m_gutter : m_gutterL;
 }
 
 void XJGridViewController::viewDidLayoutSubviews() {
     platform::ViewController::viewDidLayoutSubviews();
-    if (!m_collectionView)
-        return;
+    if (!m_collectionView) return;
     if (isUpright() != m_laidOutUpright) {
         m_laidOutUpright = isUpright();
         m_collectionView->reloadData();
@@ -144,8 +140,7 @@ void XJGridViewController::adjustContentOffset() {
         cv->setContentOffset(m_initialContentOffset);
         cv->layoutIfNeeded();
     }
-    if (!m_browser || m_browser->numberOfPhotos() == 0)
-        return;
+    if (!m_browser || m_browser->numberOfPhotos() == 0) return;
     const IndexPath current{0, int(m_browser->currentIndex())};
     if (!cv->indexPathsForVisibleItems().contains(current))
         cv->scrollToItemAtIndexPath(current, platform::ScrollPosition::None, false);

@@ -43,12 +43,14 @@ public:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
     platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                          const platform::IndexPath& indexPath) override;
-    void didSelectItemAtIndexPath(platform::CollectionView* collectionView, const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
     void didEndDisplayingCell(platform::CollectionView* collectionView, platform::CollectionViewCell* cell,
                               const platform::IndexPath& indexPath) override;
     std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
                                                  const platform::IndexPath& indexPath) override;
-    std::optional<QMarginsF> insetForSectionAtIndex(platform::CollectionView* collectionView, int section) override;
+    std::optional<QMarginsF> insetForSectionAtIndex(platform::CollectionView* collectionView,
+                                                    int section) override;
     std::optional<qreal> minimumLineSpacingForSectionAtIndex(platform::CollectionView* collectionView,
                                                              int section) override;
     std::optional<qreal> minimumInteritemSpacingForSectionAtIndex(platform::CollectionView* collectionView,

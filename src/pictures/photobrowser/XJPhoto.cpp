@@ -30,9 +30,13 @@ QImage readPicture(const QString& path) {
 
 } // namespace
 
-XJPhoto::Ptr XJPhoto::photoWithImage(const QImage& image) { return std::make_shared<XJPhoto>(image); }
+XJPhoto::Ptr XJPhoto::photoWithImage(const QImage& image) {
+    return std::make_shared<XJPhoto>(image);
+}
 
-XJPhoto::Ptr XJPhoto::photoWithURL(const QUrl& url) { return std::make_shared<XJPhoto>(url); }
+XJPhoto::Ptr XJPhoto::photoWithURL(const QUrl& url) {
+    return std::make_shared<XJPhoto>(url);
+}
 
 XJPhoto::Ptr XJPhoto::photoWithFilePath(const QString& path) {
     return std::make_shared<XJPhoto>(QUrl::fromLocalFile(path));
@@ -42,11 +46,12 @@ XJPhoto::XJPhoto(const QImage& image) : m_image(image) {}
 
 XJPhoto::XJPhoto(const QUrl& url) : m_photoURL(url) {}
 
-XJPhoto::~XJPhoto() { m_webImageOperation.cancel(); }
+XJPhoto::~XJPhoto() {
+    m_webImageOperation.cancel();
+}
 
 void XJPhoto::loadUnderlyingImageAndNotify() {
-    if (m_loadingInProgress)
-        return;
+    if (m_loadingInProgress) return;
     m_loadingInProgress = true;
     if (!underlyingImage().isNull()) {
         imageLoadingComplete();
@@ -83,8 +88,7 @@ void XJPhoto::performLoadUnderlyingImageAndNotify() {
     m_webImageOperation = platform::ImageLoader::shared().load(
         m_photoURL,
         [this](qint64 received, qint64 expected) {
-            if (expected <= 0)
-                return;
+            if (expected <= 0) return;
             platform::NotificationCenter::defaultCenter().post(
                 XJPHOTO_PROGRESS_NOTIFICATION,
                 QVariantMap{{QStringLiteral("progress"), float(double(received) / double(expected))},
@@ -98,8 +102,7 @@ void XJPhoto::performLoadUnderlyingImageAndNotify() {
 }
 
 void XJPhoto::finishLoad(quint64 generation, const QImage& image) {
-    if (generation != m_generation)
-        return;
+    if (generation != m_generation) return;
     setUnderlyingImage(image);
     imageLoadingComplete();
 }
@@ -116,7 +119,9 @@ void XJPhoto::unloadUnderlyingImage() {
     setUnderlyingImage({});
 }
 
-void XJPhoto::cancelAnyLoading() { abandonLoad(); }
+void XJPhoto::cancelAnyLoading() {
+    abandonLoad();
+}
 
 void XJPhoto::imageLoadingComplete() {
     m_loadingInProgress = false;
@@ -124,7 +129,8 @@ void XJPhoto::imageLoadingComplete() {
 }
 
 void XJPhoto::postCompleteNotification() {
-    platform::NotificationCenter::defaultCenter().post(XJPHOTO_LOADING_DID_END_NOTIFICATION, asNotificationObject());
+    platform::NotificationCenter::defaultCenter().post(XJPHOTO_LOADING_DID_END_NOTIFICATION,
+                                                       asNotificationObject());
 }
 
 XJPhoto* XJPhoto::fromNotificationObject(const QVariant& object) {
@@ -133,4 +139,6 @@ XJPhoto* XJPhoto::fromNotificationObject(const QVariant& object) {
     return qobject_cast<XJPhoto*>(object.value<QObject*>());
 }
 
-QVariant XJPhoto::asNotificationObject() { return QVariant::fromValue(this); }
+QVariant XJPhoto::asNotificationObject() {
+    return QVariant::fromValue(this);
+}

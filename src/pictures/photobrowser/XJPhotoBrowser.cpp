@@ -26,7 +26,9 @@ constexpr int kMaxRecycledPages = 2;
 constexpr qint64 kLongPressMs = 500;
 constexpr qreal kLongPressSlop = 10;
 
-QString localized(const char* key) { return QString::fromUtf8(key); }
+QString localized(const char* key) {
+    return QString::fromUtf8(key);
+}
 
 } // namespace
 
@@ -43,25 +45,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_cancelling)
-            return false;
+        if (m_cancelling) return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
-            if (e->button() != Qt::LeftButton || !w || !(w == m_view || m_view->isAncestorOf(w)))
-                break;
+            if (e->button() != Qt::LeftButton || !w || !(w == m_view || m_view->isAncestorOf(w))) break;
             stop();
             m_target = w;
             m_pressAt = e->globalPosition();
-            m_timer = platform::Scheduler::instance().postAfter(kLongPressMs, [this] { fire(); }, this);
+            m_timer = platform::Scheduler::instance().postAfter(
+                kLongPressMs, [this] { fire(); }, this);
             break;
         }
         case QEvent::MouseMove:
             if (m_timer) {
                 const QPointF d = static_cast<QMouseEvent*>(event)->globalPosition() - m_pressAt;
-                if (std::hypot(d.x(), d.y()) > kLongPressSlop)
-                    stop();
+                if (std::hypot(d.x(), d.y()) > kLongPressSlop) stop();
             }
             break;
         case QEvent::MouseButtonRelease:
@@ -78,7 +78,8 @@ private:
         m_timer = 0;
         if (QPointer<QWidget> target = m_target) {
             const QPointF far(-100000, -100000);
-            QMouseEvent cancel(QEvent::MouseButtonRelease, far, far, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QMouseEvent cancel(QEvent::MouseButtonRelease, far, far, Qt::LeftButton, Qt::NoButton,
+                               Qt::NoModifier);
             m_cancelling = true;
             QCoreApplication::sendEvent(target, &cancel);
             m_cancelling = false;
@@ -103,8 +104,9 @@ private:
 XJPhotoBrowser::XJPhotoBrowser(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, XJPHOTO_LOADING_DID_END_NOTIFICATION,
-        [this](const platform::Notification& n) { handlePhotoLoadingDidEnd(XJPhoto::fromNotificationObject(n.object)); });
+        this, XJPHOTO_LOADING_DID_END_NOTIFICATION, [this](const platform::Notification& n) {
+            handlePhotoLoadingDidEnd(XJPhoto::fromNotificationObject(n.object));
+        });
 }
 
 XJPhotoBrowser::XJPhotoBrowser(XJPhotoBrowserDelegate* delegate, QObject* parent) : XJPhotoBrowser(parent) {
@@ -114,20 +116,16 @@ XJPhotoBrowser::XJPhotoBrowser(XJPhotoBrowserDelegate* delegate, QObject* parent
 XJPhotoBrowser::~XJPhotoBrowser() {
     cancelControlHiding();
     cancelPreviousPerformRequests();
-    if (m_pagingScrollView)
-        m_pagingScrollView->setDelegate(nullptr);
+    if (m_pagingScrollView) m_pagingScrollView->setDelegate(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     releaseAllUnderlyingPhotos(false);
     platform::ImageLoader::shared().clearMemory();
-    if (m_myTopView && !m_myTopView->parent())
-        delete m_myTopView;
-    if (m_toolbar && !m_toolbar->parent())
-        delete m_toolbar;
+    if (m_myTopView && !m_myTopView->parent()) delete m_myTopView;
+    if (m_toolbar && !m_toolbar->parent()) delete m_toolbar;
 }
 
 void XJPhotoBrowser::setMyTopView(QWidget* view) {
-    if (m_myTopView == view)
-        return;
+    if (m_myTopView == view) return;
     delete m_myTopView;
     m_myTopView = view;
     if (view && isViewLoaded() && m_gridController) {
@@ -148,12 +146,9 @@ std::size_t XJPhotoBrowser::numberOfPhotos() {
 }
 
 XJPhoto::Ptr XJPhotoBrowser::photoAtIndex(std::size_t index) {
-    if (index >= m_photos.size())
-        return nullptr;
-    if (m_photos[index])
-        return m_photos[index];
-    if (!delegate())
-        return nullptr;
+    if (index >= m_photos.size()) return nullptr;
+    if (m_photos[index]) return m_photos[index];
+    if (!delegate()) return nullptr;
     XJPhoto::Ptr photo = delegate()->photoAtIndex(this, index);
     if (photo) {
         m_photos[index] = photo;
@@ -163,24 +158,18 @@ XJPhoto::Ptr XJPhotoBrowser::photoAtIndex(std::size_t index) {
 }
 
 XJPhoto::Ptr XJPhotoBrowser::thumbPhotoAtIndex(std::size_t index) {
-    if (index >= m_thumbPhotos.size())
-        return nullptr;
-    if (m_thumbPhotos[index])
-        return m_thumbPhotos[index];
-    if (!delegate() || !delegate()->respondsToThumbPhotoAtIndex())
-        return nullptr;
+    if (index >= m_thumbPhotos.size()) return nullptr;
+    if (m_thumbPhotos[index]) return m_thumbPhotos[index];
+    if (!delegate() || !delegate()->respondsToThumbPhotoAtIndex()) return nullptr;
     XJPhoto::Ptr photo = delegate()->thumbPhotoAtIndex(this, index);
-    if (photo)
-        m_thumbPhotos[index] = photo;
+    if (photo) m_thumbPhotos[index] = photo;
     return photo;
 }
 
 QImage XJPhotoBrowser::imageForPhoto(const XJPhoto::Ptr& photo) {
-    if (!photo)
-        return {};
+    if (!photo) return {};
     const QImage image = photo->underlyingImage();
-    if (!image.isNull())
-        return image;
+    if (!image.isNull()) return image;
     photo->loadUnderlyingImageAndNotify();
     return {};
 }
@@ -203,20 +192,16 @@ void XJPhotoBrowser::reloadData() {
         performLayout();
         view()->updateGeometry();
     }
-    if (m_gridController)
-        m_gridController->collectionView()->reloadData();
+    if (m_gridController) m_gridController->collectionView()->reloadData();
 }
 
 void XJPhotoBrowser::releaseAllUnderlyingPhotos(bool preserveCurrent) {
     XJPhoto::Ptr current;
-    if (preserveCurrent && m_currentPageIndex < m_photos.size())
-        current = m_photos[m_currentPageIndex];
+    if (preserveCurrent && m_currentPageIndex < m_photos.size()) current = m_photos[m_currentPageIndex];
     for (const XJPhoto::Ptr& photo : m_photos)
-        if (photo && photo != current)
-            photo->unloadUnderlyingImage();
+        if (photo && photo != current) photo->unloadUnderlyingImage();
     for (const XJPhoto::Ptr& thumb : m_thumbPhotos)
-        if (thumb)
-            thumb->unloadUnderlyingImage();
+        if (thumb) thumb->unloadUnderlyingImage();
 }
 
 void XJPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
@@ -224,8 +209,7 @@ void XJPhotoBrowser::setCurrentPhotoIndex(std::size_t index) {
     m_currentPageIndex = n == 0 ? 0 : qMin(index, n - 1);
     if (isViewLoaded()) {
         jumpToPageAtIndex(m_currentPageIndex, false);
-        if (!m_viewIsActive)
-            tilePages();
+        if (!m_viewIsActive) tilePages();
         // The index was stored before the jump, so the scroll did not count
         // as a change of page: the layout pass that would follow here does.
         didStartViewingPageAtIndex(m_currentPageIndex);
@@ -251,16 +235,21 @@ void XJPhotoBrowser::setPhotoSelected(bool selected, std::size_t index) {
 
 // ---------------------------------------------------------------- geometry
 
-qreal XJPhotoBrowser::pageWidth() const { return m_pagingScrollView ? m_pagingScrollView->boundsSize().width() : 0; }
+qreal XJPhotoBrowser::pageWidth() const {
+    return m_pagingScrollView ? m_pagingScrollView->boundsSize().width() : 0;
+}
 
 QRect XJPhotoBrowser::frameForPagingScrollView() const {
-    const QRect bounds = isViewLoaded() ? const_cast<XJPhotoBrowser*>(this)->view()->rect() : platform::Screen::bounds();
+    const QRect bounds =
+        isViewLoaded() ? const_cast<XJPhotoBrowser*>(this)->view()->rect() : platform::Screen::bounds();
     return QRect(bounds.x() - kPagePadding, bounds.y(), bounds.width() + 2 * kPagePadding, bounds.height());
 }
 
 QRect XJPhotoBrowser::frameForPageAtIndex(std::size_t index) const {
-    const QSizeF size = m_pagingScrollView ? m_pagingScrollView->boundsSize() : QSizeF(frameForPagingScrollView().size());
-    return QRectF(size.width() * qreal(index) + kPagePadding, 0, size.width() - 2 * kPagePadding, size.height())
+    const QSizeF size =
+        m_pagingScrollView ? m_pagingScrollView->boundsSize() : QSizeF(frameForPagingScrollView().size());
+    return QRectF(size.width() * qreal(index) + kPagePadding, 0, size.width() - 2 * kPagePadding,
+                  size.height())
         .toAlignedRect();
 }
 
@@ -274,7 +263,8 @@ QPoint XJPhotoBrowser::contentOffsetForPageAtIndex(std::size_t index) const {
 }
 
 QRect XJPhotoBrowser::frameForToolbar() const {
-    const QRect bounds = isViewLoaded() ? const_cast<XJPhotoBrowser*>(this)->view()->rect() : platform::Screen::bounds();
+    const QRect bounds =
+        isViewLoaded() ? const_cast<XJPhotoBrowser*>(this)->view()->rect() : platform::Screen::bounds();
     const int height = bounds.width() > bounds.height() ? kToolbarHeightLandscape : kToolbarHeight;
     return QRect(0, bounds.height() - height, bounds.width(), height);
 }
@@ -288,17 +278,17 @@ QRect XJPhotoBrowser::frameForCaptionView(QWidget* caption, std::size_t index) c
     return QRect(page.x(), bottom - height, page.width(), height);
 }
 
-bool XJPhotoBrowser::isToolbarInView() const { return m_toolbar && m_toolbar->parentWidget() != nullptr; }
+bool XJPhotoBrowser::isToolbarInView() const {
+    return m_toolbar && m_toolbar->parentWidget() != nullptr;
+}
 
 // ---------------------------------------------------------------- view
 
 void XJPhotoBrowser::viewDidLoad() {
     platform::ViewController::viewDidLoad();
-    if (m_startOnGrid)
-        m_enableGrid = true;
+    if (m_startOnGrid) m_enableGrid = true;
     m_enableGrid = m_enableGrid && delegate() && delegate()->respondsToThumbPhotoAtIndex();
-    if (!m_enableGrid)
-        m_startOnGrid = false;
+    if (!m_enableGrid) m_startOnGrid = false;
 
     QWidget* v = view();
     v->setAutoFillBackground(true);
@@ -322,17 +312,20 @@ void XJPhotoBrowser::viewDidLoad() {
     xjFillBlack(m_toolbar);
 
     if (m_displayNavArrows) {
-        m_previousButton = new BarButtonItem(platform::Images::named(QStringLiteral("UIBarButtonItemArrowLeft")),
-                                             [this] {
-                                                 if (m_currentPageIndex > 0)
-                                                     jumpToPageAtIndex(m_currentPageIndex - 1, true);
-                                             }, this);
-        m_nextButton = new BarButtonItem(platform::Images::named(QStringLiteral("UIBarButtonItemArrowRight")),
-                                         [this] { jumpToPageAtIndex(m_currentPageIndex + 1, true); }, this);
+        m_previousButton = new BarButtonItem(
+            platform::Images::named(QStringLiteral("UIBarButtonItemArrowLeft")),
+            [this] {
+                if (m_currentPageIndex > 0) jumpToPageAtIndex(m_currentPageIndex - 1, true);
+            },
+            this);
+        m_nextButton = new BarButtonItem(
+            platform::Images::named(QStringLiteral("UIBarButtonItemArrowRight")),
+            [this] { jumpToPageAtIndex(m_currentPageIndex + 1, true); }, this);
     }
     if (m_displayActionButton)
-        m_actionButton = new BarButtonItem(platform::Images::named(QStringLiteral("UIBarButtonItemAction")),
-                                           [this] { actionButtonPressed(); }, this);
+        m_actionButton = new BarButtonItem(
+            platform::Images::named(QStringLiteral("UIBarButtonItemAction")),
+            [this] { actionButtonPressed(); }, this);
 
     reloadData();
 
@@ -341,8 +334,7 @@ void XJPhotoBrowser::viewDidLoad() {
 
 void XJPhotoBrowser::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
-    if (!m_viewHasAppearedInitially && m_startOnGrid)
-        showGrid(false);
+    if (!m_viewHasAppearedInitially && m_startOnGrid) showGrid(false);
     navigationItem()->setRightBarButtonItem(nullptr);
 }
 
@@ -354,10 +346,8 @@ void XJPhotoBrowser::viewDidAppear(bool animated) {
 
 void XJPhotoBrowser::viewWillDisappear(bool animated) {
     platform::NavigationController* nav = navigationController();
-    if (nav && !nav->viewControllers().contains(this))
-        m_viewIsActive = false;
-    if (nav)
-        ViewAnimation::removeAnimations(nav->navigationBar());
+    if (nav && !nav->viewControllers().contains(this)) m_viewIsActive = false;
+    if (nav) ViewAnimation::removeAnimations(nav->navigationBar());
     cancelPreviousPerformRequests();
     setControlsHidden(false, false, true);
     platform::ViewController::viewWillDisappear(animated);
@@ -365,8 +355,7 @@ void XJPhotoBrowser::viewWillDisappear(bool animated) {
 
 void XJPhotoBrowser::viewDidLayoutSubviews() {
     platform::ViewController::viewDidLayoutSubviews();
-    if (m_pagingScrollView)
-        layoutVisiblePages();
+    if (m_pagingScrollView) layoutVisiblePages();
 }
 
 void XJPhotoBrowser::didReceiveMemoryWarning() {
@@ -410,8 +399,9 @@ void XJPhotoBrowser::performLayout() {
     bool hasItems = false;
     if (m_enableGrid) {
         hasItems = true;
-        auto* grid = new BarButtonItem(platform::Images::named(QStringLiteral("UIBarButtonItemGrid")),
-                                       [this] { showGridAnimated(); }, this);
+        auto* grid = new BarButtonItem(
+            platform::Images::named(QStringLiteral("UIBarButtonItemGrid")), [this] { showGridAnimated(); },
+            this);
         items << XJToolbarItem{XJToolbarItem::Kind::Button, grid, 0};
     } else {
         items << fixed;
@@ -426,16 +416,17 @@ void XJPhotoBrowser::performLayout() {
     if (m_actionButton && (hasItems || navigationItem()->rightBarButtonItem())) {
         items << XJToolbarItem{XJToolbarItem::Kind::Button, m_actionButton, 0};
     } else {
-        if (m_actionButton)
-            navigationItem()->setRightBarButtonItem(m_actionButton);
+        if (m_actionButton) navigationItem()->setRightBarButtonItem(m_actionButton);
         items << fixed;
     }
     for (const XJToolbarItem& old : std::as_const(m_toolbarItems))
-        if (old.button && old.button != m_previousButton && old.button != m_nextButton && old.button != m_actionButton)
+        if (old.button && old.button != m_previousButton && old.button != m_nextButton &&
+            old.button != m_actionButton)
             old.button->deleteLater();
     m_toolbarItems = items;
-    const bool onlySpaces = std::none_of(items.begin(), items.end(),
-                                         [](const XJToolbarItem& i) { return i.kind == XJToolbarItem::Kind::Button; });
+    const bool onlySpaces = std::none_of(items.begin(), items.end(), [](const XJToolbarItem& i) {
+        return i.kind == XJToolbarItem::Kind::Button;
+    });
     m_toolbar->setParent(onlySpaces ? nullptr : view());
     m_toolbar->hide();
 
@@ -470,8 +461,7 @@ void XJPhotoBrowser::layoutVisiblePages() {
     m_pagingScrollView->setContentOffset(contentOffsetForPageAtIndex(indexPriorToLayout));
     tilePages();
     didStartViewingPageAtIndex(m_currentPageIndex);
-    if (m_gridController)
-        platform::setFrame(m_gridController->view(), bounds);
+    if (m_gridController) platform::setFrame(m_gridController->view(), bounds);
     m_currentPageIndex = indexPriorToLayout;
     m_performingLayout = false;
 }
@@ -479,8 +469,7 @@ void XJPhotoBrowser::layoutVisiblePages() {
 // ---------------------------------------------------------------- paging
 
 void XJPhotoBrowser::tilePages() {
-    if (!m_pagingScrollView)
-        return;
+    if (!m_pagingScrollView) return;
     const std::size_t n = numberOfPhotos();
     const float width = float(pageWidth());
     // Without photos or width there is no page to show.
@@ -496,8 +485,7 @@ void XJPhotoBrowser::tilePages() {
     const auto shown = [&](std::size_t i) { return long(i) >= first && long(i) <= last; };
 
     for (XJZoomingScrollView* page : QList<XJZoomingScrollView*>(m_visiblePages))
-        if (!shown(page->index()))
-            recyclePage(page);
+        if (!shown(page->index())) recyclePage(page);
     while (m_recycledPages.size() > kMaxRecycledPages)
         delete m_recycledPages.takeLast();
 
@@ -505,11 +493,9 @@ void XJPhotoBrowser::tilePages() {
         const std::size_t index = std::size_t(i);
         const bool present = std::any_of(m_visiblePages.begin(), m_visiblePages.end(),
                                          [index](XJZoomingScrollView* p) { return p->index() == index; });
-        if (present)
-            continue;
+        if (present) continue;
         XJZoomingScrollView* page = dequeueRecycledPage();
-        if (!page)
-            page = new XJZoomingScrollView(this);
+        if (!page) page = new XJZoomingScrollView(this);
         m_visiblePages.append(page);
         m_pagingScrollView->addSubview(page, frameForPageAtIndex(index));
         configurePage(page, index);
@@ -517,8 +503,7 @@ void XJPhotoBrowser::tilePages() {
         QWidget* caption = delegate() ? delegate()->captionViewForPhotoAtIndex(this, index) : nullptr;
         if (!caption) {
             const XJPhoto::Ptr photo = page->photo();
-            if (photo && !photo->caption().isNull())
-                caption = new XJCaptionView(photo);
+            if (photo && !photo->caption().isNull()) caption = new XJCaptionView(photo);
         }
         if (caption) {
             m_pagingScrollView->addSubview(caption, frameForCaptionView(caption, index));
@@ -549,22 +534,18 @@ void XJPhotoBrowser::configurePage(XJZoomingScrollView* page, std::size_t index)
 }
 
 XJZoomingScrollView* XJPhotoBrowser::pageDisplayingPhoto(const XJPhoto* photo) const {
-    if (!photo)
-        return nullptr;
+    if (!photo) return nullptr;
     for (XJZoomingScrollView* page : m_visiblePages)
-        if (page->photo().get() == photo)
-            return page;
+        if (page->photo().get() == photo) return page;
     return nullptr;
 }
 
 void XJPhotoBrowser::scrollViewDidScroll(platform::ScrollView*) {
-    if (!m_viewIsActive || m_performingLayout)
-        return;
+    if (!m_viewIsActive || m_performingLayout) return;
     tilePages();
     const std::size_t n = numberOfPhotos();
     const float width = float(pageWidth());
-    if (n == 0 || width <= 0)
-        return;
+    if (n == 0 || width <= 0) return;
     const long index = long(std::floor(float(m_pagingScrollView->bounds().center().x()) / width));
     const std::size_t clamped = std::size_t(qBound(0L, index, long(n) - 1));
     if (clamped != m_currentPageIndex) {
@@ -573,9 +554,13 @@ void XJPhotoBrowser::scrollViewDidScroll(platform::ScrollView*) {
     }
 }
 
-void XJPhotoBrowser::scrollViewWillBeginDragging(platform::ScrollView*) { setControlsHidden(true, true, false); }
+void XJPhotoBrowser::scrollViewWillBeginDragging(platform::ScrollView*) {
+    setControlsHidden(true, true, false);
+}
 
-void XJPhotoBrowser::scrollViewDidEndDecelerating(platform::ScrollView*) { updateNavigation(); }
+void XJPhotoBrowser::scrollViewDidEndDecelerating(platform::ScrollView*) {
+    updateNavigation();
+}
 
 void XJPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
     if (numberOfPhotos() == 0) {
@@ -586,8 +571,7 @@ void XJPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
     for (auto it = m_fetched.begin(); it != m_fetched.end();) {
         const std::size_t i = *it;
         if (i + 1 < index || i > index + 1) {
-            if (XJPhoto::Ptr photo = m_photos[i])
-                photo->unloadUnderlyingImage();
+            if (XJPhoto::Ptr photo = m_photos[i]) photo->unloadUnderlyingImage();
             m_photos[i] = nullptr;
             it = m_fetched.erase(it);
         } else {
@@ -595,11 +579,9 @@ void XJPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
         }
     }
     const XJPhoto::Ptr current = photoAtIndex(index);
-    if (current && !current->underlyingImage().isNull())
-        loadAdjacentPhotosIfNecessary(current);
+    if (current && !current->underlyingImage().isNull()) loadAdjacentPhotosIfNecessary(current);
     if (index != m_previousPageIndex) {
-        if (delegate())
-            delegate()->didDisplayPhotoAtIndex(this, index);
+        if (delegate()) delegate()->didDisplayPhotoAtIndex(this, index);
         m_previousPageIndex = index;
     }
     updateNavigation();
@@ -607,8 +589,7 @@ void XJPhotoBrowser::didStartViewingPageAtIndex(std::size_t index) {
 
 void XJPhotoBrowser::handlePhotoLoadingDidEnd(XJPhoto* photo) {
     XJZoomingScrollView* page = pageDisplayingPhoto(photo);
-    if (!page)
-        return;
+    if (!page) return;
     if (!photo->underlyingImage().isNull()) {
         page->displayImage();
         loadAdjacentPhotosIfNecessary(page->photo());
@@ -620,33 +601,26 @@ void XJPhotoBrowser::handlePhotoLoadingDidEnd(XJPhoto* photo) {
 
 void XJPhotoBrowser::loadAdjacentPhotosIfNecessary(const XJPhoto::Ptr& photo) {
     XJZoomingScrollView* page = pageDisplayingPhoto(photo.get());
-    if (!page || page->index() != m_currentPageIndex)
-        return;
+    if (!page || page->index() != m_currentPageIndex) return;
     const std::size_t index = page->index();
     const std::size_t n = numberOfPhotos();
     const auto preload = [this](std::size_t i) {
         if (XJPhoto::Ptr neighbour = photoAtIndex(i))
-            if (neighbour->underlyingImage().isNull())
-                neighbour->loadUnderlyingImageAndNotify();
+            if (neighbour->underlyingImage().isNull()) neighbour->loadUnderlyingImageAndNotify();
     };
-    if (index > 0)
-        preload(index - 1);
-    if (index + 1 < n)
-        preload(index + 1);
+    if (index > 0) preload(index - 1);
+    if (index + 1 < n) preload(index + 1);
 }
 
 void XJPhotoBrowser::updateNavigation() {
     const std::size_t n = numberOfPhotos();
     if (m_gridController) {
-        if (m_gridController->selectionMode())
-            setTitle(localized("Select Photos"));
+        if (m_gridController->selectionMode()) setTitle(localized("Select Photos"));
     } else if (n > 1 && !(delegate() && delegate()->respondsToTitleForPhotoAtIndex())) {
         setTitle(QStringLiteral("%1 %2 %3").arg(m_currentPageIndex + 1).arg(localized("/")).arg(n));
     }
-    if (m_previousButton)
-        m_previousButton->setEnabled(m_currentPageIndex > 0);
-    if (m_nextButton)
-        m_nextButton->setEnabled(m_currentPageIndex + 1 < n);
+    if (m_previousButton) m_previousButton->setEnabled(m_currentPageIndex > 0);
+    if (m_nextButton) m_nextButton->setEnabled(m_currentPageIndex + 1 < n);
     if (m_actionButton) {
         const XJPhoto::Ptr photo = photoAtIndex(m_currentPageIndex);
         m_actionButton->setEnabled(photo && !photo->underlyingImage().isNull());
@@ -655,7 +629,9 @@ void XJPhotoBrowser::updateNavigation() {
 
 // ---------------------------------------------------------------- controls
 
-bool XJPhotoBrowser::areControlsHidden() const { return m_toolbar && platform::alpha(m_toolbar) == 0; }
+bool XJPhotoBrowser::areControlsHidden() const {
+    return m_toolbar && platform::alpha(m_toolbar) == 0;
+}
 
 void XJPhotoBrowser::setNavigationBarAlpha(qreal alpha) {
     if (platform::NavigationController* nav = navigationController())
@@ -667,11 +643,9 @@ void XJPhotoBrowser::applyStatusBarPreference(bool animated) {
 }
 
 void XJPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanent) {
-    if (numberOfPhotos() == 0 || m_gridController || m_alwaysShowControls)
-        hidden = false;
+    if (numberOfPhotos() == 0 || m_gridController || m_alwaysShowControls) hidden = false;
     cancelControlHiding();
-    if (!m_pagingScrollView)
-        return; // the view is being torn down
+    if (!m_pagingScrollView) return; // the view is being torn down
     const int duration = animated ? kControlsAnimationMs : 0;
     const qreal alpha = hidden ? 0 : 1;
 
@@ -684,8 +658,7 @@ void XJPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanen
 
     QList<QWidget*> captions;
     for (XJZoomingScrollView* page : std::as_const(m_visiblePages))
-        if (QWidget* caption = page->captionView())
-            captions << caption;
+        if (QWidget* caption = page->captionView()) captions << caption;
 
     if (m_toolbar && areControlsHidden() && !hidden && animated) {
         m_toolbar->setGeometry(frameForToolbar().translated(0, kSlideDistance));
@@ -703,8 +676,7 @@ void XJPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanen
         }
         for (XJZoomingScrollView* page : std::as_const(m_visiblePages)) {
             QWidget* caption = page->captionView();
-            if (!caption)
-                continue;
+            if (!caption) continue;
             const QRect rest = frameForCaptionView(caption, page->index());
             m_pagingScrollView->setSubviewFrame(caption, rest.translated(0, hidden ? kSlideDistance : 0));
             platform::setAlpha(caption, alpha);
@@ -715,17 +687,19 @@ void XJPhotoBrowser::setControlsHidden(bool hidden, bool animated, bool permanen
     else
         apply();
 
-    if (!permanent)
-        hideControlsAfterDelay();
+    if (!permanent) hideControlsAfterDelay();
 }
 
-void XJPhotoBrowser::toggleControls() { setControlsHidden(!areControlsHidden(), true, false); }
+void XJPhotoBrowser::toggleControls() {
+    setControlsHidden(!areControlsHidden(), true, false);
+}
 
-void XJPhotoBrowser::hideControls() { setControlsHidden(true, true, false); }
+void XJPhotoBrowser::hideControls() {
+    setControlsHidden(true, true, false);
+}
 
 void XJPhotoBrowser::hideControlsAfterDelay() {
-    if (areControlsHidden())
-        return;
+    if (areControlsHidden()) return;
     cancelControlHiding();
     m_controlVisibilityTimer = platform::Scheduler::instance().postAfter(
         qint64(m_delayToHideElements) * 1000,
@@ -762,28 +736,23 @@ void XJPhotoBrowser::cancelPreviousPerformRequests() {
 // ---------------------------------------------------------------- actions
 
 void XJPhotoBrowser::actionButtonPressed() {
-    if (numberOfPhotos() == 0)
-        return;
+    if (numberOfPhotos() == 0) return;
     const XJPhoto::Ptr photo = photoAtIndex(m_currentPageIndex);
-    if (!photo || photo->underlyingImage().isNull())
-        return;
-    if (delegate())
-        delegate()->actionButtonPressedForPhotoAtIndex(this, m_currentPageIndex);
+    if (!photo || photo->underlyingImage().isNull()) return;
+    if (delegate()) delegate()->actionButtonPressedForPhotoAtIndex(this, m_currentPageIndex);
     setControlsHidden(false, true, true);
 }
 
 void XJPhotoBrowser::clickGoBack() {
     if (platform::NavigationController* nav = navigationController())
-        if (nav->topViewController() == this)
-            nav->popViewController(true);
+        if (nav->topViewController() == this) nav->popViewController(true);
 }
 
 // ---------------------------------------------------------------- grid mode
 
 void XJPhotoBrowser::showGrid(bool animated) {
     m_showGrid = false;
-    if (m_gridController)
-        return;
+    if (m_gridController) return;
     const int sign = m_startOnGrid ? -1 : 1;
     const QRect bounds = view()->rect();
     const QRect paging = frameForPagingScrollView();
@@ -802,8 +771,7 @@ void XJPhotoBrowser::showGrid(bool animated) {
     gridView->show();
     gridView->raise();
     const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-    if (visible)
-        grid->beginAppearanceTransition(true, animated);
+    if (visible) grid->beginAppearanceTransition(true, animated);
     grid->adjustContentOffset();
     if (m_myTopView) {
         m_myTopView->setParent(view());
@@ -817,10 +785,8 @@ void XJPhotoBrowser::showGrid(bool animated) {
     QPointer<XJPhotoBrowser> self(this);
     QPointer<XJGridViewController> gridRef(grid);
     const auto done = [self, gridRef, visible](bool) {
-        if (!self || !gridRef)
-            return;
-        if (visible)
-            gridRef->endAppearanceTransition();
+        if (!self || !gridRef) return;
+        if (visible) gridRef->endAppearanceTransition();
         gridRef->didMoveToParentViewController(self);
     };
     const auto move = [&] {
@@ -839,11 +805,9 @@ void XJPhotoBrowser::showGrid(bool animated) {
 }
 
 void XJPhotoBrowser::hideGrid() {
-    if (m_myTopView)
-        m_myTopView->hide();
+    if (m_myTopView) m_myTopView->hide();
     m_showGrid = true;
-    if (!m_gridController)
-        return;
+    if (!m_gridController) return;
     const int sign = m_startOnGrid ? -1 : 1;
     const QRect bounds = view()->rect();
     const QRect paging = frameForPagingScrollView();
@@ -858,8 +822,7 @@ void XJPhotoBrowser::hideGrid() {
     updateNavigation();
 
     const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-    if (visible)
-        grid->beginAppearanceTransition(false, true);
+    if (visible) grid->beginAppearanceTransition(false, true);
     QWidget* gridView = grid->view();
     QPointer<XJPhotoBrowser> self(this);
     ViewAnimation::animate(
@@ -871,18 +834,17 @@ void XJPhotoBrowser::hideGrid() {
         [self, grid, visible](bool finished) {
             if (grid) {
                 grid->willMoveToParentViewController(nullptr);
-                if (visible)
-                    grid->endAppearanceTransition();
+                if (visible) grid->endAppearanceTransition();
                 grid->view()->hide();
                 grid->removeFromParentViewController();
                 grid->deleteLater();
             }
-            if (self && finished)
-                self->setControlsHidden(false, true, false);
+            if (self && finished) self->setControlsHidden(false, true, false);
         },
         this);
 
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(QStringLiteral("关闭"), [this] { hideMyGridView(); }));
+    navigationItem()->setLeftBarButtonItem(
+        new BarButtonItem(QStringLiteral("关闭"), [this] { hideMyGridView(); }));
     if (platform::NavigationController* nav = navigationController()) {
         nav->navigationBar()->setBarTintColor(Qt::black);
         nav->navigationBar()->setTranslucent(true);

@@ -35,33 +35,47 @@ public:
     // Implementing the thumbnails is what allows the grid.
     virtual bool respondsToThumbPhotoAtIndex() const { return false; }
     virtual XJPhoto::Ptr thumbPhotoAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index) return nullptr;
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
+        return nullptr;
     }
     // A caption view for a page (the browser places and owns it), or nullptr
     // to fall back to the photo's own caption.
     virtual QWidget* captionViewForPhotoAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index) return nullptr;
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
+        return nullptr;
     }
     virtual void didDisplayPhotoAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index)
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
     }
     // A delegate that titles the pages itself: the browser then sets no
     // page-number title.
     virtual bool respondsToTitleForPhotoAtIndex() const { return false; }
     virtual QString titleForPhotoAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index) return {};
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
+        return {};
     }
     // A long press on a page whose picture has loaded.
     virtual void actionButtonPressedForPhotoAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index)
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
     }
     virtual bool isPhotoSelectedAtIndex(XJPhotoBrowser* photoBrowser, std::size_t index) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index) return false;
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
+        return false;
     }
     virtual void photoAtIndexSelectedChanged(XJPhotoBrowser* photoBrowser, std::size_t index, bool selected) {
-        Q_UNUSED(photoBrowser) Q_UNUSED(index) Q_UNUSED(selected)
+        Q_UNUSED(photoBrowser)
+        Q_UNUSED(index)
+        Q_UNUSED(selected)
     }
-    virtual void photoBrowserDidFinishModalPresentation(XJPhotoBrowser* photoBrowser) { Q_UNUSED(photoBrowser) }
+    virtual void photoBrowserDidFinishModalPresentation(XJPhotoBrowser* photoBrowser) {
+        Q_UNUSED(photoBrowser)
+    }
 };
 
 // A toolbar entry: a button, or a space between buttons.

@@ -22,13 +22,11 @@ XJTapCounter::XJTapCounter(QWidget* view, Handler handler)
 }
 
 bool XJTapCounter::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_view)
-        return false;
+    if (watched != m_view) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton)
-            return false;
+        if (e->button() != Qt::LeftButton) return false;
         const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         const QPointF d = e->position() - m_lastPosition;
         const bool follows = m_count > 0 && e->timestamp() >= m_lastRelease &&
@@ -44,8 +42,7 @@ bool XJTapCounter::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton || !m_pressed)
-            return false;
+        if (e->button() != Qt::LeftButton || !m_pressed) return false;
         m_pressed = false;
         if (!m_view->rect().contains(e->position().toPoint())) {
             m_count = 0;
@@ -67,8 +64,7 @@ XJTapDetectingView::XJTapDetectingView(QWidget* parent) : QWidget(parent) {
 }
 
 void XJTapDetectingView::tapDetected(int count, const QPointF& point) {
-    if (!m_tapDelegate)
-        return;
+    if (!m_tapDelegate) return;
     if (count == 1)
         m_tapDelegate->viewSingleTapDetected(this, point);
     else if (count == 2)
@@ -82,8 +78,7 @@ XJTapDetectingImageView::XJTapDetectingImageView(QWidget* parent) : platform::Im
 }
 
 void XJTapDetectingImageView::tapDetected(int count, const QPointF& point) {
-    if (!m_tapDelegate)
-        return;
+    if (!m_tapDelegate) return;
     if (count == 1)
         m_tapDelegate->imageViewSingleTapDetected(this, point);
     else if (count == 2)

@@ -18,22 +18,34 @@ void xjFillBlack(QWidget* view);
 class XJTapDetectingViewDelegate {
 public:
     virtual ~XJTapDetectingViewDelegate() = default;
-    virtual void viewSingleTapDetected(XJTapDetectingView* view, const QPointF& point) { Q_UNUSED(view) Q_UNUSED(point) }
-    virtual void viewDoubleTapDetected(XJTapDetectingView* view, const QPointF& point) { Q_UNUSED(view) Q_UNUSED(point) }
-    virtual void viewTripleTapDetected(XJTapDetectingView* view, const QPointF& point) { Q_UNUSED(view) Q_UNUSED(point) }
+    virtual void viewSingleTapDetected(XJTapDetectingView* view, const QPointF& point) {
+        Q_UNUSED(view)
+        Q_UNUSED(point)
+    }
+    virtual void viewDoubleTapDetected(XJTapDetectingView* view, const QPointF& point) {
+        Q_UNUSED(view)
+        Q_UNUSED(point)
+    }
+    virtual void viewTripleTapDetected(XJTapDetectingView* view, const QPointF& point) {
+        Q_UNUSED(view)
+        Q_UNUSED(point)
+    }
 };
 
 class XJTapDetectingImageViewDelegate {
 public:
     virtual ~XJTapDetectingImageViewDelegate() = default;
     virtual void imageViewSingleTapDetected(XJTapDetectingImageView* view, const QPointF& point) {
-        Q_UNUSED(view) Q_UNUSED(point)
+        Q_UNUSED(view)
+        Q_UNUSED(point)
     }
     virtual void imageViewDoubleTapDetected(XJTapDetectingImageView* view, const QPointF& point) {
-        Q_UNUSED(view) Q_UNUSED(point)
+        Q_UNUSED(view)
+        Q_UNUSED(point)
     }
     virtual void imageViewTripleTapDetected(XJTapDetectingImageView* view, const QPointF& point) {
-        Q_UNUSED(view) Q_UNUSED(point)
+        Q_UNUSED(view)
+        Q_UNUSED(point)
     }
 };
 

@@ -40,15 +40,18 @@ XJZoomingScrollView::XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* 
     setDelegate(this);
 }
 
-XJZoomingScrollView::~XJZoomingScrollView() { setDelegate(nullptr); }
+XJZoomingScrollView::~XJZoomingScrollView() {
+    setDelegate(nullptr);
+}
 
 QImage XJZoomingScrollView::imageForPhoto() const {
-    if (m_photoBrowser)
-        return m_photoBrowser->imageForPhoto(m_photo);
+    if (m_photoBrowser) return m_photoBrowser->imageForPhoto(m_photo);
     return m_photo ? m_photo->underlyingImage() : QImage();
 }
 
-QSizeF XJZoomingScrollView::pictureSize() const { return m_photoImageView->image().deviceIndependentSize(); }
+QSizeF XJZoomingScrollView::pictureSize() const {
+    return m_photoImageView->image().deviceIndependentSize();
+}
 
 void XJZoomingScrollView::prepareForReuse() {
     hideImageFailure();
@@ -61,8 +64,7 @@ void XJZoomingScrollView::prepareForReuse() {
 }
 
 void XJZoomingScrollView::setPhoto(const XJPhoto::Ptr& photo) {
-    if (!photo && m_photo)
-        m_photo->cancelAnyLoading();
+    if (!photo && m_photo) m_photo->cancelAnyLoading();
     m_photo = photo;
     if (!imageForPhoto().isNull())
         displayImage();
@@ -71,8 +73,7 @@ void XJZoomingScrollView::setPhoto(const XJPhoto::Ptr& photo) {
 }
 
 void XJZoomingScrollView::displayImage() {
-    if (!m_photo || !m_photoImageView->image().isNull())
-        return;
+    if (!m_photo || !m_photoImageView->image().isNull()) return;
     setMaximumZoomScale(1);
     setMinimumZoomScale(0.9);
     applyZoom(1);
@@ -115,8 +116,7 @@ void XJZoomingScrollView::hideImageFailure() {
 }
 
 void XJZoomingScrollView::setProgressFromNotification(const platform::Notification& notification) {
-    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get())
-        return;
+    if (!m_photo || XJPhoto::fromNotificationObject(notification.object) != m_photo.get()) return;
     m_loadingIndicator->setProgress(notification.object.toMap().value(QStringLiteral("progress")).toFloat());
 }
 
@@ -129,9 +129,13 @@ void XJZoomingScrollView::showLoadingIndicator() {
     hideImageFailure();
 }
 
-void XJZoomingScrollView::hideLoadingIndicator() { m_loadingIndicator->hide(); }
+void XJZoomingScrollView::hideLoadingIndicator() {
+    m_loadingIndicator->hide();
+}
 
-bool XJZoomingScrollView::isShowingLoadingIndicator() const { return !m_loadingIndicator->isHidden(); }
+bool XJZoomingScrollView::isShowingLoadingIndicator() const {
+    return !m_loadingIndicator->isHidden();
+}
 
 qreal XJZoomingScrollView::initialZoomScaleWithMinScale() const {
     qreal zoom = minimumZoomScale();
@@ -155,15 +159,13 @@ void XJZoomingScrollView::setMaxMinZoomScalesForCurrentBounds() {
     setMinimumZoomScale(0.9);
     applyZoom(1);
     const QSizeF image = pictureSize();
-    if (image.isEmpty())
-        return;
+    if (image.isEmpty()) return;
     setSubviewFrame(m_photoImageView, QRectF(QPointF(0, 0), subviewFrame(m_photoImageView).size()));
     const QSizeF page = boundsSize();
     const qreal xScale = page.width() / image.width();
     const qreal yScale = page.height() / image.height();
     qreal minScale = qMin(xScale, yScale);
-    if (xScale >= 1 && yScale >= 1)
-        minScale = 0.9;
+    if (xScale >= 1 && yScale >= 1) minScale = 0.9;
     setMaximumZoomScale(kPhoneMaxScale);
     setMinimumZoomScale(minScale);
     applyZoom(initialZoomScaleWithMinScale());
@@ -179,59 +181,59 @@ void XJZoomingScrollView::layoutSubviews() {
     const QSizeF page = boundsSize();
     setSubviewFrame(m_tapView, bounds());
     const auto centred = [&page](QWidget* view) {
-        return QPointF(std::floor((page.width() - view->width()) / 2), std::floor((page.height() - view->height()) / 2));
+        return QPointF(std::floor((page.width() - view->width()) / 2),
+                       std::floor((page.height() - view->height()) / 2));
     };
     if (!m_loadingIndicator->isHidden())
-        setSubviewFrame(m_loadingIndicator, QRectF(centred(m_loadingIndicator), QSizeF(m_loadingIndicator->size())));
+        setSubviewFrame(m_loadingIndicator,
+                        QRectF(centred(m_loadingIndicator), QSizeF(m_loadingIndicator->size())));
     if (m_loadingError)
         setSubviewFrame(m_loadingError, QRectF(centred(m_loadingError), QSizeF(m_loadingError->size())));
     const QRectF frame = subviewFrame(m_photoImageView);
     QRectF centredFrame = frame;
     centredFrame.moveLeft(frame.width() < page.width() ? std::floor((page.width() - frame.width()) / 2) : 0);
-    centredFrame.moveTop(frame.height() < page.height() ? std::floor((page.height() - frame.height()) / 2) : 0);
-    if (centredFrame != frame)
-        setSubviewFrame(m_photoImageView, centredFrame);
+    centredFrame.moveTop(frame.height() < page.height() ? std::floor((page.height() - frame.height()) / 2)
+                                                        : 0);
+    if (centredFrame != frame) setSubviewFrame(m_photoImageView, centredFrame);
 }
 
 // ---------------------------------------------------------------- zooming
 
-QWidget* XJZoomingScrollView::viewForZoomingInScrollView() const { return m_photoImageView; }
+QWidget* XJZoomingScrollView::viewForZoomingInScrollView() const {
+    return m_photoImageView;
+}
 
 // ---------------------------------------------------------------- delegate
 
 void XJZoomingScrollView::scrollViewWillBeginDragging(platform::ScrollView*) {
-    if (m_photoBrowser)
-        m_photoBrowser->cancelControlHiding();
+    if (m_photoBrowser) m_photoBrowser->cancelControlHiding();
 }
 
 void XJZoomingScrollView::scrollViewWillBeginZooming() {
     setScrollEnabled(true);
-    if (m_photoBrowser)
-        m_photoBrowser->cancelControlHiding();
+    if (m_photoBrowser) m_photoBrowser->cancelControlHiding();
 }
 
 void XJZoomingScrollView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_photoBrowser)
-        m_photoBrowser->hideControlsAfterDelay();
+    if (m_photoBrowser) m_photoBrowser->hideControlsAfterDelay();
 }
 
-void XJZoomingScrollView::scrollViewDidZoom() { layoutSubviews(); }
+void XJZoomingScrollView::scrollViewDidZoom() {
+    layoutSubviews();
+}
 
 // ---------------------------------------------------------------- taps
 
 void XJZoomingScrollView::handleSingleTap(const QPointF&) {
-    if (!m_photoBrowser)
-        return;
+    if (!m_photoBrowser) return;
     QPointer<XJPhotoBrowser> browser = m_photoBrowser;
     m_photoBrowser->performAfterDelay(kSingleTapDelayMs, [browser] {
-        if (browser)
-            browser->toggleControls();
+        if (browser) browser->toggleControls();
     });
 }
 
 void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
-    if (m_photoBrowser)
-        m_photoBrowser->cancelPreviousPerformRequests();
+    if (m_photoBrowser) m_photoBrowser->cancelPreviousPerformRequests();
     if (zoomScale() != minimumZoomScale() && zoomScale() != initialZoomScaleWithMinScale()) {
         setZoomScale(minimumZoomScale(), true);
     } else if (minimumZoomScale() + maximumZoomScale() > 0) {
@@ -241,8 +243,7 @@ void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
         const qreal h = page.height() / scale;
         zoomToRect(QRectF(touchPoint.x() - w / 2, touchPoint.y() - h / 2, w, h), true);
     }
-    if (m_photoBrowser)
-        m_photoBrowser->hideControlsAfterDelay();
+    if (m_photoBrowser) m_photoBrowser->hideControlsAfterDelay();
 }
 
 void XJZoomingScrollView::imageViewSingleTapDetected(XJTapDetectingImageView*, const QPointF& point) {
