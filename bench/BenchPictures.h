@@ -1,23 +1,22 @@
 #pragma once
 
 #include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
-namespace bench {
+namespace benchpictures {
 
-// A JPEG of w × h with a coloured ground and a scatter of squares, different
-// for each seed, so that decoding it costs what a real picture costs.
-inline QByteArray jpeg(int seed, int w, int h) {
+// A JPEG with some detail, different for every seed, as the image store
+// serves pictures (480 x 640 unless told otherwise).
+inline QByteArray makeJpeg(int seed, int w = 480, int h = 640) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 37) % 360, 160, 220));
     QPainter p(&image);
-    const int side = qMax(8, w / 12);
+    const int side = w / 12;
     for (int i = 0; i < 24; ++i)
-        p.fillRect((i * 53 + seed * 7) % qMax(1, w - side), (i * 97 + seed * 11) % qMax(1, h - side), side,
-                   side, QColor::fromHsv((i * 29) % 360, 200, 180));
+        p.fillRect((i * 53 + seed * 7) % (w - side), (i * 97 + seed * 11) % (h - side), side, side,
+                   QColor::fromHsv((i * 29) % 360, 200, 180));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -26,4 +25,4 @@ inline QByteArray jpeg(int seed, int w, int h) {
     return bytes;
 }
 
-} // namespace bench
+} // namespace benchpictures

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -26,7 +25,7 @@ struct Fixture {
         platform::Configuration::instance().setDataHome(home.path());
         for (int i = 0; i < PictureCount; ++i) {
             const QString path = QStringLiteral("/img/bench_%1_w480_h640.jpg").arg(i);
-            api.on("GET", path, testsupport::FakeReply::raw(bench::jpeg(i, 480, 640), "image/jpeg"));
+            api.on("GET", path, testsupport::FakeReply::raw(benchpictures::makeJpeg(i), "image/jpeg"));
             urls.append(QUrl(api.baseUrl() + path));
         }
     }

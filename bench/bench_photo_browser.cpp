@@ -51,7 +51,7 @@ struct Files {
     explicit Files(int count) {
         QList<QByteArray> jpegs;
         for (int i = 0; i < kDistinctPictures; ++i)
-            jpegs << bench::jpeg(i, 750, 1000);
+            jpegs << benchpictures::makeJpeg(i, 750, 1000);
         for (int i = 0; i < count; ++i) {
             const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
             QFile f(path);

@@ -47,9 +47,7 @@ LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent)
     showTip();
 }
 
-QString LMRTipView::content() const {
-    return m_label->text();
-}
+QString LMRTipView::content() const { return m_label->text(); }
 
 void LMRTipView::showTip() {
     platform::setScale(this, 1.3);
@@ -61,7 +59,9 @@ void LMRTipView::showTip() {
             platform::setAlpha(this, 1);
         },
         [self](bool finished) {
-            if (self && finished) self->hideTip();
+            // Not when the pop-in was cut short by the tip going away.
+            if (self && finished)
+                self->hideTip();
         },
         this);
 }
@@ -75,7 +75,8 @@ void LMRTipView::hideTip() {
             platform::setAlpha(this, 0);
         },
         [self](bool finished) {
-            if (self && finished) self->deleteLater();
+            if (self && finished)
+                self->deleteLater();
         },
         this);
 }
