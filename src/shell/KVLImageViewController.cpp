@@ -187,6 +187,8 @@ void KVLImageViewController::downloadTap() {
 
 void KVLImageViewController::presentFromImageView(ViewController* presenter,
                                                   platform::ImageView* referenceImageView) {
+    if (!presenter && referenceImageView)
+        presenter = ViewController::viewControllerOf(referenceImageView);
     platform::Window* window = presenter ? presenter->window() : nullptr;
     if (!window || m_transitioning) return;
     m_referenceImageView = referenceImageView;

@@ -24,7 +24,7 @@ extern const QString KVLSaveFailedText;
 // zoom out of the small image view that was tapped and closes back into it:
 //
 //     auto* viewer = new KVLImageViewController(imageView->image());
-//     viewer->presentFromImageView(screen, imageView);
+//     viewer->presentFromImageView(nullptr, imageView); // or (screen, imageView)
 //
 // A single tap at the smallest zoom (or a drag released there) closes it;
 // zoomed in, a single tap zooms back out. A double tap zooms in around the
@@ -51,8 +51,9 @@ public:
     KVLImageViewControllerDelegate* delagate() const;
     void setDelagate(KVLImageViewControllerDelegate* delegate);
 
-    // Presents the viewer modally over `presenter` with the zoom out of
-    // `referenceImageView` (0.5 s); without a reference it simply appears.
+    // Presents the viewer modally over `presenter` (by default the screen
+    // that holds the reference view) with the zoom out of `referenceImageView`
+    // (0.5 s); without a reference it simply appears.
     void presentFromImageView(platform::ViewController* presenter, platform::ImageView* referenceImageView);
     // Closes the viewer with the zoom back into the reference image view (0.25 s).
     void dismissWithZoom();

@@ -60,7 +60,7 @@ void LMRTipView::showTip() {
         },
         [self](bool finished) {
             // Not when the pop-in was cut short by the tip going away.
-            if (self && finished)
+            if (finished && self)
                 self->hideTip();
         },
         this);
@@ -75,7 +75,7 @@ void LMRTipView::hideTip() {
             platform::setAlpha(this, 0);
         },
         [self](bool finished) {
-            if (self && finished)
+            if (finished && self)
                 self->deleteLater();
         },
         this);

@@ -119,7 +119,7 @@ private slots:
 
     void opensWithAZoomOutOfTheTappedPicture() {
         auto* viewer = new KVLImageViewController(screen->thumbnail->image());
-        viewer->presentFromImageView(screen, screen->thumbnail);
+        viewer->presentFromImageView(nullptr, screen->thumbnail); // presented by the screen holding the picture
         QCOMPARE(platform::alpha(screen->thumbnail), 0.0);
         QCOMPARE(flyingViews().size(), 1);
         QCOMPARE(flyingViews().first()->geometry(), QRect(20, 120, 100, 80));

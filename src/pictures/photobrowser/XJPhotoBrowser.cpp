@@ -839,7 +839,7 @@ void XJPhotoBrowser::hideGrid() {
                 grid->removeFromParentViewController();
                 grid->deleteLater();
             }
-            if (self && finished) self->setControlsHidden(false, true, false);
+            if (finished && self) self->setControlsHidden(false, true, false);
         },
         this);
 
