@@ -58,8 +58,9 @@ void LMRTipView::showTip() {
             platform::setScale(this, 1);
             platform::setAlpha(this, 1);
         },
-        [self](bool) {
-            if (self)
+        [self](bool finished) {
+            // Not when the pop-in was cut short by the tip going away.
+            if (finished && self)
                 self->hideTip();
         },
         this);
@@ -74,7 +75,7 @@ void LMRTipView::hideTip() {
             platform::setAlpha(this, 0);
         },
         [self](bool finished) {
-            if (self && finished)
+            if (finished && self)
                 self->deleteLater();
         },
         this);
