@@ -49,14 +49,8 @@ public:
     static constexpr int kNavigationBarHeight = 44;
     static constexpr int kTabBarHeight = 49;
 
-    // The status bar's network activity indicator. A desktop window has no
-    // status bar: the state is kept for whoever shows it.
-    static bool isNetworkActivityIndicatorVisible() { return s_networkActivity; }
-    static void setNetworkActivityIndicatorVisible(bool visible) { s_networkActivity = visible; }
-
 private:
     static inline QSize s_size{375, 667};
-    static inline bool s_networkActivity = false;
 };
 
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include "LMRSharedView.h"
 #include "core/Function.h"
-#include "platform/Geometry.h"
+#include "platform/StatusBar.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/WebView.h"
@@ -27,7 +27,7 @@ LMRWebViewController::LMRWebViewController(QObject* parent) : platform::ViewCont
 
 LMRWebViewController::~LMRWebViewController() {
     if (m_webView && m_webView->isLoading())
-        platform::Screen::setNetworkActivityIndicatorVisible(false);
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 void LMRWebViewController::viewDidLoad() {
@@ -59,15 +59,15 @@ void LMRWebViewController::viewDidLayoutSubviews() {
 }
 
 void LMRWebViewController::viewWillDisappear(bool) {
-    platform::Screen::setNetworkActivityIndicatorVisible(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 void LMRWebViewController::webViewDidStartLoad() {
-    platform::Screen::setNetworkActivityIndicatorVisible(true);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
 }
 
 void LMRWebViewController::webViewDidFinishLoad() {
-    platform::Screen::setNetworkActivityIndicatorVisible(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
     m_webView->evaluateScript(QStringLiteral("document.title"), [this](const QVariant& result) {
         m_documentTitle = result.toString();
         navigationItem()->setTitle(m_documentTitle);

@@ -1,4 +1,4 @@
-#include "platform/Geometry.h"
+#include "platform/StatusBar.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
@@ -233,15 +233,15 @@ private slots:
         web = new LMRWebViewController;
         web->setRequestURL(url("/a.html"));
         nav->pushViewController(web, true);
-        QTRY_VERIFY_WITH_TIMEOUT(Screen::isNetworkActivityIndicatorVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Screen::isNetworkActivityIndicatorVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
         slow.delayMs = 2000;
         api->on("GET", "/a.html", slow);
         web->webView()->loadUrl(QUrl(url("/a.html")));
-        QTRY_VERIFY_WITH_TIMEOUT(Screen::isNetworkActivityIndicatorVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
         Scheduler::instance().advance(400);
         web->closeItemTap();
-        QVERIFY(!Screen::isNetworkActivityIndicatorVisible());
+        QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
 };
 
