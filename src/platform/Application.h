@@ -14,14 +14,11 @@ struct ShortcutItem {
     QVariantMap userInfo;
 };
 
-enum class StatusBarStyle { Default, LightContent };
-
 // The running application as its delegate sees it: whether it is active, in
-// the background or neither, the status bar's style, and the platform features
-// it offers. The state follows Qt's application state, and a minimised key
-// window counts as being in the background; tests set it directly. Each change
-// is announced as the phone announces it (resigning active comes before
-// entering the background, entering the foreground before becoming active).
+// the background or neither, and the platform features it offers. The state follows Qt's application state,
+// and a minimised key window counts as being in the background; tests set it directly. Each change is
+// announced as the phone announces it (resigning active comes before entering the background, entering the
+// foreground before becoming active).
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +28,6 @@ public:
 
     State state() const { return m_state; }
     void setState(State state);
-
-    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
-    void setStatusBarStyle(StatusBarStyle style) { m_statusBarStyle = style; }
 
     // Whether this platform has home-screen quick actions (this one does;
     // tests play an older system without them).
@@ -59,7 +53,6 @@ private:
     void followQt();
 
     State m_state = State::Inactive;
-    StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
     bool m_shortcuts = true;
 };
 

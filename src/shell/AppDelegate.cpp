@@ -9,6 +9,7 @@
 #include "core/LMRConfigManager.h"
 #include "platform/AlertController.h"
 #include "platform/Services.h"
+#include "platform/StatusBar.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     m_tabBarController = new LMRTabBarController;
     m_window->setRootViewController(m_tabBarController);
 
-    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
+    platform::StatusBar::shared().setStyle(platform::StatusBar::Style::Default);
     LMRAnalysis::analysis(LMRAnalysisTypeLaunch);
     m_window->makeKeyAndVisible();
 

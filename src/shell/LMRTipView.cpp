@@ -50,7 +50,11 @@ void LMRTipView::showTip() {
             platform::setScale(this, 1);
             platform::setAlpha(this, 1);
         },
-        [this](bool) { hideTip(); }, this);
+        [this](bool finished) {
+            // Not when the pop-in was cut short.
+            if (finished) hideTip();
+        },
+        this);
 }
 
 void LMRTipView::hideTip() {

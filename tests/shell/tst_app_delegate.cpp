@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
+#include "platform/StatusBar.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMRTabBarController.h"
 #include "support/TestRegistry.h"
@@ -54,7 +55,7 @@ class AppDelegateTest : public QObject {
                                 .arg(w && qobject_cast<LMRTabBarController*>(w->rootViewController()) ? "tabs"
                                                                                                       : "-")
                                 .arg(w && w->isVisible() ? "yes" : "no")
-                                .arg(int(Application::shared().statusBarStyle()));
+                                .arg(int(platform::StatusBar::shared().style()));
                 }
                 log << line;
             } else if (op == "handleNotification") {
@@ -79,7 +80,7 @@ private slots:
         Application::shared().setState(Application::State::Inactive);
         delegate = std::make_unique<AppDelegate>();
         Application::shared().setSupportsShortcutItems(true);
-        Application::shared().setStatusBarStyle(platform::StatusBarStyle::LightContent);
+        platform::StatusBar::shared().setStyle(platform::StatusBar::Style::LightContent);
         follow();
     }
 
@@ -87,6 +88,7 @@ private slots:
         delegate.reset();
         world.reset();
         Application::shared().setSupportsShortcutItems(true);
+        platform::StatusBar::shared().reset();
     }
 
     void launchRunsItsStepsInOrder_data() {
