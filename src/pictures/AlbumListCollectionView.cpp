@@ -61,7 +61,7 @@ AlbumListCollectionView::viewForSupplementaryElement(platform::CollectionView*, 
     }
     auto* footer = static_cast<PictureLoadingFooter*>(
         dequeueReusableSupplementaryView(kind, m_footerIdentifier, indexPath));
-    footer->setRunning(!noMore() && requestStatus() != LMRRequestStatusFailed);
+    if (footer) footer->setRunning(!noMore() && requestStatus() != LMRRequestStatusFailed);
     return footer;
 }
 

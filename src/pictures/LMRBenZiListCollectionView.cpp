@@ -89,7 +89,7 @@ void LMRBenZiCollectionViewCell::copyCodeAndOpenLink() {
 
 void LMRBenZiCollectionViewCell::coverViewTap() {
     auto* owner = platform::ViewController::viewControllerOf(this);
-    if (!owner) return;
+    if (!owner || !owner->window()) return;
     auto* viewer = new KVLImageViewController(m_coverImage->image());
     viewer->setDelagate(this);
     viewer->presentFromImageView(owner, m_coverImage);
@@ -107,9 +107,9 @@ void LMRBenZiCollectionViewCell::resizeEvent(QResizeEvent* event) {
 LMRBenZiListCollectionView::LMRBenZiListCollectionView(QWidget* parent)
     : AlbumListCollectionView(new LMRBenZiCollectionViewFL, QStringLiteral("benZiLoadingHeader"),
                               QStringLiteral("benZiLoadingFooter"), parent) {
+    registerCell<LMRBenZiCollectionViewCell>(LMRBenZiCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(8, 0, 8, 8));
     paging()->setRawThemeReplies(true);
-    registerCell<LMRBenZiCollectionViewCell>(LMRBenZiCollectionViewCell::ReuseIdentifier);
 }
 
 platform::CollectionViewCell*

@@ -55,6 +55,7 @@ class LMRBenZiListCollectionView : public AlbumListCollectionView {
     Q_OBJECT
 public:
     explicit LMRBenZiListCollectionView(QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
 
     int listType() const { return m_listType; }
     void setListType(int type) { m_listType = type; }

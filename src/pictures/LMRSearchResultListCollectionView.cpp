@@ -44,8 +44,8 @@ void LMRSearchResultListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 LMRSearchResultListCollectionView::LMRSearchResultListCollectionView(QWidget* parent)
     : AlbumListCollectionView(new LMRSearchResultListFlowLayout, QStringLiteral("searchLoadingHeader"),
                               QStringLiteral("searchLoadingFooter"), parent) {
-    setContentInset(QMarginsF(0, 0, 0, 10));
     registerCell<LMRSearchResultListCollectionViewCell>(LMRSearchResultListCollectionViewCell::ReuseIdentifier);
+    setContentInset(QMarginsF(0, 0, 0, 10));
 }
 
 platform::CollectionViewCell*

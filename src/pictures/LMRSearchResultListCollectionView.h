@@ -39,6 +39,7 @@ class LMRSearchResultListCollectionView : public AlbumListCollectionView {
     Q_OBJECT
 public:
     explicit LMRSearchResultListCollectionView(QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
 
     platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                          const platform::IndexPath& indexPath) override;

@@ -71,13 +71,13 @@ void LMRTagsListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 
 LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent) {
+    registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
+    registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, FooterIdentifier);
+    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header, HeaderIdentifier);
     setDelegate(this);
     setDataSource(this);
     setContentInset(QMarginsF(12, 0, 12, 10));
     setAlwaysBounceVertical(true);
-    registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
-    registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, FooterIdentifier);
-    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header, HeaderIdentifier);
 
     LMRTagsModel::registerForArchiving();
     m_tagsData = CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags);
@@ -142,7 +142,7 @@ LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
         return headerWithSearchBar(this, HeaderIdentifier, indexPath, searchBar());
     auto* footer = static_cast<PictureLoadingFooter*>(
         dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath));
-    footer->setRunning(m_requestStatus == LMRRequestStatusLoading);
+    if (footer) footer->setRunning(m_requestStatus == LMRRequestStatusLoading);
     return footer;
 }
 
@@ -198,7 +198,7 @@ void LMRTagsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
 
 void LMRTagsListCollectionView::layoutSubviews() {
     platform::CollectionView::layoutSubviews();
-    if (m_firstLayout && viewport()->height() > 0) {
+    if (m_firstLayout && isVisible()) {
         m_firstLayout = false;
         setContentOffset(QPointF(contentOffset().x(), 44));
     }
