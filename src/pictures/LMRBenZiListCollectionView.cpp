@@ -109,6 +109,7 @@ LMRBenZiListCollectionView::LMRBenZiListCollectionView(QWidget* parent)
                               QStringLiteral("benZiLoadingFooter"), parent) {
     registerCell<LMRBenZiCollectionViewCell>(LMRBenZiCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(8, 0, 8, 8));
+    setContentOffset(QPointF(-8, 0));
     paging()->setRawThemeReplies(true);
 }
 

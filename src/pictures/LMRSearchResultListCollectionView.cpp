@@ -19,11 +19,14 @@ LMRSearchResultListFlowLayout::LMRSearchResultListFlowLayout() {
 LMRSearchResultListCollectionViewCell::LMRSearchResultListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_titleLabel(new platform::Label(contentView())) {
-    contentView()->setStyleSheet(QStringLiteral("border-radius: 5px;"));
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
     m_titleLabel->setTextColor(Qt::white);
-    m_titleLabel->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 110); padding: 0 8px;"));
+    m_titleLabel->setAutoFillBackground(true);
+    QPalette shade = m_titleLabel->palette();
+    shade.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+    m_titleLabel->setPalette(shade);
+    m_titleLabel->setIndent(8);
 }
 
 void LMRSearchResultListCollectionViewCell::setSearchModel(const LMRSearchResultListModelPtr& model) {

@@ -32,7 +32,6 @@ LMRTagsListCollectionViewFlowLayout::LMRTagsListCollectionViewFlowLayout() {
 LMRTagsListCollectionViewCell::LMRTagsListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_nameLabel(new platform::Label(contentView())), m_lock(new platform::ImageView(contentView())) {
-    contentView()->setStyleSheet(QStringLiteral("border-radius: 4px;"));
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
     m_nameLabel->setTextColor(Qt::white);
@@ -78,6 +77,7 @@ LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     setDataSource(this);
     setContentInset(QMarginsF(12, 0, 12, 10));
     setAlwaysBounceVertical(true);
+    setContentOffset(QPointF(-12, 0));
 
     LMRTagsModel::registerForArchiving();
     m_tagsData = CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags);
@@ -116,9 +116,9 @@ void LMRTagsListCollectionView::loadTags() {
                 }
                 m_tagsData = tags;
                 CacheManager::saveRecords(tags, LMRConstant::KeyTags);
-                reloadData();
             }
             m_requestStatus = LMRRequestStatusIdle;
+            if (reply.isSuccess()) reloadData();
         },
         [this](const HTTPOperationPtr&, const HTTPError&) { m_requestStatus = LMRRequestStatusFailed; });
 }

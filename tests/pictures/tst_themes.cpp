@@ -391,6 +391,7 @@ private slots:
                                "text/html"));
         auto* screen = new LMRSearchTagViewController;
         screen->themePicture("19");
+        screen->setThemeTitle("本子");
         screen->setBenzi(true);
         openList(screen);
         auto* list = screen->benziCollectionView();
