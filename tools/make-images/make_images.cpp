@@ -237,6 +237,48 @@ void posters() {
     save("browser-placeholder", ph);
 }
 
+// The three targets of the share panel.
+void shareIcons() {
+    const QColor green("#1AAD19");
+    icon("share-wechat-session", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.18, s * 0.26, s * 0.42, s * 0.34));
+        p.setBrush(QColor("#E8F8E8"));
+        p.setPen(QPen(green, s * 0.03));
+        p.drawEllipse(QRectF(s * 0.42, s * 0.42, s * 0.4, s * 0.32));
+    });
+    icon("share-wechat-timeline", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setPen(QPen(Qt::white, s * 0.06));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.24, s * 0.24, s * 0.52, s * 0.52));
+        for (int i = 0; i < 6; ++i) {
+            p.save();
+            p.translate(s / 2, s / 2);
+            p.rotate(i * 60);
+            p.drawLine(QPointF(0, -s * 0.26), QPointF(s * 0.14, -s * 0.06));
+            p.restore();
+        }
+    });
+    icon("share-weibo", 60, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#E6162D"));
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.2, s * 0.36, s * 0.5, s * 0.36));
+        p.setBrush(QColor("#333333"));
+        p.drawEllipse(QRectF(s * 0.33, s * 0.46, s * 0.18, s * 0.16));
+        p.setPen(QPen(QColor("#F5A623"), s * 0.05, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.56, s * 0.2, s * 0.24, s * 0.24), 0, 90 * 16);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -249,5 +291,6 @@ int main(int argc, char** argv) {
     smallIcons();
     photoBrowserIcons();
     posters();
+    shareIcons();
     return 0;
 }
