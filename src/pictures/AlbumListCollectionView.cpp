@@ -13,7 +13,8 @@ AlbumListCollectionView::AlbumListCollectionView(platform::CollectionViewFlowLay
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, footerIdentifier);
-    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header, headerIdentifier);
+    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
+                                                                headerIdentifier);
 }
 
 void AlbumListCollectionView::themePicture(const QString& tid) {
@@ -65,7 +66,8 @@ AlbumListCollectionView::viewForSupplementaryElement(platform::CollectionView*, 
     return footer;
 }
 
-std::optional<QSizeF> AlbumListCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+std::optional<QSizeF> AlbumListCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*,
+                                                                               int) {
     return QSizeF(platform::Screen::width(), m_showSearchBar ? 44 : 0);
 }
 

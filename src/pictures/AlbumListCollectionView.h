@@ -39,9 +39,9 @@ public:
     void searchBarSearchButtonClicked();
 
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
-    platform::CollectionReusableView* viewForSupplementaryElement(platform::CollectionView* collectionView,
-                                                                  platform::ElementKind kind,
-                                                                  const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
     std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
                                                           int section) override;
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;

@@ -55,7 +55,8 @@ void AlbumListPaging::themePictureByUpdate(bool more) {
     const quint64 generation = m_generation;
     client->GET(
         LMRConstant::URLPictureThemePicture(),
-        Function::commonParameters(pageParameters(QString::fromLatin1(LMRConstant::ParamThemeId), m_tid, more)),
+        Function::commonParameters(
+            pageParameters(QString::fromLatin1(LMRConstant::ParamThemeId), m_tid, more)),
         [this, more, generation](const HTTPOperationPtr& operation, const QVariant&) {
             replied(QVariant(operation->responseData()), more, generation);
         },
@@ -109,7 +110,8 @@ void AlbumListPaging::replied(const QVariant& body, bool more, quint64 generatio
 
 void AlbumListPaging::loadMoreIfNeeded(const platform::ScrollView* list) {
     const qreal y = list->contentOffset().y();
-    if (!(y > 0 && list->contentSize().height() - y < list->boundsSize().height() + kLoadMoreDistance)) return;
+    if (!(y > 0 && list->contentSize().height() - y < list->boundsSize().height() + kLoadMoreDistance))
+        return;
     if (m_requestStatus == LMRRequestStatusLoading || m_noMore) return;
     if (m_keywork.isEmpty() && !m_tid.isEmpty())
         themePictureByUpdate(true);

@@ -4,8 +4,8 @@
 #include "core/Function.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
-#include "platform/GestureRecognizer.h"
 #include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/Services.h"
@@ -27,7 +27,8 @@ LMRBenZiCollectionViewFL::LMRBenZiCollectionViewFL() {
 
 LMRBenZiCollectionViewCell::LMRBenZiCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
-      m_titleLabel(new platform::Label(contentView())), m_downloadButton(new platform::Button(contentView())) {
+      m_titleLabel(new platform::Label(contentView())),
+      m_downloadButton(new platform::Button(contentView())) {
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
     m_titleLabel->setNumberOfLines(1);
@@ -63,8 +64,8 @@ void LMRBenZiCollectionViewCell::downloadTap() {
     if (!m_model) return;
     QPointer<LMRBenZiCollectionViewCell> self(this);
     auto* sheet = platform::AlertController::actionSheet(
-        extractionCodeTitle(*m_model), QStringLiteral("取消"), QString(), {QStringLiteral("复制提取码并跳转")},
-        [self](int index) {
+        extractionCodeTitle(*m_model), QStringLiteral("取消"), QString(),
+        {QStringLiteral("复制提取码并跳转")}, [self](int index) {
             if (self && index == 0) self->copyCodeAndOpenLink();
         });
     sheet->show(this);

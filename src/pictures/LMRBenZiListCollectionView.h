@@ -17,7 +17,8 @@ public:
 
 // An artbook: cover (tap: zoomed viewer), title and the button that shows the
 // extraction-code sheet.
-class LMRBenZiCollectionViewCell : public platform::CollectionViewCell, public KVLImageViewControllerDelegate {
+class LMRBenZiCollectionViewCell : public platform::CollectionViewCell,
+                                   public KVLImageViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* ReuseIdentifier = "lmrCell";

@@ -47,7 +47,8 @@ void LMRSearchResultListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 LMRSearchResultListCollectionView::LMRSearchResultListCollectionView(QWidget* parent)
     : AlbumListCollectionView(new LMRSearchResultListFlowLayout, QStringLiteral("searchLoadingHeader"),
                               QStringLiteral("searchLoadingFooter"), parent) {
-    registerCell<LMRSearchResultListCollectionViewCell>(LMRSearchResultListCollectionViewCell::ReuseIdentifier);
+    registerCell<LMRSearchResultListCollectionViewCell>(
+        LMRSearchResultListCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(0, 0, 0, 10));
 }
 

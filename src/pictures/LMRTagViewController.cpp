@@ -16,7 +16,8 @@ void LMRTagViewController::viewDidLoad() {
     m_tagsListCollectionView->setGeometry(view()->rect());
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
-        center.addObserver(this, QString::fromLatin1(name), [this](const platform::Notification&) { reloadTags(); });
+        center.addObserver(this, QString::fromLatin1(name),
+                           [this](const platform::Notification&) { reloadTags(); });
 }
 
 void LMRTagViewController::reloadTags() {

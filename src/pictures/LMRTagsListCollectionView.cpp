@@ -72,7 +72,8 @@ LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent) {
     registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
     registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, FooterIdentifier);
-    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header, HeaderIdentifier);
+    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
+                                                                HeaderIdentifier);
     setDelegate(this);
     setDataSource(this);
     setContentInset(QMarginsF(12, 0, 12, 10));
@@ -128,7 +129,8 @@ int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*,
 }
 
 platform::CollectionViewCell*
-LMRTagsListCollectionView::cellForItemAtIndexPath(platform::CollectionView*, const platform::IndexPath& indexPath) {
+LMRTagsListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                  const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMRTagsListCollectionViewCell*>(
         dequeueReusableCell(LMRTagsListCollectionViewCell::ReuseIdentifier, indexPath));
     cell->setTagsModel(m_tagsData.value(indexPath.item));
@@ -171,11 +173,11 @@ void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
 
 void LMRTagsListCollectionView::showSignInAlert() {
     QPointer<LMRTagsListCollectionView> self(this);
-    auto* alert = platform::AlertController::alert(
-        QString(), QStringLiteral(" (。・`ω´・)该主题需要登录才能查看"), QStringLiteral("赶紧登录"), {},
-        [self](int index) {
-            if (self && index == 0) self->presentSignIn();
-        });
+    auto* alert =
+        platform::AlertController::alert(QString(), QStringLiteral(" (。・`ω´・)该主题需要登录才能查看"),
+                                         QStringLiteral("赶紧登录"), {}, [self](int index) {
+                                             if (self && index == 0) self->presentSignIn();
+                                         });
     alert->show(this);
 }
 

@@ -69,9 +69,9 @@ public:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
     platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                          const platform::IndexPath& indexPath) override;
-    platform::CollectionReusableView* viewForSupplementaryElement(platform::CollectionView* collectionView,
-                                                                  platform::ElementKind kind,
-                                                                  const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;

@@ -6,7 +6,8 @@
 
 #include <QResizeEvent>
 
-PictureSearchBar::PictureSearchBar(QWidget* parent) : QWidget(parent), m_field(new platform::TextField(this)) {
+PictureSearchBar::PictureSearchBar(QWidget* parent)
+    : QWidget(parent), m_field(new platform::TextField(this)) {
     m_field->setStyleSheet(QStringLiteral("background-color: #E3E4E6; border-radius: 5px; padding: 0 8px;"));
     m_field->setClearButtonEnabled(true);
 }
@@ -45,8 +46,8 @@ void PictureSearchBar::resizeEvent(QResizeEvent* event) {
 }
 
 PictureLoadingFooter::PictureLoadingFooter(QWidget* parent)
-    : platform::CollectionReusableView(parent), m_indicator(new platform::ActivityIndicatorView(
-                                                    platform::ActivityIndicatorView::Style::Gray, this)) {}
+    : platform::CollectionReusableView(parent),
+      m_indicator(new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, this)) {}
 
 void PictureLoadingFooter::setRunning(bool running) {
     if (running)
@@ -71,10 +72,12 @@ void pushFromOwner(QWidget* view, platform::ViewController* screen) {
     navigation->pushViewController(screen, true);
 }
 
-platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list, const QString& identifier,
+platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,
+                                                      const QString& identifier,
                                                       const platform::IndexPath& indexPath,
                                                       PictureSearchBar* searchBar) {
-    auto* header = list->dequeueReusableSupplementaryView(platform::ElementKind::Header, identifier, indexPath);
+    auto* header =
+        list->dequeueReusableSupplementaryView(platform::ElementKind::Header, identifier, indexPath);
     if (header && searchBar->parentWidget() != header) {
         searchBar->setParent(header);
         searchBar->show();

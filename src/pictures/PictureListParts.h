@@ -59,6 +59,7 @@ void pushFromOwner(QWidget* view, platform::ViewController* screen);
 
 // The header a list hands out: the search bar is moved into it (it lives as
 // long as the list, not as the header).
-platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list, const QString& identifier,
+platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,
+                                                      const QString& identifier,
                                                       const platform::IndexPath& indexPath,
                                                       PictureSearchBar* searchBar);

@@ -41,8 +41,13 @@ QJsonObject theme(const QJsonValue& id, const QString& name, int type, const QSt
 
 QJsonObject album(qint64 id, const QString& title, qint64 postTime, const QString& cover,
                   const QString& pan = {}, const QString& panPw = {}, const QString& cp = {}) {
-    return {{"id", id},     {"title", title}, {"images", QJsonArray{cover}}, {"postTime", postTime},
-            {"pan", pan},   {"panPw", panPw}, {"cp", cp}};
+    return {{"id", id},
+            {"title", title},
+            {"images", QJsonArray{cover}},
+            {"postTime", postTime},
+            {"pan", pan},
+            {"panPw", panPw},
+            {"cp", cp}};
 }
 
 class Standin : public platform::ViewController {
@@ -81,15 +86,17 @@ class ThemesTest : public QObject {
 
     void serveThemes() {
         api->on("GET", "/picture/theme",
-                FakeReply::json(reply({theme(7, "风景", 1, url("/c/1.jpg")), theme("12", "会员", 2, url("/c/2.jpg")),
-                                       theme("19", "本子", 3, url("/c/3.jpg")), theme("5", "合集", 3),
-                                       theme("30", "未知", 4, url("/c/4.jpg"))})));
+                FakeReply::json(
+                    reply({theme(7, "风景", 1, url("/c/1.jpg")), theme("12", "会员", 2, url("/c/2.jpg")),
+                           theme("19", "本子", 3, url("/c/3.jpg")), theme("5", "合集", 3),
+                           theme("30", "未知", 4, url("/c/4.jpg"))})));
     }
 
     LMRTagsListCollectionView* openThemes(LMRTagViewController** out = nullptr) {
         serveThemes();
         registerThemesScreens();
-        auto* screen = dynamic_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
+        auto* screen =
+            dynamic_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
         if (!screen) return nullptr;
         host(screen);
         if (out) *out = screen;
@@ -121,7 +128,8 @@ private slots:
         platform::Scheduler::instance().setManual(true);
         LMRConfigManager::sharedInstance()->setAk(QString());
         for (const char* path : {"/c/1.jpg", "/c/2.jpg", "/c/3.jpg", "/c/4.jpg"})
-            api->on("GET", path, FakeReply::raw(pictures::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
+            api->on("GET", path,
+                    FakeReply::raw(pictures::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
         shell::ScreenRegistry::add("LMRPhotoBrowserViewController",
                                    [](const QVariantMap& a) { return new Standin(a); });
         window = new platform::Window;
@@ -152,14 +160,19 @@ private slots:
         QCOMPARE(grid->numberOfItemsInSection(0), 5);
         auto* first = static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 0}));
         QCOMPARE(first->tagsModel()->tid, QString("7")); // a numeric id becomes its text
-        QCOMPARE(first->size(), QSize(170, 160));         // (375 - 35) / 2, then 16/17 of that
-        QCOMPARE(grid->contentOffset().y(), 44.0);         // the search bar starts hidden
+        QCOMPARE(first->size(), QSize(170, 160));        // (375 - 35) / 2, then 16/17 of that
+        QCOMPARE(grid->contentOffset().y(), 44.0);       // the search bar starts hidden
         QCOMPARE(grid->tagsData().at(3)->coverImage, QString());
         QList<bool> locks;
         for (int i = 0; i < 5; ++i)
-            locks << !static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, i}))->lock()->isHidden();
+            locks << !static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, i}))
+                          ->lock()
+                          ->isHidden();
         QCOMPARE(locks, (QList<bool>{false, true, false, false, false}));
-        QVERIFY(!static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))->lock()->image().isNull());
+        QVERIFY(!static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
+                     ->lock()
+                     ->image()
+                     .isNull());
 
         const auto cached = CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags);
         QCOMPARE(cached.size(), 5);
@@ -183,7 +196,8 @@ private slots:
         QVERIFY(CacheManager::saveRecords(QList<LMRTagsModelPtr>{old}, LMRConstant::KeyTags));
         registerThemesScreens();
         api->on("GET", "/picture/theme", answer);
-        auto* screen = static_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
+        auto* screen =
+            static_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
         host(screen);
         auto* grid = screen->tagsListCollectionView();
         QVERIFY(until([&] { return grid->requestStatus() != 1; }));
@@ -233,7 +247,8 @@ private slots:
         QCOMPARE(alerts->last().buttons, QStringList{"赶紧登录"});
         QVERIFY(alerts->tap("赶紧登录"));
         QCoreApplication::processEvents();
-        auto* presented = dynamic_cast<platform::NavigationController*>(navigation->presentedViewController());
+        auto* presented =
+            dynamic_cast<platform::NavigationController*>(navigation->presentedViewController());
         QVERIFY(presented);
         QCOMPARE(shell::screenNameOf(presented->topViewController()), QString("LMRLoginViewController"));
         navigation->dismissViewController(false);
@@ -244,13 +259,17 @@ private slots:
         QVERIFY(api->waitFor(before + 1, "/picture/theme"));
         QVERIFY(until([&] { return grid->requestStatus() == 2; }));
         grid->layoutIfNeeded();
-        QVERIFY(static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))->lock()->isHidden());
+        QVERIFY(static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
+                    ->lock()
+                    ->isHidden());
         LMRConfigManager::sharedInstance()->setAk("");
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QVERIFY(api->waitFor(before + 2, "/picture/theme"));
         QVERIFY(until([&] { return grid->requestStatus() == 2; }));
         grid->layoutIfNeeded();
-        QVERIFY(!static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))->lock()->isHidden());
+        QVERIFY(!static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
+                     ->lock()
+                     ->isHidden());
     }
 
     void aThemesAlbumsArePagedAndOpenTheViewer() {
@@ -258,7 +277,8 @@ private slots:
         QJsonArray first;
         for (int i = 0; i < 6; ++i)
             first.append(album(100 - i, QString("图集%1").arg(i), 1500000000 - i, url("/c/1.jpg")));
-        pages << FakeReply::json(reply(first)) << FakeReply::json(reply({album(50, "末", 1400000000, url("/c/2.jpg"))}))
+        pages << FakeReply::json(reply(first))
+              << FakeReply::json(reply({album(50, "末", 1400000000, url("/c/2.jpg"))}))
               << FakeReply::json(reply({}));
         api->onSequence("GET", "/picture/themePicture", pages);
         auto* screen = new LMRSearchTagViewController;
@@ -298,11 +318,16 @@ private slots:
     void searchTextReachesTheServerUnchanged_data() {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("searchType");
-        QTest::newRow("quotes") << R"(say "hi" it's)" << "";
-        QTest::newRow("percent and format") << "100% %s %@ %n %d" << "";
-        QTest::newRow("Chinese") << "风景 壁纸" << "";
-        QTest::newRow("query characters, in a theme") << "a&b=c#d?e+f" << "23";
-        QTest::newRow("shell characters") << "`rm -rf`; $(id) | x" << "";
+        QTest::newRow("quotes") << R"(say "hi" it's)"
+                                << "";
+        QTest::newRow("percent and format") << "100% %s %@ %n %d"
+                                            << "";
+        QTest::newRow("Chinese") << "风景 壁纸"
+                                 << "";
+        QTest::newRow("query characters, in a theme") << "a&b=c#d?e+f"
+                                                      << "23";
+        QTest::newRow("shell characters") << "`rm -rf`; $(id) | x"
+                                          << "";
     }
     void searchTextReachesTheServerUnchanged() {
         QFETCH(QString, keyword);
@@ -318,7 +343,8 @@ private slots:
         const auto r = api->last("/api/search");
         QCOMPARE(r.method, QString("GET"));
         QCOMPARE(r.queryValue("keyword"), keyword);
-        QCOMPARE(r.queryKeys(), searchType.isEmpty() ? QStringList{"keyword"} : (QStringList{"keyword", "type"}));
+        QCOMPARE(r.queryKeys(),
+                 searchType.isEmpty() ? QStringList{"keyword"} : (QStringList{"keyword", "type"}));
         QCOMPARE(r.queryValue("type"), searchType);
         QCOMPARE(screen->title(), QString("#%1#").arg(keyword));
         auto* list = screen->searchResultListCollectionView();
@@ -326,7 +352,8 @@ private slots:
         QVERIFY(!list->showSearchBar());
         if (QTest::currentDataTag() == QByteArray("Chinese")) {
             list->layoutIfNeeded();
-            auto* cell = static_cast<LMRSearchResultListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
+            auto* cell =
+                static_cast<LMRSearchResultListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
             until([&] { return !cell->coverImage()->image().isNull(); });
             testsupport::saveScreenshot(window, "search-result");
         }
@@ -346,8 +373,9 @@ private slots:
         screen->setThemeTitle("单行本");
         screen->setDanxinben(artbooks);
         openList(screen);
-        AlbumListCollectionView* list = artbooks ? static_cast<AlbumListCollectionView*>(screen->benziCollectionView())
-                                                 : screen->searchResultListCollectionView();
+        AlbumListCollectionView* list =
+            artbooks ? static_cast<AlbumListCollectionView*>(screen->benziCollectionView())
+                     : screen->searchResultListCollectionView();
         QVERIFY(until([&] { return list->requestStatus() == 2; }));
         list->searchBar()->setText("猫");
         list->searchBarSearchButtonClicked();
@@ -358,8 +386,10 @@ private slots:
         QVERIFY(api->waitFor(1, "/api/search"));
         QCOMPARE(api->last("/api/search").queryValue("type"), QString("23"));
         QCOMPARE(api->last("/api/search").queryValue("keyword"), QString("猫"));
-        QVERIFY(until([&] { return results->benziCollectionView()->requestStatus() == 2 ||
-                                   results->searchResultListCollectionView()->requestStatus() == 2; }));
+        QVERIFY(until([&] {
+            return results->benziCollectionView()->requestStatus() == 2 ||
+                   results->searchResultListCollectionView()->requestStatus() == 2;
+        }));
     }
 
     void anEmptySearchLoadsNothing() {
@@ -423,7 +453,8 @@ private slots:
 
     void theZoomedCoversDownloadButtonShowsTheSameSheet() {
         api->on("GET", "/picture/themePicture",
-                FakeReply::json(reply({album(3, "画集", 1, url("/c/1.jpg"), "https://pan.example.com/s/1", "zz9")})));
+                FakeReply::json(
+                    reply({album(3, "画集", 1, url("/c/1.jpg"), "https://pan.example.com/s/1", "zz9")})));
         auto* screen = new LMRSearchTagViewController;
         screen->themePicture("19");
         screen->setBenzi(true);
