@@ -53,19 +53,22 @@ void tabIcons() {
         std::function<void(QPainter&, double)> glyph;
     };
     const Tab tabs[] = {
-        {"tabBarImage-photo", [](QPainter& p, double s) { // stacked photos
+        {"tabBarImage-photo",
+         [](QPainter& p, double s) { // stacked photos
              p.drawRoundedRect(QRectF(s * 0.18, s * 0.25, s * 0.64, s * 0.5), 3, 3);
              p.drawLine(QPointF(s * 0.25, s * 0.65), QPointF(s * 0.45, s * 0.45));
              p.drawLine(QPointF(s * 0.45, s * 0.45), QPointF(s * 0.75, s * 0.68));
              p.drawEllipse(QPointF(s * 0.62, s * 0.38), s * 0.05, s * 0.05);
          }},
-        {"tabBarImage-original", [](QPainter& p, double s) { // game pad
+        {"tabBarImage-original",
+         [](QPainter& p, double s) { // game pad
              p.drawRoundedRect(QRectF(s * 0.15, s * 0.32, s * 0.7, s * 0.38), s * 0.15, s * 0.15);
              p.drawLine(QPointF(s * 0.3, s * 0.51), QPointF(s * 0.42, s * 0.51));
              p.drawLine(QPointF(s * 0.36, s * 0.45), QPointF(s * 0.36, s * 0.57));
              p.drawEllipse(QPointF(s * 0.64, s * 0.51), s * 0.04, s * 0.04);
          }},
-        {"tabBarImage-daily", [](QPainter& p, double s) { // speech bubble
+        {"tabBarImage-daily",
+         [](QPainter& p, double s) { // speech bubble
              QPainterPath path;
              path.addRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.48), 5, 5);
              path.moveTo(s * 0.35, s * 0.68);
@@ -73,12 +76,15 @@ void tabIcons() {
              path.lineTo(s * 0.5, s * 0.68);
              p.drawPath(path);
          }},
-        {"tabBarImage-news", [](QPainter& p, double s) { // page with lines
+        {"tabBarImage-news",
+         [](QPainter& p, double s) { // page with lines
              p.drawRoundedRect(QRectF(s * 0.22, s * 0.15, s * 0.56, s * 0.7), 3, 3);
              for (int i = 0; i < 3; ++i)
-                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)), QPointF(s * 0.68, s * (0.35 + i * 0.15)));
+                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)),
+                            QPointF(s * 0.68, s * (0.35 + i * 0.15)));
          }},
-        {"tabBarImage-my", [](QPainter& p, double s) { // person
+        {"tabBarImage-my",
+         [](QPainter& p, double s) { // person
              p.drawEllipse(QPointF(s / 2, s * 0.35), s * 0.15, s * 0.15);
              p.drawArc(QRectF(s * 0.2, s * 0.55, s * 0.6, s * 0.5), 0, 180 * 16);
          }},
@@ -95,8 +101,9 @@ void tabIcons() {
 }
 
 void hearts() {
-    for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+    for (auto [name, size, color] :
+         {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
+          std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
@@ -117,8 +124,12 @@ void smallIcons() {
     });
     icon("shared-icon-blue", 22, [](QPainter& p, double s) {
         p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                                 {s * 0.2, s * 0.45},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.45},
+                                 {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -192,8 +203,12 @@ void photoBrowserIcons() {
     });
     icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                                 {s * 0.2, s * 0.45},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.45},
+                                 {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -237,6 +252,50 @@ void posters() {
     save("browser-placeholder", ph);
 }
 
+// The personality test: a picture per type and per pictured answer.
+void propertyTestPictures() {
+    const QColor tones[] = {QColor("#F7A8C4"), QColor("#F5A623"), QColor("#7ED321"),
+                            QColor("#BD10E0"), QColor("#F8E71C"), QColor("#9B9B9B")};
+    const char* types[][2] = {{"mengwang-icon", "萌王"}, {"rexue-icon", "热血"}, {"zainan-icon", "宅男"},
+                              {"gongzhu-icon", "公主"},  {"yinv-icon", "乙女"},  {"funv-icon", "腐女"}};
+    for (int i = 0; i < 6; ++i) {
+        icon(types[i][0], 110, [&](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(tones[i]);
+            p.drawEllipse(QRectF(s * 0.05, s * 0.05, s * 0.9, s * 0.9));
+            p.setPen(Qt::white);
+            QFont f;
+            f.setPixelSize(int(s * 0.28));
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QString::fromUtf8(types[i][1]));
+        });
+    }
+    const char* answers[] = {"xiana",
+                             "yuanbanlin",
+                             "jinmuyan",
+                             "xiamuguizhi",
+                             "bikaqiu",
+                             "maoxiansheng",
+                             "qiaoba",
+                             "bawei",
+                             "daxiongyuduolaAmeng",
+                             "luluxiuyuzhuque",
+                             "tongrenyuyasina",
+                             "xiaolangyuxiaoying",
+                             "qingwenninjintianyaolaidiantuzima",
+                             "yeliangshen",
+                             "Kdierji",
+                             "yiquanchaoren"};
+    int n = 0;
+    for (const char* name : answers) {
+        const QColor a = QColor::fromHsv((n * 47) % 360, 90, 245),
+                     b = QColor::fromHsv((n * 47 + 40) % 360, 160, 200);
+        save(QString(name) + ".jpg", poster(120, 120, a, b, QString::number(n % 4 + 1)));
+        ++n;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -249,5 +308,6 @@ int main(int argc, char** argv) {
     smallIcons();
     photoBrowserIcons();
     posters();
+    propertyTestPictures();
     return 0;
 }
