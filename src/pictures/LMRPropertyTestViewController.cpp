@@ -65,6 +65,11 @@ int LMRPropertyTestViewController::storedResult() {
     return index >= 0 && index < kTypeCount ? index : -1;
 }
 
+int LMRPropertyTestViewController::storedGenderGroup() {
+    const int stored = storedResult();
+    return stored < 0 ? 1 : genderGroup(stored);
+}
+
 platform::Button* LMRPropertyTestViewController::answerBtn(int tag) const {
     return tag >= 1 && tag <= 4 ? m_answerBtns[tag - 1].data() : nullptr;
 }
@@ -266,10 +271,7 @@ void LMRPropertyTestViewController::finish() {
     for (int t = 1; t < kTypeCount; ++t)
         if (m_scores[t] > m_scores[result]) result = t;
 
-    // Before any test the recommended list shows group 1.
-    const int stored = storedResult();
-    const int storedGroup = stored < 0 ? 1 : genderGroup(stored);
-    if (storedGroup != genderGroup(result))
+    if (storedGenderGroup() != genderGroup(result))
         CacheManager::saveValue(1, LMRConstant::KeyPhotoListGenderChanged);
     CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
 

@@ -28,6 +28,9 @@ public:
     static int genderGroup(int index);
     // The stored result, or -1 when the test has never been taken.
     static int storedResult();
+    // The group of the stored result; group 1 while no test was taken. The
+    // recommended albums are asked for with it as `gender`.
+    static int storedGenderGroup();
 
     void answerBtnClick(platform::Button* sender);
     void nextBtnClick();

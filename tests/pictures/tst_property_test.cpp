@@ -1,6 +1,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "pictures/LMRPropertyTestViewController.h"
+#include "pictures/PicturesRecords.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
@@ -10,6 +11,7 @@
 #include "platform/View.h"
 #include "platform/ViewAnimation.h"
 #include "platform/Window.h"
+#include "shell/ScreenRegistry.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -34,7 +36,9 @@ class PropertyTestTest : public QObject {
     Screen* screen = nullptr;
 
     void open() {
-        screen = new Screen;
+        installPropertyTest(); // other subsystems make the screen by name
+        screen = dynamic_cast<Screen*>(shell::ScreenRegistry::make("LMRPropertyTestViewController"));
+        QVERIFY(screen);
         auto* navigation = new platform::NavigationController(new platform::ViewController);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
@@ -64,6 +68,7 @@ private slots:
         window = new platform::Window;
     }
     void cleanup() {
+        shell::ScreenRegistry::remove("LMRPropertyTestViewController");
         delete window;
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
@@ -124,17 +129,22 @@ private slots:
     void theStoredResultIsReadByPresence_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("result");
-        QTest::newRow("missing") << QVariant() << -1;
-        QTest::newRow("zero") << QVariant(0) << 0;
-        QTest::newRow("five") << QVariant(5) << 5;
-        QTest::newRow("as text") << QVariant("3") << 3;
-        QTest::newRow("out of range") << QVariant(9) << -1;
+        QTest::addColumn<int>("group");
+        QTest::newRow("missing") << QVariant() << -1 << 1;
+        QTest::newRow("zero") << QVariant(0) << 0 << 1;
+        QTest::newRow("two") << QVariant(2) << 2 << 1;
+        QTest::newRow("three") << QVariant(3) << 3 << 2;
+        QTest::newRow("five") << QVariant(5) << 5 << 2;
+        QTest::newRow("as text") << QVariant("4") << 4 << 2;
+        QTest::newRow("out of range") << QVariant(9) << -1 << 1;
     }
     void theStoredResultIsReadByPresence() {
         QFETCH(QVariant, stored);
         QFETCH(int, result);
+        QFETCH(int, group);
         if (stored.isValid()) QVERIFY(CacheManager::saveValue(stored, LMRConstant::KeyPropertyGender));
         QCOMPARE(Screen::storedResult(), result);
+        QCOMPARE(Screen::storedGenderGroup(), group);
     }
 
     void theChangeFlagFollowsTheGroup_data() {

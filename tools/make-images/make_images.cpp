@@ -53,22 +53,19 @@ void tabIcons() {
         std::function<void(QPainter&, double)> glyph;
     };
     const Tab tabs[] = {
-        {"tabBarImage-photo",
-         [](QPainter& p, double s) { // stacked photos
+        {"tabBarImage-photo", [](QPainter& p, double s) { // stacked photos
              p.drawRoundedRect(QRectF(s * 0.18, s * 0.25, s * 0.64, s * 0.5), 3, 3);
              p.drawLine(QPointF(s * 0.25, s * 0.65), QPointF(s * 0.45, s * 0.45));
              p.drawLine(QPointF(s * 0.45, s * 0.45), QPointF(s * 0.75, s * 0.68));
              p.drawEllipse(QPointF(s * 0.62, s * 0.38), s * 0.05, s * 0.05);
          }},
-        {"tabBarImage-original",
-         [](QPainter& p, double s) { // game pad
+        {"tabBarImage-original", [](QPainter& p, double s) { // game pad
              p.drawRoundedRect(QRectF(s * 0.15, s * 0.32, s * 0.7, s * 0.38), s * 0.15, s * 0.15);
              p.drawLine(QPointF(s * 0.3, s * 0.51), QPointF(s * 0.42, s * 0.51));
              p.drawLine(QPointF(s * 0.36, s * 0.45), QPointF(s * 0.36, s * 0.57));
              p.drawEllipse(QPointF(s * 0.64, s * 0.51), s * 0.04, s * 0.04);
          }},
-        {"tabBarImage-daily",
-         [](QPainter& p, double s) { // speech bubble
+        {"tabBarImage-daily", [](QPainter& p, double s) { // speech bubble
              QPainterPath path;
              path.addRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.48), 5, 5);
              path.moveTo(s * 0.35, s * 0.68);
@@ -76,15 +73,12 @@ void tabIcons() {
              path.lineTo(s * 0.5, s * 0.68);
              p.drawPath(path);
          }},
-        {"tabBarImage-news",
-         [](QPainter& p, double s) { // page with lines
+        {"tabBarImage-news", [](QPainter& p, double s) { // page with lines
              p.drawRoundedRect(QRectF(s * 0.22, s * 0.15, s * 0.56, s * 0.7), 3, 3);
              for (int i = 0; i < 3; ++i)
-                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)),
-                            QPointF(s * 0.68, s * (0.35 + i * 0.15)));
+                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)), QPointF(s * 0.68, s * (0.35 + i * 0.15)));
          }},
-        {"tabBarImage-my",
-         [](QPainter& p, double s) { // person
+        {"tabBarImage-my", [](QPainter& p, double s) { // person
              p.drawEllipse(QPointF(s / 2, s * 0.35), s * 0.15, s * 0.15);
              p.drawArc(QRectF(s * 0.2, s * 0.55, s * 0.6, s * 0.5), 0, 180 * 16);
          }},
@@ -101,9 +95,8 @@ void tabIcons() {
 }
 
 void hearts() {
-    for (auto [name, size, color] :
-         {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-          std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+    for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
+                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
@@ -124,12 +117,8 @@ void smallIcons() {
     });
     icon("shared-icon-blue", 22, [](QPainter& p, double s) {
         p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -203,12 +192,8 @@ void photoBrowserIcons() {
     });
     icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -250,6 +235,48 @@ void posters() {
     QImage ph(200, 200, QImage::Format_RGB32);
     ph.fill(QColor("#2A2A2A"));
     save("browser-placeholder", ph);
+}
+
+// The three targets of the share panel.
+void shareIcons() {
+    const QColor green("#1AAD19");
+    icon("share-wechat-session", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.18, s * 0.26, s * 0.42, s * 0.34));
+        p.setBrush(QColor("#E8F8E8"));
+        p.setPen(QPen(green, s * 0.03));
+        p.drawEllipse(QRectF(s * 0.42, s * 0.42, s * 0.4, s * 0.32));
+    });
+    icon("share-wechat-timeline", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setPen(QPen(Qt::white, s * 0.06));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.24, s * 0.24, s * 0.52, s * 0.52));
+        for (int i = 0; i < 6; ++i) {
+            p.save();
+            p.translate(s / 2, s / 2);
+            p.rotate(i * 60);
+            p.drawLine(QPointF(0, -s * 0.26), QPointF(s * 0.14, -s * 0.06));
+            p.restore();
+        }
+    });
+    icon("share-weibo", 60, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#E6162D"));
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.2, s * 0.36, s * 0.5, s * 0.36));
+        p.setBrush(QColor("#333333"));
+        p.drawEllipse(QRectF(s * 0.33, s * 0.46, s * 0.18, s * 0.16));
+        p.setPen(QPen(QColor("#F5A623"), s * 0.05, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.56, s * 0.2, s * 0.24, s * 0.24), 0, 90 * 16);
+    });
 }
 
 // The personality test: a picture per type and per pictured answer.
@@ -308,6 +335,6 @@ int main(int argc, char** argv) {
     smallIcons();
     photoBrowserIcons();
     posters();
-    propertyTestPictures();
+    shareIcons();
     return 0;
 }
