@@ -336,5 +336,6 @@ int main(int argc, char** argv) {
     photoBrowserIcons();
     posters();
     shareIcons();
+    propertyTestPictures();
     return 0;
 }
