@@ -19,9 +19,16 @@ void StatusBar::setStyle(Style style) {
     emit changed(false);
 }
 
+void StatusBar::setNetworkActivityIndicatorVisible(bool visible) {
+    if (visible == m_networkActivity) return;
+    m_networkActivity = visible;
+    emit changed(false);
+}
+
 void StatusBar::reset() {
     m_hidden = false;
     m_style = Style::Default;
+    m_networkActivity = false;
     emit changed(false);
 }
 

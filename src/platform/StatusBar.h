@@ -19,7 +19,10 @@ public:
     void setHidden(bool hidden, bool animated = false);
     Style style() const { return m_style; }
     void setStyle(Style style);
-    // Back to shown and default (between tests).
+    // The spinning network-activity sign.
+    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    void setNetworkActivityIndicatorVisible(bool visible);
+    // Back to shown, default and no activity (between tests).
     void reset();
 
 signals:
@@ -29,6 +32,7 @@ private:
     StatusBar() = default;
     bool m_hidden = false;
     Style m_style = Style::Default;
+    bool m_networkActivity = false;
 };
 
 // A screen with its own wish about the status bar while it is on top.
