@@ -7,14 +7,15 @@
 
 namespace benchpictures {
 
-// A 480 x 640 JPEG with some detail, different for every seed, as the image
-// store serves pictures.
-inline QByteArray makeJpeg(int seed) {
-    QImage image(480, 640, QImage::Format_RGB32);
+// A JPEG with some detail, different for every seed, as the image store
+// serves pictures (480 x 640 unless told otherwise).
+inline QByteArray makeJpeg(int seed, int w = 480, int h = 640) {
+    QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 37) % 360, 160, 220));
     QPainter p(&image);
+    const int side = w / 12;
     for (int i = 0; i < 24; ++i)
-        p.fillRect((i * 53 + seed * 7) % 440, (i * 97 + seed * 11) % 600, 40, 40,
+        p.fillRect((i * 53 + seed * 7) % (w - side), (i * 97 + seed * 11) % (h - side), side, side,
                    QColor::fromHsv((i * 29) % 360, 200, 180));
     p.end();
     QByteArray bytes;

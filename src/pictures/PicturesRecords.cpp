@@ -3,6 +3,7 @@
 #include "LMRDownloadListModel.h"
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
+#include "LMRPropertyTestViewController.h"
 #include "shell/AppHooks.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/ScreenRegistry.h"
@@ -21,4 +22,10 @@ void installDownloads() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRDownloadViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });
+}
+
+void installPropertyTest() {
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRPropertyTestViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRPropertyTestViewController; });
 }

@@ -10,3 +10,7 @@ void registerPicturesRecords();
 // read an album id from a download record, and the downloads
 // screen, which other subsystems make by the name "LMRDownloadViewController".
 void installDownloads();
+
+// The personality test, which the picture home and the settings screens make
+// by the name "LMRPropertyTestViewController".
+void installPropertyTest();

@@ -1,5 +1,6 @@
 #include "LMRRemoteNotificationManager.h"
 
+#include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
@@ -8,9 +9,8 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "platform/Application.h"
 #include "platform/Configuration.h"
-#include "platform/NavigationController.h"
-#include "platform/Services.h"
 
 #include <QLoggingCategory>
 
@@ -63,7 +63,7 @@ void open(const QString& screen, const QString& argument, const QVariant& value)
         navigation->pushViewController(controller, true);
         return;
     }
-    auto* stack = new platform::NavigationController(controller);
+    auto* stack = new LMRNavigationController(controller);
     top->presentViewController(stack, true);
     if (!stack->presentingViewController()) delete stack;
 }
@@ -71,8 +71,7 @@ void open(const QString& screen, const QString& argument, const QVariant& value)
 } // namespace
 
 void LMRRemoteNotificationManager::registerRemoteNotification() {
-    platform::Services::pushService().registerForRemoteNotifications(
-        [](const QByteArray& token) { registerSuccess(token); });
+    platform::Application::shared().registerForRemoteNotifications();
 }
 
 QString LMRRemoteNotificationManager::deviceTokenText(const QByteArray& deviceToken) {

@@ -14,7 +14,8 @@ class LMRRemoteNotificationManager {
 public:
     LMRRemoteNotificationManager() = delete;
 
-    // Asks the platform for remote notifications; a token comes back to registerSuccess.
+    // Asks the platform for remote notifications; the token comes back
+    // through the application delegate, which hands it to registerSuccess.
     static void registerRemoteNotification();
     // Stores and uploads the token unless this very token was already
     // uploaded for the running version. The upload sent, or nothing.

@@ -1,8 +1,8 @@
 #include "LMRShortcutManager.h"
 
+#include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
 #include "core/Function.h"
-#include "platform/NavigationController.h"
 
 #include <QPointer>
 
@@ -24,13 +24,13 @@ platform::ViewController* ownerOf(QObject* item) {
 }
 } // namespace
 
-void LMRShortcutManager::handleShortcut(const QString& type) {
+void LMRShortcutManager::handleShortcut(const platform::ShortcutItem& item) {
     platform::ViewController* top = Function::topViewController();
     if (!top) return;
     for (const Shortcut& shortcut : kShortcuts) {
-        if (type != QLatin1String(shortcut.type)) continue;
+        if (item.type != QLatin1String(shortcut.type)) continue;
         platform::ViewController* screen = shell::ScreenRegistry::make(QLatin1String(shortcut.screen));
-        auto* navigation = new platform::NavigationController(screen);
+        auto* navigation = new LMRNavigationController(screen);
         auto* cancel = new platform::BarButtonItem(QStringLiteral("取消"));
         QPointer<platform::BarButtonItem> weak = cancel;
         cancel->setAction([weak] { closeTap(weak); });

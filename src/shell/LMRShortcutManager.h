@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "platform/Application.h"
 
 namespace platform {
 class BarButtonItem;
@@ -14,8 +14,8 @@ class LMRShortcutManager {
 public:
     LMRShortcutManager() = delete;
 
-    // `type`: the quick action's type; any other type does nothing.
-    static void handleShortcut(const QString& type);
+    // Only the item's type counts; any other type does nothing.
+    static void handleShortcut(const platform::ShortcutItem& item);
     // The Cancel item's action: closes the stack the item's screen was presented in.
     static void closeTap(platform::BarButtonItem* item);
 };

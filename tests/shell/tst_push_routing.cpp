@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "platform/TabBarController.h"
 #include "platform/Window.h"
+#include "shell/AppDelegate.h"
 #include "shell/LMRRemoteNotificationManager.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
@@ -242,6 +243,8 @@ private slots:
     }
 
     void registrationUploadsTheSignedToken() {
+        // The token comes back to the application delegate.
+        AppDelegate delegate;
         LMRRemoteNotificationManager::registerRemoteNotification();
         QCOMPARE(services->pushService->registrations, 1);
         QVERIFY(w->api.waitFor(1, "/user/registerToken"));
@@ -258,6 +261,7 @@ private slots:
 
     void refusedRegistrationSendsNothing() {
         services->pushService->refuse = true;
+        AppDelegate delegate;
         LMRRemoteNotificationManager::registerRemoteNotification();
         w->flush();
         QCOMPARE(w->api.count("/user/registerToken"), 0);

@@ -59,7 +59,7 @@ private slots:
         }
         const ViewController* top = Function::topViewController();
 
-        LMRShortcutManager::handleShortcut(type);
+        LMRShortcutManager::handleShortcut({type, {}, {}});
         settle();
         auto* stack = qobject_cast<NavigationController*>(under->presentedViewController());
         QVERIFY(stack);
@@ -78,8 +78,8 @@ private slots:
     }
 
     void otherTypesDoNothing() {
-        LMRShortcutManager::handleShortcut("Search");
-        LMRShortcutManager::handleShortcut(QString());
+        LMRShortcutManager::handleShortcut({"Search", {}, {}});
+        LMRShortcutManager::handleShortcut({});
         settle();
         QCOMPARE(tabs->presentedViewController(), nullptr);
     }

@@ -53,6 +53,7 @@ public:
     bool refuse = false;   // registration fails: no token
     bool registered = false; // the answer to isRegisteredForRemoteNotifications
     QByteArray token = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    std::function<void(const QString& call)> onCall; // runs inside each call
 
     void registerForRemoteNotifications(TokenHandler onToken, QObject* context = nullptr) override;
     bool isRegisteredForRemoteNotifications() const override { return registered; }
@@ -93,9 +94,26 @@ public:
 
 class FakeSocialService : public platform::SocialService {
 public:
+    // One share as the service received it: the post (or, for the microblog
+    // editor, the default text and picture) with the defaults in force then.
+    struct Share {
+        platform::ShareTarget target;
+        platform::ShareMessageKind kind;
+        QString pageUrl; // the target's page of the defaults (messaging targets)
+        QString text;
+        QImage image;
+        QString pictureUrl;
+        QWidget* presenter = nullptr; // microblog editor only
+    };
     QList<Settings> configurations;
     bool weChatInstalled = true;
     std::function<void(const QString& call)> onCall;
+    QList<Share> shares;
+    QList<platform::SharePost> posts;
+    platform::ShareResponse response{true, QStringLiteral("ok")};
+
+    void post(const platform::SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
+    void openSinaWeiboEditor(QWidget* presenter) override;
 
     void configure(const Settings& settings) override {
         configurations.append(settings);
@@ -103,6 +121,13 @@ public:
             onCall(QStringLiteral("configure"));
     }
     bool isWeChatInstalled() const override { return weChatInstalled; }
+
+    QList<QUrl> openedUrls;
+    bool takesUrls = true;
+    bool handleOpenURL(const QUrl& url) override {
+        openedUrls.append(url);
+        return takesUrls;
+    }
 };
 
 // Installs a fresh fake of every service for its lifetime, then goes back to the

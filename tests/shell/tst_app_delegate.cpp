@@ -1,0 +1,389 @@
+#include "ShellTestKit.h"
+#include "platform/AlertController.h"
+#include "platform/Application.h"
+#include "platform/StatusBar.h"
+#include "core/HTTPManager.h"
+#include "shell/AppDelegate.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/LMRTabBarController.h"
+#include "support/TestRegistry.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTest>
+#include <csignal>
+#include <exception>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::Application;
+
+namespace {
+
+QVariantMap json(const char* text) {
+    return QJsonDocument::fromJson(text).object().toVariantMap();
+}
+
+const char kCollectionPush[] =
+    R"({"aps":{"alert":"新图集","data":{"type":"collection","collection":{"id":123}}}})";
+const char kPaintingCommentPush[] =
+    R"({"aps":{"alert":"新评论","data":{"type":"painter_comment","content":{"type":1,"id":77}}}})";
+
+// The screens a launch or a running application may open.
+const char* const kRoutedScreens[] = {"LMRPhotoBrowserViewController", "LMROriginalPaintingDetailViewController",
+                                      "LMROriginalPaintingViewController", "LMRNewsMoreViewController"};
+
+// Tells of each request as the application sends it; its address is known
+// once the sending call has returned.
+class SentRequests : public QObject {
+public:
+    explicit SentRequests(std::function<void(QObject* reply)> onSent) : m_onSent(std::move(onSent)) {
+        HTTPManager::network().installEventFilter(this);
+    }
+    ~SentRequests() override { HTTPManager::network().removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) m_onSent(static_cast<QChildEvent*>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QObject*)> m_onSent;
+};
+
+} // namespace
+
+// The launch sequence, the life-cycle hooks and the push rule, followed
+// through what each step reaches: the outside-service fakes, the hooks of the
+// subsystems, the screens made for routing and the statistics requests.
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<shellkit::World> world;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList log;
+
+    std::unique_ptr<SentRequests> sent;
+    QList<QPair<QPointer<QObject>, QString>> requests;
+
+    // Each request left a mark in the log where it was sent: the statistics
+    // requests become lines with what the window looked like then, the others go.
+    void noteStatistics() {
+        QStringList lines;
+        for (const QString& line : std::as_const(log)) {
+            if (!line.startsWith('#')) {
+                lines << line;
+                continue;
+            }
+            const auto& [object, state] = requests.at(line.mid(1).toInt());
+            if (auto* reply = qobject_cast<QNetworkReply*>(object.data()))
+                if (reply->url().path() == "/api/statistics") lines << "statistics" + state;
+        }
+        log = lines;
+    }
+
+    void follow() {
+        log.clear();
+        world->services.statistics->onCall = [this](const QString& call) {
+            if (call == "start") log << "configApplication";
+        };
+        world->services.pushService->onCall = [this](const QString&) { log << "registerRemoteNotification"; };
+        // The launch statistic comes after the shell is the window's root and
+        // the status bar is set, before the window shows.
+        sent = std::make_unique<SentRequests>([this](QObject* reply) {
+            platform::Window* w = delegate->window();
+            log << QStringLiteral("#%1").arg(requests.size());
+            requests.append(
+                {reply, QStringLiteral(" root=%1 visible=%2 statusBar=%3")
+                            .arg(w && qobject_cast<LMRTabBarController*>(w->rootViewController()) ? "tabs" : "-")
+                            .arg(w && w->isVisible() ? "yes" : "no")
+                            .arg(int(platform::StatusBar::shared().style()))});
+        });
+        for (const char* name : kRoutedScreens)
+            shell::ScreenRegistry::add(name, [this, name](const QVariantMap& args) {
+                log << QStringLiteral("open %1%2").arg(name, args.isEmpty() ? QString()
+                                                                         : " " + args.first().toString());
+                return new shell::PlaceholderViewController(name, args);
+            });
+        shell::AppHooks::handleDownloadList() = [this] {
+            log << QStringLiteral("handleDownloadList active=%1").arg(delegate->isActive() ? "yes" : "no");
+        };
+        shell::AppHooks::startMessagePolling() = [this] { log << "startMessagePolling"; };
+    }
+
+private slots:
+    void init() {
+        world = std::make_unique<shellkit::World>();
+        Application::shared().setState(Application::State::Inactive);
+        delegate = std::make_unique<AppDelegate>();
+        Application::shared().setSupportsShortcutItems(true);
+        platform::StatusBar::shared().setStyle(platform::StatusBar::Style::LightContent);
+        follow();
+    }
+
+    void cleanup() {
+        for (const char* name : kRoutedScreens)
+            shell::ScreenRegistry::remove(name);
+        sent.reset();
+        requests.clear();
+        delegate.reset();
+        world.reset();
+        Application::shared().setSupportsShortcutItems(true);
+        platform::StatusBar::shared().reset();
+    }
+
+    void launchRunsItsStepsInOrder_data() {
+        QTest::addColumn<QVariantMap>("push");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("quickActions");
+        QTest::addColumn<QStringList>("routed");
+        QTest::addColumn<bool>("result");
+        const QStringList pushRouted{"open LMRPhotoBrowserViewController 123"};
+        QTest::newRow("plain launch") << QVariantMap() << "" << true << QStringList() << true;
+        QTest::newRow("push without aps") << json(R"({"alert":"x"})") << "" << true << QStringList() << true;
+        QTest::newRow("push with empty aps") << json(R"({"aps":{}})") << "" << true << QStringList() << true;
+        QTest::newRow("aps that is no object")
+            << json(R"({"aps":"collection"})") << "" << true << QStringList() << true;
+        QTest::newRow("push with aps") << json(kCollectionPush) << "" << true << pushRouted << true;
+        QTest::newRow("painting comment push")
+            << json(kPaintingCommentPush) << "" << true
+            << QStringList{"open LMROriginalPaintingDetailViewController 77"} << true;
+        QTest::newRow("quick action")
+            << QVariantMap() << "News" << true << QStringList{"open LMRNewsMoreViewController"} << false;
+        QTest::newRow("quick action where there are none")
+            << QVariantMap() << "News" << false << QStringList() << true;
+        QTest::newRow("push and quick action")
+            << json(kCollectionPush) << "Original" << true
+            << (pushRouted + QStringList{"open LMROriginalPaintingViewController"}) << false;
+    }
+
+    void launchRunsItsStepsInOrder() {
+        QFETCH(QVariantMap, push);
+        QFETCH(QString, shortcut);
+        QFETCH(bool, quickActions);
+        QFETCH(QStringList, routed);
+        QFETCH(bool, result);
+        Application::shared().setSupportsShortcutItems(quickActions);
+        LaunchOptions options;
+        options.remoteNotification = push;
+        if (!shortcut.isEmpty()) options.shortcutItem = platform::ShortcutItem{shortcut, {}, {}};
+
+        CacheManager::saveValue(6, QLatin1String(LMRConstant::KeyStartUpTime));
+        QCOMPARE(delegate->didFinishLaunchingWithOptions(options), result);
+        noteStatistics();
+
+        const QStringList expected = QStringList{"configApplication", "registerRemoteNotification",
+                                                 "statistics root=tabs visible=no statusBar=0"} +
+                                     routed + QStringList{"startMessagePolling"};
+        QCOMPARE(log, expected);
+        QVERIFY(delegate->window()->isVisible());
+        QCOMPARE(platform::Window::keyWindow(), delegate->window());
+        QCOMPARE(delegate->launchedShortcutItem().has_value(), !result);
+        QVERIFY(!delegate->isActive());
+        QVERIFY(world->api.waitFor(1, "/api/statistics"));
+        const auto launch = world->api.last("/api/statistics");
+        QCOMPARE(launch.method, QString("POST"));
+        QCOMPARE(launch.formValue("type"), QString("3"));
+        // The launch has just been counted.
+        QCOMPARE(launch.formValue("time"), QString("7"));
+    }
+
+    void aPushOpensItsScreenOnlyWhenNotActive_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QVariantMap>("push");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("newMessage");
+        const QVariantMap push = json(kCollectionPush);
+        const QVariantMap painting = json(kPaintingCommentPush);
+        const QStringList album{"open LMRPhotoBrowserViewController 123"};
+        const QStringList detail{"open LMROriginalPaintingDetailViewController 77"};
+        QTest::newRow("not yet active since launch") << "" << push << album << false;
+        QTest::newRow("active: no screen") << "active" << push << QStringList() << false;
+        QTest::newRow("opened from the background") << "background" << push << album << false;
+        QTest::newRow("painting comment from the background") << "background" << painting << detail << false;
+        QTest::newRow("painting comment while active: the flag instead")
+            << "active" << painting << QStringList() << true;
+        QTest::newRow("empty aps") << "background" << json(R"({"aps":{}})") << QStringList() << false;
+        QTest::newRow("no aps") << "active" << json(R"({"badge":1})") << QStringList() << false;
+    }
+
+    void aPushOpensItsScreenOnlyWhenNotActive() {
+        QFETCH(QString, before);
+        QFETCH(QVariantMap, push);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, newMessage);
+        delegate->didFinishLaunchingWithOptions({});
+        auto painter = std::make_shared<LMRUserInfoModel>();
+        painter->role = 1;
+        LMRConfigManager::sharedInstance()->setUserInfo(painter);
+        LMRConfigManager::sharedInstance()->setHasNewMessage(false);
+        // Through the platform's own announcements, as the window's state changes.
+        if (!before.isEmpty()) Application::shared().setState(Application::State::Active);
+        if (before == "background") Application::shared().setState(Application::State::Background);
+        log.clear();
+        delegate->didReceiveRemoteNotification(push);
+        QCOMPARE(log.filter("open "), expected);
+        QCOMPARE(LMRConfigManager::sharedInstance()->hasNewMessage(), newMessage);
+        LMRConfigManager::sharedInstance()->setUserInfo(nullptr);
+    }
+
+    void enteringTheBackgroundSavesDownloadsThenCountsThenGoesInactive() {
+        delegate->didFinishLaunchingWithOptions({});
+        Application::shared().setState(Application::State::Active);
+        QVERIFY(delegate->isActive());
+        log.clear();
+        Application::shared().setState(Application::State::Background);
+        noteStatistics();
+        QCOMPARE(log, (QStringList{"handleDownloadList active=yes", "statistics root=tabs visible=yes statusBar=0"}));
+        QVERIFY(!delegate->isActive());
+        QVERIFY(world->api.waitFor(2, "/api/statistics"));
+        QCOMPARE(world->api.last("/api/statistics").formValue("type"), QString("2"));
+    }
+
+    void minimisingTheWindowSendsTheApplicationToTheBackground() {
+        delegate->didFinishLaunchingWithOptions({});
+        Application::shared().setState(Application::State::Active);
+        log.clear();
+        delegate->window()->showMinimized();
+        QCOMPARE(Application::shared().state(), Application::State::Background);
+        QCOMPARE(log.value(0), QString("handleDownloadList active=yes"));
+        QVERIFY(!delegate->isActive());
+    }
+
+    void theDeviceTokenGoesToTheNotificationManager_data() {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("registered") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void theDeviceTokenGoesToTheNotificationManager() {
+        QFETCH(bool, refuse);
+        world->services.pushService->refuse = refuse;
+        world->api.on("POST", "/user/registerToken",
+                      testsupport::FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
+        delegate->didFinishLaunchingWithOptions({});
+        QCoreApplication::processEvents();
+        if (!refuse) QVERIFY(world->api.waitFor(1, "/user/registerToken"));
+        world->flush();
+        // Handed on once, and uploaded once.
+        QCOMPARE(world->api.count("/user/registerToken"), refuse ? 0 : 1);
+        if (!refuse)
+            QCOMPARE(world->api.last("/user/registerToken").formValue("token"),
+                     QString::fromLatin1(world->services.pushService->token.toHex()));
+    }
+
+    void openUrlsGoToTheSharingService_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a sharing app's callback") << true;
+        QTest::newRow("an unknown URL") << false;
+    }
+
+    void openUrlsGoToTheSharingService() {
+        QFETCH(bool, taken);
+        world->services.social->takesUrls = taken;
+        const QUrl url("wx0a1b2c3d4e5f6789://platformId=wechat");
+        QCOMPARE(delegate->handleOpenURL(url), taken);
+        QCOMPARE(delegate->openURL(url, "com.tencent.xin", {}), taken);
+        QCOMPARE(world->services.social->openedUrls, (QList<QUrl>{url, url}));
+    }
+
+    void theUpdateAlertIsShownByTheWindow() {
+        // Every fourth launch may ask the user to update.
+        CacheManager::saveValue(3, QLatin1String(LMRConstant::KeyStartUpTime));
+        world->api.on("GET", "/lookup",
+                      testsupport::FakeReply::json(QByteArray(
+                          R"({"resultCount":1,"results":[{"version":"9.0","releaseNotes":"更快了"}]})")));
+        platform::RecordingAlertPresenter alerts;
+        delegate->didFinishLaunchingWithOptions({});
+        QTRY_COMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.last().title, QString("雾屿有新版本啦~"));
+        QCOMPARE(alerts.last().message, QString("更快了"));
+        QCOMPARE(alerts.last().buttons, (QStringList{"下次", "更新"}));
+        QVERIFY(alerts.tap("更新"));
+        QCOMPARE(world->services.urlOpener->opened.size(), 1);
+    }
+
+    void aQuickActionWhileRunningIsHandedOn() {
+        delegate->didFinishLaunchingWithOptions({});
+        log.clear();
+        QList<bool> completions;
+        delegate->performActionForShortcutItem({"Original", {}, {}}, [&](bool ok) { completions << ok; });
+        QCOMPARE(log.filter("open "), QStringList{"open LMROriginalPaintingViewController"});
+        QCOMPARE(completions, QList<bool>{true});
+    }
+
+    void aCrashSavesDownloadsOnceLogsAndStillEndsTheProcess_data() {
+        QTest::addColumn<int>("how"); // a signal, or 0 for an uncaught exception
+        QTest::newRow("uncaught exception") << 0;
+        QTest::newRow("segmentation fault") << int(SIGSEGV);
+        QTest::newRow("abort") << int(SIGABRT);
+    }
+
+    void aCrashSavesDownloadsOnceLogsAndStillEndsTheProcess() {
+        QFETCH(int, how);
+        delegate->didFinishLaunchingWithOptions({});
+        int hookPipe[2], logPipe[2];
+        QVERIFY(pipe(hookPipe) == 0 && pipe(logPipe) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(logPipe[1], STDERR_FILENO);
+            // The test framework's own crash handlers (in place since this
+            // test class started) stay out of the child: the crash meets this
+            // handler and, behind it, the system's defaults.
+            for (const int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+                std::signal(s, SIG_DFL);
+            std::set_terminate(nullptr);
+            installUncaughtExceptionHandler();
+            const int hookFd = hookPipe[1];
+            shell::AppHooks::handleDownloadList() = [hookFd] {
+                [[maybe_unused]] const ssize_t n = ::write(hookFd, "h", 1);
+            };
+            if (how == 0)
+                std::terminate();
+            else
+                raise(how);
+            _exit(0); // reached only if the crash was swallowed
+        }
+        close(hookPipe[1]);
+        close(logPipe[1]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        const auto readAll = [](int fd) {
+            QByteArray out;
+            char buffer[512];
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                out.append(buffer, n);
+            close(fd);
+            return out;
+        };
+        const QByteArray hook = readAll(hookPipe[0]);
+        const QByteArray logged = readAll(logPipe[0]);
+        QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 0), "the crash was swallowed");
+        QCOMPARE(hook, QByteArray("h"));
+        QVERIFY2(logged.startsWith("o\n") || logged.contains("\no\n"), logged.constData());
+    }
+
+    void theCrashHandlerOnItsOwnSavesDownloads() {
+        int calls = 0;
+        shell::AppHooks::handleDownloadList() = [&] { ++calls; };
+        uncaughtExceptionHandler();
+        QCOMPARE(calls, 1);
+    }
+
+public:
+    // The test framework's own crash report would run a debugger on the
+    // children that crash on purpose.
+    AppDelegateTest() { qputenv("QTEST_DISABLE_STACK_DUMP", "1"); }
+    ~AppDelegateTest() override { qunsetenv("QTEST_DISABLE_STACK_DUMP"); }
+};
+
+LUMORA_TEST(AppDelegateTest)
+#include "tst_app_delegate.moc"
