@@ -1,5 +1,7 @@
 #include "LMRConnectionHelper.h"
 
+#include "LMRWindowLoadingView.h"
+
 #include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
@@ -62,18 +64,24 @@ struct ActionTexts {
     const char16_t* failure;
 };
 
-// The window loading overlay of one action.
+// The window loading overlay of one action, on the key window; without one
+// the action runs unseen.
 class ActionOverlay {
 public:
-    explicit ActionOverlay(const QString& text);
-    void hide(const QString& text);
+    explicit ActionOverlay(const QString& text) {
+        platform::Window* window = platform::Window::keyWindow();
+        if (!window) return;
+        m_view = LMRWindowLoadingView::instanceWindowLoadingView();
+        m_view->setParent(window);
+        m_view->show(text);
+    }
+    void hide(const QString& text) {
+        if (m_view) m_view->hide(text);
+    }
 
 private:
-    QPointer<QWidget> m_view;
+    QPointer<LMRWindowLoadingView> m_view;
 };
-
-ActionOverlay::ActionOverlay(const QString&) {}
-void ActionOverlay::hide(const QString&) {}
 
 // Sends an action under an overlay. `successOnEveryReply`: the caller learns
 // of every reply through success, refusals included.

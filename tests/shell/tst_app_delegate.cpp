@@ -3,7 +3,9 @@
 #include "platform/Application.h"
 #include "platform/StatusBar.h"
 #include "core/HTTPManager.h"
+#include "core/Function.h"
 #include "shell/AppDelegate.h"
+#include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/LMRTabBarController.h"
 #include "support/TestRegistry.h"
@@ -241,7 +243,12 @@ private slots:
         QCOMPARE(log, (QStringList{"handleDownloadList active=yes", "statistics root=tabs visible=yes statusBar=0"}));
         QVERIFY(!delegate->isActive());
         QVERIFY(world->api.waitFor(2, "/api/statistics"));
-        QCOMPARE(world->api.last("/api/statistics").formValue("type"), QString("2"));
+        // The launch's and the background's, in whichever order they arrived.
+        QStringList types;
+        for (const auto& r : world->api.requests("/api/statistics"))
+            types << r.formValue("type");
+        types.sort();
+        QCOMPARE(types, (QStringList{"2", "3"}));
     }
 
     void minimisingTheWindowSendsTheApplicationToTheBackground() {
@@ -314,6 +321,44 @@ private slots:
         delegate->performActionForShortcutItem({"Original", {}, {}}, [&](bool ok) { completions << ok; });
         QCOMPARE(log.filter("open "), QStringList{"open LMROriginalPaintingViewController"});
         QCOMPARE(completions, QList<bool>{true});
+    }
+
+    void eachQuickActionOpensItsScreenOnce_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("atLaunch");
+        QTest::newRow("paintings at launch") << "Original" << "LMROriginalPaintingViewController" << true;
+        QTest::newRow("paintings while running") << "Original" << "LMROriginalPaintingViewController" << false;
+        QTest::newRow("news at launch") << "News" << "LMRNewsMoreViewController" << true;
+        QTest::newRow("news while running") << "News" << "LMRNewsMoreViewController" << false;
+    }
+
+    void eachQuickActionOpensItsScreenOnce() {
+        QFETCH(QString, type);
+        QFETCH(QString, screen);
+        QFETCH(bool, atLaunch);
+        const platform::ShortcutItem item{type, {}, {}};
+        LaunchOptions options;
+        if (atLaunch) options.shortcutItem = item;
+        delegate->didFinishLaunchingWithOptions(options);
+        if (!atLaunch) {
+            Application::shared().setState(Application::State::Active);
+            Application::shared().setState(Application::State::Background);
+            delegate->performActionForShortcutItem(item);
+        }
+        // The application then comes to the front and settles.
+        Application::shared().setState(Application::State::Active);
+        shellkit::advance(1000);
+
+        QCOMPARE(log.filter("open "), QStringList{"open " + screen});
+        platform::ViewController* opened = Function::topViewController();
+        QCOMPARE(shell::screenNameOf(opened), screen);
+        auto* stack = qobject_cast<LMRNavigationController*>(opened->navigationController());
+        QVERIFY(stack);
+        QCOMPARE(stack->viewControllers().size(), 1);
+        QVERIFY(stack->presentingViewController());
+        QCOMPARE(stack->presentingViewController()->presentedViewController(), stack);
+        QVERIFY(!stack->presentingViewController()->presentingViewController());
     }
 
     void aCrashSavesDownloadsOnceLogsAndStillEndsTheProcess_data() {

@@ -2,7 +2,10 @@
 
 #include "platform/AlertController.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/Scheduler.h"
+#include "platform/Window.h"
 #include "shell/LMRConnectionHelper.h"
+#include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -182,6 +185,47 @@ private slots:
         World::signIn("AK-1");
     }
     void cleanup() { w.reset(); }
+
+    // The actions wait under the window's overlay, which ends with their result.
+    void actionsWaitUnderTheWindowOverlay_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("result");
+        const FakeReply ok = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
+        const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"已经关注过了"})"));
+        QTest::newRow("follow") << "attentionUser" << ok << "关注中..." << "关注好友成功！";
+        QTest::newRow("follow refused: the server's reason")
+            << "attentionUser" << refused << "关注中..." << "已经关注过了";
+        QTest::newRow("unfollow, server down")
+            << "unattentionUser" << FakeReply::json(QByteArray(), 500) << "取消关注..." << "取消关注失败！";
+        QTest::newRow("check-in") << "checkinSuccess" << ok << "签到中..." << "签到成功！";
+        QTest::newRow("claim, not JSON") << "completetaskUser" << FakeReply::raw("<html>", "text/html")
+                                         << "领取任务..." << "领取失败！";
+    }
+    void actionsWaitUnderTheWindowOverlay() {
+        QFETCH(QString, op);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, progress);
+        QFETCH(QString, result);
+        platform::Scheduler::instance().setManual(true, 1'000'000);
+        platform::Window window;
+        window.makeKeyAndVisible();
+        serve(reply);
+        auto calls = std::make_shared<Calls>();
+        operations().value(op)(calls, nullptr);
+
+        QPointer<LMRWindowLoadingView> overlay = window.findChild<LMRWindowLoadingView*>();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->tipLabel()->text(), progress);
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QCOMPARE(calls->total(), 1);
+        QCOMPARE(overlay->tipLabel()->text(), result);
+        platform::Scheduler::instance().advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!overlay);
+        platform::Scheduler::instance().setManual(false);
+    }
 
     void eachOperationSendsItsRequest_data() {
         QTest::addColumn<QString>("op");
