@@ -1,15 +1,13 @@
 // Loading N distinct pictures through the shared image loader: from a loopback
 // server (download, decode, disk write), then from the memory cache and from the
 // disk cache. The counter `per_picture` is the time for one picture.
+#include "BenchPictures.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "support/FakeApi.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -19,20 +17,6 @@ namespace {
 
 constexpr int PictureCount = 40;
 
-QByteArray makeJpeg(int seed) {
-    QImage image(480, 640, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 37) % 360, 160, 220));
-    QPainter p(&image);
-    for (int i = 0; i < 24; ++i)
-        p.fillRect((i * 53 + seed * 7) % 440, (i * 97 + seed * 11) % 600, 40, 40, QColor::fromHsv((i * 29) % 360, 200, 180));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 struct Fixture {
     QTemporaryDir home;
     testsupport::FakeApi api;
@@ -41,7 +25,7 @@ struct Fixture {
         platform::Configuration::instance().setDataHome(home.path());
         for (int i = 0; i < PictureCount; ++i) {
             const QString path = QStringLiteral("/img/bench_%1_w480_h640.jpg").arg(i);
-            api.on("GET", path, testsupport::FakeReply::raw(makeJpeg(i), "image/jpeg"));
+            api.on("GET", path, testsupport::FakeReply::raw(benchpictures::makeJpeg(i), "image/jpeg"));
             urls.append(QUrl(api.baseUrl() + path));
         }
     }

@@ -196,4 +196,34 @@ void DesktopStatisticsService::start(const Settings& settings) {
     m_started = true;
 }
 
+// ---------------------------------------------------------------------------
+// Social sharing
+
+namespace {
+const char* targetName(ShareTarget target) {
+    switch (target) {
+    case ShareTarget::WeChatSession: return "chat";
+    case ShareTarget::WeChatTimeline: return "timeline";
+    case ShareTarget::SinaWeibo: return "microblog";
+    }
+    return "?";
+}
+} // namespace
+
+void DesktopSocialService::post(const SharePost& post, ShareCompletion completion, QObject* context) {
+    for (ShareTarget target : post.targets)
+        qInfo("share to %s (no sharing service on this system): %s", targetName(target), qUtf8Printable(post.text));
+    postToMain(
+        [completion = std::move(completion)] {
+            if (completion)
+                completion({false, QStringLiteral("no sharing service on this system")});
+        },
+        context);
+}
+
+void DesktopSocialService::openSinaWeiboEditor(QWidget*) {
+    qInfo("share to %s (no sharing service on this system): %s", targetName(ShareTarget::SinaWeibo),
+          qUtf8Printable(shareDefaults().shareText));
+}
+
 } // namespace platform

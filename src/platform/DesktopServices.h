@@ -83,12 +83,15 @@ private:
 };
 
 // Keeps its configuration; the messaging app counts as installed, so that every
-// share target shows.
+// share target shows. Nothing can be shared from a desktop: a share is written
+// to the log and answered as not done.
 class DesktopSocialService : public SocialService {
 public:
     void configure(const Settings& settings) override { m_settings = settings; }
     bool isWeChatInstalled() const override { return true; }
     Settings settings() const { return m_settings; }
+    void post(const SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
+    void openSinaWeiboEditor(QWidget* presenter) override;
 
 private:
     Settings m_settings;

@@ -479,7 +479,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             setFrame(toView, content);
             setFrame(fromView, forward ? content.translated(-w / 3, 0) : content.translated(w, 0));
         },
-        [this](bool) { finishTransition(); }, this);
+        [this](bool) { finishTransition(); }, animationContext());
 }
 
 void NavigationController::pushViewController(ViewController* controller, bool animated) {

@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 // Outside services of a phone that a desktop does not have. Each is an interface
 // with a desktop implementation (DesktopServices.h); tests install recording
@@ -81,9 +84,42 @@ public:
     virtual void checkUpdate() = 0;
 };
 
+// What the social-sharing service shares to.
+enum class ShareTarget { WeChatSession, WeChatTimeline, SinaWeibo };
+// How the messaging app shows a shared item.
+enum class ShareMessageKind { Picture, WebPage };
+
+// The service's shared default data, set before each share: the message kind,
+// the page each messaging target opens, the text and the picture resource
+// (always a picture, by URL) that the microblog editor and a post without its
+// own resource use.
+struct ShareDefaults {
+    ShareMessageKind weChatMessageKind = ShareMessageKind::Picture;
+    QString weChatSessionUrl;
+    QString weChatTimelineUrl;
+    QString shareText;
+    QString pictureResourceUrl;
+};
+
+// One post. The image, when given, is posted itself; otherwise the picture
+// resource stands for the picture.
+struct SharePost {
+    QList<ShareTarget> targets;
+    QString text;
+    QImage image;
+    QString pictureResourceUrl;
+};
+
+struct ShareResponse {
+    bool ok = false;
+    QString message; // the service's own text; for logs, never shown
+};
+
 // The social-sharing service (messaging app chat and timeline, microblog).
 class SocialService {
 public:
+    using ShareCompletion = std::function<void(const ShareResponse& response)>;
+
     struct Settings {
         QString appKey;
         QString weChatAppId;
@@ -95,6 +131,18 @@ public:
     virtual void configure(const Settings& settings) = 0;
     // Whether the messaging app is there to share to.
     virtual bool isWeChatInstalled() const = 0;
+
+    // Set before each share; the last writer decides.
+    ShareDefaults& shareDefaults() { return m_shareDefaults; }
+    const ShareDefaults& shareDefaults() const { return m_shareDefaults; }
+    // Posts to the messaging targets; the completion gets the service's answer.
+    virtual void post(const SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) = 0;
+    // The microblog target: the service shows its own editor, filled with the
+    // default text and picture, over `presenter`; the user finishes the post there.
+    virtual void openSinaWeiboEditor(QWidget* presenter) = 0;
+
+private:
+    ShareDefaults m_shareDefaults;
 };
 
 // Where code finds the services. The desktop implementations are made on first

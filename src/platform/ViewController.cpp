@@ -156,6 +156,7 @@ void TabBarItem::setAppearanceTitleColor(const QColor& color, ControlState state
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
+    delete m_animationGuard;
     if (m_parent) m_parent->m_children.removeAll(this);
     if (m_presenting && m_presenting->m_presented == this) m_presenting->m_presented = nullptr;
     delete m_view;
@@ -362,7 +363,7 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     };
     if (animated)
         ViewAnimation::animate(
-            kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done, controller);
+            kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done, controller->animationContext());
     else
         done(true);
 }
@@ -407,7 +408,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         QWidget* v = top->view();
         ViewAnimation::animate(
             kPresentMs, 0, AnimationCurve::EaseIn,
-            [&] { setFrame(v, v->geometry().translated(0, v->height())); }, done, this);
+            [&] { setFrame(v, v->geometry().translated(0, v->height())); }, done, animationContext());
     } else {
         done(true);
     }

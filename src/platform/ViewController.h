@@ -190,6 +190,11 @@ public:
     void endAppearanceTransition();
 
 protected:
+    // Context for animations and delayed work of this screen and its
+    // containers: it goes before the view does, so a transition that is
+    // running when the screen is destroyed never calls back into it.
+    QObject* animationContext() const { return m_animationGuard; }
+
     // Makes the view; the default is a plain white screen-sized view.
     virtual void loadView();
     void setView(QWidget* view);
@@ -225,6 +230,7 @@ private:
     QPointer<ViewController> m_presented;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearanceAnimated = false;
+    QObject* m_animationGuard = new QObject;
 };
 
 } // namespace platform

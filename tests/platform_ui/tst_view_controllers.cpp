@@ -69,6 +69,36 @@ private slots:
         Scheduler::instance().setManual(false);
     }
 
+    void destroyingTheWindowMidTransitionIsSafe_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("push") << "push";
+        QTest::newRow("present") << "present";
+    }
+    void destroyingTheWindowMidTransitionIsSafe() {
+        QFETCH(QString, operation);
+        auto* b = new Screen("B", &log);
+        if (operation == "push")
+            first->pushViewController(b, true);
+        else
+            a->presentViewController(b, true);
+        Scheduler::instance().advance(50); // halfway
+        delete window;
+        window = nullptr;
+        flushDeletes();
+        Scheduler::instance().advance(1000);
+    }
+
+    void destroyingANavigationRootMidPushIsSafe() {
+        Window w;
+        auto* nav = new NavigationController(new Screen("R", &log));
+        w.setRootViewController(nav);
+        w.makeKeyAndVisible();
+        nav->pushViewController(new Screen("B", &log), true);
+        Scheduler::instance().advance(50);
+        delete nav;
+        Scheduler::instance().advance(1000);
+    }
+
     void startsWithTheSelectedTabOnlyAndItsRootVisible() {
         QVERIFY(a->isVisible());
         QVERIFY(!c->isViewLoaded()); // a tab's screen loads when it is first selected

@@ -48,6 +48,32 @@ void FakePushService::registerForRemoteNotifications(TokenHandler onToken, QObje
         context);
 }
 
+void FakeSocialService::post(const platform::SharePost& post, ShareCompletion completion, QObject* context) {
+    posts.append(post);
+    const platform::ShareDefaults& d = shareDefaults();
+    for (platform::ShareTarget target : post.targets) {
+        const QString page =
+            target == platform::ShareTarget::WeChatTimeline ? d.weChatTimelineUrl : d.weChatSessionUrl;
+        shares.append({target, d.weChatMessageKind, page, post.text, post.image, post.pictureResourceUrl});
+    }
+    if (onCall)
+        onCall(QStringLiteral("post"));
+    platform::postToMain(
+        [completion = std::move(completion), r = response] {
+            if (completion)
+                completion(r);
+        },
+        context);
+}
+
+void FakeSocialService::openSinaWeiboEditor(QWidget* presenter) {
+    const platform::ShareDefaults& d = shareDefaults();
+    shares.append({platform::ShareTarget::SinaWeibo, d.weChatMessageKind, QString(), d.shareText, QImage(),
+                   d.pictureResourceUrl, presenter});
+    if (onCall)
+        onCall(QStringLiteral("openSinaWeiboEditor"));
+}
+
 FakeServices::FakeServices() {
     platform::Services::setPhotoLibrary(photoLibrary);
     platform::Services::setPasteboard(pasteboard);

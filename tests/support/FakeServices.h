@@ -93,9 +93,26 @@ public:
 
 class FakeSocialService : public platform::SocialService {
 public:
+    // One share as the service received it: the post (or, for the microblog
+    // editor, the default text and picture) with the defaults in force then.
+    struct Share {
+        platform::ShareTarget target;
+        platform::ShareMessageKind kind;
+        QString pageUrl; // the target's page of the defaults (messaging targets)
+        QString text;
+        QImage image;
+        QString pictureUrl;
+        QWidget* presenter = nullptr; // microblog editor only
+    };
     QList<Settings> configurations;
     bool weChatInstalled = true;
     std::function<void(const QString& call)> onCall;
+    QList<Share> shares;
+    QList<platform::SharePost> posts;
+    platform::ShareResponse response{true, QStringLiteral("ok")};
+
+    void post(const platform::SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
+    void openSinaWeiboEditor(QWidget* presenter) override;
 
     void configure(const Settings& settings) override {
         configurations.append(settings);

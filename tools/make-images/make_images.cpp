@@ -172,6 +172,44 @@ void smallIcons() {
     }
 }
 
+// The photo browser's toolbar items (white, like its toolbar tint) and the
+// grid's selection toggles.
+void photoBrowserIcons() {
+    const QPen white(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    icon("UIBarButtonItemGrid", 22, [white](QPainter& p, double s) {
+        p.setPen(white);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                p.drawRect(QRectF(s * (0.14 + col * 0.26), s * (0.14 + row * 0.26), s * 0.18, s * 0.18));
+    });
+    icon("UIBarButtonItemArrowLeft", 22, [white](QPainter& p, double s) {
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{{s * 0.62, s * 0.2}, {s * 0.32, s * 0.5}, {s * 0.62, s * 0.8}});
+    });
+    icon("UIBarButtonItemArrowRight", 22, [white](QPainter& p, double s) {
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{{s * 0.38, s * 0.2}, {s * 0.68, s * 0.5}, {s * 0.38, s * 0.8}});
+    });
+    icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+    });
+    for (bool on : {false, true}) {
+        icon(on ? "ImageSelectedSmallOn" : "ImageSelectedSmallOff", 22, [on](QPainter& p, double s) {
+            p.setPen(QPen(Qt::white, 1.5));
+            p.setBrush(on ? kBlue : QColor(0, 0, 0, 60));
+            p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+            if (on) {
+                p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.drawPolyline(QPolygonF{{s * 0.3, s * 0.52}, {s * 0.45, s * 0.66}, {s * 0.72, s * 0.36}});
+            }
+        });
+    }
+}
+
 QImage poster(int w, int h, const QColor& a, const QColor& b, const QString& text) {
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
@@ -197,6 +235,48 @@ void posters() {
     QImage ph(200, 200, QImage::Format_RGB32);
     ph.fill(QColor("#2A2A2A"));
     save("browser-placeholder", ph);
+}
+
+// The three targets of the share panel.
+void shareIcons() {
+    const QColor green("#1AAD19");
+    icon("share-wechat-session", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.18, s * 0.26, s * 0.42, s * 0.34));
+        p.setBrush(QColor("#E8F8E8"));
+        p.setPen(QPen(green, s * 0.03));
+        p.drawEllipse(QRectF(s * 0.42, s * 0.42, s * 0.4, s * 0.32));
+    });
+    icon("share-wechat-timeline", 60, [green](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setPen(QPen(Qt::white, s * 0.06));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(s * 0.24, s * 0.24, s * 0.52, s * 0.52));
+        for (int i = 0; i < 6; ++i) {
+            p.save();
+            p.translate(s / 2, s / 2);
+            p.rotate(i * 60);
+            p.drawLine(QPointF(0, -s * 0.26), QPointF(s * 0.14, -s * 0.06));
+            p.restore();
+        }
+    });
+    icon("share-weibo", 60, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#E6162D"));
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(s * 0.2, s * 0.36, s * 0.5, s * 0.36));
+        p.setBrush(QColor("#333333"));
+        p.drawEllipse(QRectF(s * 0.33, s * 0.46, s * 0.18, s * 0.16));
+        p.setPen(QPen(QColor("#F5A623"), s * 0.05, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.56, s * 0.2, s * 0.24, s * 0.24), 0, 90 * 16);
+    });
 }
 
 } // namespace
@@ -227,7 +307,9 @@ int main(int argc, char** argv) {
     tabIcons();
     hearts();
     smallIcons();
+    photoBrowserIcons();
     posters();
+    shareIcons();
     titleBar();
     return 0;
 }

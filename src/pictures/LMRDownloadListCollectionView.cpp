@@ -1,0 +1,88 @@
+#include "LMRDownloadListCollectionView.h"
+
+#include "LMRDownloadManager.h"
+#include "core/LMRConfigManager.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QPointer>
+
+LMRDownloadListCollectionViewFlowLayout::LMRDownloadListCollectionViewFlowLayout() {
+    setItemSize(cardSize());
+    setMinimumInteritemSpacing(15);
+    setMinimumLineSpacing(15);
+}
+
+QSizeF LMRDownloadListCollectionViewFlowLayout::cardSize() {
+    const qreal w = (platform::Screen::width() - 15 - 10 - 10) * 0.5;
+    return {w, w / 6 * 5 + 3};
+}
+
+LMRDownloadListCollectionView::LMRDownloadListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRDownloadListCollectionViewFlowLayout, parent),
+      m_downloadList(&LMRConfigManager::sharedInstance()->downloadList()) {
+    registerCell<LMRDownloadListCollectionViewCell>(LMRDownloadListCollectionViewCell::ReuseIdentifier);
+    setContentInset(QMarginsF(10, 10, 10, 10));
+    setContentOffset(QPointF(-10, -10));
+    setAlwaysBounceVertical(true);
+    setDataSource(this);
+    setDelegate(this);
+}
+
+LMRDownloadListModelPtr LMRDownloadListCollectionView::recordAt(int item) const {
+    return std::dynamic_pointer_cast<LMRDownloadListModel>(m_downloadList->value(item));
+}
+
+int LMRDownloadListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return int(m_downloadList->size());
+}
+
+platform::CollectionViewCell*
+LMRDownloadListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                      const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRDownloadListCollectionViewCell*>(
+        dequeueReusableCell(LMRDownloadListCollectionViewCell::ReuseIdentifier, indexPath));
+    cell->setModel(recordAt(indexPath.item));
+    cell->setDelegate(this);
+    return cell;
+}
+
+void LMRDownloadListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                             const platform::IndexPath& indexPath) {
+    const auto record = recordAt(indexPath.item);
+    if (!record) return;
+    switch (record->status()) {
+    case LMRDownloadStatusDownloading:
+        record->setStatus(LMRDownloadStatusInterrupted);
+        if (auto* cell = static_cast<LMRDownloadListCollectionViewCell*>(cellForItemAtIndexPath(indexPath)))
+            cell->handleDownloadStatus();
+        break;
+    case LMRDownloadStatusDone:
+        openAlbum(record);
+        break;
+    default:
+        break;
+    }
+}
+
+void LMRDownloadListCollectionView::openAlbum(const LMRDownloadListModelPtr& record) {
+    auto* owner = platform::ViewController::viewControllerOf(this);
+    auto* navigation = owner ? owner->navigationController() : nullptr;
+    if (!navigation) return;
+    platform::ViewController* viewer =
+        shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                    {{QStringLiteral("dataID"), record->dataID},
+                                     {QStringLiteral("downloadModel"), platform::recordVariant(record)},
+                                     {QStringLiteral("guessCollection"), record->guessCollection}});
+    if (viewer) navigation->pushViewController(viewer, true);
+}
+
+void LMRDownloadListCollectionView::tapDeletePicture(LMRDownloadListCollectionViewCell* cell) {
+    QPointer<LMRDownloadListCollectionView> self(this);
+    LMRDownloadManager::deletePhotoCollection(cell->model(), [self] {
+        if (!self) return;
+        self->m_downloadList = &LMRConfigManager::sharedInstance()->downloadList();
+        self->reloadData();
+    });
+}

@@ -1,0 +1,146 @@
+#include "LMRDownloadListCollectionViewCell.h"
+
+#include "core/LMRConstant.h"
+#include "platform/Button.h"
+#include "platform/ImageView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/View.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QtMath>
+
+namespace {
+platform::View* overlay(QWidget* parent, const QColor& color) {
+    auto* v = new platform::View(parent);
+    v->setBackgroundColor(color);
+    return v;
+}
+
+platform::Button* optionButton(const QString& title, QWidget* parent) {
+    auto* b = new platform::Button(parent);
+    b->setTitle(title);
+    b->setTitleColor(Qt::white);
+    b->setBackgroundColor(QColor(255, 255, 255, 50));
+    QFont f = b->font();
+    f.setPixelSize(13);
+    b->setFont(f);
+    return b;
+}
+} // namespace
+
+LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent), m_shadowView(overlay(contentView(), QColor(0, 0, 0, 28))),
+      m_bgView(overlay(contentView(), Qt::white)), m_frontCover(new platform::ImageView(m_bgView)),
+      m_downloadView(new platform::View(m_bgView)), m_downloadProgressLabel(new QLabel(m_downloadView)),
+      m_optionView(overlay(m_bgView, QColor(0, 0, 0, 110))),
+      m_continueButton(optionButton(QStringLiteral("继续"), m_optionView)),
+      m_deleteButton(optionButton(QStringLiteral("删除"), m_optionView)) {
+    m_shadowView->setCornerRadius(8);
+    m_bgView->setCornerRadius(8);
+    m_bgView->setClipsToBounds(true);
+    m_frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_frontCover->setBackgroundColor(QColor(0xEE, 0xEE, 0xEE));
+    m_downloadViewShadow = overlay(m_downloadView, QColor(0, 0, 0, 90));
+    m_downloadViewShadow->lower();
+    m_downloadProgressLabel->setAlignment(Qt::AlignCenter);
+    m_downloadProgressLabel->setStyleSheet(QStringLiteral("color: white;"));
+    QFont f = m_downloadProgressLabel->font();
+    f.setPixelSize(18);
+    f.setBold(true);
+    m_downloadProgressLabel->setFont(f);
+    m_downloadView->hide();
+    m_optionView->hide();
+    connect(m_continueButton, &QAbstractButton::clicked, this, [this] { continueDownload(); });
+    connect(m_deleteButton, &QAbstractButton::clicked, this, [this] { deletePictures(); });
+}
+
+QString LMRDownloadListCollectionViewCell::progressText(double progress) {
+    if (!qIsFinite(progress)) progress = 0;
+    return QString::asprintf("%.1f %%", qBound(0.0, progress, 1.0) * 100);
+}
+
+void LMRDownloadListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const int w = width();
+    const int h = height() - 3;
+    m_shadowView->setGeometry(0, 3, w, h);
+    m_bgView->setGeometry(0, 0, w, h);
+    m_frontCover->setGeometry(0, 0, w, h);
+    m_downloadView->setGeometry(0, 0, w, h);
+    m_downloadViewShadow->setGeometry(0, 0, w, h);
+    m_downloadProgressLabel->setGeometry(0, 0, w, h);
+    m_optionView->setGeometry(0, 0, w, h);
+    const int bw = (w - 3 * 12) / 2;
+    m_continueButton->setGeometry(12, (h - 30) / 2, bw, 30);
+    m_deleteButton->setGeometry(24 + bw, (h - 30) / 2, bw, 30);
+}
+
+void LMRDownloadListCollectionViewCell::stopObserving() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void LMRDownloadListCollectionViewCell::setModel(const LMRDownloadListModelPtr& model) {
+    stopObserving();
+    m_model = model;
+    if (!model) return;
+    m_frontCover->setImage(QImage(model->coverFilePath()));
+    m_downloadProgressLabel->setText(progressText(model->downloadProgress()));
+    handleDownloadStatus();
+    auto& nc = platform::NotificationCenter::defaultCenter();
+    const QVariant object = platform::recordVariant(model);
+    nc.addObserver(
+        this, LMRConstant::NotificationNameDownloading,
+        [this](const platform::Notification& n) { handleDownloadProgress(n); }, object);
+    nc.addObserver(
+        this, LMRConstant::NotificationNameDownloadDone,
+        [this](const platform::Notification& n) { handleDownloadDone(n); }, object);
+}
+
+void LMRDownloadListCollectionViewCell::handleDownloadStatus() {
+    const auto model = m_model.lock();
+    if (!model) return;
+    switch (model->status()) {
+    case LMRDownloadStatusDownloading:
+        m_downloadView->show();
+        m_optionView->hide();
+        m_downloadProgressLabel->setText(progressText(model->downloadProgress()));
+        break;
+    case LMRDownloadStatusDone:
+        m_downloadView->hide();
+        m_optionView->hide();
+        break;
+    case LMRDownloadStatusInterrupted:
+        m_downloadView->hide();
+        m_optionView->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMRDownloadListCollectionViewCell::handleDownloadProgress(const platform::Notification& notification) {
+    m_downloadProgressLabel->setText(
+        progressText(notification.userInfo.value(QStringLiteral("progress")).toDouble()));
+    // A chain that stopped announces itself with its last progress.
+    const auto model = m_model.lock();
+    if (model && model->status() != LMRDownloadStatusDownloading) handleDownloadStatus();
+}
+
+void LMRDownloadListCollectionViewCell::handleDownloadDone(const platform::Notification&) {
+    m_downloadView->hide();
+    m_optionView->hide();
+}
+
+void LMRDownloadListCollectionViewCell::continueDownload() {
+    const auto model = m_model.lock();
+    if (!model) return;
+    // The views first: a record whose files are all there completes at once.
+    m_downloadView->show();
+    m_optionView->hide();
+    model->continueDownloadImages();
+}
+
+void LMRDownloadListCollectionViewCell::deletePictures() {
+    if (m_delegate) m_delegate->tapDeletePicture(this);
+}

@@ -1,0 +1,327 @@
+#include "LMRDownloadListModel.h"
+
+#include "LMRDownloadManager.h"
+#include "core/Coerce.h"
+#include "core/FileManager.h"
+#include "core/Function.h"
+#include "core/LMRConstant.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcDownload, "lumora.download")
+
+namespace {
+platform::ImageDownloader& downloader() {
+    return platform::ImageLoader::shared().downloader();
+}
+
+bool writeAtomically(const QString& path, const QByteArray& data) {
+    if (path.isEmpty()) return false;
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+}
+
+// An answer that the same request will get again.
+bool isPermanent(const platform::ImageLoadError& e) {
+    using Kind = platform::ImageLoadError::Kind;
+    if (e.kind == Kind::InvalidUrl) return true;
+    return e.kind == Kind::Http && e.code >= 400 && e.code < 500 && e.code != 408 && e.code != 429;
+}
+
+QString joined(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+} // namespace
+
+LMRDownloadListModel::LMRDownloadListModel() = default;
+
+LMRDownloadListModel::LMRDownloadListModel(const QVariantMap& json) {
+    initWithModel(json);
+}
+
+LMRDownloadListModel::~LMRDownloadListModel() {
+    dropFetch();
+}
+
+void LMRDownloadListModel::registerForArchiving() {
+    static const bool registered = [] {
+        platform::CodableRegistry::add<LMRDownloadListModel>(ClassName);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QString LMRDownloadListModel::safeFolderName(const QString& name, const QString& dataID) {
+    if (FileManager::isPlainComponent(name)) return name;
+    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    if (plainId.match(dataID).hasMatch()) return QStringLiteral("album-") + dataID;
+    return QStringLiteral("album-") + Function::md5(dataID).left(16).toLower();
+}
+
+void LMRDownloadListModel::initWithModel(const QVariantMap& j) {
+    dataID = coerce::toString(j.value(QStringLiteral("id")));
+    title = coerce::toString(j.value(QStringLiteral("title")));
+    coverImage = coerce::toString(j.value(QStringLiteral("coverImage")));
+    fileName = safeFolderName(coerce::toString(j.value(QStringLiteral("fileName"))), dataID);
+    imageURLs.clear();
+    for (const QVariant& v : j.value(QStringLiteral("images")).toList())
+        imageURLs.append(coerce::toString(v));
+    guessCollection = coerce::toBool(j.value(QStringLiteral("guessCollection")));
+    m_downloadProgress = 0;
+    m_status = LMRDownloadStatusDownloading;
+}
+
+void LMRDownloadListModel::encodeWithCoder(platform::KeyedEncoder& c) const {
+    c.encode(QStringLiteral("id"), dataID);
+    c.encode(QStringLiteral("title"), title);
+    c.encode(QStringLiteral("coverImage"), coverImage);
+    c.encode(QStringLiteral("fileName"), fileName);
+    QVariantList images;
+    for (const QString& url : imageURLs)
+        images.append(url);
+    c.encode(QStringLiteral("images"), images);
+    c.encodeDouble(QStringLiteral("downloadProgress"), double(m_downloadProgress));
+    c.encodeInteger(QStringLiteral("status"), m_status);
+    c.encodeBool(QStringLiteral("guessCollection"), guessCollection);
+}
+
+void LMRDownloadListModel::initWithCoder(const platform::KeyedDecoder& c) {
+    dataID = c.decodeString(QStringLiteral("id"));
+    title = c.decodeString(QStringLiteral("title"));
+    coverImage = c.decodeString(QStringLiteral("coverImage"));
+    fileName = safeFolderName(c.decodeString(QStringLiteral("fileName")), dataID);
+    imageURLs.clear();
+    for (const QVariant& v : c.decode(QStringLiteral("images")).toList())
+        imageURLs.append(coerce::toString(v));
+    m_downloadProgress = float(qBound(0.0, c.decodeDouble(QStringLiteral("downloadProgress")), 1.0));
+    m_status = int(c.decodeInteger(QStringLiteral("status")));
+    // A record read back from the cache has no chain running in this process:
+    // one saved as downloading was cut off without the interruption hook.
+    if (m_status == LMRDownloadStatusDownloading) m_status = LMRDownloadStatusInterrupted;
+    guessCollection = c.decodeBool(QStringLiteral("guessCollection"));
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+QString LMRDownloadListModel::lastPathComponent(const QString& url) {
+    QString s = url;
+    while (s.endsWith(u'/'))
+        s.chop(1);
+    return s.mid(s.lastIndexOf(u'/') + 1);
+}
+
+QString LMRDownloadListModel::pageURL(int page) const {
+    return page == 0 ? coverImage : imageURLs.value(page - 1);
+}
+
+QString LMRDownloadListModel::pageFileName(int page) const {
+    const QString name = lastPathComponent(pageURL(page));
+    return FileManager::isPlainComponent(name) ? name : QString::number(page);
+}
+
+QString LMRDownloadListModel::coverFilePath() const {
+    return joined(FileManager::folderPathInLMRDownloadCover(fileName), pageFileName(0));
+}
+
+QString LMRDownloadListModel::thumbFilePath(int page) const {
+    return joined(FileManager::folderPathInLMRDownloadThumb(fileName), pageFileName(page));
+}
+
+QString LMRDownloadListModel::largeFilePath(int page) const {
+    return joined(FileManager::folderPathInLMRDownload(fileName), pageFileName(page));
+}
+
+// ---------------------------------------------------------------------------
+// Chain
+
+QObject* LMRDownloadListModel::context() {
+    if (!m_context) m_context = std::make_unique<QObject>();
+    return m_context.get();
+}
+
+void LMRDownloadListModel::dropFetch() {
+    m_token.cancel();
+    m_token = {};
+    if (m_retry) {
+        platform::Scheduler::instance().cancel(m_retry);
+        m_retry = 0;
+    }
+}
+
+void LMRDownloadListModel::downloadImages() {
+    startChain(0, true);
+}
+
+void LMRDownloadListModel::continueDownloadImages() {
+    if (m_running) {
+        m_status = LMRDownloadStatusDownloading;
+        return;
+    }
+    if (!QFileInfo::exists(coverFilePath())) {
+        downloadImages();
+        return;
+    }
+    int page = 0;
+    const int count = pageCount();
+    while (page < count && QFileInfo::exists(thumbFilePath(page)) && QFileInfo::exists(largeFilePath(page)))
+        ++page;
+    startChain(page, false);
+}
+
+void LMRDownloadListModel::cancelDownload() {
+    ++m_generation;
+    dropFetch();
+    m_running = false;
+    if (m_status == LMRDownloadStatusDownloading) m_status = LMRDownloadStatusInterrupted;
+}
+
+void LMRDownloadListModel::startChain(int fromPage, bool withCover) {
+    dropFetch();
+    ++m_generation;
+    m_largerPath = FileManager::folderPathInLMRDownload(fileName);
+    m_thumbPath = FileManager::folderPathInLMRDownloadThumb(fileName);
+    m_status = LMRDownloadStatusDownloading;
+    m_running = true;
+    m_attempt = 0;
+    downloader().setTimeoutMs(FetchTimeoutMs);
+    m_imagesCount = pageCount();
+    m_current = fromPage;
+    if (withCover)
+        runCover();
+    else
+        runThumbnail();
+}
+
+void LMRDownloadListModel::runCover() {
+    const QString path = coverFilePath();
+    if (!coverImage.endsWith(u'/') && coverImage.contains(QLatin1String("imageView2"))) coverImage += u'/';
+    fetch(Step::Cover, Function::cutPhotoWithURL(coverImage, 3), path);
+}
+
+void LMRDownloadListModel::runThumbnail() {
+    if (m_current >= m_imagesCount) {
+        finishDone();
+        return;
+    }
+    if (m_status == LMRDownloadStatusInterrupted) {
+        stopInterrupted();
+        return;
+    }
+    const int type = m_current == 0 ? 0 : 1;
+    fetch(Step::Thumbnail, Function::cutPhotoWithURL(pageURL(m_current), type), thumbFilePath(m_current));
+}
+
+void LMRDownloadListModel::runLarge() {
+    fetch(Step::Large, Function::cutPhotoWithURL(pageURL(m_current), 4), largeFilePath(m_current));
+}
+
+void LMRDownloadListModel::fetch(Step step, const QString& url, const QString& path) {
+    const quint64 generation = m_generation;
+    m_token = downloader().download(
+        QUrl(url), platform::ImageDownloader::Priority::Low, {},
+        [this, step, generation, path](const QByteArray& data, const platform::ImageLoadError& error) {
+            fetched(step, generation, path, data, error);
+        },
+        context());
+}
+
+void LMRDownloadListModel::fetched(Step step, quint64 generation, const QString& path, const QByteArray& data,
+                                   const platform::ImageLoadError& error) {
+    if (generation != m_generation) return;
+    // An observer of the progress may drop the last reference to this record,
+    // or stop its chain.
+    const auto keepAlive = weak_from_this().lock();
+    m_token = {};
+    if (error) {
+        retryOrGiveUp(step, generation, error);
+        return;
+    }
+    if (!writeAtomically(path, data)) {
+        stopInterrupted();
+        return;
+    }
+    m_attempt = 0;
+    switch (step) {
+    case Step::Cover:
+        runThumbnail();
+        break;
+    case Step::Thumbnail:
+        m_downloadProgress = float((m_current + 0.5) / double(m_imagesCount));
+        postProgress();
+        if (generation == m_generation) runLarge();
+        break;
+    case Step::Large:
+        m_downloadProgress = float((m_current + 1) / double(m_imagesCount));
+        postProgress();
+        if (generation != m_generation) break;
+        ++m_current;
+        runThumbnail();
+        break;
+    }
+}
+
+void LMRDownloadListModel::retryOrGiveUp(Step step, quint64 generation,
+                                         const platform::ImageLoadError& error) {
+    ++m_attempt;
+    if (isPermanent(error) || m_attempt >= MaxAttempts) {
+        qCInfo(lcDownload).noquote() << "album" << dataID << "stopped at page" << m_current << ":"
+                                     << error.message;
+        stopInterrupted();
+        return;
+    }
+    const qint64 delay = RetryDelayMs << (m_attempt - 1);
+    m_retry = platform::Scheduler::instance().postAfter(
+        delay,
+        [this, step, generation] {
+            m_retry = 0;
+            if (generation != m_generation) return;
+            if (m_status == LMRDownloadStatusInterrupted) {
+                stopInterrupted();
+                return;
+            }
+            switch (step) {
+            case Step::Cover:
+                runCover();
+                break;
+            case Step::Thumbnail:
+                runThumbnail();
+                break;
+            case Step::Large:
+                runLarge();
+                break;
+            }
+        },
+        context());
+}
+
+void LMRDownloadListModel::stopInterrupted() {
+    dropFetch();
+    m_running = false;
+    m_status = LMRDownloadStatusInterrupted;
+    LMRDownloadManager::saveDownloadList();
+    postProgress();
+}
+
+void LMRDownloadListModel::finishDone() {
+    m_running = false;
+    m_status = LMRDownloadStatusDone;
+    m_downloadProgress = 1;
+    LMRDownloadManager::saveDownloadList();
+    if (auto self = weak_from_this().lock())
+        platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationNameDownloadDone,
+                                                           platform::recordVariant(self));
+}
+
+void LMRDownloadListModel::postProgress() {
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    platform::NotificationCenter::defaultCenter().post(
+        LMRConstant::NotificationNameDownloading, platform::recordVariant(self),
+        {{QStringLiteral("progress"), QVariant(m_downloadProgress)}, {QStringLiteral("dataID"), dataID}});
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/ImageLoader.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/Scheduler.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+enum LMRDownloadStatus {
+    LMRDownloadStatusDownloading = 0,
+    LMRDownloadStatusDone = 1,
+    LMRDownloadStatusInterrupted = 2,
+};
+
+// One downloaded (or downloading) album, kept in LMRConfigManager::downloadList
+// and cached under KeyDownloadList, and the chain that fetches its files: the
+// cover, then for every page a thumbnail and a large picture, one file at a
+// time, into Library/Info/LMRDownload/{fileName}. Page 0 is the cover, page k
+// is imageURLs[k - 1].
+//
+// Progress is announced with NotificationNameDownloading (object: this record;
+// userInfo progress, dataID) after every thumbnail and large picture, and when
+// the chain stops short of the end (the record's status is then interrupted);
+// completion with NotificationNameDownloadDone. Records are always held by
+// std::shared_ptr; the chain stops when the record is destroyed.
+class LMRDownloadListModel : public platform::Codable,
+                             public std::enable_shared_from_this<LMRDownloadListModel> {
+public:
+    static constexpr const char* ClassName = "LMRDownloadListModel";
+    // A failed file is tried this many times in all, waiting RetryDelayMs, then
+    // twice that, between tries; an answer that will not change (a 4xx such as
+    // 404, a URL that cannot be fetched) is not tried again.
+    static constexpr int MaxAttempts = 3;
+    static constexpr qint64 RetryDelayMs = 1000;
+    static constexpr int FetchTimeoutMs = 8000;
+
+    LMRDownloadListModel();
+    explicit LMRDownloadListModel(const QVariantMap& json);
+    ~LMRDownloadListModel() override;
+    LMRDownloadListModel(const LMRDownloadListModel&) = delete;
+    LMRDownloadListModel& operator=(const LMRDownloadListModel&) = delete;
+
+    void initWithModel(const QVariantMap& json);
+    static void registerForArchiving();
+
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    void initWithCoder(const platform::KeyedDecoder& coder) override;
+
+    // Starts the chain from the cover.
+    void downloadImages();
+    // Resumes: from the first page with a file missing (from the cover when the
+    // cover file is missing). A chain that is still running is taken over, not
+    // doubled.
+    void continueDownloadImages();
+    // Stops the chain at once: the fetch under way is dropped and nothing more
+    // is written. Used before the album's folder is removed.
+    void cancelDownload();
+    bool isRunning() const { return m_running; }
+
+    float downloadProgress() const { return m_downloadProgress; }
+    int status() const { return m_status; }
+    void setStatus(int status) { m_status = status; }
+
+    // The file names and paths the chain writes and the offline viewer reads.
+    // A name is the text after the last "/" of the URL (a trailing "/" does not
+    // count); when that is not one plain path component, the page index.
+    static QString lastPathComponent(const QString& url);
+    QString pageFileName(int page) const;
+    QString coverFilePath() const;
+    QString thumbFilePath(int page) const;
+    QString largeFilePath(int page) const;
+    int pageCount() const { return int(imageURLs.size()) + 1; }
+
+    // The album's folder name: `name` when it is one plain path component,
+    // otherwise one made from the album id.
+    static QString safeFolderName(const QString& name, const QString& dataID);
+
+    QString dataID;
+    QString title;
+    QString coverImage;
+    QString fileName;
+    QStringList imageURLs;
+    bool guessCollection = false;
+
+private:
+    enum class Step { Cover, Thumbnail, Large };
+    void startChain(int fromPage, bool withCover);
+    void runCover();
+    void runThumbnail();
+    void runLarge();
+    void fetch(Step step, const QString& url, const QString& path);
+    void fetched(Step step, quint64 generation, const QString& path, const QByteArray& data,
+                 const platform::ImageLoadError& error);
+    void retryOrGiveUp(Step step, quint64 generation, const platform::ImageLoadError& error);
+    void stopInterrupted();
+    void finishDone();
+    void postProgress();
+    QString pageURL(int page) const;
+    void dropFetch();
+    QObject* context();
+
+    float m_downloadProgress = 0;
+    int m_status = LMRDownloadStatusDownloading;
+
+    // Chain state, rebuilt by every start or resume.
+    int m_imagesCount = 0;
+    int m_current = 0;
+    QString m_largerPath;
+    QString m_thumbPath;
+    bool m_running = false;
+    int m_attempt = 0;
+    quint64 m_generation = 0;
+    platform::ImageLoadToken m_token;
+    platform::Scheduler::TaskId m_retry = 0;
+    std::unique_ptr<QObject> m_context;
+};
+
+using LMRDownloadListModelPtr = std::shared_ptr<LMRDownloadListModel>;

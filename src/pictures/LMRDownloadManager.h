@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LMRDownloadListModel.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Class operations over LMRConfigManager::downloadList. Main thread only.
+class LMRDownloadManager {
+public:
+    LMRDownloadManager() = delete;
+
+    // Every running download becomes interrupted and the list is saved under
+    // KeyDownloadList. For the background and crash hooks: the fetch under way
+    // finishes, and the chain stops before the next page.
+    static void handleDownloadList();
+    // Stops the record's chain and removes its album folder; on success the
+    // record leaves the list, the list is saved and `success` runs, otherwise
+    // `error` runs and the list stays as it was. Either may be empty.
+    static void deletePhotoCollection(const LMRDownloadListModelPtr& record,
+                                      std::function<void()> success = {}, std::function<void()> error = {});
+
+    // Starts the download of an album: the list's record of the same album
+    // when there is one (resumed unless it is done; a chain still running is
+    // kept, not doubled), otherwise `record`, put at the front of the list.
+    // Returns the record that now stands for the album.
+    static LMRDownloadListModelPtr startDownload(const LMRDownloadListModelPtr& record);
+
+    // The download records of the list, in order.
+    static QList<LMRDownloadListModelPtr> records();
+    // The first record whose album id has the same integer value.
+    static LMRDownloadListModelPtr recordForDataID(const QString& dataID);
+    static bool saveDownloadList();
+    static bool isSameAlbum(const QString& a, const QString& b);
+};

@@ -1,0 +1,19 @@
+#include "PicturesRecords.h"
+
+#include "LMRDownloadListModel.h"
+#include "LMRDownloadManager.h"
+#include "LMRDownloadViewController.h"
+#include "shell/AppHooks.h"
+#include "shell/ScreenRegistry.h"
+
+void registerPicturesRecords() {
+    LMRDownloadListModel::registerForArchiving();
+}
+
+void installDownloads() {
+    registerPicturesRecords();
+    shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRDownloadViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "XJPhoto.h"
+#include "XJTapDetectingView.h"
+#include "platform/ZoomingScrollView.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <limits>
+
+class XJPhotoBrowser;
+namespace platform {
+class CircularProgressView;
+class Notification;
+} // namespace platform
+
+// One page of the photo browser: a zoomable view of one photo with a loading
+// ring and a failure picture, turning taps into control toggling and zooming.
+// The picture view zooms: its frame is the picture's size times the zoom.
+class XJZoomingScrollView : public platform::ZoomingScrollView,
+                            public platform::ScrollViewDelegate,
+                            public XJTapDetectingViewDelegate,
+                            public XJTapDetectingImageViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr std::size_t NoIndex = std::numeric_limits<std::size_t>::max();
+
+    explicit XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* parent = nullptr);
+    ~XJZoomingScrollView() override;
+
+    XJPhotoBrowser* photoBrowser() const { return m_photoBrowser; }
+    XJTapDetectingView* tapView() const { return m_tapView; }
+    XJTapDetectingImageView* photoImageView() const { return m_photoImageView; }
+    platform::CircularProgressView* loadingIndicator() const { return m_loadingIndicator; }
+    platform::ImageView* loadingError() const { return m_loadingError; }
+
+    std::size_t index() const { return m_index; }
+    void setIndex(std::size_t index) { m_index = index; }
+    XJPhoto::Ptr photo() const { return m_photo; }
+    void setPhoto(const XJPhoto::Ptr& photo);
+    QWidget* captionView() const { return m_captionView; }
+    void setCaptionView(QWidget* view) { m_captionView = view; }
+    QAbstractButton* selectedButton() const { return m_selectedButton; }
+    void setSelectedButton(QAbstractButton* button) { m_selectedButton = button; }
+
+    void prepareForReuse();
+    void displayImage();
+    void displayImageFailure();
+    void hideImageFailure();
+    void setProgressFromNotification(const platform::Notification& notification);
+    void showLoadingIndicator();
+    void hideLoadingIndicator();
+    bool isShowingLoadingIndicator() const;
+    qreal initialZoomScaleWithMinScale() const;
+    void setMaxMinZoomScalesForCurrentBounds();
+
+    void handleSingleTap(const QPointF& touchPoint);
+    void handleDoubleTap(const QPointF& touchPoint);
+
+    QWidget* viewForZoomingInScrollView() const;
+    void scrollViewWillBeginDragging(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+    void viewSingleTapDetected(XJTapDetectingView* view, const QPointF& point) override;
+    void viewDoubleTapDetected(XJTapDetectingView* view, const QPointF& point) override;
+    void imageViewSingleTapDetected(XJTapDetectingImageView* view, const QPointF& point) override;
+    void imageViewDoubleTapDetected(XJTapDetectingImageView* view, const QPointF& point) override;
+
+    void layoutSubviews() override;
+
+protected:
+    void scrollViewWillBeginZooming() override;
+    void scrollViewDidZoom() override;
+
+private:
+    QImage imageForPhoto() const;
+    QSizeF pictureSize() const;
+
+    QPointer<XJPhotoBrowser> m_photoBrowser;
+    XJTapDetectingView* m_tapView;
+    XJTapDetectingImageView* m_photoImageView;
+    platform::CircularProgressView* m_loadingIndicator;
+    platform::ImageView* m_loadingError = nullptr;
+    std::size_t m_index = NoIndex;
+    XJPhoto::Ptr m_photo;
+    QPointer<QWidget> m_captionView;
+    QPointer<QAbstractButton> m_selectedButton;
+};

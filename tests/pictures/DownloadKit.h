@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/CacheManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "pictures/LMRDownloadListModel.h"
+#include "pictures/LMRDownloadManager.h"
+#include "pictures/PicturesRecords.h"
+#include "platform/ImageLoader.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform_services/Pictures.h"
+#include "support/FakeApi.h"
+#include "support/TestHelpers.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QTest>
+#include <memory>
+
+// An album served by FakeApi with real picture bytes, and the notifications
+// its download posts.
+namespace downloadkit {
+
+struct Album {
+    QString id;
+    QString fileName;
+    QString cover;                    // URL
+    QStringList images;               // URLs
+    QHash<QString, QByteArray> bytes; // path on the server -> body
+
+    QVariantMap json() const {
+        QVariantList list;
+        for (const QString& u : images)
+            list.append(u);
+        return {{"id", id},
+                {"title", QStringLiteral("图集 %1").arg(id)},
+                {"coverImage", cover},
+                {"fileName", fileName},
+                {"images", list}};
+    }
+};
+
+inline QByteArray file(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below `root`, relative to it, sorted.
+inline QStringList filesBelow(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(root).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+class World {
+public:
+    std::unique_ptr<testsupport::FreshHome> home = std::make_unique<testsupport::FreshHome>();
+    std::unique_ptr<testsupport::FakeApi> api = std::make_unique<testsupport::FakeApi>();
+    QObject owner;
+    QList<float> progress;   // every progress posted, any record
+    QList<int> statusAtPost; // the record's status at each post
+    int done = 0;
+
+    World() {
+        registerPicturesRecords();
+        api->useForAllHosts();
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(true);
+        auto& nc = platform::NotificationCenter::defaultCenter();
+        nc.addObserver(&owner, LMRConstant::NotificationNameDownloading,
+                       [this](const platform::Notification& n) {
+                           progress.append(n.userInfo.value("progress").toFloat());
+                           auto r = platform::recordFrom<LMRDownloadListModel>(n.object);
+                           statusAtPost.append(r ? r->status() : -1);
+                       });
+        nc.addObserver(&owner, LMRConstant::NotificationNameDownloadDone,
+                       [this](const platform::Notification&) { ++done; });
+    }
+    ~World() {
+        for (const auto& r : LMRDownloadManager::records())
+            r->cancelDownload();
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+        QTRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
+    }
+
+    QString downloads() const { return QDir(home->path()).filePath("Library/Info/LMRDownload"); }
+
+    // An album of `pictures` pictures besides the cover, each a distinct JPEG.
+    Album album(const QString& id, int pictures, const QString& fileName = {}) {
+        Album a;
+        a.id = id;
+        a.fileName = fileName.isNull() ? QStringLiteral("album_%1").arg(id) : fileName;
+        const QString coverPath = QStringLiteral("/pics/%1-cover.jpg").arg(id);
+        a.cover = api->baseUrl() + coverPath;
+        serve(a, coverPath, QColor(200, 40, 40));
+        for (int k = 1; k <= pictures; ++k) {
+            const QString p = QStringLiteral("/pics/%1-p%2.jpg").arg(id).arg(k);
+            a.images.append(api->baseUrl() + p);
+            serve(a, p, QColor::fromHsv((k * 40) % 360, 200, 200));
+        }
+        return a;
+    }
+
+    void serve(Album& a, const QString& path, const QColor& color) {
+        const QByteArray bytes = pictures::jpeg(color, 40, 30);
+        a.bytes.insert(path, bytes);
+        api->on("GET", path, testsupport::FakeReply::raw(bytes, "image/jpeg"));
+    }
+
+    LMRDownloadListModelPtr add(const Album& a) {
+        auto r = std::make_shared<LMRDownloadListModel>(a.json());
+        LMRConfigManager::sharedInstance()->downloadList().prepend(r);
+        return r;
+    }
+
+    // Lets the network and the retry back-off run until `done` holds.
+    template <typename F> bool runUntil(F done, int rounds = 400) {
+        for (int i = 0; i < rounds; ++i) {
+            if (done()) return true;
+            QTest::qWait(10);
+            platform::Scheduler::instance().advance(250);
+        }
+        return done();
+    }
+
+    static LMRDownloadListModelPtr cached(int index = 0) {
+        return CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).value(index);
+    }
+};
+
+} // namespace downloadkit

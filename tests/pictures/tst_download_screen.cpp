@@ -1,0 +1,247 @@
+#include "DownloadKit.h"
+#include "pictures/LMRDownloadListCollectionView.h"
+#include "pictures/LMRDownloadViewController.h"
+#include "platform/Button.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <cmath>
+#include <limits>
+
+using namespace downloadkit;
+using Cell = LMRDownloadListCollectionViewCell;
+
+namespace {
+// A click where the user's finger lands: on the topmost widget at `point` of `view`.
+void tapAt(QWidget* view, const QPoint& point) {
+    QWidget* target = view->childAt(point);
+    if (!target) target = view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, point));
+}
+
+void tap(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The screen the album viewer stands for.
+class ViewerStandIn : public platform::ViewController {
+public:
+    explicit ViewerStandIn(const QVariantMap& p) : properties(p) {}
+    QVariantMap properties;
+};
+} // namespace
+
+class DownloadScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<World> w;
+    platform::Window* window = nullptr;
+    platform::NavigationController* navigation = nullptr;
+    LMRDownloadViewController* screen = nullptr;
+
+    LMRDownloadListCollectionView* grid() const { return screen->collectionView(); }
+    Cell* cell(int item) const {
+        grid()->layoutIfNeeded();
+        return static_cast<Cell*>(grid()->cellForItemAtIndexPath({0, item}));
+    }
+    void tapCard(int item) const { tapAt(grid()->viewport(), cell(item)->geometry().center()); }
+
+    bool open() {
+        navigation = new platform::NavigationController(new platform::ViewController);
+        navigation->navigationBar()->setTranslucent(false); // as the application's stacks have it
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        // Other subsystems make the screen by name.
+        installDownloads();
+        screen = dynamic_cast<LMRDownloadViewController*>(
+            shell::ScreenRegistry::make("LMRDownloadViewController"));
+        if (!screen) return false;
+        navigation->pushViewController(screen, false);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // A finished album on disk and in the list.
+    LMRDownloadListModelPtr downloaded(const QString& id, int pictures) {
+        auto r = w->add(w->album(id, pictures));
+        r->downloadImages();
+        const int before = w->done;
+        w->runUntil([&] { return w->done > before; });
+        return r;
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<World>();
+        window = new platform::Window;
+        shell::ScreenRegistry::add("LMRPhotoBrowserViewController",
+                                   [](const QVariantMap& p) { return new ViewerStandIn(p); });
+    }
+    void cleanup() {
+        shell::ScreenRegistry::remove("LMRPhotoBrowserViewController");
+        delete window;
+        screen = nullptr;
+        w.reset();
+    }
+
+    void theScreenListsTheCachedRecordsWithTheirState() {
+        const auto done = downloaded("100", 2);
+        auto paused = w->add(w->album("101", 3));
+        paused->setStatus(LMRDownloadStatusDownloading); // cut off without the hook: read back as interrupted
+        auto noCover = w->add(w->album("102", 1));
+        noCover->setStatus(LMRDownloadStatusDone);
+        QVERIFY(LMRDownloadManager::saveDownloadList());
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        LMRConfigManager::prepareData();
+
+        QVERIFY(open());
+        QCOMPARE(screen->title(), QString("下载"));
+        QVERIFY(screen->hidesBottomBarWhenPushed());
+        QVERIFY(!navigation->isNavigationBarHidden());
+        QCOMPARE(grid()->contentInset(), QMarginsF(10, 10, 10, 10));
+        QCOMPARE(grid()->numberOfItemsInSection(0), 3);
+        QCOMPARE(cell(0)->size(), QSize(170, 145)); // (375 - 35) / 2 wide, 5/6 of that + 3 high
+        testsupport::saveScreenshot(window, "downloads");
+
+        // List order: the newest record first.
+        QCOMPARE(cell(0)->model()->dataID, QString("102"));
+        QVERIFY(cell(0)->frontCover()->image().isNull());
+        QVERIFY(cell(0)->downloadView()->isHidden() && cell(0)->optionView()->isHidden());
+        QCOMPARE(cell(1)->model()->dataID, QString("101"));
+        QVERIFY(cell(1)->downloadView()->isHidden());
+        QVERIFY(!cell(1)->optionView()->isHidden());
+        QCOMPARE(cell(2)->model()->dataID, QString("100"));
+        QVERIFY(pictures::looksLike(cell(2)->frontCover()->image(), QColor(200, 40, 40)));
+        QVERIFY(cell(2)->downloadView()->isHidden() && cell(2)->optionView()->isHidden());
+        Q_UNUSED(done)
+    }
+
+    void anEmptyListShowsAnEmptyGrid() {
+        QVERIFY(open());
+        QCOMPARE(grid()->numberOfItemsInSection(0), 0);
+        QVERIFY(grid()->visibleCells().isEmpty());
+    }
+
+    void pauseContinueAndDeleteWorkFromTheCards() {
+        Album a = w->album("200", 4);
+        // The second picture is slow: the tap comes while the chain is under way.
+        testsupport::FakeReply slow =
+            testsupport::FakeReply::raw(a.bytes.value("/pics/200-p2.jpg"), "image/jpeg");
+        slow.delayMs = 300;
+        w->api->on("GET", "/pics/200-p2.jpg", slow);
+        auto record = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(open());
+        QVERIFY(w->runUntil([&] { return !w->progress.isEmpty(); }));
+        QVERIFY(!cell(0)->downloadView()->isHidden());
+        QCOMPARE(cell(0)->downloadProgressLabel()->text(), Cell::progressText(w->progress.last()));
+
+        // A tap on a running card pauses it; the chain stops after the fetch under way.
+        tapCard(0);
+        QCOMPARE(record->status(), int(LMRDownloadStatusInterrupted));
+        QVERIFY(cell(0)->downloadView()->isHidden());
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QVERIFY(w->runUntil([&] { return !record->isRunning(); }));
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QCOMPARE(w->done, 0);
+        const int fetched = w->api->count();
+        QVERIFY(fetched < 11);
+
+        // Continue resumes where it stopped.
+        w->api->clearLog();
+        tap(cell(0)->continueButton());
+        QVERIFY(!cell(0)->downloadView()->isHidden());
+        QVERIFY(cell(0)->optionView()->isHidden());
+        QVERIFY(w->runUntil([&] { return w->done == 1; }));
+        QCOMPARE(w->api->count(), 11 - fetched);
+        QVERIFY(cell(0)->downloadView()->isHidden() && cell(0)->optionView()->isHidden());
+
+        // A tap on an interrupted card does nothing; its delete button removes it.
+        record->setStatus(LMRDownloadStatusInterrupted);
+        cell(0)->handleDownloadStatus();
+        tapCard(0);
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        tap(cell(0)->deleteButton());
+        QVERIFY(!QFileInfo::exists(w->downloads() + "/album_200"));
+        QVERIFY(LMRDownloadManager::records().isEmpty());
+        QCOMPARE(grid()->numberOfItemsInSection(0), 0);
+        QVERIFY(grid()->visibleCells().isEmpty());
+    }
+
+    void aStoppedDownloadShowsItsButtons() {
+        Album a = w->album("201", 2);
+        w->api->on("GET", "/pics/201-p1.jpg", testsupport::FakeReply::raw("gone", "text/plain", 404));
+        LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(open());
+        QVERIFY(!cell(0)->downloadView()->isHidden());
+        QVERIFY(w->runUntil([&] { return !LMRDownloadManager::records().first()->isRunning(); }));
+        QVERIFY(cell(0)->downloadView()->isHidden());
+        QVERIFY(!cell(0)->optionView()->isHidden());
+    }
+
+    void aFinishedCardOpensTheAlbumOffline() {
+        auto record = downloaded("300", 1);
+        record->guessCollection = true;
+        QVERIFY(open());
+        tapCard(0);
+        platform::Scheduler::instance().advance(1000); // the push slides in
+        QCOMPARE(navigation->viewControllers().size(), 3);
+        auto* viewer = dynamic_cast<ViewerStandIn*>(navigation->topViewController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->properties.value("dataID").toString(), QString("300"));
+        QCOMPARE(platform::recordFrom<LMRDownloadListModel>(viewer->properties.value("downloadModel")),
+                 record);
+        QCOMPARE(viewer->properties.value("guessCollection").toBool(), true);
+    }
+
+    void theScreenShowsRecordsAddedElsewhereWhenItAppearsAgain() {
+        QVERIFY(open());
+        QCOMPARE(grid()->numberOfItemsInSection(0), 0);
+        auto* other = new platform::ViewController;
+        navigation->pushViewController(other, false);
+        w->add(w->album("400", 0));
+        navigation->popViewController(false);
+        QCOMPARE(grid()->numberOfItemsInSection(0), 1);
+    }
+
+    void aReusedCardFollowsOnlyItsNewRecord() {
+        auto a = w->add(w->album("500", 3));
+        auto b = w->add(w->album("501", 3));
+        Cell card;
+        card.setModel(a);
+        card.setModel(b);
+        auto& nc = platform::NotificationCenter::defaultCenter();
+        nc.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(a),
+                {{"progress", 0.5f}, {"dataID", a->dataID}});
+        QCOMPARE(card.downloadProgressLabel()->text(), QString("0.0 %"));
+        nc.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(b),
+                {{"progress", 0.125f}, {"dataID", b->dataID}});
+        QCOMPARE(card.downloadProgressLabel()->text(), QString("12.5 %"));
+        nc.post(LMRConstant::NotificationNameDownloadDone, platform::recordVariant(a));
+        QVERIFY(!card.downloadView()->isHidden());
+        nc.post(LMRConstant::NotificationNameDownloadDone, platform::recordVariant(b));
+        QVERIFY(card.downloadView()->isHidden());
+    }
+
+    void progressTexts_data() {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("eighth") << 0.125 << "12.5 %";
+        QTest::newRow("none") << 0.0 << "0.0 %";
+        QTest::newRow("all") << 1.0 << "100.0 %";
+        QTest::newRow("third") << 1.0 / 3 << "33.3 %";
+        QTest::newRow("not a number") << std::nan("") << "0.0 %";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0.0 %";
+    }
+    void progressTexts() {
+        QFETCH(double, progress);
+        QFETCH(QString, text);
+        QCOMPARE(Cell::progressText(progress), text);
+    }
+};
+
+LUMORA_TEST(DownloadScreenTest)
+#include "tst_download_screen.moc"

@@ -1,0 +1,249 @@
+#include "platform/StatusBar.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/WebView.h"
+#include "platform/Window.h"
+#include "shell/LMRSharedView.h"
+#include "shell/LMRWebViewController.h"
+#include "support/FakeApi.h"
+#include "support/FakeServices.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+
+using namespace platform;
+using testsupport::FakeApi;
+using testsupport::FakeReply;
+
+namespace {
+
+FakeReply page(const QString& title, const QString& body) {
+    FakeReply r = FakeReply::raw(
+        QStringLiteral("<html><head><meta charset='utf-8'><title>%1</title></head><body>%2</body></html>")
+            .arg(title, body)
+            .toUtf8(),
+        "text/html; charset=utf-8");
+    r.headers = {{"Connection", "close"}}; // the engine would keep it open past the test
+    return r;
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+
+const QString kNick = "%E9%9B%BE%E5%B1%BF%E7%94%BB%E5%B8%88"; // 雾屿画师
+
+} // namespace
+
+class WebViewControllerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::FakeServices> services;
+    std::unique_ptr<FakeApi> api;
+    Window* window = nullptr;
+    NavigationController* nav = nullptr;
+    QPointer<LMRWebViewController> web;
+
+    QString url(const QString& path) const { return api->baseUrl() + path; }
+
+    // Pushes a web screen for the page and waits until its title is read.
+    void open(const QString& path, std::optional<LMRWebViewController::ActivityInfo> activity = {},
+              const QString& expectedTitle = "A") {
+        web = new LMRWebViewController;
+        web->setRequestURL(url(path));
+        if (activity)
+            web->setActivityInfoModel(*activity);
+        nav->pushViewController(web, true);
+        Scheduler::instance().advance(400);
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), expectedTitle, 10000);
+        QTRY_VERIFY(!web->webView()->isLoading());
+    }
+    void click(const QString& id) {
+        web->webView()->evaluateScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
+    }
+    LMRSharedView* panel() const { return nav->view()->findChild<LMRSharedView*>(); }
+
+private slots:
+    void initTestCase() { WebView::addLinkScheme("lumora"); }
+
+    void init() {
+        Scheduler::instance().setManual(true, 1'000'000);
+        services = std::make_unique<testsupport::FakeServices>();
+        api = std::make_unique<FakeApi>();
+        window = new Window;
+        nav = new NavigationController(new ViewController);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+
+    void cleanup() {
+        delete window;
+        flushDeletes();
+        Scheduler::instance().setManual(false);
+        api.reset();
+        services.reset();
+    }
+
+    void backStepsThroughThePageHistoryThenLeaves() {
+        api->on("GET", "/a.html", page("A", "<a id='next' href='/b.html'>next</a>"));
+        api->on("GET", "/b.html", page("B", "b"));
+        open("/a.html");
+        QVERIFY(web->hidesBottomBarWhenPushed());
+        QCOMPARE(web->navigationItem()->title(), QString("A"));
+        QCOMPARE(web->navigationItem()->leftBarButtonItems(), QList<BarButtonItem*>{web->backItem()});
+        QVERIFY(!web->navigationItem()->rightBarButtonItem()); // no activity, no share item
+        click("next");
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        QCOMPARE(api->count("/b.html"), 1);
+
+        web->backItemTap();
+        QVERIFY(web->closeItem());
+        QCOMPARE(web->closeItem()->title(), QString("关闭"));
+        QCOMPARE(web->navigationItem()->leftBarButtonItems(),
+                 (QList<BarButtonItem*>{web->backItem(), web->closeItem()}));
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("A"), 10000);
+        Scheduler::instance().advance(400);
+        QCOMPARE(nav->viewControllers().size(), 2);
+
+        web->backItemTap();
+        Scheduler::instance().advance(400);
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    void closeLeavesAtOnceWhateverTheHistory() {
+        api->on("GET", "/a.html", page("A", "<a id='next' href='/b.html'>next</a>"));
+        api->on("GET", "/b.html", page("B", "b"));
+        open("/a.html");
+        click("next");
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        web->backItemTap();
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("A"), 10000);
+        click("next");
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        web->closeItemTap();
+        Scheduler::instance().advance(400);
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    void aShareLinkInAPageOpensThePanelAndDoesNotNavigate() {
+        const QString pic = url("/pic.jpg");
+        const QString link = QString("lumora://rozivuvoze/nickname=%1&pictureUrl=%2&title=%E7%81%AF").arg(kNick, pic);
+        api->on("GET", "/a.html", page("A", QString("<a id='share' href='%1'>share</a>").arg(link)));
+        open("/a.html");
+        const QUrl before = web->webView()->url();
+        click("share");
+        QTRY_VERIFY_WITH_TIMEOUT(panel(), 10000);
+        LMRSharedView* p = panel();
+        const QString text = "来自「雾屿画师」画师 #雾屿#";
+        QCOMPARE(p->SWsharedTitle(), text);
+        QCOMPARE(p->SWsharedImageURL(), pic);
+        QCOMPARE(p->WSsharedTitle(), text);
+        QCOMPARE(p->WSsharedImageURL(), pic);
+        QVERIFY(p->WSsharedURL().isEmpty());
+        QCOMPARE(p->WStype(), int(LMRShareTypePicture));
+        QCOMPARE(p->WFsharedTitle(), text);
+        QCOMPARE(p->WFsharedImageURL(), pic);
+        QCOMPARE(p->WFtype(), int(LMRShareTypePicture));
+        QTest::qWait(100);
+        QCOMPARE(web->webView()->url(), before);
+        QVERIFY(!web->webView()->canGoBack());
+        Scheduler::instance().advance(800);
+        testsupport::saveScreenshot(window, "web-page-share-panel");
+    }
+
+    void linksAreShareLinksOnlyWhenTheyBeginWithThePrefix_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<QString>("text"); // the panel's text
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("items in order")
+            << QString("lumora://rozivuvoze/title=t&nickname=%1&pictureUrl=http://p/1.jpg").arg(kNick) << true
+            << "来自「雾屿画师」画师 #雾屿#" << "http://p/1.jpg";
+        QTest::newRow("a repeated item counts with its last value")
+            << "lumora://rozivuvoze/nickname=a&pictureUrl=http://p/1.jpg&nickname=b&x=y" << true
+            << "来自「b」画师 #雾屿#" << "http://p/1.jpg";
+        QTest::newRow("missing items leave their places empty")
+            << "lumora://rozivuvoze/title=t" << true << "来自「」画师 #雾屿#" << "";
+        QTest::newRow("the prefix inside another page's address")
+            << "http://h/page?next=lumora://rozivuvoze/nickname=a" << false << "" << "";
+        QTest::newRow("the prefix percent-encoded inside another address")
+            << "http://h/page?next=lumora%3A%2F%2Frozivuvoze%2Fnickname%3Da" << false << "" << "";
+        QTest::newRow("another custom scheme") << "other://rozivuvoze/nickname=a" << false << "" << "";
+        QTest::newRow("the scheme with another host") << "lumora://elsewhere/nickname=a" << false << "" << "";
+        QTest::newRow("an ordinary page") << "http://h/b.html" << false << "" << "";
+    }
+    void linksAreShareLinksOnlyWhenTheyBeginWithThePrefix() {
+        QFETCH(QString, link);
+        QFETCH(bool, share);
+        QFETCH(QString, text);
+        QFETCH(QString, picture);
+        api->on("GET", "/a.html", page("A", ""));
+        open("/a.html");
+        QCOMPARE(web->shouldStartLoad(QUrl(link)), !share);
+        QCOMPARE(panel() != nullptr, share);
+        if (share) {
+            QCOMPARE(panel()->SWsharedTitle(), text);
+            QCOMPARE(panel()->SWsharedImageURL(), picture);
+        }
+    }
+
+    void anActivityPageWithoutATitleSharesTheActivity() {
+        api->on("GET", "/a.html", page("", "activity"));
+        open("/a.html", LMRWebViewController::ActivityInfo{"夏日活动", "http://p/cover.jpg", "http://s/act/12"},
+             QString());
+        BarButtonItem* share = web->navigationItem()->rightBarButtonItem();
+        QVERIFY(share);
+        share->trigger();
+        LMRSharedView* p = panel();
+        QVERIFY(p);
+        QCOMPARE(web->documentTitle(), QString("夏日活动"));
+        QCOMPARE(p->SWsharedTitle(), QString("夏日活动 http://s/act/12"));
+        QCOMPARE(p->SWsharedImageURL(), QString("http://p/cover.jpg"));
+        QCOMPARE(p->WSsharedURL(), QString("http://s/act/12"));
+        QCOMPARE(p->WSsharedTitle(), QString("夏日活动"));
+        QCOMPARE(p->WStype(), int(LMRShareTypeWebPage));
+        QCOMPARE(p->WFsharedURL(), QString("http://s/act/12"));
+        QCOMPARE(p->WFsharedImageURL(), QString("http://p/cover.jpg"));
+        QCOMPARE(p->WFtype(), int(LMRShareTypeWebPage));
+    }
+
+    void theLogNamesPagesWithoutTheirKeys() {
+        api->on("GET", "/a.html",
+                page("A", "<a id='next' href='/b.html?ak=SECRETACCESS&dk=DEVICE0123456789&x=1'>next</a>"));
+        api->on("GET", "/b.html", page("B", "b"));
+        open("/a.html");
+        g_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        click("next");
+        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        qInstallMessageHandler(previous);
+        QCOMPARE(api->last("/b.html").queryValue("ak"), QString("SECRETACCESS")); // the page got its keys
+        const QString all = g_log.join('\n');
+        QVERIFY2(all.contains("url===" + url("/b.html")), qPrintable(all));
+        QVERIFY(!all.contains("SECRETACCESS"));
+        QVERIFY(!all.contains("DEVICE0123456789"));
+    }
+
+    void theNetworkIndicatorFollowsTheLoad() {
+        FakeReply slow = page("A", "");
+        slow.delayMs = 300;
+        api->on("GET", "/a.html", slow);
+        web = new LMRWebViewController;
+        web->setRequestURL(url("/a.html"));
+        nav->pushViewController(web, true);
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        slow.delayMs = 2000;
+        api->on("GET", "/a.html", slow);
+        web->webView()->loadUrl(QUrl(url("/a.html")));
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        Scheduler::instance().advance(400);
+        web->closeItemTap();
+        QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
+    }
+};
+
+LUMORA_TEST(WebViewControllerTest)
+#include "tst_web_view_controller.moc"
