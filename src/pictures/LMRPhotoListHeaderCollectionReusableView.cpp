@@ -2,9 +2,9 @@
 
 #include "PicturesUi.h"
 #include "platform/GestureRecognizer.h"
-#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/View.h"
+#include "shell/LMRCarouselView.h"
 
 namespace {
 constexpr int kMargin = 5;
@@ -28,9 +28,7 @@ platform::View* tile(QWidget* parent, const QString& title, const QColor& color)
 
 LMRPhotoListHeaderCollectionReusableView::LMRPhotoListHeaderCollectionReusableView(QWidget* parent)
     : platform::CollectionReusableView(parent) {
-    carouselView = new platform::ImageView(this);
-    carouselView->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    carouselView->setBackgroundColor(QColor(0x2A, 0x39, 0x46));
+    carouselView = new LMRCarouselView(this);
     hotView = tile(this, QStringLiteral("活动"), QColor(0x05, 0x96, 0xEB));
     guessView = tile(this, QStringLiteral("猜图"), QColor(0xED, 0x8A, 0x2A));
     (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
@@ -55,13 +53,11 @@ void LMRPhotoListHeaderCollectionReusableView::resizeEvent(QResizeEvent* event) 
 
 void LMRPhotoListHeaderCollectionReusableView::setCarousel(const QList<LMRNewsCarouselModelPtr>& carousel) {
     m_carousel = carousel;
-    const QString cover = carousel.isEmpty() ? QString() : carousel.first()->coverImage;
-    if (cover.isEmpty()) {
-        carouselView->cancelImageLoad();
-        carouselView->setImage({});
-    } else if (carouselView->imageURL() != QUrl(cover)) {
-        carouselView->setImageWithURL(QUrl(cover));
-    }
+    carouselView->setItemSize(QSize(int(kCarouselWidth), int(kCarouselHeight)));
+    QList<platform::CodablePtr> slides;
+    for (const auto& slide : carousel)
+        slides.append(slide);
+    carouselView->carouseData(slides, LMRCarouselDataNews);
 }
 
 void LMRPhotoListHeaderCollectionReusableView::hotTap() {

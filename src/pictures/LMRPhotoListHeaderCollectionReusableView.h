@@ -5,8 +5,9 @@
 
 #include <QList>
 
+class LMRCarouselView;
+
 namespace platform {
-class ImageView;
 class View;
 } // namespace platform
 
@@ -20,9 +21,7 @@ public:
     static constexpr double kCarouselWidth = 240;
     static constexpr double kCarouselHeight = 145;
 
-    // Where the banners show: the first banner's picture, until the
-    // auto-advancing carousel takes this place.
-    platform::ImageView* carouselView = nullptr;
+    LMRCarouselView* carouselView = nullptr;
     platform::View* hotView = nullptr;
     platform::View* guessView = nullptr;
 

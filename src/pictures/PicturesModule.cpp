@@ -1,12 +1,19 @@
 #include "PicturesModule.h"
 
-#include "LMRLikedModel.h"
-#include "LMRPhotoListModel.h"
+#include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
+#include "shell/LMRCarouselView.h"
+
+namespace {
+std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::CodablePtr& record) {
+    const auto slide = std::dynamic_pointer_cast<LMRNewsCarouselModel>(record);
+    if (!slide) return std::nullopt;
+    return LMRCarouselView::NewsCarouselItem{slide->type, slide->pid, slide->aid, slide->url,
+                                             slide->coverImage};
+}
+} // namespace
 
 void registerPicturesModule() {
-    LMRPhotoListModel::registerForArchiving();
-    LMRLikedModel::registerForArchiving();
-    LMRLikedAlbumModel::registerForArchiving();
-    LMRNewsCarouselModel::registerForArchiving();
+    registerPicturesRecords();
+    LMRCarouselView::setNewsItemReader(&readSlide);
 }

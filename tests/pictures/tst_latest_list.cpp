@@ -4,6 +4,7 @@
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRPhotoListHeaderCollectionReusableView.h"
 #include "platform/ImageView.h"
+#include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 #include "support/TestRegistry.h"
@@ -312,6 +313,9 @@ private slots:
         QCOMPARE(cached, pids);
         w->list->layoutIfNeeded();
         QCOMPARE(header->carousel().size(), pids.size());
+        QCOMPARE(header->carouselView->carouseData().size(), pids.size());
+        QCOMPARE(header->carouselView->dataType(), int(LMRCarouselDataNews));
+        QCOMPARE(header->carouselView->itemSize(), QSize(240, 145));
         const RecordedRequest r = w->api.last("/startup/slider");
         QCOMPARE(r.method, QString("GET"));
         QVERIFY(r.query.isEmpty());
