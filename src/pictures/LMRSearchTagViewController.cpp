@@ -1,0 +1,39 @@
+#include "LMRSearchTagViewController.h"
+
+#include "LMRBenZiListCollectionView.h"
+#include "LMRSearchResultListCollectionView.h"
+
+LMRSearchTagViewController::LMRSearchTagViewController(QObject* parent) : platform::ViewController(parent) {}
+
+void LMRSearchTagViewController::viewDidLoad() {
+    setTitle(QStringLiteral("搜索"));
+    view()->setStyleSheet(QStringLiteral("background-color: #F5F5F5;"));
+    m_searchResultList = new LMRSearchResultListCollectionView(view());
+    m_benziList = new LMRBenZiListCollectionView(view());
+    m_benziList->hide();
+
+    if (m_benzi)
+        m_benziList->setListType(0);
+    else if (m_danxinben)
+        m_benziList->setListType(1);
+    AlbumListCollectionView* list = m_searchResultList;
+    if (m_benzi || m_danxinben) {
+        m_benziList->show();
+        m_searchResultList->hide();
+        list = m_benziList;
+    }
+    list->setGeometry(view()->rect());
+    list->setSearchType(m_searchType);
+    if (!m_keyword.isEmpty()) {
+        setTitle(QStringLiteral("#%1#").arg(m_keyword));
+        list->search(m_keyword);
+    } else if (!m_tid.isEmpty()) {
+        setTitle(QStringLiteral("#%1#").arg(m_themeTitle));
+        list->themePicture(m_tid);
+    }
+}
+
+void LMRSearchTagViewController::viewDidLayoutSubviews() {
+    if (m_searchResultList) m_searchResultList->setGeometry(view()->rect());
+    if (m_benziList) m_benziList->setGeometry(view()->rect());
+}

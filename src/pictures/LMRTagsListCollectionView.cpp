@@ -1,0 +1,215 @@
+#include "LMRTagsListCollectionView.h"
+
+#include "AlbumListPaging.h"
+#include "LMRSearchTagViewController.h"
+#include "core/CacheManager.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TextField.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QResizeEvent>
+
+LMRTagsListCollectionViewFlowLayout::LMRTagsListCollectionViewFlowLayout() {
+    const qreal w = platform::Screen::width();
+    const qreal item = (w - 11 - 12 - 12) * 0.5;
+    setItemSize(QSizeF(item, item / 17 * 16));
+    setHeaderReferenceSize(QSizeF(w, 49));
+    setFooterReferenceSize(QSizeF(w, 50));
+    setMinimumLineSpacing(10);
+    setMinimumInteritemSpacing(11);
+}
+
+LMRTagsListCollectionViewCell::LMRTagsListCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
+      m_nameLabel(new platform::Label(contentView())), m_lock(new platform::ImageView(contentView())) {
+    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
+    m_nameLabel->setTextColor(Qt::white);
+    m_nameLabel->setAlignment(Qt::AlignCenter);
+    QFont font = m_nameLabel->font();
+    font.setPointSizeF(16);
+    font.setBold(true);
+    m_nameLabel->setFont(font);
+    m_lock->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    m_lock->hide();
+}
+
+void LMRTagsListCollectionViewCell::setTagsModel(const LMRTagsModelPtr& model) {
+    m_tagsModel = model;
+    if (!model) return;
+    m_nameLabel->setText(model->name);
+    m_coverImage->setImage({});
+    m_coverImage->setImageWithURL(QUrl(model->coverImage));
+    const bool locked = model->type == LMRTagTypeSignIn && !Function::login();
+    if (locked) m_lock->setImage(platform::Images::named(QStringLiteral("lock-icon")));
+    m_lock->setVisible(locked);
+}
+
+void LMRTagsListCollectionViewCell::setHighlighted(bool highlighted) {
+    platform::CollectionViewCell::setHighlighted(highlighted);
+    m_nameLabel->setTextColor(highlighted ? Qt::black : Qt::white);
+}
+
+void LMRTagsListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const QRect r = contentView()->rect();
+    m_coverImage->setGeometry(r);
+    m_nameLabel->setGeometry(r);
+    m_lock->setGeometry(r.width() - 30, 8, 22, 22);
+}
+
+LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent) {
+    registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
+    registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, FooterIdentifier);
+    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
+                                                                HeaderIdentifier);
+    setDelegate(this);
+    setDataSource(this);
+    setContentInset(QMarginsF(12, 0, 12, 10));
+    setAlwaysBounceVertical(true);
+    setContentOffset(QPointF(-12, 0));
+
+    LMRTagsModel::registerForArchiving();
+    m_tagsData = CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags);
+    reloadData();
+    loadTags();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification,
+                       [this](const platform::Notification&) { m_tapEndsEditing = true; });
+    center.addObserver(this, platform::Keyboard::WillHideNotification,
+                       [this](const platform::Notification&) { m_tapEndsEditing = false; });
+}
+
+PictureSearchBar* LMRTagsListCollectionView::searchBar() {
+    if (!m_searchBar) {
+        m_searchBar = new PictureSearchBar(this);
+        m_searchBar->setGeometry(0, 0, int(width() - 2 * contentInset().left()), PictureSearchBar::kHeight);
+        m_searchBar->setPlaceholder(QStringLiteral("搜索全部"));
+        m_searchBar->setSearchButtonHandler([this] { searchBarSearchButtonClicked(); });
+    }
+    return m_searchBar;
+}
+
+void LMRTagsListCollectionView::loadTags() {
+    m_requestStatus = LMRRequestStatusLoading;
+    auto client = HTTPManager::manager(this);
+    client->GET(
+        LMRConstant::URLPictureTheme(), Function::commonParameters(),
+        [this](const HTTPOperationPtr& operation, const QVariant&) {
+            const ReplyEnvelope reply = ReplyEnvelope::of(*operation);
+            if (reply.isSuccess()) {
+                QList<LMRTagsModelPtr> tags;
+                for (const QVariant& element : reply.data().toList()) {
+                    if (element.metaType().id() != QMetaType::QVariantMap) continue;
+                    tags.append(std::make_shared<LMRTagsModel>(element.toMap()));
+                }
+                m_tagsData = tags;
+                CacheManager::saveRecords(tags, LMRConstant::KeyTags);
+            }
+            m_requestStatus = LMRRequestStatusIdle;
+            if (reply.isSuccess()) reloadData();
+        },
+        [this](const HTTPOperationPtr&, const HTTPError&) { m_requestStatus = LMRRequestStatusFailed; });
+}
+
+int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return int(m_tagsData.size());
+}
+
+platform::CollectionViewCell*
+LMRTagsListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                  const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRTagsListCollectionViewCell*>(
+        dequeueReusableCell(LMRTagsListCollectionViewCell::ReuseIdentifier, indexPath));
+    cell->setTagsModel(m_tagsData.value(indexPath.item));
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                       const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header)
+        return headerWithSearchBar(this, HeaderIdentifier, indexPath, searchBar());
+    auto* footer = static_cast<PictureLoadingFooter*>(
+        dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath));
+    if (footer) footer->setRunning(m_requestStatus == LMRRequestStatusLoading);
+    return footer;
+}
+
+void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& indexPath) {
+    const LMRTagsModelPtr tag = m_tagsData.value(indexPath.item);
+    if (!tag) return;
+    const bool open = tag->type == LMRTagTypeOpen || tag->type == LMRTagTypeCollection ||
+                      (tag->type == LMRTagTypeSignIn && Function::login());
+    if (tag->type == LMRTagTypeSignIn && !Function::login()) {
+        showSignInAlert();
+        return;
+    }
+    if (!open) return;
+    auto* screen = new LMRSearchTagViewController;
+    screen->themePicture(tag->tid);
+    screen->setThemeTitle(tag->name);
+    if (tag->type == LMRTagTypeCollection) {
+        if (tag->tid == QLatin1String("19"))
+            screen->setBenzi(true);
+        else if (tag->tid == QLatin1String("23"))
+            screen->setDanxinben(true);
+    }
+    pushFromOwner(this, screen);
+}
+
+void LMRTagsListCollectionView::showSignInAlert() {
+    QPointer<LMRTagsListCollectionView> self(this);
+    auto* alert =
+        platform::AlertController::alert(QString(), QStringLiteral(" (。・`ω´・)该主题需要登录才能查看"),
+                                         QStringLiteral("赶紧登录"), {}, [self](int index) {
+                                             if (self && index == 0) self->presentSignIn();
+                                         });
+    alert->show(this);
+}
+
+void LMRTagsListCollectionView::presentSignIn() {
+    auto* owner = platform::ViewController::viewControllerOf(this);
+    if (!owner) return;
+    auto* login = shell::ScreenRegistry::make(QStringLiteral("LMRLoginViewController"));
+    owner->presentViewController(new platform::NavigationController(login), true);
+}
+
+void LMRTagsListCollectionView::searchBarSearchButtonClicked() {
+    auto* screen = new LMRSearchTagViewController;
+    screen->search(searchBar()->text());
+    pushFromOwner(this, screen);
+}
+
+void LMRTagsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_searchBar && m_searchBar->isEditing()) m_searchBar->endEditing();
+}
+
+void LMRTagsListCollectionView::layoutSubviews() {
+    platform::CollectionView::layoutSubviews();
+    if (m_firstLayout && isVisible()) {
+        m_firstLayout = false;
+        setContentOffset(QPointF(contentOffset().x(), 44));
+    }
+}
+
+void LMRTagsListCollectionView::pressEnded(const QPointF& point, bool tap) {
+    if (tap && m_tapEndsEditing) {
+        if (m_searchBar) m_searchBar->endEditing();
+        return;
+    }
+    platform::CollectionView::pressEnded(point, tap);
+}

@@ -1,0 +1,86 @@
+#include "PictureListParts.h"
+
+#include "platform/NavigationController.h"
+#include "platform/TextField.h"
+#include "platform/ViewController.h"
+
+#include <QResizeEvent>
+
+PictureSearchBar::PictureSearchBar(QWidget* parent)
+    : QWidget(parent), m_field(new platform::TextField(this)) {
+    m_field->setStyleSheet(QStringLiteral("background-color: #E3E4E6; border-radius: 5px; padding: 0 8px;"));
+    m_field->setClearButtonEnabled(true);
+}
+
+QString PictureSearchBar::text() const {
+    return m_field->text();
+}
+
+void PictureSearchBar::setText(const QString& text) {
+    m_field->setText(text);
+}
+
+QString PictureSearchBar::placeholder() const {
+    return m_field->placeholderText();
+}
+
+void PictureSearchBar::setPlaceholder(const QString& placeholder) {
+    m_field->setPlaceholderText(placeholder);
+}
+
+void PictureSearchBar::setSearchButtonHandler(std::function<void()> handler) {
+    m_field->setReturnKeyHandler(std::move(handler));
+}
+
+bool PictureSearchBar::isEditing() const {
+    return m_field->isFirstResponder();
+}
+
+void PictureSearchBar::endEditing() {
+    m_field->resignFirstResponder();
+}
+
+void PictureSearchBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_field->setGeometry(rect().adjusted(8, 8, -8, -8));
+}
+
+PictureLoadingFooter::PictureLoadingFooter(QWidget* parent)
+    : platform::CollectionReusableView(parent),
+      m_indicator(new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, this)) {}
+
+void PictureLoadingFooter::setRunning(bool running) {
+    if (running)
+        m_indicator->startAnimating();
+    else
+        m_indicator->stopAnimating();
+}
+
+void PictureLoadingFooter::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    const QSize s = m_indicator->sizeHint();
+    m_indicator->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+}
+
+void pushFromOwner(QWidget* view, platform::ViewController* screen) {
+    auto* owner = platform::ViewController::viewControllerOf(view);
+    auto* navigation = owner ? owner->navigationController() : nullptr;
+    if (!navigation) {
+        delete screen;
+        return;
+    }
+    navigation->pushViewController(screen, true);
+}
+
+platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,
+                                                      const QString& identifier,
+                                                      const platform::IndexPath& indexPath,
+                                                      PictureSearchBar* searchBar) {
+    auto* header =
+        list->dequeueReusableSupplementaryView(platform::ElementKind::Header, identifier, indexPath);
+    if (header && searchBar->parentWidget() != header) {
+        searchBar->setParent(header);
+        searchBar->show();
+    }
+    return header;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ActivityIndicatorView.h"
+#include "platform/CollectionView.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+class TextField;
+class ViewController;
+} // namespace platform
+
+// The search bar of the themes and album lists' headers: a grey rounded field
+// whose return key is the search button.
+class PictureSearchBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 44;
+
+    explicit PictureSearchBar(QWidget* parent = nullptr);
+
+    platform::TextField* searchField() const { return m_field; }
+    QString text() const;
+    void setText(const QString& text);
+    QString placeholder() const;
+    void setPlaceholder(const QString& placeholder);
+    void setSearchButtonHandler(std::function<void()> handler);
+    bool isEditing() const;
+    void endEditing();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    platform::TextField* m_field;
+};
+
+// The footer of the picture lists: an indicator that runs while more may come.
+class PictureLoadingFooter : public platform::CollectionReusableView {
+    Q_OBJECT
+public:
+    explicit PictureLoadingFooter(QWidget* parent = nullptr);
+    platform::ActivityIndicatorView* activityIndicator() const { return m_indicator; }
+    void setRunning(bool running);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    platform::ActivityIndicatorView* m_indicator;
+};
+
+// Pushes `screen`, animated, on the navigation stack of the screen that holds
+// `view`; a view without one drops the screen.
+void pushFromOwner(QWidget* view, platform::ViewController* screen);
+
+// The header a list hands out: the search bar is moved into it (it lives as
+// long as the list, not as the header).
+platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,
+                                                      const QString& identifier,
+                                                      const platform::IndexPath& indexPath,
+                                                      PictureSearchBar* searchBar);
