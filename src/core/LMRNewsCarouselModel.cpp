@@ -3,11 +3,7 @@
 #include "Coerce.h"
 
 void LMRNewsCarouselModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRNewsCarouselModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    platform::CodableRegistry::add<LMRNewsCarouselModel>(ClassName);
 }
 
 qint64 LMRNewsCarouselModel::carouselTypeString(const QString& type) {

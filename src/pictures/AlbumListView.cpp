@@ -1,7 +1,7 @@
 #include "AlbumListView.h"
 
 #include "LMRPhotoAlbumHelper.h"
-#include "PicturesUi.h"
+#include "PictureListParts.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
@@ -11,6 +11,7 @@
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace pictures {
@@ -211,9 +212,10 @@ void AlbumListView::didSelectItemAtIndexPath(platform::CollectionView*,
                                              const platform::IndexPath& indexPath) {
     const LMRPhotoListModelPtr album = m_dataArray.value(indexPath.item);
     if (!album) return;
-    pushScreen(this, QStringLiteral("LMRPhotoBrowserViewController"),
-               {{QStringLiteral("dataID"), album->dataID},
-                {QStringLiteral("listModel"), platform::recordVariant(album)}});
+    pushFromOwner(
+        this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                          {{QStringLiteral("dataID"), album->dataID},
+                                           {QStringLiteral("listModel"), platform::recordVariant(album)}}));
 }
 
 void AlbumListView::scrollViewDidScroll(platform::ScrollView*) {

@@ -3,11 +3,7 @@
 #include "core/Coerce.h"
 
 void LMRLikedModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRLikedModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    platform::CodableRegistry::add<LMRLikedModel>(ClassName);
 }
 
 void LMRLikedModel::initWithModel(const QVariantMap& j) {
@@ -38,11 +34,7 @@ void LMRLikedModel::initWithCoder(const platform::KeyedDecoder& c) {
 }
 
 void LMRLikedAlbumModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRLikedAlbumModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    platform::CodableRegistry::add<LMRLikedAlbumModel>(ClassName);
 }
 
 void LMRLikedAlbumModel::initWithModel(const QVariantMap& j) {

@@ -1,10 +1,11 @@
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 
-#include "PicturesUi.h"
+#include "PictureListParts.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
 #include "platform/View.h"
 #include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
 
 namespace {
 constexpr int kMargin = 5;
@@ -61,9 +62,9 @@ void LMRPhotoListHeaderCollectionReusableView::setCarousel(const QList<LMRNewsCa
 }
 
 void LMRPhotoListHeaderCollectionReusableView::hotTap() {
-    pictures::pushScreen(this, QStringLiteral("LMRGameListViewController"));
+    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGameListViewController")));
 }
 
 void LMRPhotoListHeaderCollectionReusableView::guessTap() {
-    pictures::pushScreen(this, QStringLiteral("LMRGuessViewController"));
+    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGuessViewController")));
 }

@@ -3,11 +3,7 @@
 #include "core/Coerce.h"
 
 void LMRPhotoListModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRPhotoListModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    platform::CodableRegistry::add<LMRPhotoListModel>(ClassName);
 }
 
 void LMRPhotoListModel::initWithModel(const QVariantMap& j) {

@@ -7,14 +7,6 @@
 
 namespace pictures {
 
-bool pushScreen(const QWidget* view, const QString& name, const QVariantMap& args) {
-    platform::ViewController* owner = platform::ViewController::viewControllerOf(view);
-    platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
-    if (!nav) return false;
-    nav->pushViewController(shell::ScreenRegistry::make(name, args), true);
-    return true;
-}
-
 void presentLogin(const QWidget* view) {
     platform::ViewController* owner = platform::ViewController::viewControllerOf(view);
     if (!owner) return;

@@ -12,9 +12,6 @@ class ViewController;
 // View helpers of the albums tab.
 namespace pictures {
 
-// Makes the named screen and pushes it, animated, on the navigation stack of
-// the screen that owns `view`; false (and nothing made) when there is none.
-bool pushScreen(const QWidget* view, const QString& name, const QVariantMap& args = {});
 // The sign-in screen in its own navigation stack, presented from the screen
 // that owns `view`.
 void presentLogin(const QWidget* view);

@@ -8,10 +8,13 @@
 
 namespace shell {
 
-bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
+bool ListPaging::isNearTheEnd(const platform::ScrollView& list) {
     const qreal y = list.contentOffset().y();
-    return y > 0 && list.contentSize().height() - y < list.boundsSize().height() + kLoadMoreDistance &&
-           m_status != Loading && !m_noMore;
+    return y > 0 && list.contentSize().height() - y < list.boundsSize().height() + kLoadMoreDistance;
+}
+
+bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
+    return isNearTheEnd(list) && m_status != Loading && !m_noMore;
 }
 
 bool ListPaging::shouldRefreshAfterDrag(const platform::ScrollView& list) const {

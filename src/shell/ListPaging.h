@@ -45,6 +45,8 @@ public:
     // The load-more test, run on every scroll: offset above 0, within 200 pt
     // of the end, not loading, not at the end. A failed state does not block it.
     bool shouldLoadMore(const platform::ScrollView& list) const;
+    // Scrolled down and within 200 pt of the end of the content.
+    static bool isNearTheEnd(const platform::ScrollView& list);
     // Lists with the platform's refresh control: a drag released at or beyond
     // 108 pt above the top, while not loading.
     bool shouldRefreshAfterDrag(const platform::ScrollView& list) const;
