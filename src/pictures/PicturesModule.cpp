@@ -1,8 +1,10 @@
 #include "PicturesModule.h"
 
+#include "LMRMainViewController.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
 
 namespace {
 std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::CodablePtr& record) {
@@ -16,4 +18,6 @@ std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::Codab
 void registerPicturesModule() {
     registerPicturesRecords();
     LMRCarouselView::setNewsItemReader(&readSlide);
+    shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
 }
