@@ -1,39 +1,83 @@
-#include "core/CacheManager.h"
-#include "core/FileManager.h"
-#include "platform/Configuration.h"
+#include "platform/Scheduler.h"
+#include "platform/WebView.h"
+#include "shell/AppDelegate.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
-#include <QTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMain, "lumora.main")
+
+namespace {
+
+// Offscreen runs: once the start screen has gone, each tab in turn, given a
+// moment to load, is written to DIR/tab-N.png; then the application quits.
+void takeScreenshots(AppDelegate& delegate, const QString& dir) {
+    QDir().mkpath(dir);
+    constexpr int kAfterStartScreenMs = 4000;
+    constexpr int kPerTabMs = 1200;
+    auto& scheduler = platform::Scheduler::instance();
+    for (int i = 0; i < 5; ++i) {
+        scheduler.postAfter(kAfterStartScreenMs + i * kPerTabMs, [&delegate, i] {
+            if (delegate.tabBarController()) delegate.tabBarController()->setSelectedIndex(i);
+        });
+        scheduler.postAfter(kAfterStartScreenMs + (i + 1) * kPerTabMs - 100, [&delegate, dir, i] {
+            if (delegate.window())
+                delegate.window()->grab().save(QDir(dir).filePath(QStringLiteral("tab-%1.png").arg(i)));
+        });
+    }
+    scheduler.postAfter(kAfterStartScreenMs + 5 * kPerTabMs, [] { QCoreApplication::quit(); });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Web pages link back into the application under this scheme; it has to
+    // be known before the web engine starts.
+    platform::WebView::addLinkScheme("lumora");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("lumora");
+    QApplication::setApplicationName(QStringLiteral("lumora"));
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption shots("screenshots", "Write screenshots of the screens into DIR, then quit.", "DIR");
+    const QCommandLineOption push(QStringLiteral("push"),
+                                  QStringLiteral("Launch as if from a push notification with this payload."),
+                                  QStringLiteral("JSON"));
+    const QCommandLineOption shortcut(QStringLiteral("shortcut"),
+                                      QStringLiteral("Launch as if from the quick action of this type."),
+                                      QStringLiteral("TYPE"));
+    const QCommandLineOption shots(QStringLiteral("screenshots"),
+                                   QStringLiteral("Write a screenshot of each tab into DIR, then quit."),
+                                   QStringLiteral("DIR"));
+    parser.addOption(push);
+    parser.addOption(shortcut);
     parser.addOption(shots);
     parser.process(app);
 
-    FileManager::createInfoFolder();
-    CacheManager::allValue(); // creates the cache file on a fresh installation
-
-    QLabel window(QStringLiteral("雾屿"));
-    window.setAlignment(Qt::AlignCenter);
-    window.setFixedSize(375, 667);
-    window.show();
-
-    if (parser.isSet(shots)) {
-        const QString dir = parser.value(shots);
-        QTimer::singleShot(500, &app, [&] {
-            QDir().mkpath(dir);
-            window.grab().save(QDir(dir).filePath("start.png"));
-            app.quit();
-        });
+    LaunchOptions options;
+    if (parser.isSet(push)) {
+        QJsonParseError error;
+        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(push).toUtf8(), &error);
+        if (payload.isObject())
+            options.remoteNotification = payload.object().toVariantMap();
+        else
+            qCWarning(lcMain) << "--push needs a JSON object; launching without it";
     }
+    if (parser.isSet(shortcut)) options.shortcutItem = platform::ShortcutItem{parser.value(shortcut), {}, {}};
+
+    // ---------------------------------------------------------------------
+    // Subsystems register their screens (shell::ScreenRegistry), archived
+    // records and application hooks (shell::AppHooks) here, before the
+    // delegate builds the shell. For example:
+    //     registerPicturesModule();
+    // ---------------------------------------------------------------------
+
+    AppDelegate delegate;
+    delegate.didFinishLaunchingWithOptions(options);
+    if (parser.isSet(shots)) takeScreenshots(delegate, parser.value(shots));
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "LMRSearchTagViewController.h"
 #include "platform/Geometry.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
 
 AlbumListCollectionView::AlbumListCollectionView(platform::CollectionViewFlowLayout* layout,
                                                  const QString& headerIdentifier,
@@ -12,7 +13,8 @@ AlbumListCollectionView::AlbumListCollectionView(platform::CollectionViewFlowLay
     setDataSource(this);
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
-    registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, footerIdentifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      footerIdentifier);
     registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                 headerIdentifier);
 }
@@ -60,9 +62,12 @@ AlbumListCollectionView::viewForSupplementaryElement(platform::CollectionView*, 
         if (!m_showSearchBar) return nullptr;
         return headerWithSearchBar(this, m_headerIdentifier, indexPath, searchBar());
     }
-    auto* footer = static_cast<PictureLoadingFooter*>(
+    auto* footer = static_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, m_footerIdentifier, indexPath));
-    if (footer) footer->setRunning(!noMore() && requestStatus() != LMRRequestStatusFailed);
+    if (footer && (!noMore() && requestStatus() != LMRRequestStatusFailed))
+        footer->start();
+    else if (footer)
+        footer->stop();
     return footer;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TextField.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QResizeEvent>
@@ -71,7 +72,8 @@ void LMRTagsListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent) {
     registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
-    registerSupplementaryView<PictureLoadingFooter>(platform::ElementKind::Footer, FooterIdentifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      FooterIdentifier);
     registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                 HeaderIdentifier);
     setDelegate(this);
@@ -142,9 +144,12 @@ LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
                                                        const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Header)
         return headerWithSearchBar(this, HeaderIdentifier, indexPath, searchBar());
-    auto* footer = static_cast<PictureLoadingFooter*>(
+    auto* footer = static_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath));
-    if (footer) footer->setRunning(m_requestStatus == LMRRequestStatusLoading);
+    if (footer && (m_requestStatus == LMRRequestStatusLoading))
+        footer->start();
+    else if (footer)
+        footer->stop();
     return footer;
 }
 

@@ -45,23 +45,6 @@ void PictureSearchBar::resizeEvent(QResizeEvent* event) {
     m_field->setGeometry(rect().adjusted(8, 8, -8, -8));
 }
 
-PictureLoadingFooter::PictureLoadingFooter(QWidget* parent)
-    : platform::CollectionReusableView(parent),
-      m_indicator(new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, this)) {}
-
-void PictureLoadingFooter::setRunning(bool running) {
-    if (running)
-        m_indicator->startAnimating();
-    else
-        m_indicator->stopAnimating();
-}
-
-void PictureLoadingFooter::resizeEvent(QResizeEvent* event) {
-    platform::CollectionReusableView::resizeEvent(event);
-    const QSize s = m_indicator->sizeHint();
-    m_indicator->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
-}
-
 void pushFromOwner(QWidget* view, platform::ViewController* screen) {
     auto* owner = platform::ViewController::viewControllerOf(view);
     auto* navigation = owner ? owner->navigationController() : nullptr;

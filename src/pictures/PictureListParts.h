@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ActivityIndicatorView.h"
 #include "platform/CollectionView.h"
 
 #include <QPointer>
@@ -36,21 +35,6 @@ protected:
 
 private:
     platform::TextField* m_field;
-};
-
-// The footer of the picture lists: an indicator that runs while more may come.
-class PictureLoadingFooter : public platform::CollectionReusableView {
-    Q_OBJECT
-public:
-    explicit PictureLoadingFooter(QWidget* parent = nullptr);
-    platform::ActivityIndicatorView* activityIndicator() const { return m_indicator; }
-    void setRunning(bool running);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    platform::ActivityIndicatorView* m_indicator;
 };
 
 // Pushes `screen`, animated, on the navigation stack of the screen that holds

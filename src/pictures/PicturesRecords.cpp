@@ -5,6 +5,7 @@
 #include "LMRDownloadViewController.h"
 #include "LMRLikedModel.h"
 #include "LMRPhotoListModel.h"
+#include "LMRPropertyTestViewController.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
@@ -23,4 +24,10 @@ void installDownloads() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRDownloadViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });
+}
+
+void installPropertyTest() {
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRPropertyTestViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRPropertyTestViewController; });
 }

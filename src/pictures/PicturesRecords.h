@@ -9,3 +9,7 @@ void registerPicturesRecords();
 // (entering the background, quitting, the crash handler) and the downloads
 // screen, which other subsystems make by the name "LMRDownloadViewController".
 void installDownloads();
+
+// The personality test, which the picture home and the settings screens make
+// by the name "LMRPropertyTestViewController".
+void installPropertyTest();

@@ -199,6 +199,13 @@ void DesktopStatisticsService::start(const Settings& settings) {
 // ---------------------------------------------------------------------------
 // Social sharing
 
+bool DesktopSocialService::handleOpenURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) return false;
+    return scheme == m_settings.weChatAppId.toLower() ||
+           (!m_settings.appKey.isEmpty() && scheme == QStringLiteral("wb") + m_settings.appKey.toLower());
+}
+
 namespace {
 const char* targetName(ShareTarget target) {
     switch (target) {

@@ -89,6 +89,9 @@ class DesktopSocialService : public SocialService {
 public:
     void configure(const Settings& settings) override { m_settings = settings; }
     bool isWeChatInstalled() const override { return true; }
+    // The apps call back under the messaging app's id or "wb" and the app key
+    // as the URL's scheme.
+    bool handleOpenURL(const QUrl& url) override;
     Settings settings() const { return m_settings; }
     void post(const SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
     void openSinaWeiboEditor(QWidget* presenter) override;

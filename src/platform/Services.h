@@ -131,6 +131,12 @@ public:
     virtual void configure(const Settings& settings) = 0;
     // Whether the messaging app is there to share to.
     virtual bool isWeChatInstalled() const = 0;
+    // A URL by which a sharing or sign-in app hands control back; true when
+    // the service took it as one of its own.
+    virtual bool handleOpenURL(const QUrl& url) {
+        Q_UNUSED(url)
+        return false;
+    }
 
     // Set before each share; the last writer decides.
     ShareDefaults& shareDefaults() { return m_shareDefaults; }

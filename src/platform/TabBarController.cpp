@@ -201,10 +201,13 @@ void TabBarController::layoutTabs() {
     const bool hidden = isTabBarHidden();
     m_bar->setGeometry(0, r.height() - TabBar::kHeight, r.width(), TabBar::kHeight);
     m_bar->setVisible(!hidden);
-    m_bar->raise();
     const int bottom = (hidden || m_bar->isTranslucent()) ? 0 : TabBar::kHeight;
-    if (ViewController* c = selectedViewController())
+    if (ViewController* c = selectedViewController()) {
         c->view()->setGeometry(0, 0, r.width(), r.height() - bottom);
+        // The bar lies over the selected screen but under whatever was laid
+        // over the whole controller (the start screen).
+        c->view()->stackUnder(m_bar);
+    }
 }
 
 void TabBarController::viewDidLayoutSubviews() {

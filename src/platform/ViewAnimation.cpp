@@ -158,6 +158,10 @@ public:
     ViewAnimation::Completion completion;
     QPointer<QObject> context;
     bool hasContext = false;
+    // A widget announces its destruction before its guards are cleared and
+    // its children go, so a completion must not trust the guard alone.
+    bool contextDestroyed = false;
+    const QObject* contextObject = nullptr;
     bool interrupted = false;
     bool finished = false;
     qint64 manualStart = -1; // manual clock start, -1 in real mode
@@ -206,6 +210,8 @@ public:
         if (watched.contains(target)) return;
         watched.insert(target, QObject::connect(target, &QObject::destroyed, [this, target] {
                            watched.remove(target);
+                           for (AnimationGroup* g : running)
+                               if (g->contextObject == target) g->contextDestroyed = true;
                            dropTarget(target, false);
                        }));
     }
@@ -277,7 +283,7 @@ public:
             Scheduler::instance().setFramesRequested(false);
         const bool ok = !g->interrupted;
         auto completion = std::move(g->completion);
-        const bool contextGone = g->hasContext && !g->context;
+        const bool contextGone = g->hasContext && (!g->context || g->contextDestroyed);
         g->stop();
         g->deleteLater();
         if (completion && !contextGone) completion(ok);
@@ -335,6 +341,8 @@ void run(int durationMs, int delayMs, AnimationCurve curve, bool spring, qreal d
     g->completion = std::move(completion);
     g->context = context;
     g->hasContext = context != nullptr;
+    g->contextObject = context;
+    if (context) QObject::connect(context, &QObject::destroyed, g, [g] { g->contextDestroyed = true; });
     a.open.push_back(g);
     if (animations) animations();
     a.open.pop_back();

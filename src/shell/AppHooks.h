@@ -14,8 +14,7 @@ struct AppHooks {
     static std::function<void()>& startMessagePolling();
 
     static void call(const std::function<void()>& hook) {
-        if (hook)
-            hook();
+        if (hook) hook();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "LMRSharedView.h"
 
 #include "LMRSharedMaskView.h"
+#include "LMRWindowLoadingView.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -30,45 +31,6 @@ QRect labelFrameFor(const QRect& button) {
     const int width = 90;
     return QRect(button.center().x() + 1 - width / 2, button.bottom() + 1 + kLabelGap, width, kLabelHeight);
 }
-
-// The wait for the card's pictures: a box with a text over the screen.
-// TODO(shell overlays): use LMRWindowLoadingView once it is on main.
-class LMRWindowLoadingView : public platform::View {
-public:
-    static LMRWindowLoadingView* instanceWindowLoadingView() { return new LMRWindowLoadingView; }
-    LMRWindowLoadingView() {
-        setObjectName(QStringLiteral("LMRWindowLoadingView"));
-        m_box = new platform::View(this);
-        m_box->setBackgroundColor(QColor(0, 0, 0, 200));
-        m_box->setCornerRadius(6);
-        m_label = new platform::Label(m_box);
-        m_label->setTextColor(Qt::white);
-        m_label->setAlignment(Qt::AlignCenter);
-        m_box->setGeometry((platform::Screen::width() - 120) / 2, (platform::Screen::height() - 80) / 2, 120, 80);
-        m_label->setGeometry(0, 0, 120, 80);
-        platform::setAlpha(this, 0);
-    }
-    platform::Label* tipLabel() const { return m_label; }
-    void show(const QString& text) {
-        m_label->setText(text);
-        ViewAnimation::animate(300, [this] { platform::setAlpha(this, 1); }, {}, this);
-    }
-    using QWidget::show;
-    void hide(const QString& text) {
-        m_label->setText(text);
-        ViewAnimation::animate(
-            150, 500, platform::AnimationCurve::EaseInOut, [this] { platform::setAlpha(this, 0); },
-            [this](bool finished) {
-                if (finished)
-                    removeFromSuperview();
-            },
-            this);
-    }
-
-private:
-    platform::View* m_box;
-    platform::Label* m_label;
-};
 
 } // namespace
 
@@ -250,12 +212,7 @@ void LMRSharedView::wechatFriendTap() {
 void LMRSharedView::shareCard() {
     platform::Services::social().shareDefaults().weChatMessageKind = platform::ShareMessageKind::Picture;
     LMRWindowLoadingView* loading = LMRWindowLoadingView::instanceWindowLoadingView();
-    if (QWidget* host = parentWidget()) {
-        loading->setParent(host);
-        loading->setGeometry(platform::Screen::bounds());
-        loading->raise();
-        loading->show();
-    }
+    if (QWidget* host = parentWidget()) loading->setParent(host);
     loading->show(QStringLiteral("获取图片"));
 
     // The panel may be dismissed while the pictures load: the chain holds

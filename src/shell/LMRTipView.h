@@ -1,27 +1,32 @@
 #pragma once
 
-#include "platform/View.h"
+#include "AttachableView.h"
+#include "platform/Label.h"
 
-class QLabel;
+#include <QPointer>
 
 enum LMRTipType { LMRTipTypeSuccess = 1, LMRTipTypeFailure = 2, LMRTipTypePlain = 3 };
 
-// A transient coloured tip: green for success, red for failure, black
-// otherwise. It pops in as soon as it is made, over the parent it is made
-// with (one made without a parent is shown once the caller adds it). It
-// stays 1.4 s, pops out and removes itself.
-class LMRTipView : public platform::View {
+// A coloured tip in the middle of the screen: it pops in, stays 1.4 s, pops
+// out and removes itself (about 2.1 s in all). Make it with the view it
+// belongs to (or add it to one at once); nothing else is called on it. It
+// does not take touches.
+class LMRTipView : public AttachableView {
     Q_OBJECT
 public:
+    // Success green, failure red, any other type black. The pop-in has started
+    // when this returns.
     LMRTipView(const QString& content, int type, QWidget* parent = nullptr);
 
-    QString content() const;
+    QString content() const { return m_label->text(); }
     int type() const { return m_type; }
+    static QColor colorForType(int type);
+    platform::Label* label() const { return m_label; }
 
 private:
     void showTip();
     void hideTip();
 
-    QLabel* m_label;
+    QPointer<platform::Label> m_label;
     int m_type;
 };

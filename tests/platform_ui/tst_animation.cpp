@@ -147,6 +147,30 @@ private slots:
         QCOMPARE(alpha(view), 0.5);
     }
 
+    // A view destroyed while it animates itself, or while its parent goes,
+    // never hears of the animation again: a widget announces its end before
+    // its guards are cleared.
+    void aCompletionNeverReachesAViewBeingDestroyed_data() {
+        QTest::addColumn<bool>("viaParent");
+        QTest::newRow("the view itself") << false;
+        QTest::newRow("its parent") << true;
+    }
+
+    void aCompletionNeverReachesAViewBeingDestroyed() {
+        QFETCH(bool, viaParent);
+        auto* parent = new QWidget(host);
+        auto* doomed = new QWidget(parent);
+        QWidget* context = viaParent ? parent : doomed;
+        int calls = 0;
+        ViewAnimation::animate(
+            300, [&] { setAlpha(doomed, 0); }, [&](bool) { ++calls; }, context);
+        Scheduler::instance().advance(100);
+        delete context;
+        Scheduler::instance().advance(500);
+        QCOMPARE(calls, 0);
+        if (!viaParent) delete parent;
+    }
+
     void aBlockWithoutChangesCompletesOnTheNextTurn() {
         ViewAnimation::animate(
             300, [] {}, record());

@@ -7,6 +7,7 @@
 #include "platform_services/Pictures.h"
 #include "shell/LMRSharedMaskView.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LMRWindowLoadingView.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
@@ -45,7 +46,7 @@ class SharedViewTest : public QObject {
         return panel;
     }
     // The overlay that covers the screen while the card's pictures load.
-    QWidget* loadingOverlay() const { return nav->view()->findChild<QWidget*>("LMRWindowLoadingView"); }
+    QWidget* loadingOverlay() const { return nav->view()->findChild<LMRWindowLoadingView*>(); }
 
 private slots:
     void init() {

@@ -37,6 +37,8 @@ void FakePhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion complet
 
 void FakePushService::registerForRemoteNotifications(TokenHandler onToken, QObject* context) {
     ++registrations;
+    if (onCall)
+        onCall(QStringLiteral("register"));
     if (refuse)
         return;
     registered = true;

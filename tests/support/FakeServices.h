@@ -53,6 +53,7 @@ public:
     bool refuse = false;   // registration fails: no token
     bool registered = false; // the answer to isRegisteredForRemoteNotifications
     QByteArray token = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    std::function<void(const QString& call)> onCall; // runs inside each call
 
     void registerForRemoteNotifications(TokenHandler onToken, QObject* context = nullptr) override;
     bool isRegisteredForRemoteNotifications() const override { return registered; }
@@ -120,6 +121,13 @@ public:
             onCall(QStringLiteral("configure"));
     }
     bool isWeChatInstalled() const override { return weChatInstalled; }
+
+    QList<QUrl> openedUrls;
+    bool takesUrls = true;
+    bool handleOpenURL(const QUrl& url) override {
+        openedUrls.append(url);
+        return takesUrls;
+    }
 };
 
 // Installs a fresh fake of every service for its lifetime, then goes back to the

@@ -279,6 +279,50 @@ void shareIcons() {
     });
 }
 
+// The personality test: a picture per type and per pictured answer.
+void propertyTestPictures() {
+    const QColor tones[] = {QColor("#F7A8C4"), QColor("#F5A623"), QColor("#7ED321"),
+                            QColor("#BD10E0"), QColor("#F8E71C"), QColor("#9B9B9B")};
+    const char* types[][2] = {{"mengwang-icon", "萌王"}, {"rexue-icon", "热血"}, {"zainan-icon", "宅男"},
+                              {"gongzhu-icon", "公主"},  {"yinv-icon", "乙女"},  {"funv-icon", "腐女"}};
+    for (int i = 0; i < 6; ++i) {
+        icon(types[i][0], 110, [&](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(tones[i]);
+            p.drawEllipse(QRectF(s * 0.05, s * 0.05, s * 0.9, s * 0.9));
+            p.setPen(Qt::white);
+            QFont f;
+            f.setPixelSize(int(s * 0.28));
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QString::fromUtf8(types[i][1]));
+        });
+    }
+    const char* answers[] = {"xiana",
+                             "yuanbanlin",
+                             "jinmuyan",
+                             "xiamuguizhi",
+                             "bikaqiu",
+                             "maoxiansheng",
+                             "qiaoba",
+                             "bawei",
+                             "daxiongyuduolaAmeng",
+                             "luluxiuyuzhuque",
+                             "tongrenyuyasina",
+                             "xiaolangyuxiaoying",
+                             "qingwenninjintianyaolaidiantuzima",
+                             "yeliangshen",
+                             "Kdierji",
+                             "yiquanchaoren"};
+    int n = 0;
+    for (const char* name : answers) {
+        const QColor a = QColor::fromHsv((n * 47) % 360, 90, 245),
+                     b = QColor::fromHsv((n * 47 + 40) % 360, 160, 200);
+        save(QString(name) + ".jpg", poster(120, 120, a, b, QString::number(n % 4 + 1)));
+        ++n;
+    }
+}
+
 } // namespace
 
 // The dividers between the picture home's title buttons, and the picture-count
@@ -310,6 +354,7 @@ int main(int argc, char** argv) {
     photoBrowserIcons();
     posters();
     shareIcons();
+    propertyTestPictures();
     titleBar();
     return 0;
 }

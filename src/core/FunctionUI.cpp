@@ -1,0 +1,65 @@
+#include "Function.h"
+
+#include "platform/Button.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/TabBarController.h"
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+#include <QFontDatabase>
+
+platform::ViewController* Function::viewController(const QWidget* view) {
+    return platform::ViewController::viewControllerOf(view);
+}
+
+platform::ViewController* Function::topViewController() {
+    platform::Window* window = platform::Window::keyWindow();
+    return window ? topViewControllerWithRootViewController(window->rootViewController()) : nullptr;
+}
+
+platform::ViewController* Function::topViewControllerWithRootViewController(platform::ViewController* root) {
+    if (auto* tabs = qobject_cast<platform::TabBarController*>(root))
+        return topViewControllerWithRootViewController(tabs->selectedViewController());
+    if (auto* nav = qobject_cast<platform::NavigationController*>(root))
+        return topViewControllerWithRootViewController(nav->visibleViewController());
+    if (root && root->presentedViewController())
+        return topViewControllerWithRootViewController(root->presentedViewController());
+    return root;
+}
+
+void Function::hideExtraCellLine(platform::TableView* tableView) {
+    if (!tableView) return;
+    auto* footer = new QWidget;
+    footer->setAttribute(Qt::WA_TranslucentBackground);
+    footer->resize(0, 0);
+    tableView->setTableFooterView(footer);
+}
+
+platform::Label* Function::setLabWithFrame(const QRect& frame, const QString& text, const QColor& color,
+                                           double fontSize) {
+    auto* label = new platform::Label;
+    label->setGeometry(frame);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setText(text);
+    label->setTextColor(color);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(qMax(1, qRound(fontSize)));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+platform::Button* Function::setBtnWithFrame(const QRect& frame, const QString& title,
+                                            const QColor& titleColor) {
+    auto* button = new platform::Button;
+    button->setGeometry(frame);
+    button->setBackgroundColor(Qt::transparent);
+    button->setTitle(title, platform::ControlState::Normal);
+    button->setTitleColor(titleColor, platform::ControlState::Normal);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(12);
+    button->setFont(font);
+    return button;
+}

@@ -1,0 +1,173 @@
+#include "AppDelegate.h"
+
+#include "AppHooks.h"
+#include "LMRAnalysis.h"
+#include "LMRRemoteNotificationManager.h"
+#include "LMRShortcutManager.h"
+#include "LMRTabBarController.h"
+#include "core/Function.h"
+#include "core/LMRConfigManager.h"
+#include "platform/AlertController.h"
+#include "platform/Services.h"
+#include "platform/StatusBar.h"
+#include "platform/Window.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <csignal>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+// A payload's "aps" object, when it is a dictionary with something in it.
+std::optional<QVariantMap> apsOf(const QVariantMap& userInfo) {
+    const QVariant aps = userInfo.value(QStringLiteral("aps"));
+    if (aps.typeId() != QMetaType::QVariantMap || Function::empty(aps)) return std::nullopt;
+    return aps.toMap();
+}
+
+void presentUpdateAlert(const LMRConfigManager::UpdateAlert& alert, std::function<void(int)> answer) {
+    platform::AlertController::alert(alert.title, alert.message, alert.cancelButtonTitle,
+                                     alert.otherButtonTitles, std::move(answer))
+        ->show();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+    LMRConfigManager::setUpdateAlertPresenter(presentUpdateAlert);
+    auto& app = platform::Application::shared();
+    connect(&app, &platform::Application::didBecomeActive, this, &AppDelegate::applicationDidBecomeActive);
+    connect(&app, &platform::Application::willResignActive, this, &AppDelegate::applicationWillResignActive);
+    connect(&app, &platform::Application::didEnterBackground, this,
+            &AppDelegate::applicationDidEnterBackground);
+    connect(&app, &platform::Application::willEnterForeground, this,
+            &AppDelegate::applicationWillEnterForeground);
+    connect(&app, &platform::Application::didRegisterForRemoteNotifications, this,
+            &AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken);
+    // Closing the window ends the process here; running downloads are kept as
+    // interrupted, as when the phone sends the application away.
+    if (QCoreApplication* core = QCoreApplication::instance())
+        connect(core, &QCoreApplication::aboutToQuit, this,
+                [] { shell::AppHooks::call(shell::AppHooks::handleDownloadList()); });
+}
+
+AppDelegate::~AppDelegate() {
+    delete m_window;
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    LMRConfigManager::configApplication();
+    installUncaughtExceptionHandler();
+    LMRRemoteNotificationManager::registerRemoteNotification();
+
+    m_window = new platform::Window;
+    m_window->setWindowTitle(QStringLiteral("雾屿"));
+    m_tabBarController = new LMRTabBarController;
+    m_window->setRootViewController(m_tabBarController);
+
+    platform::StatusBar::shared().setStyle(platform::StatusBar::Style::Default);
+    LMRAnalysis::analysis(LMRAnalysisTypeLaunch);
+    m_window->makeKeyAndVisible();
+
+    if (const auto aps = apsOf(options.remoteNotification)) {
+        LMRRemoteNotificationManager::handleNotification(*aps);
+        LMRRemoteNotificationManager::handleNotificationForPainter(*aps, m_becomeActive);
+    }
+
+    bool result = true;
+    if (platform::Application::shared().supportsShortcutItems() && options.shortcutItem) {
+        m_launchedShortcutItem = options.shortcutItem;
+        LMRShortcutManager::handleShortcut(*m_launchedShortcutItem);
+        result = false;
+    }
+
+    shell::AppHooks::call(shell::AppHooks::startMessagePolling());
+    return result;
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    m_becomeActive = true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    shell::AppHooks::call(shell::AppHooks::handleDownloadList());
+    LMRAnalysis::analysis(LMRAnalysisTypeBackground);
+    m_becomeActive = false;
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) {
+    LMRRemoteNotificationManager::registerSuccess(deviceToken);
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap& userInfo) {
+    const auto aps = apsOf(userInfo);
+    if (!aps) return;
+    if (!m_becomeActive) LMRRemoteNotificationManager::handleNotification(*aps);
+    LMRRemoteNotificationManager::handleNotificationForPainter(*aps, m_becomeActive);
+}
+
+bool AppDelegate::handleOpenURL(const QUrl& url) {
+    return platform::Services::social().handleOpenURL(url);
+}
+
+bool AppDelegate::openURL(const QUrl& url, const QString& sourceApplication, const QVariant& annotation) {
+    Q_UNUSED(sourceApplication)
+    Q_UNUSED(annotation)
+    return platform::Services::social().handleOpenURL(url);
+}
+
+void AppDelegate::performActionForShortcutItem(const platform::ShortcutItem& item,
+                                               const std::function<void(bool)>& completionHandler) {
+    LMRShortcutManager::handleShortcut(item);
+    if (completionHandler) completionHandler(true);
+}
+
+// ---------------------------------------------------------------- crash handler
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+std::terminate_handler g_previousTerminate = nullptr;
+struct sigaction g_previousActions[NSIG];
+std::atomic_flag g_crashing = ATOMIC_FLAG_INIT;
+
+// An exception that ends in abort() passes both handlers; the work is done once.
+void handleCrashOnce() {
+    if (!g_crashing.test_and_set()) uncaughtExceptionHandler();
+}
+
+void onTerminate() {
+    handleCrashOnce();
+    if (g_previousTerminate) g_previousTerminate();
+    std::abort();
+}
+
+void onFatalSignal(int signal) {
+    handleCrashOnce();
+    // The earlier disposition takes the signal as soon as this handler returns.
+    sigaction(signal, &g_previousActions[signal], nullptr);
+    raise(signal);
+}
+
+} // namespace
+
+void uncaughtExceptionHandler() {
+    shell::AppHooks::call(shell::AppHooks::handleDownloadList());
+    static const char line[] = "o\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+}
+
+void installUncaughtExceptionHandler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    g_previousTerminate = std::set_terminate(onTerminate);
+    for (const int signal : kFatalSignals) {
+        struct sigaction action {};
+        action.sa_handler = onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &g_previousActions[signal]);
+    }
+}

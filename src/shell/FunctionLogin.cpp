@@ -1,0 +1,29 @@
+#include "FunctionLogin.h"
+
+#include "LMRNavigationController.h"
+#include "ScreenRegistry.h"
+#include "core/Function.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLogin, "lumora.shell.login")
+
+void presentLoginViewController(platform::ViewController* screen) {
+    if (!screen) {
+        qCWarning(lcLogin) << "no screen to present the sign-in screen from";
+        return;
+    }
+    auto* navigation =
+        new LMRNavigationController(shell::ScreenRegistry::make(QStringLiteral("LMRLoginViewController")));
+    screen->presentViewController(navigation, true);
+    if (!navigation->presentingViewController())
+        navigation->deleteLater(); // refused: something is presented already
+}
+
+void presentLoginViewController(QWidget* view) {
+    presentLoginViewController(Function::viewController(view));
+}
+
+void Function::presentLogin(QWidget* view) {
+    presentLoginViewController(view);
+}

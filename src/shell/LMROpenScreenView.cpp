@@ -1,0 +1,169 @@
+#include "LMROpenScreenView.h"
+
+#include "LMROpenScreenModel.h"
+#include "core/CacheManager.h"
+#include "core/FileManager.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/Geometry.h"
+#include "platform/ImageLoader.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/TabBarController.h"
+#include "platform/ViewAnimation.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcOpenScreen, "lumora.openscreen")
+
+namespace {
+constexpr int kInfoHeight = 140; // the foot of the launch image under the picture
+
+void storeNextPicture(const LMROpenScreenModelPtr& record, const QByteArray& data) {
+    if (data.isEmpty() || platform::ImageLoader::decode(data).isNull()) {
+        qCInfo(lcOpenScreen) << "the next start picture did not arrive as a picture; keeping the current one";
+        return;
+    }
+    const QString path = LMROpenScreenView::pictureFilePath();
+    if (path.isEmpty()) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        qCWarning(lcOpenScreen) << "could not write the start picture:" << file.errorString();
+        return;
+    }
+    CacheManager::saveObjectValue(platform::recordVariant(record), QLatin1String(LMRConstant::KeyOpenScreen));
+}
+} // namespace
+
+LMROpenScreenView::LMROpenScreenView(QWidget* parent) : platform::View(parent) {
+    setGeometry(platform::Screen::bounds());
+    setBackgroundColor(Qt::white);
+    const int w = width(), h = height();
+
+    m_launchImageView = new platform::ImageView(this);
+    m_launchImageView->setGeometry(rect());
+    m_launchImageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
+
+    m_paintingImageView = new platform::ImageView(this);
+    m_paintingImageView->setGeometry(0, 0, w, h - kInfoHeight);
+    m_paintingImageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
+
+    // The name and author sit on a light shade at the foot of the picture;
+    // below the picture the launch image shows the application's name.
+    const int pictureBottom = h - kInfoHeight;
+    auto* shade = new platform::View(this);
+    shade->setGeometry(0, pictureBottom - 56, w, 56);
+    shade->setBackgroundColor(QColor(0, 0, 0, 64));
+
+    QFont nameFont;
+    nameFont.setPixelSize(15);
+    nameFont.setBold(true);
+    m_nameLabel = new platform::Label(this);
+    m_nameLabel->setGeometry(15, pictureBottom - 50, w - 30, 22);
+    m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_nameLabel->setFont(nameFont);
+    m_nameLabel->setTextColor(Qt::white);
+
+    QFont authorFont;
+    authorFont.setPixelSize(12);
+    m_authorLabel = new platform::Label(this);
+    m_authorLabel->setGeometry(15, pictureBottom - 26, w - 30, 18);
+    m_authorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_authorLabel->setFont(authorFont);
+    m_authorLabel->setTextColor(QColor(255, 255, 255, 220));
+}
+
+LMROpenScreenView* LMROpenScreenView::instanceScreenView() {
+    return new LMROpenScreenView;
+}
+
+LMROpenScreenView* LMROpenScreenView::showOver(platform::TabBarController* tabBarController) {
+    if (!tabBarController) return nullptr;
+    LMROpenScreenView* view = instanceScreenView();
+    view->hideOpenScreen();
+    view->setParent(tabBarController->view());
+    view->setGeometry(platform::Screen::bounds());
+    view->raise();
+    view->show();
+    return view;
+}
+
+void LMROpenScreenView::hideOpenScreen() {
+    loadLaunchImageView();
+    loadInfo();
+    requestPaintingInfo();
+    platform::ViewAnimation::animate(
+        kFadeMs, kShowMs, platform::AnimationCurve::EaseInOut, [this] { platform::setAlpha(this, 0); },
+        [this](bool finished) {
+            if (finished) removeFromSuperview();
+        },
+        this);
+}
+
+QString LMROpenScreenView::launchImageName(const QSize& size) {
+    switch (size.width()) {
+    case 320:
+        return size.height() == 480 ? QStringLiteral("launch_640_960_0")
+                                    : QStringLiteral("launch_640_1136_0");
+    case 414:
+        return QStringLiteral("launch_1242_2208_0");
+    default:
+        return QStringLiteral("launch_750_1334_0");
+    }
+}
+
+void LMROpenScreenView::loadLaunchImageView() {
+    m_launchImageView->setImage(platform::Images::named(launchImageName(platform::Screen::bounds().size())));
+}
+
+QString LMROpenScreenView::pictureFilePath() {
+    const QString folder = FileManager::folderPath(QStringLiteral("OpenScreen"));
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("os.jpg"));
+}
+
+void LMROpenScreenView::loadInfo() {
+    LMROpenScreenModel::registerForArchiving();
+    if (const auto record =
+            CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
+        m_paintingImageView->setImage(QImage(pictureFilePath()));
+        m_nameLabel->setText(record->name);
+        m_authorLabel->setText(QStringLiteral("by %1").arg(record->author));
+        return;
+    }
+    m_paintingImageView->setImage(platform::Images::named(QStringLiteral("open_screen_default.jpg")));
+    m_nameLabel->setText(QStringLiteral("daz"));
+    m_authorLabel->setText(QStringLiteral("by 雾屿"));
+}
+
+void LMROpenScreenView::requestPaintingInfo() {
+    HTTPManager::manager()->GET(
+        LMRConstant::URLStartupOpenScreen(), {}, [](const HTTPOperationPtr& op, const QVariant&) {
+            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+            if (!reply.isSuccess()) return;
+            const QVariantMap data = reply.data().toMap();
+            const QVariant image = data.value(QStringLiteral("image"));
+            if (Function::empty(image)) {
+                CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
+                return;
+            }
+            auto next = std::make_shared<LMROpenScreenModel>(data);
+            const auto stored =
+                CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+            if (stored && stored->image == next->image) return;
+            platform::ImageLoader::shared().downloader().download(
+                QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
+                [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
+                    if (error) {
+                        qCInfo(lcOpenScreen)
+                            << "the next start picture could not be fetched:" << error.message;
+                        return;
+                    }
+                    storeNextPicture(next, bytes);
+                });
+        });
+}

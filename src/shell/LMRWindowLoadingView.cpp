@@ -1,0 +1,76 @@
+#include "LMRWindowLoadingView.h"
+
+#include "platform/Geometry.h"
+#include "platform/Label.h"
+#include "platform/ViewAnimation.h"
+
+#include <QFontMetrics>
+
+namespace {
+constexpr int kMinBoxWidth = 120;
+constexpr int kMaxBoxWidth = 260;
+constexpr int kMinBoxHeight = 60;
+} // namespace
+
+LMRWindowLoadingView::LMRWindowLoadingView(QWidget* parent) : AttachableView(true, parent) {
+    m_loadingView = new platform::View(this);
+    m_loadingView->setBackgroundColor(QColor(0, 0, 0, 191));
+    m_tipLabel = new platform::Label(m_loadingView);
+    m_tipLabel->setTextColor(Qt::white);
+    m_tipLabel->setAlignment(Qt::AlignCenter);
+    m_tipLabel->setNumberOfLines(0);
+    QFont font;
+    font.setPixelSize(14);
+    m_tipLabel->setFont(font);
+    setText(QString());
+    platform::setAlpha(this, 0);
+}
+
+LMRWindowLoadingView* LMRWindowLoadingView::instanceWindowLoadingView() {
+    return new LMRWindowLoadingView;
+}
+
+void LMRWindowLoadingView::setText(const QString& text) {
+    m_tipLabel->setText(text);
+    const QFontMetrics fm(m_tipLabel->font());
+    const QRect textRect = fm.boundingRect(QRect(0, 0, kMaxBoxWidth - 40, 1000), Qt::TextWordWrap, text);
+    const int w = qBound(kMinBoxWidth, textRect.width() + 40, kMaxBoxWidth);
+    const int h = qMax(kMinBoxHeight, textRect.height() + 30);
+    const QRect screen = platform::Screen::bounds();
+    m_loadingView->setGeometry((screen.width() - w) / 2, (screen.height() - h) / 2, w, h);
+    m_tipLabel->setGeometry(15, 0, w - 30, h);
+}
+
+void LMRWindowLoadingView::show(const QString& text) {
+    setText(text);
+    m_loadingView->setCornerRadius(6);
+    m_loadingView->setClipsToBounds(true);
+    platform::setScale(m_loadingView, 1.2);
+    appear();
+    platform::ViewAnimation::animate(
+        300,
+        [this] {
+            platform::setAlpha(this, 1);
+            platform::setScale(m_loadingView, 1);
+        },
+        {}, this);
+}
+
+void LMRWindowLoadingView::fadeOut(int delayMs) {
+    platform::ViewAnimation::animate(
+        150, delayMs, platform::AnimationCurve::EaseInOut,
+        [this] {
+            platform::setAlpha(this, 0);
+            platform::setScale(m_loadingView, 0.7);
+        },
+        removeWhenFinished(), this);
+}
+
+void LMRWindowLoadingView::hideAnimated() {
+    fadeOut(0);
+}
+
+void LMRWindowLoadingView::hide(const QString& text) {
+    setText(text);
+    fadeOut(500);
+}

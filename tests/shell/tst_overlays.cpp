@@ -1,0 +1,241 @@
+#include "ShellTestKit.h"
+#include "platform/Geometry.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "shell/LMRCommonLoadingView.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/LMRTipView.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+
+using namespace platform;
+using shellkit::advance;
+using shellkit::drawnPlainly;
+
+// The waiting overlays, the tip and the list footer: when they appear, how
+// long they stay and that they take themselves away, on the manual clock.
+class OverlaysTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<shellkit::World> world;
+    QWidget* window = nullptr;
+
+    // Gone: taken out of its parent and deleted.
+    // Centred to within the half point that whole-point frames leave.
+    static bool closeTo(const QPointF& a, const QPointF& b) {
+        return qAbs(a.x() - b.x()) <= 0.5 && qAbs(a.y() - b.y()) <= 0.5;
+    }
+
+    // Views added to a view show themselves on the next turn of the loop.
+    static void nextTurn() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+    template <class T> static bool gone(const QPointer<T>& view) {
+        shellkit::World::flushDeletes();
+        return !view;
+    }
+
+private slots:
+    void init() {
+        world = std::make_unique<shellkit::World>();
+        window = new QWidget;
+        window->resize(Screen::bounds().size());
+        window->show();
+    }
+    void cleanup() {
+        delete window;
+        world.reset();
+    }
+
+    void windowOverlayCoversTheScreenUnderAnyParent_data() {
+        QTest::addColumn<QRect>("parentFrame");
+        QTest::newRow("the window") << Screen::bounds();
+        QTest::newRow("a panel's superview") << QRect(20, 300, 335, 200);
+        QTest::newRow("a navigation stack's view") << QRect(0, 0, 375, 618);
+    }
+
+    void windowOverlayCoversTheScreenUnderAnyParent() {
+        QFETCH(QRect, parentFrame);
+        auto* parent = new QWidget(window);
+        parent->setGeometry(parentFrame);
+        parent->show();
+        LMRWindowLoadingView* overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+        overlay->show(QStringLiteral("登录中"));
+        overlay->setParent(parent);
+        nextTurn();
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), Screen::bounds());
+        parent->resize(100, 100);
+        QCOMPARE(overlay->geometry(), Screen::bounds());
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("登录中"));
+    }
+
+    void windowOverlayShowsThenEndsWithItsResult() {
+        QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+        overlay->setParent(window);
+        nextTurn();
+        QVERIFY(!drawnPlainly(overlay)); // transparent until shown
+        overlay->show(QStringLiteral("关注中"));
+        overlay->hide(QStringLiteral("关注成功"));
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("关注成功"));
+        advance(304);
+        QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->loadingView()));
+        testsupport::saveScreenshot(window, "shell-window-loading");
+        QCOMPARE(overlay->loadingView()->cornerRadius(), 6.0);
+        advance(196 + 80); // the fade began at 0.5 s
+        QVERIFY(!drawnPlainly(overlay));
+        QVERIFY(!gone(overlay));
+        advance(80);
+        QVERIFY(gone(overlay));
+    }
+
+    void windowOverlayEndsSilently() {
+        QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+        overlay->setParent(window);
+        overlay->show(QStringLiteral("获取中"));
+        advance(320);
+        overlay->hideAnimated();
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("获取中"));
+        advance(140);
+        QVERIFY(!gone(overlay));
+        advance(20);
+        QVERIFY(gone(overlay));
+    }
+
+    void commonOverlayKeepsItsResultReadableForASpellThenGoes() {
+        auto* nav = new QWidget(window);
+        nav->setGeometry(0, 0, 375, 667);
+        nav->show();
+        QPointer<LMRCommonLoadingView> overlay = LMRCommonLoadingView::instanceCommonLoadingView();
+        overlay->show(QStringLiteral("0%"));
+        overlay->setParent(nav);
+        nextTurn();
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->geometry(), Screen::bounds());
+        QVERIFY(overlay->loadingView()->isAnimating());
+        QCOMPARE(overlay->loadingView()->colors().size(), 4);
+        QCOMPARE(overlay->loadingView()->colors().first().name(), QString("#ff912a"));
+        advance(260);
+        QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->containerView()));
+        testsupport::saveScreenshot(window, "shell-common-loading");
+        overlay->tipLabel()->setText(QStringLiteral("42.5%"));
+        overlay->hide(QStringLiteral("保存成功"));
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("保存成功"));
+        advance(1390);
+        QVERIFY(drawnPlainly(overlay));
+        advance(160);
+        QVERIFY(!drawnPlainly(overlay));
+        QPointer<LMRMultiColorLoadingIndicator> indicator = overlay->loadingView();
+        advance(170);
+        QVERIFY(indicator && !indicator->isAnimating()); // stopped on the way out
+        QVERIFY(gone(overlay));
+    }
+
+    void commonOverlayStopsItsIndicatorWhenRemovedAtOnce() {
+        LMRCommonLoadingView* overlay = LMRCommonLoadingView::instanceCommonLoadingView();
+        overlay->setParent(window);
+        overlay->show(QStringLiteral("正在退出"));
+        QPointer<LMRMultiColorLoadingIndicator> indicator = overlay->loadingView();
+        overlay->removeFromSuperview();
+        QVERIFY(!indicator->isAnimating());
+        QVERIFY(!overlay->parentWidget());
+        QCOMPARE(Scheduler::instance().pendingCount(), 0);
+    }
+
+    void tipColoursByType_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("0") << 0 << "#000000";
+        QTest::newRow("success") << 1 << "#00ab65";
+        QTest::newRow("failure") << 2 << "#ed342a";
+        QTest::newRow("plain") << 3 << "#000000";
+        QTest::newRow("7") << 7 << "#000000";
+    }
+
+    void tipColoursByType() {
+        QFETCH(int, type);
+        QFETCH(QString, colour);
+        LMRTipView tip(QStringLiteral("保存成功"), type);
+        QCOMPARE(tip.backgroundColor().name(), colour);
+        QVERIFY(qAbs(tip.backgroundColor().alphaF() - 0.95) < 0.01);
+        QCOMPARE(tip.cornerRadius(), 5.0);
+    }
+
+    void tipIsCentredByTheScreenWhateverItsParent_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("parentFrame");
+        QTest::newRow("empty text") << "" << Screen::bounds();
+        QTest::newRow("in an offset view") << "" << QRect(0, 64, 375, 554);
+        QTest::newRow("two lines") << "保存成功\n(๑•ᴗ•๑)" << Screen::bounds();
+    }
+
+    void tipIsCentredByTheScreenWhateverItsParent() {
+        QFETCH(QString, text);
+        QFETCH(QRect, parentFrame);
+        auto* parent = new QWidget(window);
+        parent->setGeometry(parentFrame);
+        parent->show();
+        auto* tip = new LMRTipView(text, LMRTipTypeSuccess, parent);
+        nextTurn();
+        QVERIFY(tip->isVisible());
+        if (text.isEmpty()) QCOMPARE(tip->size(), QSize(28, 32));
+        QVERIFY(tip->height() > 32 || text.isEmpty());
+        QVERIFY(closeTo(QRectF(tip->geometry()).center(), QRectF(Screen::bounds()).center()));
+        QCOMPARE(tip->label()->geometry(), QRect(QPoint(), tip->size()));
+    }
+
+    void tipPopsInStaysAndTakesItselfAway() {
+        QPointer<LMRTipView> tip = new LMRTipView(QStringLiteral("获取失败！"), LMRTipTypeFailure);
+        tip->setParent(window);
+        nextTurn();
+        QVERIFY(tip->isVisible());
+        QVERIFY(!drawnPlainly(tip));
+        advance(304);
+        QVERIFY(drawnPlainly(tip));
+        testsupport::saveScreenshot(window, "shell-tip-failure");
+        advance(1396);
+        QVERIFY(drawnPlainly(tip)); // 1.4 s in full view
+        advance(200);
+        QVERIFY(!drawnPlainly(tip));
+        QVERIFY(!gone(tip));
+        advance(216);
+        QVERIFY(gone(tip));
+    }
+
+    void overlaysThatGoAwayEarlyLeaveNothingBehind() {
+        QPointer<LMRTipView> tip = new LMRTipView(QStringLiteral("x"), 1, window);
+        QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+        overlay->setParent(window);
+        overlay->show(QStringLiteral("上传中"));
+        overlay->hide(QStringLiteral("上传失败"));
+        QPointer<LMROpenScreenView> start = LMROpenScreenView::instanceScreenView();
+        start->hideOpenScreen();
+        start->setParent(window);
+        delete tip;
+        delete overlay;
+        delete start;
+        advance(4000); // their delayed steps must not reach them
+        QCOMPARE(ViewAnimation::runningCount(), 0);
+    }
+
+    void footerStartsAndStops() {
+        LMRLoadingFooterCollectionReusableView footer;
+        footer.resize(375, 40);
+        footer.show();
+        footer.start();
+        footer.start();
+        QVERIFY(footer.activityIndicator()->isAnimating());
+        QVERIFY(
+            closeTo(QRectF(footer.activityIndicator()->geometry()).center(), QRectF(footer.rect()).center()));
+        footer.stop();
+        QVERIFY(!footer.activityIndicator()->isAnimating());
+        QVERIFY(footer.activityIndicator()->isHidden());
+        footer.stop();
+        QVERIFY(!footer.activityIndicator()->isAnimating());
+    }
+};
+
+LUMORA_TEST(OverlaysTest)
+#include "tst_overlays.moc"
