@@ -14,6 +14,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
+#include "shell/LMROpenScreenView.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QMetaObject>
@@ -92,6 +93,8 @@ void LMRMainViewController::viewDidLoad() {
         center.addObserver(this, QString::fromLatin1(name),
                            [this](const platform::Notification&) { reloadTags(); });
     viewDidLayoutSubviews();
+    // The start screen covers every tab.
+    LMROpenScreenView::showOver(tabBarController());
 }
 
 void LMRMainViewController::buildTitleView() {

@@ -1,7 +1,6 @@
 #include "LMRPhotoListCollectionViewCell.h"
 
 #include "LMRPhotoAlbumHelper.h"
-#include "PicturesUi.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
 #include "platform/GestureRecognizer.h"
@@ -9,6 +8,8 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/View.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRAnimateHelper.h"
 
 namespace {
 constexpr int kMargin = 5;
@@ -69,10 +70,10 @@ void LMRPhotoListCollectionViewCell::setLiked(bool liked) {
 
 void LMRPhotoListCollectionViewCell::tapLiked() {
     if (!Function::login()) {
-        pictures::presentLogin(this);
+        presentLoginViewController(this);
         return;
     }
-    pictures::springWithView(likedImageView, 0.5);
+    LMRAnimateHelper::springWithView(likedImageView, 0.5);
     const QString title = listModel ? listModel->title : QString();
     const QString cover = listModel ? listModel->coverImage : QString();
     const auto next =

@@ -4,6 +4,8 @@
 #include "pictures/LMRMainViewController.h"
 #include "platform/ImageView.h"
 #include "platform/NotificationCenter.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/LMRTabBarController.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
@@ -174,7 +176,8 @@ private slots:
         QVERIFY(w->api.waitFor(before + 2, "/picture/theme"));
     }
 
-    void screenshotOfTheAlbumsTab() {
+    // The first tab of the shell, under the start screen until it fades.
+    void theAlbumsTabOpensUnderTheStartScreen() {
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(12, 6))));
         w->api.on(
             "GET", "/startup/slider",
@@ -186,14 +189,28 @@ private slots:
                                              {"id", 1},
                                              {"coverImage", albums::album(4, 1).value("coverImage")}}}}})
                     .toJson()));
-        showHome();
+        auto* tabs = new LMRTabBarController;
+        w->window = new platform::Window;
+        w->window->setRootViewController(tabs);
+        w->window->makeKeyAndVisible();
+        w->nav = qobject_cast<platform::NavigationController*>(tabs->viewControllers().value(0));
+        QVERIFY(w->nav);
+        home = qobject_cast<LMRMainViewController*>(w->nav->viewControllers().value(0));
+        QVERIFY(home);
+        w->list = home->allCollectionView();
+        QVERIFY(w->list);
+        QPointer<LMROpenScreenView> start = tabs->view()->findChild<LMROpenScreenView*>();
+        QVERIFY(start && start->isVisible());
         QVERIFY(w->settled());
         QVERIFY(QTest::qWaitFor([&] {
             for (int i = 0; i < 2; ++i)
                 if (!w->cell(i) || w->cell(i)->frontCover->image().isNull()) return false;
             return true;
         }));
+        platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
+                                                100);
         QTest::qWait(200);
+        QVERIFY(!start || !start->isVisible());
         QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest").isEmpty());
     }
 };
