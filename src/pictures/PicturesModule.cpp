@@ -1,6 +1,7 @@
 #include "PicturesModule.h"
 
 #include "LMRMainViewController.h"
+#include "LMRPhotoBrowserViewController.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/LMRCarouselView.h"
@@ -20,4 +21,6 @@ void registerPicturesModule() {
     LMRCarouselView::setNewsItemReader(&readSlide);
     shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRPhotoBrowserViewController"),
+                               &LMRPhotoBrowserViewController::makeFromArgs);
 }
