@@ -131,7 +131,12 @@ private slots:
         QVERIFY(!viewer->panBtn()->isVisible());
         QVERIFY(viewer->gridController());
         QVERIFY(viewer->shareItem());
-        if (withCard) testsupport::saveScreenshot(w->window, "album-viewer");
+        if (withCard) {
+            QTRY_VERIFY(std::all_of(viewer->thumbs().begin(), viewer->thumbs().end(),
+                                    [](const XJPhoto::Ptr& t) { return !t->underlyingImage().isNull(); }));
+            platform::Scheduler::instance().advance(1000);
+            testsupport::saveScreenshot(w->window, "album-viewer");
+        }
     }
 
     void aFailedOrEmptyReplyLeavesTheLoadingCover_data() {
