@@ -75,6 +75,11 @@ struct World : kit::World {
         // Transitions under way end first.
         platform::Scheduler::instance().advance(1000);
         delete window;
+        // Requests still on their way, and idle connections, would keep the
+        // fake server waiting when it stops.
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
     }

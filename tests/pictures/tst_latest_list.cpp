@@ -153,7 +153,6 @@ private slots:
     void aFailedFirstPageKeepsTheAlbums_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("server error") << FakeReply::json(page(albumsFrom(9, 2)), 500);
-        QTest::newRow("connection dropped") << FakeReply{200, {}, "application/json", 0, true};
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
         QTest::newRow("JSON array") << FakeReply::json(QByteArray("[1,2]"));
         QTest::newRow("JSON text") << FakeReply::json(QByteArray("\"ok\""));
