@@ -343,22 +343,9 @@ private slots:
     }
 
     void screenshotOfTheLatestList() {
-        w->api.on(
-            "GET", "/startup/slider",
-            FakeReply::json(
-                QJsonDocument(
-                    QJsonObject{{"code", 1},
-                                {"data", QJsonArray{QJsonObject{
-                                             {"type", "post"},
-                                             {"id", 1},
-                                             {"coverImage", albums::album(6, 1).value("coverImage")}}}}})
-                    .toJson()));
+        w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(6)));
         firstPage(12, 4);
-        QVERIFY(QTest::qWaitFor([&] {
-            for (int i = 0; i < 3; ++i)
-                if (!w->cell(i) || w->cell(i)->frontCover->image().isNull()) return false;
-            return true;
-        }));
+        QVERIFY(w->coversShown(3));
         QVERIFY(pictures::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
         QTest::qWait(100);
         // The card's texts are white on its dark bar.
