@@ -3,12 +3,19 @@
 #include "LMRDownloadListModel.h"
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
+#include "LMRLikedModel.h"
+#include "LMRPhotoListModel.h"
 #include "LMRPropertyTestViewController.h"
+#include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
 
 void registerPicturesRecords() {
     LMRDownloadListModel::registerForArchiving();
+    LMRPhotoListModel::registerForArchiving();
+    LMRLikedModel::registerForArchiving();
+    LMRLikedAlbumModel::registerForArchiving();
+    LMRNewsCarouselModel::registerForArchiving();
 }
 
 void installDownloads() {

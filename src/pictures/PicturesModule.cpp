@@ -1,0 +1,23 @@
+#include "PicturesModule.h"
+
+#include "LMRMainViewController.h"
+#include "PicturesRecords.h"
+#include "core/LMRNewsCarouselModel.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
+
+namespace {
+std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::CodablePtr& record) {
+    const auto slide = std::dynamic_pointer_cast<LMRNewsCarouselModel>(record);
+    if (!slide) return std::nullopt;
+    return LMRCarouselView::NewsCarouselItem{slide->type, slide->pid, slide->aid, slide->url,
+                                             slide->coverImage};
+}
+} // namespace
+
+void registerPicturesModule() {
+    registerPicturesRecords();
+    LMRCarouselView::setNewsItemReader(&readSlide);
+    shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
+}
