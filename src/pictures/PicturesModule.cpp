@@ -1,6 +1,8 @@
 #include "PicturesModule.h"
 
+#include "LMRLeaderboardListCollectionView.h"
 #include "LMRMainViewController.h"
+#include "ListPage.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/LMRCarouselView.h"
@@ -20,4 +22,9 @@ void registerPicturesModule() {
     LMRCarouselView::setNewsItemReader(&readSlide);
     shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
+    using Leaderboard = LMRLeaderboardListCollectionView;
+    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
+        return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },
+                                                   {}, [](Leaderboard* l) { l->reload(); });
+    });
 }
