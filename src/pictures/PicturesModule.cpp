@@ -1,6 +1,7 @@
 #include "PicturesModule.h"
 
 #include "LMRLeaderboardListCollectionView.h"
+#include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
 #include "ListPage.h"
 #include "PicturesRecords.h"
@@ -22,6 +23,8 @@ void registerPicturesModule() {
     LMRCarouselView::setNewsItemReader(&readSlide);
     shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
     using Leaderboard = LMRLeaderboardListCollectionView;
     shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
         return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },
