@@ -1,4 +1,5 @@
 #include "pictures/LMRTagViewController.h"
+#include "pictures/PicturesModule.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     // records and application hooks (shell::AppHooks) here, before the
     // delegate builds the shell.
     // ---------------------------------------------------------------------
+    registerPicturesModule();
     installDownloads();
     installPropertyTest();
     registerThemesScreens();

@@ -7,6 +7,7 @@
 #include "pictures/PicturesModule.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
+#include "platform/ImageView.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
@@ -43,6 +44,13 @@ inline QByteArray page(const QList<QJsonObject>& albums) {
         .toJson(QJsonDocument::Compact);
 }
 
+// A slider of one banner whose picture is album `id`'s cover.
+inline QByteArray sliderShowing(qint64 id) {
+    const QJsonObject banner{{"type", "post"}, {"id", 1}, {"coverImage", album(id, 1).value("coverImage")}};
+    return QJsonDocument(QJsonObject{{"code", 1}, {"data", QJsonArray{banner}}})
+        .toJson(QJsonDocument::Compact);
+}
+
 // Albums id, id-1, ... with falling times.
 inline QList<QJsonObject> albumsFrom(qint64 firstId, int n) {
     QList<QJsonObject> out;
@@ -75,6 +83,11 @@ struct World : kit::World {
         // Transitions under way end first.
         platform::Scheduler::instance().advance(1000);
         delete window;
+        // Requests still on their way, and idle connections, would keep the
+        // fake server waiting when it stops.
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
     }
@@ -115,6 +128,15 @@ struct World : kit::World {
     LMRPhotoListCollectionViewCell* cell(int item) {
         list->layoutIfNeeded();
         return qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, item}));
+    }
+
+    // Waits for the covers of the first `n` cards to arrive.
+    bool coversShown(int n) {
+        return QTest::qWaitFor([&] {
+            for (int i = 0; i < n; ++i)
+                if (!cell(i) || cell(i)->frontCover->image().isNull()) return false;
+            return true;
+        });
     }
 
     // Scrolls to within 200 pt of the end.

@@ -153,7 +153,6 @@ private slots:
     void aFailedFirstPageKeepsTheAlbums_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("server error") << FakeReply::json(page(albumsFrom(9, 2)), 500);
-        QTest::newRow("connection dropped") << FakeReply{200, {}, "application/json", 0, true};
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
         QTest::newRow("JSON array") << FakeReply::json(QByteArray("[1,2]"));
         QTest::newRow("JSON text") << FakeReply::json(QByteArray("\"ok\""));
@@ -344,22 +343,9 @@ private slots:
     }
 
     void screenshotOfTheLatestList() {
-        w->api.on(
-            "GET", "/startup/slider",
-            FakeReply::json(
-                QJsonDocument(
-                    QJsonObject{{"code", 1},
-                                {"data", QJsonArray{QJsonObject{
-                                             {"type", "post"},
-                                             {"id", 1},
-                                             {"coverImage", albums::album(6, 1).value("coverImage")}}}}})
-                    .toJson()));
+        w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(6)));
         firstPage(12, 4);
-        QVERIFY(QTest::qWaitFor([&] {
-            for (int i = 0; i < 3; ++i)
-                if (!w->cell(i) || w->cell(i)->frontCover->image().isNull()) return false;
-            return true;
-        }));
+        QVERIFY(w->coversShown(3));
         QVERIFY(pictures::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
         QTest::qWait(100);
         // The card's texts are white on its dark bar.

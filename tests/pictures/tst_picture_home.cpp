@@ -179,16 +179,7 @@ private slots:
     // The first tab of the shell, under the start screen until it fades.
     void theAlbumsTabOpensUnderTheStartScreen() {
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(12, 6))));
-        w->api.on(
-            "GET", "/startup/slider",
-            FakeReply::json(
-                QJsonDocument(
-                    QJsonObject{{"code", 1},
-                                {"data", QJsonArray{QJsonObject{
-                                             {"type", "post"},
-                                             {"id", 1},
-                                             {"coverImage", albums::album(4, 1).value("coverImage")}}}}})
-                    .toJson()));
+        w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(4)));
         auto* tabs = new LMRTabBarController;
         w->window = new platform::Window;
         w->window->setRootViewController(tabs);
@@ -202,11 +193,7 @@ private slots:
         QPointer<LMROpenScreenView> start = tabs->view()->findChild<LMROpenScreenView*>();
         QVERIFY(start && start->isVisible());
         QVERIFY(w->settled());
-        QVERIFY(QTest::qWaitFor([&] {
-            for (int i = 0; i < 2; ++i)
-                if (!w->cell(i) || w->cell(i)->frontCover->image().isNull()) return false;
-            return true;
-        }));
+        QVERIFY(w->coversShown(2));
         platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
                                                 100);
         QTest::qWait(200);
