@@ -1,5 +1,6 @@
 #include "LMRPhotoListModel.h"
 
+#include "LMRLeaderboardListModel.h"
 #include "core/Coerce.h"
 
 void LMRPhotoListModel::registerForArchiving() {
@@ -16,6 +17,16 @@ void LMRPhotoListModel::initWithModel(const QVariantMap& j) {
     like = toString(j.value("like"));
     liked = toInt(j.value("liked"));
     postTime = toInt(j.value("postTime"));
+}
+
+void LMRPhotoListModel::initWithLeaderboardModel(const LMRLeaderboardListModel& row) {
+    title = row.title;
+    dataID = row.dataID;
+    coverImage = row.coverImage;
+    count = row.count;
+    like = row.like;
+    liked = row.liked;
+    postTime = 0;
 }
 
 QList<LMRPhotoListModelPtr> LMRPhotoListModel::modelsFromArray(const QVariantList& data) {

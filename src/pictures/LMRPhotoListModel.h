@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class LMRLeaderboardListModel;
+
 // One album card of the latest and recommended lists, as /picture/special
 // sends it; archived under its JSON keys (KeyPhotoList, KeyRecommendPhotoList).
 class LMRPhotoListModel : public platform::Codable {
@@ -16,6 +18,8 @@ public:
     explicit LMRPhotoListModel(const QVariantMap& json) { initWithModel(json); }
 
     void initWithModel(const QVariantMap& json);
+    // The card of a leaderboard row (it has no post time).
+    void initWithLeaderboardModel(const LMRLeaderboardListModel& row);
     static void registerForArchiving();
     // One card per object of a reply's `data`, in order; other elements are skipped.
     static QList<std::shared_ptr<LMRPhotoListModel>> modelsFromArray(const QVariantList& data);

@@ -1,7 +1,10 @@
 #include "PicturesModule.h"
 
+#include "LMRLeaderboardListCollectionView.h"
+#include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
 #include "LMRPhotoBrowserViewController.h"
+#include "ListPage.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/LMRCarouselView.h"
@@ -23,4 +26,11 @@ void registerPicturesModule() {
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRPhotoBrowserViewController"),
                                &LMRPhotoBrowserViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
+    using Leaderboard = LMRLeaderboardListCollectionView;
+    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
+        return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },
+                                                   {}, [](Leaderboard* l) { l->reload(); });
+    });
 }

@@ -3,6 +3,7 @@
 #include "LMRDownloadListModel.h"
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
+#include "LMRLeaderboardListModel.h"
 #include "LMRLikedModel.h"
 #include "LMRPhotoListModel.h"
 #include "LMRPropertyTestViewController.h"
@@ -14,6 +15,7 @@ void registerPicturesRecords() {
     LMRDownloadListModel::registerForArchiving();
     LMRPhotoListModel::registerForArchiving();
     LMRLikedModel::registerForArchiving();
+    LMRLeaderboardListModel::registerForArchiving();
     LMRLikedAlbumModel::registerForArchiving();
     LMRNewsCarouselModel::registerForArchiving();
 }
