@@ -1,3 +1,6 @@
+#include "pictures/LMRTagViewController.h"
+#include "pictures/PicturesModule.h"
+#include "pictures/PicturesRecords.h"
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/AppDelegate.h"
@@ -72,9 +75,12 @@ int main(int argc, char** argv) {
     // ---------------------------------------------------------------------
     // Subsystems register their screens (shell::ScreenRegistry), archived
     // records and application hooks (shell::AppHooks) here, before the
-    // delegate builds the shell. For example:
-    //     registerPicturesModule();
+    // delegate builds the shell.
     // ---------------------------------------------------------------------
+    registerPicturesModule();
+    installDownloads();
+    installPropertyTest();
+    registerThemesScreens();
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(options);

@@ -5,13 +5,13 @@
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/ScrollView.h"
+#include "shell/ListPaging.h"
 
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 constexpr double kPageTimeout = 30;
-constexpr qreal kLoadMoreDistance = 200;
 } // namespace
 
 AlbumListPaging::AlbumListPaging(std::function<void()> reload, QObject* parent)
@@ -109,9 +109,7 @@ void AlbumListPaging::replied(const QVariant& body, bool more, quint64 generatio
 }
 
 void AlbumListPaging::loadMoreIfNeeded(const platform::ScrollView* list) {
-    const qreal y = list->contentOffset().y();
-    if (!(y > 0 && list->contentSize().height() - y < list->boundsSize().height() + kLoadMoreDistance))
-        return;
+    if (!shell::ListPaging::isNearTheEnd(*list)) return;
     if (m_requestStatus == LMRRequestStatusLoading || m_noMore) return;
     if (m_keywork.isEmpty() && !m_tid.isEmpty())
         themePictureByUpdate(true);

@@ -63,8 +63,7 @@ void LMRDownloadManager::deletePhotoCollection(const LMRDownloadListModelPtr& re
 LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListModelPtr& record) {
     if (!record) return {};
     if (auto existing = recordForDataID(record->dataID)) {
-        if (existing->status() != LMRDownloadStatusDone)
-            existing->continueDownloadImages();
+        if (existing->status() != LMRDownloadStatusDone) existing->continueDownloadImages();
         return existing;
     }
     downloadList().prepend(record);

@@ -7,8 +7,7 @@ namespace {
 QStringList urlList(const QVariant& value) {
     QStringList out;
     for (const QVariant& v : value.toList())
-        if (v.typeId() == QMetaType::QString)
-            out << v.toString();
+        if (v.typeId() == QMetaType::QString) out << v.toString();
     return out;
 }
 } // namespace

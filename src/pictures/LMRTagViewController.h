@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class LMRTagsListCollectionView;
+#include "LMRTagsListCollectionView.h"
 
 // The stand-alone themes screen: the themes grid as its whole body.
 class LMRTagViewController : public platform::ViewController {

@@ -15,6 +15,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TextField.h"
+#include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -187,10 +188,7 @@ void LMRTagsListCollectionView::showSignInAlert() {
 }
 
 void LMRTagsListCollectionView::presentSignIn() {
-    auto* owner = platform::ViewController::viewControllerOf(this);
-    if (!owner) return;
-    auto* login = shell::ScreenRegistry::make(QStringLiteral("LMRLoginViewController"));
-    owner->presentViewController(new platform::NavigationController(login), true);
+    presentLoginViewController(this);
 }
 
 void LMRTagsListCollectionView::searchBarSearchButtonClicked() {

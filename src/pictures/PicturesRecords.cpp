@@ -3,13 +3,22 @@
 #include "LMRDownloadListModel.h"
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
+#include "LMRLeaderboardListModel.h"
+#include "LMRLikedModel.h"
+#include "LMRPhotoListModel.h"
 #include "LMRPropertyTestViewController.h"
+#include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/ScreenRegistry.h"
 
 void registerPicturesRecords() {
     LMRDownloadListModel::registerForArchiving();
+    LMRPhotoListModel::registerForArchiving();
+    LMRLikedModel::registerForArchiving();
+    LMRLeaderboardListModel::registerForArchiving();
+    LMRLikedAlbumModel::registerForArchiving();
+    LMRNewsCarouselModel::registerForArchiving();
 }
 
 void installDownloads() {

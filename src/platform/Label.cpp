@@ -30,6 +30,8 @@ void Label::setTextColor(const QColor& color) {
     m_color = color;
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
+    // Inside a list's viewport the foreground role is Text.
+    pal.setColor(QPalette::Text, color);
     setPalette(pal);
     render();
 }

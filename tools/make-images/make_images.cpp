@@ -325,6 +325,24 @@ void propertyTestPictures() {
 
 } // namespace
 
+// The dividers between the picture home's title buttons, and the picture-count
+// mark of the album cards.
+void titleBar() {
+    QImage line = canvas(2, 46);
+    line.setDevicePixelRatio(2.0);
+    {
+        QPainter p(&line);
+        p.fillRect(QRectF(0, 0, 1, 23), QColor("#9CC8E6"));
+    }
+    save("paint-type-dividing-line-1", line);
+    icon("album-count-small", 14, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(s * 0.28, s * 0.14, s * 0.6, s * 0.56), 1.5, 1.5);
+        p.drawPolyline(QPolygonF{QPointF(s * 0.12, s * 0.34), QPointF(s * 0.12, s * 0.86), QPointF(s * 0.7, s * 0.86)});
+    });
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -337,5 +355,6 @@ int main(int argc, char** argv) {
     posters();
     shareIcons();
     propertyTestPictures();
+    titleBar();
     return 0;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/KeyedArchiver.h"
+
+#include <QString>
+#include <QVariantMap>
+
+// One slide of the picture home's carousel and of the news carousel, as the
+// start-up slider sends it; lists of these are cached under KeyNewsCarousel.
+class LMRNewsCarouselModel : public platform::Codable {
+public:
+    static constexpr const char* ClassName = "LMRNewsCarouselModel";
+
+    enum LMRNewsCarouselType : qint64 {
+        LMRNewsCarouselTypePost = 0,
+        LMRNewsCarouselTypeActivity = 1,
+        LMRNewsCarouselTypeAD = 2,
+    };
+
+    LMRNewsCarouselModel() = default;
+    explicit LMRNewsCarouselModel(const QVariantMap& json) { initWithModel(json); }
+
+    void initWithModel(const QVariantMap& json);
+    // "post" 0, "activity" 1, "ad" 2, anything else 1.
+    static qint64 carouselTypeString(const QString& type);
+    static void registerForArchiving();
+
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
+    void initWithCoder(const platform::KeyedDecoder& coder) override;
+
+    qint64 type = LMRNewsCarouselTypeActivity;
+    QString pid;
+    QString url;
+    QString coverImage;
+    qint64 aid = 0;
+};
+
+using LMRNewsCarouselModelPtr = std::shared_ptr<LMRNewsCarouselModel>;

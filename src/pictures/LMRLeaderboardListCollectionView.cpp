@@ -1,0 +1,221 @@
+#include "LMRLeaderboardListCollectionView.h"
+
+#include "LMRPhotoAlbumHelper.h"
+#include "PictureListParts.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/Geometry.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/ViewAnimation.h"
+#include "shell/ScreenRegistry.h"
+
+#include <algorithm>
+
+namespace {
+class LeaderboardFlowLayout : public platform::CollectionViewFlowLayout {
+public:
+    LeaderboardFlowLayout() {
+        const double w = platform::Screen::width();
+        setItemSize(QSizeF(w, w / 730 * 424 + 5));
+        setMinimumLineSpacing(0);
+        setMinimumInteritemSpacing(0);
+    }
+};
+
+const QColor kFourthOnward = QColor::fromHsvF(0.9, 0.69, 0.69, 1);
+
+LMRPhotoListModelPtr cardOf(const LMRLeaderboardListModel& row) {
+    auto card = std::make_shared<LMRPhotoListModel>();
+    card->initWithLeaderboardModel(row);
+    return card;
+}
+} // namespace
+
+LMRLeaderboardListCollectionViewCell::LMRLeaderboardListCollectionViewCell(QWidget* parent)
+    : LMRPhotoListCollectionViewCell(parent) {
+    leaderboardView = new QWidget(contentView());
+    leaderboardImage = new platform::ImageView(leaderboardView);
+    leaderboardImage->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    leaderboardLabel = new platform::Label(leaderboardView);
+    leaderboardLabel->setAlignment(Qt::AlignCenter);
+    leaderboardLabel->setTextColor(Qt::white);
+    QFont font;
+    font.setPixelSize(15);
+    font.setBold(true);
+    leaderboardLabel->setFont(font);
+}
+
+void LMRLeaderboardListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    LMRPhotoListCollectionViewCell::resizeEvent(event);
+    leaderboardView->setGeometry(15, 5, 36, 44);
+    leaderboardImage->setGeometry(0, 0, 36, 44);
+    leaderboardLabel->setGeometry(0, 6, 36, 24);
+    leaderboardView->raise();
+}
+
+LMRLeaderboardFootCollectionReusableView::LMRLeaderboardFootCollectionReusableView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    m_retryButton = new platform::Button(this);
+    m_retryButton->setTitle(QStringLiteral("加载失败，点击重新加载"));
+    m_retryButton->setTitleColor(Qt::white);
+    m_retryButton->setBackgroundColor(Qt::transparent);
+    m_retryButton->hide();
+    connect(m_retryButton, &platform::Button::clicked, this, &LMRLeaderboardFootCollectionReusableView::retryTapped);
+}
+
+void LMRLeaderboardFootCollectionReusableView::showLoading() {
+    m_retryButton->hide();
+    if (!m_activityView) {
+        m_activityView =
+            new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, this);
+        m_activityView->setGeometry(width() / 2 - 10, 2, 20, 20);
+    }
+    m_activityView->startAnimating();
+}
+
+void LMRLeaderboardFootCollectionReusableView::hideLoading() {
+    m_retryButton->hide();
+    if (m_activityView) m_activityView->stopAnimating();
+}
+
+void LMRLeaderboardFootCollectionReusableView::showRetry() {
+    hideLoading();
+    m_retryButton->setGeometry(rect());
+    m_retryButton->show();
+    m_retryButton->raise();
+}
+
+LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LeaderboardFlowLayout, parent) {
+    setDataSource(this);
+    setDelegate(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(QMarginsF(0, 8, 0, 10));
+    setAlwaysBounceVertical(true);
+    registerCell<LMRLeaderboardListCollectionViewCell>(kCellIdentifier);
+    registerSupplementaryView<LMRLeaderboardFootCollectionReusableView>(platform::ElementKind::Footer,
+                                                                        kFooterIdentifier);
+    flowLayout()->setFooterReferenceSize(QSizeF(platform::Screen::width(), 24));
+}
+
+void LMRLeaderboardListCollectionView::reload() {
+    m_requestStatus = 1;
+    m_leaderboardData.clear();
+    platform::CollectionView::reloadData();
+    const auto failed = [this] {
+        m_requestStatus = 3;
+        platform::CollectionView::reloadData();
+    };
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLApiLeaderboard(), Function::commonParameters({}),
+        [this, failed](const HTTPOperationPtr& op, const QVariant&) {
+            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+            if (!reply.isJson()) return failed();
+            if (reply.isSuccess())
+                for (const QVariant& element : reply.data().toList())
+                    if (element.typeId() == QMetaType::QVariantMap)
+                        m_leaderboardData.append(std::make_shared<LMRLeaderboardListModel>(element.toMap()));
+            m_requestStatus = 2;
+            platform::CollectionView::reloadData();
+            layoutIfNeeded();
+            reloadCellAnimation();
+        },
+        [failed](const HTTPOperationPtr&, const HTTPError&) { failed(); });
+}
+
+void LMRLeaderboardListCollectionView::reloadCellAnimation() {
+    QList<QPair<int, LMRLeaderboardListCollectionViewCell*>> rows;
+    for (platform::CollectionViewCell* cell : visibleCells())
+        if (auto* row = qobject_cast<LMRLeaderboardListCollectionViewCell*>(cell))
+            if (const auto path = indexPathForCell(row)) rows.append({path->item, row});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int x = int(platform::Screen::width());
+    for (int k = 0; k < rows.size(); ++k) {
+        LMRLeaderboardListCollectionViewCell* cell = rows[k].second;
+        QWidget* content = cell->contentView();
+        const QRect home = content->geometry();
+        platform::setFrame(content, home.translated(x, 0));
+        platform::setScale(cell->leaderboardView, 0.2);
+        platform::ViewAnimation::animateSpring(
+            500, 50 * k, 0.85, 0, [content, home] { platform::setFrame(content, home); }, {}, content);
+        QWidget* badge = cell->leaderboardView;
+        platform::ViewAnimation::animateSpring(
+            1000, 150 * k, 0.45, 0, [badge] { platform::setScale(badge, 1); }, {}, badge);
+    }
+}
+
+LMRLeaderboardFootCollectionReusableView* LMRLeaderboardListCollectionView::footerView() const {
+    return qobject_cast<LMRLeaderboardFootCollectionReusableView*>(
+        supplementaryView(platform::ElementKind::Footer, 0));
+}
+
+int LMRLeaderboardListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return int(m_leaderboardData.size());
+}
+
+platform::CollectionViewCell*
+LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRLeaderboardListCollectionViewCell*>(
+        dequeueReusableCell(kCellIdentifier, indexPath));
+    const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
+    cell->setDelegate(this);
+    if (!row) return cell;
+    static const char* const badges[] = {"no1-icon", "no2-icon", "no3-icon", "no4-icon"};
+    const int r = indexPath.item;
+    cell->leaderboardImage->setImage(platform::Images::named(badges[qMin(r, 3)]));
+    cell->leaderboardLabel->setTextColor(r < 3 ? QColor(Qt::white) : kFourthOnward);
+    cell->leaderboardLabel->setText(QString::number(r + 1));
+    cell->photoTitle->setText(row->title);
+    cell->picLabel->setText(row->count);
+    cell->frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(row->coverImage, 0)));
+    const bool liked = LMRPhotoAlbumHelper::likedRecordWithDataID(row->dataID) != nullptr;
+    cell->setLiked(liked);
+    cell->likedLabel->setText(QString::number(coerce::toInt(row->like) + (liked ? 1 : 0)));
+    cell->listModel = cardOf(*row);
+    cell->dataID = row->dataID;
+    return cell;
+}
+
+void LMRLeaderboardListCollectionView::tapLiked(LMRPhotoListCollectionViewCell* cell) {
+    if (!cell || !cell->listModel) return;
+    cell->listModel->like = cell->likedLabel->text();
+    cell->likedLabel->setText(cell->listModel->like);
+}
+
+platform::CollectionReusableView*
+LMRLeaderboardListCollectionView::viewForSupplementaryElement(platform::CollectionView*,
+                                                              platform::ElementKind kind,
+                                                              const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    auto* footer = static_cast<LMRLeaderboardFootCollectionReusableView*>(
+        dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));
+    // A failed load offers a retry instead of spinning for ever.
+    if (!footer->property("retryWired").toBool()) {
+        footer->setProperty("retryWired", true);
+        connect(footer, &LMRLeaderboardFootCollectionReusableView::retryTapped, this,
+                &LMRLeaderboardListCollectionView::reload);
+    }
+    if (m_requestStatus == 2)
+        footer->hideLoading();
+    else if (m_requestStatus == 3)
+        footer->showRetry();
+    else
+        footer->showLoading();
+    return footer;
+}
+
+void LMRLeaderboardListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                                const platform::IndexPath& indexPath) {
+    const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
+    if (!row) return;
+    pushFromOwner(this, shell::ScreenRegistry::make(
+                            QStringLiteral("LMRPhotoBrowserViewController"),
+                            {{QStringLiteral("dataID"), row->dataID},
+                             {QStringLiteral("listModel"), platform::recordVariant(cardOf(*row))}}));
+}

@@ -1,0 +1,261 @@
+#include "LMRLikedViewController.h"
+
+#include "LMRPhotoAlbumHelper.h"
+#include "PictureListParts.h"
+#include "core/Function.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/SpringfoldWrapper.h"
+
+namespace {
+void showNetworkActivity(bool on) {
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(on);
+}
+} // namespace
+
+LMRLikedListCollectionViewCell::LMRLikedListCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    QWidget* content = contentView();
+    bgView = new platform::View(content);
+    bgView->setBackgroundColor(QColor(0x2A, 0x39, 0x46));
+    bgView->setCornerRadius(8);
+    frontCover = new platform::ImageView(bgView);
+    frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    auto* bar = new platform::View(bgView);
+    bar->setObjectName("titleBar");
+    bar->setBackgroundColor(QColor(0, 0, 0, 110));
+    photoTitle = new platform::Label(bar);
+    photoTitle->setTextColor(Qt::white);
+    QFont font;
+    font.setPixelSize(14);
+    photoTitle->setFont(font);
+    likedImageView = new platform::ImageView(bar);
+    likedImageView->setImage(platform::Images::named("liked-red-small"));
+    tapLikedView = new QWidget(bar);
+    auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { tapLiked(); });
+    tap->addToView(tapLikedView);
+}
+
+void LMRLikedListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const int w = width();
+    const int h = height() - 5;
+    bgView->setGeometry(0, 0, w, h);
+    frontCover->setGeometry(0, 0, w, h);
+    auto* bar = bgView->findChild<QWidget*>("titleBar");
+    bar->setGeometry(0, h - 30, w, 30);
+    likedImageView->setGeometry(w - 30, 8, 14, 14);
+    photoTitle->setGeometry(8, 0, w - 46, 30);
+    tapLikedView->setGeometry(w - 44, 0, 44, 30);
+    tapLikedView->raise();
+}
+
+void LMRLikedListCollectionViewCell::tapLiked() {
+    if (!Function::login()) {
+        presentLoginViewController(this);
+        return;
+    }
+    if (auto* d = delegate()) d->tapLiked(this);
+}
+
+void LMRLikedListCollectionViewCell::prepareForReuse() {
+    frontCover->cancelImageLoad();
+    frontCover->setImage({});
+}
+
+LMRLikedListCollectionViewFlowLayout::LMRLikedListCollectionViewFlowLayout() {
+    const double w = platform::Screen::width() - 10;
+    setItemSize(QSizeF(w, w / 73 * 39 + 5));
+    setMinimumLineSpacing(5);
+    setSectionInset(QMarginsF(5, 0, 5, 0));
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 44));
+}
+
+LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRLikedListCollectionViewFlowLayout, parent) {
+    setDelegate(this);
+    setDataSource(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(QMarginsF(0, 5, 0, 10));
+    setAlwaysBounceVertical(true);
+    registerCell<LMRLikedListCollectionViewCell>(kCellIdentifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      kFooterIdentifier);
+    auto* wrapper = new SpringfoldWrapper(this);
+    QPointer<LMRLikedListCollectionView> self(this);
+    wrapper->setDidPullToRefresh([self] {
+        if (self) self->loadPage(false);
+    });
+    m_bounceWrapper = wrapper;
+    addSubview(wrapper, QRectF());
+}
+
+LMRLikedListCollectionView::~LMRLikedListCollectionView() = default;
+
+SpringfoldWrapper* LMRLikedListCollectionView::bounceWrapper() const {
+    return m_bounceWrapper;
+}
+
+std::optional<QVariantList> LMRLikedListCollectionView::readPage(const QByteArray& body) {
+    const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+    if (!reply.isJson()) return std::nullopt;
+    m_replyCodeWasOne = reply.isSuccess();
+    m_noMoreBeforeReply = m_paging.noMore();
+    // Another code only ends the loading.
+    if (!m_replyCodeWasOne) return QVariantList{};
+    return shell::ListPaging::dataArray(body);
+}
+
+void LMRLikedListCollectionView::loadPage(bool more) {
+    m_paging.setStatus(shell::ListPaging::Loading);
+    QVariantMap parameters{{QStringLiteral("type"), QStringLiteral("4")}};
+    if (more) {
+        // Nothing to page after: the state stays 1 until a first page answers.
+        if (m_likedData.isEmpty()) return;
+        parameters.insert(shell::ListPaging::pagingKeys(m_likedData.last()->aid));
+    }
+    showNetworkActivity(true);
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLLikeMy();
+    request.parameters = parameters;
+    request.rawReplies = true;
+    request.read = [this](const QByteArray& body) { return readPage(body); };
+    const auto ended = [this] {
+        showNetworkActivity(false);
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
+    };
+    const auto onPage = [this, more, ended](const QVariantList& items) {
+        if (!m_replyCodeWasOne) {
+            m_paging.setNoMore(m_noMoreBeforeReply);
+        } else if (!items.isEmpty()) {
+            QList<LMRLikedAlbumModelPtr> page;
+            for (const QVariant& element : items)
+                if (element.typeId() == QMetaType::QVariantMap)
+                    page.append(std::make_shared<LMRLikedAlbumModel>(element.toMap()));
+            if (more)
+                m_likedData.append(page);
+            else
+                m_likedData = page;
+        }
+        if (m_replyCodeWasOne) platform::CollectionView::reloadData();
+        ended();
+    };
+    if (more)
+        m_paging.loadNextPage(request, this, onPage, ended);
+    else
+        m_paging.loadFirstPage(request, this, onPage, ended);
+}
+
+void LMRLikedListCollectionView::resetRefreshControl() {
+    if (m_bounceWrapper) m_bounceWrapper->stopLoadingAnimation();
+}
+
+int LMRLikedListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return int(m_likedData.size());
+}
+
+platform::CollectionViewCell*
+LMRLikedListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                   const platform::IndexPath& indexPath) {
+    auto* cell =
+        static_cast<LMRLikedListCollectionViewCell*>(dequeueReusableCell(kCellIdentifier, indexPath));
+    cell->setDelegate(this);
+    if (const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item)) {
+        cell->frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(item->coverImage, 0)));
+        cell->photoTitle->setText(item->title);
+    }
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRLikedListCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                        const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));
+    if (!footer) return nullptr;
+    m_footerView = footer;
+    showFooterState();
+    return footer;
+}
+
+void LMRLikedListCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_paging.noMore() || m_paging.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                          const platform::IndexPath& indexPath) {
+    const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item);
+    if (!item) return;
+    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                                    {{QStringLiteral("dataID"), QString::number(item->pid)}}));
+}
+
+void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_paging.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) {
+    const auto path = indexPathForCell(cell);
+    // A cell that has lost its row (reused, or its row already removed) must
+    // never unlike some other album.
+    if (!path || path->item < 0 || path->item >= m_likedData.size()) return;
+    const LMRLikedAlbumModelPtr item = m_likedData.takeAt(path->item);
+    LMRPhotoAlbumHelper::postPhotoLikedByID(item->pid, false);
+    LMRPhotoAlbumHelper::removeLikedRecord(LMRPhotoAlbumHelper::likedRecordWithAlbumId(item->pid));
+    LMRPhotoAlbumHelper::saveLikedList();
+    platform::CollectionView::reloadData();
+}
+
+LMRLikedViewController::LMRLikedViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRLikedViewController::viewDidLoad() {
+    setTitle(QStringLiteral("Liked"));
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, QColor(0x1F, 0x2A, 0x36));
+    view()->setPalette(pal);
+    view()->setAutoFillBackground(true);
+    if (platform::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(false);
+    m_list = new LMRLikedListCollectionView(view());
+    m_list->show();
+    viewDidLayoutSubviews();
+    m_list->loadPage(false);
+}
+
+void LMRLikedViewController::viewDidLayoutSubviews() {
+    if (!m_list) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    m_list->setGeometry(0, top, view()->width(), view()->height() - top);
+}
+
+void LMRLikedViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(false);
+    if (m_list) m_list->platform::CollectionView::reloadData();
+}
+
+void LMRLikedViewController::viewWillDisappear(bool animated) {
+    platform::ViewController::viewWillDisappear(animated);
+    showNetworkActivity(false);
+}

@@ -1,0 +1,231 @@
+#include "LMRMainViewController.h"
+
+#include "LMRPhotoListCollectionView.h"
+#include "LMRTagsListCollectionView.h"
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Button.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/View.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QMetaObject>
+
+namespace {
+const QColor kShownTitle(0x05, 0x96, 0xEB);
+const QColor kOtherTitle(0x9C, 0xC8, 0xE6);
+const QColor kBackground(0x1F, 0x2A, 0x36);
+
+// Calls an operation a page offers by name; a page that does not offer it
+// (a placeholder) is left alone.
+void ask(QObject* page, const char* operation) {
+    if (!page) return;
+    const QByteArray signature = QByteArray(operation) + "()";
+    if (page->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(page, operation, Qt::DirectConnection);
+}
+
+// Only a missing value means the personality test was never taken.
+bool hasTestResult() {
+    return !Function::empty(CacheManager::valueForKey(LMRConstant::KeyPropertyGender));
+}
+} // namespace
+
+LMRMainViewController::LMRMainViewController(QObject* parent) : platform::ViewController(parent) {}
+
+QWidget* LMRMainViewController::recommendCollectionView() const {
+    return m_recommendPage ? m_recommendPage->view() : nullptr;
+}
+
+QWidget* LMRMainViewController::leaderboardCollectionView() const {
+    return m_leaderboardPage ? m_leaderboardPage->view() : nullptr;
+}
+
+void LMRMainViewController::viewDidLoad() {
+    QWidget* root = view();
+    QPalette pal = root->palette();
+    pal.setColor(QPalette::Window, kBackground);
+    root->setPalette(pal);
+
+    m_themeCollectionView = new LMRTagsListCollectionView(root);
+    m_recommendView = new platform::View(root);
+    m_recommendPage = shell::ScreenRegistry::make(QStringLiteral("LMRRecommendListCollectionView"));
+    addChildViewController(m_recommendPage);
+    m_recommendPage->view()->setParent(m_recommendView);
+    m_recommendPage->didMoveToParentViewController(this);
+    auto* invitation = new platform::View(m_recommendView);
+    auto* text = new platform::Label(QStringLiteral("做个小测试，为你推荐合口味的图集"), invitation);
+    text->setTextColor(Qt::white);
+    text->setAlignment(Qt::AlignCenter);
+    text->setObjectName("invitationText");
+    auto* start = new platform::Button(invitation);
+    start->setTitle(QStringLiteral("开始测试"));
+    start->setTitleColor(Qt::white);
+    start->setBackgroundColor(kShownTitle);
+    start->setObjectName("startTestBtn");
+    connect(start, &platform::Button::clicked, this, &LMRMainViewController::startTestBtnClick);
+    m_recommendSubView = invitation;
+    m_leaderboardPage = shell::ScreenRegistry::make(QStringLiteral("LMRLeaderboardListCollectionView"));
+    addChildViewController(m_leaderboardPage);
+    m_leaderboardPage->view()->setParent(root);
+    m_leaderboardPage->didMoveToParentViewController(this);
+    m_allCollectionView = new LMRPhotoListCollectionView(root);
+
+    // Cache first: the albums kept from the last run, then the server's.
+    const auto held = platform::recordsFrom<LMRPhotoListModel>(
+        platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
+    if (!held.isEmpty()) m_allCollectionView->reloadData(held);
+    m_allCollectionView->loadDataWithURL();
+
+    toggleType(All);
+    buildTitleView();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
+        center.addObserver(this, QString::fromLatin1(name),
+                           [this](const platform::Notification&) { reloadTags(); });
+    viewDidLayoutSubviews();
+    // The start screen covers every tab.
+    LMROpenScreenView::showOver(tabBarController());
+}
+
+void LMRMainViewController::buildTitleView() {
+    auto* bar = new QWidget;
+    bar->resize(245, 44);
+    QFont font;
+    font.setPixelSize(14);
+    const auto button = [&](const QString& title, int x, void (LMRMainViewController::*action)()) {
+        auto* b = new platform::Button(bar);
+        b->setTitle(title);
+        b->setFont(font);
+        b->setTitleColor(kOtherTitle);
+        b->setGeometry(x, 9, 50, 26);
+        connect(b, &platform::Button::clicked, this, action);
+        return b;
+    };
+    const auto divider = [&](int x) {
+        auto* line = new platform::ImageView(bar);
+        line->setImage(platform::Images::named("paint-type-dividing-line-1"));
+        line->setGeometry(x, 10, 1, 23);
+    };
+    m_allBtn = button(QStringLiteral("全部"), 0, &LMRMainViewController::allTap);
+    divider(56);
+    m_themeBtn = button(QStringLiteral("主题"), 62, &LMRMainViewController::themeTap);
+    divider(118);
+    m_recommendBtn = button(QStringLiteral("推荐"), 124, &LMRMainViewController::recommendTap);
+    divider(180);
+    m_leaderboardBtn = button(QStringLiteral("排行榜"), 190, &LMRMainViewController::leaderBoardTap);
+    m_allBtn->setTitleColor(kShownTitle);
+    navigationItem()->setTitleView(bar);
+}
+
+void LMRMainViewController::viewDidLayoutSubviews() {
+    if (!m_allCollectionView) return;
+    // Below the navigation bar when the bar lies over this screen.
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    const QRect page(0, top, view()->width(), view()->height() - top);
+    for (QWidget* w : {static_cast<QWidget*>(m_allCollectionView.data()),
+                       static_cast<QWidget*>(m_themeCollectionView.data()),
+                       static_cast<QWidget*>(m_recommendView.data()), leaderboardCollectionView()})
+        if (w) w->setGeometry(page);
+    const QRect inside(QPoint(0, 0), page.size());
+    if (QWidget* list = recommendCollectionView()) list->setGeometry(inside);
+    m_recommendSubView->setGeometry(inside);
+    m_recommendSubView->findChild<QWidget*>("invitationText")
+        ->setGeometry(20, inside.height() / 2 - 60, inside.width() - 40, 30);
+    m_recommendSubView->findChild<QWidget*>("startTestBtn")
+        ->setGeometry((inside.width() - 120) / 2, inside.height() / 2 - 10, 120, 36);
+}
+
+void LMRMainViewController::toggleType(int type) {
+    if (type < Recommend || type > Leaderboard || !m_allCollectionView) return;
+    const QList<QPair<platform::Button*, int>> buttons{
+        {m_recommendBtn, Recommend}, {m_themeBtn, Theme}, {m_allBtn, All}, {m_leaderboardBtn, Leaderboard}};
+    for (const auto& [button, kind] : buttons)
+        if (button) button->setTitleColor(kind == type ? kShownTitle : kOtherTitle);
+    m_recommendView->setVisible(type == Recommend);
+    m_themeCollectionView->setVisible(type == Theme);
+    m_allCollectionView->setVisible(type == All);
+    if (QWidget* board = leaderboardCollectionView()) board->setVisible(type == Leaderboard);
+    switch (type) {
+    case Recommend:
+        showRecommendedOrInvitation();
+        if (hasTestResult()) ask(m_recommendPage, "reloadData");
+        break;
+    case Theme:
+        m_themeCollectionView->reloadData();
+        break;
+    case All:
+        m_allCollectionView->platform::CollectionView::reloadData();
+        break;
+    case Leaderboard:
+        ask(m_leaderboardPage, "reloadData");
+        break;
+    }
+}
+
+void LMRMainViewController::showRecommendedOrInvitation() {
+    const bool tested = hasTestResult();
+    m_recommendSubView->setVisible(!tested);
+    if (QWidget* list = recommendCollectionView()) list->setVisible(tested);
+    if (!tested) m_recommendSubView->raise();
+}
+
+void LMRMainViewController::recommendTap() {
+    toggleType(Recommend);
+}
+
+void LMRMainViewController::themeTap() {
+    toggleType(Theme);
+}
+
+void LMRMainViewController::allTap() {
+    toggleType(All);
+}
+
+void LMRMainViewController::leaderBoardTap() {
+    toggleType(Leaderboard);
+    if (m_loadLeaderboardCollectionView) return;
+    ask(m_leaderboardPage, "reload");
+    m_loadLeaderboardCollectionView = true;
+}
+
+void LMRMainViewController::startTestBtnClick() {
+    if (platform::NavigationController* nav = navigationController())
+        nav->pushViewController(shell::ScreenRegistry::make(QStringLiteral("LMRPropertyTestViewController")),
+                                true);
+}
+
+void LMRMainViewController::reloadTags() {
+    if (m_themeCollectionView) m_themeCollectionView->loadTags();
+}
+
+void LMRMainViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (!m_allCollectionView) return;
+    // Likes made in the album viewer show on return.
+    if (m_allCollectionView->isHidden())
+        ask(m_leaderboardPage, "reloadData");
+    else
+        m_allCollectionView->platform::CollectionView::reloadData();
+    if (!m_recommendView->isHidden()) {
+        const qint64 changed =
+            coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged));
+        CacheManager::saveValue(0, LMRConstant::KeyPhotoListGenderChanged);
+        if (hasTestResult()) ask(m_recommendPage, changed != 0 ? "loadDataWithURL" : "reloadData");
+        showRecommendedOrInvitation();
+    }
+    m_themeCollectionView->setTagsData(CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags));
+    m_themeCollectionView->reloadData();
+}

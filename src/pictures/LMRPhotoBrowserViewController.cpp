@@ -1,0 +1,541 @@
+#include "LMRPhotoBrowserViewController.h"
+
+#include "LMRDownloadManager.h"
+#include "LMRPhotoAlbumHelper.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/AlertController.h"
+#include "platform/Button.h"
+#include "platform/Configuration.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Services.h"
+#include "platform/View.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRAnimateHelper.h"
+#include "shell/LMRSavePictureAlertView.h"
+#include "shell/LMRSharedView.h"
+
+#include <QUrl>
+
+namespace {
+const QString kPlaceholder = QStringLiteral("browser-placeholder");
+
+XJPhoto::Ptr photoFromURL(const QString& url, int type) {
+    return XJPhoto::photoWithURL(QUrl(Function::cutPhotoWithURL(url, type)));
+}
+
+platform::Button* topBarButton(QWidget* parent, const QString& title) {
+    auto* button = new platform::Button(parent);
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    return button;
+}
+
+qint64 cardLikeCount(const LMRPhotoListModelPtr& card) {
+    return card ? coerce::toInt(card->like) : 0;
+}
+} // namespace
+
+LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {}
+
+LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+platform::ViewController* LMRPhotoBrowserViewController::makeFromArgs(const QVariantMap& args) {
+    auto* viewer = new LMRPhotoBrowserViewController;
+    viewer->setDataID(args.value(QStringLiteral("dataID")).toString());
+    viewer->setListModel(platform::recordFrom<LMRPhotoListModel>(args.value(QStringLiteral("listModel"))));
+    if (auto record = platform::recordFrom<LMRDownloadListModel>(args.value(QStringLiteral("downloadModel"))))
+        viewer->setDownloadModel(record);
+    viewer->setGuessCollection(args.value(QStringLiteral("guessCollection")).toBool());
+    return viewer;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void LMRPhotoBrowserViewController::viewDidLoad() {
+    XJPhotoBrowser::viewDidLoad();
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    applyBrowserOptions();
+    setDelegate(this);
+
+    buildTopBar();
+    if (m_downloadModel) {
+        setTitle(m_downloadModel->title);
+        buildOfflinePages();
+    } else {
+        const qint64 n = m_listModel ? qMax<qint64>(0, coerce::toInt(m_listModel->count)) : 0;
+        QList<XJPhoto::Ptr> photos, thumbs;
+        const QImage placeholder = platform::Images::named(kPlaceholder);
+        for (qint64 i = 0; i < n; ++i) {
+            thumbs.append(XJPhoto::photoWithImage(placeholder));
+            photos.append(XJPhoto::photoWithImage(placeholder));
+        }
+        setPages(photos, thumbs);
+        XJPhotoBrowser::showGrid(false);
+        setTitle(m_listModel ? m_listModel->title : QString());
+        loadDataWithImageID();
+    }
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QString::fromLatin1(LMRConstant::NotificationNameDownloading),
+                       [this](const platform::Notification& n) { handleDownloadProgress(n); });
+    center.addObserver(this, QString::fromLatin1(LMRConstant::NotificationNameDownloadDone),
+                       [this](const platform::Notification& n) { handleDownloadDone(n); });
+
+    if (m_loadingView) m_loadingView->raise();
+}
+
+void LMRPhotoBrowserViewController::viewWillAppear(bool animated) {
+    XJPhotoBrowser::viewWillAppear(animated);
+    m_rightItems.clear();
+    if (!m_guessCollection) {
+        delete m_shareItem;
+        m_shareItem = new platform::BarButtonItem(platform::Images::named(QStringLiteral("shared-icon-blue")),
+                                                  [this] { shareTap(); }, this);
+        m_rightItems.append(m_shareItem);
+    }
+}
+
+void LMRPhotoBrowserViewController::viewDidLayoutSubviews() {
+    XJPhotoBrowser::viewDidLayoutSubviews();
+    placeTopBar();
+    if (m_loadingView) m_loadingView->setGeometry(view()->rect());
+}
+
+void LMRPhotoBrowserViewController::applyBrowserOptions() {
+    setDisplayActionButton(false);
+    setDisplayNavArrows(false);
+    setDisplaySelectionButtons(false);
+    setAlwaysShowControls(false);
+    setZoomPhotosToFill(true);
+    setEnableGrid(true);
+    setStartOnGrid(false);
+    setEnableSwipeToDismiss(true);
+    setCurrentPhotoIndex(0);
+}
+
+void LMRPhotoBrowserViewController::buildTopBar() {
+    auto* bar = new platform::View;
+    bar->setBackgroundColor(QColor(0, 0, 0, 160));
+    m_likedBtn = new platform::Button(bar);
+    m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-gray-big")));
+    m_downloadBtn = topBarButton(bar, QStringLiteral("下载"));
+    m_deleteBtn = topBarButton(bar, QStringLiteral("删除"));
+    m_redownloadBtn = topBarButton(bar, QStringLiteral("继续下载"));
+    m_panBtn = topBarButton(bar, QStringLiteral("网盘"));
+    m_exclamationBtn = topBarButton(bar, QStringLiteral("说明"));
+    m_progressLabel = new platform::Label(bar);
+    m_progressLabel->setTextColor(Qt::white);
+    m_progressLabel->setAlignment(Qt::AlignCenter);
+
+    m_likedBtn->setGeometry(15, 5, 40, 40);
+    m_downloadBtn->setGeometry(70, 5, 90, 40);
+    m_deleteBtn->setGeometry(70, 5, 90, 40);
+    m_redownloadBtn->setGeometry(70, 5, 90, 40);
+    m_progressLabel->setGeometry(70, 5, 90, 40);
+    m_panBtn->setGeometry(230, 5, 60, 40);
+    m_exclamationBtn->setGeometry(300, 5, 60, 40);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{m_deleteBtn, m_redownloadBtn, m_progressLabel,
+                                                           m_panBtn, m_exclamationBtn})
+        hidden->hide();
+
+    connect(m_downloadBtn, &QAbstractButton::clicked, this, [this] { downloadTap(); });
+    connect(m_likedBtn, &QAbstractButton::clicked, this, [this] { likedTap(); });
+    connect(m_deleteBtn, &QAbstractButton::clicked, this, [this] { deleteTap(); });
+    connect(m_redownloadBtn, &QAbstractButton::clicked, this, [this] { redownloadTap(); });
+    connect(m_panBtn, &QAbstractButton::clicked, this, [this] { panTap(); });
+    connect(m_exclamationBtn, &QAbstractButton::clicked, this, [this] { exclamationTap(); });
+    // Handed to the browser, which shows it over the grid, once the album is there.
+    bar->setParent(view());
+    bar->hide();
+    m_topView = bar;
+
+    auto* cover = new platform::View(view());
+    cover->setBackgroundColor(QColor(0x22, 0x22, 0x22));
+    auto* text = new platform::Label(cover);
+    text->setText(QStringLiteral("加载中..."));
+    text->setTextColor(Qt::white);
+    text->setAlignment(Qt::AlignCenter);
+    text->setGeometry(0, 300, 375, 30);
+    cover->setGeometry(view()->rect());
+    cover->show();
+    m_loadingView = cover;
+}
+
+void LMRPhotoBrowserViewController::placeTopBar() {
+    if (!m_topView || !m_topView->parentWidget()) return;
+    const QRect bounds = m_topView->parentWidget()->rect();
+    m_topView->setGeometry(0, bounds.height() - kTopBarHeight, bounds.width(), kTopBarHeight);
+}
+
+void LMRPhotoBrowserViewController::removeLoadingView() {
+    delete m_loadingView;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void LMRPhotoBrowserViewController::setPages(const QList<XJPhoto::Ptr>& photos, const QList<XJPhoto::Ptr>& thumbs) {
+    m_photos = photos;
+    m_thumbs = thumbs;
+    reloadData();
+}
+
+void LMRPhotoBrowserViewController::loadDataWithImageID() {
+    auto client = HTTPManager::manager(this);
+    client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
+    client->setTimeoutInterval(kRequestTimeout);
+    QPointer<LMRPhotoBrowserViewController> self(this);
+    client->GET(LMRConstant::URLPictureImageList(), {{QStringLiteral("id"), m_dataID}},
+                [self](const HTTPOperationPtr& operation, const QVariant&) {
+                    if (!self) return;
+                    const ReplyEnvelope reply = ReplyEnvelope::parse(operation->responseData());
+                    if (!reply.isSuccess()) return;
+                    if (Function::empty(reply.value(QStringLiteral("images")))) return;
+                    auto model = std::make_shared<LMRPhotoDetailModel>(reply.root());
+                    if (model->imageURLs.isEmpty()) return;
+                    self->setDetailModel(model);
+                    self->setTitle(model->title);
+                    QList<XJPhoto::Ptr> photos, thumbs;
+                    const QStringList pages = QStringList{model->coverImage} + model->imageURLs;
+                    for (int i = 0; i < pages.size(); ++i) {
+                        thumbs.append(photoFromURL(pages[i], i == 0 ? 0 : 1));
+                        photos.append(photoFromURL(pages[i], 4));
+                    }
+                    self->setPages(photos, thumbs);
+                    self->showGrid(true);
+                    self->addTopBar();
+                    self->removeLoadingView();
+                });
+}
+
+void LMRPhotoBrowserViewController::setDownloadModel(const LMRDownloadListModelPtr& model) {
+    m_downloadModel = model;
+    if (isViewLoaded() && model) buildOfflinePages();
+}
+
+void LMRPhotoBrowserViewController::buildOfflinePages() {
+    const auto& record = m_downloadModel;
+    QList<XJPhoto::Ptr> photos, thumbs;
+    for (int page = 0; page < record->pageCount(); ++page) {
+        photos.append(XJPhoto::photoWithFilePath(record->largeFilePath(page)));
+        thumbs.append(XJPhoto::photoWithFilePath(record->thumbFilePath(page)));
+    }
+    m_photos = photos;
+    m_thumbs = thumbs;
+    loadDataWithModel();
+    handleDownloadBtn();
+    handleLikedBtn();
+    removeLoadingView();
+}
+
+void LMRPhotoBrowserViewController::loadDataWithModel() {
+    applyBrowserOptions();
+    reloadData();
+    showGrid(false);
+    addTopBar();
+}
+
+void LMRPhotoBrowserViewController::addTopBar() {
+    if (!m_topView) return;
+    setMyTopView(m_topView);
+    m_topView->setParent(view());
+    placeTopBar();
+    m_topView->setVisible(!showGrid());
+    m_topView->raise();
+}
+
+void LMRPhotoBrowserViewController::setDetailModel(const LMRPhotoDetailModelPtr& model) {
+    m_detailModel = model;
+    handleDownloadBtn();
+    handleLikedBtn();
+}
+
+std::size_t LMRPhotoBrowserViewController::numberOfPhotosInPhotoBrowser(XJPhotoBrowser*) {
+    return std::size_t(m_photos.size());
+}
+
+XJPhoto::Ptr LMRPhotoBrowserViewController::photoAtIndex(XJPhotoBrowser*, std::size_t index) {
+    return index < std::size_t(m_photos.size()) ? m_photos.at(qsizetype(index)) : nullptr;
+}
+
+XJPhoto::Ptr LMRPhotoBrowserViewController::thumbPhotoAtIndex(XJPhotoBrowser*, std::size_t index) {
+    return index < std::size_t(m_thumbs.size()) ? m_thumbs.at(qsizetype(index)) : nullptr;
+}
+
+QString LMRPhotoBrowserViewController::shownTitle() const {
+    if (m_downloadModel) return m_downloadModel->title;
+    return m_detailModel ? m_detailModel->title : title();
+}
+
+void LMRPhotoBrowserViewController::showGrid(bool animated) {
+    XJPhotoBrowser::showGrid(animated);
+    QList<platform::BarButtonItem*> items;
+    if (m_shareItem) items.append(m_shareItem);
+    m_rightItems = items;
+    navigationItem()->setRightBarButtonItems(items);
+    setTitle(shownTitle());
+}
+
+void LMRPhotoBrowserViewController::hideGrid() {
+    XJPhotoBrowser::hideGrid();
+    if (!m_downloadItem)
+        m_downloadItem = new platform::BarButtonItem(platform::Images::named(QStringLiteral("download-icon")),
+                                                     [this] { singleDownloadTap(); }, this);
+    QList<platform::BarButtonItem*> items;
+    if (m_shareItem) items.append(m_shareItem);
+    items.append(m_downloadItem);
+    m_rightItems = items;
+    navigationItem()->setRightBarButtonItems(items);
+}
+
+// ---------------------------------------------------------------------------
+// Top bar
+
+void LMRPhotoBrowserViewController::handleDownloadBtn() {
+    if (!m_topView) return;
+    if (m_detailModel) {
+        m_panBtn->setVisible(!m_detailModel->pan.isEmpty() && !m_detailModel->panPw.isEmpty());
+        m_exclamationBtn->setVisible(!m_detailModel->cp.isEmpty());
+    }
+    m_myDownloadModel = LMRDownloadManager::recordForDataID(m_dataID);
+    if (!m_myDownloadModel) return;
+    switch (m_myDownloadModel->status()) {
+    case LMRDownloadStatusDownloading:
+        m_downloadBtn->hide();
+        m_deleteBtn->hide();
+        m_redownloadBtn->hide();
+        m_progressLabel->show();
+        m_progressLabel->setText(
+            QString::asprintf("%.1f %%", double(m_myDownloadModel->downloadProgress()) * 100));
+        break;
+    case LMRDownloadStatusDone:
+        m_downloadBtn->hide();
+        m_deleteBtn->show();
+        m_redownloadBtn->hide();
+        m_progressLabel->hide();
+        break;
+    case LMRDownloadStatusInterrupted:
+        m_downloadBtn->hide();
+        m_deleteBtn->hide();
+        m_redownloadBtn->show();
+        m_progressLabel->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void LMRPhotoBrowserViewController::handleLikedBtn() {
+    m_likedModel = LMRPhotoAlbumHelper::likedRecordWithAlbumId(coerce::toInt(m_dataID));
+    if (m_likedBtn)
+        m_likedBtn->setImage(platform::Images::named(m_likedModel ? QStringLiteral("liked-red-big")
+                                                                  : QStringLiteral("liked-gray-big")));
+}
+
+void LMRPhotoBrowserViewController::showTopBarDownloading() {
+    m_downloadBtn->hide();
+    m_deleteBtn->hide();
+    m_redownloadBtn->hide();
+    m_progressLabel->show();
+}
+
+void LMRPhotoBrowserViewController::downloadTap() {
+    m_progressLabel->setText(QStringLiteral("下载中..."));
+    LMRDownloadListModelPtr record;
+    if (m_detailModel) {
+        QVariantList images;
+        for (const QString& url : std::as_const(m_detailModel->imageURLs))
+            images.append(url);
+        record = std::make_shared<LMRDownloadListModel>(QVariantMap{
+            {QStringLiteral("id"), m_dataID},
+            {QStringLiteral("title"), m_detailModel->title},
+            {QStringLiteral("fileName"), m_detailModel->fileName},
+            {QStringLiteral("coverImage"), m_detailModel->coverImage},
+            {QStringLiteral("images"), images},
+            {QStringLiteral("guessCollection"), m_guessCollection}});
+    } else {
+        record = m_downloadModel;
+    }
+    if (!record) return;
+    // The list's own record of this album, when there is one, stands for it:
+    // one album is never downloaded twice into the same folder.
+    m_myDownloadModel = LMRDownloadManager::startDownload(record);
+    showTopBarDownloading();
+}
+
+void LMRPhotoBrowserViewController::deleteTap() {
+    if (!m_myDownloadModel) return;
+    QPointer<LMRPhotoBrowserViewController> self(this);
+    LMRDownloadManager::deletePhotoCollection(m_myDownloadModel, [self] {
+        if (!self) return;
+        self->m_myDownloadModel.reset();
+        self->m_downloadBtn->show();
+        self->m_deleteBtn->hide();
+    });
+}
+
+void LMRPhotoBrowserViewController::redownloadTap() {
+    if (!m_myDownloadModel) return;
+    m_myDownloadModel->continueDownloadImages();
+    showTopBarDownloading();
+}
+
+void LMRPhotoBrowserViewController::handleDownloadProgress(const platform::Notification& notification) {
+    if (notification.userInfo.value(QStringLiteral("dataID")).toString() != m_dataID || !m_topView) return;
+    const float progress = notification.userInfo.value(QStringLiteral("progress")).toFloat();
+    m_progressLabel->setText(QString::asprintf("%.1f %%", double(progress) * 100));
+    // An interruption is announced as progress: the record's status tells.
+    auto record = platform::recordFrom<LMRDownloadListModel>(notification.object);
+    if (record && record->status() == LMRDownloadStatusInterrupted) handleDownloadBtn();
+}
+
+void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notification& notification) {
+    auto record = platform::recordFrom<LMRDownloadListModel>(notification.object);
+    if (!record || !LMRDownloadManager::isSameAlbum(record->dataID, m_dataID) || !m_topView) return;
+    m_downloadBtn->hide();
+    m_deleteBtn->show();
+    m_redownloadBtn->hide();
+    m_progressLabel->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Like
+
+void LMRPhotoBrowserViewController::likedTap() {
+    if (!Function::login()) {
+        ::presentLoginViewController(this);
+        return;
+    }
+    qint64 n = cardLikeCount(m_listModel);
+    const qint64 albumId = coerce::toInt(m_dataID);
+    if (m_likedModel) {
+        LMRPhotoAlbumHelper::removeLikedRecord(m_likedModel);
+        m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-gray-big")));
+        LMRPhotoAlbumHelper::postPhotoLikedByID(coerce::toInt(m_likedModel->dataID), false);
+        m_likedModel.reset();
+        n -= 1;
+    } else {
+        QVariantMap json;
+        if (m_detailModel) {
+            json = {{QStringLiteral("id"), m_detailModel->dataID},
+                    {QStringLiteral("title"), m_detailModel->title},
+                    {QStringLiteral("coverImage"), m_detailModel->coverImage},
+                    {QStringLiteral("guessCollection"), m_guessCollection}};
+            if (!m_detailModel->pan.isEmpty() && !m_detailModel->panPw.isEmpty()) {
+                json.insert(QStringLiteral("pan"), m_detailModel->pan);
+                json.insert(QStringLiteral("panPw"), m_detailModel->panPw);
+            }
+        } else if (m_downloadModel) {
+            json = {{QStringLiteral("id"), m_downloadModel->dataID},
+                    {QStringLiteral("title"), m_downloadModel->title},
+                    {QStringLiteral("coverImage"), m_downloadModel->coverImage},
+                    {QStringLiteral("guessCollection"), m_downloadModel->guessCollection}};
+        } else {
+            // Nothing is known of the album yet: nothing to record.
+            return;
+        }
+        m_likedModel = std::make_shared<LMRLikedModel>(json);
+        LMRPhotoAlbumHelper::insertLikedRecord(m_likedModel);
+        m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-red-big")));
+        LMRPhotoAlbumHelper::postPhotoLikedByID(albumId, true);
+        n += 1;
+    }
+    if (m_listModel) m_listModel->like = QString::number(qMax<qint64>(0, n));
+    LMRPhotoAlbumHelper::saveLikedList();
+    LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
+}
+
+// ---------------------------------------------------------------------------
+// Share, save, cloud drive, info
+
+QString LMRPhotoBrowserViewController::shareLink(const QString& albumId) {
+    return platform::Configuration::instance().webBase() +
+           QStringLiteral("/artbook/%1.html").arg(QString::fromLatin1(QUrl::toPercentEncoding(albumId)));
+}
+
+QString LMRPhotoBrowserViewController::webURL(const XJPhoto::Ptr& photo) {
+    // Offline pages come from files: they have no web address to hand on.
+    if (!photo || photo->photoURL().isLocalFile()) return {};
+    return photo->photoURL().toString();
+}
+
+QString LMRPhotoBrowserViewController::bareURL(const XJPhoto::Ptr& photo) {
+    return webURL(photo).section(u'?', 0, 0);
+}
+
+void LMRPhotoBrowserViewController::shareTap() {
+    if (m_photos.isEmpty()) return;
+    if (m_detailModel) {
+        m_shareText = m_detailModel->title;
+        m_sharePhotoID = m_detailModel->dataID;
+    } else if (m_downloadModel) {
+        m_shareText = m_downloadModel->title;
+        m_sharePhotoID = m_downloadModel->dataID;
+    }
+    const QString link = shareLink(m_sharePhotoID);
+    const QString first = bareURL(m_photos.first());
+    const QString picture = first.isEmpty() ? QString() : Function::cutPhotoWithURL(first, 4);
+    auto* panel = LMRSharedView::instanceLMRSharedView();
+    panel->sinaImageURL(picture, m_shareText + QStringLiteral(" ") + link);
+    if (showGrid()) {
+        panel->wechatSessionImageURL(webURL(m_photos.value(qsizetype(currentIndex()))), link, m_shareText,
+                                     LMRShareTypePicture);
+    } else {
+        panel->wechatSessionImageURL(webURL(m_photos.first()), link, m_shareText, LMRShareTypeWebPage);
+    }
+    panel->wechatFriendImageURL(picture, link, m_shareText, LMRShareTypeWebPage);
+    panel->showOver(this);
+}
+
+void LMRPhotoBrowserViewController::singleDownloadTap() {
+    actionButtonPressedForPhotoAtIndex(this, currentIndex());
+}
+
+void LMRPhotoBrowserViewController::actionButtonPressedForPhotoAtIndex(XJPhotoBrowser*, std::size_t index) {
+    m_saveSDPhoto = photoAtIndex(this, index);
+    if (!m_saveSDPhoto) return;
+    if (m_downloadModel) {
+        m_saveHDImageURL = index > 0 ? m_downloadModel->imageURLs.value(qsizetype(index) - 1)
+                                     : m_downloadModel->coverImage.section(u'?', 0, 0);
+    } else {
+        m_saveHDImageURL = bareURL(m_saveSDPhoto);
+    }
+    auto* chooser = LMRSavePictureAlertView::instanceView();
+    chooser->setSdImage(m_saveSDPhoto->underlyingImage());
+    chooser->setHdDownloadURL(m_saveHDImageURL);
+    QWidget* host = navigationController() ? navigationController()->view() : view();
+    chooser->setParent(host);
+    chooser->setGeometry(host->rect());
+    chooser->show();
+    chooser->raise();
+}
+
+void LMRPhotoBrowserViewController::panTap() {
+    if (!m_detailModel) return;
+    const QString pan = m_detailModel->pan;
+    const QString panPw = m_detailModel->panPw;
+    auto* sheet = platform::AlertController::actionSheet(
+        QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {}, {QStringLiteral("复制提取码并跳转")},
+        [pan, panPw](int button) {
+            if (button != 0) return;
+            platform::Services::pasteboard().setString(panPw);
+            platform::Services::urlOpener().openUrl(QUrl(pan));
+        });
+    sheet->show(view());
+}
+
+void LMRPhotoBrowserViewController::exclamationTap() {
+    if (!m_detailModel) return;
+    platform::AlertController::alert(QString(), m_detailModel->cp, QStringLiteral("确定"), {})->show(view());
+}

@@ -1,0 +1,89 @@
+#include "LMRPhotoListCollectionViewCell.h"
+
+#include "LMRPhotoAlbumHelper.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRAnimateHelper.h"
+
+namespace {
+constexpr int kMargin = 5;
+constexpr int kBarHeight = 30;
+} // namespace
+
+LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    QWidget* content = contentView();
+    frontCover = new platform::ImageView(content);
+    frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    frontCover->setBackgroundColor(QColor(0x2A, 0x39, 0x46));
+    bgView = new platform::View(content);
+    bgView->setBackgroundColor(QColor(0, 0, 0, 110));
+    QFont font;
+    font.setPixelSize(14);
+    photoTitle = new platform::Label(content);
+    photoTitle->setTextColor(Qt::white);
+    photoTitle->setFont(font);
+    font.setPixelSize(12);
+    auto* mark = new platform::ImageView(content);
+    mark->setImage(platform::Images::named("album-count-small"));
+    m_countMark = mark;
+    picLabel = new platform::Label(content);
+    picLabel->setTextColor(Qt::white);
+    picLabel->setFont(font);
+    likedImageView = new platform::ImageView(content);
+    likedLabel = new platform::Label(content);
+    likedLabel->setTextColor(Qt::white);
+    likedLabel->setFont(font);
+    tapLikedView = new QWidget(content);
+    auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { tapLiked(); });
+    tap->addToView(tapLikedView);
+    setLiked(false);
+}
+
+void LMRPhotoListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    frontCover->setGeometry(kMargin, kMargin, w - 2 * kMargin, h - kMargin);
+    const int barY = h - kBarHeight;
+    bgView->setGeometry(kMargin, barY, w - 2 * kMargin, kBarHeight);
+    likedLabel->setGeometry(w - kMargin - 8 - 36, barY, 36, kBarHeight);
+    likedImageView->setGeometry(likedLabel->x() - 18, barY + 8, 14, 14);
+    picLabel->setGeometry(likedImageView->x() - 8 - 36, barY, 36, kBarHeight);
+    m_countMark->setGeometry(picLabel->x() - 18, barY + 8, 14, 14);
+    photoTitle->setGeometry(kMargin + 8, barY, m_countMark->x() - kMargin - 16, kBarHeight);
+    tapLikedView->setGeometry(likedImageView->x() - 8, barY, w - likedImageView->x() + 8 - kMargin,
+                              kBarHeight);
+    tapLikedView->raise();
+}
+
+void LMRPhotoListCollectionViewCell::setLiked(bool liked) {
+    m_liked = liked;
+    likedImageView->setImage(platform::Images::named(liked ? "liked-red-small" : "liked-gray-small"));
+}
+
+void LMRPhotoListCollectionViewCell::tapLiked() {
+    if (!Function::login()) {
+        presentLoginViewController(this);
+        return;
+    }
+    LMRAnimateHelper::springWithView(likedImageView, 0.5);
+    const QString title = listModel ? listModel->title : QString();
+    const QString cover = listModel ? listModel->coverImage : QString();
+    const auto next =
+        LMRPhotoAlbumHelper::toggleCardLike(dataID, title, cover, m_liked, coerce::toInt(likedLabel->text()));
+    setLiked(next.liked);
+    likedLabel->setText(next.countText);
+    if (auto* d = delegate()) d->tapLiked(this);
+}
+
+void LMRPhotoListCollectionViewCell::prepareForReuse() {
+    frontCover->cancelImageLoad();
+    frontCover->setImage({});
+}

@@ -1,0 +1,70 @@
+#include "LMRPhotoListHeaderCollectionReusableView.h"
+
+#include "PictureListParts.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
+
+namespace {
+constexpr int kMargin = 5;
+constexpr int kTop = 8;
+
+platform::View* tile(QWidget* parent, const QString& title, const QColor& color) {
+    auto* view = new platform::View(parent);
+    view->setBackgroundColor(color);
+    view->setCornerRadius(4);
+    auto* label = new platform::Label(title, view);
+    label->setTextColor(Qt::white);
+    QFont font;
+    font.setPixelSize(16);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName("tileTitle");
+    return view;
+}
+} // namespace
+
+LMRPhotoListHeaderCollectionReusableView::LMRPhotoListHeaderCollectionReusableView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    carouselView = new LMRCarouselView(this);
+    hotView = tile(this, QStringLiteral("活动"), QColor(0x05, 0x96, 0xEB));
+    guessView = tile(this, QStringLiteral("猜图"), QColor(0xED, 0x8A, 0x2A));
+    (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+        hotTap();
+    }))->addToView(hotView);
+    (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+        guessTap();
+    }))->addToView(guessView);
+}
+
+void LMRPhotoListHeaderCollectionReusableView::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    carouselView->setGeometry(kMargin, kTop, int(kCarouselWidth), int(kCarouselHeight));
+    const int x = kMargin + int(kCarouselWidth) + kMargin;
+    const int w = width() - x - kMargin;
+    const int h = (int(kCarouselHeight) - kMargin) / 2;
+    hotView->setGeometry(x, kTop, w, h);
+    guessView->setGeometry(x, kTop + h + kMargin, w, h);
+    for (platform::View* t : {hotView, guessView})
+        t->findChild<QWidget*>("tileTitle")->setGeometry(t->rect());
+}
+
+void LMRPhotoListHeaderCollectionReusableView::setCarousel(const QList<LMRNewsCarouselModelPtr>& carousel) {
+    m_carousel = carousel;
+    carouselView->setItemSize(QSize(int(kCarouselWidth), int(kCarouselHeight)));
+    QList<platform::CodablePtr> slides;
+    for (const auto& slide : carousel)
+        slides.append(slide);
+    carouselView->carouseData(slides, LMRCarouselDataNews);
+}
+
+void LMRPhotoListHeaderCollectionReusableView::hotTap() {
+    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGameListViewController")));
+}
+
+void LMRPhotoListHeaderCollectionReusableView::guessTap() {
+    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGuessViewController")));
+}

@@ -1,0 +1,36 @@
+#include "PicturesModule.h"
+
+#include "LMRLeaderboardListCollectionView.h"
+#include "LMRLikedViewController.h"
+#include "LMRMainViewController.h"
+#include "LMRPhotoBrowserViewController.h"
+#include "ListPage.h"
+#include "PicturesRecords.h"
+#include "core/LMRNewsCarouselModel.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
+
+namespace {
+std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::CodablePtr& record) {
+    const auto slide = std::dynamic_pointer_cast<LMRNewsCarouselModel>(record);
+    if (!slide) return std::nullopt;
+    return LMRCarouselView::NewsCarouselItem{slide->type, slide->pid, slide->aid, slide->url,
+                                             slide->coverImage};
+}
+} // namespace
+
+void registerPicturesModule() {
+    registerPicturesRecords();
+    LMRCarouselView::setNewsItemReader(&readSlide);
+    shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRPhotoBrowserViewController"),
+                               &LMRPhotoBrowserViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
+    using Leaderboard = LMRLeaderboardListCollectionView;
+    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
+        return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },
+                                                   {}, [](Leaderboard* l) { l->reload(); });
+    });
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers what the albums tab adds to the application: its records, so that
+// the cached lists can be read (call before the configuration singleton loads
+// them), and its screens, by name.
+void registerPicturesModule();

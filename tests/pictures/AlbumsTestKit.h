@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/LMRConfigManager.h"
+#include "core/RequestTestKit.h"
+#include "pictures/LMRPhotoListCollectionView.h"
+#include "pictures/LMRPhotoListCollectionViewCell.h"
+#include "pictures/PicturesModule.h"
+#include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/Window.h"
+#include "platform_services/Pictures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+// The albums tab's tests: a fake server with album pages and pictures, and
+// the latest list on a screen of a navigation stack in a window.
+namespace albums {
+
+inline const QByteArray kEmptySlider = R"({"code":1,"data":[]})";
+
+// An album card as /picture/special sends it; its cover is served by the fake.
+inline QJsonObject album(qint64 id, qint64 postTime, const QString& like = "3", int liked = 1) {
+    return {{"id", id},
+            {"title", QStringLiteral("图集%1").arg(id)},
+            {"coverImage",
+             QStringLiteral("%1/img/%2.jpg").arg(platform::Configuration::instance().apiBase()).arg(id)},
+            {"count", 12},
+            {"like", like},
+            {"liked", liked},
+            {"postTime", postTime}};
+}
+
+inline QByteArray page(const QList<QJsonObject>& albums) {
+    QJsonArray data;
+    for (const auto& a : albums)
+        data.append(a);
+    return QJsonDocument(QJsonObject{{"code", 1}, {"msg", "ok"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A slider of one banner whose picture is album `id`'s cover.
+inline QByteArray sliderShowing(qint64 id) {
+    const QJsonObject banner{{"type", "post"}, {"id", 1}, {"coverImage", album(id, 1).value("coverImage")}};
+    return QJsonDocument(QJsonObject{{"code", 1}, {"data", QJsonArray{banner}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Albums id, id-1, ... with falling times.
+inline QList<QJsonObject> albumsFrom(qint64 firstId, int n) {
+    QList<QJsonObject> out;
+    for (int i = 0; i < n; ++i)
+        out << album(firstId - i, 1'600'000'000 - (firstId - i) * 10);
+    return out;
+}
+
+struct World : kit::World {
+    platform::Window* window = nullptr;
+    platform::NavigationController* nav = nullptr;
+    platform::ViewController* screen = nullptr;
+    LMRPhotoListCollectionView* list = nullptr;
+
+    World() {
+        registerPicturesModule();
+        auto* config = LMRConfigManager::sharedInstance();
+        config->likedList().clear();
+        config->photoList().clear();
+        platform::ImageLoader::shared().clearMemory();
+        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+        api.on("GET", "/startup/slider", testsupport::FakeReply::json(kEmptySlider));
+        const QColor colours[] = {QColor("#D9534F"), QColor("#5CB85C"), QColor("#5BC0DE"),
+                                  QColor("#F0AD4E"), QColor("#9B59B6"), QColor("#34495E")};
+        for (int id = 1; id <= 40; ++id)
+            api.on("GET", QStringLiteral("/img/%1.jpg").arg(id),
+                   testsupport::FakeReply::raw(pictures::jpeg(colours[id % 6], 292, 156), "image/jpeg"));
+    }
+    ~World() {
+        // Transitions under way end first.
+        platform::Scheduler::instance().advance(1000);
+        delete window;
+        // Requests still on their way, and idle connections, would keep the
+        // fake server waiting when it stops.
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+    }
+
+    // The list on a screen; its banners are asked for at once.
+    void showList() {
+        window = new platform::Window;
+        screen = new platform::ViewController;
+        nav = new platform::NavigationController(screen);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        list = new LMRPhotoListCollectionView(screen->view());
+        list->setGeometry(screen->view()->rect());
+        list->show();
+        list->layoutIfNeeded();
+    }
+
+    QStringList shownIds() const {
+        QStringList ids;
+        for (const auto& a : list->dataArray())
+            ids << a->dataID;
+        return ids;
+    }
+    static QStringList ids(const QList<LMRPhotoListModelPtr>& albums) {
+        QStringList out;
+        for (const auto& a : albums)
+            out << a->dataID;
+        return out;
+    }
+    static QStringList cachedIds() {
+        return ids(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList));
+    }
+    static QStringList heldIds() {
+        return ids(platform::recordsFrom<LMRPhotoListModel>(
+            platform::recordList(LMRConfigManager::sharedInstance()->photoList())));
+    }
+
+    LMRPhotoListCollectionViewCell* cell(int item) {
+        list->layoutIfNeeded();
+        return qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, item}));
+    }
+
+    // Waits for the covers of the first `n` cards to arrive.
+    bool coversShown(int n) {
+        return QTest::qWaitFor([&] {
+            for (int i = 0; i < n; ++i)
+                if (!cell(i) || cell(i)->frontCover->image().isNull()) return false;
+            return true;
+        });
+    }
+
+    // Scrolls to within 200 pt of the end.
+    void scrollNearTheEnd() {
+        list->layoutIfNeeded();
+        const qreal end = list->contentSize().height() - list->boundsSize().height();
+        list->setContentOffset(QPointF(0, qMax<qreal>(1, end - 50)));
+    }
+
+    // Waits for the list to leave its loading state.
+    bool settled(int ms = 5000) const {
+        return QTest::qWaitFor([this] { return list->loadStatus() != 1; }, ms);
+    }
+};
+
+} // namespace albums

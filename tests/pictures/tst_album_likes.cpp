@@ -1,0 +1,175 @@
+#include "AlbumsTestKit.h"
+
+#include "core/Function.h"
+#include "pictures/LMRLikedModel.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+using albums::album;
+using albums::page;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+namespace {
+const QString kSpecial = QStringLiteral("/picture/special");
+const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
+
+QStringList likedIds() {
+    QStringList ids;
+    for (const auto& r : LMRPhotoAlbumHelper::likedRecords())
+        ids << r->dataID;
+    return ids;
+}
+
+QStringList cachedLikedIds() {
+    QStringList ids;
+    for (const auto& r : CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked))
+        ids << r->dataID;
+    return ids;
+}
+
+bool showsHeart(LMRPhotoListCollectionViewCell* cell, const char* name) {
+    return cell->likedImageView->image() == platform::Images::named(name);
+}
+} // namespace
+
+class AlbumLikesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+
+    // Cards of albums 20 ("7" likes) and 19 ("0" likes).
+    void showCards() {
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "0", 0)})));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        w->api.clearLog();
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<albums::World>();
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+        w->api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1,"msg":"点赞成功"})")));
+    }
+    void cleanup() { w.reset(); }
+
+    void aLikeChangesHeartCountListAndCacheAtOnceAndSendsItsProtectedWrite() {
+        kit::World::signIn("AK-LIKE");
+        showCards();
+        auto* cell = w->cell(0);
+        QVERIFY(!cell->liked());
+        QVERIFY(showsHeart(cell, "liked-gray-small"));
+        cell->tapLiked();
+        // Before any answer.
+        QVERIFY(cell->liked());
+        QVERIFY(showsHeart(cell, "liked-red-small"));
+        QCOMPARE(cell->likedLabel->text(), QString("8"));
+        QCOMPARE(likedIds(), QStringList{"20"});
+        QCOMPARE(cachedLikedIds(), QStringList{"20"});
+        const auto record = LMRPhotoAlbumHelper::likedRecords().first();
+        QCOMPARE(record->title, QString("图集20"));
+        QCOMPARE(record->coverImage, w->list->dataArray().first()->coverImage);
+        // The card record itself keeps the server's values.
+        QCOMPARE(w->list->dataArray().first()->like, QString("7"));
+
+        QVERIFY(w->api.waitFor(1, "/like"));
+        QCOMPARE(w->api.count("/user/atk"), 1);
+        const RecordedRequest like = w->api.last("/like");
+        QCOMPARE(like.method, QString("POST"));
+        QCOMPARE(like.path, QString("/like"));
+        QCOMPARE(like.formKeys(), (QStringList{"id", "liked", "t", "type"}));
+        QCOMPARE(like.formValue("id"), QString("20"));
+        QCOMPARE(like.formValue("liked"), QString("1"));
+        QCOMPARE(like.formValue("type"), QString("4"));
+        QCOMPARE(like.formValue("t"), Function::md5("tok-42" + LMRConstant::writeKey()));
+        QVERIFY(like.header("lumora").startsWith("ak=AK-LIKE&dk="));
+
+        // Redrawn, the card shows the server's count plus the device's like.
+        w->list->reloadData(w->list->dataArray());
+        QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));
+        QVERIFY(w->cell(0)->liked());
+    }
+
+    void anUnlikeNeverShowsACountBelowZero_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("7 liked shows 8, then 7") << 0 << "7";
+        QTest::newRow("0 liked shows 1, then 0") << 1 << "0";
+    }
+    void anUnlikeNeverShowsACountBelowZero() {
+        QFETCH(int, item);
+        QFETCH(QString, after);
+        kit::World::signIn("AK-LIKE");
+        for (const char* id : {"20", "19"})
+            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 1), album(19, 800, "0", 1)})));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        auto* cell = w->cell(item);
+        QVERIFY(cell->liked());
+        cell->tapLiked();
+        QVERIFY(!cell->liked());
+        QVERIFY(showsHeart(cell, "liked-gray-small"));
+        QCOMPARE(cell->likedLabel->text(), after);
+        QVERIFY(!likedIds().contains(cell->dataID));
+        QCOMPARE(cachedLikedIds(), likedIds());
+        QVERIFY(w->api.waitFor(1, "/like"));
+        QCOMPARE(w->api.last("/like").formValue("liked"), QString("0"));
+
+        // A count already at 0 stays there.
+        cell->likedLabel->setText("0");
+        cell->tapLiked(); // like: 1
+        cell->tapLiked(); // unlike: 0
+        QCOMPARE(cell->likedLabel->text(), QString("0"));
+    }
+
+    void signedOutATapOnlyAsksToSignIn() {
+        showCards();
+        auto* cell = w->cell(0);
+        cell->tapLiked();
+        QVERIFY(!cell->liked());
+        QCOMPARE(cell->likedLabel->text(), QString("7"));
+        QVERIFY(likedIds().isEmpty());
+        QVERIFY(!CacheManager::hasCache(LMRConstant::KeyUserLiked));
+        platform::ViewController* presented = w->nav->presentedViewController();
+        QVERIFY(presented);
+        auto* loginStack = qobject_cast<platform::NavigationController*>(presented);
+        QVERIFY(loginStack);
+        QCOMPARE(shell::screenNameOf(loginStack->viewControllers().value(0)),
+                 QString("LMRLoginViewController"));
+        QTest::qWait(100);
+        QCOMPARE(w->api.count("/user/atk") + w->api.count("/like"), 0);
+    }
+
+    void theLaterOfTwoLikesComesFirst() {
+        kit::World::signIn("AK-LIKE");
+        showCards();
+        w->cell(1)->tapLiked();
+        w->cell(0)->tapLiked();
+        QCOMPARE(likedIds(), (QStringList{"20", "19"}));
+        QCOMPARE(cachedLikedIds(), likedIds());
+    }
+
+    void aLikeStaysOnTheDeviceWhenTheNetworkFails() {
+        kit::World::signIn("AK-LIKE");
+        w->api.on("POST", "/user/atk", FakeReply{200, {}, "application/json", 0, true});
+        showCards();
+        w->cell(0)->tapLiked();
+        QVERIFY(w->api.waitFor(1, "/user/atk"));
+        QTest::qWait(100);
+        QVERIFY(w->cell(0)->liked());
+        QCOMPARE(w->api.count("/like"), 0);
+        // As after a restart.
+        LMRConfigManager::sharedInstance()->likedList().clear();
+        LMRConfigManager::prepareData();
+        QCOMPARE(likedIds(), QStringList{"20"});
+    }
+};
+
+LUMORA_TEST(AlbumLikesTest)
+#include "tst_album_likes.moc"

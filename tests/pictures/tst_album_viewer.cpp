@@ -1,0 +1,268 @@
+#include "AlbumsTestKit.h"
+
+#include "pictures/LMRDownloadListModel.h"
+#include "pictures/LMRDownloadManager.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
+#include "pictures/LMRPhotoBrowserViewController.h"
+#include "platform/Button.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NotificationCenter.h"
+#include "platform/View.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+namespace {
+const QString kImageList = QStringLiteral("/picture/imageList");
+const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
+
+// Album 9: cover /img/1.jpg and pictures /img/2.jpg../img/4.jpg, at the root of the reply.
+QJsonObject detail(const QString& pan = {}, const QString& cp = {}) {
+    const QString base = platform::Configuration::instance().apiBase();
+    QJsonArray images;
+    for (int i = 2; i <= 4; ++i)
+        images.append(QStringLiteral("%1/img/%2.jpg").arg(base).arg(i));
+    return {{"code", 1},        {"msg", "ok"},          {"id", 9},
+            {"title", "九号图集"}, {"coverImage", base + "/img/1.jpg"}, {"like", 5},
+            {"liked", 0},       {"fileName", "album9"}, {"images", images},
+            {"pan", pan},       {"panPw", pan.isEmpty() ? "" : "ab12"}, {"cp", cp}};
+}
+
+QByteArray body(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+LMRPhotoListModelPtr card(const QString& like = "0") {
+    auto c = std::make_shared<LMRPhotoListModel>();
+    c->dataID = "9";
+    c->title = "卡片标题";
+    c->count = "6";
+    c->like = like;
+    return c;
+}
+
+bool showsHeart(platform::Button* button, const char* name) {
+    return button->image() == platform::Images::named(name);
+}
+} // namespace
+
+class AlbumViewerTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+    QPointer<LMRPhotoBrowserViewController> viewer;
+
+    void open(const shell::ScreenRegistry::Args& args) {
+        w->window = new platform::Window;
+        w->screen = new platform::ViewController;
+        w->nav = new platform::NavigationController(w->screen);
+        w->window->setRootViewController(w->nav);
+        w->window->makeKeyAndVisible();
+        auto* screen = shell::ScreenRegistry::make("LMRPhotoBrowserViewController", args);
+        viewer = qobject_cast<LMRPhotoBrowserViewController*>(screen);
+        QVERIFY(viewer);
+        w->nav->pushViewController(viewer, false);
+        platform::Scheduler::instance().advance(1000);
+    }
+    bool loaded() {
+        return QTest::qWaitFor([this] { return viewer && viewer->detailModel(); }, 5000);
+    }
+    void openLoaded(const shell::ScreenRegistry::Args& args) {
+        open(args);
+        QVERIFY(loaded());
+        platform::Scheduler::instance().advance(1000);
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<albums::World>();
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        w->api.on("GET", kImageList, FakeReply::json(body(detail())));
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+        w->api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));
+    }
+    void cleanup() {
+        for (const auto& r : LMRDownloadManager::records())
+            r->cancelDownload();
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        w.reset();
+    }
+
+    void opensFromACardOrAnIdAndShowsTheAlbum_data() {
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<int>("placeholders");
+        QTest::addColumn<QString>("titleBefore");
+        QTest::newRow("card") << true << 6 << QString("卡片标题");
+        QTest::newRow("id, as a push or the liked list opens it") << false << 0 << QString();
+    }
+    void opensFromACardOrAnIdAndShowsTheAlbum() {
+        QFETCH(bool, withCard);
+        QFETCH(int, placeholders);
+        QFETCH(QString, titleBefore);
+        shell::ScreenRegistry::Args args{{"dataID", "9"}};
+        if (withCard) args.insert("listModel", platform::recordVariant(card()));
+        open(args);
+        // Before the reply: the card's count of placeholders and its title.
+        QVERIFY(!viewer->detailModel());
+        QCOMPARE(viewer->title(), titleBefore);
+        QCOMPARE(viewer->photos().size(), placeholders);
+        QVERIFY(viewer->loadingView());
+        QVERIFY(loaded());
+        platform::Scheduler::instance().advance(1000);
+
+        const RecordedRequest r = w->api.last(kImageList);
+        QCOMPARE(r.method, QString("GET"));
+        QCOMPARE(r.query, (QList<QPair<QString, QString>>{{"id", "9"}}));
+        QCOMPARE(viewer->title(), QString("九号图集"));
+        QCOMPARE(viewer->photos().size(), 4);
+        QCOMPARE(viewer->thumbs().size(), 4);
+        QCOMPARE(viewer->numberOfPhotosInPhotoBrowser(viewer), std::size_t(4));
+        QVERIFY(!viewer->photoAtIndex(viewer, 4));
+        QVERIFY(viewer->photos().at(1)->photoURL().path().endsWith("/img/2.jpg"));
+        QVERIFY(!viewer->loadingView());
+        QVERIFY(viewer->topView()->isVisible());
+        QVERIFY(viewer->downloadBtn()->isVisible());
+        QVERIFY(!viewer->panBtn()->isVisible());
+        QVERIFY(viewer->gridController());
+        QVERIFY(viewer->shareItem());
+        if (withCard) {
+            QTRY_VERIFY(std::all_of(viewer->thumbs().begin(), viewer->thumbs().end(),
+                                    [](const XJPhoto::Ptr& t) { return !t->underlyingImage().isNull(); }));
+            platform::Scheduler::instance().advance(1000);
+            testsupport::saveScreenshot(w->window, "album-viewer");
+        }
+    }
+
+    void aFailedOrEmptyReplyLeavesTheLoadingCover_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QJsonObject noImages = detail();
+        noImages["images"] = QJsonArray();
+        QJsonObject refused = detail();
+        refused["code"] = 0;
+        QTest::newRow("code not 1") << FakeReply::json(body(refused));
+        QTest::newRow("no images") << FakeReply::json(body(noImages));
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html");
+        QTest::newRow("server error") << FakeReply::json(body(detail()), 500);
+    }
+    void aFailedOrEmptyReplyLeavesTheLoadingCover() {
+        QFETCH(FakeReply, reply);
+        w->api.on("GET", kImageList, reply);
+        open({{"dataID", "9"}, {"listModel", platform::recordVariant(card())}});
+        QVERIFY(w->api.waitFor(1, kImageList));
+        QTest::qWait(100);
+        QVERIFY(!viewer->detailModel());
+        QVERIFY(viewer->loadingView());
+        QCOMPARE(viewer->photos().size(), 6);
+        QVERIFY(!viewer->topView()->isVisible());
+    }
+
+    void aDownloadedAlbumIsShownFromItsFilesWithoutARequest() {
+        auto record = std::make_shared<LMRDownloadListModel>(detail().toVariantMap());
+        record->setStatus(LMRDownloadStatusDone);
+        LMRConfigManager::sharedInstance()->downloadList().prepend(record);
+        const QImage red = QImage::fromData(pictures::jpeg(QColor("#D9534F"), 60, 40));
+        for (int page = 0; page < record->pageCount(); ++page) {
+            for (const QString& path : {record->largeFilePath(page), record->thumbFilePath(page)}) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(pictures::jpeg(QColor("#D9534F"), 60, 40));
+            }
+        }
+        open({{"dataID", "9"}, {"downloadModel", platform::recordVariant(record)}, {"guessCollection", false}});
+        QCOMPARE(viewer->photos().size(), 4);
+        QCOMPARE(viewer->title(), QString("九号图集"));
+        QVERIFY(!viewer->loadingView());
+        QVERIFY(viewer->deleteBtn()->isVisible());
+        QVERIFY(!viewer->downloadBtn()->isVisible());
+        auto page = viewer->photos().at(3);
+        page->loadUnderlyingImageAndNotify();
+        QTRY_VERIFY(!page->underlyingImage().isNull());
+        QCOMPARE(page->underlyingImage().size(), red.size());
+
+        // The share panel gets the link and the title, and no picture address.
+        viewer->shareTap();
+        QCOMPARE(viewer->shareText(), QString("九号图集"));
+        QCOMPARE(viewer->sharePhotoID(), QString("9"));
+        QTest::qWait(50);
+        QCOMPARE(w->api.requests(kImageList).size(), 0);
+    }
+
+    void aLikeFromTheViewerShowsInTheCardItCameFrom() {
+        kit::World::signIn("AK-LIKE");
+        const auto c = card("0");
+        openLoaded({{"dataID", "9"}, {"listModel", platform::recordVariant(c)}});
+        QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
+
+        viewer->likedTap();
+        QCOMPARE(c->like, QString("1"));
+        QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
+        QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
+        QVERIFY(w->api.waitFor(1, "/like"));
+        RecordedRequest r = w->api.last("/like");
+        QCOMPARE(r.method, QString("POST"));
+        QCOMPARE(r.formValue("id"), QString("9"));
+        QCOMPARE(r.formValue("liked"), QString("1"));
+
+        // The second tap does not wait for the first request.
+        viewer->likedTap();
+        QCOMPARE(c->like, QString("0"));
+        viewer->likedTap();
+        viewer->likedTap();
+        QCOMPARE(c->like, QString("0"));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
+        QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
+        QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
+    }
+
+    void aDownloadStartedHereShowsItsProgressThenDeleteRemovesIt() {
+        openLoaded({{"dataID", "9"}});
+        QStringList labels;
+        QObject watcher;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &watcher, LMRConstant::NotificationNameDownloading,
+            [&](const platform::Notification&) { labels << viewer->progressLabel()->text(); });
+
+        viewer->downloadTap();
+        QVERIFY(!viewer->downloadBtn()->isVisible());
+        QVERIFY(viewer->progressLabel()->isVisible());
+        const auto record = LMRDownloadManager::records().value(0);
+        QVERIFY(record);
+        QCOMPARE(record->dataID, QString("9"));
+        QCOMPARE(viewer->myDownloadModel(), record);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->deleteBtn()->isVisible(), 10000);
+        QVERIFY(!viewer->progressLabel()->isVisible());
+        QVERIFY(labels.size() >= 2);
+        QCOMPARE(labels.last(), QString("100.0 %"));
+        QVERIFY(labels.first().endsWith(" %"));
+        QVERIFY(QFileInfo::exists(record->largeFilePath(3)));
+
+        viewer->deleteTap();
+        QVERIFY(viewer->downloadBtn()->isVisible());
+        QVERIFY(!viewer->deleteBtn()->isVisible());
+        QVERIFY(LMRDownloadManager::records().isEmpty());
+        QVERIFY(!QFileInfo::exists(record->largeFilePath(3)));
+    }
+
+    void noticesOfAnotherAlbumLeaveTheTopBarAlone() {
+        openLoaded({{"dataID", "9"}});
+        auto other = std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", "10"}, {"fileName", "x"}});
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(other),
+                                {{"progress", 0.5f}, {"dataID", "10"}});
+        center.post(LMRConstant::NotificationNameDownloadDone, platform::recordVariant(other));
+        QVERIFY(viewer->downloadBtn()->isVisible());
+        QVERIFY(!viewer->deleteBtn()->isVisible());
+        QVERIFY(viewer->progressLabel()->text().isEmpty());
+    }
+};
+
+LUMORA_TEST(AlbumViewerTest)
+#include "tst_album_viewer.moc"

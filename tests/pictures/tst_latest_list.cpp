@@ -1,0 +1,363 @@
+#include "AlbumsTestKit.h"
+
+#include "pictures/LMRLikedModel.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
+#include "pictures/LMRPhotoListHeaderCollectionReusableView.h"
+#include "platform/ImageView.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/SpringfoldWrapper.h"
+#include "support/TestRegistry.h"
+
+using albums::album;
+using albums::albumsFrom;
+using albums::page;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
+namespace {
+const QString kSpecial = QStringLiteral("/picture/special");
+
+void cacheAlbums(const QList<QJsonObject>& albums) {
+    QList<LMRPhotoListModelPtr> cards;
+    for (const auto& a : albums)
+        cards << std::make_shared<LMRPhotoListModel>(a.toVariantMap());
+    CacheManager::saveRecords(cards, LMRConstant::KeyPhotoList);
+    LMRConfigManager::prepareData();
+}
+
+QList<LMRPhotoListModelPtr> held() {
+    return platform::recordsFrom<LMRPhotoListModel>(
+        platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
+}
+} // namespace
+
+class LatestListTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+
+    // A list showing a first page of `n` albums, the newest id `first`.
+    void firstPage(qint64 first, int n) {
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(first, n))));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QCOMPARE(w->list->dataArray().size(), n);
+        w->api.clearLog();
+    }
+
+private slots:
+    void init() { w = std::make_unique<albums::World>(); }
+    void cleanup() { w.reset(); }
+
+    void aCachedListShowsBeforeTheReplyAndIsReplacedByIt() {
+        cacheAlbums(albumsFrom(30, 2));
+        auto reply = FakeReply::json(page(albumsFrom(20, 3)));
+        reply.delayMs = 300;
+        w->api.on("GET", kSpecial, reply);
+        w->showList();
+        w->list->reloadData(held());
+        w->list->loadDataWithURL();
+        QCOMPARE(w->list->loadStatus(), 1);
+        QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
+        QCOMPARE(w->cell(1)->photoTitle->text(), QString("图集29"));
+
+        QVERIFY(w->settled());
+        QCOMPARE(w->list->loadStatus(), 2);
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18"}));
+        QCOMPARE(w->heldIds(), w->shownIds());
+        QCOMPARE(w->cachedIds(), w->shownIds());
+        QVERIFY(!w->list->noMore());
+
+        const RecordedRequest r = w->api.last(kSpecial);
+        QCOMPARE(r.method, QString("GET"));
+        QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "os", "v"}));
+        QCOMPARE(r.queryValue("channel"), QString("AppStore"));
+        QVERIFY(r.header("lumora").startsWith("ak=&dk="));
+        QCOMPARE(r.header("x-requested-with"), QString("XMLHttpRequest"));
+        QCOMPARE(w->cell(0)->photoTitle->text(), QString("图集20"));
+        QCOMPARE(w->cell(0)->picLabel->text(), QString("12"));
+    }
+
+    void theNextPageSendsTheKeysOfTheLastAlbumAndAppends() {
+        firstPage(20, 2);
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 2))));
+        w->scrollNearTheEnd();
+        QVERIFY(w->settled());
+        const RecordedRequest r = w->api.last(kSpecial);
+        QCOMPARE(r.queryValue("lastId"), QString("19"));
+        QCOMPARE(r.queryValue("lastTime"), QString::number(1'600'000'000 - 190));
+        QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "lastId", "lastTime", "os", "v"}));
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18", "17"}));
+        QCOMPARE(w->cachedIds(), w->shownIds());
+        QCOMPARE(w->heldIds(), w->shownIds());
+        QVERIFY(w->list->infoLabel()->isHidden());
+    }
+
+    void scrollingNearTheEndAsksForExactlyOnePageWhileItLoads() {
+        firstPage(20, 3);
+        auto slow = FakeReply::json(page(albumsFrom(17, 3)));
+        slow.delayMs = 400;
+        w->api.on("GET", kSpecial, slow);
+        w->scrollNearTheEnd();
+        const qreal y = w->list->contentOffset().y();
+        for (int i = 1; i <= 20; ++i)
+            w->list->setContentOffset(QPointF(0, y + (i % 5)));
+        QVERIFY(w->settled());
+        QCOMPARE(w->api.count(kSpecial), 1);
+        QCOMPARE(w->list->dataArray().size(), 6);
+    }
+
+    void anEmptyLaterPageEndsTheListAndKeepsTheAlbums() {
+        firstPage(20, 2);
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray(R"({"code":1,"data":[]})")));
+        w->scrollNearTheEnd();
+        QVERIFY(w->settled());
+        QVERIFY(w->list->noMore());
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
+        QCOMPARE(w->cachedIds(), w->shownIds());
+        QVERIFY(w->list->infoLabel()->isHidden());
+        for (int i = 0; i < 5; ++i)
+            w->list->setContentOffset(QPointF(0, 3 + i));
+        QTest::qWait(50);
+        QCOMPARE(w->api.count(kSpecial), 1);
+    }
+
+    void anEmptyFirstPageEmptiesTheListUntilAPageWithAlbums() {
+        cacheAlbums(albumsFrom(30, 2));
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray(R"({"code":1,"data":null})")));
+        w->showList();
+        w->list->reloadData(held());
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QVERIFY(w->list->noMore());
+        QVERIFY(w->shownIds().isEmpty());
+        QVERIFY(w->cachedIds().isEmpty());
+        QVERIFY(CacheManager::hasCache(LMRConstant::KeyPhotoList));
+        // The footer keeps its first look; nothing further is asked for.
+        QVERIFY(!w->list->infoLabel()->isHidden());
+        w->list->setContentOffset(QPointF(0, 5));
+        QTest::qWait(50);
+        QCOMPARE(w->api.count(kSpecial), 1);
+
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QVERIFY(!w->list->noMore());
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
+    }
+
+    // Whatever the failure, the albums on screen and in the cache stay.
+    void aFailedFirstPageKeepsTheAlbums_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("server error") << FakeReply::json(page(albumsFrom(9, 2)), 500);
+        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
+        QTest::newRow("JSON array") << FakeReply::json(QByteArray("[1,2]"));
+        QTest::newRow("JSON text") << FakeReply::json(QByteArray("\"ok\""));
+        QTest::newRow("data is no list") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})"));
+    }
+    void aFailedFirstPageKeepsTheAlbums() {
+        QFETCH(FakeReply, reply);
+        cacheAlbums(albumsFrom(30, 2));
+        w->api.on("GET", kSpecial, reply);
+        w->showList();
+        w->list->reloadData(held());
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QCOMPARE(w->list->loadStatus(), 3);
+        QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
+        QCOMPARE(w->heldIds(), w->shownIds());
+        QCOMPARE(w->cachedIds(), w->shownIds());
+        QVERIFY(!w->list->noMore());
+    }
+
+    void aFailedLaterPageOffersARetryOfTheSamePage() {
+        firstPage(20, 2);
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray("oops"), 502));
+        w->scrollNearTheEnd();
+        QVERIFY(w->settled());
+        QCOMPARE(w->list->loadStatus(), 3);
+        QVERIFY(!w->list->errorLabel()->isHidden());
+        QCOMPARE(w->list->errorLabel()->text(), QString("加载失败，点击重新加载"));
+        QVERIFY(!w->list->clearBtn()->isHidden());
+        QVERIFY(w->list->infoLabel()->isHidden());
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
+
+        auto slow = FakeReply::json(page(albumsFrom(18, 1)));
+        slow.delayMs = 200;
+        w->api.on("GET", kSpecial, slow);
+        w->list->clearBtn()->click();
+        QCOMPARE(w->list->loadStatus(), 1);
+        QVERIFY(w->list->errorLabel()->isHidden());
+        QVERIFY(!w->list->infoLabel()->isHidden());
+        w->list->clearBtn()->click(); // ignored while loading
+        QVERIFY(w->settled());
+        const auto sent = w->api.requests(kSpecial);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].queryValue("lastId"), sent[0].queryValue("lastId"));
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18"}));
+    }
+
+    void scrollingAfterAFailureTriesAgain() {
+        firstPage(20, 2);
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
+        w->scrollNearTheEnd();
+        QVERIFY(w->settled());
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 1))));
+        w->list->setContentOffset(w->list->contentOffset() + QPointF(0, 1));
+        QVERIFY(w->settled());
+        QCOMPARE(w->api.count(kSpecial), 2);
+        QCOMPARE(w->list->dataArray().size(), 3);
+    }
+
+    void loadMoreWithNoAlbumHeldSendsNothingUntilAFirstPage() {
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 1))));
+        w->showList();
+        w->list->loadMoreData();
+        QCOMPARE(w->list->loadStatus(), 1);
+        QVERIFY(!w->list->infoLabel()->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(w->api.count(kSpecial), 0);
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QCOMPARE(w->list->loadStatus(), 2);
+    }
+
+    // The device's liked list decides the hearts; albums that arrive not
+    // liked leave it (saved only with the next change of the list).
+    void pagesReconcileTheLikedListAndCardsShowTheirHearts() {
+        for (const char* id : {"20", "19"})
+            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+        LMRPhotoAlbumHelper::saveLikedList();
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "7", 1)})));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("19"));
+        QCOMPARE(CacheManager::objectArrayCountForKey(LMRConstant::KeyUserLiked), 2);
+        QVERIFY(!w->cell(0)->liked());
+        QCOMPARE(w->cell(0)->likedLabel->text(), QString("7"));
+        QVERIFY(w->cell(1)->liked());
+        QCOMPARE(w->cell(1)->likedLabel->text(), QString("8"));
+    }
+
+    void aPullRefreshesAndEndsThreeTenthsOfASecondAfterTheReply() {
+        firstPage(20, 2);
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(25, 2))));
+        w->list->setContentOffset(QPointF(0, -90));
+        SpringfoldWrapper* wrapper = w->list->bounceWrapper();
+        QVERIFY(wrapper->isRefreshing());
+        QCOMPARE(w->list->loadStatus(), 1);
+        QVERIFY(w->settled());
+        QCOMPARE(w->shownIds(), (QStringList{"25", "24"}));
+        platform::Scheduler::instance().advance(290);
+        QVERIFY(wrapper->isRefreshing());
+        platform::Scheduler::instance().advance(20);
+        QVERIFY(!wrapper->isRefreshing());
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(w->list->contentInset(), QMarginsF(0, 0, 0, 10));
+    }
+
+    // An older reply never lands on a list that a newer first page replaced.
+    void aNextPageThatAnswersAfterARefreshIsDropped() {
+        firstPage(20, 2);
+        auto slow = FakeReply::json(page(albumsFrom(18, 2)));
+        slow.delayMs = 600;
+        w->api.on("GET", kSpecial, slow);
+        w->scrollNearTheEnd();
+        QVERIFY(w->api.waitFor(1, kSpecial));
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(30, 2))));
+        w->list->loadDataWithURL();
+        QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }));
+        QTest::qWait(800);
+        QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
+        QCOMPARE(w->list->loadStatus(), 2);
+    }
+
+    void bannersShowFromTheCacheAndOnlyAGoodReplyReplacesThem_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("pids");
+        const QByteArray two = R"({"code":1,"data":[{"type":"post","id":301},{"type":"ad","id":302}]})";
+        QTest::newRow("code 1") << two << QStringList{"301", "302"};
+        QTest::newRow("code 0") << QByteArray(R"({"code":0,"msg":"x","data":[{"id":9}]})")
+                                << QStringList{"7"};
+        QTest::newRow("data no list") << QByteArray(R"({"code":1,"data":{"id":9}})") << QStringList{"7"};
+    }
+    void bannersShowFromTheCacheAndOnlyAGoodReplyReplacesThem() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, pids);
+        CacheManager::saveRecords(QList<LMRNewsCarouselModelPtr>{std::make_shared<LMRNewsCarouselModel>(
+                                      QVariantMap{{"type", "post"}, {"id", 7}})},
+                                  LMRConstant::KeyNewsCarousel);
+        auto slow = FakeReply::json(reply);
+        slow.delayMs = 200;
+        w->api.on("GET", "/startup/slider", slow);
+        w->showList();
+        QCOMPARE(w->list->carouselData().size(), 1);
+        auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
+            w->list->supplementaryView(platform::ElementKind::Header, 0));
+        QVERIFY(header);
+        QCOMPARE(header->carousel().size(), 1);
+        QVERIFY(w->api.waitFor(1, "/startup/slider"));
+        QTest::qWait(400);
+        QStringList shown, cached;
+        for (const auto& s : w->list->carouselData())
+            shown << s->pid;
+        for (const auto& s : CacheManager::records<LMRNewsCarouselModel>(LMRConstant::KeyNewsCarousel))
+            cached << s->pid;
+        QCOMPARE(shown, pids);
+        QCOMPARE(cached, pids);
+        w->list->layoutIfNeeded();
+        QCOMPARE(header->carousel().size(), pids.size());
+        QCOMPARE(header->carouselView->carouseData().size(), pids.size());
+        QCOMPARE(header->carouselView->dataType(), int(LMRCarouselDataNews));
+        QCOMPARE(header->carouselView->itemSize(), QSize(240, 145));
+        const RecordedRequest r = w->api.last("/startup/slider");
+        QCOMPARE(r.method, QString("GET"));
+        QVERIFY(r.query.isEmpty());
+    }
+
+    void cardsAndTilesOpenTheirScreens() {
+        firstPage(20, 2);
+        w->list->layoutIfNeeded();
+        const QRect cardRect = w->list->viewportRect(w->cell(1)->contentFrame());
+        QTest::mouseClick(w->list->viewport(), Qt::LeftButton, {}, cardRect.center() - QPoint(0, 40));
+        platform::ViewController* top = w->nav->topViewController();
+        QCOMPARE(shell::screenNameOf(top), QString("LMRPhotoBrowserViewController"));
+        const QVariantMap args = shell::screenArgsOf(top);
+        QCOMPARE(args.value("dataID").toString(), QString("19"));
+        QCOMPARE(platform::recordFrom<LMRPhotoListModel>(args.value("listModel")),
+                 w->list->dataArray().at(1));
+        w->nav->popViewController(false);
+
+        auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
+            w->list->supplementaryView(platform::ElementKind::Header, 0));
+        header->hotTap();
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRGameListViewController"));
+        w->nav->popViewController(false);
+        header->guessTap();
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRGuessViewController"));
+    }
+
+    void screenshotOfTheLatestList() {
+        w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(6)));
+        firstPage(12, 4);
+        QVERIFY(w->coversShown(3));
+        QVERIFY(pictures::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
+        QTest::qWait(100);
+        // The card's texts are white on its dark bar.
+        const QImage card = w->cell(0)->grab().toImage();
+        int light = 0;
+        for (int y = w->cell(0)->photoTitle->y(); y < w->cell(0)->photoTitle->geometry().bottom(); ++y)
+            for (int x = w->cell(0)->photoTitle->x(); x < w->cell(0)->photoTitle->x() + 60; ++x)
+                light += card.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+        QVERIFY2(light > 20, qPrintable(QString::number(light)));
+        QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest-list").isEmpty());
+    }
+};
+
+LUMORA_TEST(LatestListTest)
+#include "tst_latest_list.moc"

@@ -1,0 +1,237 @@
+#include "AlbumsTestKit.h"
+
+#include "pictures/LMRLikedViewController.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
+#include "platform/Label.h"
+#include "platform/StatusBar.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
+namespace {
+const QString kMine = QStringLiteral("/like/my");
+
+// Items with ids `firstAid` downwards; item aid n likes album n + 100.
+QByteArray likedPage(int firstAid, int n, int code = 1) {
+    QJsonArray data;
+    for (int i = 0; i < n; ++i) {
+        const int aid = firstAid - i;
+        data.append(QJsonObject{
+            {"id", aid},
+            {"pid", aid + 100},
+            {"title", QStringLiteral("喜欢%1").arg(aid)},
+            {"coverImage",
+             QStringLiteral("%1/img/%2.jpg").arg(platform::Configuration::instance().apiBase()).arg(aid % 40 + 1)},
+            {"like", 3}});
+    }
+    return QJsonDocument(QJsonObject{{"code", code}, {"data", data}}).toJson(QJsonDocument::Compact);
+}
+
+void likeOnDevice(const QString& id) {
+    LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+}
+} // namespace
+
+class LikedScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+    LMRLikedListCollectionView* list = nullptr;
+
+    void showScreen(const QByteArray& firstPage) {
+        w->api.on("GET", kMine, FakeReply::json(firstPage));
+        w->window = new platform::Window;
+        w->nav = new platform::NavigationController(new platform::ViewController);
+        w->window->setRootViewController(w->nav);
+        w->window->makeKeyAndVisible();
+        auto* screen = shell::ScreenRegistry::make("LMRLikedViewController");
+        w->nav->pushViewController(screen, false);
+        list = static_cast<LMRLikedViewController*>(screen)->listView();
+        QVERIFY(list);
+        QVERIFY(settled());
+    }
+    bool settled() const {
+        return QTest::qWaitFor([this] { return list->requestStatus() != 1; }, 5000);
+    }
+    QStringList aids() const {
+        QStringList out;
+        for (const auto& item : list->likedData())
+            out << item->aid;
+        return out;
+    }
+    void scrollNearTheEnd() {
+        list->layoutIfNeeded();
+        const qreal end = list->contentSize().height() - list->boundsSize().height();
+        list->setContentOffset(QPointF(0, qMax<qreal>(1, end - 50)));
+    }
+    LMRLikedListCollectionViewCell* cell(int item) const {
+        list->layoutIfNeeded();
+        return qobject_cast<LMRLikedListCollectionViewCell*>(list->cellForItemAtIndexPath({0, item}));
+    }
+    // What the footer shows at its next redraw.
+    bool footerSpins() const {
+        list->platform::CollectionView::reloadData();
+        list->layoutIfNeeded();
+        return list->footerView() && list->footerView()->activityIndicator()->isAnimating();
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<albums::World>();
+        w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok"})")));
+        w->api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));
+    }
+    void cleanup() {
+        list = nullptr;
+        w.reset();
+    }
+
+    void pagesAfterTheLastItemUntilAnEmptyPageAndAPullStartsOver() {
+        showScreen(likedPage(50, 6));
+        QCOMPARE(w->nav->topViewController()->title(), QString("Liked"));
+        QVERIFY(w->nav->topViewController()->hidesBottomBarWhenPushed());
+        RecordedRequest r = w->api.last(kMine);
+        QCOMPARE(r.method, QString("GET"));
+        QCOMPARE(r.queryKeys(), QStringList{"type"});
+        QCOMPARE(r.queryValue("type"), QString("4"));
+        QCOMPARE(aids(), (QStringList{"50", "49", "48", "47", "46", "45"}));
+        QCOMPARE(list->requestStatus(), 2);
+        QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+
+        w->api.on("GET", kMine, FakeReply::json(likedPage(44, 2)));
+        scrollNearTheEnd();
+        QCOMPARE(list->requestStatus(), 1);
+        QVERIFY(settled());
+        r = w->api.last(kMine);
+        QCOMPARE(r.queryKeys(), (QStringList{"lastId", "type"}));
+        QCOMPARE(r.queryValue("lastId"), QString("45"));
+        QCOMPARE(aids().size(), 8);
+
+        // An empty further page ends paging: scrolling sends nothing more.
+        w->api.on("GET", kMine, FakeReply::json(likedPage(0, 0)));
+        scrollNearTheEnd();
+        QVERIFY(settled());
+        QVERIFY(list->noMore());
+        QVERIFY(!footerSpins());
+        QCOMPARE(aids().size(), 8);
+        w->api.clearLog();
+        list->setContentOffset(QPointF(0, 1));
+        scrollNearTheEnd();
+        w->flush();
+        QCOMPARE(w->api.count(kMine), 0);
+
+        // A first page with items replaces the list and clears the end.
+        w->api.on("GET", kMine, FakeReply::json(likedPage(60, 2)));
+        list->loadPage(false);
+        QVERIFY(settled());
+        QCOMPARE(aids(), (QStringList{"60", "59"}));
+        QVERIFY(!list->noMore());
+        QVERIFY(footerSpins());
+    }
+
+    void emptyAndFailedRepliesKeepWhatIsShown_data() {
+        QTest::addColumn<bool>("itemsFirst");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("noMore");
+        QTest::newRow("first visit without likes") << false << FakeReply::json(likedPage(0, 0)) << 2 << true;
+        QTest::newRow("empty refresh keeps the items") << true << FakeReply::json(likedPage(0, 0)) << 2 << true;
+        QTest::newRow("another code changes nothing")
+            << true << FakeReply::json(likedPage(9, 1, 0)) << 2 << false;
+        QTest::newRow("server error") << true << FakeReply::json(QByteArray("{}"), 500) << 3 << false;
+        QTest::newRow("not JSON") << true << FakeReply::raw("<html>", "text/html") << 3 << false;
+    }
+    void emptyAndFailedRepliesKeepWhatIsShown() {
+        QFETCH(bool, itemsFirst);
+        QFETCH(FakeReply, reply);
+        QFETCH(int, status);
+        QFETCH(bool, noMore);
+        showScreen(itemsFirst ? likedPage(50, 2) : likedPage(0, 0));
+        const QStringList before = aids();
+        w->api.on("GET", kMine, reply);
+        if (itemsFirst) {
+            list->loadPage(false);
+            QVERIFY(settled());
+        }
+        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(aids(), before);
+        QCOMPARE(list->noMore(), noMore);
+        QCOMPARE(footerSpins(), !noMore && status != 3);
+        QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+    }
+
+    void withNoItemAFurtherPageSendsNothing() {
+        showScreen(likedPage(0, 0));
+        w->api.clearLog();
+        list->loadPage(true);
+        QCOMPARE(list->requestStatus(), 1);
+        w->flush();
+        QCOMPARE(w->api.count(kMine), 0);
+    }
+
+    void aHeartUnlikesTheItemOnTheDeviceAndTheServer() {
+        kit::World::signIn("AK-LIKED");
+        likeOnDevice("151");
+        likeOnDevice("7");
+        showScreen(likedPage(51, 2));
+        cell(0)->tapLiked();
+        QCOMPARE(aids(), QStringList{"50"});
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(151));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(7));
+        QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
+        QVERIFY(w->api.waitFor(1, "/like"));
+        const RecordedRequest r = w->api.last("/like");
+        QCOMPARE(r.method, QString("POST"));
+        QCOMPARE(r.formValue("id"), QString("151"));
+        QCOMPARE(r.formValue("liked"), QString("0"));
+        QCOMPARE(r.formValue("type"), QString("4"));
+
+        // The last item goes too; its album had no record on the device.
+        LMRLikedListCollectionViewCell* last = cell(0);
+        last->tapLiked();
+        QVERIFY(aids().isEmpty());
+        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
+        QVERIFY(w->api.waitFor(2, "/like"));
+
+        // A heart tap on a cell that no longer has a row is ignored.
+        list->tapLiked(last);
+        LMRLikedListCollectionViewCell stranger;
+        list->tapLiked(&stranger);
+        w->flush();
+        QCOMPARE(w->api.count("/like"), 2);
+        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
+    }
+
+    void signedOutAHeartAsksToSignInAndRemovesNothing() {
+        likeOnDevice("151");
+        showScreen(likedPage(51, 1));
+        cell(0)->tapLiked();
+        QVERIFY(w->nav->presentedViewController());
+        QCOMPARE(aids(), QStringList{"51"});
+        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
+        w->flush();
+        QCOMPARE(w->api.count("/like"), 0);
+    }
+
+    void anItemOpensTheViewerWithItsAlbumId() {
+        showScreen(likedPage(51, 3));
+        QVERIFY(!testsupport::saveScreenshot(w->window, "liked-screen").isEmpty());
+        QTest::mouseClick(cell(1)->contentView(), Qt::LeftButton, {}, QPoint(40, 40));
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRPhotoBrowserViewController"));
+        QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("dataID").toString(), QString("150"));
+        // Coming back redraws without asking the server.
+        w->api.clearLog();
+        w->nav->popViewController(false);
+        w->flush();
+        QCOMPARE(w->api.count(kMine), 0);
+        QCOMPARE(aids().size(), 3);
+    }
+};
+
+LUMORA_TEST(LikedScreenTest)
+#include "tst_liked_screen.moc"

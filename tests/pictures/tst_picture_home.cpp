@@ -1,0 +1,206 @@
+#include "AlbumsTestKit.h"
+
+#include "core/Coerce.h"
+#include "pictures/LMRMainViewController.h"
+#include "platform/ImageView.h"
+#include "platform/NotificationCenter.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/LMRTabBarController.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+using albums::albumsFrom;
+using albums::page;
+using testsupport::FakeReply;
+
+namespace {
+const QString kSpecial = QStringLiteral("/picture/special");
+
+// A recommended list or leaderboard page that notes what it is asked to do.
+class FakePage : public platform::ViewController {
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void reloadData() { calls << "reloadData"; }
+    Q_INVOKABLE void loadDataWithURL() { calls << "loadDataWithURL"; }
+    Q_INVOKABLE void reload() { calls << "reload"; }
+};
+} // namespace
+
+class PictureHomeTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+    LMRMainViewController* home = nullptr;
+    QPointer<FakePage> recommended, leaderboard;
+
+    void showHome() {
+        home = new LMRMainViewController;
+        w->window = new platform::Window;
+        w->nav = new platform::NavigationController(home);
+        w->window->setRootViewController(w->nav);
+        w->window->makeKeyAndVisible();
+        w->list = home->allCollectionView();
+        QVERIFY(w->list);
+        w->list->layoutIfNeeded();
+    }
+    // Another screen on top and back again.
+    void comeBack() {
+        w->nav->pushViewController(new platform::ViewController, false);
+        w->nav->popViewController(false);
+        platform::Scheduler::instance().advance(10);
+    }
+    bool shows(QWidget* page) const { return page && !page->isHidden(); }
+
+private slots:
+    void init() {
+        w = std::make_unique<albums::World>();
+        w->api.on("GET", "/picture/theme", FakeReply::json(QByteArray(R"({"code":1,"data":[]})")));
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 3))));
+        shell::ScreenRegistry::add("LMRRecommendListCollectionView",
+                                   [this](const QVariantMap&) { return recommended = new FakePage; });
+        shell::ScreenRegistry::add("LMRLeaderboardListCollectionView",
+                                   [this](const QVariantMap&) { return leaderboard = new FakePage; });
+    }
+    void cleanup() {
+        shell::ScreenRegistry::remove("LMRRecommendListCollectionView");
+        shell::ScreenRegistry::remove("LMRLeaderboardListCollectionView");
+        w.reset();
+    }
+
+    void atLaunchTheLatestPageShowsItsCachedAlbumsBeforeTheFirstPage() {
+        QList<platform::CodablePtr>& held = LMRConfigManager::sharedInstance()->photoList();
+        for (const auto& a : albumsFrom(30, 2))
+            held << std::make_shared<LMRPhotoListModel>(a.toVariantMap());
+        auto slow = FakeReply::json(page(albumsFrom(20, 3)));
+        slow.delayMs = 300;
+        w->api.on("GET", kSpecial, slow);
+        showHome();
+        QVERIFY(shows(home->allCollectionView()));
+        QVERIFY(!shows(home->themeCollectionView()) && !shows(home->recommendView()) &&
+                !shows(home->leaderboardCollectionView()));
+        QCOMPARE(home->allBtn()->titleColor(), QColor("#0596EB"));
+        QCOMPARE(home->themeBtn()->titleColor(), QColor("#9CC8E6"));
+        QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
+        QVERIFY(w->settled());
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18"}));
+        // The four titles sit in the navigation bar.
+        QWidget* titleView = home->navigationItem()->titleView();
+        QCOMPARE(titleView->size(), QSize(245, 44));
+        QCOMPARE(home->leaderboardBtn()->geometry(), QRect(190, 9, 50, 26));
+        QCOMPARE(home->leaderboardBtn()->title(), QString("排行榜"));
+    }
+
+    void eachTitleShowsItsPage_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("shown"); // 0 recommended, 1 themes, 2 latest, 3 leaderboard
+        QTest::newRow("推荐") << 0 << 0;
+        QTest::newRow("主题") << 1 << 1;
+        QTest::newRow("全部") << 2 << 2;
+        QTest::newRow("排行榜") << 3 << 3;
+        QTest::newRow("no such page") << 7 << 2;
+        QTest::newRow("negative") << -1 << 2;
+    }
+    void eachTitleShowsItsPage() {
+        QFETCH(int, type);
+        QFETCH(int, shown);
+        showHome();
+        home->toggleType(type);
+        const QList<QWidget*> pages{home->recommendView(), home->themeCollectionView(),
+                                    home->allCollectionView(), home->leaderboardCollectionView()};
+        const QList<platform::Button*> buttons{home->recommendBtn(), home->themeBtn(), home->allBtn(),
+                                               home->leaderboardBtn()};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(shows(pages[i]), i == shown);
+            QCOMPARE(buttons[i]->titleColor(), QColor(i == shown ? "#0596EB" : "#9CC8E6"));
+        }
+    }
+
+    void withoutATestResultTheRecommendedPageInvitesToTheTest() {
+        showHome();
+        home->recommendTap();
+        QVERIFY(shows(home->recommendSubView()));
+        QVERIFY(!shows(home->recommendCollectionView()));
+        QVERIFY(recommended->calls.isEmpty());
+        home->recommendSubView()->findChild<platform::Button*>("startTestBtn")->click();
+        platform::Scheduler::instance().advance(500);
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRPropertyTestViewController"));
+    }
+
+    // A result 0 counts like any other; the change flag asks for a fresh
+    // first page once and is then reset.
+    void comingBackToTheRecommendedPageFollowsTheTestResult_data() {
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("other group") << QVariant(4) << 1 << QStringList{"loadDataWithURL"};
+        QTest::newRow("same group") << QVariant(0) << 0 << QStringList{"reloadData"};
+    }
+    void comingBackToTheRecommendedPageFollowsTheTestResult() {
+        QFETCH(QVariant, result);
+        QFETCH(int, changed);
+        QFETCH(QStringList, calls);
+        showHome();
+        home->recommendTap();
+        CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
+        CacheManager::saveValue(changed, LMRConstant::KeyPhotoListGenderChanged);
+        recommended->calls.clear();
+        comeBack();
+        QCOMPARE(recommended->calls, calls);
+        QCOMPARE(coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged)), 0);
+        QVERIFY(shows(home->recommendCollectionView()));
+        QVERIFY(!shows(home->recommendSubView()));
+        recommended->calls.clear();
+        comeBack();
+        QCOMPARE(recommended->calls, QStringList{"reloadData"});
+    }
+
+    void theLeaderboardLoadsOnItsFirstShowingOnly() {
+        showHome();
+        home->leaderBoardTap();
+        home->allTap();
+        home->leaderBoardTap();
+        QCOMPARE(leaderboard->calls.count("reload"), 1);
+        QVERIFY(home->loadLeaderboardCollectionView());
+    }
+
+    void signingInOrOutReloadsTheThemesWhateverPageShows() {
+        showHome();
+        QVERIFY(w->api.waitFor(1, "/picture/theme"));
+        QTest::qWait(50);
+        const int before = w->api.count("/picture/theme");
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.post(LMRConstant::NotificationLoginSuccess, QVariantMap{{"mode", "email"}});
+        QVERIFY(w->api.waitFor(before + 1, "/picture/theme"));
+        home->leaderBoardTap();
+        center.post(LMRConstant::NotificationLogoutSuccess);
+        QVERIFY(w->api.waitFor(before + 2, "/picture/theme"));
+    }
+
+    // The first tab of the shell, under the start screen until it fades.
+    void theAlbumsTabOpensUnderTheStartScreen() {
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(12, 6))));
+        w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(4)));
+        auto* tabs = new LMRTabBarController;
+        w->window = new platform::Window;
+        w->window->setRootViewController(tabs);
+        w->window->makeKeyAndVisible();
+        w->nav = qobject_cast<platform::NavigationController*>(tabs->viewControllers().value(0));
+        QVERIFY(w->nav);
+        home = qobject_cast<LMRMainViewController*>(w->nav->viewControllers().value(0));
+        QVERIFY(home);
+        w->list = home->allCollectionView();
+        QVERIFY(w->list);
+        QPointer<LMROpenScreenView> start = tabs->view()->findChild<LMROpenScreenView*>();
+        QVERIFY(start && start->isVisible());
+        QVERIFY(w->settled());
+        QVERIFY(w->coversShown(2));
+        platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
+                                                100);
+        QTest::qWait(200);
+        QVERIFY(!start || !start->isVisible());
+        QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest").isEmpty());
+    }
+};
+
+LUMORA_TEST(PictureHomeTest)
+#include "tst_picture_home.moc"
