@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRSearchResultListModel.h"
+#include "shell/ListPaging.h"
 
 #include <QList>
 #include <QObject>
@@ -14,18 +15,18 @@ class ScrollView;
 
 enum LMRRequestStatus { LMRRequestStatusLoading = 1, LMRRequestStatusIdle = 2, LMRRequestStatusFailed = 3 };
 
-// The loading rules shared by a theme's album grid, the search results and
-// the artbook lists: the first page of a theme or a search, the next page
-// after the last album held, and the list state. `reload` runs whenever the
-// albums held change (an empty page too), so the owner redraws.
+// A theme's album grid, the search results and the artbook lists: the first
+// page of a theme or a search and the next page after the last album held,
+// on the shared list rules. `reload` runs whenever the albums held change (an
+// empty page too), so the owner redraws.
 class AlbumListPaging : public QObject {
     Q_OBJECT
 public:
     explicit AlbumListPaging(std::function<void()> reload, QObject* parent = nullptr);
 
     const QList<LMRSearchResultListModelPtr>& pictureData() const { return m_pictureData; }
-    int requestStatus() const { return m_requestStatus; }
-    bool noMore() const { return m_noMore; }
+    int requestStatus() const { return m_paging.status(); }
+    bool noMore() const { return m_paging.noMore(); }
     QString keywork() const { return m_keywork; }
     QString tid() const { return m_tid; }
     QString searchType() const { return m_searchType; }
@@ -44,16 +45,13 @@ public:
 
 private:
     void clear();
-    QVariantMap pageParameters(const QString& firstKey, const QString& firstValue, bool more) const;
-    void replied(const QVariant& responseObject, bool more, quint64 generation);
+    void load(shell::ListPaging::Request request, bool more);
 
     std::function<void()> m_reload;
     QList<LMRSearchResultListModelPtr> m_pictureData;
-    int m_requestStatus = LMRRequestStatusIdle;
-    bool m_noMore = false;
+    shell::ListPaging m_paging;
     bool m_rawThemeReplies = false;
     QString m_keywork;
     QString m_tid;
     QString m_searchType;
-    quint64 m_generation = 0; // replies to an earlier list are dropped
 };
