@@ -226,14 +226,16 @@ QRect ScrollView::viewportRect(const QRectF& r) const {
 }
 
 void ScrollView::addSubview(QWidget* view, const QRectF& frame) {
-    if (!m_frames.contains(view))
-        connect(view, &QObject::destroyed, this, [this, view] { m_frames.remove(view); });
     view->setParent(viewport());
     setSubviewFrame(view, frame);
     view->show();
 }
 
 void ScrollView::setSubviewFrame(QWidget* view, const QRectF& frame) {
+    // Every view with a frame is forgotten when it goes, whether it was framed
+    // before or after it was added.
+    if (!m_frames.contains(view))
+        connect(view, &QObject::destroyed, this, [this, view] { m_frames.remove(view); });
     m_frames.insert(view, frame);
     view->setGeometry(viewportRect(frame));
 }

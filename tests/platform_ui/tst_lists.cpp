@@ -1,3 +1,4 @@
+#include "platform/ScrollView.h"
 #include "platform/CollectionView.h"
 #include "platform/Scheduler.h"
 #include "platform/TableView.h"
@@ -153,6 +154,16 @@ private slots:
         delete numbers;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Scheduler::instance().setManual(false);
+    }
+
+    void aViewFramedBeforeItIsAddedIsForgottenWhenItGoes() {
+        auto* scroll = new ScrollView(host);
+        auto* child = new QWidget;
+        scroll->setSubviewFrame(child, QRectF(0, 0, 10, 10));
+        scroll->addSubview(child, QRectF(0, 20, 10, 10));
+        delete child;
+        scroll->setContentOffset(QPointF(0, 5), false); // lays out its subviews again
+        delete scroll;
     }
 
     void onlyVisibleCellsLiveWhileScrollingTenThousandItems() {
