@@ -4,6 +4,7 @@
 #include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
 #include "LMRPhotoBrowserViewController.h"
+#include "LMRRecommendListCollectionView.h"
 #include "ListPage.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
@@ -28,6 +29,12 @@ void registerPicturesModule() {
                                &LMRPhotoBrowserViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
+    using Recommended = LMRRecommendListCollectionView;
+    shell::ScreenRegistry::add(QStringLiteral("LMRRecommendListCollectionView"), [](const shell::ScreenRegistry::Args&) {
+        return pictures::ListPage::of<Recommended>(
+            [](Recommended* l) { l->platform::CollectionView::reloadData(); },
+            [](Recommended* l) { l->loadDataWithURL(); }, {});
+    });
     using Leaderboard = LMRLeaderboardListCollectionView;
     shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
         return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },

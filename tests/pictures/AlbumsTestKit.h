@@ -92,18 +92,21 @@ struct World : kit::World {
         platform::Scheduler::instance().setManual(false);
     }
 
-    // The list on a screen; its banners are asked for at once.
-    void showList() {
+    // A list of type L filling a screen of a navigation stack in a window.
+    template <class L> L* show() {
         window = new platform::Window;
         screen = new platform::ViewController;
         nav = new platform::NavigationController(screen);
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
-        list = new LMRPhotoListCollectionView(screen->view());
-        list->setGeometry(screen->view()->rect());
-        list->show();
-        list->layoutIfNeeded();
+        auto* shown = new L(screen->view());
+        shown->setGeometry(screen->view()->rect());
+        shown->show();
+        shown->layoutIfNeeded();
+        return shown;
     }
+    // The latest list on a screen; its banners are asked for at once.
+    void showList() { list = show<LMRPhotoListCollectionView>(); }
 
     QStringList shownIds() const {
         QStringList ids;

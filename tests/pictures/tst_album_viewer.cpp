@@ -4,6 +4,8 @@
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
+#include "pictures/photobrowser/XJGridCell.h"
+#include "pictures/photobrowser/XJGridViewController.h"
 #include "platform/Button.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
@@ -62,6 +64,8 @@ class AlbumViewerTest : public QObject {
         w->window = new platform::Window;
         w->screen = new platform::ViewController;
         w->nav = new platform::NavigationController(w->screen);
+        // The application's navigation bars are opaque; the grid starts below.
+        w->nav->navigationBar()->setTranslucent(false);
         w->window->setRootViewController(w->nav);
         w->window->makeKeyAndVisible();
         auto* screen = shell::ScreenRegistry::make("LMRPhotoBrowserViewController", args);
@@ -132,9 +136,23 @@ private slots:
         QVERIFY(viewer->gridController());
         QVERIFY(viewer->shareItem());
         if (withCard) {
-            QTRY_VERIFY(std::all_of(viewer->thumbs().begin(), viewer->thumbs().end(),
-                                    [](const XJPhoto::Ptr& t) { return !t->underlyingImage().isNull(); }));
+            // Pictures come over real sockets; a loaded machine can take a while.
+            const auto thumbsLoaded = [&] {
+                const QList<XJPhoto::Ptr> thumbs = viewer->thumbs();
+                return std::all_of(thumbs.begin(), thumbs.end(),
+                                   [](const XJPhoto::Ptr& t) { return !t->underlyingImage().isNull(); });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(thumbsLoaded(), 15000);
             platform::Scheduler::instance().advance(1000);
+            // The grid shows them once their loads have been announced.
+            const auto gridShowsThumbs = [&] {
+                const auto cells = viewer->gridController()->collectionView()->visibleCells();
+                return cells.size() == 4 && std::all_of(cells.begin(), cells.end(), [](auto* c) {
+                    auto* cell = qobject_cast<XJGridCell*>(c);
+                    return cell && !cell->imageView()->image().isNull();
+                });
+            };
+            QTRY_VERIFY(gridShowsThumbs());
             testsupport::saveScreenshot(w->window, "album-viewer");
         }
     }

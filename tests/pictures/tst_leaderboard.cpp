@@ -38,17 +38,7 @@ class LeaderboardTest : public QObject {
     std::unique_ptr<albums::World> w;
     LMRLeaderboardListCollectionView* list = nullptr;
 
-    void showBoard() {
-        w->window = new platform::Window;
-        w->screen = new platform::ViewController;
-        w->nav = new platform::NavigationController(w->screen);
-        w->window->setRootViewController(w->nav);
-        w->window->makeKeyAndVisible();
-        list = new LMRLeaderboardListCollectionView(w->screen->view());
-        list->setGeometry(w->screen->view()->rect());
-        list->show();
-        list->layoutIfNeeded();
-    }
+    void showBoard() { list = w->show<LMRLeaderboardListCollectionView>(); }
     bool loaded() const {
         return QTest::qWaitFor([this] { return list->requestStatus() > 1; }, 5000);
     }

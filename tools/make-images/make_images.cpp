@@ -156,19 +156,28 @@ void smallIcons() {
             p.drawPoint(QPointF(s / 2, s * 0.7));
         });
     }
+    // Rank badges, 36 x 44 like the place they fill: a disc over two ribbon
+    // tails. The list draws the number over the disc (centred 18 pt down),
+    // white on the three medals and in its own colour on the plain badge.
     for (int i = 1; i <= 4; ++i) {
-        icon(QString("no%1-icon").arg(i), 24, [i](QPainter& p, double s) {
-            const QColor c[] = {QColor("#F5A623"), QColor("#A0A0A0"), QColor("#C47A3B"), kBlue};
-            p.setPen(Qt::NoPen);
+        const QColor c[] = {QColor("#F5A623"), QColor("#A0A0A0"), QColor("#C47A3B"), QColor("#B03A74")};
+        QImage img = canvas(72, 88);
+        img.setDevicePixelRatio(2.0);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c[i - 1].darker(120));
+        p.drawPolygon(QPolygonF({QPointF(9, 26), QPointF(17, 28), QPointF(13, 43), QPointF(10, 39), QPointF(5, 40)}));
+        p.drawPolygon(QPolygonF({QPointF(27, 26), QPointF(19, 28), QPointF(23, 43), QPointF(26, 39), QPointF(31, 40)}));
+        if (i < 4) {
             p.setBrush(c[i - 1]);
-            p.drawEllipse(QRectF(0, 0, s, s));
-            p.setPen(Qt::white);
-            QFont f;
-            f.setPixelSize(int(s * 0.6));
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QString::number(i));
-        });
+        } else {
+            p.setPen(QPen(c[3], 2));
+            p.setBrush(Qt::white);
+        }
+        p.drawEllipse(QPointF(18, 18), 13, 13);
+        p.end();
+        save(QString("no%1-icon").arg(i), img);
     }
 }
 

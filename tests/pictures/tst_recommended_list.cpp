@@ -1,0 +1,231 @@
+#include "AlbumsTestKit.h"
+
+#include "pictures/LMRLikedModel.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
+#include "pictures/LMRRecommendListCollectionView.h"
+#include "pictures/ListPage.h"
+#include "platform/ImageView.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/SpringfoldWrapper.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+using albums::album;
+using albums::albumsFrom;
+using albums::page;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+Q_DECLARE_METATYPE(testsupport::FakeReply)
+
+namespace {
+const QString kSpecial = QStringLiteral("/picture/special");
+
+QStringList cachedIds() {
+    return albums::World::ids(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyRecommendPhotoList));
+}
+} // namespace
+
+class RecommendedListTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<albums::World> w;
+    LMRRecommendListCollectionView* list = nullptr;
+
+    // The list on a screen; it asks for its first page as it is made.
+    void showList() { list = w->show<LMRRecommendListCollectionView>(); }
+    bool settled() const {
+        return QTest::qWaitFor([this] { return list->loadStatus() != 1; }, 5000);
+    }
+    QStringList shownIds() const { return albums::World::ids(list->dataArray()); }
+    void storeTestResult(const QVariant& result) {
+        if (result.isValid())
+            QVERIFY(CacheManager::saveValue(result, LMRConstant::KeyPropertyGender));
+        else
+            CacheManager::removeObjectForKey(LMRConstant::KeyPropertyGender);
+    }
+
+private slots:
+    void init() { w = std::make_unique<albums::World>(); }
+    void cleanup() {
+        list = nullptr;
+        w.reset();
+    }
+
+    void everyPageCarriesTheGroupOfTheStoredResult_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("gender");
+        QTest::newRow("no result") << QVariant() << "1";
+        QTest::newRow("0") << QVariant(0) << "1";
+        QTest::newRow("2") << QVariant(2) << "1";
+        QTest::newRow("3") << QVariant(3) << "2";
+        QTest::newRow("4") << QVariant(4) << "2";
+    }
+    void everyPageCarriesTheGroupOfTheStoredResult() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, gender);
+        storeTestResult(stored);
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
+        showList();
+        QVERIFY(settled());
+        RecordedRequest r = w->api.last(kSpecial);
+        QCOMPARE(r.method, QString("GET"));
+        QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "gender", "os", "v"}));
+        QCOMPARE(r.queryValue("gender"), gender);
+
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 1))));
+        list->loadMoreData();
+        QVERIFY(settled());
+        r = w->api.last(kSpecial);
+        QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "gender", "lastId", "lastTime", "os", "v"}));
+        QCOMPARE(r.queryValue("gender"), gender);
+        QCOMPARE(r.queryValue("lastId"), QString("19"));
+        QCOMPARE(r.queryValue("lastTime"), QString::number(1'600'000'000 - 190));
+        QCOMPARE(shownIds(), (QStringList{"20", "19", "18"}));
+        QCOMPARE(cachedIds(), shownIds());
+    }
+
+    // Cache first; the server's first page then replaces both the cards and
+    // the cache, and never touches the latest list's albums.
+    void cachedAlbumsShowUntilTheFirstPageReplacesThem() {
+        QList<LMRPhotoListModelPtr> cards;
+        for (const auto& a : albumsFrom(30, 2))
+            cards << std::make_shared<LMRPhotoListModel>(a.toVariantMap());
+        CacheManager::saveRecords(cards, LMRConstant::KeyRecommendPhotoList);
+        auto slow = FakeReply::json(page(albumsFrom(20, 3)));
+        slow.delayMs = 300;
+        w->api.on("GET", kSpecial, slow);
+        showList();
+        QCOMPARE(list->loadStatus(), 1);
+        QCOMPARE(shownIds(), (QStringList{"30", "29"}));
+        QVERIFY(settled());
+        QCOMPARE(list->loadStatus(), 2);
+        QCOMPARE(shownIds(), (QStringList{"20", "19", "18"}));
+        QCOMPARE(cachedIds(), shownIds());
+        QVERIFY(LMRConfigManager::sharedInstance()->photoList().isEmpty());
+        QVERIFY(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList).isEmpty());
+        list->layoutIfNeeded();
+        auto* cell = qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
+        QVERIFY(cell);
+        QCOMPARE(cell->photoTitle->text(), QString("图集20"));
+        QCOMPARE(cell->likedLabel->text(), QString("3"));
+    }
+
+    void aFailedFirstPageKeepsTheCardsAndAnEmptyOneEmptiesThem_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("noMore");
+        QTest::newRow("server error") << FakeReply::json(QByteArray(), 500) << 3 << QStringList{"30", "29"}
+                                      << false;
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3 << QStringList{"30", "29"}
+                                  << false;
+        QTest::newRow("empty data") << FakeReply::json(QByteArray(R"({"code":1,"data":[]})")) << 2
+                                    << QStringList{} << true;
+    }
+    void aFailedFirstPageKeepsTheCardsAndAnEmptyOneEmptiesThem() {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, status);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, noMore);
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(30, 2))));
+        showList();
+        QVERIFY(settled());
+        w->api.on("GET", kSpecial, reply);
+        list->loadDataWithURL();
+        QVERIFY(settled());
+        QCOMPARE(list->loadStatus(), status);
+        QCOMPARE(shownIds(), shown);
+        QCOMPARE(cachedIds(), shown);
+        QCOMPARE(list->noMore(), noMore);
+        QVERIFY(CacheManager::hasCache(LMRConstant::KeyRecommendPhotoList));
+        if (noMore) {
+            list->loadMoreData();
+            QTest::qWait(50);
+            QCOMPARE(w->api.count(kSpecial), 2);
+        }
+    }
+
+    // Albums that come back not liked leave the device's liked list only on
+    // later pages; the first page leaves it alone.
+    void onlyLaterPagesForgetAlbumsNotLiked() {
+        for (const char* id : {"20", "18"})
+            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0)})));
+        showList();
+        QVERIFY(settled());
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(18, 800, "7", 0)})));
+        list->loadMoreData();
+        QVERIFY(settled());
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("18"));
+    }
+
+    void aFailedLaterPageOffersARetry() {
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
+        showList();
+        QVERIFY(settled());
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
+        list->loadMoreData();
+        QVERIFY(settled());
+        QCOMPARE(list->loadStatus(), 3);
+        // Two cards leave the footer on screen.
+        list->layoutIfNeeded();
+        QVERIFY(list->errorLabel() && list->errorLabel()->isVisible());
+        QCOMPARE(list->errorLabel()->text(), QString("加载失败，点击重新加载"));
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 1))));
+        list->clearBtn()->click();
+        QVERIFY(settled());
+        QCOMPARE(shownIds(), (QStringList{"20", "19", "18"}));
+    }
+
+    // The set-up's first page does not hold a pull back; a pull under way does.
+    void aPullStartsAFirstPageUnlessAPullIsUnderWay() {
+        auto slow = FakeReply::json(page(albumsFrom(20, 2)));
+        slow.delayMs = 400;
+        w->api.on("GET", kSpecial, slow);
+        showList();
+        QVERIFY(w->api.waitFor(1, kSpecial));
+        list->setContentOffset(QPointF(0, -90));
+        QVERIFY(list->bounceWrapper()->isRefreshing());
+        QVERIFY(w->api.waitFor(2, kSpecial));
+        list->setContentOffset(QPointF(0, 0));
+        list->setContentOffset(QPointF(0, -90));
+        QTest::qWait(100);
+        QCOMPARE(w->api.count(kSpecial), 2);
+        QVERIFY(settled());
+        platform::Scheduler::instance().advance(310);
+        QVERIFY(!list->bounceWrapper()->isRefreshing());
+    }
+
+    // The picture home reaches the list by name.
+    void thePageMadeByNameIsTheList() {
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
+        std::unique_ptr<platform::ViewController> made(
+            shell::ScreenRegistry::make(QStringLiteral("LMRRecommendListCollectionView")));
+        QVERIFY(qobject_cast<pictures::ListPage*>(made.get()));
+        auto* madeList = qobject_cast<LMRRecommendListCollectionView*>(made->view());
+        QVERIFY(madeList);
+        QVERIFY(w->api.waitFor(1, kSpecial));
+        QVERIFY(QTest::qWaitFor([&] { return madeList->loadStatus() == 2; }, 5000));
+        QVERIFY(QMetaObject::invokeMethod(made.get(), "loadDataWithURL", Qt::DirectConnection));
+        QVERIFY(w->api.waitFor(2, kSpecial));
+        QVERIFY(QTest::qWaitFor([&] { return madeList->loadStatus() == 2; }, 5000));
+    }
+
+    void screenshotOfTheRecommendedList() {
+        storeTestResult(4);
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(9, 4))));
+        showList();
+        QVERIFY(settled());
+        QVERIFY(QTest::qWaitFor([&] {
+            list->layoutIfNeeded();
+            auto* cell = qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 1}));
+            return cell && !cell->frontCover->image().isNull();
+        }, 10000));
+        QVERIFY(!testsupport::saveScreenshot(w->window, "recommended").isEmpty());
+    }
+};
+
+LUMORA_TEST(RecommendedListTest)
+#include "tst_recommended_list.moc"
