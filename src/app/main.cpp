@@ -1,3 +1,4 @@
+#include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/LMRTagViewController.h"
 #include "pictures/PicturesModule.h"
 #include "pictures/PicturesRecords.h"
@@ -11,28 +12,55 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 
 Q_LOGGING_CATEGORY(lcMain, "lumora.main")
 
 namespace {
 
+// A finger's tap at `pos` of `widget`.
+void tap(QWidget* widget, const QPoint& pos) {
+    const QPointF global = widget->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 // Offscreen runs: once the start screen has gone, each tab in turn, given a
-// moment to load, is written to DIR/tab-N.png; then the application quits.
+// moment to load, is written to DIR/tab-N.png; then the first album of the
+// albums tab is tapped and the viewer it opens is written to
+// DIR/album-viewer.png; then the application quits.
 void takeScreenshots(AppDelegate& delegate, const QString& dir) {
     QDir().mkpath(dir);
     constexpr int kAfterStartScreenMs = 4000;
     constexpr int kPerTabMs = 1200;
+    constexpr int kViewerLoadMs = 3000;
     auto& scheduler = platform::Scheduler::instance();
+    const auto save = [&delegate, dir](const QString& name) {
+        if (delegate.window()) delegate.window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    };
     for (int i = 0; i < 5; ++i) {
         scheduler.postAfter(kAfterStartScreenMs + i * kPerTabMs, [&delegate, i] {
             if (delegate.tabBarController()) delegate.tabBarController()->setSelectedIndex(i);
         });
-        scheduler.postAfter(kAfterStartScreenMs + (i + 1) * kPerTabMs - 100, [&delegate, dir, i] {
-            if (delegate.window())
-                delegate.window()->grab().save(QDir(dir).filePath(QStringLiteral("tab-%1.png").arg(i)));
-        });
+        scheduler.postAfter(kAfterStartScreenMs + (i + 1) * kPerTabMs - 100,
+                            [save, i] { save(QStringLiteral("tab-%1").arg(i)); });
     }
-    scheduler.postAfter(kAfterStartScreenMs + 5 * kPerTabMs, [] { QCoreApplication::quit(); });
+    const int afterTabs = kAfterStartScreenMs + 5 * kPerTabMs;
+    scheduler.postAfter(afterTabs, [&delegate] {
+        if (delegate.tabBarController()) delegate.tabBarController()->setSelectedIndex(0);
+    });
+    scheduler.postAfter(afterTabs + 600, [&delegate] {
+        auto* list = delegate.window() ? delegate.window()->findChild<LMRPhotoListCollectionView*>() : nullptr;
+        if (!list || !list->isVisible()) return;
+        list->layoutIfNeeded();
+        if (auto* card = list->cellForItemAtIndexPath({0, 0}))
+            tap(list->viewport(), list->viewportRect(card->contentFrame()).center() - QPoint(0, 40));
+    });
+    scheduler.postAfter(afterTabs + 600 + kViewerLoadMs, [save] { save(QStringLiteral("album-viewer")); });
+    scheduler.postAfter(afterTabs + 800 + kViewerLoadMs, [] { QCoreApplication::quit(); });
 }
 
 } // namespace
@@ -54,7 +82,7 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Launch as if from the quick action of this type."),
                                       QStringLiteral("TYPE"));
     const QCommandLineOption shots(QStringLiteral("screenshots"),
-                                   QStringLiteral("Write a screenshot of each tab into DIR, then quit."),
+                                   QStringLiteral("Write a screenshot of each tab and of an opened album into DIR, then quit."),
                                    QStringLiteral("DIR"));
     parser.addOption(push);
     parser.addOption(shortcut);
