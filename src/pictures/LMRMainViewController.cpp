@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
 #include "shell/LMROpenScreenView.h"
+#include "shell/LMRAnalysisWebView.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QMetaObject>
@@ -84,9 +85,12 @@ void LMRMainViewController::viewDidLoad() {
         platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
     if (!held.isEmpty()) m_allCollectionView->reloadData(held);
     m_allCollectionView->loadDataWithURL();
+    // Page views of the picture home: one counted as the albums, one as the themes.
+    addPageViewCounter(LMRConstant::URLPictureSpecial());
 
     toggleType(All);
     buildTitleView();
+    m_analysisWebView = addPageViewCounter(LMRConstant::URLPictureTheme());
 
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
@@ -95,6 +99,13 @@ void LMRMainViewController::viewDidLoad() {
     viewDidLayoutSubviews();
     // The start screen covers every tab.
     LMROpenScreenView::showOver(tabBarController());
+}
+
+LMRAnalysisWebView* LMRMainViewController::addPageViewCounter(const QString& url) {
+    auto* counter = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
+    counter->setRequestURL(url);
+    counter->show();
+    return counter;
 }
 
 void LMRMainViewController::buildTitleView() {

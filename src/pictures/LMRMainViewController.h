@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include "shell/LMRAnalysisWebView.h"
+
 // The root screen of the albums tab: four pages laid one over another, chosen
 // by the title buttons "全部", "主题", "推荐" and "排行榜".
 //
@@ -27,6 +29,8 @@ public:
     QWidget* recommendView() const { return m_recommendView; }
     QWidget* recommendCollectionView() const;
     QWidget* recommendSubView() const { return m_recommendSubView; }
+    // The second hidden page-view counter (the themes').
+    LMRAnalysisWebView* analysisWebView() const { return m_analysisWebView; }
     QWidget* leaderboardCollectionView() const;
     platform::ViewController* recommendPage() const { return m_recommendPage; }
     platform::ViewController* leaderboardPage() const { return m_leaderboardPage; }
@@ -53,6 +57,7 @@ protected:
 
 private:
     void buildTitleView();
+    LMRAnalysisWebView* addPageViewCounter(const QString& url);
     void showRecommendedOrInvitation();
 
     QPointer<LMRPhotoListCollectionView> m_allCollectionView;
@@ -61,6 +66,7 @@ private:
     QPointer<QWidget> m_recommendSubView;
     QPointer<platform::ViewController> m_recommendPage;
     QPointer<platform::ViewController> m_leaderboardPage;
+    QPointer<LMRAnalysisWebView> m_analysisWebView;
     QPointer<platform::Button> m_allBtn, m_themeBtn, m_recommendBtn, m_leaderboardBtn;
     bool m_loadLeaderboardCollectionView = false;
 };

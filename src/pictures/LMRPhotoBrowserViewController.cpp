@@ -11,6 +11,7 @@
 #include "platform/AlertController.h"
 #include "platform/Button.h"
 #include "platform/Configuration.h"
+#include "platform/DeviceIdentifier.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
@@ -18,6 +19,7 @@
 #include "platform/Services.h"
 #include "platform/View.h"
 #include "shell/FunctionLogin.h"
+#include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSavePictureAlertView.h"
 #include "shell/LMRSharedView.h"
@@ -91,6 +93,13 @@ void LMRPhotoBrowserViewController::viewDidLoad() {
                        [this](const platform::Notification& n) { handleDownloadProgress(n); });
     center.addObserver(this, QString::fromLatin1(LMRConstant::NotificationNameDownloadDone),
                        [this](const platform::Notification& n) { handleDownloadDone(n); });
+
+    // A page view of this album: the endpoint address with the id right after it.
+    auto* counter = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
+    counter->setRequestURL(QStringLiteral("%1%2?dk=%3&ak=%4")
+                               .arg(LMRConstant::URLPictureImageList(), m_dataID,
+                                    platform::DeviceIdentifier::value(), QString()));
+    counter->show();
 
     if (m_loadingView) m_loadingView->raise();
 }

@@ -1,5 +1,7 @@
 #include "LMRTagViewController.h"
 
+#include "shell/LMRAnalysisWebView.h"
+
 #include "LMRSearchResultListModel.h"
 #include "LMRTagsListCollectionView.h"
 #include "core/CacheManager.h"
@@ -14,6 +16,10 @@ void LMRTagViewController::viewDidLoad() {
     m_tagsListCollectionView = new LMRTagsListCollectionView(view());
     m_tagsListCollectionView->setBackgroundColor(Qt::white);
     m_tagsListCollectionView->setGeometry(view()->rect());
+    // A page view of the themes screen.
+    m_analysisWebView = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
+    m_analysisWebView->setRequestURL(LMRConstant::URLPictureTheme());
+    m_analysisWebView->show();
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
         center.addObserver(this, QString::fromLatin1(name),

@@ -6,6 +6,8 @@
 
 #include "LMRTagsListCollectionView.h"
 
+#include "shell/LMRAnalysisWebView.h"
+
 // The stand-alone themes screen: the themes grid as its whole body.
 class LMRTagViewController : public platform::ViewController {
     Q_OBJECT
@@ -13,6 +15,8 @@ public:
     explicit LMRTagViewController(QObject* parent = nullptr);
 
     LMRTagsListCollectionView* tagsListCollectionView() const { return m_tagsListCollectionView; }
+    // The hidden page-view counter.
+    LMRAnalysisWebView* analysisWebView() const { return m_analysisWebView; }
     void reloadTags();
 
 protected:
@@ -22,6 +26,7 @@ protected:
 
 private:
     QPointer<LMRTagsListCollectionView> m_tagsListCollectionView;
+    QPointer<LMRAnalysisWebView> m_analysisWebView;
 };
 
 // Makes the themes screen by name ("LMRTagViewController") and lets the

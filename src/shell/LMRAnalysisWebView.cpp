@@ -1,6 +1,8 @@
 #include "LMRAnalysisWebView.h"
 
 #include <QUrl>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace {
 // Addresses of the two services' scripts with the product's site id at each.
@@ -11,6 +13,9 @@ constexpr char kSecondScript[] = "https://views.analytics.invalid/view.js?site=1
 
 LMRAnalysisWebView::LMRAnalysisWebView(const QRect& frame, QWidget* parent) : platform::WebView(parent) {
     setGeometry(frame);
+    // The page borrows the screen's address only as its location: nothing,
+    // not even an icon, is to be fetched from that host.
+    engineView()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QString LMRAnalysisWebView::pageHtml() {

@@ -7,10 +7,12 @@
 #include "pictures/photobrowser/XJGridCell.h"
 #include "pictures/photobrowser/XJGridViewController.h"
 #include "platform/Button.h"
+#include "platform/DeviceIdentifier.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
+#include "shell/LMRAnalysisWebView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
@@ -123,6 +125,12 @@ private slots:
         const RecordedRequest r = w->api.last(kImageList);
         QCOMPARE(r.method, QString("GET"));
         QCOMPARE(r.query, (QList<QPair<QString, QString>>{{"id", "9"}}));
+        // The page view: the endpoint with the id right after it, the device key and an empty ak.
+        auto* counter = viewer->view()->findChild<LMRAnalysisWebView*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(counter);
+        QCOMPARE(counter->geometry(), QRect(-1, -1, 1, 1));
+        QCOMPARE(counter->requestURL(),
+                 w->url("/picture/imageList9?dk=") + platform::DeviceIdentifier::value() + "&ak=");
         QCOMPARE(viewer->title(), QString("九号图集"));
         QCOMPARE(viewer->photos().size(), 4);
         QCOMPARE(viewer->thumbs().size(), 4);

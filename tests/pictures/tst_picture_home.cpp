@@ -4,6 +4,7 @@
 #include "pictures/LMRMainViewController.h"
 #include "platform/ImageView.h"
 #include "platform/NotificationCenter.h"
+#include "shell/LMRAnalysisWebView.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
 #include "shell/ScreenRegistry.h"
@@ -65,6 +66,17 @@ private slots:
         shell::ScreenRegistry::remove("LMRRecommendListCollectionView");
         shell::ScreenRegistry::remove("LMRLeaderboardListCollectionView");
         w.reset();
+    }
+
+    void pageViewsAreCountedAsTheAlbumsAndAsTheThemes() {
+        showHome();
+        QStringList urls;
+        for (auto* counter : home->view()->findChildren<LMRAnalysisWebView*>(Qt::FindDirectChildrenOnly)) {
+            QCOMPARE(counter->geometry(), QRect(-1, -1, 1, 1));
+            urls << counter->requestURL();
+        }
+        QCOMPARE(urls, (QStringList{w->url("/picture/special"), w->url("/picture/theme")}));
+        QCOMPARE(home->analysisWebView()->requestURL(), w->url("/picture/theme"));
     }
 
     void atLaunchTheLatestPageShowsItsCachedAlbumsBeforeTheFirstPage() {

@@ -152,6 +152,8 @@ private slots:
         auto* grid = openThemes(&screen);
         QVERIFY(grid);
         QCOMPARE(screen->title(), QString("主题"));
+        QCOMPARE(screen->analysisWebView()->requestURL(), url("/picture/theme"));
+        QCOMPARE(screen->analysisWebView()->geometry(), QRect(-1, -1, 1, 1));
         const auto request = api->last("/picture/theme");
         QCOMPARE(request.method, QString("GET"));
         QCOMPARE(request.queryKeys(), (QStringList{"ak", "channel", "dk", "os", "v"}));

@@ -133,6 +133,9 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
     // shared network manager) would otherwise hold the server's stop for the
     // whole keep-alive time.
     d->server.set_keep_alive_max_count(1);
+    // A connection that is opened and left without a request (web engines
+    // open them ahead of need) holds the stop as long as this.
+    d->server.set_keep_alive_timeout(1);
     d->port = d->server.bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
     // The socket is bound already, so early connections wait in the backlog;
