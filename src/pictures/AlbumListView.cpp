@@ -3,13 +3,11 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "PictureListParts.h"
 #include "core/CacheManager.h"
-#include "core/Coerce.h"
 #include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
-#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
@@ -147,17 +145,7 @@ platform::CollectionViewCell* AlbumListView::cellForItemAtIndexPath(platform::Co
         dequeueReusableCell(m_settings.cellIdentifier, indexPath));
     const LMRPhotoListModelPtr album = m_dataArray.value(indexPath.item);
     cell->setDelegate(this);
-    if (!album) return cell;
-    cell->photoTitle->setText(album->title);
-    cell->picLabel->setText(album->count);
-    cell->frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(album->coverImage, 0)));
-    // The device's liked list decides the heart; the count shown then holds the user's own like.
-    const bool liked = LMRPhotoAlbumHelper::likedRecordWithDataID(album->dataID) != nullptr;
-    cell->setLiked(liked);
-    const qint64 count = coerce::toInt(album->like) + (liked ? 1 : 0);
-    cell->likedLabel->setText(QString::number(count));
-    cell->listModel = album;
-    cell->dataID = album->dataID;
+    if (album) cell->showCard(album);
     return cell;
 }
 

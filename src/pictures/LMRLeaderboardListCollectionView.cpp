@@ -1,8 +1,6 @@
 #include "LMRLeaderboardListCollectionView.h"
 
-#include "LMRPhotoAlbumHelper.h"
 #include "PictureListParts.h"
-#include "core/Coerce.h"
 #include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
@@ -171,14 +169,7 @@ LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionVie
     cell->leaderboardImage->setImage(platform::Images::named(badges[qMin(r, 3)]));
     cell->leaderboardLabel->setTextColor(r < 3 ? QColor(Qt::white) : kFourthOnward);
     cell->leaderboardLabel->setText(QString::number(r + 1));
-    cell->photoTitle->setText(row->title);
-    cell->picLabel->setText(row->count);
-    cell->frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(row->coverImage, 0)));
-    const bool liked = LMRPhotoAlbumHelper::likedRecordWithDataID(row->dataID) != nullptr;
-    cell->setLiked(liked);
-    cell->likedLabel->setText(QString::number(coerce::toInt(row->like) + (liked ? 1 : 0)));
-    cell->listModel = cardOf(*row);
-    cell->dataID = row->dataID;
+    cell->showCard(cardOf(*row));
     return cell;
 }
 

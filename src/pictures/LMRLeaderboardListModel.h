@@ -1,12 +1,13 @@
 #pragma once
 
+#include "AlbumCardFields.h"
 #include "platform/KeyedArchiver.h"
 
 #include <QString>
 #include <QVariantMap>
 
 // One row of the service's album ranking (/api/leaderboard).
-class LMRLeaderboardListModel : public platform::Codable {
+class LMRLeaderboardListModel : public platform::Codable, public AlbumCardFields {
 public:
     static constexpr const char* ClassName = "LMRLeaderboardListModel";
     LMRLeaderboardListModel() = default;
@@ -18,13 +19,6 @@ public:
     QString className() const override { return ClassName; }
     void encodeWithCoder(platform::KeyedEncoder& coder) const override;
     void initWithCoder(const platform::KeyedDecoder& coder) override;
-
-    QString title;
-    QString dataID;
-    QString coverImage;
-    QString count;
-    QString like;
-    qint64 liked = 0;
 };
 
 using LMRLeaderboardListModelPtr = std::shared_ptr<LMRLeaderboardListModel>;

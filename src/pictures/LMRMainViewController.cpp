@@ -86,11 +86,11 @@ void LMRMainViewController::viewDidLoad() {
     if (!held.isEmpty()) m_allCollectionView->reloadData(held);
     m_allCollectionView->loadDataWithURL();
     // Page views of the picture home: one counted as the albums, one as the themes.
-    addPageViewCounter(LMRConstant::URLPictureSpecial());
+    LMRAnalysisWebView::addTo(root, LMRConstant::URLPictureSpecial());
 
     toggleType(All);
     buildTitleView();
-    m_analysisWebView = addPageViewCounter(LMRConstant::URLPictureTheme());
+    m_analysisWebView = LMRAnalysisWebView::addTo(root, LMRConstant::URLPictureTheme());
 
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
@@ -99,13 +99,6 @@ void LMRMainViewController::viewDidLoad() {
     viewDidLayoutSubviews();
     // The start screen covers every tab.
     LMROpenScreenView::showOver(tabBarController());
-}
-
-LMRAnalysisWebView* LMRMainViewController::addPageViewCounter(const QString& url) {
-    auto* counter = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
-    counter->setRequestURL(url);
-    counter->show();
-    return counter;
 }
 
 void LMRMainViewController::buildTitleView() {

@@ -57,7 +57,6 @@ protected:
 
 private:
     void buildTitleView();
-    LMRAnalysisWebView* addPageViewCounter(const QString& url);
     void showRecommendedOrInvitation();
 
     QPointer<LMRPhotoListCollectionView> m_allCollectionView;

@@ -95,11 +95,9 @@ void LMRPhotoBrowserViewController::viewDidLoad() {
                        [this](const platform::Notification& n) { handleDownloadDone(n); });
 
     // A page view of this album: the endpoint address with the id right after it.
-    auto* counter = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
-    counter->setRequestURL(QStringLiteral("%1%2?dk=%3&ak=%4")
-                               .arg(LMRConstant::URLPictureImageList(), m_dataID,
-                                    platform::DeviceIdentifier::value(), QString()));
-    counter->show();
+    LMRAnalysisWebView::addTo(view(), QStringLiteral("%1%2?dk=%3&ak=%4")
+                                          .arg(LMRConstant::URLPictureImageList(), m_dataID,
+                                               platform::DeviceIdentifier::value(), QString()));
 
     if (m_loadingView) m_loadingView->raise();
 }

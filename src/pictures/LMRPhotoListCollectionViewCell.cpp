@@ -68,6 +68,17 @@ void LMRPhotoListCollectionViewCell::setLiked(bool liked) {
     likedImageView->setImage(platform::Images::named(liked ? "liked-red-small" : "liked-gray-small"));
 }
 
+void LMRPhotoListCollectionViewCell::showCard(const LMRPhotoListModelPtr& card) {
+    photoTitle->setText(card->title);
+    picLabel->setText(card->count);
+    frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(card->coverImage, 0)));
+    const bool isLiked = LMRPhotoAlbumHelper::likedRecordWithDataID(card->dataID) != nullptr;
+    setLiked(isLiked);
+    likedLabel->setText(QString::number(coerce::toInt(card->like) + (isLiked ? 1 : 0)));
+    listModel = card;
+    dataID = card->dataID;
+}
+
 void LMRPhotoListCollectionViewCell::tapLiked() {
     if (!Function::login()) {
         presentLoginViewController(this);

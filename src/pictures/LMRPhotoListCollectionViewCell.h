@@ -42,6 +42,10 @@ public:
     LMRPhotoListCollectionViewCellDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(LMRPhotoListCollectionViewCellDelegate* delegate) { m_delegate.set(delegate); }
 
+    // Shows `card`: title, picture count, cover, and the heart and count as
+    // the device's liked list has them (the count then holds the user's own like).
+    void showCard(const LMRPhotoListModelPtr& card);
+
     // The like toggle.
     void tapLiked();
 

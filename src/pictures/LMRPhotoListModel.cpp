@@ -8,24 +8,12 @@ void LMRPhotoListModel::registerForArchiving() {
 }
 
 void LMRPhotoListModel::initWithModel(const QVariantMap& j) {
-    using coerce::toInt;
-    using coerce::toString;
-    title = toString(j.value("title"));
-    dataID = toString(j.value("id"));
-    coverImage = toString(j.value("coverImage"));
-    count = toString(j.value("count"));
-    like = toString(j.value("like"));
-    liked = toInt(j.value("liked"));
-    postTime = toInt(j.value("postTime"));
+    readCardFields(j);
+    postTime = coerce::toInt(j.value("postTime"));
 }
 
 void LMRPhotoListModel::initWithLeaderboardModel(const LMRLeaderboardListModel& row) {
-    title = row.title;
-    dataID = row.dataID;
-    coverImage = row.coverImage;
-    count = row.count;
-    like = row.like;
-    liked = row.liked;
+    static_cast<AlbumCardFields&>(*this) = row;
     postTime = 0;
 }
 
@@ -39,21 +27,11 @@ QList<LMRPhotoListModelPtr> LMRPhotoListModel::modelsFromArray(const QVariantLis
 }
 
 void LMRPhotoListModel::encodeWithCoder(platform::KeyedEncoder& c) const {
-    c.encode("title", title);
-    c.encode("id", dataID);
-    c.encode("coverImage", coverImage);
-    c.encode("count", count);
-    c.encode("like", like);
-    c.encodeInteger("liked", liked);
+    encodeCardFields(c);
     c.encodeInteger("postTime", postTime);
 }
 
 void LMRPhotoListModel::initWithCoder(const platform::KeyedDecoder& c) {
-    title = c.decodeString("title");
-    dataID = c.decodeString("id");
-    coverImage = c.decodeString("coverImage");
-    count = c.decodeString("count");
-    like = c.decodeString("like");
-    liked = c.decodeInteger("liked");
+    decodeCardFields(c);
     postTime = c.decodeInteger("postTime");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlbumCardFields.h"
 #include "platform/KeyedArchiver.h"
 
 #include <QList>
@@ -11,7 +12,7 @@ class LMRLeaderboardListModel;
 
 // One album card of the latest and recommended lists, as /picture/special
 // sends it; archived under its JSON keys (KeyPhotoList, KeyRecommendPhotoList).
-class LMRPhotoListModel : public platform::Codable {
+class LMRPhotoListModel : public platform::Codable, public AlbumCardFields {
 public:
     static constexpr const char* ClassName = "LMRPhotoListModel";
     LMRPhotoListModel() = default;
@@ -28,12 +29,6 @@ public:
     void encodeWithCoder(platform::KeyedEncoder& coder) const override;
     void initWithCoder(const platform::KeyedDecoder& coder) override;
 
-    QString title;
-    QString dataID;
-    QString coverImage;
-    QString count;
-    QString like;
-    qint64 liked = 0;
     qint64 postTime = 0;
 };
 

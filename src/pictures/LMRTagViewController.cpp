@@ -17,9 +17,7 @@ void LMRTagViewController::viewDidLoad() {
     m_tagsListCollectionView->setBackgroundColor(Qt::white);
     m_tagsListCollectionView->setGeometry(view()->rect());
     // A page view of the themes screen.
-    m_analysisWebView = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view());
-    m_analysisWebView->setRequestURL(LMRConstant::URLPictureTheme());
-    m_analysisWebView->show();
+    m_analysisWebView = LMRAnalysisWebView::addTo(view(), LMRConstant::URLPictureTheme());
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
         center.addObserver(this, QString::fromLatin1(name),

@@ -41,3 +41,10 @@ void LMRAnalysisWebView::setRequestURL(const QString& url) {
     m_requestURL = url;
     loadHtml(pageHtml(), QUrl(url));
 }
+
+LMRAnalysisWebView* LMRAnalysisWebView::addTo(QWidget* view, const QString& url) {
+    auto* counter = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), view);
+    counter->setRequestURL(url);
+    counter->show();
+    return counter;
+}

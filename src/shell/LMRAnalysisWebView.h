@@ -21,6 +21,8 @@ public:
     QString requestURL() const { return m_requestURL; }
     // Stores the URL and loads the page once with it as the base.
     void setRequestURL(const QString& url);
+    // A counter at (-1, -1, 1, 1) in `view`, counting a visit of `url`.
+    static LMRAnalysisWebView* addTo(QWidget* view, const QString& url);
 
     // The page, for a base whose scheme the first script's address takes.
     static QString pageHtml();

@@ -21,8 +21,6 @@ using namespace kit;
 using testsupport::FakeApi;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 namespace {
 LMRConfigManager* config() {
     return LMRConfigManager::sharedInstance();

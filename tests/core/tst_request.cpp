@@ -11,8 +11,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 using namespace kit;
 using testsupport::FakeApi;
 using testsupport::FakeReply;

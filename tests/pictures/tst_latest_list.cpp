@@ -15,8 +15,6 @@ using albums::page;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 namespace {
 const QString kSpecial = QStringLiteral("/picture/special");
 

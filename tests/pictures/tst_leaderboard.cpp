@@ -16,8 +16,6 @@ using albums::album;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 namespace {
 const QString kBoard = QStringLiteral("/api/leaderboard");
 

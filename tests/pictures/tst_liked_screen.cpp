@@ -11,8 +11,6 @@
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 namespace {
 const QString kMine = QStringLiteral("/like/my");
 

@@ -43,7 +43,6 @@ FakeReply jpegReply(const QByteArray& bytes, int delayMs = 0) {
 } // namespace
 
 Q_DECLARE_METATYPE(ImageLoadError::Kind)
-Q_DECLARE_METATYPE(testsupport::FakeReply)
 
 class ImageLoaderTest : public QObject {
     Q_OBJECT

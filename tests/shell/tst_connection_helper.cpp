@@ -10,8 +10,6 @@
 
 #include <QJsonDocument>
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 using namespace kit;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;

@@ -22,8 +22,6 @@
 
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(testsupport::FakeReply)
-
 namespace {
 const QString kSaved = QStringLiteral("保存成功\n(๑•ᴗ•๑)");
 const QString kFailed = QStringLiteral("保存失败\n(｡•ˇ‸ˇ•｡)");

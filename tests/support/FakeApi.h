@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -97,3 +98,6 @@ private:
 };
 
 } // namespace testsupport
+
+// Replies can be columns of data-driven tests.
+Q_DECLARE_METATYPE(testsupport::FakeReply)
