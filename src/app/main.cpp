@@ -1,7 +1,10 @@
+#include "accounts/AccountsModule.h"
+#include "community/CommunityModule.h"
+#include "daily_news/DailyNewsModule.h"
+#include "game/GameModule.h"
+#include "originals/OriginalsModule.h"
 #include "pictures/LMRPhotoListCollectionView.h"
-#include "pictures/LMRTagViewController.h"
 #include "pictures/PicturesModule.h"
-#include "pictures/PicturesRecords.h"
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/AppDelegate.h"
@@ -21,7 +24,8 @@ namespace {
 // A finger's tap at `pos` of `widget`.
 void tap(QWidget* widget, const QPoint& pos) {
     const QPointF global = widget->mapToGlobal(QPointF(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
@@ -39,7 +43,8 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
     constexpr int kViewerLoadMs = 3000;
     auto& scheduler = platform::Scheduler::instance();
     const auto save = [&delegate, dir](const QString& name) {
-        if (delegate.window()) delegate.window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        if (delegate.window())
+            delegate.window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     };
     for (int i = 0; i < 5; ++i) {
         scheduler.postAfter(kAfterStartScreenMs + i * kPerTabMs, [&delegate, i] {
@@ -53,7 +58,8 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
         if (delegate.tabBarController()) delegate.tabBarController()->setSelectedIndex(0);
     });
     scheduler.postAfter(afterTabs + 600, [&delegate] {
-        auto* list = delegate.window() ? delegate.window()->findChild<LMRPhotoListCollectionView*>() : nullptr;
+        auto* list =
+            delegate.window() ? delegate.window()->findChild<LMRPhotoListCollectionView*>() : nullptr;
         if (!list || !list->isVisible()) return;
         list->layoutIfNeeded();
         if (auto* card = list->cellForItemAtIndexPath({0, 0}))
@@ -81,9 +87,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption shortcut(QStringLiteral("shortcut"),
                                       QStringLiteral("Launch as if from the quick action of this type."),
                                       QStringLiteral("TYPE"));
-    const QCommandLineOption shots(QStringLiteral("screenshots"),
-                                   QStringLiteral("Write a screenshot of each tab and of an opened album into DIR, then quit."),
-                                   QStringLiteral("DIR"));
+    const QCommandLineOption shots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Write a screenshot of each tab and of an opened album into DIR, then quit."),
+        QStringLiteral("DIR"));
     parser.addOption(push);
     parser.addOption(shortcut);
     parser.addOption(shots);
@@ -105,10 +112,12 @@ int main(int argc, char** argv) {
     // records and application hooks (shell::AppHooks) here, before the
     // delegate builds the shell.
     // ---------------------------------------------------------------------
-    registerPicturesModule();
-    installDownloads();
-    installPropertyTest();
-    registerThemesScreens();
+    installCommunity();
+    installAccounts();
+    installPictures();
+    installDailyNews();
+    installOriginals();
+    installGame();
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(options);

@@ -5,6 +5,7 @@
 #include "LMRMainViewController.h"
 #include "LMRPhotoBrowserViewController.h"
 #include "LMRRecommendListCollectionView.h"
+#include "LMRTagViewController.h"
 #include "ListPage.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
@@ -30,14 +31,24 @@ void registerPicturesModule() {
     shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
     using Recommended = LMRRecommendListCollectionView;
-    shell::ScreenRegistry::add(QStringLiteral("LMRRecommendListCollectionView"), [](const shell::ScreenRegistry::Args&) {
-        return pictures::ListPage::of<Recommended>(
-            [](Recommended* l) { l->platform::CollectionView::reloadData(); },
-            [](Recommended* l) { l->loadDataWithURL(); }, {});
-    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRRecommendListCollectionView"),
+                               [](const shell::ScreenRegistry::Args&) {
+                                   return pictures::ListPage::of<Recommended>(
+                                       [](Recommended* l) { l->platform::CollectionView::reloadData(); },
+                                       [](Recommended* l) { l->loadDataWithURL(); }, {});
+                               });
     using Leaderboard = LMRLeaderboardListCollectionView;
-    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"), [](const shell::ScreenRegistry::Args&) {
-        return pictures::ListPage::of<Leaderboard>([](Leaderboard* l) { l->platform::CollectionView::reloadData(); },
-                                                   {}, [](Leaderboard* l) { l->reload(); });
-    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"),
+                               [](const shell::ScreenRegistry::Args&) {
+                                   return pictures::ListPage::of<Leaderboard>(
+                                       [](Leaderboard* l) { l->platform::CollectionView::reloadData(); }, {},
+                                       [](Leaderboard* l) { l->reload(); });
+                               });
+}
+
+void installPictures() {
+    registerPicturesModule();
+    installDownloads();
+    installPropertyTest();
+    registerThemesScreens();
 }

@@ -1,0 +1,3 @@
+#include "AccountsModule.h"
+
+void installAccounts() {}

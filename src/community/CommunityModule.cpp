@@ -1,0 +1,3 @@
+#include "CommunityModule.h"
+
+void installCommunity() {}

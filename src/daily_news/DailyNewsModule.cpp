@@ -1,0 +1,3 @@
+#include "DailyNewsModule.h"
+
+void installDailyNews() {}

@@ -1,0 +1,3 @@
+#include "GameModule.h"
+
+void installGame() {}

@@ -1,0 +1,3 @@
+#include "OriginalsModule.h"
+
+void installOriginals() {}
