@@ -93,6 +93,11 @@ shell::ListPaging::Request CommentThread::pageRequest(bool next) const {
     request.url = LMRConstant::URLComment();
     request.parameters = parameters;
     request.rawReplies = m_policy.rawPageReplies;
+    // A refused page changes nothing.
+    request.read = [](const QByteArray& body) -> std::optional<QVariantList> {
+        if (!ReplyEnvelope::parse(body).isSuccess()) return std::nullopt;
+        return shell::ListPaging::dataArray(body);
+    };
     return request;
 }
 

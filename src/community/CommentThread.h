@@ -37,26 +37,27 @@ struct CommentThreadPolicy {
 
 namespace threads {
 using P = CommentThreadPolicy;
-inline constexpr P painting{
-    LMRContentTypePainting, P::Pages::LastIdAndTime, true, false, P::Write::Plain, true, true,
-    P::Report::Plain};
-inline constexpr P dailyDetail{
-    LMRContentTypeDaily, P::Pages::LastIdAndTime, true, false, P::Write::Protected, true, true,
-    P::Report::Protected};
-inline constexpr P dailyQuickComment{LMRContentTypeDaily, P::Pages::None, true,  false,
-                                     P::Write::Protected, false,          false, P::Report::None};
-inline constexpr P activity{LMRContentTypeActivity,
-                            P::Pages::LastId,
-                            false,
-                            true,
-                            P::Write::Plain,
-                            true,
-                            true,
-                            P::Report::PlainWithCommonParameters};
-inline constexpr P newsArticle{LMRContentTypeNews, P::Pages::None, true,  false,
-                               P::Write::Plain,    false,          false, P::Report::None};
-inline constexpr P album{LMRContentTypePainting, P::Pages::None, true,  false,
-                         P::Write::Plain,        false,          false, P::Report::None};
+inline constexpr P painting{.type = LMRContentTypePainting,
+                            .pages = P::Pages::LastIdAndTime,
+                            .replies = true,
+                            .photos = true,
+                            .report = P::Report::Plain};
+inline constexpr P dailyDetail{.type = LMRContentTypeDaily,
+                               .pages = P::Pages::LastIdAndTime,
+                               .text = P::Write::Protected,
+                               .replies = true,
+                               .photos = true,
+                               .report = P::Report::Protected};
+inline constexpr P dailyQuickComment{.type = LMRContentTypeDaily, .text = P::Write::Protected};
+inline constexpr P activity{.type = LMRContentTypeActivity,
+                            .pages = P::Pages::LastId,
+                            .nextPageWhileEmptySendsFirst = false,
+                            .rawPageReplies = true,
+                            .replies = true,
+                            .photos = true,
+                            .report = P::Report::PlainWithCommonParameters};
+inline constexpr P newsArticle{.type = LMRContentTypeNews};
+inline constexpr P album{.type = LMRContentTypePainting};
 } // namespace threads
 
 // How a send ended, for the host's own steps (its send button, its input,

@@ -342,6 +342,8 @@ private slots:
     void badPagesLeaveTheThreadAsItWas_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
+        QTest::newRow("refused with a list") << FakeReply::json(envelope(QJsonArray{comment(1, "x")}, 0));
+        QTest::newRow("refused without data") << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})"));
         QTest::newRow("data an object") << FakeReply::json(envelope(QJsonObject{{"cid", 1}}));
         QTest::newRow("server error") << FakeReply{500, "{}"};
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true};
