@@ -5,6 +5,35 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace {
+// U+0000 in a text or key of the reply. The stores cannot keep it (the
+// property-list writer leaves it out), so it is removed once, here, and what
+// a screen shows is what is stored.
+QVariant withoutNul(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        QString s = v.toString();
+        return s.contains(QChar(0)) ? QVariant(s.remove(QChar(0))) : v;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = v.toList();
+        for (QVariant& item : list)
+            item = withoutNul(item);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap in = v.toMap();
+        QVariantMap out;
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(QString(it.key()).remove(QChar(0)), withoutNul(it.value()));
+        return out;
+    }
+    default:
+        return v;
+    }
+}
+} // namespace
+
 ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &error);
@@ -18,6 +47,7 @@ ReplyEnvelope ReplyEnvelope::fromDocument(const QByteArray& body, const QJsonDoc
     if (!document.isObject()) return e;
     e.m_json = true;
     e.m_root = document.object().toVariantMap();
+    if (body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
     e.m_code = coerce::toInt(e.m_root.value(QStringLiteral("code")));
     return e;
 }
