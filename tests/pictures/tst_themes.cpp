@@ -197,6 +197,9 @@ private slots:
         QTest::newRow("code 0") << FakeReply::json(reply({theme("1", "新", 1)}, 0)) << 2;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << 3;
+        QTest::newRow("data an object")
+            << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":"1"}})")) << 3;
+        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << 3;
     }
     void aReplyThatIsNotASuccessKeepsTheCachedThemes() {
         QFETCH(FakeReply, answer);
@@ -324,6 +327,46 @@ private slots:
         QCOMPARE(viewer->args.value("dataID"), QVariant(qlonglong(98)));
     }
 
+    // After a good first page, a next page that is refused, unreadable or
+    // whose `data` is no list keeps the albums; only a refusal leaves the
+    // list idle.
+    void aBadPageKeepsAThemesAlbums_data() {
+        QTest::addColumn<bool>("artbooks");
+        QTest::addColumn<FakeReply>("answer");
+        QTest::addColumn<int>("status");
+        for (const bool artbooks : {false, true}) {
+            const char* kind = artbooks ? "artbooks, " : "albums, ";
+            QTest::addRow("%scode 0", kind)
+                << artbooks << FakeReply::json(reply({album(1, "新", 1, "")}, 0)) << 2;
+            QTest::addRow("%sdata an object", kind)
+                << artbooks << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 3;
+            QTest::addRow("%snot JSON", kind) << artbooks << FakeReply::raw("<html>", "text/html") << 3;
+        }
+    }
+    void aBadPageKeepsAThemesAlbums() {
+        QFETCH(bool, artbooks);
+        QFETCH(FakeReply, answer);
+        QFETCH(int, status);
+        QJsonArray first;
+        for (int i = 0; i < 6; ++i)
+            first.append(album(100 - i, QString("图集%1").arg(i), 1500000000 - i, url("/c/1.jpg")));
+        api->onSequence("GET", "/picture/themePicture", {FakeReply::json(reply(first)), answer});
+        auto* screen = new LMRSearchTagViewController;
+        screen->themePicture(artbooks ? "19" : "12");
+        screen->setBenzi(artbooks);
+        openList(screen);
+        LMRSearchResultListCollectionView* list =
+            artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
+                     : screen->searchResultListCollectionView();
+        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == 2; }));
+        list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
+        QVERIFY(api->waitForAnswered(2, "/picture/themePicture"));
+        QVERIFY(until([&] { return list->requestStatus() != 1; }));
+        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->pictureData().size(), 6);
+        QVERIFY(!list->noMore());
+    }
+
     void searchTextReachesTheServerUnchanged_data() {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("searchType");
@@ -382,8 +425,8 @@ private slots:
         screen->setThemeTitle("单行本");
         screen->setDanxinben(artbooks);
         openList(screen);
-        AlbumListCollectionView* list =
-            artbooks ? static_cast<AlbumListCollectionView*>(screen->benziCollectionView())
+        LMRSearchResultListCollectionView* list =
+            artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
                      : screen->searchResultListCollectionView();
         QVERIFY(until([&] { return list->requestStatus() == 2; }));
         list->searchBar()->setText("猫");
