@@ -64,6 +64,7 @@ void LMRConfigManager::configApplication() {
 
 void LMRConfigManager::prepareData() {
     LMRActivityLikedModel::registerForArchiving();
+    LMRUserInfoModel::registerForArchiving();
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
@@ -82,10 +83,10 @@ void LMRConfigManager::prepareData() {
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
-    if (!Function::login()) return {};
+    if (!FunctionBase::login()) return {};
     auto* self = sharedInstance();
     const QString sentWith = self->ak();
-    return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), Function::commonParameters(),
+    return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
                                             [self, sentWith](const HTTPOperationPtr& op, const QVariant&) {
                                                 const ReplyEnvelope reply = ReplyEnvelope::of(*op);
                                                 if (!reply.isSuccess()) return;
@@ -106,7 +107,7 @@ HTTPOperationPtr LMRConfigManager::updateUserInfo() {
 }
 
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
-    const qint64 launches = Function::recordStartUpTime();
+    const qint64 launches = FunctionBase::recordStartUpTime();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(
@@ -115,7 +116,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
             const ReplyEnvelope reply = ReplyEnvelope::of(*op);
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();
-            if (results.isEmpty() || Function::empty(results.first())) return;
+            if (results.isEmpty() || FunctionBase::empty(results.first())) return;
             const QVariantMap store = results.first().toMap();
             const QString storeVersion = coerce::toString(store.value(QStringLiteral("version")));
             const QString installed = platform::Configuration::instance().shortVersion();

@@ -3,12 +3,12 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "PictureListParts.h"
 #include "core/CacheManager.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
+#include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 

@@ -3,9 +3,9 @@
 #include "LMRDownloadManager.h"
 #include "core/Coerce.h"
 #include "core/FileManager.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/NotificationCenter.h"
+#include "shell/Function.h"
 
 #include <QDir>
 #include <QFileInfo>

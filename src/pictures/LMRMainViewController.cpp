@@ -4,7 +4,6 @@
 #include "LMRTagsListCollectionView.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Button.h"
@@ -14,8 +13,9 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
-#include "shell/LMROpenScreenView.h"
+#include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
+#include "shell/LMROpenScreenView.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QMetaObject>
