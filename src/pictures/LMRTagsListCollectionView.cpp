@@ -35,6 +35,8 @@ LMRTagsListCollectionViewFlowLayout::LMRTagsListCollectionViewFlowLayout() {
 LMRTagsListCollectionViewCell::LMRTagsListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_nameLabel(new platform::Label(contentView())), m_lock(new platform::ImageView(contentView())) {
+    contentView()->setCornerRadius(4);
+    contentView()->setClipsToBounds(true);
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_coverImage->setBackgroundColor(palette::SearchField);
     m_nameLabel->setTextColor(Qt::white);

@@ -8,6 +8,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "platform/DataFolder.h"
 #include "platform/Geometry.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImageView.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcOpenScreen, "lumora.openscreen")
 
@@ -32,9 +32,8 @@ void storeNextPicture(const LMROpenScreenModelPtr& record, const QByteArray& dat
     }
     const QString path = LMROpenScreenView::pictureFilePath();
     if (path.isEmpty()) return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcOpenScreen) << "could not write the start picture:" << file.errorString();
+    if (!platform::DataFolder::writeFile(path, data)) {
+        qCWarning(lcOpenScreen) << "could not write the start picture";
         return;
     }
     CacheManager::saveObjectValue(platform::recordVariant(record), QLatin1String(LMRConstant::KeyOpenScreen));
