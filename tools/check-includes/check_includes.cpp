@@ -198,7 +198,10 @@ int main(int argc, char** argv) {
             const std::string& to = sources[inc.target].library;
             if (!layers->mayInclude(source.library, to)) {
                 std::cerr << rel << ":" << inc.line << ": " << source.library << " must not include \""
-                          << inc.text << "\" of " << to << "\n";
+                          << inc.text << "\" of " << to
+                          << (to.rfind("platform_", 0) == 0 ? " (src/CMakeLists.txt names the files of each)"
+                                                            : "")
+                          << "\n";
                 ++failures;
             }
         }
