@@ -86,24 +86,23 @@ HTTPOperationPtr LMRConfigManager::updateUserInfo() {
     if (!FunctionBase::login()) return {};
     auto* self = sharedInstance();
     const QString sentWith = self->ak();
-    return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
-                                            [self, sentWith](const HTTPOperationPtr& op, const QVariant&) {
-                                                const ReplyEnvelope reply = ReplyEnvelope::of(*op);
-                                                if (!reply.isSuccess()) return;
-                                                // Signed out, or another user signed in, while the reply was
-                                                // on its way.
-                                                if (self->ak() != sentWith || !self->userInfo()) return;
-                                                // A reply without a user object would blank the profile: keep
-                                                // the one we have.
-                                                if (reply.info().typeId() != QMetaType::QVariantMap) return;
-                                                QVariantMap info = reply.info().toMap();
-                                                info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
-                                                auto user = std::make_shared<LMRUserInfoModel>(info);
-                                                UserDefaultsManager::saveObjectValue(
-                                                    platform::recordVariant(user), LMRConstant::KeyUserInfo);
-                                                self->setUserInfo(user);
-                                                self->setAk(user->ak);
-                                            });
+    return HTTPManager::manager(self)->POST(
+        LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
+        [self, sentWith](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return;
+            // Signed out, or another user signed in, while the reply was
+            // on its way.
+            if (self->ak() != sentWith || !self->userInfo()) return;
+            // A reply without a user object would blank the profile: keep
+            // the one we have.
+            if (reply.info().typeId() != QMetaType::QVariantMap) return;
+            QVariantMap info = reply.info().toMap();
+            info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
+            auto user = std::make_shared<LMRUserInfoModel>(info);
+            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            self->setUserInfo(user);
+            self->setAk(user->ak);
+        });
 }
 
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
@@ -112,8 +111,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(
         config.lookupBase() + QStringLiteral("/lookup"), {{QStringLiteral("id"), config.storeId()}},
-        [this, mayShowAlert](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();
             if (results.isEmpty() || FunctionBase::empty(results.first())) return;

@@ -110,8 +110,7 @@ void LMRTagsListCollectionView::loadTags() {
     auto client = HTTPManager::manager(this);
     client->GET(
         LMRConstant::URLPictureTheme(), Function::commonParameters(),
-        [this](const HTTPOperationPtr& operation, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*operation);
+        [this](const ReplyEnvelope& reply) {
             if (reply.isSuccess()) {
                 QList<LMRTagsModelPtr> tags;
                 for (const QVariant& element : reply.data().toList()) {

@@ -136,29 +136,26 @@ void LMROpenScreenView::loadInfo() {
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
-    HTTPManager::manager()->GET(
-        LMRConstant::URLStartupOpenScreen(), {}, [](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
-            if (!reply.isSuccess()) return;
-            const QVariantMap data = reply.data().toMap();
-            const QVariant image = data.value(QStringLiteral("image"));
-            if (Function::empty(image)) {
-                CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
-                return;
-            }
-            auto next = std::make_shared<LMROpenScreenModel>(data);
-            const auto stored =
-                CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
-            if (stored && stored->image == next->image) return;
-            platform::ImageLoader::shared().downloader().download(
-                QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
-                [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
-                    if (error) {
-                        qCInfo(lcOpenScreen)
-                            << "the next start picture could not be fetched:" << error.message;
-                        return;
-                    }
-                    storeNextPicture(next, bytes);
-                });
-        });
+    HTTPManager::manager()->GET(LMRConstant::URLStartupOpenScreen(), {}, [](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return;
+        const QVariantMap data = reply.data().toMap();
+        const QVariant image = data.value(QStringLiteral("image"));
+        if (Function::empty(image)) {
+            CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
+            return;
+        }
+        auto next = std::make_shared<LMROpenScreenModel>(data);
+        const auto stored =
+            CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+        if (stored && stored->image == next->image) return;
+        platform::ImageLoader::shared().downloader().download(
+            QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
+            [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
+                if (error) {
+                    qCInfo(lcOpenScreen) << "the next start picture could not be fetched:" << error.message;
+                    return;
+                }
+                storeNextPicture(next, bytes);
+            });
+    });
 }
