@@ -1,13 +1,13 @@
 #include "LMRLeaderboardListCollectionView.h"
 
 #include "PictureSearchBar.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/ViewAnimation.h"
+#include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 

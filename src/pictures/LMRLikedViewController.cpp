@@ -2,7 +2,6 @@
 
 #include "LMRPhotoAlbumHelper.h"
 #include "PictureSearchBar.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
@@ -13,6 +12,7 @@
 #include "platform/NavigationController.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"

@@ -3,9 +3,9 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPropertyTestViewController.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "shell/Function.h"
 
 namespace {
 shell::PagedList<LMRPhotoListModel>::Settings recommendPages() {

@@ -1,11 +1,11 @@
 #include "LMRSearchResultListCollectionView.h"
 
 #include "LMRSearchTagViewController.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 

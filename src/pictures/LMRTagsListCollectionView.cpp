@@ -2,7 +2,6 @@
 
 #include "LMRSearchTagViewController.h"
 #include "core/CacheManager.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -12,6 +11,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TextField.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
