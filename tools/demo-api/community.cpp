@@ -1,5 +1,5 @@
-// Comment threads of every item kind: pages, new comments (text, reply,
-// picture) kept per visitor, reports, and the pictures visitors sent.
+// The community subsystem: comment threads of every kind of item (pages, new
+// comments kept per visitor, replies, pictures), reports, and the pictures sent.
 #include "Catalogue.h"
 
 #include <QDateTime>
@@ -121,7 +121,7 @@ bool readThread(const httplib::Request& req, Thread& t) {
 
 } // namespace
 
-DEMO_ROUTES(comments) {
+DEMO_ROUTES(community) {
     server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {
         Thread t;
         if (!readThread(req, t)) return demo::sendError(res, QStringLiteral("参数错误"));
