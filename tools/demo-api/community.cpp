@@ -111,11 +111,10 @@ QString field(const httplib::Request& req, const char* key) {
 }
 
 bool readThread(const httplib::Request& req, Thread& t) {
-    bool ok = true;
-    const auto type = demo::intParam(req, "type", &ok);
+    bool ok = false;
+    t.type = field(req, "type").trimmed().toInt(&ok);
     t.id = field(req, "id").trimmed();
-    if (!ok || !type || t.id.isEmpty()) return false;
-    t.type = int(*type);
+    if (!ok || t.id.isEmpty()) return false;
     return t.type == 1 || t.type == 3 || t.type == 5 || t.type == 6;
 }
 
