@@ -121,7 +121,7 @@ bool readThread(const httplib::Request& req, Thread& t) {
 
 } // namespace
 
-DEMO_ROUTES(comments) {
+DEMO_ROUTES(community) {
     server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {
         Thread t;
         if (!readThread(req, t)) return demo::sendError(res, QStringLiteral("参数错误"));
