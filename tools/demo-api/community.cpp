@@ -1,5 +1,5 @@
-// Comment threads of every item kind: pages, new comments (text, reply,
-// picture) kept per visitor, reports, and the pictures visitors sent.
+// The community subsystem: comment threads of every kind of item (pages, new
+// comments kept per visitor, replies, pictures), reports, and the pictures sent.
 #include "Catalogue.h"
 
 #include <QDateTime>
@@ -111,11 +111,10 @@ QString field(const httplib::Request& req, const char* key) {
 }
 
 bool readThread(const httplib::Request& req, Thread& t) {
-    bool ok = true;
-    const auto type = demo::intParam(req, "type", &ok);
+    bool ok = false;
+    t.type = field(req, "type").trimmed().toInt(&ok);
     t.id = field(req, "id").trimmed();
-    if (!ok || !type || t.id.isEmpty()) return false;
-    t.type = int(*type);
+    if (!ok || t.id.isEmpty()) return false;
     return t.type == 1 || t.type == 3 || t.type == 5 || t.type == 6;
 }
 
