@@ -32,7 +32,8 @@ void AlbumListPaging::search(const QString& keyword) {
 void AlbumListPaging::themePictureByUpdate(bool more) {
     shell::ListPaging::Request request;
     request.url = LMRConstant::URLPictureThemePicture();
-    request.parameters = Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
+    request.parameters =
+        Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
     request.rawReplies = m_rawThemeReplies;
     load(std::move(request), more);
 }
@@ -62,10 +63,7 @@ void AlbumListPaging::load(shell::ListPaging::Request request, bool more) {
     };
     auto onPage = [this, more](const QVariantList& items) {
         if (!items.isEmpty()) {
-            QList<LMRSearchResultListModelPtr> page;
-            for (const QVariant& element : items)
-                if (element.metaType().id() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<LMRSearchResultListModel>(element.toMap()));
+            const auto page = recordsOfArray<LMRSearchResultListModel>(items);
             if (more)
                 m_pictureData.append(page);
             else

@@ -63,7 +63,8 @@ LMRLeaderboardFootCollectionReusableView::LMRLeaderboardFootCollectionReusableVi
     m_retryButton->setTitleColor(Qt::white);
     m_retryButton->setBackgroundColor(Qt::transparent);
     m_retryButton->hide();
-    connect(m_retryButton, &platform::Button::clicked, this, &LMRLeaderboardFootCollectionReusableView::retryTapped);
+    connect(m_retryButton, &platform::Button::clicked, this,
+            &LMRLeaderboardFootCollectionReusableView::retryTapped);
 }
 
 void LMRLeaderboardFootCollectionReusableView::showLoading() {
@@ -115,9 +116,7 @@ void LMRLeaderboardListCollectionView::reload() {
             const ReplyEnvelope reply = ReplyEnvelope::of(*op);
             if (!reply.isJson()) return failed();
             if (reply.isSuccess())
-                for (const QVariant& element : reply.data().toList())
-                    if (element.typeId() == QMetaType::QVariantMap)
-                        m_leaderboardData.append(std::make_shared<LMRLeaderboardListModel>(element.toMap()));
+                m_leaderboardData.append(recordsOfArray<LMRLeaderboardListModel>(reply.data()));
             m_requestStatus = 2;
             platform::CollectionView::reloadData();
             layoutIfNeeded();
@@ -159,8 +158,8 @@ int LMRLeaderboardListCollectionView::numberOfItemsInSection(platform::Collectio
 platform::CollectionViewCell*
 LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                          const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRLeaderboardListCollectionViewCell*>(
-        dequeueReusableCell(kCellIdentifier, indexPath));
+    auto* cell =
+        static_cast<LMRLeaderboardListCollectionViewCell*>(dequeueReusableCell(kCellIdentifier, indexPath));
     const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
     cell->setDelegate(this);
     if (!row) return cell;
@@ -179,10 +178,8 @@ void LMRLeaderboardListCollectionView::tapLiked(LMRPhotoListCollectionViewCell* 
     cell->likedLabel->setText(cell->listModel->like);
 }
 
-platform::CollectionReusableView*
-LMRLeaderboardListCollectionView::viewForSupplementaryElement(platform::CollectionView*,
-                                                              platform::ElementKind kind,
-                                                              const platform::IndexPath& indexPath) {
+platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
     auto* footer = static_cast<LMRLeaderboardFootCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));

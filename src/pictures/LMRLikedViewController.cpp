@@ -140,10 +140,7 @@ void LMRLikedListCollectionView::loadPage(bool more) {
         if (!m_replyCodeWasOne) {
             m_paging.setNoMore(m_noMoreBeforeReply);
         } else if (!items.isEmpty()) {
-            QList<LMRLikedAlbumModelPtr> page;
-            for (const QVariant& element : items)
-                if (element.typeId() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<LMRLikedAlbumModel>(element.toMap()));
+            const auto page = recordsOfArray<LMRLikedAlbumModel>(items);
             if (more)
                 m_likedData.append(page);
             else
@@ -203,8 +200,9 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item);
     if (!item) return;
-    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                                    {{QStringLiteral("dataID"), QString::number(item->pid)}}));
+    pushFromOwner(this,
+                  shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                              {{QStringLiteral("dataID"), QString::number(item->pid)}}));
 }
 
 void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {

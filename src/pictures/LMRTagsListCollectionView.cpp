@@ -113,11 +113,7 @@ void LMRTagsListCollectionView::loadTags() {
         [this](const HTTPOperationPtr& operation, const QVariant&) {
             const ReplyEnvelope reply = ReplyEnvelope::of(*operation);
             if (reply.isSuccess()) {
-                QList<LMRTagsModelPtr> tags;
-                for (const QVariant& element : reply.data().toList()) {
-                    if (element.metaType().id() != QMetaType::QVariantMap) continue;
-                    tags.append(std::make_shared<LMRTagsModel>(element.toMap()));
-                }
+                const auto tags = recordsOfArray<LMRTagsModel>(reply.data());
                 m_tagsData = tags;
                 CacheManager::saveRecords(tags, LMRConstant::KeyTags);
             }
