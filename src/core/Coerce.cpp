@@ -1,5 +1,7 @@
 #include "Coerce.h"
 
+#include "platform/RealConversion.h"
+
 #include <cmath>
 
 namespace coerce {
@@ -17,8 +19,7 @@ qint64 leadingInt(const QString& s) {
     }
     qint64 value = 0;
     for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break;
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10) break;
         value = value * 10 + (t[i].unicode() - '0');
     }
     return neg ? -value : value;
@@ -35,14 +36,8 @@ qint64 toInt(const QVariant& v) {
     case QMetaType::ULongLong:
         return v.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return 0;
-        if (d >= 9.2e18 || d <= -9.2e18)
-            return 0;
-        return qint64(d);
-    }
+    case QMetaType::Float:
+        return platform::integerFromReal(v.toDouble());
     case QMetaType::QString:
         return leadingInt(v.toString());
     case QMetaType::QByteArray:
@@ -72,7 +67,9 @@ double toDouble(const QVariant& v) {
     }
 }
 
-bool toBool(const QVariant& v) { return toInt(v) != 0; }
+bool toBool(const QVariant& v) {
+    return toInt(v) != 0;
+}
 
 QString toString(const QVariant& v) {
     switch (v.typeId()) {
@@ -85,8 +82,7 @@ QString toString(const QVariant& v) {
         return QString::number(v.toLongLong());
     case QMetaType::Double: {
         const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-            return QString::number(qint64(d));
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
     case QMetaType::Bool:
@@ -107,8 +103,7 @@ QVariant asReceived(const QVariant& v) {
         return QVariant(v.toLongLong());
     case QMetaType::Double: {
         const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-            return QVariant(qlonglong(d));
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return QVariant(qlonglong(d));
         return v;
     }
     default:

@@ -9,7 +9,8 @@
 namespace coerce {
 
 // Integer value of a number, a numeric text (leading digits, as the server's
-// texts are read), or a boolean; 0 otherwise.
+// texts are read), or a boolean; 0 otherwise, and 0 for a real that is NaN,
+// infinite or beyond the 64-bit range.
 qint64 toInt(const QVariant& v);
 double toDouble(const QVariant& v);
 bool toBool(const QVariant& v); // integer value not 0

@@ -6,6 +6,35 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace {
+// U+0000 in a text or key of the reply. The stores cannot keep it (the
+// property-list writer leaves it out), so it is removed once, here, and what
+// a screen shows is what is stored.
+QVariant withoutNul(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        QString s = v.toString();
+        return s.contains(QChar(0)) ? QVariant(s.remove(QChar(0))) : v;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = v.toList();
+        for (QVariant& item : list)
+            item = withoutNul(item);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap in = v.toMap();
+        QVariantMap out;
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(QString(it.key()).remove(QChar(0)), withoutNul(it.value()));
+        return out;
+    }
+    default:
+        return v;
+    }
+}
+} // namespace
+
 ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
     ReplyEnvelope e;
     QJsonParseError error{};
@@ -13,6 +42,7 @@ ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return e;
     e.m_json = true;
     e.m_root = doc.object().toVariantMap();
+    if (body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
     e.m_code = coerce::toInt(e.m_root.value(QStringLiteral("code")));
     return e;
 }

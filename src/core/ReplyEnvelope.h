@@ -8,9 +8,9 @@
 class HTTPRequestOperation;
 
 // The service's reply envelope, read the one way every completion reads it:
-// the body as UTF-8 text, the text as a JSON object, `code` 1 (a number or a
-// numeric text) as success. A body that is not a JSON object reads as nothing,
-// so its code is 0 and the reply takes the failure path.
+// the body as UTF-8 text, the text as a JSON object (U+0000 removed from its
+// texts), `code` 1 (a number or a numeric text) as success. A body that is not a JSON object reads as
+// nothing, so its code is 0 and the reply takes the failure path.
 class ReplyEnvelope {
 public:
     static ReplyEnvelope parse(const QByteArray& body);

@@ -9,6 +9,7 @@
 #include "platform/Button.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 
@@ -162,8 +163,7 @@ platform::CollectionReusableView* AlbumListView::footerView(const platform::Inde
     const int w = platform::Screen::width();
     if (!m_indicator) {
         // Made once, in the loading look; later footers get the same contents.
-        QFont font;
-        font.setPixelSize(14);
+        const QFont font = palette::systemFont(palette::TextSize::Body);
         m_indicator =
             new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, footer);
         const QRect indicator(int(w * 0.5 - 10), 12, 20, 20);

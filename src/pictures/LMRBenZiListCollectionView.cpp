@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/ViewController.h"
 #include "shell/LMRTipView.h"
+#include "shell/Palette.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -30,10 +31,10 @@ LMRBenZiCollectionViewCell::LMRBenZiCollectionViewCell(QWidget* parent)
       m_titleLabel(new platform::Label(contentView())),
       m_downloadButton(new platform::Button(contentView())) {
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
+    m_coverImage->setBackgroundColor(palette::SearchField);
     m_titleLabel->setNumberOfLines(1);
     m_downloadButton->setTitle(QStringLiteral("提取码"), platform::ControlState::Normal);
-    m_downloadButton->setTitleColor(QColor(0x05, 0x96, 0xEB), platform::ControlState::Normal);
+    m_downloadButton->setTitleColor(palette::Theme, platform::ControlState::Normal);
     connect(m_downloadButton, &QAbstractButton::clicked, this, [this] { downloadTap(); });
 }
 

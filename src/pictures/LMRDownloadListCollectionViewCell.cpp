@@ -5,6 +5,7 @@
 #include "platform/ImageView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
+#include "shell/Palette.h"
 
 #include <QFont>
 #include <QLabel>
@@ -21,34 +22,29 @@ platform::Button* optionButton(const QString& title, QWidget* parent) {
     auto* b = new platform::Button(parent);
     b->setTitle(title);
     b->setTitleColor(Qt::white);
-    b->setBackgroundColor(QColor(255, 255, 255, 50));
-    QFont f = b->font();
-    f.setPixelSize(13);
-    b->setFont(f);
+    b->setBackgroundColor(palette::ButtonOnPicture);
+    b->setFont(palette::systemFont(palette::TextSize::Footnote));
     return b;
 }
 } // namespace
 
 LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* parent)
-    : platform::CollectionViewCell(parent), m_shadowView(overlay(contentView(), QColor(0, 0, 0, 28))),
+    : platform::CollectionViewCell(parent), m_shadowView(overlay(contentView(), palette::CardShadow)),
       m_bgView(overlay(contentView(), Qt::white)), m_frontCover(new platform::ImageView(m_bgView)),
       m_downloadView(new platform::View(m_bgView)), m_downloadProgressLabel(new QLabel(m_downloadView)),
-      m_optionView(overlay(m_bgView, QColor(0, 0, 0, 110))),
+      m_optionView(overlay(m_bgView, palette::CaptionShade)),
       m_continueButton(optionButton(QStringLiteral("继续"), m_optionView)),
       m_deleteButton(optionButton(QStringLiteral("删除"), m_optionView)) {
     m_shadowView->setCornerRadius(8);
     m_bgView->setCornerRadius(8);
     m_bgView->setClipsToBounds(true);
     m_frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_frontCover->setBackgroundColor(QColor(0xEE, 0xEE, 0xEE));
-    m_downloadViewShadow = overlay(m_downloadView, QColor(0, 0, 0, 90));
+    m_frontCover->setBackgroundColor(palette::Placeholder);
+    m_downloadViewShadow = overlay(m_downloadView, palette::ProgressShade);
     m_downloadViewShadow->lower();
     m_downloadProgressLabel->setAlignment(Qt::AlignCenter);
     m_downloadProgressLabel->setStyleSheet(QStringLiteral("color: white;"));
-    QFont f = m_downloadProgressLabel->font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    m_downloadProgressLabel->setFont(f);
+    m_downloadProgressLabel->setFont(palette::boldSystemFont(palette::TextSize::Title));
     m_downloadView->hide();
     m_optionView->hide();
     connect(m_continueButton, &QAbstractButton::clicked, this, [this] { continueDownload(); });

@@ -2,6 +2,7 @@
 
 #include "LMRDownloadListCollectionView.h"
 #include "platform/NavigationController.h"
+#include "shell/Palette.h"
 
 LMRDownloadViewController::LMRDownloadViewController(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
@@ -11,7 +12,7 @@ void LMRDownloadViewController::viewDidLoad() {
     setTitle(QStringLiteral("下载"));
     if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, true);
     m_collectionView = new LMRDownloadListCollectionView(view());
-    m_collectionView->setBackgroundColor(QColor(0xF5, 0xF5, 0xF5));
+    m_collectionView->setBackgroundColor(palette::ListBackground);
     m_collectionView->setGeometry(view()->rect());
     m_collectionView->show();
 }

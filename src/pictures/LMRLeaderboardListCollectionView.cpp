@@ -10,6 +10,7 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/ViewAnimation.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ public:
         setMinimumInteritemSpacing(0);
     }
 };
-
-const QColor kFourthOnward = QColor::fromHsvF(0.9, 0.69, 0.69, 1);
 
 LMRPhotoListModelPtr cardOf(const LMRLeaderboardListModel& row) {
     auto card = std::make_shared<LMRPhotoListModel>();
@@ -42,10 +41,7 @@ LMRLeaderboardListCollectionViewCell::LMRLeaderboardListCollectionViewCell(QWidg
     leaderboardLabel = new platform::Label(leaderboardView);
     leaderboardLabel->setAlignment(Qt::AlignCenter);
     leaderboardLabel->setTextColor(Qt::white);
-    QFont font;
-    font.setPixelSize(15);
-    font.setBold(true);
-    leaderboardLabel->setFont(font);
+    leaderboardLabel->setFont(palette::boldSystemFont(palette::TextSize::Callout));
 }
 
 void LMRLeaderboardListCollectionViewCell::resizeEvent(QResizeEvent* event) {
@@ -166,7 +162,7 @@ LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionVie
     static const char* const badges[] = {"no1-icon", "no2-icon", "no3-icon", "no4-icon"};
     const int r = indexPath.item;
     cell->leaderboardImage->setImage(platform::Images::named(badges[qMin(r, 3)]));
-    cell->leaderboardLabel->setTextColor(r < 3 ? QColor(Qt::white) : kFourthOnward);
+    cell->leaderboardLabel->setTextColor(r < 3 ? QColor(Qt::white) : palette::RankFourthOnward);
     cell->leaderboardLabel->setText(QString::number(r + 1));
     cell->showCard(cardOf(*row));
     return cell;

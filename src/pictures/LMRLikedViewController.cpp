@@ -15,6 +15,7 @@
 #include "platform/View.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 
@@ -28,18 +29,16 @@ LMRLikedListCollectionViewCell::LMRLikedListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent) {
     QWidget* content = contentView();
     bgView = new platform::View(content);
-    bgView->setBackgroundColor(QColor(0x2A, 0x39, 0x46));
+    bgView->setBackgroundColor(palette::CoverDark);
     bgView->setCornerRadius(8);
     frontCover = new platform::ImageView(bgView);
     frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
     auto* bar = new platform::View(bgView);
     bar->setObjectName("titleBar");
-    bar->setBackgroundColor(QColor(0, 0, 0, 110));
+    bar->setBackgroundColor(palette::CaptionShade);
     photoTitle = new platform::Label(bar);
     photoTitle->setTextColor(Qt::white);
-    QFont font;
-    font.setPixelSize(14);
-    photoTitle->setFont(font);
+    photoTitle->setFont(palette::systemFont(palette::TextSize::Body));
     likedImageView = new platform::ImageView(bar);
     likedImageView->setImage(platform::Images::named("liked-red-small"));
     tapLikedView = new QWidget(bar);
@@ -228,7 +227,7 @@ LMRLikedViewController::LMRLikedViewController(QObject* parent) : platform::View
 void LMRLikedViewController::viewDidLoad() {
     setTitle(QStringLiteral("Liked"));
     QPalette pal = view()->palette();
-    pal.setColor(QPalette::Window, QColor(0x1F, 0x2A, 0x36));
+    pal.setColor(QPalette::Window, palette::NightBackground);
     view()->setPalette(pal);
     view()->setAutoFillBackground(true);
     if (platform::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(false);

@@ -14,16 +14,14 @@
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
-#include "shell/LMROpenScreenView.h"
 #include "shell/LMRAnalysisWebView.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QMetaObject>
 
 namespace {
-const QColor kShownTitle(0x05, 0x96, 0xEB);
-const QColor kOtherTitle(0x9C, 0xC8, 0xE6);
-const QColor kBackground(0x1F, 0x2A, 0x36);
 
 // Calls an operation a page offers by name; a page that does not offer it
 // (a placeholder) is left alone.
@@ -53,7 +51,7 @@ QWidget* LMRMainViewController::leaderboardCollectionView() const {
 void LMRMainViewController::viewDidLoad() {
     QWidget* root = view();
     QPalette pal = root->palette();
-    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::Window, palette::NightBackground);
     root->setPalette(pal);
 
     m_themeCollectionView = new LMRTagsListCollectionView(root);
@@ -70,7 +68,7 @@ void LMRMainViewController::viewDidLoad() {
     auto* start = new platform::Button(invitation);
     start->setTitle(QStringLiteral("开始测试"));
     start->setTitleColor(Qt::white);
-    start->setBackgroundColor(kShownTitle);
+    start->setBackgroundColor(palette::Theme);
     start->setObjectName("startTestBtn");
     connect(start, &platform::Button::clicked, this, &LMRMainViewController::startTestBtnClick);
     m_recommendSubView = invitation;
@@ -104,13 +102,12 @@ void LMRMainViewController::viewDidLoad() {
 void LMRMainViewController::buildTitleView() {
     auto* bar = new QWidget;
     bar->resize(245, 44);
-    QFont font;
-    font.setPixelSize(14);
+    const QFont font = palette::systemFont(palette::TextSize::Body);
     const auto button = [&](const QString& title, int x, void (LMRMainViewController::*action)()) {
         auto* b = new platform::Button(bar);
         b->setTitle(title);
         b->setFont(font);
-        b->setTitleColor(kOtherTitle);
+        b->setTitleColor(palette::ThemeFaded);
         b->setGeometry(x, 9, 50, 26);
         connect(b, &platform::Button::clicked, this, action);
         return b;
@@ -127,7 +124,7 @@ void LMRMainViewController::buildTitleView() {
     m_recommendBtn = button(QStringLiteral("推荐"), 124, &LMRMainViewController::recommendTap);
     divider(180);
     m_leaderboardBtn = button(QStringLiteral("排行榜"), 190, &LMRMainViewController::leaderBoardTap);
-    m_allBtn->setTitleColor(kShownTitle);
+    m_allBtn->setTitleColor(palette::Theme);
     navigationItem()->setTitleView(bar);
 }
 
@@ -157,7 +154,7 @@ void LMRMainViewController::toggleType(int type) {
     const QList<QPair<platform::Button*, int>> buttons{
         {m_recommendBtn, Recommend}, {m_themeBtn, Theme}, {m_allBtn, All}, {m_leaderboardBtn, Leaderboard}};
     for (const auto& [button, kind] : buttons)
-        if (button) button->setTitleColor(kind == type ? kShownTitle : kOtherTitle);
+        if (button) button->setTitleColor(kind == type ? palette::Theme : palette::ThemeFaded);
     m_recommendView->setVisible(type == Recommend);
     m_themeCollectionView->setVisible(type == Theme);
     m_allCollectionView->setVisible(type == All);

@@ -23,6 +23,7 @@
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSavePictureAlertView.h"
 #include "shell/LMRSharedView.h"
+#include "shell/Palette.h"
 
 #include <QUrl>
 
@@ -133,7 +134,7 @@ void LMRPhotoBrowserViewController::applyBrowserOptions() {
 
 void LMRPhotoBrowserViewController::buildTopBar() {
     auto* bar = new platform::View;
-    bar->setBackgroundColor(QColor(0, 0, 0, 160));
+    bar->setBackgroundColor(palette::ToolbarShade);
     m_likedBtn = new platform::Button(bar);
     m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-gray-big")));
     m_downloadBtn = topBarButton(bar, QStringLiteral("下载"));
@@ -168,7 +169,7 @@ void LMRPhotoBrowserViewController::buildTopBar() {
     m_topView = bar;
 
     auto* cover = new platform::View(view());
-    cover->setBackgroundColor(QColor(0x22, 0x22, 0x22));
+    cover->setBackgroundColor(palette::CoverBlack);
     auto* text = new platform::Label(cover);
     text->setText(QStringLiteral("加载中..."));
     text->setTextColor(Qt::white);

@@ -10,6 +10,7 @@
 #include "platform/View.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
+#include "shell/Palette.h"
 
 namespace {
 constexpr int kMargin = 5;
@@ -21,15 +22,13 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     QWidget* content = contentView();
     frontCover = new platform::ImageView(content);
     frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    frontCover->setBackgroundColor(QColor(0x2A, 0x39, 0x46));
+    frontCover->setBackgroundColor(palette::CoverDark);
     bgView = new platform::View(content);
-    bgView->setBackgroundColor(QColor(0, 0, 0, 110));
-    QFont font;
-    font.setPixelSize(14);
+    bgView->setBackgroundColor(palette::CaptionShade);
     photoTitle = new platform::Label(content);
     photoTitle->setTextColor(Qt::white);
-    photoTitle->setFont(font);
-    font.setPixelSize(12);
+    photoTitle->setFont(palette::systemFont(palette::TextSize::Body));
+    const QFont font = palette::systemFont(palette::TextSize::Caption);
     auto* mark = new platform::ImageView(content);
     mark->setImage(platform::Images::named("album-count-small"));
     m_countMark = mark;

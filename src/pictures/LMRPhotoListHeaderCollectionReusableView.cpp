@@ -5,6 +5,7 @@
 #include "platform/Label.h"
 #include "platform/View.h"
 #include "shell/LMRCarouselView.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
@@ -17,10 +18,7 @@ platform::View* tile(QWidget* parent, const QString& title, const QColor& color)
     view->setCornerRadius(4);
     auto* label = new platform::Label(title, view);
     label->setTextColor(Qt::white);
-    QFont font;
-    font.setPixelSize(16);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(palette::boldSystemFont(palette::TextSize::Subhead));
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName("tileTitle");
     return view;
@@ -30,8 +28,8 @@ platform::View* tile(QWidget* parent, const QString& title, const QColor& color)
 LMRPhotoListHeaderCollectionReusableView::LMRPhotoListHeaderCollectionReusableView(QWidget* parent)
     : platform::CollectionReusableView(parent) {
     carouselView = new LMRCarouselView(this);
-    hotView = tile(this, QStringLiteral("活动"), QColor(0x05, 0x96, 0xEB));
-    guessView = tile(this, QStringLiteral("猜图"), QColor(0xED, 0x8A, 0x2A));
+    hotView = tile(this, QStringLiteral("活动"), palette::Theme);
+    guessView = tile(this, QStringLiteral("猜图"), palette::Guess);
     (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
         hotTap();
     }))->addToView(hotView);

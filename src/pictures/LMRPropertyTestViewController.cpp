@@ -11,6 +11,7 @@
 #include "platform/NavigationController.h"
 #include "platform/View.h"
 #include "platform/ViewAnimation.h"
+#include "shell/Palette.h"
 
 #include <QPainterPath>
 #include <QRegion>
@@ -26,8 +27,6 @@ const PropertyType kTypes[LMRPropertyTestViewController::kTypeCount] = {
     {"公主", "gongzhu-icon"},  {"乙女", "yinv-icon"},  {"腐女", "funv-icon"},
 };
 
-const QColor kAnswerColor("#545454");
-const QColor kChosenColor("#0596EB");
 const QString kNextTitle = QStringLiteral("下一题>");
 const QString kFinishTitle = QStringLiteral("完成");
 
@@ -134,33 +133,26 @@ void LMRPropertyTestViewController::buildViews() {
     m_testView->setBackgroundColor(Qt::white);
     m_testQuestionLabel = new platform::Label(m_testView);
     m_testQuestionLabel->setNumberOfLines(0);
-    m_testQuestionLabel->setTextColor(QColor(0x33, 0x33, 0x33));
-    QFont questionFont = m_testQuestionLabel->font();
-    questionFont.setPixelSize(18);
-    questionFont.setBold(true);
-    m_testQuestionLabel->setFont(questionFont);
+    m_testQuestionLabel->setTextColor(palette::TextDark);
+    m_testQuestionLabel->setFont(palette::boldSystemFont(palette::TextSize::Title));
     for (int i = 0; i < 4; ++i) {
         auto* icon = new platform::ImageView(m_testView);
         icon->setContentMode(platform::ImageView::ContentMode::AspectFill);
-        icon->setBackgroundColor(QColor(0xEE, 0xEE, 0xEE));
+        icon->setBackgroundColor(palette::Placeholder);
         m_answerIcons[i] = icon;
         auto* button = new platform::Button(m_testView);
-        QFont font = button->font();
-        font.setPixelSize(16);
-        button->setFont(font);
+        button->setFont(palette::systemFont(palette::TextSize::Subhead));
         button->setProperty("tag", i + 1);
         connect(button, &platform::Button::clicked, this, [this, button] { answerBtnClick(button); });
         m_answerBtns[i] = button;
     }
     m_testCountLabel = new platform::Label(m_testView);
-    m_testCountLabel->setTextColor(QColor(0x92, 0x92, 0x92));
+    m_testCountLabel->setTextColor(palette::Muted);
     m_testCountLabel->setAlignment(Qt::AlignCenter);
     m_nextBtn = new platform::Button(m_testView);
     m_nextBtn->setTitle(kNextTitle);
-    m_nextBtn->setTitleColor(kChosenColor);
-    QFont nextFont = m_nextBtn->font();
-    nextFont.setPixelSize(17);
-    m_nextBtn->setFont(nextFont);
+    m_nextBtn->setTitleColor(palette::Theme);
+    m_nextBtn->setFont(palette::systemFont(palette::TextSize::Headline));
     platform::setAlpha(m_nextBtn, 0);
     connect(m_nextBtn, &platform::Button::clicked, this, [this] { nextBtnClick(); });
 
@@ -171,7 +163,7 @@ void LMRPropertyTestViewController::buildViews() {
     m_retestBtn = new platform::Button(m_overTestView);
     m_retestBtn->setTitle(QStringLiteral("重新测试"));
     m_retestBtn->setTitleColor(Qt::white);
-    m_retestBtn->setBackgroundColor(kChosenColor);
+    m_retestBtn->setBackgroundColor(palette::Theme);
     connect(m_retestBtn, &platform::Button::clicked, this, [this] { retestBtnClick(); });
 }
 
@@ -219,7 +211,7 @@ void LMRPropertyTestViewController::showQuestion(int number) {
     m_testQuestionLabel->setText(texts.value(0));
     for (int i = 0; i < 4; ++i) {
         m_answerBtns[i]->setTitle(texts.value(i + 1));
-        m_answerBtns[i]->setTitleColor(kAnswerColor);
+        m_answerBtns[i]->setTitleColor(palette::Answer);
     }
     if (hasPictures(number)) {
         showAnswerIcons(number);
@@ -234,8 +226,8 @@ void LMRPropertyTestViewController::showQuestion(int number) {
 void LMRPropertyTestViewController::answerBtnClick(platform::Button* sender) {
     if (!sender || !isViewLoaded()) return;
     for (auto& button : m_answerBtns)
-        button->setTitleColor(kAnswerColor);
-    sender->setTitleColor(kChosenColor);
+        button->setTitleColor(palette::Answer);
+    sender->setTitleColor(palette::Theme);
     QPointer<platform::Button> next = m_nextBtn;
     platform::ViewAnimation::animate(300, [next] {
         if (next) platform::setAlpha(next, 1);
@@ -283,7 +275,7 @@ void LMRPropertyTestViewController::retestBtnClick() {
     const QStringList texts = m_testArray.value(0);
     for (int i = 0; i < 4; ++i) {
         m_answerBtns[i]->setTitle(texts.value(i + 1));
-        m_answerBtns[i]->setTitleColor(kAnswerColor);
+        m_answerBtns[i]->setTitleColor(palette::Answer);
     }
     showAnswerIcons(1);
     platform::ViewAnimation::removeAnimations(m_nextBtn);

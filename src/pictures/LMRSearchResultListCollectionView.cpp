@@ -4,6 +4,7 @@
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QResizeEvent>
@@ -20,11 +21,11 @@ LMRSearchResultListCollectionViewCell::LMRSearchResultListCollectionViewCell(QWi
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_titleLabel(new platform::Label(contentView())) {
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
+    m_coverImage->setBackgroundColor(palette::SearchField);
     m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAutoFillBackground(true);
     QPalette shade = m_titleLabel->palette();
-    shade.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+    shade.setColor(QPalette::Window, palette::CaptionShade);
     m_titleLabel->setPalette(shade);
     m_titleLabel->setIndent(8);
 }

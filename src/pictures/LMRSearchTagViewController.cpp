@@ -2,12 +2,13 @@
 
 #include "LMRBenZiListCollectionView.h"
 #include "LMRSearchResultListCollectionView.h"
+#include "shell/Palette.h"
 
 LMRSearchTagViewController::LMRSearchTagViewController(QObject* parent) : platform::ViewController(parent) {}
 
 void LMRSearchTagViewController::viewDidLoad() {
     setTitle(QStringLiteral("搜索"));
-    view()->setStyleSheet(QStringLiteral("background-color: #F5F5F5;"));
+    view()->setStyleSheet(QStringLiteral("background-color: %1;").arg(palette::ListBackground.name()));
     m_searchResultList = new LMRSearchResultListCollectionView(view());
     m_benziList = new LMRBenZiListCollectionView(view());
     m_benziList->hide();

@@ -17,6 +17,7 @@
 #include "platform/TextField.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QResizeEvent>
@@ -35,13 +36,10 @@ LMRTagsListCollectionViewCell::LMRTagsListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_nameLabel(new platform::Label(contentView())), m_lock(new platform::ImageView(contentView())) {
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_coverImage->setBackgroundColor(QColor(0xE3, 0xE4, 0xE6));
+    m_coverImage->setBackgroundColor(palette::SearchField);
     m_nameLabel->setTextColor(Qt::white);
     m_nameLabel->setAlignment(Qt::AlignCenter);
-    QFont font = m_nameLabel->font();
-    font.setPointSizeF(16);
-    font.setBold(true);
-    m_nameLabel->setFont(font);
+    m_nameLabel->setFont(palette::boldSystemFont(palette::TextSize::Subhead));
     m_lock->setContentMode(platform::ImageView::ContentMode::AspectFit);
     m_lock->hide();
 }

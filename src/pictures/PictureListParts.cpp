@@ -3,12 +3,14 @@
 #include "platform/NavigationController.h"
 #include "platform/TextField.h"
 #include "platform/ViewController.h"
+#include "shell/Palette.h"
 
 #include <QResizeEvent>
 
 PictureSearchBar::PictureSearchBar(QWidget* parent)
     : QWidget(parent), m_field(new platform::TextField(this)) {
-    m_field->setStyleSheet(QStringLiteral("background-color: #E3E4E6; border-radius: 5px; padding: 0 8px;"));
+    m_field->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px; padding: 0 8px;")
+                               .arg(palette::SearchField.name()));
     m_field->setClearButtonEnabled(true);
 }
 

@@ -1,6 +1,7 @@
 #include "KeyedArchiver.h"
 
 #include "PropertyList.h"
+#include "RealConversion.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -14,8 +15,12 @@ QHash<QString, CodableRegistry::Factory>& registry() {
 }
 constexpr qint64 kEpoch2001 = 978307200;
 
-QVariant uid(quint64 v) { return QVariant::fromValue(PlistUid{v}); }
-bool isUid(const QVariant& v) { return v.metaType() == QMetaType::fromType<PlistUid>(); }
+QVariant uid(quint64 v) {
+    return QVariant::fromValue(PlistUid{v});
+}
+bool isUid(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<PlistUid>();
+}
 
 QVariant classDict(const QString& name, const QStringList& chain) {
     QVariantMap c;
@@ -25,14 +30,18 @@ QVariant classDict(const QString& name, const QStringList& chain) {
 }
 } // namespace
 
-void CodableRegistry::add(const QString& className, Factory factory) { registry().insert(className, std::move(factory)); }
+void CodableRegistry::add(const QString& className, Factory factory) {
+    registry().insert(className, std::move(factory));
+}
 
 CodablePtr CodableRegistry::make(const QString& className) {
     auto it = registry().constFind(className);
     return it == registry().constEnd() ? nullptr : (*it)();
 }
 
-bool CodableRegistry::contains(const QString& className) { return registry().contains(className); }
+bool CodableRegistry::contains(const QString& className) {
+    return registry().contains(className);
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -45,8 +54,7 @@ public:
 
     quint64 classRef(const QString& name, const QStringList& chain) {
         auto it = classes.constFind(name);
-        if (it != classes.constEnd())
-            return *it;
+        if (it != classes.constEnd()) return *it;
         objects.append(classDict(name, chain));
         const quint64 ref = quint64(objects.size() - 1);
         classes.insert(name, ref);
@@ -70,7 +78,8 @@ public:
     }
 
     quint64 ref(const QVariant& v) {
-        if (!v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray))
+        if (!v.isValid() ||
+            (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray))
             return 0;
         if (++depth > 200) {
             ok = false;
@@ -150,8 +159,7 @@ public:
 };
 
 void KeyedEncoder::encode(const QString& key, const QVariant& value) {
-    if (!value.isValid())
-        return; // nothing is simply not written
+    if (!value.isValid()) return; // nothing is simply not written
     m_fields.insert(key, m_writer->field(value));
 }
 
@@ -167,8 +175,7 @@ QByteArray KeyedArchiver::archivedData(const QVariant& root, bool* ok) {
     archive.insert("$objects", w.objects);
     bool serialOk = false;
     const QByteArray bytes = plist::serialize(archive, plist::Format::Binary, &serialOk);
-    if (ok)
-        *ok = w.ok && serialOk;
+    if (ok) *ok = w.ok && serialOk;
     return (w.ok && serialOk) ? bytes : QByteArray();
 }
 
@@ -182,27 +189,22 @@ public:
     bool ok = true;
 
     QVariant resolve(const QVariant& v) {
-        if (!isUid(v))
-            return v;
+        if (!isUid(v)) return v;
         return object(v.value<PlistUid>().value);
     }
 
     QString className(const QVariantMap& m) {
         const QVariant c = m.value("$class");
-        if (!isUid(c))
-            return {};
+        if (!isUid(c)) return {};
         const quint64 i = c.value<PlistUid>().value;
-        if (i >= quint64(objects.size()))
-            return {};
+        if (i >= quint64(objects.size())) return {};
         return objects.at(qsizetype(i)).toMap().value("$classname").toString();
     }
 
     QVariant object(quint64 index) {
-        if (index == 0 || index >= quint64(objects.size()))
-            return {};
+        if (index == 0 || index >= quint64(objects.size())) return {};
         auto cached = done.constFind(index);
-        if (cached != done.constEnd())
-            return *cached;
+        if (cached != done.constEnd()) return *cached;
         if (++depth > 200) { // a cycle or a hostile archive
             ok = false;
             --depth;
@@ -234,8 +236,7 @@ public:
             } else if (cls == "NSData" || cls == "NSMutableData") {
                 result = resolve(m.value("NS.data")).toByteArray();
             } else if (cls == "NSDate") {
-                const double t = m.value("NS.time").toDouble();
-                result = QDateTime::fromMSecsSinceEpoch(qint64((t + double(kEpoch2001)) * 1000.0), QTimeZone::utc());
+                result = dateFromSeconds(m.value("NS.time").toDouble() + double(kEpoch2001));
             } else if (CodablePtr rec = CodableRegistry::make(cls)) {
                 KeyedDecoder dec(this, m);
                 rec->initWithCoder(dec);
@@ -250,12 +251,13 @@ public:
 
 bool KeyedDecoder::containsValue(const QString& key) const {
     const QVariant v = m_fields.value(key);
-    if (!v.isValid())
-        return false;
+    if (!v.isValid()) return false;
     return !(isUid(v) && v.value<PlistUid>().value == 0);
 }
 
-QVariant KeyedDecoder::decode(const QString& key) const { return m_reader->resolve(m_fields.value(key)); }
+QVariant KeyedDecoder::decode(const QString& key) const {
+    return m_reader->resolve(m_fields.value(key));
+}
 
 QString KeyedDecoder::decodeString(const QString& key) const {
     const QVariant v = decode(key);
@@ -272,13 +274,15 @@ qint64 KeyedDecoder::decodeInteger(const QString& key) const {
     case QMetaType::ULongLong:
         return v.toLongLong();
     case QMetaType::Double:
-        return qint64(v.toDouble());
+        return integerFromReal(v.toDouble());
     default:
         return 0;
     }
 }
 
-bool KeyedDecoder::decodeBool(const QString& key) const { return decodeInteger(key) != 0; }
+bool KeyedDecoder::decodeBool(const QString& key) const {
+    return decodeInteger(key) != 0;
+}
 
 double KeyedDecoder::decodeDouble(const QString& key) const {
     const QVariant v = decode(key);
@@ -293,20 +297,16 @@ QByteArray KeyedDecoder::decodeData(const QString& key) const {
 }
 
 QVariant KeyedUnarchiver::unarchive(const QByteArray& data, bool* ok) {
-    if (ok)
-        *ok = false;
+    if (ok) *ok = false;
     const auto parsed = plist::parse(data);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap)
-        return {};
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return {};
     const QVariantMap archive = parsed->toMap();
     const QVariant top = archive.value("$top").toMap().value("root");
-    if (!isUid(top) || archive.value("$objects").typeId() != QMetaType::QVariantList)
-        return {};
+    if (!isUid(top) || archive.value("$objects").typeId() != QMetaType::QVariantList) return {};
     ArchiveReader r;
     r.objects = archive.value("$objects").toList();
     const QVariant result = r.object(top.value<PlistUid>().value);
-    if (ok)
-        *ok = r.ok;
+    if (ok) *ok = r.ok;
     return r.ok ? result : QVariant();
 }
 

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <plist/plist.h>
+#include <vector>
 
 namespace platform::plist {
 
@@ -21,8 +25,228 @@ struct PlistGuard {
     }
 };
 
-QVariant toVariant(plist_t node, int depth) {
-    if (!node || depth > 256) return {};
+// ---------------------------------------------------------------- checks before libplist
+//
+// libplist asserts when a string or key holds a NUL byte, and its binary
+// reader (and the release of any tree) recurses once per level. Whatever it
+// would choke on is refused here, before it builds anything.
+
+// Binary lists: walks the object graph from the top object without
+// recursion, refusing NULs in strings, references out of range, cycles, a
+// depth over the limit, and graphs whose shared references would expand into
+// more nodes than the limit.
+class BinaryCheck {
+public:
+    explicit BinaryCheck(const QByteArray& bytes)
+        : m_p(reinterpret_cast<const uchar*>(bytes.constData())), m_size(quint64(bytes.size())) {}
+
+    bool run() {
+        if (m_size < 8 + 32 || std::memcmp(m_p, "bplist00", 8) != 0) return false;
+        const uchar* t = m_p + m_size - 32;
+        m_offsetSize = t[6];
+        m_refSize = t[7];
+        m_count = be(t + 8, 8);
+        const quint64 top = be(t + 16, 8);
+        m_table = be(t + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8) return false;
+        const quint64 body = m_size - 32;
+        if (m_count == 0 || top >= m_count || m_table < 8 || m_table > body) return false;
+        if (m_count > (body - m_table) / m_offsetSize) return false;
+        m_height.assign(m_count, -1);
+        m_nodes.assign(m_count, 0);
+        m_onPath.assign(m_count, false);
+        return walk(top);
+    }
+
+private:
+    static quint64 be(const uchar* p, unsigned n) {
+        quint64 v = 0;
+        for (unsigned i = 0; i < n; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+
+    struct Object {
+        quint64 start = 0;      // first byte after the marker and length
+        quint64 length = 0;     // element count (strings, data, containers)
+        uchar kind = 0;         // high nibble of the marker
+        quint64 childCount = 0; // references that follow `start`
+    };
+
+    bool offsetOf(quint64 index, quint64* out) const {
+        *out = be(m_p + m_table + index * m_offsetSize, m_offsetSize);
+        return *out >= 8 && *out < m_table;
+    }
+
+    bool read(quint64 index, Object* o) const {
+        quint64 at = 0;
+        if (!offsetOf(index, &at)) return false;
+        const quint64 end = m_table;
+        const uchar marker = m_p[at];
+        o->kind = marker >> 4;
+        quint64 len = marker & 0x0f;
+        quint64 pos = at + 1;
+        switch (o->kind) {
+        case 0x0:
+            return len == 0x0 || len == 0x8 || len == 0x9 || len == 0xf;
+        case 0x1:
+        case 0x2:
+            return len <= 4 && pos + (quint64(1) << len) <= end;
+        case 0x3:
+            return marker == 0x33 && pos + 8 <= end;
+        case 0x8:
+            return pos + len + 1 <= end;
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0xa:
+        case 0xc:
+        case 0xd:
+            break;
+        default:
+            return false; // a kind the reader does not know
+        }
+        if (len == 0xf) {
+            if (pos >= end || (m_p[pos] >> 4) != 0x1) return false;
+            const unsigned n = 1u << (m_p[pos] & 0x0f);
+            if (n > 8 || pos + 1 + n > end) return false;
+            len = be(m_p + pos + 1, n);
+            pos += 1 + n;
+        }
+        const quint64 room = end - pos;
+        quint64 unit = 1;
+        if (o->kind == 0x6) unit = 2;
+        if (o->kind == 0xa || o->kind == 0xc) unit = m_refSize;
+        if (o->kind == 0xd) unit = 2 * quint64(m_refSize);
+        if (len > room / unit) return false;
+        o->start = pos;
+        o->length = len;
+        o->childCount = (o->kind == 0xa || o->kind == 0xc) ? len : o->kind == 0xd ? 2 * len : 0;
+        if (o->kind == 0x5) return std::memchr(m_p + pos, 0, len) == nullptr;
+        if (o->kind == 0x6) {
+            for (quint64 i = 0; i < len; ++i)
+                if (m_p[pos + 2 * i] == 0 && m_p[pos + 2 * i + 1] == 0) return false;
+        }
+        return true;
+    }
+
+    quint64 child(const Object& o, quint64 i) const { return be(m_p + o.start + i * m_refSize, m_refSize); }
+
+    bool walk(quint64 top) {
+        struct Frame {
+            quint64 index;
+            Object object;
+            quint64 next = 0;
+            int height = 0;
+            quint64 nodes = 1;
+        };
+        std::vector<Frame> path;
+        Object o;
+        if (!read(top, &o)) return false;
+        path.push_back({top, o});
+        m_onPath[top] = true;
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (f.next < f.object.childCount) {
+                const quint64 c = child(f.object, f.next++);
+                if (c >= m_count || m_onPath[c]) return false; // out of range or a cycle
+                const int depth = int(path.size());            // depth of the child; the top is 0
+                if (m_height[c] >= 0) {                        // seen before, from elsewhere
+                    if (depth + m_height[c] > kMaxDepth) return false;
+                    f.height = std::max(f.height, m_height[c] + 1);
+                    f.nodes += m_nodes[c];
+                    if (f.nodes > kMaxNodes) return false;
+                    continue;
+                }
+                if (depth > kMaxDepth) return false;
+                Object co;
+                if (!read(c, &co)) return false;
+                m_onPath[c] = true;
+                path.push_back({c, co});
+                continue;
+            }
+            const Frame done = f;
+            path.pop_back();
+            m_onPath[done.index] = false;
+            m_height[done.index] = done.height;
+            m_nodes[done.index] = done.nodes;
+            if (!path.empty()) {
+                Frame& parent = path.back();
+                parent.height = std::max(parent.height, done.height + 1);
+                parent.nodes += done.nodes;
+                if (parent.nodes > kMaxNodes) return false;
+            }
+        }
+        return true;
+    }
+
+    const uchar* m_p;
+    quint64 m_size;
+    unsigned m_offsetSize = 0, m_refSize = 0;
+    quint64 m_count = 0, m_table = 0;
+    std::vector<int> m_height;
+    std::vector<quint64> m_nodes;
+    std::vector<bool> m_onPath;
+};
+
+// XML lists: no NUL byte anywhere, and arrays and dictionaries nested no
+// deeper than the limit. Comments, CDATA sections and declarations are
+// skipped the way the reader skips them, so they cannot hide a closing tag.
+bool xmlAcceptable(const QByteArray& bytes) {
+    if (bytes.contains('\0')) return false;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    const auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = bytes.indexOf(end, from);
+        return at < 0 ? n : at + qsizetype(std::strlen(end));
+    };
+    const auto startsAt = [&](qsizetype at, const char* s) {
+        const qsizetype len = qsizetype(std::strlen(s));
+        return at + len <= n && std::memcmp(p + at, s, size_t(len)) == 0;
+    };
+    const auto isTag = [&](qsizetype at, const char* name) {
+        const qsizetype len = qsizetype(std::strlen(name));
+        if (!startsAt(at, name)) return false;
+        const char c = at + len < n ? p[at + len] : '>';
+        return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    int open = 0;
+    qsizetype i = 0;
+    while ((i = bytes.indexOf('<', i)) >= 0) {
+        if (startsAt(i, "<!--")) {
+            i = skipTo(i + 4, "-->");
+        } else if (startsAt(i, "<![CDATA[")) {
+            i = skipTo(i + 9, "]]>");
+        } else if (i + 1 < n && (p[i + 1] == '?' || p[i + 1] == '!')) {
+            i = skipTo(i + 2, ">");
+        } else if (isTag(i + 1, "array") || isTag(i + 1, "dict")) {
+            const qsizetype close = bytes.indexOf('>', i);
+            if (close < 0) return false;
+            if (p[close - 1] != '/' && ++open > kMaxDepth + 1) return false;
+            i = close + 1;
+        } else if (isTag(i + 2, "array") || isTag(i + 2, "dict")) {
+            if (p[i + 1] == '/' && open > 0) --open;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- conversion
+
+QString text(const char* s, uint64_t length) {
+    return QString::fromUtf8(s ? s : "", s ? qsizetype(length) : 0);
+}
+
+// Trees reach here only after the checks above: no NUL in a key (so the key
+// getter's own check holds) and no deeper than the limit.
+QVariant toVariant(plist_t node, int depth, bool* ok) {
+    if (!node || depth > kMaxDepth) {
+        *ok = false;
+        return {};
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -40,19 +264,14 @@ QVariant toVariant(plist_t node, int depth) {
         return QVariant(d);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        QString r = QString::fromUtf8(s ? s : "");
-        free(s);
-        return QVariant(r);
+        uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return QVariant(text(s, len));
     }
     case PLIST_DATA: {
-        char* d = nullptr;
         uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
-        QByteArray r(d, qsizetype(len));
-        free(d);
-        return QVariant(r);
+        const char* d = plist_get_data_ptr(node, &len);
+        return QVariant(QByteArray(d, d ? qsizetype(len) : 0));
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -74,9 +293,9 @@ QVariant toVariant(plist_t node, int depth) {
         for (;;) {
             plist_t item = nullptr;
             plist_array_next_item(node, it, &item);
-            if (!item)
-                break;
-            list.append(toVariant(item, depth + 1));
+            if (!item) break;
+            list.append(toVariant(item, depth + 1, ok));
+            if (!*ok) break;
         }
         free(it);
         return list;
@@ -90,26 +309,35 @@ QVariant toVariant(plist_t node, int depth) {
             plist_t val = nullptr;
             plist_dict_next_item(node, it, &key, &val);
             if (!key) break;
-            map.insert(QString::fromUtf8(key), toVariant(val, depth + 1));
+            map.insert(QString::fromUtf8(key), toVariant(val, depth + 1, ok));
             free(key);
+            if (!*ok) break;
         }
         free(it);
         return map;
     }
     default:
+        *ok = false;
         return {};
     }
 }
 
+// The list's texts are C strings: a U+0000 would cut the text short, so it is
+// left out. Server texts arrive without it (ReplyEnvelope).
+QByteArray withoutNul(QString s) {
+    s.remove(QChar(0));
+    return s.toUtf8();
+}
+
 plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
-    if (depth > 256) {
+    if (depth > kMaxDepth) {
         *ok = false;
         return nullptr;
     }
     if (v.metaType() == QMetaType::fromType<PlistUid>()) return plist_new_uid(v.value<PlistUid>().value);
     switch (v.typeId()) {
     case QMetaType::QString:
-        return plist_new_string(v.toString().toUtf8().constData());
+        return plist_new_string(withoutNul(v.toString()).constData());
     case QMetaType::Bool:
         return plist_new_bool(v.toBool());
     case QMetaType::Int:
@@ -156,7 +384,7 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
                 plist_free(dict);
                 return nullptr;
             }
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+            plist_dict_set_item(dict, withoutNul(it.key()).constData(), child);
         }
         return dict;
     }
@@ -169,17 +397,21 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return std::nullopt;
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     PlistGuard g;
-    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
+    if (bytes.startsWith("bplist")) {
+        if (!BinaryCheck(bytes).run()) return std::nullopt;
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &g.p);
     } else {
         // The XML reader wants to see a plist document; anything else is not ours.
-        if (!bytes.contains("<plist")) return std::nullopt;
+        if (!bytes.contains("<plist") || !xmlAcceptable(bytes)) return std::nullopt;
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &g.p);
     }
     if (!g.p) return std::nullopt;
-    return toVariant(g.p, 0);
+    bool ok = true;
+    QVariant v = toVariant(g.p, 0, &ok);
+    if (!ok) return std::nullopt;
+    return v;
 }
 
 bool isPlistValue(const QVariant& value) {

@@ -24,9 +24,18 @@ namespace plist {
 
 enum class Format { Xml, Binary };
 
-// XML or binary, detected from the bytes. nullopt when the bytes are not a property list.
+// Arrays and dictionaries nest at most this deep (the top value is at depth 0);
+// deeper lists are neither read nor written.
+inline constexpr int kMaxDepth = 256;
+// A binary list whose shared references would expand into more values than
+// this is refused.
+inline constexpr quint64 kMaxNodes = 1'000'000;
+
+// XML or binary, detected from the bytes. nullopt when the bytes are not a
+// property list, or hold a text or key with U+0000, or nest too deep.
 std::optional<QVariant> parse(const QByteArray& bytes);
 // Empty with *ok = false when the value holds something a property list cannot.
+// U+0000 is left out of texts and keys: the format's texts cannot hold it.
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 

@@ -1,6 +1,7 @@
 #include "LMRCarouselView.h"
 
 #include "LMRWebViewController.h"
+#include "Palette.h"
 #include "ScreenRegistry.h"
 #include "core/Coerce.h"
 #include "platform/ImageView.h"
@@ -100,7 +101,7 @@ QWidget* LMRCarouselView::carouselViewForItemAtIndex(platform::CarouselView*, in
     auto* image = new platform::ImageView(view);
     image->setGeometry(view->rect());
     image->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    image->setBackgroundColor(QColor(0xFA, 0xFA, 0xFA));
+    image->setBackgroundColor(palette::PictureLoading);
     image->setImageWithURL(url);
     return view;
 }

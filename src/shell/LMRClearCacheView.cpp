@@ -1,5 +1,6 @@
 #include "LMRClearCacheView.h"
 
+#include "Palette.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
@@ -50,10 +51,7 @@ private:
 
 platform::Label* rowLabel(const QString& text, QWidget* row) {
     auto* label = new platform::Label(text, row);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(14);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(palette::boldSystemFont(palette::TextSize::Body));
     label->setTextColor(Qt::white);
     label->setGeometry(35, 7, 54, 15);
     label->sizeToFit();
@@ -100,7 +98,7 @@ void LMRClearCacheView::setClearStatus(int status) {
     switch (status) {
     case LMRClearStatusClearing: {
         platform::setFrame(this, QRect(Screen::width() - 115, 7, 100, 30));
-        setBackgroundColor(QColor::fromHsvF(40 / 360.0f, 0.83f, 1.0f, 1.0f));
+        setBackgroundColor(palette::Clearing);
         platform::setFrame(m_loadingView, movedTo(platform::frame(m_loadingView), -37));
         const QRect bounds = rect();
         QPointer<QWidget> loading = m_loadingView;
@@ -111,7 +109,7 @@ void LMRClearCacheView::setClearStatus(int status) {
     }
     case LMRClearStatusDone: {
         platform::setFrame(this, QRect(Screen::width() - 95, 7, 80, 30));
-        setBackgroundColor(QColor::fromHsvF(95 / 360.0f, 1.0f, 0.9f, 1.0f));
+        setBackgroundColor(palette::Cleared);
         const QRect bounds = rect();
         platform::setFrame(m_doneView, movedTo(bounds, -37));
         platform::setAlpha(m_doneView, 1);
@@ -124,7 +122,7 @@ void LMRClearCacheView::setClearStatus(int status) {
     }
     case LMRClearStatusFailed:
         platform::setFrame(this, QRect(Screen::width() - 115, 7, 100, 30));
-        setBackgroundColor(QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f, 1.0f));
+        setBackgroundColor(palette::ClearFailed);
         break;
     default:
         break;

@@ -1,6 +1,6 @@
 #include "LMRCommonLoadingView.h"
 
-#include "ViewCategories.h"
+#include "Palette.h"
 #include "platform/Geometry.h"
 #include "platform/ViewAnimation.h"
 
@@ -14,7 +14,7 @@ LMRCommonLoadingView::LMRCommonLoadingView(QWidget* parent) : AttachableView(tru
     m_maskImage->setGeometry(screen);
 
     m_containerView = new platform::View(this);
-    m_containerView->setBackgroundColor(QColor(0, 0, 0, 190));
+    m_containerView->setBackgroundColor(palette::LoadingBox);
     m_containerView->setGeometry((screen.width() - kBoxSide) / 2, (screen.height() - kBoxSide) / 2, kBoxSide,
                                  kBoxSide);
 
@@ -26,9 +26,7 @@ LMRCommonLoadingView::LMRCommonLoadingView(QWidget* parent) : AttachableView(tru
     m_tipLabel->setTextColor(Qt::white);
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->setNumberOfLines(0);
-    QFont font;
-    font.setPixelSize(13);
-    m_tipLabel->setFont(font);
+    m_tipLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
     platform::setAlpha(this, 0);
 }
 
@@ -40,10 +38,7 @@ void LMRCommonLoadingView::show(const QString& text) {
     m_tipLabel->setText(text);
     m_containerView->setCornerRadius(10);
     m_loadingView->setLineWidth(2);
-    m_loadingView->setColors({HexToRGB::colorWithHexString(QStringLiteral("#FF912A"), 1),
-                              HexToRGB::colorWithHexString(QStringLiteral("#0FC9F2"), 1),
-                              HexToRGB::colorWithHexString(QStringLiteral("#BE1EF6"), 1),
-                              HexToRGB::colorWithHexString(QStringLiteral("#FF33A0"), 1)});
+    m_loadingView->setColors(QList<QColor>(std::begin(palette::LoadingRing), std::end(palette::LoadingRing)));
     m_loadingView->startAnimating();
     platform::setScale(m_containerView, 1.6);
     appear();

@@ -1,7 +1,6 @@
 #include "LMRNavigationController.h"
 
-#include "ViewCategories.h"
-
+#include "Palette.h"
 LMRNavigationController::LMRNavigationController(platform::ViewController* root, QObject* parent)
     : platform::NavigationController(root, parent) {}
 
@@ -11,5 +10,5 @@ void LMRNavigationController::viewDidLoad() {
     bar->setBarTintColor(Qt::white);
     bar->setTranslucent(false);
     bar->setTitleColor(Qt::black);
-    bar->setTintColor(HexToRGB::colorWithHexString(QStringLiteral("#0596EB"), 1.0));
+    bar->setTintColor(palette::Theme);
 }

@@ -1,6 +1,7 @@
 #include "LMROpenScreenView.h"
 
 #include "LMROpenScreenModel.h"
+#include "Palette.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/Function.h"
@@ -58,24 +59,19 @@ LMROpenScreenView::LMROpenScreenView(QWidget* parent) : platform::View(parent) {
     const int pictureBottom = h - kInfoHeight;
     auto* shade = new platform::View(this);
     shade->setGeometry(0, pictureBottom - 56, w, 56);
-    shade->setBackgroundColor(QColor(0, 0, 0, 64));
+    shade->setBackgroundColor(palette::StartCaptionShade);
 
-    QFont nameFont;
-    nameFont.setPixelSize(15);
-    nameFont.setBold(true);
     m_nameLabel = new platform::Label(this);
     m_nameLabel->setGeometry(15, pictureBottom - 50, w - 30, 22);
     m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_nameLabel->setFont(nameFont);
+    m_nameLabel->setFont(palette::boldSystemFont(palette::TextSize::Callout));
     m_nameLabel->setTextColor(Qt::white);
 
-    QFont authorFont;
-    authorFont.setPixelSize(12);
     m_authorLabel = new platform::Label(this);
     m_authorLabel->setGeometry(15, pictureBottom - 26, w - 30, 18);
     m_authorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_authorLabel->setFont(authorFont);
-    m_authorLabel->setTextColor(QColor(255, 255, 255, 220));
+    m_authorLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_authorLabel->setTextColor(palette::TextOnPicture);
 }
 
 LMROpenScreenView* LMROpenScreenView::instanceScreenView() {

@@ -2,6 +2,7 @@
 
 #include "LMRCommonLoadingView.h"
 #include "LMRTipView.h"
+#include "Palette.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
@@ -29,16 +30,18 @@ QPushButton* row(const QString& title, QWidget* parent) {
     b->setCursor(Qt::PointingHandCursor);
     // Content aligned to the left.
     b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 20px; border: none;"
-                                    " background: white; color: #333333; font-size: 15px; }"
-                                    "QPushButton:pressed { background: #EEEEEE; }"));
+                                    " background: white; color: %1; font-size: %2; }"
+                                    "QPushButton:pressed { background: %3; }")
+                         .arg(palette::TextDark.name(), palette::cssSize(palette::TextSize::Callout),
+                              palette::Placeholder.name()));
     return b;
 }
 
 QLabel* tick(QWidget* parent) {
     auto* l = new QLabel(QStringLiteral("✓"), parent);
     l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(LMRConstant::ThemeColor));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2; font-weight: bold;")
+                         .arg(palette::Theme.name(), palette::cssSize(palette::TextSize::Title)));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->hide();
     return l;
@@ -57,11 +60,11 @@ LMRSavePictureAlertView::LMRSavePictureAlertView(QWidget* parent)
       m_hdSelected(tick(m_actionView)) {
     const QRect screen = platform::Screen::bounds();
     setGeometry(screen);
-    setBackgroundColor(QColor(0, 0, 0, 100));
+    setBackgroundColor(palette::Dim);
     const int boxHeight = 3 * kRow + 1 + kGap;
     const QRect box(0, screen.height() - boxHeight, screen.width(), boxHeight);
     m_actionView->setGeometry(box);
-    m_actionView->setBackgroundColor(QColor(0xE5, 0xE5, 0xE5));
+    m_actionView->setBackgroundColor(palette::SheetBackground);
     m_sdBtn->setGeometry(0, 0, box.width(), kRow);
     m_hdBtn->setGeometry(0, kRow + 1, box.width(), kRow);
     m_cancelBtn->setGeometry(0, 2 * kRow + 1 + kGap, box.width(), kRow);

@@ -1,5 +1,6 @@
 #include "LMRSharedMaskView.h"
 
+#include "Palette.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 
@@ -39,7 +40,7 @@ protected:
         circle.addRoundedRect(bounds, kAvatarRadius, kAvatarRadius);
         p.save();
         p.setClipPath(circle);
-        p.fillRect(bounds, QColor(0xEE, 0xEE, 0xEE));
+        p.fillRect(bounds, palette::Placeholder);
         if (!image().isNull())
             p.drawImage(imageRect(), image());
         p.restore();
@@ -68,10 +69,10 @@ LMRSharedMaskView::LMRSharedMaskView(QWidget* parent) : QWidget(parent) {
     m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_nickNameLabel = new platform::Label(this);
     m_nickNameLabel->setFont(systemFont(28, true));
-    m_nickNameLabel->setTextColor(QColor(0x33, 0x33, 0x33));
+    m_nickNameLabel->setTextColor(palette::TextDark);
     m_contentLabel = new platform::Label(this);
     m_contentLabel->setFont(systemFont(kContentFontSize));
-    m_contentLabel->setTextColor(QColor(0x66, 0x66, 0x66));
+    m_contentLabel->setTextColor(palette::TextMedium);
     m_contentLabel->setNumberOfLines(0);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     resize(kWidth, kWidth + m_bandHeight);

@@ -2,6 +2,7 @@
 
 #include "LMRSharedMaskView.h"
 #include "LMRWindowLoadingView.h"
+#include "Palette.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -41,7 +42,7 @@ QRect LMRSharedView::designedFrame(int target) {
 LMRSharedView* LMRSharedView::instanceLMRSharedView() { return new LMRSharedView; }
 
 LMRSharedView::LMRSharedView(QWidget* parent) : platform::View(parent) {
-    setBackgroundColor(QColor(255, 255, 255, 242));
+    setBackgroundColor(palette::Frosted);
     const struct {
         const char* image;
         const char* title;
@@ -62,10 +63,8 @@ LMRSharedView::LMRSharedView(QWidget* parent) : platform::View(parent) {
         button->setGeometry(designedFrame(i));
         connect(button, &platform::Button::clicked, this, t.action);
         auto* label = new platform::Label(QString::fromUtf8(t.title), this);
-        QFont font = label->font();
-        font.setPixelSize(12);
-        label->setFont(font);
-        label->setTextColor(QColor(0x66, 0x66, 0x66));
+        label->setFont(palette::systemFont(palette::TextSize::Caption));
+        label->setTextColor(palette::TextMedium);
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(labelFrameFor(designedFrame(i)));
         platform::setAlpha(label, 0);

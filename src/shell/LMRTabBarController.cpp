@@ -2,6 +2,7 @@
 
 #include "LMRNavigationController.h"
 #include "LMROpenScreenView.h"
+#include "Palette.h"
 #include "ScreenRegistry.h"
 #include "ViewCategories.h"
 #include "core/Coerce.h"
@@ -46,10 +47,8 @@ LMRTabBarController::LMRTabBarController(QObject* parent) : platform::TabBarCont
         item->setTitle(QString::fromUtf8(kTabs[i].title));
     }
     using platform::ControlState;
-    platform::TabBarItem::setAppearanceTitleColor(
-        HexToRGB::colorWithHexString(QStringLiteral("#0596EB"), 1.0), ControlState::Selected);
-    platform::TabBarItem::setAppearanceTitleColor(
-        HexToRGB::colorWithHexString(QStringLiteral("#929292"), 1.0), ControlState::Normal);
+    platform::TabBarItem::setAppearanceTitleColor(palette::Theme, ControlState::Selected);
+    platform::TabBarItem::setAppearanceTitleColor(palette::Muted, ControlState::Normal);
     tabBar()->setTranslucent(false);
     for (int i = 0; i < stacks.size(); ++i) {
         platform::TabBarItem* item = stacks.at(i)->tabBarItem();

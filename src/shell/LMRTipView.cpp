@@ -1,6 +1,6 @@
 #include "LMRTipView.h"
 
-#include "ViewCategories.h"
+#include "Palette.h"
 #include "platform/Geometry.h"
 #include "platform/ViewAnimation.h"
 
@@ -13,9 +13,7 @@ LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent)
     m_label->setTextColor(Qt::white);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setNumberOfLines(0);
-    QFont font;
-    font.setPixelSize(14);
-    font.setBold(true);
+    const QFont font = palette::boldSystemFont(palette::TextSize::Body);
     m_label->setFont(font);
     m_label->setText(content);
     const QSizeF text = content.isEmpty() ? QSizeF(0, 0) : QFontMetricsF(font).size(0, content);
@@ -34,11 +32,11 @@ LMRTipView::LMRTipView(const QString& content, int type, QWidget* parent)
 QColor LMRTipView::colorForType(int type) {
     switch (type) {
     case LMRTipTypeSuccess:
-        return HexToRGB::colorWithHexString(QStringLiteral("#00AB65"), 0.95);
+        return palette::withAlpha(palette::Success, 0.95);
     case LMRTipTypeFailure:
-        return HexToRGB::colorWithHexString(QStringLiteral("#ED342A"), 0.95);
+        return palette::withAlpha(palette::Failure, 0.95);
     default:
-        return HexToRGB::colorWithHexString(QStringLiteral("#000000"), 0.95);
+        return palette::withAlpha(palette::Plain, 0.95);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "LMRWindowLoadingView.h"
 
+#include "Palette.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
 #include "platform/ViewAnimation.h"
@@ -14,14 +15,12 @@ constexpr int kMinBoxHeight = 60;
 
 LMRWindowLoadingView::LMRWindowLoadingView(QWidget* parent) : AttachableView(true, parent) {
     m_loadingView = new platform::View(this);
-    m_loadingView->setBackgroundColor(QColor(0, 0, 0, 191));
+    m_loadingView->setBackgroundColor(palette::WindowLoadingBox);
     m_tipLabel = new platform::Label(m_loadingView);
     m_tipLabel->setTextColor(Qt::white);
     m_tipLabel->setAlignment(Qt::AlignCenter);
     m_tipLabel->setNumberOfLines(0);
-    QFont font;
-    font.setPixelSize(14);
-    m_tipLabel->setFont(font);
+    m_tipLabel->setFont(palette::systemFont(palette::TextSize::Body));
     setText(QString());
     platform::setAlpha(this, 0);
 }

@@ -1,5 +1,6 @@
 #include "ScreenRegistry.h"
 
+#include "Palette.h"
 #include "platform/KeyedArchiver.h"
 
 #include <QHash>
@@ -53,7 +54,8 @@ void PlaceholderViewController::viewDidLoad() {
         lines << QStringLiteral("%1: %2").arg(it.key(), describe(it.value()));
     auto* label = new QLabel(lines.join('\n'), view());
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet("color: #929292; font-size: 14px;");
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2;")
+                             .arg(palette::Muted.name(), palette::cssSize(palette::TextSize::Body)));
     auto* layout = new QVBoxLayout(view());
     layout->addWidget(label);
 }

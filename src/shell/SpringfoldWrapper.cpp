@@ -1,5 +1,6 @@
 #include "SpringfoldWrapper.h"
 
+#include "Palette.h"
 #include "platform/Geometry.h"
 #include "platform/ScrollView.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QColor kBlue(0x5E, 0xCD, 0xFF);
 constexpr double kDefaultBounceDuration = 0.8;
 constexpr double kDefaultBallSize = 32;
 constexpr double kDefaultMoveUpDuration = 0.25;
@@ -262,7 +262,7 @@ void BallView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(m_holder.topLeft() + QPointF(0, m_circle->offsetY()));
     p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
+    p.setBrush(palette::Drop);
     p.drawPath(m_circle->path());
     const SpinerLayer* s = m_circle->spiner();
     if (s->isHidden() || s->strokeEnd() <= s->strokeStart()) return;
@@ -353,7 +353,7 @@ void WaveView::paintEvent(QPaintEvent*) {
     p.setOpacity(alpha);
     QLinearGradient gradient(0, 0, 0, m_frame.height());
     gradient.setColorAt(0, Qt::white);
-    gradient.setColorAt(1, kBlue);
+    gradient.setColorAt(1, palette::Drop);
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
     p.drawPath(wavePath(m_shownX, m_shownY));
@@ -373,8 +373,8 @@ BounceView::BounceView(const QRectF& frame, double bounceDuration, double ballSi
     const double w = platform::Screen::width();
     const QRectF area = drawingArea(w);
     const QRectF ballFrame(0, kBallViewY, w, kBallViewHeight);
-    m_ballView =
-        new BallView(ballFrame, ballSize, ballMoveTimingFunc, moveUpDuration, moveUpDist, kBlue, this);
+    m_ballView = new BallView(ballFrame, ballSize, ballMoveTimingFunc, moveUpDuration, moveUpDist,
+                              palette::Drop, this);
     // The widget reaches to the bottom of the drawing area, for the ball below its frame.
     m_ballView->setGeometry(widgetRect(QRectF(0, kBallViewY, w, area.bottom() - kBallViewY), area));
     m_ballView->hide();

@@ -1,5 +1,6 @@
 #include "ZDProgressView.h"
 
+#include "Palette.h"
 #include <QFontDatabase>
 #include <QPainter>
 #include <cmath>
@@ -33,9 +34,7 @@ private:
 platform::Label* makeLabel(QWidget* parent) {
     auto* label = new platform::Label(parent);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(17);
-    label->setFont(font);
+    label->setFont(palette::systemFont(palette::TextSize::Headline));
     return label;
 }
 

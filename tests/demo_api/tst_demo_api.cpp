@@ -155,6 +155,58 @@ private slots:
         }
     }
 
+    // A thread pages by the last comment's cid to an empty page; what a
+    // visitor adds comes first, for that visitor only, quoting what it answers.
+    void commentThreadsPageAndKeepAVisitorsComments() {
+        auto thread = [this](const QString& ak) {
+            QList<QJsonObject> items;
+            QUrlQuery query("id=5&type=3");
+            for (int pages = 0; pages < 10; ++pages) {
+                const QJsonArray data = get("/comment", query, ak).json().value("data").toArray();
+                if (data.isEmpty()) break;
+                for (const auto& v : data)
+                    items.append(v.toObject());
+                query =
+                    QUrlQuery("id=5&type=3&lastId=" + QString::number(items.last().value("cid").toInteger()));
+            }
+            return items;
+        };
+        const QList<QJsonObject> before = thread("visitor-a");
+        QCOMPARE(before.size(), 23);
+        QSet<qint64> cids;
+        int quotes = 0, pictures = 0;
+        for (const auto& c : before) {
+            cids.insert(c.value("cid").toInteger());
+            quotes += c.value("reply").isObject();
+            pictures += !c.value("image").toString().isEmpty();
+        }
+        QCOMPARE(cids.size(), 23);
+        QVERIFY(quotes > 0 && pictures > 0);
+        QCOMPARE(get(before.first().value("avatar").toString()).status, 200);
+
+        const QString quoted = QString::number(before.at(2).value("cid").toInteger());
+        const QJsonObject added =
+            send("POST", "/comment/add", QUrlQuery("id=5&type=3&content=hello&reply=" + quoted), "visitor-a")
+                .json();
+        QCOMPARE(added.value("code").toInt(), 1);
+        QCOMPARE(added.value("data").toObject().value("reply").toObject().value("content"),
+                 before.at(2).value("content"));
+        const QList<QJsonObject> after = thread("visitor-a");
+        QCOMPARE(after.size(), 24);
+        QCOMPARE(after.first().value("cid"), added.value("data").toObject().value("cid"));
+        QCOMPARE(thread("visitor-b").size(), 23);
+        QCOMPARE(send("POST", "/comment/add", QUrlQuery("id=5&type=3&content="), "visitor-a")
+                     .json()
+                     .value("code")
+                     .toInt(),
+                 0);
+        QCOMPARE(send("POST", "/comment/report", QUrlQuery("id=" + quoted + "&type=3"), {})
+                     .json()
+                     .value("code")
+                     .toInt(),
+                 1);
+    }
+
     void recommendedGroupsSplitTheLatestAlbums() {
         QSet<qint64> all, one, two;
         for (const auto& a : pageThrough("/picture/special", {}))

@@ -124,15 +124,20 @@ public:
         return r;
     }
 
-    // Lets the network and the retry back-off run until `done` holds.
-    template <typename F> bool runUntil(F done, int rounds = 400) {
-        for (int i = 0; i < rounds; ++i) {
-            if (done()) return true;
-            QTest::qWait(10);
-            platform::Scheduler::instance().advance(250);
-        }
-        return done();
+    // Lets the network and the retry back-off run until `done` holds: each
+    // look that finds it not yet true moves the manual clock on by 250 ms.
+    template <typename F> bool runUntil(F done, int timeoutMs = 5000) {
+        return QTest::qWaitFor(
+            [&] {
+                if (done()) return true;
+                platform::Scheduler::instance().advance(250);
+                return false;
+            },
+            timeoutMs);
     }
+
+    // No picture of any download is on its way: every answer has been taken in.
+    static bool downloadsIdle() { return platform::ImageLoader::shared().downloader().activeCount() == 0; }
 
     static LMRDownloadListModelPtr cached(int index = 0) {
         return CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).value(index);

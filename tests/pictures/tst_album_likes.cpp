@@ -1,12 +1,17 @@
 #include "AlbumsTestKit.h"
 
 #include "core/Function.h"
+#include "core/HTTPManager.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <future>
 
 using albums::album;
 using albums::page;
@@ -121,11 +126,45 @@ private slots:
         QVERIFY(w->api.waitFor(1, "/like"));
         QCOMPARE(w->api.last("/like").formValue("liked"), QString("0"));
 
+        // The banners, asked for when the list was shown, may have arrived
+        // meanwhile: their reload hands the cards out to other cells, so the
+        // album's card is looked up again.
+        cell = w->cell(item);
+        QVERIFY(!cell->liked());
         // A count already at 0 stays there.
         cell->likedLabel->setText("0");
         cell->tapLiked(); // like: 1
         cell->tapLiked(); // unlike: 0
         QCOMPARE(cell->likedLabel->text(), QString("0"));
+    }
+
+    // A reload while a card's write is on its way (here the late banners')
+    // shows every card with its own album's state.
+    void aReloadAfterATapShowsEachCardItsOwnState() {
+        kit::World::signIn("AK-LIKE");
+        FakeReply late = FakeReply::json(albums::kEmptySlider);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        w->api.on("GET", "/startup/slider", [late, released](const RecordedRequest&) {
+            released.wait();
+            return late;
+        });
+        LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", "19"}}));
+        w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "0", 1)})));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        w->cell(0)->tapLiked(); // 20: liked, 8
+        w->cell(1)->tapLiked(); // 19: unliked, 0
+        release.set_value();
+        QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
+        QTRY_VERIFY(CacheManager::hasCache(LMRConstant::KeyNewsCarousel));
+        QCOMPARE(w->cell(0)->dataID, QString("20"));
+        QVERIFY(w->cell(0)->liked());
+        QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));
+        QCOMPARE(w->cell(1)->dataID, QString("19"));
+        QVERIFY(!w->cell(1)->liked());
+        QCOMPARE(w->cell(1)->likedLabel->text(), QString("0"));
     }
 
     void signedOutATapOnlyAsksToSignIn() {
@@ -142,7 +181,7 @@ private slots:
         QVERIFY(loginStack);
         QCOMPARE(shell::screenNameOf(loginStack->viewControllers().value(0)),
                  QString("LMRLoginViewController"));
-        QTest::qWait(100);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/user/atk") + w->api.count("/like"), 0);
     }
 
@@ -160,8 +199,10 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply{200, {}, "application/json", 0, true});
         showCards();
         w->cell(0)->tapLiked();
-        QVERIFY(w->api.waitFor(1, "/user/atk"));
-        QTest::qWait(100);
+        QSignalSpy handled(&HTTPManager::network(), &QNetworkAccessManager::finished);
+        QVERIFY(w->api.waitForAnswered(1, "/user/atk"));
+        QTRY_COMPARE(handled.count(), 1);
+        QVERIFY(w->api.waitForQuiet());
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->api.count("/like"), 0);
         // As after a restart.

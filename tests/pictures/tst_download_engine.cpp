@@ -133,9 +133,9 @@ private slots:
         auto again = records.first();
         QCOMPARE(again->status(), int(LMRDownloadStatusInterrupted));
         QCOMPARE(again->downloadProgress(), 0.5f);
+        QVERIFY(!again->isRunning());
+        QVERIFY(World::downloadsIdle());
         w->api->clearLog();
-        QTest::qWait(50);
-        QCOMPARE(w->api->count(), 0);
 
         again->continueDownloadImages();
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
@@ -243,14 +243,16 @@ private slots:
         r->downloadImages();
         QVERIFY(w->api->waitFor(1));
         QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
+        // The retry is still waiting on the clock: nothing is on its way.
         platform::Scheduler::instance().advance(999);
-        QTest::qWait(30);
-        QCOMPARE(w->api->count(), 1);
+        QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
+        QVERIFY(World::downloadsIdle());
         platform::Scheduler::instance().advance(1);
         QVERIFY(w->api->waitFor(2));
         QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
         platform::Scheduler::instance().advance(1999);
-        QTest::qWait(30);
+        QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
+        QVERIFY(World::downloadsIdle());
         QCOMPARE(w->api->count(), 2);
         platform::Scheduler::instance().advance(1);
         QVERIFY(w->api->waitFor(3));
@@ -344,8 +346,10 @@ private slots:
             });
         r->downloadImages();
         QVERIFY(w->runUntil([&] { return deleted; }));
-        QTest::qWait(100);
+        // Nothing of it is on its way any more, and no retry starts later.
+        QTRY_VERIFY(World::downloadsIdle());
         platform::Scheduler::instance().advance(10000);
+        QVERIFY(World::downloadsIdle());
         QVERIFY(!r->isRunning());
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_5002"));
         QCOMPARE(w->api->count(), 2); // the cover and thumbnail 0
@@ -366,7 +370,8 @@ private slots:
         // Done: nothing is fetched again.
         w->api->clearLog();
         QCOMPARE(LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(json)), first);
-        QTest::qWait(30);
+        QVERIFY(!first->isRunning());
+        QVERIFY(World::downloadsIdle());
         QCOMPARE(w->api->count(), 0);
 
         // Interrupted: it resumes.

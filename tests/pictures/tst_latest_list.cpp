@@ -79,6 +79,20 @@ private slots:
         QCOMPARE(w->cell(0)->picLabel->text(), QString("12"));
     }
 
+    // The stores cannot keep U+0000; a title holding one is shown as it is kept.
+    void aTitleHoldingUPlus0000IsShownAsItIsStored() {
+        QJsonObject a = album(7, 1);
+        a["title"] = QStringLiteral("图") + QChar(0) + QStringLiteral("集七");
+        w->api.on("GET", kSpecial, FakeReply::json(page({a})));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(w->settled());
+        QCOMPARE(w->cell(0)->photoTitle->text(), QString("图集七"));
+        const auto cached = CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList);
+        QCOMPARE(cached.size(), 1);
+        QCOMPARE(cached.first()->title, QString("图集七"));
+    }
+
     void theNextPageSendsTheKeysOfTheLastAlbumAndAppends() {
         firstPage(20, 2);
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 2))));

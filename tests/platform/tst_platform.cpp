@@ -9,11 +9,13 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 using namespace platform;
 
@@ -298,6 +300,33 @@ private slots:
         QCOMPARE(r.formValues("a"), (QStringList{"1", "2"}));
         QCOMPARE(r.formValue("b"), QString("中 &"));
         QCOMPARE(r.header("X-Requested-With"), QString("XMLHttpRequest"));
+    }
+
+    // A request is logged when it arrives and counted as answered only once its
+    // answer has left; the quiet wait holds out while one is being answered.
+    void fakeApiCountsAnAnswerOnceItHasLeft() {
+        testsupport::FakeApi api;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        api.on("GET", "/held", [released](const testsupport::RecordedRequest&) {
+            released.wait();
+            return testsupport::FakeReply::json(testsupport::envelope(QJsonArray{1}));
+        });
+        QNetworkAccessManager nam;
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(api.baseUrl() + "/held")));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(api.waitFor(1, "/held"));
+        QCOMPARE(api.answered(), 0);
+        QVERIFY(!api.waitForQuiet(50, 300));
+        release.set_value();
+        QVERIFY(api.waitForAnswered(1, "/held"));
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"code":1,"data":[1]})"));
+        reply->deleteLater();
+        QVERIFY(api.waitForQuiet(50));
+        QCOMPARE(api.answered("/other"), 0);
+        api.clearLog();
+        QCOMPARE(api.answered(), 0);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/Configuration.h"
 
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -75,14 +77,30 @@ struct FakeApi::Impl {
     mutable std::mutex mutex;
     std::map<std::pair<QString, QString>, Handler> routes;
     QList<RecordedRequest> log;
+    QStringList answeredPaths; // one entry per answer written, in order
+    // Requests being answered, by their address, with the log generation they
+    // arrived in: an answer to a request from before clearLog() is not counted.
+    std::map<const httplib::Request*, int> pending;
+    int generation = 0;
+    qint64 lastArrival = 0; // ms on `clock` when the last request arrived
+    QElapsedTimer clock;
+
+    static QString pathOf(const std::string& target) {
+        const QString t = QString::fromStdString(target);
+        const qsizetype q = t.indexOf(u'?');
+        return QUrl::fromPercentEncoding((q < 0 ? t : t.left(q)).toUtf8());
+    }
 
     FakeReply dispatch(const httplib::Request& req) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending[&req] = generation;
+        }
         RecordedRequest r;
         r.method = QString::fromStdString(req.method);
         const QString target = QString::fromStdString(req.target);
         const qsizetype q = target.indexOf(u'?');
-        r.path = q < 0 ? target : target.left(q);
-        r.path = QUrl::fromPercentEncoding(r.path.toUtf8());
+        r.path = pathOf(req.target);
         if (q >= 0)
             r.query = parseQuery(target.mid(q + 1));
         for (const auto& [k, v] : req.headers)
@@ -98,6 +116,7 @@ struct FakeApi::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             log.append(r);
+            lastArrival = clock.elapsed();
             auto it = routes.find({r.method, r.path});
             if (it == routes.end())
                 it = routes.find({QStringLiteral("*"), r.path});
@@ -125,6 +144,17 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
             res.set_header(name.toStdString(), value.toStdString());
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
+    d->clock.start();
+    // The logger runs once the answer has been written.
+    d->server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        const auto it = d->pending.find(&req);
+        if (it == d->pending.end())
+            return;
+        if (it->second == d->generation)
+            d->answeredPaths.append(Impl::pathOf(req.target));
+        d->pending.erase(it);
+    });
     d->server.Get(".*", handler);
     d->server.Post(".*", handler);
     d->server.Put(".*", handler);
@@ -205,10 +235,39 @@ RecordedRequest FakeApi::last(const QString& path) const {
 void FakeApi::clearLog() {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->log.clear();
+    d->answeredPaths.clear();
+    ++d->generation;
 }
 
 bool FakeApi::waitFor(int n, const QString& path, int timeoutMs) const {
     return QTest::qWaitFor([&] { return count(path) >= n; }, timeoutMs);
+}
+
+int FakeApi::answered(const QString& path) const {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return int(path.isEmpty() ? d->answeredPaths.size() : d->answeredPaths.count(path));
+}
+
+bool FakeApi::waitForAnswered(int n, const QString& path, int timeoutMs) const {
+    return QTest::qWaitFor([&] { return answered(path) >= n; }, timeoutMs);
+}
+
+bool FakeApi::waitForQuiet(int quietMs, int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(d->mutex);
+            return d->pending.empty() && d->clock.elapsed() - d->lastArrival >= quietMs;
+        },
+        timeoutMs);
+}
+
+QByteArray envelope(const QJsonValue& data, int code, const QString& msg) {
+    QJsonObject o{{"code", code}};
+    if (!msg.isEmpty())
+        o.insert("msg", msg);
+    if (!data.isUndefined())
+        o.insert("data", data);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 void FakeApi::useForAllHosts() const {

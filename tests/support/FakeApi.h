@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QList>
 #include <QMetaType>
 #include <QPair>
@@ -89,6 +90,17 @@ public:
     // Spins the Qt event loop until `n` requests (to `path`, if given) arrived.
     bool waitFor(int n, const QString& path = {}, int timeoutMs = 5000) const;
 
+    // Requests (to `path`, if given) whose answer has been written out in full,
+    // or whose connection was dropped. A request is logged when it arrives and
+    // counted here only once its answer has left: the client may still be
+    // reading it, so a test then waits for what the answer changes.
+    int answered(const QString& path = {}) const;
+    bool waitForAnswered(int n, const QString& path = {}, int timeoutMs = 5000) const;
+    // Spins the event loop until every request that arrived has been answered
+    // and none arrived for `quietMs`: for checks that a reply led to no further
+    // request, after waiting for what proves the reply was handled.
+    bool waitForQuiet(int quietMs = 150, int timeoutMs = 5000) const;
+
     // Points the configured API, web and lookup hosts at this server.
     void useForAllHosts() const;
 
@@ -96,6 +108,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The service's reply envelope: {"code":code,"msg":msg,"data":data}, without
+// "msg" when it is empty and without "data" when `data` is undefined.
+QByteArray envelope(const QJsonValue& data, int code = 1, const QString& msg = {});
 
 } // namespace testsupport
 

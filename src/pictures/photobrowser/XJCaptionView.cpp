@@ -1,5 +1,6 @@
 #include "XJCaptionView.h"
 
+#include "shell/Palette.h"
 #include <QLabel>
 
 namespace {
@@ -10,14 +11,12 @@ XJCaptionView::XJCaptionView(const XJPhoto::Ptr& photo, QWidget* parent)
     : QWidget(parent), m_photo(photo), m_label(new QLabel(this)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 0, 150));
+    pal.setColor(QPalette::Window, palette::PhotoCaptionShade);
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
-    QFont font = m_label->font();
-    font.setPixelSize(17);
-    m_label->setFont(font);
+    m_label->setFont(palette::systemFont(palette::TextSize::Headline));
     m_label->setText(photo ? photo->caption() : QString());
 }
 

@@ -1,0 +1,306 @@
+#include "CommentThread.h"
+
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "shell/LMRCommonLoadingView.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace community {
+
+const QString CommentThread::kSending = QStringLiteral("正在发送");
+const QString CommentThread::kPhotoSent = QStringLiteral("发送成功\n(๑•ᴗ•๑)");
+const QString CommentThread::kPhotoRefusedFormat = QStringLiteral("%1\n(｡•ˇ‸ˇ•｡)");
+const QString CommentThread::kPhotoFailed = QStringLiteral("发送失败\n(｡•ˇ‸ˇ•｡)");
+
+namespace {
+constexpr double kLoadingDelay = 0.1; // seconds before a photo send shows its loading view
+
+double heightOf(const LMRCommentModel& comment) {
+    CommentHeightInput input{comment.image, comment.content, bool(comment.replyModel), {}, {}};
+    if (comment.replyModel) {
+        input.replyImage = comment.replyModel->image;
+        input.replyContent = comment.replyModel->content;
+    }
+    return Function::commentCellHeight(input, CommentThread::contentWidth(),
+                                       CommentThread::replyContentWidth());
+}
+
+QByteArray jpegOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image)) return {};
+    return bytes;
+}
+} // namespace
+
+double CommentThread::contentWidth() {
+    return platform::Screen::width() - 62;
+}
+
+double CommentThread::replyContentWidth() {
+    return platform::Screen::width() - 80;
+}
+
+CommentThread::CommentThread(const CommentThreadPolicy& policy, QObject* parent)
+    : QObject(parent), m_policy(policy) {}
+
+CommentThread::~CommentThread() {
+    // A loading view over the screen would otherwise stay there for good.
+    for (const auto& loading : std::as_const(m_photoLoadings))
+        if (loading) loading->removeFromSuperview();
+}
+
+void CommentThread::setItemId(const QVariant& itemId) {
+    m_itemId = itemId;
+    ++m_generation;
+    m_replyTarget = QVariant();
+    m_paging.setStatus(shell::ListPaging::Idle);
+    m_paging.setNoMore(false);
+    m_comments.clear();
+    m_heights.clear();
+    emit commentsReset();
+}
+
+double CommentThread::heightAt(int index) const {
+    return index >= 0 && index < m_heights.size() ? m_heights.at(index) : kUnknownHeight;
+}
+
+bool CommentThread::shouldLoadMore(const platform::ScrollView& list) const {
+    return m_policy.pages != CommentThreadPolicy::Pages::None && m_paging.shouldLoadMore(list);
+}
+
+shell::ListPaging::Request CommentThread::pageRequest(bool next) const {
+    QVariantMap parameters{{QStringLiteral("id"), m_itemId}, {QStringLiteral("type"), int(m_policy.type)}};
+    if (next && !m_comments.isEmpty()) {
+        const LMRCommentModel& last = *m_comments.constLast();
+        const QVariantMap keys = m_policy.pages == CommentThreadPolicy::Pages::LastIdAndTime
+                                     ? shell::ListPaging::pagingKeys(last.cid, last.createTime)
+                                     : shell::ListPaging::pagingKeys(last.cid);
+        parameters.insert(keys);
+    }
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLComment();
+    request.parameters = parameters;
+    request.rawReplies = m_policy.rawPageReplies;
+    // A refused page changes nothing.
+    request.read = [](const QByteArray& body) -> std::optional<QVariantList> {
+        if (!ReplyEnvelope::parse(body).isSuccess()) return std::nullopt;
+        return shell::ListPaging::dataArray(body);
+    };
+    return request;
+}
+
+void CommentThread::loadFirstPage() {
+    if (m_policy.pages == CommentThreadPolicy::Pages::None) return;
+    const quint64 generation = m_generation;
+    m_paging.loadFirstPage(
+        pageRequest(false), this,
+        [this, generation](const QVariantList& items) { receivePage(true, items, generation); },
+        [this] { emit pageFinished(); });
+}
+
+void CommentThread::loadNextPage() {
+    if (m_policy.pages == CommentThreadPolicy::Pages::None) return;
+    if (m_comments.isEmpty()) {
+        if (m_policy.nextPageWhileEmptySendsFirst) loadFirstPage();
+        return;
+    }
+    const quint64 generation = m_generation;
+    m_paging.loadNextPage(
+        pageRequest(true), this,
+        [this, generation](const QVariantList& items) { receivePage(false, items, generation); },
+        [this] { emit pageFinished(); });
+}
+
+void CommentThread::receivePage(bool first, const QVariantList& items, quint64 generation) {
+    if (generation != m_generation) return; // a page of the item shown before
+    if (first) {
+        m_comments.clear();
+        m_heights.clear();
+    }
+    const int from = int(m_comments.size());
+    for (const QVariant& item : items) {
+        auto comment = std::make_shared<LMRCommentModel>(item.toMap());
+        m_heights.append(heightOf(*comment));
+        m_comments.append(std::move(comment));
+    }
+    if (first)
+        emit commentsReset();
+    else if (m_comments.size() > from)
+        emit commentsAppended(from, int(m_comments.size()) - from);
+    emit pageFinished();
+}
+
+void CommentThread::setReplyTarget(const QVariant& cid) {
+    if (m_policy.replies) m_replyTarget = cid;
+}
+
+void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
+    if (!comment) return;
+    m_comments.prepend(comment);
+    m_heights.prepend(heightOf(*comment));
+    emit commentInserted(0);
+}
+
+LMRCommentModelPtr CommentThread::sentComment(const QVariant& data, const QString& content) const {
+    auto comment = std::make_shared<LMRCommentModel>(data.toMap());
+    comment->content = content;
+    if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
+        comment->nickName = user->nickName;
+        comment->avatar = user->avatar;
+        comment->role = user->role;
+        comment->uid = user->uid;
+    }
+    return comment;
+}
+
+bool CommentThread::sendText(const QString& text) {
+    if (m_policy.text == CommentThreadPolicy::Write::None || Function::empty(text)) return false;
+    QVariantMap parameters{{QStringLiteral("id"), m_itemId},
+                           {QStringLiteral("type"), int(m_policy.type)},
+                           {QStringLiteral("content"), text}};
+    if (m_policy.replies && !Function::empty(m_replyTarget))
+        parameters.insert(QStringLiteral("reply"), m_replyTarget);
+
+    const quint64 generation = m_generation;
+    auto success = [this, text, generation](const HTTPOperationPtr& op, const QVariant&) {
+        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        CommentSendOutcome outcome;
+        if (reply.isSuccess()) {
+            outcome.kind = CommentSendOutcome::Sent;
+            outcome.comment = sentComment(reply.data(), text);
+            if (generation == m_generation) {
+                insertComment(outcome.comment);
+                m_replyTarget = QVariant();
+            }
+        } else {
+            outcome.kind = CommentSendOutcome::Refused;
+            outcome.msg = reply.msg();
+            const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
+            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
+                ->show(m_hostView);
+        }
+        emit sendAnswered(outcome);
+    };
+    auto failure = [this](const HTTPOperationPtr&, const HTTPError&) {
+        emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, false, {}, nullptr});
+    };
+    auto client = HTTPManager::manager(this);
+    if (m_policy.text == CommentThreadPolicy::Write::Protected)
+        client->tPOST(LMRConstant::URLCommentAdd(), parameters, success, failure);
+    else
+        client->POST(LMRConstant::URLCommentAdd(), parameters, success, failure);
+    return true;
+}
+
+void CommentThread::sendPhoto(const QImage& image) {
+    if (image.isNull()) return;
+    const QByteArray jpeg = jpegOf(image);
+    if (!jpeg.isEmpty()) sendPhotoData(jpeg);
+}
+
+QWidget* CommentThread::overlayHost() const {
+    if (!m_hostView) return nullptr;
+    if (platform::ViewController* screen = Function::viewController(m_hostView)) {
+        if (platform::NavigationController* nav = screen->navigationController()) return nav->view();
+        return screen->view();
+    }
+    return m_hostView->window();
+}
+
+void CommentThread::sendPhotoData(const QByteArray& jpeg) {
+    if (!m_policy.photos || jpeg.isEmpty()) return;
+
+    // The loading view appears 0.1 s after the start. An answer that comes
+    // sooner still shows it, with its result, so that it always closes.
+    struct Send {
+        QPointer<LMRCommonLoadingView> loading;
+        QPointer<QWidget> host;
+        bool shown = false;
+        bool answered = false;
+    };
+    auto send = std::make_shared<Send>();
+    send->host = overlayHost();
+    auto show = [this, send] {
+        if (send->shown || !send->host) return;
+        send->shown = true;
+        send->loading = LMRCommonLoadingView::instanceCommonLoadingView();
+        send->loading->setParent(send->host);
+        send->loading->show(kSending);
+        m_photoLoadings.removeAll(nullptr);
+        m_photoLoadings.append(send->loading);
+    };
+    auto finish = [send, show](const QString& text) {
+        send->answered = true;
+        show();
+        if (send->loading) send->loading->hide(text);
+    };
+    Function::runBlockAfterDelay(
+        kLoadingDelay,
+        [send, show] {
+            if (!send->answered) show();
+        },
+        this);
+
+    QVariantMap parameters{{QStringLiteral("id"), m_itemId},
+                           {QStringLiteral("type"), int(m_policy.type)},
+                           {QStringLiteral("content"), QStringLiteral("[图片]")}};
+    const quint64 generation = m_generation;
+    auto body = [jpeg](MultipartFormData& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+    auto success = [this, generation, finish](const HTTPOperationPtr& op, const QVariant&) {
+        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        CommentSendOutcome outcome;
+        outcome.photo = true;
+        if (reply.isSuccess()) {
+            outcome.kind = CommentSendOutcome::Sent;
+            outcome.comment = sentComment(reply.data(), QString());
+            if (generation == m_generation) insertComment(outcome.comment);
+            finish(kPhotoSent);
+        } else {
+            outcome.kind = CommentSendOutcome::Refused;
+            outcome.msg = reply.msg();
+            finish(kPhotoRefusedFormat.arg(outcome.msg));
+        }
+        emit sendAnswered(outcome);
+    };
+    auto failure = [this, finish](const HTTPOperationPtr&, const HTTPError&) {
+        finish(kPhotoFailed);
+        emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, true, {}, nullptr});
+    };
+    HTTPManager::manager(this)->tPOST(LMRConstant::URLCommentAdd(), parameters, body, success, failure);
+}
+
+void CommentThread::report(const QVariant& cid) {
+    using Report = CommentThreadPolicy::Report;
+    if (m_policy.report == Report::None || Function::empty(cid)) return;
+    QVariantMap parameters{{QStringLiteral("id"), cid}, {QStringLiteral("type"), int(m_policy.type)}};
+    auto ignored = [](const HTTPOperationPtr&, const QVariant&) {};
+    auto client = HTTPManager::manager(this);
+    switch (m_policy.report) {
+    case Report::Protected:
+        client->tPOST(LMRConstant::URLCommentReport(), parameters, ignored);
+        break;
+    case Report::PlainWithCommonParameters:
+        client->POST(LMRConstant::URLCommentReport(), Function::commonParameters(parameters), ignored);
+        break;
+    default:
+        client->POST(LMRConstant::URLCommentReport(), parameters, ignored);
+        break;
+    }
+}
+
+} // namespace community

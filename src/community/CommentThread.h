@@ -1,0 +1,167 @@
+#pragma once
+
+#include "LMRCommentModel.h"
+#include "core/HTTPRequestClient.h"
+#include "shell/ListPaging.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+class LMRCommonLoadingView;
+
+namespace community {
+
+// How one kind of detail screen speaks the comment requests. The hosts pick
+// one of the constants below.
+struct CommentThreadPolicy {
+    enum class Pages { None, LastId, LastIdAndTime };
+    enum class Write { None, Plain, Protected };
+    enum class Report { None, Plain, PlainWithCommonParameters, Protected };
+
+    LMRContentType type = LMRContentTypePainting;
+    Pages pages = Pages::None;
+    // A next page asked for while the thread is empty: the first page's
+    // request, or (false) nothing at all.
+    bool nextPageWhileEmptySendsFirst = true;
+    // Page replies are read whatever their content type says.
+    bool rawPageReplies = false;
+    Write text = Write::Plain;
+    bool replies = false;
+    bool photos = false;
+    Report report = Report::None;
+};
+
+namespace threads {
+using P = CommentThreadPolicy;
+inline constexpr P painting{.type = LMRContentTypePainting,
+                            .pages = P::Pages::LastIdAndTime,
+                            .replies = true,
+                            .photos = true,
+                            .report = P::Report::Plain};
+inline constexpr P dailyDetail{.type = LMRContentTypeDaily,
+                               .pages = P::Pages::LastIdAndTime,
+                               .text = P::Write::Protected,
+                               .replies = true,
+                               .photos = true,
+                               .report = P::Report::Protected};
+inline constexpr P dailyQuickComment{.type = LMRContentTypeDaily, .text = P::Write::Protected};
+inline constexpr P activity{.type = LMRContentTypeActivity,
+                            .pages = P::Pages::LastId,
+                            .nextPageWhileEmptySendsFirst = false,
+                            .rawPageReplies = true,
+                            .replies = true,
+                            .photos = true,
+                            .report = P::Report::PlainWithCommonParameters};
+inline constexpr P newsArticle{.type = LMRContentTypeNews};
+inline constexpr P album{.type = LMRContentTypePainting};
+} // namespace threads
+
+// How a send ended, for the host's own steps (its send button, its input,
+// cached lists).
+struct CommentSendOutcome {
+    enum Kind { Sent, Refused, Failed };
+    Kind kind = Failed;
+    bool photo = false;
+    QString msg;                // the server's text of a refusal
+    LMRCommentModelPtr comment; // the comment inserted, when sent
+};
+
+// The comments of one item: its pages, the comments held with their cell
+// heights, the reply target, and the sends and reports of its host's kind.
+// The host's list follows the signals. Made as a child of the host, it goes
+// with it: an answer that arrives afterwards touches nothing.
+class CommentThread : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kUnknownHeight = 71;
+    // Text widths of a comment and of a quote, from the screen's width.
+    static double contentWidth();
+    static double replyContentWidth();
+
+    explicit CommentThread(const CommentThreadPolicy& policy, QObject* parent = nullptr);
+    ~CommentThread() override;
+
+    const CommentThreadPolicy& policy() const { return m_policy; }
+    LMRContentType type() const { return m_policy.type; }
+
+    // The item the comments belong to, sent as `id` (a number or a text, as
+    // the host holds it). Setting it empties the thread: answers to requests
+    // made for the previous item are dropped.
+    QVariant itemId() const { return m_itemId; }
+    void setItemId(const QVariant& itemId);
+    // A view inside the host's screen: alerts and the photo loading view are
+    // shown over its screen.
+    void setHostView(QWidget* view) { m_hostView = view; }
+    QWidget* hostView() const { return m_hostView; }
+
+    // Held comments and their heights (same index).
+    const QList<LMRCommentModelPtr>& comments() const { return m_comments; }
+    int count() const { return int(m_comments.size()); }
+    LMRCommentModelPtr commentAt(int index) const { return m_comments.value(index); }
+    double heightAt(int index) const;
+
+    // Pages: the list state (1 loading, 2 idle, 3 failed) and the end flag.
+    const shell::ListPaging& paging() const { return m_paging; }
+    bool shouldLoadMore(const platform::ScrollView& list) const;
+    void loadFirstPage();
+    void loadNextPage();
+
+    // The `cid` of the comment being answered; empty when none.
+    QVariant replyTarget() const { return m_replyTarget; }
+    void setReplyTarget(const QVariant& cid);
+
+    // Sends a text comment (a reply while a target is set). False when
+    // nothing was sent: an empty text.
+    bool sendText(const QString& text);
+    // A still picture from the photo library picker.
+    void sendPhoto(const QImage& image);
+    // The JPEG of a photo comment.
+    void sendPhotoData(const QByteArray& jpeg);
+    // Reports a comment; its answer changes nothing.
+    void report(const QVariant& cid);
+
+    // Puts a comment at the top with its height (a sent comment).
+    void insertComment(const LMRCommentModelPtr& comment);
+
+    static const QString kSending;
+    static const QString kPhotoSent;
+    static const QString kPhotoRefusedFormat;
+    static const QString kPhotoFailed;
+
+signals:
+    // The held comments were replaced (a first page, a new item).
+    void commentsReset();
+    // `count` comments were appended from `from` on (a next page).
+    void commentsAppended(int from, int count);
+    // A comment was put at `index` (a sent one, at 0).
+    void commentInserted(int index);
+    // A page request ended: answered or failed.
+    void pageFinished();
+    void sendAnswered(const community::CommentSendOutcome& outcome);
+
+private:
+    shell::ListPaging::Request pageRequest(bool next) const;
+    void receivePage(bool first, const QVariantList& items, quint64 generation);
+    LMRCommentModelPtr sentComment(const QVariant& data, const QString& content) const;
+    QWidget* overlayHost() const;
+
+    CommentThreadPolicy m_policy;
+    QVariant m_itemId;
+    QPointer<QWidget> m_hostView;
+    QList<LMRCommentModelPtr> m_comments;
+    QList<double> m_heights;
+    shell::ListPaging m_paging;
+    quint64 m_generation = 0;
+    QVariant m_replyTarget;
+
+    // Loading views of photo sends under way, closed if the thread goes first.
+    QList<QPointer<LMRCommonLoadingView>> m_photoLoadings;
+};
+
+} // namespace community
+
+Q_DECLARE_METATYPE(community::CommentSendOutcome)

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/LMRConstant.h"
+
+#include <QColor>
+#include <QFont>
+
+// The colours and type sizes the screens are drawn with, each written once
+// here and used by name. A screen that needs a colour or a size not listed
+// adds it here. Plain white, black and transparent stay Qt's own.
+namespace palette {
+
+// ------------------------------------------------------------ accents
+
+// Navigation tint, selected tab titles, the page shown, chosen answers.
+inline const QColor Theme = QColor::fromString(QLatin1String(LMRConstant::ThemeColor));
+// Tab titles not selected, counts and secondary captions.
+inline constexpr QColor Muted{0x92, 0x92, 0x92};
+// Title buttons of the pages not shown.
+inline constexpr QColor ThemeFaded{0x9C, 0xC8, 0xE6};
+// Answer buttons not chosen.
+inline constexpr QColor Answer{0x54, 0x54, 0x54};
+// The guess tile of the albums header.
+inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
+// The pull-to-refresh drop.
+inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
+
+// Tips: success, failure and anything else.
+inline constexpr QColor Success{0x00, 0xAB, 0x65};
+inline constexpr QColor Failure{0xED, 0x34, 0x2A};
+inline constexpr QColor Plain{0x00, 0x00, 0x00};
+
+// The four colours the loading ring turns through, in order.
+inline constexpr QColor LoadingRing[] = {
+    {0xFF, 0x91, 0x2A}, {0x0F, 0xC9, 0xF2}, {0xBE, 0x1E, 0xF6}, {0xFF, 0x33, 0xA0}};
+
+// The cache-clearing pill while it clears, when done and when it failed.
+inline const QColor Clearing = QColor::fromHsvF(40 / 360.0f, 0.83f, 1.0f, 1.0f);
+inline const QColor Cleared = QColor::fromHsvF(95 / 360.0f, 1.0f, 0.9f, 1.0f);
+inline const QColor ClearFailed = QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f, 1.0f);
+// Ranks from the fourth on in the leaderboard.
+inline const QColor RankFourthOnward = QColor::fromHsvF(0.9f, 0.69f, 0.69f, 1.0f);
+
+// ------------------------------------------------------------ text
+
+inline constexpr QColor TextDark{0x33, 0x33, 0x33};
+inline constexpr QColor TextMedium{0x66, 0x66, 0x66};
+inline constexpr QColor TextOnPicture{255, 255, 255, 220};
+
+// ------------------------------------------------------------ surfaces
+
+// Search fields, and covers while their picture loads.
+inline constexpr QColor SearchField{0xE3, 0xE4, 0xE6};
+// Carousel items while their picture loads.
+inline constexpr QColor PictureLoading{0xFA, 0xFA, 0xFA};
+// Small placeholders, pressed rows.
+inline constexpr QColor Placeholder{0xEE, 0xEE, 0xEE};
+// Behind lists of cards.
+inline constexpr QColor ListBackground{0xF5, 0xF5, 0xF5};
+// Behind the rows of a bottom sheet.
+inline constexpr QColor SheetBackground{0xE5, 0xE5, 0xE5};
+// Album covers while their picture loads, and the favourites screen.
+inline constexpr QColor CoverDark{0x2A, 0x39, 0x46};
+inline constexpr QColor NightBackground{0x1F, 0x2A, 0x36};
+inline constexpr QColor CoverBlack{0x22, 0x22, 0x22};
+// The share panel.
+inline constexpr QColor Frosted{255, 255, 255, 242};
+inline constexpr QColor ButtonOnPicture{255, 255, 255, 50};
+
+// Black veils, from the lightest: a card's shadow, the start screen's caption,
+// a picture's progress, a sheet's dim, a caption bar, a viewer's toolbar, the
+// caption of a photo, the loading boxes.
+inline constexpr QColor CardShadow{0, 0, 0, 28};
+inline constexpr QColor StartCaptionShade{0, 0, 0, 64};
+inline constexpr QColor ProgressShade{0, 0, 0, 90};
+inline constexpr QColor Dim{0, 0, 0, 100};
+inline constexpr QColor CaptionShade{0, 0, 0, 110};
+inline constexpr QColor PhotoCaptionShade{0, 0, 0, 150};
+inline constexpr QColor ToolbarShade{0, 0, 0, 160};
+inline constexpr QColor LoadingBox{0, 0, 0, 190};
+inline constexpr QColor WindowLoadingBox{0, 0, 0, 191};
+
+// The colour at the given opacity (0 to 1).
+inline QColor withAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(float(qBound(0.0, alpha, 1.0)));
+    return colour;
+}
+
+// ------------------------------------------------------------ type
+
+// Type sizes in points of the 375-point screen.
+enum class TextSize : int {
+    Caption = 12,
+    Footnote = 13,
+    Body = 14,
+    Callout = 15,
+    Subhead = 16,
+    Headline = 17,
+    Title = 18,
+};
+
+inline QFont systemFont(TextSize size) {
+    QFont font;
+    font.setPixelSize(int(size));
+    return font;
+}
+
+inline QFont boldSystemFont(TextSize size) {
+    QFont font = systemFont(size);
+    font.setBold(true);
+    return font;
+}
+
+// The same size in a style sheet.
+inline QString cssSize(TextSize size) {
+    return QStringLiteral("%1px").arg(int(size));
+}
+
+} // namespace palette
