@@ -8,6 +8,7 @@
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
+#include "platform/Services.h"
 #include "shell/LMRCommonLoadingView.h"
 
 #include <QBuffer>
@@ -94,9 +95,9 @@ shell::ListPaging::Request CommentThread::pageRequest(bool next) const {
     request.parameters = parameters;
     request.rawReplies = m_policy.rawPageReplies;
     // A refused page changes nothing.
-    request.read = [](const QByteArray& body) -> std::optional<QVariantList> {
-        if (!ReplyEnvelope::parse(body).isSuccess()) return std::nullopt;
-        return shell::ListPaging::dataArray(body);
+    request.read = [](const ReplyEnvelope& reply) -> std::optional<QVariantList> {
+        if (!reply.isSuccess()) return std::nullopt;
+        return shell::ListPaging::dataArray(reply);
     };
     return request;
 }
@@ -174,8 +175,7 @@ bool CommentThread::sendText(const QString& text) {
         parameters.insert(QStringLiteral("reply"), m_replyTarget);
 
     const quint64 generation = m_generation;
-    auto success = [this, text, generation](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    auto success = [this, text, generation](const ReplyEnvelope& reply) {
         CommentSendOutcome outcome;
         if (reply.isSuccess()) {
             outcome.kind = CommentSendOutcome::Sent;
@@ -202,6 +202,23 @@ bool CommentThread::sendText(const QString& text) {
     else
         client->POST(LMRConstant::URLCommentAdd(), parameters, success, failure);
     return true;
+}
+
+void CommentThread::choosePhoto() {
+    if (!m_policy.photos || !m_hostView) return;
+    using platform::ImagePickerController;
+    platform::ViewController* screen = Function::viewController(m_hostView);
+    auto* picker = new ImagePickerController(this);
+    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
+    picker->setMediaTypes(
+        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
+    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
+        if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+        sendPhoto(media.originalImage); // the library hands pictures over upright
+        p->dismiss();
+    });
+    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    picker->present(screen ? screen->view() : m_hostView.data());
 }
 
 void CommentThread::sendPhoto(const QImage& image) {
@@ -261,8 +278,7 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                     QStringLiteral("image/jpeg"));
     };
-    auto success = [this, generation, finish](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    auto success = [this, generation, finish](const ReplyEnvelope& reply) {
         CommentSendOutcome outcome;
         outcome.photo = true;
         if (reply.isSuccess()) {
@@ -288,7 +304,7 @@ void CommentThread::report(const QVariant& cid) {
     using Report = CommentThreadPolicy::Report;
     if (m_policy.report == Report::None || Function::empty(cid)) return;
     QVariantMap parameters{{QStringLiteral("id"), cid}, {QStringLiteral("type"), int(m_policy.type)}};
-    auto ignored = [](const HTTPOperationPtr&, const QVariant&) {};
+    auto ignored = [](const ReplyEnvelope&) {};
     auto client = HTTPManager::manager(this);
     switch (m_policy.report) {
     case Report::Protected:

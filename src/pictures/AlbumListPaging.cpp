@@ -55,8 +55,7 @@ void AlbumListPaging::load(shell::ListPaging::Request request, bool more) {
     // These lists read `data` only from a reply whose code is 1; a refused
     // reply leaves the list idle and unchanged, unlike a failed request.
     auto refused = std::make_shared<bool>(false);
-    request.read = [refused](const QByteArray& body) -> std::optional<QVariantList> {
-        const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+    request.read = [refused](const ReplyEnvelope& reply) -> std::optional<QVariantList> {
         *refused = !reply.isSuccess();
         if (*refused) return std::nullopt;
         return Function::empty(reply.data()) ? QVariantList() : reply.data().toList();

@@ -108,8 +108,7 @@ void LMRLeaderboardListCollectionView::reload() {
     };
     HTTPManager::manager(this)->GET(
         LMRConstant::URLApiLeaderboard(), Function::commonParameters({}),
-        [this, failed](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        [this, failed](const ReplyEnvelope& reply) {
             if (!reply.isJson()) return failed();
             if (reply.isSuccess())
                 m_leaderboardData.append(recordsOfArray<LMRLeaderboardListModel>(reply.data()));
