@@ -276,7 +276,7 @@ public:
     }
     void initWithCoder(const platform::KeyedDecoder& coder) override {
         R::fields().decode(self(), coder);
-        didDecode();
+        didDecode(coder);
     }
     // Lets the unarchiver make R; called from the install function of R's subsystem.
     static void registerForArchiving() {
@@ -286,7 +286,8 @@ public:
 protected:
     Record() = default;
     virtual void didReadJson() {}
-    virtual void didDecode() {}
+    // May refuse the record with coder.failDecoding().
+    virtual void didDecode(const platform::KeyedDecoder& coder) { Q_UNUSED(coder); }
 
 private:
     R& self() { return static_cast<R&>(*this); }

@@ -2,10 +2,10 @@
 
 #include "LMRDownloadManager.h"
 #include "core/FileManager.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/DataFolder.h"
 #include "platform/NotificationCenter.h"
+#include "shell/Function.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +74,11 @@ void LMRDownloadListModel::didReadJson() {
     m_status = LMRDownloadStatusDownloading;
 }
 
-void LMRDownloadListModel::didDecode() {
+void LMRDownloadListModel::didDecode(const platform::KeyedDecoder& coder) {
+    if (imageURLs.size() + 1 > MaxStoredPages) {
+        coder.failDecoding(); // kept aside by the store, not loaded
+        return;
+    }
     fileName = safeFolderName(fileName, dataID);
     m_downloadProgress = qBound(0.0f, m_downloadProgress, 1.0f);
     // One saved as downloading was cut off without the interruption hook.

@@ -37,6 +37,8 @@ public:
     static constexpr int MaxAttempts = 3;
     static constexpr qint64 RetryDelayMs = 1000;
     static constexpr int FetchTimeoutMs = 8000;
+    // A stored record of more pages than this counts as damaged.
+    static constexpr int MaxStoredPages = 5000;
 
     LMRDownloadListModel();
     explicit LMRDownloadListModel(const QVariantMap& json);
@@ -84,7 +86,7 @@ private:
     // A new record starts downloading from nothing; one read back from the
     // cache has no chain running in this process.
     void didReadJson() override;
-    void didDecode() override;
+    void didDecode(const platform::KeyedDecoder& coder) override;
 
     enum class Step { Cover, Thumbnail, Large };
     void startChain(int fromPage, bool withCover);

@@ -1,12 +1,12 @@
 #include "AppDelegate.h"
 
 #include "AppHooks.h"
+#include "Function.h"
 #include "LMRAnalysis.h"
 #include "LMRRemoteNotificationManager.h"
 #include "LMRShortcutManager.h"
 #include "LMRTabBarController.h"
 #include "ShellRecords.h"
-#include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "platform/AlertController.h"
 #include "platform/Services.h"
