@@ -64,12 +64,7 @@ void LMRConfigManager::configApplication() {
 }
 
 void LMRConfigManager::prepareData() {
-<<<<<<< HEAD
     registerCoreRecords();
-=======
-    LMRActivityLikedModel::registerForArchiving();
-    LMRUserInfoModel::registerForArchiving();
->>>>>>> main
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);

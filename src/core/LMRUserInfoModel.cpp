@@ -2,47 +2,8 @@
 
 #include <QBuffer>
 
-<<<<<<< HEAD
 qint64 LMRUserInfoModel::userRoleWithString(const QString& role) {
     return role == QLatin1String("painter") ? 1 : 0;
-=======
-void LMRUserInfoModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRUserInfoModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
-qint64 LMRUserInfoModel::userRoleWithString(const QString& role) { return role == QLatin1String("painter") ? 1 : 0; }
-
-void LMRUserInfoModel::initWithModel(const QVariantMap& j) {
-    using namespace coerce;
-    ak = toString(j.value("ak"));
-    uid = toInt(j.value("uid"));
-    avatar = toString(j.value("avatar"));
-    email = toString(j.value("email"));
-    gender = toInt(j.value("gender"));
-    guessPass = toInt(j.value("guess_pass"));
-    guess_pass = toInt(j.value("guess_pass"));
-    liked = toString(j.value("liked"));
-    nickName = toString(j.value("nickname"));
-    picture = toInt(j.value("picture"));
-    role = userRoleWithString(toString(j.value("role")));
-    signature = toString(j.value("signature"));
-    likedNum = toInt(j.value("likedNum"));
-    originalNum = toInt(j.value("originalNum"));
-    ticketNum = toInt(j.value("ticketNum"));
-    dailyCount = toInt(j.value("dailyCount"));
-    phone = toString(j.value("phone"));
-    password = toBool(j.value("password"));
-    next_leveltitle = toString(j.value("next_leveltitle"));
-    next_ticket = toString(j.value("next_ticket"));
-    isSigned = toBool(j.value("signed"));
-    ticket = toInt(j.value("ticket"));
-    levelnum = toInt(j.value("levelnum"));
-    leveltitle = toString(j.value("leveltitle"));
->>>>>>> main
 }
 
 const records::Fields<LMRUserInfoModel>& LMRUserInfoModel::fields() {

@@ -16,8 +16,6 @@ public:
     explicit LMRUserInfoModel(const QVariantMap& json) { initWithModel(json); }
 
     static qint64 userRoleWithString(const QString& role);
-    // Lets the unarchiver make this class; LMRConfigManager::prepareData calls it.
-    static void registerForArchiving();
 
     QString ak;
     qint64 uid = 0;
