@@ -2,6 +2,7 @@
 
 #include "core/CacheManager.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RecordFields.h"
 #include "platform/ScrollView.h"
 
 #include <QByteArray>
@@ -185,10 +186,7 @@ public:
 private:
     Accept accept() {
         return [this](bool first, const QVariantList& data) {
-            Items page;
-            for (const QVariant& element : data)
-                if (element.typeId() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<T>(element.toMap()));
+            const Items page = records::recordsOfArray<T>(data);
             if (m_settings.received) m_settings.received(page, first);
             if (first && (!page.isEmpty() || m_settings.emptyFirstPageClears))
                 m_items = page;
