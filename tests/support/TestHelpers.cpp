@@ -2,6 +2,7 @@
 
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "platform/WebView.h"
 
@@ -59,3 +60,9 @@ QVariant evaluate(platform::WebView& view, const QString& script) {
 }
 
 } // namespace testsupport
+
+bool testsupport::waitForPostedWork(int timeoutMs) {
+    auto reached = std::make_shared<bool>(false);
+    platform::postToMain([reached] { *reached = true; });
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}
