@@ -75,8 +75,8 @@ void BM_FactoryRequest(benchmark::State& state) {
         bool ok = false;
         HTTPManager::manager()->GET(
             url(), Function::commonParameters({{"lastId", 120}}),
-            [&](const HTTPOperationPtr& op, const QVariant&) {
-                ok = ReplyEnvelope::of(*op).isSuccess();
+            [&](const ReplyEnvelope& reply) {
+                ok = reply.isSuccess();
                 loop.quit();
             },
             [&](const HTTPOperationPtr&, const HTTPError&) { loop.quit(); });

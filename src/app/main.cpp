@@ -8,6 +8,7 @@
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellModule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     // records and application hooks (shell::AppHooks) here, before the
     // delegate builds the shell.
     // ---------------------------------------------------------------------
+    installShell();
     installCommunity();
     installAccounts();
     installPictures();

@@ -94,9 +94,9 @@ shell::ListPaging::Request CommentThread::pageRequest(bool next) const {
     request.parameters = parameters;
     request.rawReplies = m_policy.rawPageReplies;
     // A refused page changes nothing.
-    request.read = [](const QByteArray& body) -> std::optional<QVariantList> {
-        if (!ReplyEnvelope::parse(body).isSuccess()) return std::nullopt;
-        return shell::ListPaging::dataArray(body);
+    request.read = [](const ReplyEnvelope& reply) -> std::optional<QVariantList> {
+        if (!reply.isSuccess()) return std::nullopt;
+        return shell::ListPaging::dataArray(reply);
     };
     return request;
 }
@@ -174,8 +174,7 @@ bool CommentThread::sendText(const QString& text) {
         parameters.insert(QStringLiteral("reply"), m_replyTarget);
 
     const quint64 generation = m_generation;
-    auto success = [this, text, generation](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    auto success = [this, text, generation](const ReplyEnvelope& reply) {
         CommentSendOutcome outcome;
         if (reply.isSuccess()) {
             outcome.kind = CommentSendOutcome::Sent;
@@ -261,8 +260,7 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                     QStringLiteral("image/jpeg"));
     };
-    auto success = [this, generation, finish](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    auto success = [this, generation, finish](const ReplyEnvelope& reply) {
         CommentSendOutcome outcome;
         outcome.photo = true;
         if (reply.isSuccess()) {
@@ -288,7 +286,7 @@ void CommentThread::report(const QVariant& cid) {
     using Report = CommentThreadPolicy::Report;
     if (m_policy.report == Report::None || Function::empty(cid)) return;
     QVariantMap parameters{{QStringLiteral("id"), cid}, {QStringLiteral("type"), int(m_policy.type)}};
-    auto ignored = [](const HTTPOperationPtr&, const QVariant&) {};
+    auto ignored = [](const ReplyEnvelope&) {};
     auto client = HTTPManager::manager(this);
     switch (m_policy.report) {
     case Report::Protected:

@@ -202,8 +202,9 @@ void HTTPRequestOperation::finished() {
             HTTPError::Transport, m_status, QStringLiteral("transport error %1").arg(int(networkError)), {}});
     if (!ok2xx)
         return fail(HTTPError{HTTPError::Status, m_status, QStringLiteral("status %1").arg(m_status), {}});
-    if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw) return deliver(m_body);
-    if (m_body.trimmed().isEmpty()) return deliver(QVariant());
+    if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw)
+        return deliver(ReplyEnvelope::parse(m_body));
+    if (m_body.trimmed().isEmpty()) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
     const QString mime = contentType.section(u';', 0, 0).trimmed().toLower();
     static const QStringList accepted{QStringLiteral("application/json"), QStringLiteral("text/json"),
                                       QStringLiteral("text/javascript")};
@@ -211,7 +212,7 @@ void HTTPRequestOperation::finished() {
     const QJsonDocument doc = QJsonDocument::fromJson(m_body, &parseError);
     if (!accepted.contains(mime) || parseError.error != QJsonParseError::NoError)
         return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
-    deliver(doc.toVariant());
+    deliver(ReplyEnvelope::fromDocument(m_body, doc));
 }
 
 bool HTTPRequestOperation::settle() {
@@ -230,10 +231,10 @@ void HTTPRequestOperation::fail(const HTTPError& error) {
     if (settle() && failure) failure(self, error);
 }
 
-void HTTPRequestOperation::deliver(const QVariant& responseObject) {
+void HTTPRequestOperation::deliver(const ReplyEnvelope& reply) {
     auto self = shared_from_this();
     const Success success = std::move(m_success);
-    if (settle() && success) success(self, responseObject);
+    if (settle() && success) success(reply);
 }
 
 // ------------------------------------------------------------ HTTPRequestClient
@@ -358,9 +359,17 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
     auto tokenFailed = [failure, context, hasContext](const HTTPOperationPtr& op, const HTTPError& error) {
         if (failure && !(hasContext && !context)) failure(op, error);
     };
-    auto tokenArrived = [self, url, parameters, multipart, block, success, failure,
-                         tokenFailed](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    // The token request's own callbacks are internal: the write goes out even
+    // when the caller's screen has gone meanwhile; only the caller's callbacks
+    // are held back then.
+    auto op = make("POST", LMRConstant::URLUserAtk(), {}, false, {}, {}, tokenFailed);
+    op->m_context = nullptr;
+    op->m_hasContext = false;
+    std::weak_ptr<HTTPRequestOperation> weakOp = op; // alive while its callback runs
+    op->m_success = [self, url, parameters, multipart, block, success, failure, tokenFailed,
+                     weakOp](const ReplyEnvelope& reply) {
+        const HTTPOperationPtr op = weakOp.lock();
+        if (!op) return;
         const QString token = coerce::toString(reply.value(QStringLiteral("atk")));
         if (!reply.isSuccess() || token.isEmpty()) {
             HTTPError refused{HTTPError::Refused, op->statusCode(), QStringLiteral("write token refused"),
@@ -374,13 +383,6 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
         withToken.insert(QLatin1String(LMRConstant::ParamT), Function::md5(token + LMRConstant::writeKey()));
         self->make("POST", url, withToken, multipart, block, success, failure)->start();
     };
-    // The token request's own callbacks are internal: the write goes out even
-    // when the caller's screen has gone meanwhile; only the caller's callbacks
-    // are held back then.
-    auto op = make("POST", LMRConstant::URLUserAtk(), {}, false, {}, std::move(tokenArrived),
-                   std::move(tokenFailed));
-    op->m_context = nullptr;
-    op->m_hasContext = false;
     op->start();
     return op;
 }

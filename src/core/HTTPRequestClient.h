@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplyEnvelope.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
@@ -56,7 +57,10 @@ private:
 // One request and, once it has finished, its answer.
 class HTTPRequestOperation : public std::enable_shared_from_this<HTTPRequestOperation> {
 public:
-    using Success = std::function<void(const HTTPOperationPtr& operation, const QVariant& responseObject)>;
+    // Success receives the reply read once: the envelope of a JSON reply, or
+    // for a raw client the envelope read leniently from whatever came back
+    // (its body() holds the bytes as they arrived).
+    using Success = std::function<void(const ReplyEnvelope& reply)>;
     using Failure = std::function<void(const HTTPOperationPtr& operation, const HTTPError& error)>;
     using BodyBlock = std::function<void(MultipartFormData& formData)>;
 
@@ -81,7 +85,7 @@ private:
     void fail(const HTTPError& error);
     // Lets go of the callbacks and the client; false when the caller's context is gone.
     bool settle();
-    void deliver(const QVariant& responseObject);
+    void deliver(const ReplyEnvelope& reply);
 
     HTTPRequestClientPtr m_client;
     QByteArray m_method;
@@ -125,8 +129,9 @@ public:
     // Seconds without an answer before the request fails; 60 unless set.
     void setTimeoutInterval(double seconds) { m_timeoutSeconds = seconds; }
     double timeoutInterval() const { return m_timeoutSeconds; }
-    // Json (the default) passes only replies it accepts as JSON to success;
-    // Raw passes every reply with a 2xx status.
+    // Json (the default) passes only replies it accepts as JSON to success
+    // (an empty body as an empty envelope); Raw passes every reply with a 2xx
+    // status.
     void setResponseMode(ResponseMode mode) { m_mode = mode; }
     ResponseMode responseMode() const { return m_mode; }
     // Callbacks are dropped once the context has been destroyed.

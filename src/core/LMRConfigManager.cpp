@@ -86,8 +86,7 @@ HTTPOperationPtr LMRConfigManager::updateUserInfo() {
     auto* self = sharedInstance();
     const QString sentWith = self->ak();
     return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), Function::commonParameters(),
-                                            [self, sentWith](const HTTPOperationPtr& op, const QVariant&) {
-                                                const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+                                            [self, sentWith](const ReplyEnvelope& reply) {
                                                 if (!reply.isSuccess()) return;
                                                 // Signed out, or another user signed in, while the reply was
                                                 // on its way.
@@ -111,8 +110,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(
         config.lookupBase() + QStringLiteral("/lookup"), {{QStringLiteral("id"), config.storeId()}},
-        [this, mayShowAlert](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();
             if (results.isEmpty() || Function::empty(results.first())) return;

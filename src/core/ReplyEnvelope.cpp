@@ -1,7 +1,6 @@
 #include "ReplyEnvelope.h"
 
 #include "Coerce.h"
-#include "HTTPRequestClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,19 +35,21 @@ QVariant withoutNul(const QVariant& v) {
 } // namespace
 
 ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
-    ReplyEnvelope e;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return e;
+    if (error.error != QJsonParseError::NoError) return fromDocument(body, QJsonDocument());
+    return fromDocument(body, doc);
+}
+
+ReplyEnvelope ReplyEnvelope::fromDocument(const QByteArray& body, const QJsonDocument& document) {
+    ReplyEnvelope e;
+    e.m_body = body;
+    if (!document.isObject()) return e;
     e.m_json = true;
-    e.m_root = doc.object().toVariantMap();
+    e.m_root = document.object().toVariantMap();
     if (body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
     e.m_code = coerce::toInt(e.m_root.value(QStringLiteral("code")));
     return e;
-}
-
-ReplyEnvelope ReplyEnvelope::of(const HTTPRequestOperation& operation) {
-    return parse(operation.responseData());
 }
 
 QString ReplyEnvelope::msg() const {

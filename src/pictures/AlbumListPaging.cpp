@@ -32,7 +32,8 @@ void AlbumListPaging::search(const QString& keyword) {
 void AlbumListPaging::themePictureByUpdate(bool more) {
     shell::ListPaging::Request request;
     request.url = LMRConstant::URLPictureThemePicture();
-    request.parameters = Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
+    request.parameters =
+        Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
     request.rawReplies = m_rawThemeReplies;
     load(std::move(request), more);
 }
@@ -54,8 +55,7 @@ void AlbumListPaging::load(shell::ListPaging::Request request, bool more) {
     // These lists read `data` only from a reply whose code is 1; a refused
     // reply leaves the list idle and unchanged, unlike a failed request.
     auto refused = std::make_shared<bool>(false);
-    request.read = [refused](const QByteArray& body) -> std::optional<QVariantList> {
-        const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+    request.read = [refused](const ReplyEnvelope& reply) -> std::optional<QVariantList> {
         *refused = !reply.isSuccess();
         if (*refused) return std::nullopt;
         return Function::empty(reply.data()) ? QVariantList() : reply.data().toList();

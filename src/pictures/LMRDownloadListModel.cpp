@@ -5,13 +5,13 @@
 #include "core/FileManager.h"
 #include "core/Function.h"
 #include "core/LMRConstant.h"
+#include "platform/DataFolder.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcDownload, "lumora.download")
 
@@ -21,9 +21,7 @@ platform::ImageDownloader& downloader() {
 }
 
 bool writeAtomically(const QString& path, const QByteArray& data) {
-    if (path.isEmpty()) return false;
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+    return !path.isEmpty() && platform::DataFolder::writeFile(path, data);
 }
 
 // An answer that the same request will get again.

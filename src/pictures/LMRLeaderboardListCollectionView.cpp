@@ -59,7 +59,8 @@ LMRLeaderboardFootCollectionReusableView::LMRLeaderboardFootCollectionReusableVi
     m_retryButton->setTitleColor(Qt::white);
     m_retryButton->setBackgroundColor(Qt::transparent);
     m_retryButton->hide();
-    connect(m_retryButton, &platform::Button::clicked, this, &LMRLeaderboardFootCollectionReusableView::retryTapped);
+    connect(m_retryButton, &platform::Button::clicked, this,
+            &LMRLeaderboardFootCollectionReusableView::retryTapped);
 }
 
 void LMRLeaderboardFootCollectionReusableView::showLoading() {
@@ -107,8 +108,7 @@ void LMRLeaderboardListCollectionView::reload() {
     };
     HTTPManager::manager(this)->GET(
         LMRConstant::URLApiLeaderboard(), Function::commonParameters({}),
-        [this, failed](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+        [this, failed](const ReplyEnvelope& reply) {
             if (!reply.isJson()) return failed();
             if (reply.isSuccess())
                 for (const QVariant& element : reply.data().toList())
@@ -155,8 +155,8 @@ int LMRLeaderboardListCollectionView::numberOfItemsInSection(platform::Collectio
 platform::CollectionViewCell*
 LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                          const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRLeaderboardListCollectionViewCell*>(
-        dequeueReusableCell(kCellIdentifier, indexPath));
+    auto* cell =
+        static_cast<LMRLeaderboardListCollectionViewCell*>(dequeueReusableCell(kCellIdentifier, indexPath));
     const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
     cell->setDelegate(this);
     if (!row) return cell;
@@ -175,10 +175,8 @@ void LMRLeaderboardListCollectionView::tapLiked(LMRPhotoListCollectionViewCell* 
     cell->likedLabel->setText(cell->listModel->like);
 }
 
-platform::CollectionReusableView*
-LMRLeaderboardListCollectionView::viewForSupplementaryElement(platform::CollectionView*,
-                                                              platform::ElementKind kind,
-                                                              const platform::IndexPath& indexPath) {
+platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
     auto* footer = static_cast<LMRLeaderboardFootCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));

@@ -106,14 +106,13 @@ SpringfoldWrapper* LMRLikedListCollectionView::bounceWrapper() const {
     return m_bounceWrapper;
 }
 
-std::optional<QVariantList> LMRLikedListCollectionView::readPage(const QByteArray& body) {
-    const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+std::optional<QVariantList> LMRLikedListCollectionView::readPage(const ReplyEnvelope& reply) {
     if (!reply.isJson()) return std::nullopt;
     m_replyCodeWasOne = reply.isSuccess();
     m_noMoreBeforeReply = m_paging.noMore();
     // Another code only ends the loading.
     if (!m_replyCodeWasOne) return QVariantList{};
-    return shell::ListPaging::dataArray(body);
+    return shell::ListPaging::dataArray(reply);
 }
 
 void LMRLikedListCollectionView::loadPage(bool more) {
@@ -129,7 +128,7 @@ void LMRLikedListCollectionView::loadPage(bool more) {
     request.url = LMRConstant::URLLikeMy();
     request.parameters = parameters;
     request.rawReplies = true;
-    request.read = [this](const QByteArray& body) { return readPage(body); };
+    request.read = [this](const ReplyEnvelope& reply) { return readPage(reply); };
     const auto ended = [this] {
         showNetworkActivity(false);
         showFooterState();
@@ -202,8 +201,9 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item);
     if (!item) return;
-    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                                    {{QStringLiteral("dataID"), QString::number(item->pid)}}));
+    pushFromOwner(this,
+                  shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                              {{QStringLiteral("dataID"), QString::number(item->pid)}}));
 }
 
 void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {

@@ -94,7 +94,7 @@ protected:
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
-    std::optional<QVariantList> readPage(const QByteArray& body);
+    std::optional<QVariantList> readPage(const ReplyEnvelope& reply);
     void showFooterState();
 
     shell::ListPaging m_paging;

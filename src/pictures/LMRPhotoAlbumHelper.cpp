@@ -5,7 +5,6 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 
 namespace {
 QList<platform::CodablePtr>& liked() {
@@ -21,11 +20,8 @@ HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(qint64 albumId, bool is
     const QVariantMap parameters{{QStringLiteral("id"), qlonglong(albumId)},
                                  {QStringLiteral("liked"), isLiked},
                                  {QStringLiteral("type"), QStringLiteral("4")}};
-    return HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters,
-                                         [](const HTTPOperationPtr& op, const QVariant&) {
-                                             // Optimistic and final on the device.
-                                             Q_UNUSED(ReplyEnvelope::of(*op));
-                                         });
+    // Optimistic and final on the device: the reply is not looked at.
+    return HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters, {});
 }
 
 QList<LMRLikedModelPtr> LMRPhotoAlbumHelper::likedRecords() {

@@ -108,8 +108,8 @@ void LMRPhotoBrowserViewController::viewWillAppear(bool animated) {
     m_rightItems.clear();
     if (!m_guessCollection) {
         delete m_shareItem;
-        m_shareItem = new platform::BarButtonItem(platform::Images::named(QStringLiteral("shared-icon-blue")),
-                                                  [this] { shareTap(); }, this);
+        m_shareItem = new platform::BarButtonItem(
+            platform::Images::named(QStringLiteral("shared-icon-blue")), [this] { shareTap(); }, this);
         m_rightItems.append(m_shareItem);
     }
 }
@@ -193,7 +193,8 @@ void LMRPhotoBrowserViewController::removeLoadingView() {
 // ---------------------------------------------------------------------------
 // Pages
 
-void LMRPhotoBrowserViewController::setPages(const QList<XJPhoto::Ptr>& photos, const QList<XJPhoto::Ptr>& thumbs) {
+void LMRPhotoBrowserViewController::setPages(const QList<XJPhoto::Ptr>& photos,
+                                             const QList<XJPhoto::Ptr>& thumbs) {
     m_photos = photos;
     m_thumbs = thumbs;
     reloadData();
@@ -205,9 +206,8 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
     client->setTimeoutInterval(kRequestTimeout);
     QPointer<LMRPhotoBrowserViewController> self(this);
     client->GET(LMRConstant::URLPictureImageList(), {{QStringLiteral("id"), m_dataID}},
-                [self](const HTTPOperationPtr& operation, const QVariant&) {
+                [self](const ReplyEnvelope& reply) {
                     if (!self) return;
-                    const ReplyEnvelope reply = ReplyEnvelope::parse(operation->responseData());
                     if (!reply.isSuccess()) return;
                     if (Function::empty(reply.value(QStringLiteral("images")))) return;
                     auto model = std::make_shared<LMRPhotoDetailModel>(reply.root());
@@ -298,8 +298,8 @@ void LMRPhotoBrowserViewController::showGrid(bool animated) {
 void LMRPhotoBrowserViewController::hideGrid() {
     XJPhotoBrowser::hideGrid();
     if (!m_downloadItem)
-        m_downloadItem = new platform::BarButtonItem(platform::Images::named(QStringLiteral("download-icon")),
-                                                     [this] { singleDownloadTap(); }, this);
+        m_downloadItem = new platform::BarButtonItem(
+            platform::Images::named(QStringLiteral("download-icon")), [this] { singleDownloadTap(); }, this);
     QList<platform::BarButtonItem*> items;
     if (m_shareItem) items.append(m_shareItem);
     items.append(m_downloadItem);
@@ -365,13 +365,13 @@ void LMRPhotoBrowserViewController::downloadTap() {
         QVariantList images;
         for (const QString& url : std::as_const(m_detailModel->imageURLs))
             images.append(url);
-        record = std::make_shared<LMRDownloadListModel>(QVariantMap{
-            {QStringLiteral("id"), m_dataID},
-            {QStringLiteral("title"), m_detailModel->title},
-            {QStringLiteral("fileName"), m_detailModel->fileName},
-            {QStringLiteral("coverImage"), m_detailModel->coverImage},
-            {QStringLiteral("images"), images},
-            {QStringLiteral("guessCollection"), m_guessCollection}});
+        record = std::make_shared<LMRDownloadListModel>(
+            QVariantMap{{QStringLiteral("id"), m_dataID},
+                        {QStringLiteral("title"), m_detailModel->title},
+                        {QStringLiteral("fileName"), m_detailModel->fileName},
+                        {QStringLiteral("coverImage"), m_detailModel->coverImage},
+                        {QStringLiteral("images"), images},
+                        {QStringLiteral("guessCollection"), m_guessCollection}});
     } else {
         record = m_downloadModel;
     }
@@ -534,8 +534,8 @@ void LMRPhotoBrowserViewController::panTap() {
     const QString pan = m_detailModel->pan;
     const QString panPw = m_detailModel->panPw;
     auto* sheet = platform::AlertController::actionSheet(
-        QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {}, {QStringLiteral("复制提取码并跳转")},
-        [pan, panPw](int button) {
+        QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {},
+        {QStringLiteral("复制提取码并跳转")}, [pan, panPw](int button) {
             if (button != 0) return;
             platform::Services::pasteboard().setString(panPw);
             platform::Services::urlOpener().openUrl(QUrl(pan));

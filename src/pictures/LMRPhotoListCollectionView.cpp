@@ -48,20 +48,18 @@ void LMRPhotoListCollectionView::loadCarousel() {
     if (auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
             supplementaryView(platform::ElementKind::Header, 0)))
         header->setCarousel(m_carouselData);
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLStartupSlider(), {}, [this](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
-            if (!reply.isSuccess()) return;
-            const QVariant data = reply.data();
-            // A `data` that is no list is a damaged reply: the banners held stay.
-            if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
-            m_carouselData.clear();
-            for (const QVariant& element : data.toList())
-                if (element.typeId() == QMetaType::QVariantMap)
-                    m_carouselData.append(std::make_shared<LMRNewsCarouselModel>(element.toMap()));
-            CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
-            platform::CollectionView::reloadData();
-        });
+    HTTPManager::manager(this)->GET(LMRConstant::URLStartupSlider(), {}, [this](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return;
+        const QVariant data = reply.data();
+        // A `data` that is no list is a damaged reply: the banners held stay.
+        if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
+        m_carouselData.clear();
+        for (const QVariant& element : data.toList())
+            if (element.typeId() == QMetaType::QVariantMap)
+                m_carouselData.append(std::make_shared<LMRNewsCarouselModel>(element.toMap()));
+        CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
+        platform::CollectionView::reloadData();
+    });
 }
 
 platform::CollectionReusableView*

@@ -35,6 +35,8 @@ LMRTagsListCollectionViewFlowLayout::LMRTagsListCollectionViewFlowLayout() {
 LMRTagsListCollectionViewCell::LMRTagsListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
       m_nameLabel(new platform::Label(contentView())), m_lock(new platform::ImageView(contentView())) {
+    contentView()->setCornerRadius(4);
+    contentView()->setClipsToBounds(true);
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_coverImage->setBackgroundColor(palette::SearchField);
     m_nameLabel->setTextColor(Qt::white);
@@ -108,8 +110,7 @@ void LMRTagsListCollectionView::loadTags() {
     auto client = HTTPManager::manager(this);
     client->GET(
         LMRConstant::URLPictureTheme(), Function::commonParameters(),
-        [this](const HTTPOperationPtr& operation, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*operation);
+        [this](const ReplyEnvelope& reply) {
             if (reply.isSuccess()) {
                 QList<LMRTagsModelPtr> tags;
                 for (const QVariant& element : reply.data().toList()) {

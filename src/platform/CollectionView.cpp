@@ -5,7 +5,7 @@
 namespace platform {
 
 CollectionViewCell::CollectionViewCell(QWidget* parent)
-    : CollectionReusableView(parent), m_contentView(new QWidget(this)) {}
+    : CollectionReusableView(parent), m_contentView(new View(this)) {}
 
 void CollectionViewCell::resizeEvent(QResizeEvent* event) {
     CollectionReusableView::resizeEvent(event);

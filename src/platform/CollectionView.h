@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListView.h"
+#include "View.h"
 
 #include <vector>
 
@@ -16,18 +17,18 @@ public:
 };
 
 // A cell: put its subviews (any widgets) into contentView(), which always
-// fills the cell.
+// fills the cell and can round and clip its corners.
 class CollectionViewCell : public CollectionReusableView {
     Q_OBJECT
 public:
     explicit CollectionViewCell(QWidget* parent = nullptr);
-    QWidget* contentView() const { return m_contentView; }
+    View* contentView() const { return m_contentView; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* m_contentView;
+    View* m_contentView;
 };
 
 class CollectionViewDataSource {

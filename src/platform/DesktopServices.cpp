@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -118,6 +120,169 @@ void DesktopPhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion comp
                 completion(image);
         },
         context);
+}
+
+// ---------------------------------------------------------------------------
+// Photo pickers
+
+DesktopPhotoPicker::DesktopPhotoPicker(const QString& folder) : m_folder(folder) {}
+
+DesktopPhotoPicker::~DesktopPhotoPicker() {
+    for (const auto& dialog : std::as_const(m_dialogs))
+        delete dialog.data();
+    delete m_multi.data();
+}
+
+QString DesktopPhotoPicker::folder() const {
+    if (!m_folder.isEmpty())
+        return m_folder;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return pictures.isEmpty() ? QDir::homePath() : pictures;
+}
+
+bool DesktopPhotoPicker::isSourceTypeAvailable(ImagePickerController::SourceType source) const {
+    return source == ImagePickerController::SourceType::PhotoLibrary;
+}
+
+QStringList DesktopPhotoPicker::imageSuffixes() {
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+            QStringLiteral("bmp"), QStringLiteral("webp")};
+}
+
+QStringList DesktopPhotoPicker::movieSuffixes() {
+    return {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
+}
+
+namespace {
+QString filterFor(const QStringList& suffixes) {
+    QStringList patterns;
+    for (const QString& suffix : suffixes)
+        patterns << QStringLiteral("*.") + suffix << QStringLiteral("*.") + suffix.toUpper();
+    return patterns.join(u' ');
+}
+
+QFileDialog* makeChooser(QWidget* presenter, const QString& folder) {
+    auto* dialog = new QFileDialog(presenter ? presenter->window() : nullptr);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setDirectory(folder);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+} // namespace
+
+PickedMedia DesktopPhotoPicker::mediaFromFile(const QString& path, bool edited) {
+    PickedMedia media;
+    media.url = QUrl::fromLocalFile(path);
+    if (movieSuffixes().contains(QFileInfo(path).suffix().toLower())) {
+        media.mediaType = MediaType::Movie;
+        return media;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    media.originalImage = reader.read();
+    if (edited)
+        media.editedImage = squareCrop(media.originalImage);
+    return media;
+}
+
+QFileDialog* DesktopPhotoPicker::dialogFor(const ImagePickerController* picker) const {
+    return m_dialogs.value(picker).data();
+}
+
+QFileDialog* DesktopPhotoPicker::multiDialog() const { return m_multi.data(); }
+
+void DesktopPhotoPicker::open(ImagePickerController* picker, QWidget* presenter) {
+    if (!isSourceTypeAvailable(picker->sourceType())) {
+        QPointer<ImagePickerController> guard(picker);
+        postToMain([guard] {
+            if (guard)
+                guard->cancel();
+        });
+        return;
+    }
+    auto* dialog = makeChooser(presenter, folder());
+    QStringList suffixes = imageSuffixes();
+    if (picker->mediaTypes().contains(MediaType::Movie))
+        suffixes += movieSuffixes();
+    dialog->setNameFilter(filterFor(suffixes));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    m_dialogs.insert(picker, dialog);
+    QPointer<ImagePickerController> guard(picker);
+    // The chooser names the file before it closes; the answer waits until it has.
+    auto chosen = std::make_shared<QString>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, picker, [chosen](const QString& path) { *chosen = path; });
+    QObject::connect(dialog, &QFileDialog::finished, picker, [this, guard, chosen](int result) {
+        if (!guard)
+            return;
+        const QString path = std::exchange(*chosen, QString());
+        if (result != QDialog::Accepted || path.isEmpty()) {
+            guard->cancel();
+            return;
+        }
+        const PickedMedia media = mediaFromFile(path, guard->allowsEditing());
+        // A file that is not a readable picture picks nothing.
+        if (media.mediaType == MediaType::Image && media.originalImage.isNull()) {
+            showChooser(guard);
+            return;
+        }
+        guard->finishPicking(media);
+        // Not dismissed: the picker stays open for another choice.
+        if (guard && guard->isPresented())
+            showChooser(guard);
+    });
+    showChooser(picker);
+}
+
+void DesktopPhotoPicker::showChooser(ImagePickerController* picker) {
+    if (QFileDialog* dialog = dialogFor(picker))
+        dialog->open();
+}
+
+void DesktopPhotoPicker::close(ImagePickerController* picker) {
+    QPointer<QFileDialog> dialog = m_dialogs.take(picker);
+    if (!dialog)
+        return;
+    dialog->disconnect(picker);
+    dialog->hide();
+    dialog->deleteLater();
+}
+
+void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
+                                    QObject* context) {
+    delete m_multi.data();
+    auto* dialog = makeChooser(presenter, folder());
+    dialog->setNameFilter(filterFor(imageSuffixes()));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    m_multi = dialog;
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    auto answer = std::make_shared<MultiCompletion>(std::move(completion));
+    auto finish = [dialog, guard, hasContext, answer](const MultiPickResult& result) {
+        dialog->disconnect();
+        dialog->hide();
+        dialog->deleteLater();
+        if ((hasContext && !guard) || !*answer)
+            return;
+        (*answer)(result);
+    };
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [options, finish](const QStringList& paths) {
+        MultiPickResult result;
+        for (const QString& path : paths) {
+            if (result.assets.size() >= options.maximumCount)
+                break;
+            const PickedMedia media = mediaFromFile(path, false);
+            if (media.mediaType != MediaType::Image || media.originalImage.isNull())
+                continue;
+            result.assets.append({thumbnail(media.originalImage), media.originalImage, media.url});
+        }
+        result.cancelled = result.assets.size() < qMax(1, options.minimumCount);
+        if (result.cancelled)
+            result.assets.clear();
+        finish(result);
+    });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [finish] { finish({}); });
+    dialog->open();
 }
 
 // ---------------------------------------------------------------------------
@@ -232,5 +397,64 @@ void DesktopSocialService::openSinaWeiboEditor(QWidget*) {
     qInfo("share to %s (no sharing service on this system): %s", targetName(ShareTarget::SinaWeibo),
           qUtf8Printable(shareDefaults().shareText));
 }
+
+bool DesktopSocialService::isDemoSignInEnabled() {
+    return qgetenv("LUMORA_SOCIAL_SIGNIN").trimmed().toLower() == "demo";
+}
+
+QVariantMap DesktopSocialService::demoProfile(const QString& platform) {
+    const QString base = Configuration::instance().apiBase();
+    if (platform == kWeChatSession)
+        return {{QStringLiteral("openid"), QStringLiteral("demo-wechat-openid")},
+                {QStringLiteral("screen_name"), QStringLiteral("演示微信用户")},
+                {QStringLiteral("gender"), 0},
+                // The last segment is the picture size; the sign-in asks for 132.
+                {QStringLiteral("profile_image_url"), base + QStringLiteral("/img/avatar-wechat-demo_w132_h132_s4356.jpg?s=0")}};
+    if (platform == kSinaWeibo)
+        return {{QStringLiteral("uid"), QStringLiteral("demo-weibo-uid")},
+                {QStringLiteral("screen_name"), QStringLiteral("演示微博用户")},
+                {QStringLiteral("gender"), 1},
+                {QStringLiteral("profile_image_url"), base + QStringLiteral("/img/avatar-weibo-demo_w180_h180_s8100.jpg")}};
+    return {};
+}
+
+void DesktopSocialService::authorize(const QString& platform, QWidget*, bool, AuthCompletion completion,
+                                     QObject* context) {
+    SocialAuthResponse response;
+    const bool known = platform == kWeChatSession || platform == kSinaWeibo;
+    if (known && isDemoSignInEnabled()) {
+        response = {200, QStringLiteral("demo account authorised")};
+        SocialAccount demo;
+        demo.userName = demoProfile(platform).value(QStringLiteral("screen_name")).toString();
+        demo.openId = platform == kWeChatSession ? QStringLiteral("demo-wechat-openid") : QStringLiteral("demo-weibo-uid");
+        if (platform == kWeChatSession)
+            demo.unionId = QStringLiteral("demo-wechat-unionid");
+        demo.accessToken = QStringLiteral("demo");
+        m_accounts.insert(platform, demo);
+    } else {
+        response = {known ? 0 : 404, QStringLiteral("no sign-in service on this system")};
+        qInfo("sign-in with %s: not authorised (no sign-in service on this system)", qUtf8Printable(platform));
+    }
+    postToMain(
+        [completion = std::move(completion), response] {
+            if (completion)
+                completion(response);
+        },
+        context);
+}
+
+void DesktopSocialService::requestProfile(const QString& platform, ProfileCompletion completion, QObject* context) {
+    SocialProfileResponse response;
+    if (m_accounts.contains(platform) && isDemoSignInEnabled())
+        response = {200, demoProfile(platform)};
+    postToMain(
+        [completion = std::move(completion), response] {
+            if (completion)
+                completion(response);
+        },
+        context);
+}
+
+SocialAccount DesktopSocialService::account(const QString& platform) const { return m_accounts.value(platform); }
 
 } // namespace platform

@@ -2,8 +2,11 @@
 
 #include "Services.h"
 
+#include <QHash>
+#include <QPointer>
 #include <memory>
 
+class QFileDialog;
 class QSoundEffect;
 
 namespace platform {
@@ -82,6 +85,36 @@ private:
     bool m_started = false;
 };
 
+// A file chooser over the user's Pictures folder stands for the photo
+// library. Editing crops the largest centred square. There is no camera.
+class DesktopPhotoPicker : public PhotoPicker {
+public:
+    explicit DesktopPhotoPicker(const QString& folder = {});
+    ~DesktopPhotoPicker() override;
+    QString folder() const;
+
+    bool isSourceTypeAvailable(ImagePickerController::SourceType source) const override;
+    void open(ImagePickerController* picker, QWidget* presenter) override;
+    void close(ImagePickerController* picker) override;
+    void pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
+                    QObject* context = nullptr) override;
+
+    // The chooser showing for a picker, if any.
+    QFileDialog* dialogFor(const ImagePickerController* picker) const;
+    // The chooser of the multi-select pick under way, if any.
+    QFileDialog* multiDialog() const;
+
+    static PickedMedia mediaFromFile(const QString& path, bool edited);
+    static QStringList imageSuffixes();
+    static QStringList movieSuffixes();
+
+private:
+    void showChooser(ImagePickerController* picker);
+    QString m_folder;
+    QHash<const ImagePickerController*, QPointer<QFileDialog>> m_dialogs;
+    QPointer<QFileDialog> m_multi;
+};
+
 // Keeps its configuration; the messaging app counts as installed, so that every
 // share target shows. Nothing can be shared from a desktop: a share is written
 // to the log and answered as not done.
@@ -96,8 +129,19 @@ public:
     void post(const SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
     void openSinaWeiboEditor(QWidget* presenter) override;
 
+    // No platform signs anyone in from a desktop: authorisation is answered
+    // as refused, unless LUMORA_SOCIAL_SIGNIN=demo, which authorises a fixed
+    // demo account on either platform.
+    void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
+                   QObject* context = nullptr) override;
+    void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) override;
+    SocialAccount account(const QString& platform) const override;
+    static bool isDemoSignInEnabled();
+    static QVariantMap demoProfile(const QString& platform);
+
 private:
     Settings m_settings;
+    QHash<QString, SocialAccount> m_accounts;
 };
 
 } // namespace platform

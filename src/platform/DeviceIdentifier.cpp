@@ -1,12 +1,12 @@
 #include "DeviceIdentifier.h"
 
 #include "Configuration.h"
+#include "DataFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -22,26 +22,18 @@ bool isValid(const QString& s) {
 
 QString DeviceIdentifier::value() {
     const QString home = Configuration::instance().dataHome();
-    if (!g_cached.isEmpty() && g_cachedHome == home)
-        return g_cached;
+    if (!g_cached.isEmpty() && g_cachedHome == home) return g_cached;
     const QString dir = QDir(home).filePath("Device");
     const QString path = QDir(dir).filePath("identifier");
     QFile f(path);
     QString id;
-    if (f.open(QIODevice::ReadOnly))
-        id = QString::fromLatin1(f.readAll()).trimmed();
+    if (f.open(QIODevice::ReadOnly)) id = QString::fromLatin1(f.readAll()).trimmed();
     if (!isValid(id)) {
         QByteArray bytes(20, Qt::Uninitialized);
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
         id = QString::fromLatin1(bytes.toHex());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(id.toLatin1());
-            out.commit();
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        if (DataFolder::makeFolder(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            DataFolder::writeFile(path, id.toLatin1(), QFile::ReadOwner | QFile::WriteOwner);
     }
     g_cached = id;
     g_cachedHome = home;

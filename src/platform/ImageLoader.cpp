@@ -1,6 +1,7 @@
 #include "ImageLoader.h"
 
 #include "Configuration.h"
+#include "DataFolder.h"
 #include "MainThread.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QThread>
 
 namespace platform {
@@ -29,13 +29,15 @@ void ImageLoadToken::cancel() const {
 // ---------------------------------------------------------------------------
 // Downloader
 
-ImageDownloader::ImageDownloader(QObject* parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+ImageDownloader::ImageDownloader(QObject* parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
-void ImageDownloader::setTimeoutMs(int ms) { m_timeoutMs = qMax(0, ms); }
+void ImageDownloader::setTimeoutMs(int ms) {
+    m_timeoutMs = qMax(0, ms);
+}
 
 bool ImageDownloader::isSupportedUrl(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
+    if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
@@ -57,15 +59,15 @@ ImageLoadToken ImageDownloader::download(const QUrl& url, Priority priority, Pro
     }
 
     QNetworkRequest request(url);
-    request.setPriority(priority == Priority::Low ? QNetworkRequest::LowPriority : QNetworkRequest::NormalPriority);
+    request.setPriority(priority == Priority::Low ? QNetworkRequest::LowPriority
+                                                  : QNetworkRequest::NormalPriority);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_network->get(request);
     job.reply = reply;
     m_jobs.emplace(id, std::move(job));
     connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64 total) {
         auto it = m_jobs.find(id);
-        if (it == m_jobs.end() || !it->second.progress || !it->second.guard.alive())
-            return;
+        if (it == m_jobs.end() || !it->second.progress || !it->second.guard.alive()) return;
         const Progress progress = it->second.progress; // may cancel itself
         progress(received, total);
     });
@@ -74,11 +76,9 @@ ImageLoadToken ImageDownloader::download(const QUrl& url, Priority priority, Pro
 }
 
 void ImageDownloader::cancel(const ImageLoadToken& token) {
-    if (token.m_issuer != this)
-        return;
+    if (token.m_issuer != this) return;
     auto it = m_jobs.find(token.m_id);
-    if (it == m_jobs.end())
-        return;
+    if (it == m_jobs.end()) return;
     Job job = std::move(it->second);
     m_jobs.erase(it);
     disconnect(job.contextWatch);
@@ -91,8 +91,7 @@ void ImageDownloader::cancel(const ImageLoadToken& token) {
 
 void ImageDownloader::finished(quint64 id) {
     auto it = m_jobs.find(id);
-    if (it == m_jobs.end())
-        return;
+    if (it == m_jobs.end()) return;
     Job job = std::move(it->second);
     m_jobs.erase(it);
     disconnect(job.contextWatch);
@@ -105,15 +104,12 @@ void ImageDownloader::finished(quint64 id) {
         error = errorOf(job.reply);
         if (!error) {
             data = job.reply->readAll();
-            if (data.isEmpty())
-                error = {ImageLoadError::Kind::EmptyReply, 0, QStringLiteral("empty reply")};
+            if (data.isEmpty()) error = {ImageLoadError::Kind::EmptyReply, 0, QStringLiteral("empty reply")};
         }
         job.reply->deleteLater();
     }
-    if (!job.guard.alive())
-        return;
-    if (job.completion)
-        job.completion(error ? QByteArray() : data, error);
+    if (!job.guard.alive()) return;
+    if (job.completion) job.completion(error ? QByteArray() : data, error);
 }
 
 ImageLoadError ImageDownloader::errorOf(QNetworkReply* reply) {
@@ -152,22 +148,26 @@ ImageLoader::ImageLoader() : m_downloader(new ImageDownloader(this)) {
     m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount(), 4));
 }
 
-ImageLoader::~ImageLoader() { m_pool.waitForDone(); }
+ImageLoader::~ImageLoader() {
+    m_pool.waitForDone();
+}
 
-QString ImageLoader::cacheKey(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+QString ImageLoader::cacheKey(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
 
 QString ImageLoader::diskCachePath() const {
     return QDir(Configuration::instance().cachesPath()).filePath(QStringLiteral("ImageCache"));
 }
 
 QString ImageLoader::diskCacheFile(const QUrl& url) const {
-    const QByteArray hash = QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray hash =
+        QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex();
     return QDir(diskCachePath()).filePath(QString::fromLatin1(hash));
 }
 
 QImage ImageLoader::decode(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return {};
+    if (bytes.isEmpty()) return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -178,32 +178,28 @@ QImage ImageLoader::decode(const QByteArray& bytes) {
 
 QImage ImageLoader::readFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QImage image = decode(file.readAll());
     file.close();
     if (image.isNull()) // a damaged entry would fail every time: drop it and fetch again
-        QFile::remove(path);
+        DataFolder::remove(path);
     return image;
 }
 
 namespace {
 void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
-        out.commit();
+    DataFolder::writeFile(path, data);
 }
 } // namespace
 
-ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion completion, QObject* context) {
+ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion completion,
+                                 QObject* context) {
     const bool supported = ImageDownloader::isSupportedUrl(url);
     const QString key = supported ? cacheKey(url) : QString();
     if (supported) {
         if (const QImage* hit = m_memory.object(key)) {
             const QImage image = *hit;
-            if (completion)
-                completion(image, {});
+            if (completion) completion(image, {});
             return {};
         }
     }
@@ -222,8 +218,7 @@ ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion 
         postToMain(
             [this, id] {
                 auto it = m_waiters.find(id);
-                if (it == m_waiters.end())
-                    return;
+                if (it == m_waiters.end()) return;
                 const Completion done = it->second.completion;
                 const bool gone = !it->second.guard.alive();
                 dropWaiter(id);
@@ -249,20 +244,17 @@ ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion 
 }
 
 void ImageLoader::cancel(const ImageLoadToken& token) {
-    if (token.m_issuer == this)
-        dropWaiter(token.m_id);
+    if (token.m_issuer == this) dropWaiter(token.m_id);
 }
 
 void ImageLoader::dropWaiter(quint64 id) {
     auto it = m_waiters.find(id);
-    if (it == m_waiters.end())
-        return;
+    if (it == m_waiters.end()) return;
     const QString key = it->second.key;
     disconnect(it->second.contextWatch);
     m_waiters.erase(it);
     auto fetch = m_fetches.find(key);
-    if (fetch == m_fetches.end())
-        return;
+    if (fetch == m_fetches.end()) return;
     fetch->waiters.removeOne(id);
     if (fetch->waiters.isEmpty()) {
         const ImageLoadToken download = fetch->download;
@@ -298,13 +290,11 @@ void ImageLoader::fetchFromNetwork(const QString& key, quint64 serial) {
     const QString path = diskCacheFile(fetch->url);
     auto progress = [this, key, serial](qint64 received, qint64 expected) {
         Fetch* f = fetchFor(key, serial);
-        if (!f)
-            return;
+        if (!f) return;
         const QList<quint64> ids = f->waiters;
         for (quint64 id : ids) {
             auto it = m_waiters.find(id);
-            if (it == m_waiters.end() || !it->second.progress || !it->second.guard.alive())
-                continue;
+            if (it == m_waiters.end() || !it->second.progress || !it->second.guard.alive()) continue;
             const Progress report = it->second.progress;
             report(received, expected);
         }
@@ -328,8 +318,7 @@ void ImageLoader::fetchFromNetwork(const QString& key, quint64 serial) {
             },
             [this, key, serial](DecodeResult result) {
                 backgroundDone();
-                if (!result.image.isNull())
-                    remember(key, result.image);
+                if (!result.image.isNull()) remember(key, result.image);
                 finishFetch(key, serial, result.image, result.error);
             },
             this);
@@ -337,10 +326,10 @@ void ImageLoader::fetchFromNetwork(const QString& key, quint64 serial) {
     fetch->download = m_downloader->download(fetch->url, ImageDownloader::Priority::Normal, progress, done);
 }
 
-void ImageLoader::finishFetch(const QString& key, quint64 serial, const QImage& image, const ImageLoadError& error) {
+void ImageLoader::finishFetch(const QString& key, quint64 serial, const QImage& image,
+                              const ImageLoadError& error) {
     Fetch* fetch = fetchFor(key, serial);
-    if (!fetch)
-        return;
+    if (!fetch) return;
     const QList<quint64> ids = fetch->waiters;
     m_fetches.remove(key);
     for (quint64 id : ids) {
@@ -350,8 +339,7 @@ void ImageLoader::finishFetch(const QString& key, quint64 serial, const QImage& 
         Waiter waiter = std::move(it->second);
         m_waiters.erase(it);
         disconnect(waiter.contextWatch);
-        if (!waiter.guard.alive() || !waiter.completion)
-            continue;
+        if (!waiter.guard.alive() || !waiter.completion) continue;
         waiter.completion(image, error);
     }
 }
@@ -361,23 +349,21 @@ void ImageLoader::remember(const QString& key, const QImage& image) {
 }
 
 QImage ImageLoader::cachedImage(const QUrl& url) {
-    if (!ImageDownloader::isSupportedUrl(url))
-        return {};
+    if (!ImageDownloader::isSupportedUrl(url)) return {};
     const QString key = cacheKey(url);
-    if (const QImage* hit = m_memory.object(key))
-        return *hit;
+    if (const QImage* hit = m_memory.object(key)) return *hit;
     const QImage image = readFile(diskCacheFile(url));
-    if (!image.isNull())
-        remember(key, image);
+    if (!image.isNull()) remember(key, image);
     return image;
 }
 
-void ImageLoader::clearMemory() { m_memory.clear(); }
+void ImageLoader::clearMemory() {
+    m_memory.clear();
+}
 
 bool ImageLoader::clearDisk() {
     m_pool.waitForDone(); // no write may land in the folder after it is gone
-    QDir dir(diskCachePath());
-    return !dir.exists() || dir.removeRecursively();
+    return DataFolder::remove(diskCachePath());
 }
 
 qint64 ImageLoader::diskCacheSize() const {
@@ -390,10 +376,18 @@ qint64 ImageLoader::diskCacheSize() const {
     return total;
 }
 
-void ImageLoader::setMemoryLimit(qint64 bytes) { m_memory.setMaxCost(qMax<qint64>(0, bytes)); }
-qint64 ImageLoader::memoryLimit() const { return m_memory.maxCost(); }
-qint64 ImageLoader::memoryCost() const { return m_memory.totalCost(); }
+void ImageLoader::setMemoryLimit(qint64 bytes) {
+    m_memory.setMaxCost(qMax<qint64>(0, bytes));
+}
+qint64 ImageLoader::memoryLimit() const {
+    return m_memory.maxCost();
+}
+qint64 ImageLoader::memoryCost() const {
+    return m_memory.totalCost();
+}
 
-bool ImageLoader::isIdle() const { return m_fetches.isEmpty() && m_waiters.empty() && m_background == 0; }
+bool ImageLoader::isIdle() const {
+    return m_fetches.isEmpty() && m_waiters.empty() && m_background == 0;
+}
 
 } // namespace platform

@@ -1,8 +1,9 @@
 #include "PropertyList.h"
 
+#include "DataFolder.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -450,17 +451,7 @@ bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions) {
     bool ok = false;
     const QByteArray bytes = serialize(value, format, &ok);
-    if (!ok) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (permissions) f.setPermissions(permissions);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) return false;
-    if (permissions) QFile::setPermissions(path, permissions);
-    return true;
+    return ok && DataFolder::writeFile(path, bytes, permissions);
 }
 
 } // namespace platform::plist

@@ -39,8 +39,8 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 
-// Whole-file helpers. writeFile is atomic (temporary file, then rename) and
-// applies `permissions` when given.
+// Whole-file helpers. writeFile writes inside the data folder only (see
+// DataFolder), atomically, and applies `permissions` when given.
 std::optional<QVariant> readFile(const QString& path);
 bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions = {});

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,116 @@ public:
     virtual void imageForAssetUrl(const QUrl& url, ImageCompletion completion, QObject* context = nullptr) = 0;
 
     static bool isAssetUrl(const QUrl& url) { return url.scheme().toLower() == QLatin1String("assets-library"); }
+};
+
+// What a picker over the photo library (or the camera) can hand back.
+enum class MediaType { Image, Movie };
+
+// One item chosen in a single-picture picker. `editedImage` is the square crop
+// the user settled on when the picker allowed editing; otherwise it is null.
+// A movie carries no pictures, only its file.
+struct PickedMedia {
+    MediaType mediaType = MediaType::Image;
+    QImage originalImage;
+    QImage editedImage;
+    QUrl url;
+};
+
+class PhotoPicker;
+
+// A single-picture picker, as a screen uses it: set it up, present it over a
+// screen, and answer its callbacks. A picked item does not close the picker:
+// the owner dismisses it (or leaves it open, as for a movie it does not take).
+// A cancel closes it by itself, then tells the owner. On a source the device
+// does not have (the camera of a desktop) a presentation is answered as a
+// cancel.
+class ImagePickerController : public QObject {
+    Q_OBJECT
+public:
+    enum class SourceType { PhotoLibrary, Camera };
+    using PickHandler = std::function<void(ImagePickerController* picker, const PickedMedia& media)>;
+    using CancelHandler = std::function<void(ImagePickerController* picker)>;
+
+    explicit ImagePickerController(QObject* parent = nullptr);
+    ~ImagePickerController() override;
+
+    static bool isSourceTypeAvailable(SourceType source);
+    // Every kind the source offers: pictures and movies from the library,
+    // nothing from a source that is not there.
+    static QList<MediaType> availableMediaTypes(SourceType source);
+
+    SourceType sourceType() const { return m_source; }
+    void setSourceType(SourceType source) { m_source = source; }
+    bool allowsEditing() const { return m_allowsEditing; }
+    void setAllowsEditing(bool allows) { m_allowsEditing = allows; }
+    // Pictures only unless set.
+    QList<MediaType> mediaTypes() const { return m_mediaTypes; }
+    void setMediaTypes(const QList<MediaType>& types) { m_mediaTypes = types; }
+    void setPickHandler(PickHandler handler) { m_onPick = std::move(handler); }
+    void setCancelHandler(CancelHandler handler) { m_onCancel = std::move(handler); }
+
+    // Presenting a picker that is already up does nothing.
+    void present(QWidget* presenter);
+    void dismiss();
+    bool isPresented() const { return m_presented; }
+    QWidget* presenter() const;
+
+    // For the service behind it: the user's answer.
+    void finishPicking(const PickedMedia& media);
+    void cancel();
+
+signals:
+    void dismissed();
+
+private:
+    SourceType m_source = SourceType::PhotoLibrary;
+    bool m_allowsEditing = false;
+    QList<MediaType> m_mediaTypes{MediaType::Image};
+    PickHandler m_onPick;
+    CancelHandler m_onCancel;
+    bool m_presented = false;
+    QPointer<QObject> m_presenter;
+    std::shared_ptr<PhotoPicker> m_service; // the one that showed it, kept until it is closed
+};
+
+// One picture of a multi-select pick: a small square thumbnail and the whole
+// picture as the library holds it.
+struct PickedAsset {
+    QImage thumbnail;
+    QImage fullImage;
+    QUrl url;
+};
+
+struct MultiPickOptions {
+    int minimumCount = 1;
+    int maximumCount = 9;
+    bool showsNumberOfSelected = true;
+};
+
+// What a multi-select picker answers; the picker is closed by then.
+struct MultiPickResult {
+    bool cancelled = true;
+    QList<PickedAsset> assets; // in the order chosen, at most the maximum count
+};
+
+// The pickers over the photo library.
+class PhotoPicker {
+public:
+    using MultiCompletion = std::function<void(const MultiPickResult& result)>;
+
+    virtual ~PhotoPicker() = default;
+    virtual bool isSourceTypeAvailable(ImagePickerController::SourceType source) const = 0;
+    // Shows the picker; the answer goes to picker->finishPicking() or cancel().
+    virtual void open(ImagePickerController* picker, QWidget* presenter) = 0;
+    // Takes a picker off the screen (after the owner dismissed it).
+    virtual void close(ImagePickerController* picker) = 0;
+    // Several pictures, photos only, between the options' minimum and maximum.
+    virtual void pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
+                            QObject* context = nullptr) = 0;
+
+    // The square crop an editing picker offers first: the largest centred square.
+    static QImage squareCrop(const QImage& image);
+    static QImage thumbnail(const QImage& image, int side = 150);
 };
 
 class Pasteboard {
@@ -115,6 +227,31 @@ struct ShareResponse {
     QString message; // the service's own text; for logs, never shown
 };
 
+// Sign-in through a social platform. responseCode 200 means the account
+// authorised the application; anything else, that it did not.
+struct SocialAuthResponse {
+    int responseCode = 0;
+    QString message; // for logs, never shown
+};
+
+// The platform's profile of the authorised account. The fields of `data`:
+// WeChat: `openid`, `screen_name`, `gender` (0 male, 1 female), and
+// `profile_image_url`, whose last path segment is the picture size; Sina
+// Weibo: `uid`, `screen_name`, `gender` (1 male, 0 female), and
+// `profile_image_url`.
+struct SocialProfileResponse {
+    int responseCode = 0;
+    QVariantMap data;
+};
+
+// What the service keeps of an authorised account.
+struct SocialAccount {
+    QString userName;
+    QString openId;
+    QString unionId; // WeChat only
+    QString accessToken;
+};
+
 // The social-sharing service (messaging app chat and timeline, microblog).
 class SocialService {
 public:
@@ -147,6 +284,19 @@ public:
     // default text and picture, over `presenter`; the user finishes the post there.
     virtual void openSinaWeiboEditor(QWidget* presenter) = 0;
 
+    // Sign-in, by platform name: kWeChatSession or kSinaWeibo. The platform's
+    // authorisation is shown over `presenter` (within it when `inView`).
+    static const QString kWeChatSession;
+    static const QString kSinaWeibo;
+    using AuthCompletion = std::function<void(const SocialAuthResponse& response)>;
+    using ProfileCompletion = std::function<void(const SocialProfileResponse& response)>;
+    virtual void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
+                           QObject* context = nullptr) = 0;
+    // The profile of the account last authorised on the platform.
+    virtual void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) = 0;
+    // The stored account of the platform; empty when none was authorised.
+    virtual SocialAccount account(const QString& platform) const = 0;
+
 private:
     ShareDefaults m_shareDefaults;
 };
@@ -162,6 +312,8 @@ public:
     static Sound& sound();
     static StatisticsService& statistics();
     static SocialService& social();
+    static PhotoPicker& photoPicker();
+    static std::shared_ptr<PhotoPicker> photoPickerShared();
 
     static void setPhotoLibrary(std::shared_ptr<PhotoLibrary> service);
     static void setPasteboard(std::shared_ptr<Pasteboard> service);
@@ -170,6 +322,7 @@ public:
     static void setSound(std::shared_ptr<Sound> service);
     static void setStatistics(std::shared_ptr<StatisticsService> service);
     static void setSocial(std::shared_ptr<SocialService> service);
+    static void setPhotoPicker(std::shared_ptr<PhotoPicker> service);
     // All back to the desktop implementations.
     static void reset();
 };

@@ -1,6 +1,7 @@
 #include "UserDefaults.h"
 
 #include "Configuration.h"
+#include "DataFolder.h"
 #include "PropertyList.h"
 
 #include <QDir>
@@ -19,13 +20,11 @@ QString UserDefaults::path() const {
 
 void UserDefaults::ensureLoaded() const {
     const QString p = path();
-    if (m_loaded && m_loadedPath == p)
-        return;
+    if (m_loaded && m_loadedPath == p) return;
     m_loaded = true;
     m_loadedPath = p;
     m_values.clear();
-    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap)
-        m_values = v->toMap();
+    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap) m_values = v->toMap();
 }
 
 QVariant UserDefaults::value(const QString& key) const {
@@ -60,14 +59,13 @@ bool UserDefaults::synchronize() {
     ensureLoaded();
     const QString lib = Configuration::instance().libraryPath();
     const QString dir = QDir(lib).filePath("Preferences");
-    if (!QDir().mkpath(dir))
-        return false;
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QFile::setPermissions(lib, owner);
-    QFile::setPermissions(dir, owner);
+    if (!DataFolder::makeFolder(lib, owner) || !DataFolder::makeFolder(dir, owner)) return false;
     return plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void UserDefaults::reload() { m_loaded = false; }
+void UserDefaults::reload() {
+    m_loaded = false;
+}
 
 } // namespace platform

@@ -39,8 +39,7 @@ using Failed = std::function<void(const HTTPError& error)>;
 // must not reach a log. Failed requests are logged by the client.
 void send(Method method, const QString& url, const QVariantMap& parameters, const char* name, Replied replied,
           Failed failed) {
-    auto ok = [name, replied](const HTTPOperationPtr& op, const QVariant&) {
-        const ReplyEnvelope reply = ReplyEnvelope::of(*op);
+    auto ok = [name, replied](const ReplyEnvelope& reply) {
         qCDebug(lcConnection) << name << "code" << reply.code();
         replied(reply);
     };

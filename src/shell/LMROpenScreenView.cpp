@@ -8,6 +8,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "platform/DataFolder.h"
 #include "platform/Geometry.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImageView.h"
@@ -18,7 +19,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcOpenScreen, "lumora.openscreen")
 
@@ -32,9 +32,8 @@ void storeNextPicture(const LMROpenScreenModelPtr& record, const QByteArray& dat
     }
     const QString path = LMROpenScreenView::pictureFilePath();
     if (path.isEmpty()) return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcOpenScreen) << "could not write the start picture:" << file.errorString();
+    if (!platform::DataFolder::writeFile(path, data)) {
+        qCWarning(lcOpenScreen) << "could not write the start picture";
         return;
     }
     CacheManager::saveObjectValue(platform::recordVariant(record), QLatin1String(LMRConstant::KeyOpenScreen));
@@ -137,29 +136,26 @@ void LMROpenScreenView::loadInfo() {
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
-    HTTPManager::manager()->GET(
-        LMRConstant::URLStartupOpenScreen(), {}, [](const HTTPOperationPtr& op, const QVariant&) {
-            const ReplyEnvelope reply = ReplyEnvelope::of(*op);
-            if (!reply.isSuccess()) return;
-            const QVariantMap data = reply.data().toMap();
-            const QVariant image = data.value(QStringLiteral("image"));
-            if (Function::empty(image)) {
-                CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
-                return;
-            }
-            auto next = std::make_shared<LMROpenScreenModel>(data);
-            const auto stored =
-                CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
-            if (stored && stored->image == next->image) return;
-            platform::ImageLoader::shared().downloader().download(
-                QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
-                [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
-                    if (error) {
-                        qCInfo(lcOpenScreen)
-                            << "the next start picture could not be fetched:" << error.message;
-                        return;
-                    }
-                    storeNextPicture(next, bytes);
-                });
-        });
+    HTTPManager::manager()->GET(LMRConstant::URLStartupOpenScreen(), {}, [](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return;
+        const QVariantMap data = reply.data().toMap();
+        const QVariant image = data.value(QStringLiteral("image"));
+        if (Function::empty(image)) {
+            CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
+            return;
+        }
+        auto next = std::make_shared<LMROpenScreenModel>(data);
+        const auto stored =
+            CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+        if (stored && stored->image == next->image) return;
+        platform::ImageLoader::shared().downloader().download(
+            QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
+            [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
+                if (error) {
+                    qCInfo(lcOpenScreen) << "the next start picture could not be fetched:" << error.message;
+                    return;
+                }
+                storeNextPicture(next, bytes);
+            });
+    });
 }

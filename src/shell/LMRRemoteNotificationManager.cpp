@@ -100,12 +100,11 @@ HTTPOperationPtr LMRRemoteNotificationManager::registerDeviceToken(const QString
                              {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
     const QString version = runningVersion();
     return client->POST(LMRConstant::URLUserRegisterToken(), Function::commonParameters(fields),
-                 [version](const HTTPOperationPtr& op, const QVariant&) {
-                     const ReplyEnvelope reply = ReplyEnvelope::of(*op);
-                     qCDebug(lcPush) << "token upload code" << reply.code();
-                     if (reply.isSuccess())
-                         CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
-                 });
+                        [version](const ReplyEnvelope& reply) {
+                            qCDebug(lcPush) << "token upload code" << reply.code();
+                            if (reply.isSuccess())
+                                CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
+                        });
 }
 
 HTTPOperationPtr LMRRemoteNotificationManager::reregisterDeviceToken() {

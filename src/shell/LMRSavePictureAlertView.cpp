@@ -111,8 +111,18 @@ QString LMRSavePictureAlertView::progressText(qint64 received, qint64 expected) 
 
 void LMRSavePictureAlertView::sdTap() {
     if (m_closing) return;
-    platform::Services::photoLibrary().saveImage(m_sdImage);
-    new LMRTipView(kSaved, LMRTipTypeSuccess, ownerView());
+    // The tip waits for the library's answer and goes to the screen, which
+    // outlives the chooser; a picture that has not loaded is never saved.
+    QPointer<QWidget> owner(ownerView());
+    const auto tell = [owner](bool saved) {
+        if (owner)
+            new LMRTipView(saved ? kSaved : kFailed, saved ? LMRTipTypeSuccess : LMRTipTypeFailure, owner);
+    };
+    if (m_sdImage.isNull())
+        tell(false);
+    else
+        platform::Services::photoLibrary().saveImage(
+            m_sdImage, [tell](const platform::PhotoSaveResult& result) { tell(result.ok); }, owner);
     cancelTap();
     handleSelectedImage(1);
 }
@@ -133,8 +143,15 @@ void LMRSavePictureAlertView::hdTap() {
         },
         [loading](const QByteArray& data, const platform::ImageLoadError& error) {
             const QImage image = error ? QImage() : platform::ImageLoader::decode(data);
-            if (!image.isNull()) platform::Services::photoLibrary().saveImage(image);
-            if (loading) loading->hide(image.isNull() ? kFailed : kSaved);
+            if (image.isNull()) {
+                if (loading) loading->hide(kFailed);
+                return;
+            }
+            platform::Services::photoLibrary().saveImage(image,
+                                                         [loading](const platform::PhotoSaveResult& result) {
+                                                             if (loading)
+                                                                 loading->hide(result.ok ? kSaved : kFailed);
+                                                         });
         });
     handleSelectedImage(2);
 }

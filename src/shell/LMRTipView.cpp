@@ -48,10 +48,8 @@ void LMRTipView::showTip() {
             platform::setScale(this, 1);
             platform::setAlpha(this, 1);
         },
-        [this](bool finished) {
-            // Not when the pop-in was cut short.
-            if (finished) hideTip();
-        },
+        // Also when the pop-in was cut short: the tip always leaves.
+        [this](bool) { hideTip(); },
         this);
 }
 

@@ -29,8 +29,7 @@ QVariantMap ListPaging::pagingKeys(const QVariant& lastId, qint64 lastTime) {
     return {{QStringLiteral("lastId"), lastId}, {QStringLiteral("lastTime"), qlonglong(lastTime)}};
 }
 
-std::optional<QVariantList> ListPaging::dataArray(const QByteArray& body) {
-    const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
     if (!reply.isJson()) return std::nullopt;
     const QVariant data = reply.data();
     if (Function::empty(data)) return QVariantList{};
@@ -63,10 +62,9 @@ HTTPOperationPtr ListPaging::load(bool first, const Request& request, QObject* c
     auto client = HTTPManager::manager(context);
     if (request.rawReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     if (request.timeout > 0) client->setTimeoutInterval(request.timeout);
-    auto success = [this, first, current, failed, onPage, read = request.read](const HTTPOperationPtr& op,
-                                                                               const QVariant&) {
+    auto success = [this, first, current, failed, onPage, read = request.read](const ReplyEnvelope& reply) {
         if (!current()) return;
-        const std::optional<QVariantList> items = read(op->responseData());
+        const std::optional<QVariantList> items = read(reply);
         if (!items) return failed();
         m_status = Idle;
         if (items->isEmpty())

@@ -56,11 +56,11 @@ public:
 
     // Reads a reply body into the items of a page; no value means the reply
     // takes the failure path.
-    using PayloadReader = std::function<std::optional<QVariantList>(const QByteArray& body)>;
+    using PayloadReader = std::function<std::optional<QVariantList>(const ReplyEnvelope& reply)>;
     // The envelope's `data`: the body must be a JSON object (its `code` is not
     // looked at); an empty `data` is an empty page, an array its items, and
     // anything else a failure.
-    static std::optional<QVariantList> dataArray(const QByteArray& body);
+    static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply);
 
     struct Request {
         QString url;

@@ -19,8 +19,8 @@ inline const QString kAgent = QStringLiteral("Mozilla/5.0 (Test) LumoraTest/1.0"
 struct Outcome {
     int successes = 0;
     int failures = 0;
-    HTTPOperationPtr op;
-    QVariant object;
+    HTTPOperationPtr op; // set on failure
+    ReplyEnvelope reply; // what success received
     HTTPError error;
     int total() const { return successes + failures; }
     bool wait(int ms = 5000) const {
@@ -30,10 +30,9 @@ struct Outcome {
 using OutcomePtr = std::shared_ptr<Outcome>;
 
 inline HTTPRequestClient::Success onSuccess(const OutcomePtr& out) {
-    return [out](const HTTPOperationPtr& op, const QVariant& object) {
+    return [out](const ReplyEnvelope& reply) {
         ++out->successes;
-        out->op = op;
-        out->object = object;
+        out->reply = reply;
     };
 }
 inline HTTPRequestClient::Failure onFailure(const OutcomePtr& out) {

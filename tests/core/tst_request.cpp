@@ -223,10 +223,12 @@ private slots:
         w->flush();
         QCOMPARE(out->total(), 1);
         QCOMPARE(out->successes == 1, callbackSuccess);
-        const ReplyEnvelope env = ReplyEnvelope::of(*out->op);
+        // On failure the body is still there for whoever wants its message.
+        const ReplyEnvelope env =
+            callbackSuccess ? out->reply : ReplyEnvelope::parse(out->op->responseData());
         QCOMPARE(env.isSuccess(), envelopeSuccess);
         QCOMPARE(env.msg(), msg);
-        QCOMPARE(out->op->responseString(), QString::fromUtf8(reply.body));
+        QCOMPARE(env.body(), reply.body);
     }
 
     void transportFailureCallsFailureOnce() {
@@ -300,8 +302,7 @@ private slots:
 
     void missingFailureCallbackIsAllowed() {
         w->api.on("GET", "/err", FakeReply::json(QByteArray("{}"), 404));
-        auto op =
-            HTTPManager::manager()->GET(w->url("/err"), {}, [](const HTTPOperationPtr&, const QVariant&) {});
+        auto op = HTTPManager::manager()->GET(w->url("/err"), {}, [](const ReplyEnvelope&) {});
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         QCOMPARE(op->statusCode(), 404);
         QCOMPARE(op->error().kind, HTTPError::Status);
@@ -329,7 +330,7 @@ private slots:
         w->flush();
         QCOMPARE(out->successes, 1);
         QCOMPARE(out->failures, 0);
-        QCOMPARE(ReplyEnvelope::of(*out->op).msg(), QString("liked")); // the write's reply, not the token's
+        QCOMPARE(out->reply.msg(), QString("liked")); // the write's reply, not the token's
         const auto sent = w->api.requests();
         QCOMPARE(sent[0].path, QString("/user/atk"));
         QCOMPARE(sent[0].method, QString("POST"));

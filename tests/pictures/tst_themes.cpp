@@ -183,6 +183,13 @@ private slots:
         QCOMPARE(cached.at(2)->name, QString("本子"));
         until([&] { return !first->coverImage()->image().isNull(); });
         testsupport::saveScreenshot(window, "themes-grid");
+
+        // Rounded card corners: the corner pixel shows the grid behind the card.
+        const QImage shot = window->grab().toImage();
+        const QPoint corner = first->mapTo(window, QPoint(0, 0));
+        const QRgb behind = shot.pixel(corner - QPoint(1, 0));
+        QCOMPARE(shot.pixel(corner), behind);
+        QVERIFY(shot.pixel(corner + QPoint(first->width() / 2, 0)) != behind);
     }
 
     void aReplyThatIsNotASuccessKeepsTheCachedThemes_data() {

@@ -66,7 +66,7 @@ struct World {
         api.on("GET", "/flush", testsupport::FakeReply::json(QByteArray(R"({"code":1})")));
         auto done = std::make_shared<bool>(false);
         HTTPManager::manager()->GET(
-            api.baseUrl() + "/flush", {}, [done](const HTTPOperationPtr&, const QVariant&) { *done = true; },
+            api.baseUrl() + "/flush", {}, [done](const ReplyEnvelope&) { *done = true; },
             [done](const HTTPOperationPtr&, const HTTPError&) { *done = true; });
         return QTest::qWaitFor([done] { return *done; });
     }

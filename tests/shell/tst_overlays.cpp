@@ -204,6 +204,16 @@ private slots:
         QVERIFY(gone(tip));
     }
 
+    void tipWhosePopInWasCutShortStillLeaves() {
+        QPointer<LMRTipView> tip = new LMRTipView(QStringLiteral("保存成功"), LMRTipTypeSuccess, window);
+        nextTurn();
+        advance(100);
+        ViewAnimation::removeAnimations(tip);
+        QVERIFY(drawnPlainly(tip));
+        advance(1400 + 400 + 16);
+        QVERIFY(gone(tip));
+    }
+
     void overlaysThatGoAwayEarlyLeaveNothingBehind() {
         QPointer<LMRTipView> tip = new LMRTipView(QStringLiteral("x"), 1, window);
         QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();

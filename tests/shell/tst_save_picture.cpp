@@ -121,8 +121,9 @@ private slots:
         QTest::mouseClick(chooser->sdBtn(), Qt::LeftButton);
 
         QCOMPARE(services->photoLibrary->saveRequests, QList<QImage>({picture}));
+        QVERIFY(shown<LMRTipView>().isEmpty()); // only once the library has answered
+        QTRY_COMPARE(shown<LMRTipView>().size(), 1);
         const auto tips = shown<LMRTipView>();
-        QCOMPARE(tips.size(), 1);
         QCOMPARE(tips.first()->content(), kSaved);
         QCOMPARE(tips.first()->type(), int(LMRTipTypeSuccess));
         QCOMPARE(storedChoice().toInt(), 1);
@@ -141,6 +142,29 @@ private slots:
         auto next = open();
         QVERIFY(!next->sdSelected()->isHidden());
         QVERIFY(next->hdSelected()->isHidden());
+    }
+
+    void sdTellsAFailureAsAFailure_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("writes");
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QTest::newRow("picture not loaded") << QImage() << false << 0;
+        QTest::newRow("library refuses") << picture << true << 1;
+    }
+    void sdTellsAFailureAsAFailure() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, refused);
+        QFETCH(int, writes);
+        services->photoLibrary->failSaves = refused;
+        auto chooser = open(picture);
+        QTest::mouseClick(chooser->sdBtn(), Qt::LeftButton);
+        QTRY_COMPARE(shown<LMRTipView>().size(), 1);
+        QCOMPARE(shown<LMRTipView>().first()->content(), kFailed);
+        QCOMPARE(shown<LMRTipView>().first()->type(), int(LMRTipTypeFailure));
+        QCOMPARE(services->photoLibrary->saveRequests.size(), writes);
+        QVERIFY(services->photoLibrary->saved.isEmpty());
     }
 
     void hdDownloadsTheFullPictureThenSavesIt() {
@@ -175,13 +199,20 @@ private slots:
         QVERIFY(!loading);
     }
 
-    void aFailedHdDownloadSavesNothing_data() {
+    void aFailedHdSaveShowsTheFailure_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("404") << FakeReply::raw("missing", "text/plain", 404);
-        QTest::newRow("not a picture") << FakeReply::raw("<html>", "text/html");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("404") << FakeReply::raw("missing", "text/plain", 404) << false << 0;
+        QTest::newRow("not a picture") << FakeReply::raw("<html>", "text/html") << false << 0;
+        QTest::newRow("library refuses")
+            << FakeReply::raw(pictures::jpeg(Qt::blue, 60, 40, true), "image/jpeg") << true << 1;
     }
-    void aFailedHdDownloadSavesNothing() {
+    void aFailedHdSaveShowsTheFailure() {
         QFETCH(FakeReply, reply);
+        QFETCH(bool, refused);
+        QFETCH(int, writes);
+        services->photoLibrary->failSaves = refused;
         UserDefaultsManager::saveValue(1, LMRConstant::KeySavePictureType);
         api->on("GET", "/img/gone.jpg", reply);
         auto chooser = open(QImage(), api->baseUrl() + "/img/gone.jpg");
@@ -189,7 +220,8 @@ private slots:
         QPointer<LMRCommonLoadingView> loading = shown<LMRCommonLoadingView>().value(0);
         QVERIFY(loading);
         QTRY_COMPARE(loading->tipLabel()->text(), kFailed);
-        QVERIFY(services->photoLibrary->saveRequests.isEmpty());
+        QCOMPARE(services->photoLibrary->saveRequests.size(), writes);
+        QVERIFY(services->photoLibrary->saved.isEmpty());
         QCOMPARE(storedChoice().toInt(), 2);
     }
 

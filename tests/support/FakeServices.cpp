@@ -76,6 +76,100 @@ void FakeSocialService::openSinaWeiboEditor(QWidget* presenter) {
         onCall(QStringLiteral("openSinaWeiboEditor"));
 }
 
+void FakePhotoPicker::open(platform::ImagePickerController* picker, QWidget* presenter) {
+    presentations.append({picker->sourceType(), picker->allowsEditing(), picker->mediaTypes(), presenter});
+    m_open = picker;
+    if (!isSourceTypeAvailable(picker->sourceType())) {
+        platform::postToMain([p = m_open] {
+            if (p)
+                p->cancel();
+        });
+        return;
+    }
+    answerNextLater();
+}
+
+void FakePhotoPicker::close(platform::ImagePickerController* picker) {
+    ++closes;
+    if (m_open == picker)
+        m_open = nullptr;
+}
+
+void FakePhotoPicker::answer(const Answer& a) {
+    QPointer<platform::ImagePickerController> picker = m_open;
+    if (!picker)
+        return;
+    if (a.cancel) {
+        picker->cancel();
+        return;
+    }
+    picker->finishPicking(a.media);
+    if (picker && picker->isPresented())
+        answerNextLater();
+}
+
+void FakePhotoPicker::answerNextLater() {
+    if (answers.isEmpty())
+        return;
+    const Answer next = answers.takeFirst();
+    platform::postToMain(
+        [this, next, picker = m_open] {
+            if (picker && picker == m_open)
+                answer(next);
+        },
+        m_open);
+}
+
+void FakePhotoPicker::pickImages(const platform::MultiPickOptions& options, QWidget* presenter,
+                                 MultiCompletion completion, QObject* context) {
+    multiRequests.append(options);
+    multiPresenters.append(presenter);
+    platform::MultiPickResult result;
+    if (!cancelMulti) {
+        result.cancelled = false;
+        for (const QImage& image : std::as_const(multiPictures)) {
+            if (result.assets.size() >= options.maximumCount)
+                break;
+            result.assets.append({thumbnail(image), image, QUrl()});
+        }
+    }
+    platform::postToMain(
+        [completion = std::move(completion), result] {
+            if (completion)
+                completion(result);
+        },
+        context);
+}
+
+void FakeSocialService::authorize(const QString& platform, QWidget* presenter, bool inView,
+                                  AuthCompletion completion, QObject* context) {
+    authorizations.append({platform, presenter, inView});
+    if (onCall)
+        onCall(QStringLiteral("authorize"));
+    const platform::SocialAuthResponse response{authResponseCode, QString()};
+    platform::postToMain(
+        [completion = std::move(completion), response] {
+            if (completion)
+                completion(response);
+        },
+        context);
+}
+
+void FakeSocialService::requestProfile(const QString& platform, ProfileCompletion completion, QObject* context) {
+    profileRequests.append(platform);
+    if (onCall)
+        onCall(QStringLiteral("requestProfile"));
+    platform::SocialProfileResponse response;
+    if (profiles.contains(platform))
+        response = {200, profiles.value(platform)};
+    platform::postToMain(
+        [completion = std::move(completion), response] {
+            if (completion)
+                completion(response);
+        },
+        context);
+}
+
 FakeServices::FakeServices() {
     platform::Services::setPhotoLibrary(photoLibrary);
     platform::Services::setPasteboard(pasteboard);
@@ -84,6 +178,7 @@ FakeServices::FakeServices() {
     platform::Services::setSound(sound);
     platform::Services::setStatistics(statistics);
     platform::Services::setSocial(social);
+    platform::Services::setPhotoPicker(photoPicker);
 }
 
 FakeServices::~FakeServices() { platform::Services::reset(); }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QVariantMap>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -92,6 +94,65 @@ public:
     }
 };
 
+// Answers pickers from a queue of answers (a picked item or a cancel), one at a
+// time on the next turn of the event loop, for as long as a picker stays open
+// and answers are left; with none left, a picker waits for answer()/cancel().
+class FakePhotoPicker : public platform::PhotoPicker {
+public:
+    struct Answer {
+        bool cancel = false;
+        platform::PickedMedia media;
+    };
+    static Answer picture(const QImage& image, bool edited = false) {
+        Answer a;
+        a.media.originalImage = image;
+        if (edited)
+            a.media.editedImage = squareCrop(image);
+        return a;
+    }
+    static Answer movie() {
+        Answer a;
+        a.media.mediaType = platform::MediaType::Movie;
+        a.media.url = QUrl(QStringLiteral("file:///fake/movie.mov"));
+        return a;
+    }
+    static Answer cancelled() { return Answer{true, {}}; }
+
+    // One presentation as the service saw it.
+    struct Presentation {
+        platform::ImagePickerController::SourceType source;
+        bool allowsEditing;
+        QList<platform::MediaType> mediaTypes;
+        QWidget* presenter;
+    };
+    QList<Presentation> presentations;
+    QList<Answer> answers;
+    int closes = 0;
+    bool cameraAvailable = false;
+
+    // Multi-select: every request, and the answer given to it.
+    QList<platform::MultiPickOptions> multiRequests;
+    QList<QWidget*> multiPresenters;
+    bool cancelMulti = false;
+    QList<QImage> multiPictures; // handed back up to the request's maximum
+
+    QPointer<platform::ImagePickerController> open() const { return m_open; }
+    // Answers the open picker now.
+    void answer(const Answer& a);
+
+    bool isSourceTypeAvailable(platform::ImagePickerController::SourceType source) const override {
+        return source == platform::ImagePickerController::SourceType::PhotoLibrary || cameraAvailable;
+    }
+    void open(platform::ImagePickerController* picker, QWidget* presenter) override;
+    void close(platform::ImagePickerController* picker) override;
+    void pickImages(const platform::MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
+                    QObject* context = nullptr) override;
+
+private:
+    void answerNextLater();
+    QPointer<platform::ImagePickerController> m_open;
+};
+
 class FakeSocialService : public platform::SocialService {
 public:
     // One share as the service received it: the post (or, for the microblog
@@ -122,6 +183,24 @@ public:
     }
     bool isWeChatInstalled() const override { return weChatInstalled; }
 
+    // Sign-in: each authorisation asked for, by platform name, with its
+    // presenter; the answers given; and the profiles asked for.
+    struct Authorization {
+        QString platform;
+        QWidget* presenter;
+        bool inView;
+    };
+    QList<Authorization> authorizations;
+    QStringList profileRequests;
+    int authResponseCode = 200;
+    QHash<QString, QVariantMap> profiles; // by platform; a platform without one answers code 0
+    QHash<QString, platform::SocialAccount> accounts;
+
+    void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
+                   QObject* context = nullptr) override;
+    void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) override;
+    platform::SocialAccount account(const QString& platform) const override { return accounts.value(platform); }
+
     QList<QUrl> openedUrls;
     bool takesUrls = true;
     bool handleOpenURL(const QUrl& url) override {
@@ -143,6 +222,7 @@ public:
     std::shared_ptr<FakeSound> sound = std::make_shared<FakeSound>();
     std::shared_ptr<FakeStatisticsService> statistics = std::make_shared<FakeStatisticsService>();
     std::shared_ptr<FakeSocialService> social = std::make_shared<FakeSocialService>();
+    std::shared_ptr<FakePhotoPicker> photoPicker = std::make_shared<FakePhotoPicker>();
 };
 
 } // namespace testsupport

@@ -1,0 +1,387 @@
+#include "platform/DesktopServices.h"
+#include "platform/MainThread.h"
+#include "support/FakeServices.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+using Source = ImagePickerController::SourceType;
+
+namespace {
+
+QImage picture(int w, int h, const QColor& color = Qt::darkCyan) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// What an owner saw of its picker.
+struct Owner {
+    QList<PickedMedia> picks;
+    int cancels = 0;
+    bool takeMovies = false;
+
+    void attach(ImagePickerController& picker) {
+        picker.setPickHandler([this](ImagePickerController* p, const PickedMedia& media) {
+            picks << media;
+            if (media.mediaType == MediaType::Image || takeMovies) p->dismiss();
+        });
+        picker.setCancelHandler([this](ImagePickerController*) { ++cancels; });
+    }
+};
+
+class SignInEnv {
+public:
+    explicit SignInEnv(const QByteArray& value) : m_old(qgetenv("LUMORA_SOCIAL_SIGNIN")) {
+        if (value.isNull())
+            qunsetenv("LUMORA_SOCIAL_SIGNIN");
+        else
+            qputenv("LUMORA_SOCIAL_SIGNIN", value);
+    }
+    ~SignInEnv() {
+        if (m_old.isNull())
+            qunsetenv("LUMORA_SOCIAL_SIGNIN");
+        else
+            qputenv("LUMORA_SOCIAL_SIGNIN", m_old);
+    }
+
+private:
+    QByteArray m_old;
+};
+
+} // namespace
+
+class PickerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> screen;
+
+private slots:
+    void init() {
+        screen = std::make_unique<QWidget>();
+        screen->resize(375, 667);
+        screen->show();
+    }
+    void cleanup() {
+        screen.reset();
+        Services::reset();
+    }
+
+    // A movie leaves the picker open; the picture after it is taken, cropped
+    // square when editing was asked for, and the owner's dismissal closes it.
+    void aPickedItemWaitsForTheOwnerToDismissThePicker_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("editing on") << true;
+        QTest::newRow("editing off") << false;
+    }
+    void aPickedItemWaitsForTheOwnerToDismissThePicker() {
+        QFETCH(bool, editing);
+        testsupport::FakeServices fakes;
+        fakes.photoPicker->answers = {testsupport::FakePhotoPicker::movie(),
+                                      testsupport::FakePhotoPicker::picture(picture(90, 60), editing)};
+        ImagePickerController picker;
+        picker.setAllowsEditing(editing);
+        picker.setMediaTypes(ImagePickerController::availableMediaTypes(Source::PhotoLibrary));
+        Owner owner;
+        owner.attach(picker);
+        picker.present(screen.get());
+        QVERIFY(picker.isPresented());
+        QCOMPARE(picker.presenter(), screen.get());
+        QTRY_COMPARE(owner.picks.size(), 2);
+        QCOMPARE(owner.picks[0].mediaType, MediaType::Movie);
+        QCOMPARE(owner.picks[1].mediaType, MediaType::Image);
+        QCOMPARE(owner.picks[1].originalImage.size(), QSize(90, 60));
+        QCOMPARE(owner.picks[1].editedImage.size(), editing ? QSize(60, 60) : QSize(0, 0));
+        QVERIFY(!picker.isPresented());
+        QCOMPARE(fakes.photoPicker->presentations.size(), 1);
+        const auto& shown = fakes.photoPicker->presentations.first();
+        QCOMPARE(shown.allowsEditing, editing);
+        QCOMPARE(shown.mediaTypes, (QList<MediaType>{MediaType::Image, MediaType::Movie}));
+        QCOMPARE(shown.presenter, screen.get());
+        QCOMPARE(fakes.photoPicker->closes, 1);
+        QCOMPARE(owner.cancels, 0);
+    }
+
+    void aCancelClosesThePickerAndTellsTheOwner() {
+        testsupport::FakeServices fakes;
+        fakes.photoPicker->answers = {testsupport::FakePhotoPicker::cancelled()};
+        ImagePickerController picker;
+        Owner owner;
+        owner.attach(picker);
+        QSignalSpy dismissed(&picker, &ImagePickerController::dismissed);
+        picker.present(screen.get());
+        QTRY_COMPARE(owner.cancels, 1);
+        QVERIFY(!picker.isPresented());
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(owner.picks.isEmpty());
+        // A picker can be shown again.
+        picker.present(screen.get());
+        QVERIFY(picker.isPresented());
+        fakes.photoPicker->answer(testsupport::FakePhotoPicker::picture(picture(10, 10)));
+        QCOMPARE(owner.picks.size(), 1);
+    }
+
+    void anOwnerMayDeleteItsPickerInsideTheAnswer() {
+        testsupport::FakeServices fakes;
+        fakes.photoPicker->answers = {testsupport::FakePhotoPicker::picture(picture(10, 10)),
+                                      testsupport::FakePhotoPicker::picture(picture(20, 20))};
+        QPointer<ImagePickerController> picker = new ImagePickerController;
+        int picks = 0;
+        picker->setPickHandler([&](ImagePickerController* p, const PickedMedia&) {
+            ++picks;
+            delete p;
+        });
+        picker->present(screen.get());
+        QTRY_VERIFY(!picker);
+        bool turned = false;
+        postToMain([&] { turned = true; });
+        QTRY_VERIFY(turned);
+        QCOMPARE(picks, 1);
+        QCOMPARE(fakes.photoPicker->closes, 1); // closed as it went
+    }
+
+    void theDesktopHasNoCamera() {
+        QVERIFY(ImagePickerController::isSourceTypeAvailable(Source::PhotoLibrary));
+        QVERIFY(!ImagePickerController::isSourceTypeAvailable(Source::Camera));
+        QVERIFY(ImagePickerController::availableMediaTypes(Source::Camera).isEmpty());
+        ImagePickerController picker;
+        picker.setSourceType(Source::Camera);
+        Owner owner;
+        owner.attach(picker);
+        picker.present(screen.get());
+        QTRY_COMPARE(owner.cancels, 1);
+        QVERIFY(!picker.isPresented());
+        QVERIFY(owner.picks.isEmpty());
+    }
+
+    void theDesktopPicksFromAFileChooserOverThePicturesFolder() {
+        QTemporaryDir folder;
+        const QString photo = QDir(folder.path()).filePath("photo.png");
+        QVERIFY(picture(90, 60).save(photo));
+        const QString movie = QDir(folder.path()).filePath("clip.mov");
+        const QString broken = QDir(folder.path()).filePath("broken.png");
+        for (const QString& path : {movie, broken}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        auto desktop = std::make_shared<DesktopPhotoPicker>(folder.path());
+        Services::setPhotoPicker(desktop);
+
+        ImagePickerController picker;
+        picker.setAllowsEditing(true);
+        picker.setMediaTypes({MediaType::Image, MediaType::Movie});
+        Owner owner;
+        owner.attach(picker);
+        picker.present(screen.get());
+        QPointer<QFileDialog> chooser = desktop->dialogFor(&picker);
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+
+        const auto choose = [&](const QString& path) {
+            chooser->selectFile(path);
+            static_cast<QDialog*>(chooser)->accept(); // as the open button does
+        };
+        choose(broken); // not a picture: nothing picked, the chooser comes back
+        QVERIFY(owner.picks.isEmpty());
+        QVERIFY(chooser->isVisible());
+        choose(movie); // the owner does not take movies: the chooser stays
+        QCOMPARE(owner.picks.size(), 1);
+        QCOMPARE(owner.picks[0].mediaType, MediaType::Movie);
+        QCOMPARE(owner.picks[0].url, QUrl::fromLocalFile(movie));
+        QVERIFY(chooser->isVisible());
+        choose(photo);
+        QCOMPARE(owner.picks.size(), 2);
+        QCOMPARE(owner.picks[1].originalImage.size(), QSize(90, 60));
+        QCOMPARE(owner.picks[1].editedImage.size(), QSize(60, 60));
+        QVERIFY(!picker.isPresented());
+        QTRY_VERIFY(!chooser); // closed and gone
+
+        picker.present(screen.get());
+        chooser = desktop->dialogFor(&picker);
+        QVERIFY(chooser);
+        chooser->reject();
+        QCOMPARE(owner.cancels, 1);
+        QVERIFY(!picker.isPresented());
+    }
+
+    void theDesktopMultiPickKeepsPicturesUpToTheMaximum_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("within the maximum")
+            << QStringList{"a.png", "b.png"} << 9 << false << QList<int>{300, 40};
+        QTest::newRow("beyond it: the first ones")
+            << QStringList{"b.png", "a.png", "c.png"} << 2 << false << QList<int>{40, 300};
+        QTest::newRow("files that are no pictures are skipped")
+            << QStringList{"bad.png", "c.png"} << 9 << false << QList<int>{50};
+        QTest::newRow("no picture at all is a cancel") << QStringList{"bad.png"} << 9 << true << QList<int>{};
+    }
+    void theDesktopMultiPickKeepsPicturesUpToTheMaximum() {
+        QFETCH(QStringList, chosen);
+        QFETCH(int, maximum);
+        QFETCH(bool, cancelled);
+        QFETCH(QList<int>, widths);
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        QVERIFY(picture(300, 200).save(dir.filePath("a.png")));
+        QVERIFY(picture(40, 80).save(dir.filePath("b.png")));
+        QVERIFY(picture(50, 50).save(dir.filePath("c.png")));
+        QFile bad(dir.filePath("bad.png"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("x");
+        bad.close();
+
+        DesktopPhotoPicker desktop(folder.path());
+        QList<MultiPickResult> results;
+        MultiPickOptions options;
+        options.maximumCount = maximum;
+        desktop.pickImages(options, screen.get(), [&](const MultiPickResult& r) { results << r; });
+        QFileDialog* chooser = desktop.multiDialog();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFiles);
+        QStringList quoted;
+        for (const QString& name : chosen)
+            quoted << QLatin1Char('"') + name + QLatin1Char('"');
+        chooser->selectFile(quoted.join(' '));
+        static_cast<QDialog*>(chooser)->accept(); // as the open button does
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].cancelled, cancelled);
+        QList<int> got;
+        for (const PickedAsset& asset : results[0].assets) {
+            got << asset.fullImage.width();
+            QCOMPARE(asset.thumbnail.width(), asset.thumbnail.height());
+            QVERIFY(asset.thumbnail.width() <= 150);
+        }
+        QCOMPARE(got, widths);
+    }
+
+    void theFakeMultiPickRecordsAndAnswers() {
+        testsupport::FakeServices fakes;
+        fakes.photoPicker->multiPictures = {picture(10, 10), picture(20, 20), picture(30, 30)};
+        MultiPickOptions options;
+        options.maximumCount = 2;
+        QList<MultiPickResult> results;
+        Services::photoPicker().pickImages(options, screen.get(),
+                                           [&](const MultiPickResult& r) { results << r; });
+        fakes.photoPicker->cancelMulti = true;
+        Services::photoPicker().pickImages(options, screen.get(),
+                                           [&](const MultiPickResult& r) { results << r; });
+        QVERIFY(results.isEmpty());
+        QTRY_COMPARE(results.size(), 2);
+        QVERIFY(!results[0].cancelled);
+        QCOMPARE(results[0].assets.size(), 2);
+        QCOMPARE(results[0].assets[1].fullImage.size(), QSize(20, 20));
+        QVERIFY(results[1].cancelled);
+        QVERIFY(results[1].assets.isEmpty());
+        QCOMPARE(fakes.photoPicker->multiRequests.size(), 2);
+        QCOMPARE(fakes.photoPicker->multiRequests[0].maximumCount, 2);
+        QCOMPARE(fakes.photoPicker->multiPresenters[0], screen.get());
+    }
+};
+
+class SocialSignInTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Services::reset(); }
+
+    void theDesktopRefusesUnlessTheDemoIsOn_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QByteArray>("env");
+        QTest::newRow("wechat, default") << SocialService::kWeChatSession << QByteArray();
+        QTest::newRow("weibo, default") << SocialService::kSinaWeibo << QByteArray();
+        QTest::newRow("wechat, other value") << SocialService::kWeChatSession << QByteArray("on");
+        QTest::newRow("unknown platform, demo") << QStringLiteral("qzone") << QByteArray("demo");
+    }
+    void theDesktopRefusesUnlessTheDemoIsOn() {
+        QFETCH(QString, platform);
+        QFETCH(QByteArray, env);
+        SignInEnv guard(env);
+        DesktopSocialService social;
+        QList<SocialAuthResponse> auths;
+        QList<SocialProfileResponse> profiles;
+        social.authorize(platform, nullptr, true, [&](const SocialAuthResponse& r) { auths << r; });
+        social.requestProfile(platform, [&](const SocialProfileResponse& r) { profiles << r; });
+        QVERIFY(auths.isEmpty()); // never within the call
+        QTRY_COMPARE(profiles.size(), 1);
+        QCOMPARE(auths.size(), 1);
+        QVERIFY(auths[0].responseCode != 200);
+        QVERIFY(profiles[0].responseCode != 200);
+        QVERIFY(profiles[0].data.isEmpty());
+        QVERIFY(social.account(platform).openId.isEmpty());
+    }
+
+    void theDemoAuthorisesAFixedProfile_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("idKey");
+        QTest::addColumn<bool>("hasUnion");
+        QTest::newRow("wechat") << SocialService::kWeChatSession << "openid" << true;
+        QTest::newRow("weibo") << SocialService::kSinaWeibo << "uid" << false;
+    }
+    void theDemoAuthorisesAFixedProfile() {
+        QFETCH(QString, platform);
+        QFETCH(QString, idKey);
+        QFETCH(bool, hasUnion);
+        SignInEnv guard("demo");
+        DesktopSocialService social;
+        int code = 0;
+        SocialProfileResponse profile;
+        social.authorize(platform, nullptr, true, [&](const SocialAuthResponse& r) {
+            code = r.responseCode;
+            social.requestProfile(platform, [&](const SocialProfileResponse& p) { profile = p; });
+        });
+        QTRY_COMPARE(profile.responseCode, 200);
+        QCOMPARE(code, 200);
+        QVERIFY(!profile.data.value(idKey).toString().isEmpty());
+        QVERIFY(!profile.data.value("screen_name").toString().isEmpty());
+        QVERIFY(profile.data.contains("gender"));
+        const QUrl avatar(profile.data.value("profile_image_url").toString());
+        QVERIFY(avatar.isValid() && !avatar.host().isEmpty());
+        QCOMPARE(social.account(platform).openId, profile.data.value(idKey).toString());
+        QCOMPARE(!social.account(platform).unionId.isEmpty(), hasUnion);
+    }
+
+    void theFakeRecordsAndAnswersAsTold() {
+        testsupport::FakeServices fakes;
+        QWidget screen;
+        fakes.social->profiles.insert(SocialService::kSinaWeibo, {{"uid", "77"}, {"screen_name", "画师"}});
+        fakes.social->accounts.insert(SocialService::kWeChatSession, {{}, "o1", "u1", {}});
+        QList<int> codes;
+        QList<SocialProfileResponse> profiles;
+        Services::social().authorize(SocialService::kSinaWeibo, &screen, true,
+                                     [&](const SocialAuthResponse& r) { codes << r.responseCode; });
+        fakes.social->authResponseCode = 0;
+        Services::social().authorize(SocialService::kWeChatSession, &screen, true,
+                                     [&](const SocialAuthResponse& r) { codes << r.responseCode; });
+        Services::social().requestProfile(SocialService::kSinaWeibo,
+                                          [&](const SocialProfileResponse& r) { profiles << r; });
+        Services::social().requestProfile(SocialService::kWeChatSession,
+                                          [&](const SocialProfileResponse& r) { profiles << r; });
+        QTRY_COMPARE(profiles.size(), 2);
+        QCOMPARE(codes, (QList<int>{200, 0}));
+        QCOMPARE(profiles[0].responseCode, 200);
+        QCOMPARE(profiles[0].data.value("uid").toString(), QString("77"));
+        QVERIFY(profiles[1].responseCode != 200);
+        QCOMPARE(fakes.social->authorizations.size(), 2);
+        QCOMPARE(fakes.social->authorizations[0].platform, SocialService::kSinaWeibo);
+        QCOMPARE(fakes.social->authorizations[0].presenter, &screen);
+        QCOMPARE(fakes.social->profileRequests,
+                 (QStringList{SocialService::kSinaWeibo, SocialService::kWeChatSession}));
+        QCOMPARE(Services::social().account(SocialService::kWeChatSession).unionId, QString("u1"));
+    }
+};
+
+LUMORA_TEST(PickerTest)
+LUMORA_TEST(SocialSignInTest)
+
+#include "tst_pickers.moc"
