@@ -1,10 +1,10 @@
 #include "AlbumsTestKit.h"
 
-#include "core/Function.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
+#include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
