@@ -125,7 +125,11 @@ void CommentThread::loadNextPage() {
 }
 
 void CommentThread::receivePage(bool first, const QVariantList& items, quint64 generation) {
-    if (generation != m_generation) return; // a page of the item shown before
+    if (generation != m_generation) {
+        // A page of the item shown before: it says nothing about this one's end.
+        m_paging.setNoMore(false);
+        return;
+    }
     if (first) {
         m_comments.clear();
         m_heights.clear();

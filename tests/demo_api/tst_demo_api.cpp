@@ -1,6 +1,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
+#include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -195,6 +196,35 @@ private slots:
         QCOMPARE(after.size(), 24);
         QCOMPARE(after.first().value("cid"), added.value("data").toObject().value("cid"));
         QCOMPARE(thread("visitor-b").size(), 23);
+
+        // A photo comment: a multipart form whose picture is served back.
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [name, value] :
+             QList<QPair<QString, QString>>{{"id", "5"}, {"type", "3"}, {"content", "[图片]"}}) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QString("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            form->append(part);
+        }
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"upfile\"; filename=\"img.jpg\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+        file.setBody("jpeg-bytes");
+        form->append(file);
+        QNetworkRequest request(QUrl(base + "/comment/add"));
+        request.setRawHeader("Lumora", "ak=visitor-a");
+        QNetworkReply* reply = net.post(request, form);
+        form->setParent(reply);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || done.wait(15000));
+        const QJsonObject photo = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        QCOMPARE(photo.value("code").toInt(), 1);
+        const Answer picture = get(photo.value("data").toObject().value("image").toString());
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body, QByteArray("jpeg-bytes"));
         QCOMPARE(send("POST", "/comment/add", QUrlQuery("id=5&type=3&content="), "visitor-a")
                      .json()
                      .value("code")

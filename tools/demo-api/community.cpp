@@ -1,5 +1,5 @@
-// Comment threads of every item kind: pages, new comments (text, reply,
-// picture) kept per visitor, reports, and the pictures visitors sent.
+// The community subsystem: comment threads of every kind of item (pages, new
+// comments kept per visitor, replies, pictures), reports, and the pictures sent.
 #include "Catalogue.h"
 
 #include <QDateTime>
@@ -111,17 +111,16 @@ QString field(const httplib::Request& req, const char* key) {
 }
 
 bool readThread(const httplib::Request& req, Thread& t) {
-    bool ok = true;
-    const auto type = demo::intParam(req, "type", &ok);
+    bool ok = false;
+    t.type = field(req, "type").trimmed().toInt(&ok);
     t.id = field(req, "id").trimmed();
-    if (!ok || !type || t.id.isEmpty()) return false;
-    t.type = int(*type);
+    if (!ok || t.id.isEmpty()) return false;
     return t.type == 1 || t.type == 3 || t.type == 5 || t.type == 6;
 }
 
 } // namespace
 
-DEMO_ROUTES(comments) {
+DEMO_ROUTES(community) {
     server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {
         Thread t;
         if (!readThread(req, t)) return demo::sendError(res, QStringLiteral("参数错误"));

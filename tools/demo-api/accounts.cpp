@@ -1,14 +1,7 @@
+// Accounts: the signed-in user's record.
 #include "DemoApi.h"
 
-#include <QRandomGenerator>
-
-// The signed-in user's refresh, the one-time write token and the store lookup.
-DEMO_ROUTES(user) {
-    server.Post("/user/atk", [](const httplib::Request&, httplib::Response& res) {
-        const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
-        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"atk", token}});
-    });
-
+DEMO_ROUTES(accounts) {
     server.Post("/user/getUserInfo", [ctx](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::param(req, "ak");
         if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
@@ -37,10 +30,5 @@ DEMO_ROUTES(user) {
             {"ticket", 30},
         };
         demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", info}});
-    });
-
-    server.Get("/lookup", [](const httplib::Request&, httplib::Response& res) {
-        const QJsonObject app{{"version", "1.7"}, {"releaseNotes", "修复了一些问题，体验更流畅。"}};
-        demo::sendJson(res, QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}});
     });
 }
