@@ -3,6 +3,7 @@
 #include "AnalyticsSocialManager.h"
 #include "CacheManager.h"
 #include "Coerce.h"
+#include "CoreRecords.h"
 #include "FileManager.h"
 #include "Function.h"
 #include "HTTPManager.h"
@@ -64,8 +65,7 @@ void LMRConfigManager::configApplication() {
 }
 
 void LMRConfigManager::prepareData() {
-    LMRActivityLikedModel::registerForArchiving();
-    LMRUserInfoModel::registerForArchiving();
+    registerCoreRecords();
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);

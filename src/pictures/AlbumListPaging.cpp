@@ -62,10 +62,7 @@ void AlbumListPaging::load(shell::ListPaging::Request request, bool more) {
     };
     auto onPage = [this, more](const QVariantList& items) {
         if (!items.isEmpty()) {
-            QList<LMRSearchResultListModelPtr> page;
-            for (const QVariant& element : items)
-                if (element.metaType().id() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<LMRSearchResultListModel>(element.toMap()));
+            const auto page = recordsOfArray<LMRSearchResultListModel>(items);
             if (more)
                 m_pictureData.append(page);
             else

@@ -73,7 +73,7 @@ void AlbumListView::loadDataWithURL() {
     m_paging.loadFirstPage(
         pageRequest({}), this,
         [this, endRefreshing](const QVariantList& items) {
-            const auto albums = LMRPhotoListModel::modelsFromArray(items);
+            const auto albums = recordsOfArray<LMRPhotoListModel>(items);
             if (m_settings.forgetUnlikedOnFirstPage) LMRPhotoAlbumHelper::forgetAlbumsNotLiked(albums);
             keepAlbums(albums);
             endRefreshing();
@@ -92,7 +92,7 @@ void AlbumListView::loadMoreData() {
         pageRequest(shell::ListPaging::pagingKeys(last->dataID, last->postTime)), this,
         [this](const QVariantList& items) {
             auto albums = heldAlbums();
-            const auto page = LMRPhotoListModel::modelsFromArray(items);
+            const auto page = recordsOfArray<LMRPhotoListModel>(items);
             LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
             albums.append(page);
             keepAlbums(albums);

@@ -111,9 +111,7 @@ void LMRLeaderboardListCollectionView::reload() {
         [this, failed](const ReplyEnvelope& reply) {
             if (!reply.isJson()) return failed();
             if (reply.isSuccess())
-                for (const QVariant& element : reply.data().toList())
-                    if (element.typeId() == QMetaType::QVariantMap)
-                        m_leaderboardData.append(std::make_shared<LMRLeaderboardListModel>(element.toMap()));
+                m_leaderboardData.append(recordsOfArray<LMRLeaderboardListModel>(reply.data()));
             m_requestStatus = 2;
             platform::CollectionView::reloadData();
             layoutIfNeeded();

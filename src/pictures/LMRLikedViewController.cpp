@@ -138,10 +138,7 @@ void LMRLikedListCollectionView::loadPage(bool more) {
         if (!m_replyCodeWasOne) {
             m_paging.setNoMore(m_noMoreBeforeReply);
         } else if (!items.isEmpty()) {
-            QList<LMRLikedAlbumModelPtr> page;
-            for (const QVariant& element : items)
-                if (element.typeId() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<LMRLikedAlbumModel>(element.toMap()));
+            const auto page = recordsOfArray<LMRLikedAlbumModel>(items);
             if (more)
                 m_likedData.append(page);
             else

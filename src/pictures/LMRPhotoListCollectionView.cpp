@@ -53,10 +53,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
         const QVariant data = reply.data();
         // A `data` that is no list is a damaged reply: the banners held stay.
         if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
-        m_carouselData.clear();
-        for (const QVariant& element : data.toList())
-            if (element.typeId() == QMetaType::QVariantMap)
-                m_carouselData.append(std::make_shared<LMRNewsCarouselModel>(element.toMap()));
+        m_carouselData = recordsOfArray<LMRNewsCarouselModel>(data);
         CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
         platform::CollectionView::reloadData();
     });

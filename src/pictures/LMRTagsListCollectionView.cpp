@@ -112,11 +112,7 @@ void LMRTagsListCollectionView::loadTags() {
         LMRConstant::URLPictureTheme(), Function::commonParameters(),
         [this](const ReplyEnvelope& reply) {
             if (reply.isSuccess()) {
-                QList<LMRTagsModelPtr> tags;
-                for (const QVariant& element : reply.data().toList()) {
-                    if (element.metaType().id() != QMetaType::QVariantMap) continue;
-                    tags.append(std::make_shared<LMRTagsModel>(element.toMap()));
-                }
+                const auto tags = recordsOfArray<LMRTagsModel>(reply.data());
                 m_tagsData = tags;
                 CacheManager::saveRecords(tags, LMRConstant::KeyTags);
             }

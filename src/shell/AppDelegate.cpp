@@ -6,6 +6,7 @@
 #include "LMRRemoteNotificationManager.h"
 #include "LMRShortcutManager.h"
 #include "LMRTabBarController.h"
+#include "ShellRecords.h"
 #include "core/LMRConfigManager.h"
 #include "platform/AlertController.h"
 #include "platform/Services.h"
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    registerShellRecords();
     LMRConfigManager::configApplication();
     installUncaughtExceptionHandler();
     LMRRemoteNotificationManager::registerRemoteNotification();
