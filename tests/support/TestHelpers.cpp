@@ -2,10 +2,12 @@
 
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -46,3 +48,9 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
 }
 
 } // namespace testsupport
+
+bool testsupport::waitForPostedWork(int timeoutMs) {
+    auto reached = std::make_shared<bool>(false);
+    platform::postToMain([reached] { *reached = true; });
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}
