@@ -2,6 +2,7 @@
 
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -72,3 +74,9 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
 }
 
 } // namespace testsupport
+
+bool testsupport::waitForPostedWork(int timeoutMs) {
+    auto reached = std::make_shared<bool>(false);
+    platform::postToMain([reached] { *reached = true; });
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}

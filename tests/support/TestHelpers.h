@@ -38,6 +38,10 @@ QStringList treeSnapshot(const QString& root);
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
 
+// Spins the event loop until everything queued on the main thread so far
+// (platform::postToMain, queued calls) has run.
+bool waitForPostedWork(int timeoutMs = 5000);
+
 // The result of a script in a web view, waiting up to 10 s for it; the text
 // "<no answer>" when none came.
 QVariant evaluate(platform::WebView& view, const QString& script);
