@@ -176,7 +176,7 @@ private slots:
     void signingInOrOutReloadsTheThemesWhateverPageShows() {
         showHome();
         QVERIFY(w->api.waitFor(1, "/picture/theme"));
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         const int before = w->api.count("/picture/theme");
         auto& center = platform::NotificationCenter::defaultCenter();
         center.post(LMRConstant::NotificationLoginSuccess, QVariantMap{{"mode", "email"}});
@@ -206,8 +206,7 @@ private slots:
         QVERIFY(w->coversShown(2));
         platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
                                                 100);
-        QTest::qWait(200);
-        QVERIFY(!start || !start->isVisible());
+        QTRY_VERIFY(!start || !start->isVisible());
         QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest").isEmpty());
     }
 };

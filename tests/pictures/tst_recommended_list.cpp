@@ -138,7 +138,7 @@ private slots:
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyRecommendPhotoList));
         if (noMore) {
             list->loadMoreData();
-            QTest::qWait(50);
+            QVERIFY(w->api.waitForQuiet());
             QCOMPARE(w->api.count(kSpecial), 2);
         }
     }
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(w->api.waitFor(2, kSpecial));
         list->setContentOffset(QPointF(0, 0));
         list->setContentOffset(QPointF(0, -90));
-        QTest::qWait(100);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 2);
         QVERIFY(settled());
         platform::Scheduler::instance().advance(310);

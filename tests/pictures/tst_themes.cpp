@@ -76,12 +76,13 @@ class ThemesTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // Each look that finds `done` not yet true moves the manual clock on by 100 ms.
     template <class F> static bool until(F done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            QTest::qWait(10);
+        return QTest::qWaitFor([&] {
+            if (done()) return true;
             platform::Scheduler::instance().advance(100);
-        }
-        return done();
+            return false;
+        });
     }
 
     void serveThemes() {
@@ -317,7 +318,7 @@ private slots:
         QVERIFY(until([&] { return list->noMore(); }));
         const int asked = api->count("/picture/themePicture");
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
-        QTest::qWait(50);
+        QVERIFY(api->waitForQuiet());
         QCOMPARE(api->count("/picture/themePicture"), asked);
         QCOMPARE(list->pictureData().size(), 7);
 
@@ -448,7 +449,7 @@ private slots:
         auto* screen = new LMRSearchTagViewController;
         screen->search("");
         openList(screen);
-        QTest::qWait(30);
+        QVERIFY(api->waitForQuiet());
         QCOMPARE(screen->title(), QString("搜索"));
         QCOMPARE(api->count(), 0);
     }
