@@ -135,10 +135,9 @@ void CommentThread::receivePage(bool first, const QVariantList& items, quint64 g
         m_heights.clear();
     }
     const int from = int(m_comments.size());
-    for (const QVariant& item : items) {
-        auto comment = std::make_shared<LMRCommentModel>(item.toMap());
+    for (const LMRCommentModelPtr& comment : recordsOfArray<LMRCommentModel>(QVariant(items))) {
         m_heights.append(heightOf(*comment));
-        m_comments.append(std::move(comment));
+        m_comments.append(comment);
     }
     if (first)
         emit commentsReset();

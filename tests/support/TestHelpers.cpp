@@ -5,7 +5,11 @@
 #include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
@@ -36,6 +40,28 @@ FreshHome::~FreshHome() {
 
 QString FreshHome::path() const {
     return m_dir->path();
+}
+
+QStringList treeSnapshot(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        const bool file = fi.isFile() && !fi.isSymLink();
+        QByteArray digest;
+        if (QFile f(fi.filePath()); file && f.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(QDir(root).relativeFilePath(fi.filePath()), fi.isSymLink() ? QStringLiteral("link")
+                                                                    : fi.isDir()   ? QStringLiteral("dir")
+                                                                                   : QStringLiteral("file"))
+                   .arg(fi.isSymLink() ? 0 : fi.size())
+                   .arg(QString::fromLatin1(digest))
+                   .arg(fi.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name) {

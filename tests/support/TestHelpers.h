@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -27,6 +28,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previous;
 };
+
+// Everything below `root`, links not followed: one line per entry with its
+// kind, size, content digest and time of last change, sorted. Two equal
+// snapshots mean nothing below `root` was written, created or removed.
+QStringList treeSnapshot(const QString& root);
 
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
