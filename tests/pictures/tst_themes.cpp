@@ -30,7 +30,7 @@ using testsupport::FakeReply;
 
 namespace {
 QByteArray reply(const QJsonArray& data, int code = 1) {
-    return QJsonDocument(QJsonObject{{"code", code}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return testsupport::envelope(data, code);
 }
 
 QJsonObject theme(const QJsonValue& id, const QString& name, int type, const QString& cover = {}) {
