@@ -165,16 +165,17 @@ bool FunctionBase::isShowGuessRedDot() {
 
 // ------------------------------------------------------------ look and texts
 
-namespace {
-double textHeight(const QString& text, double width) {
+double FunctionBase::textHeight(const QString& text, double width, double fontSize) {
     if (text.isEmpty()) return 0;
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(14);
+    font.setPixelSize(qMax(1, qRound(fontSize)));
     const QFontMetricsF metrics(font);
     return metrics
         .boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
         .height();
 }
+
+namespace {
 
 struct CategoryColours {
     const char16_t* name;
@@ -199,10 +200,11 @@ const CategoryColours& coloursOf(const QString& category) {
 
 double FunctionBase::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
                                        double replyContentWidth) {
-    double height = !empty(comment.image) ? 141 : textHeight(comment.content, contentWidth) + 71 - 10;
+    double height = !empty(comment.image) ? 141 : textHeight(comment.content, contentWidth, 14) + 71 - 10;
     if (comment.hasReply)
-        height +=
-            !empty(comment.replyImage) ? 125 : textHeight(comment.replyContent, replyContentWidth) + 25 + 20;
+        height += !empty(comment.replyImage)
+                      ? 125
+                      : textHeight(comment.replyContent, replyContentWidth, 14) + 25 + 20;
     return height;
 }
 

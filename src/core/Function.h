@@ -64,6 +64,10 @@ public:
     static bool isShowGuessRedDot();
 
     // Look and texts.
+    // Height of a text in the system font of `fontSize` points wrapped at
+    // `width`; 0 for an empty text. Every row height that depends on a text
+    // is measured here.
+    static double textHeight(const QString& text, double width, double fontSize);
     static double commentCellHeight(const CommentHeightInput& comment, double contentWidth,
                                     double replyContentWidth);
     static QString dailyTypeString(qint64 type);
