@@ -1,3 +1,9 @@
 #include "AccountsModule.h"
 
-void installAccounts() {}
+#include "LMRLoginViewController.h"
+#include "shell/ScreenRegistry.h"
+
+void installAccounts() {
+    shell::ScreenRegistry::add(QStringLiteral("LMRLoginViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRLoginViewController; });
+}

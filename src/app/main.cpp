@@ -1,5 +1,6 @@
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
+#include "core/Function.h"
 #include "daily_news/DailyNewsModule.h"
 #include "game/GameModule.h"
 #include "originals/OriginalsModule.h"
@@ -8,6 +9,8 @@
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/AppDelegate.h"
+#include "shell/LMRNavigationController.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/ShellModule.h"
 
 #include <QApplication>
@@ -70,6 +73,30 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
     scheduler.postAfter(afterTabs + 800 + kViewerLoadMs, [] { QCoreApplication::quit(); });
 }
 
+// --open NAME: once the start screen has gone, the screen registered under
+// NAME, made with ARGS, is presented in a navigation stack of its own; with
+// --screenshots it is written to DIR/open-NAME.png and the application quits.
+void openScreen(AppDelegate& delegate, const QString& name, const QVariantMap& args, const QString& dir) {
+    constexpr int kAfterStartScreenMs = 4000;
+    constexpr int kShownMs = 2500;
+    auto& scheduler = platform::Scheduler::instance();
+    scheduler.postAfter(kAfterStartScreenMs, [&delegate, name, args] {
+        if (!shell::ScreenRegistry::has(name)) qCWarning(lcMain) << "no screen is registered as" << name;
+        platform::ViewController* top = Function::topViewController();
+        if (!top && delegate.window()) top = delegate.window()->rootViewController();
+        if (!top) return;
+        top->presentViewController(new LMRNavigationController(shell::ScreenRegistry::make(name, args)),
+                                   false);
+    });
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    scheduler.postAfter(kAfterStartScreenMs + kShownMs, [&delegate, name, dir] {
+        if (delegate.window())
+            delegate.window()->grab().save(QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name)));
+        QCoreApplication::quit();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +119,15 @@ int main(int argc, char** argv) {
         QStringLiteral("screenshots"),
         QStringLiteral("Write a screenshot of each tab and of an opened album into DIR, then quit."),
         QStringLiteral("DIR"));
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Show the screen registered under NAME once the application runs."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption openArgs(QStringLiteral("args"),
+                                      QStringLiteral("The arguments of the --open screen, as a JSON object."),
+                                      QStringLiteral("JSON"));
+    parser.addOption(open);
+    parser.addOption(openArgs);
     parser.addOption(push);
     parser.addOption(shortcut);
     parser.addOption(shots);
@@ -123,6 +159,18 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(options);
-    if (parser.isSet(shots)) takeScreenshots(delegate, parser.value(shots));
+    if (parser.isSet(open)) {
+        QVariantMap args;
+        if (parser.isSet(openArgs)) {
+            const QJsonDocument json = QJsonDocument::fromJson(parser.value(openArgs).toUtf8());
+            if (json.isObject())
+                args = json.object().toVariantMap();
+            else
+                qCWarning(lcMain) << "--args needs a JSON object; opening without arguments";
+        }
+        openScreen(delegate, parser.value(open), args, parser.value(shots));
+    } else if (parser.isSet(shots)) {
+        takeScreenshots(delegate, parser.value(shots));
+    }
     return app.exec();
 }

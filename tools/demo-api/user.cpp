@@ -2,41 +2,11 @@
 
 #include <QRandomGenerator>
 
-// The signed-in user's refresh, the one-time write token and the store lookup.
+// The one-time write token and the store lookup.
 DEMO_ROUTES(user) {
     server.Post("/user/atk", [](const httplib::Request&, httplib::Response& res) {
         const QString token = QString::number(QRandomGenerator::global()->generate64(), 16);
         demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"atk", token}});
-    });
-
-    server.Post("/user/getUserInfo", [ctx](const httplib::Request& req, httplib::Response& res) {
-        const QString ak = demo::param(req, "ak");
-        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
-        const QJsonObject info{
-            {"uid", 10001},
-            {"nickname", "雾屿旅人"},
-            {"avatar", demo::pictureUrl(ctx, "avatar-10001", 200, 200)},
-            {"email", ""},
-            {"phone", ""},
-            {"gender", 2},
-            {"guess_pass", 3},
-            {"liked", "12"},
-            {"picture", 0},
-            {"role", "painter"},
-            {"signature", "画画的人"},
-            {"likedNum", 12},
-            {"originalNum", 4},
-            {"ticketNum", 30},
-            {"dailyCount", 7},
-            {"password", 1},
-            {"leveltitle", "初级画师"},
-            {"next_leveltitle", "中级画师"},
-            {"next_ticket", "30/100"},
-            {"signed", 0},
-            {"levelnum", 2},
-            {"ticket", 30},
-        };
-        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", info}});
     });
 
     server.Get("/lookup", [](const httplib::Request&, httplib::Response& res) {
