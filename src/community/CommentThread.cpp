@@ -8,6 +8,7 @@
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
+#include "platform/Services.h"
 #include "shell/LMRCommonLoadingView.h"
 
 #include <QBuffer>
@@ -201,6 +202,23 @@ bool CommentThread::sendText(const QString& text) {
     else
         client->POST(LMRConstant::URLCommentAdd(), parameters, success, failure);
     return true;
+}
+
+void CommentThread::choosePhoto() {
+    if (!m_policy.photos || !m_hostView) return;
+    using platform::ImagePickerController;
+    platform::ViewController* screen = Function::viewController(m_hostView);
+    auto* picker = new ImagePickerController(this);
+    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
+    picker->setMediaTypes(
+        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
+    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
+        if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+        sendPhoto(media.originalImage); // the library hands pictures over upright
+        p->dismiss();
+    });
+    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    picker->present(screen ? screen->view() : m_hostView.data());
 }
 
 void CommentThread::sendPhoto(const QImage& image) {

@@ -117,7 +117,11 @@ public:
     // Sends a text comment (a reply while a target is set). False when
     // nothing was sent: an empty text.
     bool sendText(const QString& text);
-    // A still picture from the photo library picker.
+    // Opens the photo library picker, offering all it has, over the host's
+    // screen. A still picture picked is sent and closes it; anything else is
+    // ignored and the picker stays open.
+    void choosePhoto();
+    // Sends a still picture as a photo comment.
     void sendPhoto(const QImage& image);
     // The JPEG of a photo comment.
     void sendPhotoData(const QByteArray& jpeg);

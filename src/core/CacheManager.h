@@ -9,7 +9,9 @@
 #include <functional>
 
 // The operations shared by the cache file and user defaults: plain values and
-// keyed archives of one object or an array of records, under string keys.
+// keyed archives of one object or an array of records, under string keys. An
+// archive that does not decode is never replaced: reading or overwriting it
+// first moves it to `<key>.damaged-<ms>` in the same store, and logs it.
 class ArchiveStore {
 public:
     using Reader = std::function<QVariantMap(bool* ok)>;
@@ -30,6 +32,9 @@ public:
 
 private:
     bool update(const std::function<void(QVariantMap&)>& change) const;
+    // The archive under `key` decoded; one that does not decode is kept
+    // under `<key>.damaged-<ms>` in the same store and reads as nothing.
+    QVariant decoded(const QString& key) const;
     Reader m_read;
     Writer m_write;
 };

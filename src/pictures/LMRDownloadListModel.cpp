@@ -94,7 +94,12 @@ void LMRDownloadListModel::initWithCoder(const platform::KeyedDecoder& c) {
     coverImage = c.decodeString(QStringLiteral("coverImage"));
     fileName = safeFolderName(c.decodeString(QStringLiteral("fileName")), dataID);
     imageURLs.clear();
-    for (const QVariant& v : c.decode(QStringLiteral("images")).toList())
+    const QVariantList images = c.decode(QStringLiteral("images")).toList();
+    if (images.size() + 1 > MaxStoredPages) {
+        c.failDecoding(); // kept aside by the store, not loaded
+        return;
+    }
+    for (const QVariant& v : images)
         imageURLs.append(coerce::toString(v));
     m_downloadProgress = float(qBound(0.0, c.decodeDouble(QStringLiteral("downloadProgress")), 1.0));
     m_status = int(c.decodeInteger(QStringLiteral("status")));

@@ -36,6 +36,8 @@ public:
     static constexpr int MaxAttempts = 3;
     static constexpr qint64 RetryDelayMs = 1000;
     static constexpr int FetchTimeoutMs = 8000;
+    // A stored record of more pages than this counts as damaged.
+    static constexpr int MaxStoredPages = 5000;
 
     LMRDownloadListModel();
     explicit LMRDownloadListModel(const QVariantMap& json);

@@ -1,6 +1,7 @@
 #include "ImageView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace platform {
 
@@ -78,14 +79,40 @@ QSize ImageView::sizeHint() const {
     return m_image.isNull() ? QWidget::sizeHint() : m_image.deviceIndependentSize().toSize();
 }
 
+void ImageView::setCornerRadius(qreal radius) {
+    m_radius = radius;
+    update();
+}
+
+void ImageView::setBorder(qreal width, const QColor& color) {
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (m_radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.setClipPath(clip);
+    }
     if (m_background.isValid())
         painter.fillRect(rect(), m_background);
-    if (m_image.isNull())
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(imageRect(), m_image);
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(imageRect(), m_image);
+    }
+    if (m_borderWidth > 0 && m_borderColor.isValid()) {
+        painter.setClipping(false);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_borderColor, m_borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = m_borderWidth / 2;
+        const QRectF edge = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        painter.drawRoundedRect(edge, qMax<qreal>(0, m_radius - inset), qMax<qreal>(0, m_radius - inset));
+    }
 }
 
 } // namespace platform

@@ -33,6 +33,14 @@ public:
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
 
+    // Rounded corners cut the picture and the background; a border is drawn
+    // inside the bounds, over the picture.
+    qreal cornerRadius() const { return m_radius; }
+    void setCornerRadius(qreal radius);
+    qreal borderWidth() const { return m_borderWidth; }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorder(qreal width, const QColor& color);
+
     // Shows `placeholder` at once, then the loaded picture; on failure the
     // placeholder stays. The completion comes at most once per call.
     void setImageWithURL(const QUrl& url, const QImage& placeholder = {}, Progress progress = {},
@@ -57,6 +65,9 @@ private:
     QImage m_image;
     ContentMode m_mode = ContentMode::ScaleToFill;
     QColor m_background;
+    qreal m_radius = 0;
+    qreal m_borderWidth = 0;
+    QColor m_borderColor;
     QUrl m_url;
     ImageLoadToken m_token;
 };

@@ -280,6 +280,10 @@ qint64 KeyedDecoder::decodeInteger(const QString& key) const {
     }
 }
 
+void KeyedDecoder::failDecoding() const {
+    m_reader->ok = false;
+}
+
 bool KeyedDecoder::decodeBool(const QString& key) const {
     return decodeInteger(key) != 0;
 }

@@ -38,8 +38,7 @@ template <class T> QVariant recordVariant(const std::shared_ptr<T>& record) {
     return QVariant::fromValue(std::static_pointer_cast<Codable>(record));
 }
 template <class T> std::shared_ptr<T> recordFrom(const QVariant& v) {
-    if (v.metaType() != QMetaType::fromType<CodablePtr>())
-        return {};
+    if (v.metaType() != QMetaType::fromType<CodablePtr>()) return {};
     return std::dynamic_pointer_cast<T>(v.value<CodablePtr>());
 }
 template <class T> QVariantList recordList(const QList<std::shared_ptr<T>>& records) {
@@ -53,8 +52,7 @@ template <class T> QVariantList recordList(const QList<std::shared_ptr<T>>& reco
 template <class T> QList<std::shared_ptr<T>> recordsFrom(const QVariantList& list) {
     QList<std::shared_ptr<T>> out;
     for (const QVariant& v : list)
-        if (auto r = recordFrom<T>(v))
-            out.append(r);
+        if (auto r = recordFrom<T>(v)) out.append(r);
     return out;
 }
 
@@ -97,6 +95,9 @@ public:
     bool decodeBool(const QString& key) const;
     double decodeDouble(const QString& key) const;
     QByteArray decodeData(const QString& key) const;
+    // For a record that finds its fields damaged: the whole archive then
+    // fails to decode, as one with a broken layout does.
+    void failDecoding() const;
 
 private:
     friend class ArchiveReader;

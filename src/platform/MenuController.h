@@ -28,6 +28,8 @@ public:
     void setMenuItems(const QList<Item>& items);
     // The rectangle in `view`'s coordinates.
     void setTargetRect(const QRect& rect, QWidget* view);
+    QRect targetRect() const { return m_rect; }
+    QWidget* targetView() const { return m_view; }
     bool isMenuVisible() const;
     // The menu appears and goes at once; `animated` is accepted for the callers' sake.
     void setMenuVisible(bool visible, bool animated = false);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -442,9 +443,12 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
 }
 
 std::optional<QVariant> readFile(const QString& path) {
+    // Only regular files: a pipe or device planted in a file's place would
+    // block the read or never end.
+    if (!QFileInfo(path).isFile()) return std::nullopt;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return parse(f.readAll());
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return std::nullopt;
+    return parse(f.read(kMaxFileBytes + 1));
 }
 
 bool writeFile(const QString& path, const QVariant& value, Format format,

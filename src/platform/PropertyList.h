@@ -39,7 +39,11 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 
-// Whole-file helpers. writeFile writes inside the data folder only (see
+// Files larger than this are not read: they count as damaged.
+inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+
+// Whole-file helpers. readFile gives nullopt for a file that cannot be read,
+// is too large or is not a property list. writeFile writes inside the data folder only (see
 // DataFolder), atomically, and applies `permissions` when given.
 std::optional<QVariant> readFile(const QString& path);
 bool writeFile(const QString& path, const QVariant& value, Format format,

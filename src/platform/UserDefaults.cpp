@@ -3,9 +3,14 @@
 #include "Configuration.h"
 #include "DataFolder.h"
 #include "PropertyList.h"
+#include "Scheduler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDefaults, "lumora.defaults")
 
 namespace platform {
 
@@ -24,7 +29,22 @@ void UserDefaults::ensureLoaded() const {
     m_loaded = true;
     m_loadedPath = p;
     m_values.clear();
-    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap) m_values = v->toMap();
+    m_keptAside = true;
+    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap) {
+        m_values = v->toMap();
+        return;
+    }
+    const QFileInfo fi(p);
+    if (!fi.exists() && !fi.isSymLink()) return;
+    // Unreadable: kept beside the new file, so that the first write cannot
+    // replace it. While it cannot be kept, nothing is written.
+    const QString aside = p + QStringLiteral(".damaged-") + QString::number(Scheduler::instance().nowMs());
+    m_keptAside = QFile::rename(p, aside);
+    if (m_keptAside)
+        qCWarning(lcDefaults) << "user defaults unreadable; kept as" << QFileInfo(aside).fileName()
+                              << "and started afresh";
+    else
+        qCWarning(lcDefaults) << "user defaults unreadable and could not be kept aside; not writing them";
 }
 
 QVariant UserDefaults::value(const QString& key) const {
@@ -57,6 +77,7 @@ void UserDefaults::replaceAll(const QVariantMap& values) {
 
 bool UserDefaults::synchronize() {
     ensureLoaded();
+    if (!m_keptAside) return false;
     const QString lib = Configuration::instance().libraryPath();
     const QString dir = QDir(lib).filePath("Preferences");
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;

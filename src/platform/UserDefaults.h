@@ -32,6 +32,7 @@ private:
     mutable bool m_loaded = false;
     mutable QString m_loadedPath;
     mutable QVariantMap m_values;
+    mutable bool m_keptAside = true; // false: an unreadable file is still in the way
 };
 
 } // namespace platform

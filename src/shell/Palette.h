@@ -54,6 +54,11 @@ inline constexpr QColor TextDark{0x33, 0x33, 0x33};
 inline constexpr QColor TextMedium{0x66, 0x66, 0x66};
 inline constexpr QColor TextOnPicture{255, 255, 255, 220};
 
+// Comment rows: the author's name, the floor and time, the text.
+inline constexpr QColor CommentName{0x05, 0x4A, 0x65};
+inline constexpr QColor CommentMeta{0x7B, 0x81, 0x8C};
+inline constexpr QColor CommentText{0x33, 0x33, 0x33};
+
 // ------------------------------------------------------------ surfaces
 
 // Search fields, and covers while their picture loads.
@@ -64,6 +69,9 @@ inline constexpr QColor PictureLoading{0xFA, 0xFA, 0xFA};
 inline constexpr QColor Placeholder{0xEE, 0xEE, 0xEE};
 // Behind lists of cards.
 inline constexpr QColor ListBackground{0xF5, 0xF5, 0xF5};
+// The edge of a comment's avatar, and the box of a quoted comment.
+inline constexpr QColor AvatarBorder{0xD2, 0xD2, 0xD2};
+inline constexpr QColor QuoteBackground{0xF2, 0xF4, 0xF7};
 // Behind the rows of a bottom sheet.
 inline constexpr QColor SheetBackground{0xE5, 0xE5, 0xE5};
 // Album covers while their picture loads, and the favourites screen.

@@ -339,6 +339,29 @@ private slots:
         QVERIFY(loadingViews(over).isEmpty());
     }
 
+    // The picker offers all the library has; a movie is ignored and leaves
+    // it open, a still picture is sent as JPEG and closes it.
+    void aPickedStillPictureIsSentAndAMovieIsNot() {
+        using testsupport::FakePhotoPicker;
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        w->services.photoPicker->answers = {FakePhotoPicker::movie(), FakePhotoPicker::picture(picture)};
+        w->api.on("POST", kAdd, FakeReply::json(envelope(comment(5, "[图片]"))));
+        CommentThread* t = w->thread(community::threads::activity);
+        t->choosePhoto();
+        QCOMPARE(w->services.photoPicker->presentations.size(), 1);
+        const auto shown = w->services.photoPicker->presentations.first();
+        QCOMPARE(shown.mediaTypes.size(), 2);
+        QCOMPARE(shown.presenter, w->screen->view());
+        QVERIFY(w->api.waitFor(1, kAdd));
+        QCOMPARE(w->api.count(kAdd), 1);
+        QCOMPARE(w->services.photoPicker->closes, 1);
+        QImage sent;
+        for (const auto& part : w->api.last(kAdd).parts)
+            if (part.name == "upfile") sent = QImage::fromData(part.data, "JPEG");
+        QCOMPARE(sent.size(), picture.size());
+    }
+
     void badPagesLeaveTheThreadAsItWas_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");

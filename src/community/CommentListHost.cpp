@@ -1,0 +1,155 @@
+#include "CommentListHost.h"
+
+#include "platform/MenuController.h"
+#include "platform/Services.h"
+
+namespace community {
+
+const QString CommentListHost::kReplyTitle = QStringLiteral("回复");
+const QString CommentListHost::kCopyTitle = QStringLiteral("复制");
+const QString CommentListHost::kReportTitle = QStringLiteral("举报");
+const QString CommentListHost::kCopied = QStringLiteral("已复制");
+const QString CommentListHost::kReported = QStringLiteral("已举报");
+
+namespace {
+const char kTriggerProperty[] = "lumoraCommentMenuTrigger";
+}
+
+QString CommentListHost::replyPlaceholder(const QString& nickName) {
+    return QStringLiteral("回复 %1").arg(nickName);
+}
+
+CommentListHost::CommentListHost(platform::CollectionView* list, CommentThread* thread, int section)
+    : QObject(list), m_list(list), m_thread(thread), m_section(section) {
+    connect(thread, &CommentThread::commentsReset, this, [this] {
+        if (m_list) m_list->reloadData();
+    });
+    connect(thread, &CommentThread::commentsAppended, this, [this](int from, int count) {
+        if (!m_list) return;
+        QList<platform::IndexPath> paths;
+        for (int i = from; i < from + count; ++i)
+            paths << platform::IndexPath{m_section, i};
+        m_list->insertItems(paths);
+    });
+    connect(thread, &CommentThread::commentInserted, this, [this](int index) {
+        if (m_list) m_list->insertItems({platform::IndexPath{m_section, index}});
+    });
+}
+
+void CommentListHost::registerCells(platform::CollectionView* list) {
+    list->registerCell<LMRCommentCollectionViewCell>(LMRCommentCollectionViewCell::Identifier);
+    list->registerCell<LMRReplyCommentCollectionViewCell>(LMRReplyCommentCollectionViewCell::Identifier);
+}
+
+int CommentListHost::numberOfItems() const {
+    return m_thread ? m_thread->count() : 0;
+}
+
+platform::CollectionViewCell* CommentListHost::cellForItem(const platform::IndexPath& indexPath) {
+    const LMRCommentModelPtr comment = m_thread ? m_thread->commentAt(indexPath.item) : nullptr;
+    const QString identifier = comment && comment->replyModel ? LMRReplyCommentCollectionViewCell::Identifier
+                                                              : LMRCommentCollectionViewCell::Identifier;
+    auto* cell = static_cast<CommentCellBase*>(m_list->dequeueReusableCell(identifier, indexPath));
+    cell->setCommentModel(comment);
+    attachMenuTrigger(cell);
+    return cell;
+}
+
+QSizeF CommentListHost::sizeForItem(int item) const {
+    const double height = m_thread ? m_thread->heightAt(item) : CommentThread::kUnknownHeight;
+    return QSizeF(m_list ? m_list->width() : platform::Screen::width(), height);
+}
+
+void CommentListHost::scrollViewDidScroll() {
+    if (m_list && m_thread && m_thread->shouldLoadMore(*m_list)) m_thread->loadNextPage();
+}
+
+void CommentListHost::setMenu(const QList<MenuItem>& items, Trigger trigger) {
+    m_items = items;
+    m_trigger = trigger;
+}
+
+void CommentListHost::attachMenuTrigger(CommentCellBase* cell) {
+    if (!cell || cell->property(kTriggerProperty).toBool()) return;
+    cell->setProperty(kTriggerProperty, true);
+    QPointer<CommentCellBase> guarded(cell);
+    QPointer<CommentListHost> self(this);
+    auto action = [self, guarded](platform::GestureRecognizer* recognizer) {
+        if (!self || !guarded) return;
+        const auto state = recognizer->state();
+        const bool opens = self->m_trigger == Trigger::Tap
+                               ? state == platform::GestureRecognizer::State::Ended
+                               : state == platform::GestureRecognizer::State::Began;
+        if (opens) self->commentCellTap(guarded);
+    };
+    platform::GestureRecognizer* recognizer = nullptr;
+    if (m_trigger == Trigger::LongPress)
+        recognizer = new platform::LongPressGestureRecognizer(action, cell);
+    else
+        recognizer = new platform::TapGestureRecognizer(action, cell);
+    recognizer->addToView(cell);
+}
+
+void CommentListHost::commentCellTap(CommentCellBase* cell) {
+    if (!cell || !cell->commentModel() || !m_list) return;
+    m_tapCell = cell;
+    m_tapComment = cell->commentModel();
+    m_copyCommentString = m_tapComment->content;
+    m_reportCommentID = m_tapComment->cid;
+    cell->becomeFirstResponder();
+
+    QList<platform::MenuController::Item> items;
+    QPointer<CommentListHost> self(this);
+    for (MenuItem item : std::as_const(m_items)) {
+        switch (item) {
+        case MenuItem::Reply:
+            items.append({kReplyTitle, [self] {
+                              if (self) self->handleCellReply();
+                          }});
+            break;
+        case MenuItem::Copy:
+            items.append({kCopyTitle, [self] {
+                              if (self) self->handleCellCopy();
+                          }});
+            break;
+        case MenuItem::Report:
+            items.append({kReportTitle, [self] {
+                              if (self) self->handleCellReport();
+                          }});
+            break;
+        }
+    }
+    // The row's frame in the list's content, as the list's view shows it.
+    const QRect frame = QRect(cell->mapTo(m_list, QPoint(0, 0)), cell->size()).translated(0, kMenuOffset);
+    platform::MenuController& menu = platform::MenuController::shared();
+    menu.setMenuItems(items);
+    menu.setTargetRect(frame, m_list);
+    menu.setMenuVisible(true, true);
+}
+
+void CommentListHost::handleCellReply() {
+    if (!m_tapComment || !m_thread) return;
+    if (m_replyHandler) m_replyHandler(m_tapComment, replyPlaceholder(m_tapComment->nickName));
+    if (m_tapCell && m_list) {
+        if (const auto path = m_list->indexPathForCell(m_tapCell))
+            m_list->scrollToItemAtIndexPath(*path, platform::ScrollPosition::Bottom, true);
+    }
+    m_thread->setReplyTarget(m_tapComment->cid);
+}
+
+void CommentListHost::handleCellCopy() {
+    platform::Services::pasteboard().setString(m_copyCommentString);
+    showActionPromptView(kCopied);
+}
+
+void CommentListHost::handleCellReport() {
+    showActionPromptView(kReported);
+    if (m_thread) m_thread->report(m_reportCommentID);
+}
+
+void CommentListHost::showActionPromptView(const QString& text) {
+    // Only while the row still shows the comment whose menu was opened.
+    if (m_tapCell && m_tapCell->commentModel() == m_tapComment) m_tapCell->showActionPrompt(text);
+}
+
+} // namespace community

@@ -1,0 +1,152 @@
+#include "core/CacheManager.h"
+#include "core/FileManager.h"
+#include "core/LMRConstant.h"
+#include "core/LMRUserInfoModel.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "support/BinaryPlist.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+using testsupport::FreshHome;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files beside `path` named `path`.damaged-*.
+QStringList keptBeside(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.dir().entryList({fi.fileName() + ".damaged-*"}, QDir::Files);
+}
+
+// The keys of the cache file that keep a damaged value of `key`.
+QStringList keptKeys(const QString& key) {
+    return CacheManager::allValue().keys().filter(
+        QRegularExpression("^" + QRegularExpression::escape(key) + "\\.damaged-\\d+$"));
+}
+
+QByteArray userArchive() {
+    auto user =
+        std::make_shared<LMRUserInfoModel>(QVariantMap{{"ak", "k"}, {"uid", 9}, {"nickname", "名字"}});
+    return platform::KeyedArchiver::archivedData(platform::recordVariant(user));
+}
+
+QByteArray goodDefaults() {
+    return platform::plist::serialize(QVariantMap{{LMRConstant::KeyUserInfo, userArchive()},
+                                                  {LMRConstant::KeySavePictureType, 2},
+                                                  {"KeyNote", "名字"}},
+                                      platform::plist::Format::Xml);
+}
+
+} // namespace
+
+// Stores on damaged files: what cannot be read is kept, never replaced.
+class DamagedStoreTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FreshHome> home;
+
+private slots:
+    void init() { home = std::make_unique<FreshHome>(); }
+    void cleanup() { home.reset(); }
+
+    void unreadableDefaultsAreKeptBesideTheNewFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = goodDefaults();
+        QTest::newRow("truncated") << good.left(good.size() / 2);
+        QByteArray nul = good;
+        nul.replace("名字", QByteArray("名\0字", 7));
+        QVERIFY(nul != good);
+        QTest::newRow("NUL in a text") << nul;
+        QTest::newRow("too deep") << testsupport::BinaryPlist::nested(100000);
+        QTest::newRow("not a list") << QByteArray("lumora");
+    }
+    void unreadableDefaultsAreKeptBesideTheNewFile() {
+        QFETCH(QByteArray, bytes);
+        auto& defaults = platform::UserDefaults::standard();
+        writeBytes(defaults.path(), bytes);
+        defaults.reload();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user defaults unreadable; kept as"));
+        QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
+        QVERIFY(UserDefaultsManager::saveValue(1, LMRConstant::KeySavePictureType));
+
+        const QStringList kept = keptBeside(defaults.path());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readBytes(QFileInfo(defaults.path()).dir().filePath(kept.first())), bytes);
+        defaults.reload();
+        QCOMPARE(UserDefaultsManager::valueForKey(LMRConstant::KeySavePictureType).toInt(), 1);
+    }
+
+    // One value that does not decode, in a file that reads: kept under its key
+    // with a suffix, whether it is read first or overwritten at once.
+    void anArchiveThatDoesNotDecodeIsKeptUnderAnotherKey_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readFirst");
+        const QByteArray good = userArchive();
+        QByteArray zeroed = good;
+        const qsizetype at = zeroed.indexOf(QByteArray("\x54\x0d", 2)); // 名, UTF-16 big-endian
+        QVERIFY(at > 0);
+        zeroed[at] = 0;
+        zeroed[at + 1] = 0;
+        for (bool readFirst : {true, false}) {
+            const char* how = readFirst ? "read" : "overwritten";
+            QTest::addRow("truncated, %s", how) << good.left(good.size() - 20) << readFirst;
+            QTest::addRow("a zeroed UTF-16 unit, %s", how) << zeroed << readFirst;
+            QTest::addRow("not an archive, %s", how) << QByteArray("not an archive") << readFirst;
+        }
+    }
+    void anArchiveThatDoesNotDecodeIsKeptUnderAnotherKey() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readFirst);
+        const QString key = LMRConstant::KeyDownloadList;
+        QVERIFY(CacheManager::saveValue("still here", "KeyMarker"));
+        QVERIFY(CacheManager::saveValue(bytes, key));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not decode; kept as"));
+        if (readFirst) {
+            QVERIFY(!CacheManager::objectArrayForKey(key).isValid());
+            QVERIFY(!CacheManager::allValue().contains(key));
+        }
+        QVERIFY(CacheManager::saveObjectArray({}, key));
+
+        const QStringList kept = keptKeys(key);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(CacheManager::valueForKey(kept.first()).toByteArray(), bytes);
+        QCOMPARE(CacheManager::objectArrayCountForKey(key), 0);
+        QVERIFY(CacheManager::objectArrayForKey(key).isValid());
+        QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("still here"));
+    }
+
+    void aCacheFileOverTheSizeLimitIsKeptAside() {
+        FileManager::createInfoFolder();
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        const QByteArray big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" +
+                               QByteArray(platform::plist::kMaxFileBytes, 'a') + "</string></dict></plist>";
+        writeBytes(path, big);
+        QVERIFY(!CacheManager::valueForKey("k").isValid());
+        QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
+        const QStringList kept = keptBeside(path);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(), big.size());
+    }
+};
+
+LUMORA_TEST(DamagedStoreTest)
+#include "tst_damaged_stores.moc"
