@@ -4,13 +4,13 @@
 // `engine_over_curl` is the ratio of the two; without curl that half is
 // skipped.
 #include "BenchPictures.h"
-#include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/Configuration.h"
 #include "platform/NotificationCenter.h"
+#include "shell/Function.h"
 #include "support/FakeApi.h"
 
 #include <QCoreApplication>

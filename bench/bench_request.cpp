@@ -5,11 +5,11 @@
 // (both mostly the round trip), and cpu_ratio_to_bare, the same for the
 // main thread's processor time (the client-side cost).
 #include "core/CacheManager.h"
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Configuration.h"
+#include "shell/Function.h"
 #include "support/FakeApi.h"
 #include "support/TestHelpers.h"
 

@@ -1,9 +1,9 @@
 #include "CommentCells.h"
 
 #include "CommunityRoutes.h"
-#include "core/Function.h"
 #include "platform/Images.h"
 #include "platform/ViewAnimation.h"
+#include "shell/Function.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/Palette.h"
 

@@ -1,6 +1,5 @@
 #include "CommentThread.h"
 
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -9,6 +8,7 @@
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
 #include "platform/Services.h"
+#include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 
 #include <QBuffer>

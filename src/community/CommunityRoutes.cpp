@@ -1,7 +1,7 @@
 #include "CommunityRoutes.h"
 
-#include "core/Function.h"
 #include "platform/NavigationController.h"
+#include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 
 namespace community::routes {

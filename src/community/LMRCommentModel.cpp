@@ -1,7 +1,7 @@
 #include "LMRCommentModel.h"
 
 #include "core/Coerce.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 
 namespace {
 QString text(const QVariantMap& json, const char* key) {

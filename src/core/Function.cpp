@@ -23,7 +23,7 @@
 
 // ------------------------------------------------------------ requests
 
-QVariantMap Function::commonParameters(const QVariantMap& parameters) {
+QVariantMap FunctionBase::commonParameters(const QVariantMap& parameters) {
     QVariantMap all{
         {QLatin1String(LMRConstant::ParamDk), platform::DeviceIdentifier::value()},
         {QLatin1String(LMRConstant::ParamAk), LMRConfigManager::sharedInstance()->ak()},
@@ -36,26 +36,26 @@ QVariantMap Function::commonParameters(const QVariantMap& parameters) {
     return all;
 }
 
-QString Function::md5(const QString& text) {
+QString FunctionBase::md5(const QString& text) {
     return QString::fromLatin1(
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-QString Function::timestampSince1970() {
+QString FunctionBase::timestampSince1970() {
     return QString::asprintf("%.f", double(platform::Scheduler::instance().nowMs()) / 1000.0);
 }
 
-QString Function::signWithMainParameter(const QString& mainParameter, const QString& timestamp) {
+QString FunctionBase::signWithMainParameter(const QString& mainParameter, const QString& timestamp) {
     return md5(mainParameter + timestamp + LMRConstant::signKey());
 }
 
-QString Function::passwordDigest(const QString& password) {
+QString FunctionBase::passwordDigest(const QString& password) {
     return md5(password + LMRConstant::passwordSalt());
 }
 
 // ------------------------------------------------------------ tests
 
-bool Function::empty(const QVariant& v) {
+bool FunctionBase::empty(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
@@ -81,30 +81,30 @@ bool Function::empty(const QVariant& v) {
     return false;
 }
 
-bool Function::login() {
+bool FunctionBase::login() {
     return !LMRConfigManager::sharedInstance()->ak().isEmpty();
 }
 
-bool Function::stringContainWithMainStr(const QString& mainStr, const QString& subString) {
+bool FunctionBase::stringContainWithMainStr(const QString& mainStr, const QString& subString) {
     if (mainStr.isEmpty() || subString.isEmpty()) return false;
     // Escapes that are not valid UTF-8 decode to replacement characters, so the
     // rest of the text can still be searched.
     return QUrl::fromPercentEncoding(mainStr.toUtf8()).contains(subString);
 }
 
-QString Function::intToString(qint64 value) {
+QString FunctionBase::intToString(qint64 value) {
     return QString::number(value);
 }
 
 // ------------------------------------------------------------ deferred work
 
-void Function::runBlockAfterDelay(double seconds, std::function<void()> block, QObject* context) {
+void FunctionBase::runBlockAfterDelay(double seconds, std::function<void()> block, QObject* context) {
     platform::Scheduler::instance().postAfter(qint64(std::llround(seconds * 1000.0)), std::move(block),
                                               context);
 }
 
-void Function::countdownWithTimer(int timeout, std::function<void()> finish,
-                                  std::function<void(const QString&)> continues, QObject* context) {
+void FunctionBase::countdownWithTimer(int timeout, std::function<void()> finish,
+                                      std::function<void(const QString&)> continues, QObject* context) {
     struct State {
         int remaining;
         std::function<void()> finish;
@@ -133,7 +133,7 @@ void Function::countdownWithTimer(int timeout, std::function<void()> finish,
 
 // ------------------------------------------------------------ dates and counters
 
-QString Function::intervalSinceNowWithTimestamp(double timestamp) {
+QString FunctionBase::intervalSinceNowWithTimestamp(double timestamp) {
     const double elapsed = double(platform::Scheduler::instance().nowMs()) / 1000.0 - timestamp;
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(timestamp * 1000.0)));
     if (elapsed < 3600) return QStringLiteral("%1 分钟前").arg(std::lround(elapsed / 60.0));
@@ -142,22 +142,22 @@ QString Function::intervalSinceNowWithTimestamp(double timestamp) {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString Function::formatterTimeMMdd(double timestamp) {
+QString FunctionBase::formatterTimeMMdd(double timestamp) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(timestamp * 1000.0)))
         .toString(QStringLiteral("MM/dd"));
 }
 
-QDateTime Function::GMT8(const QDateTime& date) {
+QDateTime FunctionBase::GMT8(const QDateTime& date) {
     return date.addSecs(platform::Scheduler::instance().now().toLocalTime().offsetFromUtc());
 }
 
-qint64 Function::recordStartUpTime() {
+qint64 FunctionBase::recordStartUpTime() {
     const qint64 count = coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime)) + 1;
     CacheManager::saveValue(qlonglong(count), LMRConstant::KeyStartUpTime);
     return count;
 }
 
-bool Function::isShowGuessRedDot() {
+bool FunctionBase::isShowGuessRedDot() {
     const qint64 visited = coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyGuessTapGuessTime));
     if (visited == 0) return true;
     const QDateTime startOfToday = platform::Scheduler::instance().now().toLocalTime().date().startOfDay();
@@ -198,8 +198,8 @@ const CategoryColours& coloursOf(const QString& category) {
 }
 } // namespace
 
-double Function::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
-                                   double replyContentWidth) {
+double FunctionBase::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
+                                       double replyContentWidth) {
     double height = !empty(comment.image) ? 141 : textHeight(comment.content, contentWidth) + 71 - 10;
     if (comment.hasReply)
         height +=
@@ -207,7 +207,7 @@ double Function::commentCellHeight(const CommentHeightInput& comment, double con
     return height;
 }
 
-QString Function::dailyTypeString(qint64 type) {
+QString FunctionBase::dailyTypeString(qint64 type) {
     switch (type) {
     case 1:
         return QStringLiteral("CP");
@@ -224,15 +224,15 @@ QString Function::dailyTypeString(qint64 type) {
     }
 }
 
-QColor Function::newsCategoryViewColor(const QString& category) {
+QColor FunctionBase::newsCategoryViewColor(const QString& category) {
     return QColor(QString::fromLatin1(coloursOf(category).colour));
 }
 
-QString Function::newsCategoryViewColorString(const QString& category) {
+QString FunctionBase::newsCategoryViewColorString(const QString& category) {
     return QString::fromLatin1(coloursOf(category).colour);
 }
 
-QColor Function::sharedBackgroundViewColor(const QString& category) {
+QColor FunctionBase::sharedBackgroundViewColor(const QString& category) {
     QColor c(QString::fromLatin1(coloursOf(category).shareBackground));
     c.setAlphaF(0.8f);
     return c;
@@ -272,7 +272,7 @@ QString compressionSuffix(const QString& url) {
 }
 } // namespace
 
-QString Function::cutPhotoWithURL(const QString& url, int type) {
+QString FunctionBase::cutPhotoWithURL(const QString& url, int type) {
     if (empty(url)) return QStringLiteral("");
     switch (type) {
     case 0:
@@ -293,7 +293,7 @@ QString Function::cutPhotoWithURL(const QString& url, int type) {
     }
 }
 
-QSizeF Function::getPictureSize(const QString& url) {
+QSizeF FunctionBase::getPictureSize(const QString& url) {
     static const QRegularExpression re(QStringLiteral("_w(\\d{1,9})_h(\\d{1,9})_s"));
     const auto m = re.match(lastPathComponent(url));
     if (!m.hasMatch()) return QSizeF(0, 0);

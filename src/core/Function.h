@@ -9,13 +9,6 @@
 #include <functional>
 
 class QObject;
-class QWidget;
-namespace platform {
-class Button;
-class Label;
-class TableView;
-class ViewController;
-} // namespace platform
 
 // What a comment cell's height depends on: the comment's picture and text,
 // and those of the reply it quotes, when it quotes one.
@@ -27,12 +20,12 @@ struct CommentHeightInput {
     QString replyContent;
 };
 
-// Class operations shared by every screen. Those that work on views and
-// screens are in FunctionUI.cpp; presentLogin is defined by the shell
-// library, which makes the sign-in screen and its navigation stack.
-class Function {
+// The class operations of Function that need no view. The core uses them
+// through this class; everyone above the core uses Function (shell/Function.h),
+// which adds the operations on views and screens.
+class FunctionBase {
 public:
-    Function() = delete;
+    FunctionBase() = delete;
 
     // Requests.
     // The five common parameters (dk, ak, v, channel, os) with the caller's
@@ -77,25 +70,6 @@ public:
     static QColor newsCategoryViewColor(const QString& category);
     static QString newsCategoryViewColorString(const QString& category);
     static QColor sharedBackgroundViewColor(const QString& category);
-
-    // Screens and views.
-    // The screen whose view is `view` or holds it; nullptr when none does.
-    static platform::ViewController* viewController(const QWidget* view);
-    // The screen on top of the key window: through the selected tab, the
-    // visible screen of a navigation stack and what is presented.
-    static platform::ViewController* topViewController();
-    static platform::ViewController* topViewControllerWithRootViewController(platform::ViewController* root);
-    // Presents the sign-in screen in a new navigation stack, animated, from
-    // the screen that owns `view`.
-    static void presentLogin(QWidget* view);
-    // No separator lines below the table's last row.
-    static void hideExtraCellLine(platform::TableView* tableView);
-    // A centred label with a clear background and the system font of `fontSize`.
-    static platform::Label* setLabWithFrame(const QRect& frame, const QString& text, const QColor& color,
-                                            double fontSize);
-    // A button with a clear background and its title in the system font of 12 pt.
-    static platform::Button* setBtnWithFrame(const QRect& frame, const QString& title,
-                                             const QColor& titleColor);
 
     // Image URLs.
     static QString cutPhotoWithURL(const QString& url, int type);

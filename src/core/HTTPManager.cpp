@@ -6,7 +6,7 @@
 #include "LMRConstant.h"
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
-#include "platform/WebView.h"
+#include "platform/WebUserAgent.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -23,7 +23,7 @@ HTTPRequestClientPtr HTTPManager::manager(QObject* context) {
 
 void HTTPManager::setRequestUserAgent(HTTPRequestClient& client) {
     QString agent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
-    if (Function::empty(agent)) agent = webViewUserAgent();
+    if (FunctionBase::empty(agent)) agent = webViewUserAgent();
     client.setHeader("User-Agent", agent);
 }
 
@@ -43,11 +43,11 @@ QString HTTPManager::webViewUserAgent() {
     // Reading it runs the event loop; a request made meanwhile takes the
     // engine's default text, which is the same, without a second web view.
     static bool reading = false;
-    if (reading) return platform::WebView::defaultUserAgent();
+    if (reading) return platform::defaultWebUserAgent();
     reading = true;
-    const QString agent = platform::WebView::readUserAgent();
+    const QString agent = platform::readWebUserAgent();
     reading = false;
-    if (agent.isEmpty()) return platform::WebView::defaultUserAgent();
+    if (agent.isEmpty()) return platform::defaultWebUserAgent();
     CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
     return agent;
 }

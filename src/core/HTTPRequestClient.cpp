@@ -380,7 +380,7 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
             return;
         }
         QVariantMap withToken = parameters;
-        withToken.insert(QLatin1String(LMRConstant::ParamT), Function::md5(token + LMRConstant::writeKey()));
+        withToken.insert(QLatin1String(LMRConstant::ParamT), FunctionBase::md5(token + LMRConstant::writeKey()));
         self->make("POST", url, withToken, multipart, block, success, failure)->start();
     };
     op->start();

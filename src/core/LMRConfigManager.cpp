@@ -64,6 +64,7 @@ void LMRConfigManager::configApplication() {
 
 void LMRConfigManager::prepareData() {
     LMRActivityLikedModel::registerForArchiving();
+    LMRUserInfoModel::registerForArchiving();
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
@@ -82,30 +83,30 @@ void LMRConfigManager::prepareData() {
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
-    if (!Function::login()) return {};
+    if (!FunctionBase::login()) return {};
     auto* self = sharedInstance();
     const QString sentWith = self->ak();
-    return HTTPManager::manager(self)->POST(LMRConstant::URLUserGetUserInfo(), Function::commonParameters(),
-                                            [self, sentWith](const ReplyEnvelope& reply) {
-                                                if (!reply.isSuccess()) return;
-                                                // Signed out, or another user signed in, while the reply was
-                                                // on its way.
-                                                if (self->ak() != sentWith || !self->userInfo()) return;
-                                                // A reply without a user object would blank the profile: keep
-                                                // the one we have.
-                                                if (reply.info().typeId() != QMetaType::QVariantMap) return;
-                                                QVariantMap info = reply.info().toMap();
-                                                info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
-                                                auto user = std::make_shared<LMRUserInfoModel>(info);
-                                                UserDefaultsManager::saveObjectValue(
-                                                    platform::recordVariant(user), LMRConstant::KeyUserInfo);
-                                                self->setUserInfo(user);
-                                                self->setAk(user->ak);
-                                            });
+    return HTTPManager::manager(self)->POST(
+        LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
+        [self, sentWith](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return;
+            // Signed out, or another user signed in, while the reply was
+            // on its way.
+            if (self->ak() != sentWith || !self->userInfo()) return;
+            // A reply without a user object would blank the profile: keep
+            // the one we have.
+            if (reply.info().typeId() != QMetaType::QVariantMap) return;
+            QVariantMap info = reply.info().toMap();
+            info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
+            auto user = std::make_shared<LMRUserInfoModel>(info);
+            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            self->setUserInfo(user);
+            self->setAk(user->ak);
+        });
 }
 
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
-    const qint64 launches = Function::recordStartUpTime();
+    const qint64 launches = FunctionBase::recordStartUpTime();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(
@@ -113,7 +114,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
         [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();
-            if (results.isEmpty() || Function::empty(results.first())) return;
+            if (results.isEmpty() || FunctionBase::empty(results.first())) return;
             const QVariantMap store = results.first().toMap();
             const QString storeVersion = coerce::toString(store.value(QStringLiteral("version")));
             const QString installed = platform::Configuration::instance().shortVersion();

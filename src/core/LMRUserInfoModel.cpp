@@ -4,12 +4,13 @@
 
 #include <QBuffer>
 
-namespace {
-[[maybe_unused]] const bool registered = [] {
-    platform::CodableRegistry::add<LMRUserInfoModel>(LMRUserInfoModel::ClassName);
-    return true;
-}();
-} // namespace
+void LMRUserInfoModel::registerForArchiving() {
+    static const bool registered = [] {
+        platform::CodableRegistry::add<LMRUserInfoModel>(ClassName);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 qint64 LMRUserInfoModel::userRoleWithString(const QString& role) { return role == QLatin1String("painter") ? 1 : 0; }
 

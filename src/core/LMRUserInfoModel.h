@@ -16,6 +16,8 @@ public:
 
     void initWithModel(const QVariantMap& json);
     static qint64 userRoleWithString(const QString& role);
+    // Lets the unarchiver make this class; LMRConfigManager::prepareData calls it.
+    static void registerForArchiving();
 
     QString className() const override { return ClassName; }
     void encodeWithCoder(platform::KeyedEncoder& coder) const override;

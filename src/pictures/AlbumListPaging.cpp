@@ -1,6 +1,6 @@
 #include "AlbumListPaging.h"
 
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 

@@ -1,7 +1,6 @@
 #include "LMRBenZiListCollectionView.h"
 
 #include "LMRSearchTagViewController.h"
-#include "core/Function.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
@@ -10,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/Services.h"
 #include "platform/ViewController.h"
+#include "shell/Function.h"
 #include "shell/LMRTipView.h"
 #include "shell/Palette.h"
 

@@ -3,10 +3,10 @@
 #include "LMRDownloadManager.h"
 #include "core/Coerce.h"
 #include "core/FileManager.h"
-#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "platform/DataFolder.h"
 #include "platform/NotificationCenter.h"
+#include "shell/Function.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "LMRLeaderboardListCollectionView.h"
 
 #include "PictureListParts.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"

@@ -2,7 +2,7 @@
 
 #include "LMRPhotoAlbumHelper.h"
 #include "PictureListParts.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"

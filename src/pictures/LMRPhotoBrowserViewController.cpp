@@ -3,7 +3,7 @@
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
 #include "core/Coerce.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"

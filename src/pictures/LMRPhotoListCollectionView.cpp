@@ -3,11 +3,11 @@
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 #include "core/CacheManager.h"
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "shell/Function.h"
 
 namespace {
 pictures::AlbumListView::Settings latestSettings() {

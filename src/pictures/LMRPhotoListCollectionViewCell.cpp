@@ -2,12 +2,12 @@
 
 #include "LMRPhotoAlbumHelper.h"
 #include "core/Coerce.h"
-#include "core/Function.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/View.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/Palette.h"

@@ -1,9 +1,9 @@
 #include "LMRSearchResultListCollectionView.h"
 
-#include "core/Function.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 

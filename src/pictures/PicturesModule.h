@@ -1,10 +1,7 @@
 #pragma once
 
-// Registers what the albums tab adds to the application: its records, so that
-// the cached lists can be read (call before the configuration singleton loads
-// them), and its screens, by name.
-void registerPicturesModule();
-
-// Everything the albums tab adds: its records, downloads, the personality
-// test, the themes screens and the screens above. The executable calls this.
+// Everything the albums tab adds to the application: its records (so that the
+// cached lists can be read), downloads, the personality test, the themes
+// screens and its other screens by name. Call once at start-up, before the
+// application delegate is built.
 void installPictures();

@@ -4,6 +4,12 @@
 // cached lists are read (LMRConfigManager::prepareData).
 void registerPicturesRecords();
 
+// The parts of installPictures(), for tests that need only one of them.
+
+// The records of the albums tab and its screens by name (the picture home, the
+// album viewer, the liked albums, the recommended list, the leaderboard).
+void registerPicturesModule();
+
 // Everything downloads need at start-up, before LMRConfigManager::prepareData:
 // the record class, the interruption hook the application delegate calls
 // (entering the background, quitting, the crash handler), how the statistics

@@ -328,6 +328,7 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     const bool flick = std::hypot(velocity.x(), velocity.y()) > kFlickVelocity;
     const bool willDecelerate = outside || flick || m_paging;
     if (delegate()) delegate()->scrollViewDidEndDragging(this, willDecelerate);
+    emit draggingEnded();
     if (!willDecelerate) return;
     // The delegate may have moved the edges (a refresh keeps room above the content).
     QPointF target = m_offset;

@@ -104,6 +104,9 @@ public:
 
 signals:
     void contentOffsetChanged(const QPointF& offset);
+    // After the delegate heard of it, before the content settles: what
+    // changes the edges now decides where it comes to rest.
+    void draggingEnded();
 
 protected:
     // After the offset or the viewport's size changed; subclasses place their

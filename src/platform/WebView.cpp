@@ -47,7 +47,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeTyped || type == NavigationTypeBackForward || !isMainFrame) return true;
-        return m_owner->shouldStart(url);
+        return m_owner->shouldStart(url, type == NavigationTypeLinkClicked ? WebView::NavigationType::LinkClicked
+                                                                           : WebView::NavigationType::Other);
     }
 
 private:
@@ -68,6 +69,7 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
         m_loading = true;
         emit loadStarted();
     });
+    connect(page, &QWebEnginePage::scrollPositionChanged, this, &WebView::scrollPositionChanged);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
         emit loadFinished(ok);
@@ -97,11 +99,27 @@ void WebView::evaluateScript(const QString& script, ScriptResult done) {
 }
 
 void WebView::setShouldStartLoad(LinkHook hook) {
+    if (!hook) {
+        m_hook = nullptr;
+        return;
+    }
+    m_hook = [hook = std::move(hook)](const QUrl& url, NavigationType) { return hook(url); };
+}
+
+void WebView::setShouldStartLoad(NavigationHook hook) {
     m_hook = std::move(hook);
 }
 
-bool WebView::shouldStart(const QUrl& url) {
-    return m_hook ? m_hook(url) : true;
+bool WebView::shouldStart(const QUrl& url, NavigationType type) {
+    return m_hook ? m_hook(url, type) : true;
+}
+
+QPointF WebView::scrollPosition() const {
+    return m_view->page()->scrollPosition();
+}
+
+void WebView::setScrollPosition(const QPointF& position) {
+    evaluateScript(QStringLiteral("window.scrollTo(%1, %2)").arg(position.x()).arg(position.y()));
 }
 
 bool WebView::canGoBack() const {

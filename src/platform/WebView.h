@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -22,6 +23,13 @@ public:
     // redirect) may proceed; false cancels it. Loads asked for through
     // loadUrl, loadHtml and goBack do not pass through it.
     using LinkHook = std::function<bool(const QUrl& url)>;
+    // The same, told whether the user clicked a link or something else
+    // (a form, script, a redirect) started the navigation.
+    // Script that sets the page's location counts as a clicked link: the
+    // engine does not tell the two apart.
+    enum class NavigationType { LinkClicked, Other };
+    Q_ENUM(NavigationType)
+    using NavigationHook = std::function<bool(const QUrl& url, NavigationType type)>;
     using ScriptResult = std::function<void(const QVariant& result)>;
 
     explicit WebView(QWidget* parent = nullptr);
@@ -32,6 +40,12 @@ public:
     // The callback runs on the main thread, and never after this view is gone.
     void evaluateScript(const QString& script, ScriptResult done = {});
     void setShouldStartLoad(LinkHook hook);
+    void setShouldStartLoad(NavigationHook hook);
+
+    // Where the page is scrolled to, in CSS pixels from its top left.
+    QPointF scrollPosition() const;
+    // Scrolls the page by script; scrollPositionChanged follows when it moved.
+    void setScrollPosition(const QPointF& position);
 
     bool canGoBack() const;
     void goBack();
@@ -56,11 +70,12 @@ signals:
     void titleChanged(const QString& title);
     void loadStarted();
     void loadFinished(bool ok);
+    void scrollPositionChanged(const QPointF& position);
 
 private:
-    bool shouldStart(const QUrl& url);
+    bool shouldStart(const QUrl& url, NavigationType type);
     QWebEngineView* m_view = nullptr;
-    LinkHook m_hook;
+    NavigationHook m_hook;
     bool m_loading = false;
     bool m_destroying = false;
     friend class WebViewPage;

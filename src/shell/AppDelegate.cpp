@@ -1,11 +1,11 @@
 #include "AppDelegate.h"
 
 #include "AppHooks.h"
+#include "Function.h"
 #include "LMRAnalysis.h"
 #include "LMRRemoteNotificationManager.h"
 #include "LMRShortcutManager.h"
 #include "LMRTabBarController.h"
-#include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "platform/AlertController.h"
 #include "platform/Services.h"

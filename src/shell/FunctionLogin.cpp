@@ -1,8 +1,8 @@
 #include "FunctionLogin.h"
 
+#include "Function.h"
 #include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
-#include "core/Function.h"
 
 #include <QLoggingCategory>
 
@@ -22,8 +22,4 @@ void presentLoginViewController(platform::ViewController* screen) {
 
 void presentLoginViewController(QWidget* view) {
     presentLoginViewController(Function::viewController(view));
-}
-
-void Function::presentLogin(QWidget* view) {
-    presentLoginViewController(view);
 }

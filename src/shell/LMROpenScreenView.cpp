@@ -1,10 +1,10 @@
 #include "LMROpenScreenView.h"
 
+#include "Function.h"
 #include "LMROpenScreenModel.h"
 #include "Palette.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"

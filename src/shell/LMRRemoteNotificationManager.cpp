@@ -4,7 +4,7 @@
 #include "ScreenRegistry.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/Function.h"
+#include "Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"

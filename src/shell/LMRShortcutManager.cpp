@@ -1,8 +1,8 @@
 #include "LMRShortcutManager.h"
 
+#include "Function.h"
 #include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
-#include "core/Function.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "LMRWebViewController.h"
 
 #include "LMRSharedView.h"
-#include "core/Function.h"
+#include "Function.h"
 #include "platform/StatusBar.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"

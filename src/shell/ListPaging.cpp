@@ -1,6 +1,6 @@
 #include "ListPaging.h"
 
-#include "core/Function.h"
+#include "Function.h"
 #include "core/HTTPManager.h"
 #include "core/ReplyEnvelope.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "community/CommentThread.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/RequestTestKit.h"
 #include "platform/AlertController.h"

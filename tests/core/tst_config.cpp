@@ -2,13 +2,13 @@
 
 #include "core/AnalyticsSocialManager.h"
 #include "core/FileManager.h"
-#include "core/Function.h"
 #include "core/LMRActivityLikedModel.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "shell/Function.h"
 #include "support/FakeServices.h"
 #include "support/TestRegistry.h"
 

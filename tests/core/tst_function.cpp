@@ -1,7 +1,7 @@
 #include "RequestTestKit.h"
 
-#include "core/Function.h"
 #include "platform/Scheduler.h"
+#include "shell/Function.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>

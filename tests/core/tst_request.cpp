@@ -1,11 +1,11 @@
 #include "RequestTestKit.h"
 
-#include "core/Function.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
+#include "shell/Function.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "core/RequestTestKit.h"
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/LMRPhotoListCollectionViewCell.h"
-#include "pictures/PicturesModule.h"
+#include "pictures/PicturesRecords.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImageView.h"

@@ -1,11 +1,11 @@
 #include "AlbumsTestKit.h"
 
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
+#include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 

@@ -1,8 +1,8 @@
 #include "core/RequestTestKit.h"
 
-#include "core/Function.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
+#include "shell/Function.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "support/TestRegistry.h"

@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/StatusBar.h"
 #include "core/HTTPManager.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"

@@ -1,12 +1,12 @@
 #include "core/RequestTestKit.h"
 
-#include "core/Function.h"
 #include "platform/Configuration.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/TabBarController.h"
 #include "platform/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/Function.h"
 #include "shell/LMRRemoteNotificationManager.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"

@@ -3,11 +3,9 @@
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/UserDefaults.h"
-#include "platform/WebView.h"
 
 #include <QDir>
 #include <QPixmap>
-#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -45,17 +43,6 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
     const QString path = QDir(dir).filePath(name + ".png");
     widget->grab().save(path, "PNG");
     return path;
-}
-
-QVariant evaluate(platform::WebView& view, const QString& script) {
-    QVariant result;
-    bool done = false;
-    view.evaluateScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
-    return result;
 }
 
 } // namespace testsupport

@@ -1,10 +1,10 @@
 #include "core/RequestTestKit.h"
 
+#include "community/LMRConnectionHelper.h"
 #include "platform/AlertController.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
-#include "shell/LMRConnectionHelper.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 

@@ -1,13 +1,12 @@
 #include "LMRConnectionHelper.h"
 
-#include "LMRWindowLoadingView.h"
-
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/AlertController.h"
 #include "platform/Window.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "Function.h"
 
+#include "FunctionLogin.h"
+
 #include "platform/Button.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
@@ -62,4 +64,8 @@ platform::Button* Function::setBtnWithFrame(const QRect& frame, const QString& t
     font.setPixelSize(12);
     button->setFont(font);
     return button;
+}
+
+void Function::presentLogin(QWidget* view) {
+    presentLoginViewController(view);
 }

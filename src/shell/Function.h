@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/Function.h"
+
+#include <QRect>
+
+class QWidget;
+namespace platform {
+class Button;
+class Label;
+class TableView;
+class ViewController;
+} // namespace platform
+
+// Class operations shared by every screen: those of the core and those that
+// work on views and screens.
+class Function : public FunctionBase {
+public:
+    Function() = delete;
+
+    // Screens and views.
+    // The screen whose view is `view` or holds it; nullptr when none does.
+    static platform::ViewController* viewController(const QWidget* view);
+    // The screen on top of the key window: through the selected tab, the
+    // visible screen of a navigation stack and what is presented.
+    static platform::ViewController* topViewController();
+    static platform::ViewController* topViewControllerWithRootViewController(platform::ViewController* root);
+    // Presents the sign-in screen in a new navigation stack, animated, from
+    // the screen that owns `view`.
+    static void presentLogin(QWidget* view);
+    // No separator lines below the table's last row.
+    static void hideExtraCellLine(platform::TableView* tableView);
+    // A centred label with a clear background and the system font of `fontSize`.
+    static platform::Label* setLabWithFrame(const QRect& frame, const QString& text, const QColor& color,
+                                            double fontSize);
+    // A button with a clear background and its title in the system font of 12 pt.
+    static platform::Button* setBtnWithFrame(const QRect& frame, const QString& title,
+                                             const QColor& titleColor);
+};

@@ -1,0 +1,4 @@
+#include "Requests.h"
+
+#include "core/Requests.h"
+#include "shell/Tabs.h"

@@ -1,0 +1,2 @@
+#include "daily_news/Wall.h"
+#include "community/Thread.h"

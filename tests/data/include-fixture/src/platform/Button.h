@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Geometry.h"
+#include <QWidget>

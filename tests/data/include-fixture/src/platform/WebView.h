@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Button.h"
+#include <QtWidgets/QWidget>

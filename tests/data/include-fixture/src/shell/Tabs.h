@@ -1,0 +1,4 @@
+#pragma once
+
+#include "community/Thread.h"
+#include "platform/Button.h"
