@@ -1,7 +1,6 @@
 #include "LMRLoginViewController.h"
 
 #include "core/Coerce.h"
-#include "core/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -12,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
+#include "shell/Function.h"
 #include "shell/LMRRemoteNotificationManager.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"

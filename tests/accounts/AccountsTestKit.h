@@ -1,7 +1,6 @@
 #pragma once
 
 #include "accounts/AccountsModule.h"
-#include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "core/RequestTestKit.h"
 #include "core/UserDefaultsManager.h"
@@ -11,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "platform/StatusBar.h"
 #include "platform/Window.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"

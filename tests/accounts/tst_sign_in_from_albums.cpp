@@ -1,7 +1,7 @@
 #include "accounts/AccountsModule.h"
 #include "accounts/LMRLoginViewController.h"
-#include "core/Function.h"
 #include "pictures/AlbumsTestKit.h"
+#include "shell/Function.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
