@@ -6,6 +6,8 @@
 
 void installAccounts() {
     LMRUserInfoModel::registerForArchiving();
-    shell::ScreenRegistry::add(QStringLiteral("LMRLoginViewController"),
-                               [](const shell::ScreenRegistry::Args&) { return new LMRLoginViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRLoginViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRLoginViewController; },
+        shell::ScreenRegistry::Presentation::Modal);
 }

@@ -8,8 +8,8 @@
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/AppDelegate.h"
-#include "shell/Function.h"
-#include "shell/LMRNavigationController.h"
+#include "shell/LMROpenScreenView.h"
+#include "shell/ScreenOpener.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellModule.h"
 
@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QTimer>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcMain, "lumora.main")
 
@@ -73,28 +75,56 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
     scheduler.postAfter(afterTabs + 800 + kViewerLoadMs, [] { QCoreApplication::quit(); });
 }
 
-// --open NAME: once the start screen has gone, the screen registered under
-// NAME, made with ARGS, is presented in a navigation stack of its own; with
-// --screenshots it is written to DIR/open-NAME.png and the application quits.
-void openScreen(AppDelegate& delegate, const QString& name, const QVariantMap& args, const QString& dir) {
-    constexpr int kAfterStartScreenMs = 4000;
-    constexpr int kShownMs = 2500;
-    auto& scheduler = platform::Scheduler::instance();
-    scheduler.postAfter(kAfterStartScreenMs, [&delegate, name, args] {
-        if (!shell::ScreenRegistry::has(name)) qCWarning(lcMain) << "no screen is registered as" << name;
-        platform::ViewController* top = Function::topViewController();
-        if (!top && delegate.window()) top = delegate.window()->rootViewController();
-        if (!top) return;
-        top->presentViewController(new LMRNavigationController(shell::ScreenRegistry::make(name, args)),
-                                   false);
-    });
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    scheduler.postAfter(kAfterStartScreenMs + kShownMs, [&delegate, name, dir] {
-        if (delegate.window())
-            delegate.window()->grab().save(QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name)));
+// --open: once the start screen has gone, the screen registered as `name` is
+// shown over the selected tab. With a screenshot folder, DIR/open-NAME.png is
+// written once the screen has had its first requests answered and its
+// pictures loaded (nothing loading for a few polls in a row, at most
+// kSettleMs), then the application quits.
+void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantMap& args,
+                     const QString& dir) {
+    constexpr int kPollMs = 100;
+    constexpr int kStartScreenMs = 15000;
+    constexpr int kSettleMs = 20000;
+    constexpr int kQuietPolls = 3;
+    struct State {
+        int waited = 0;
+        bool opened = false;
+        int quiet = 0;
+    };
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto state = std::make_shared<State>();
+    QObject::connect(timer, &QTimer::timeout, timer, [&delegate, name, args, dir, timer, state] {
+        state->waited += kPollMs;
+        const bool startScreenUp = delegate.window() && delegate.window()->findChild<LMROpenScreenView*>();
+        if (!state->opened) {
+            if (startScreenUp && state->waited < kStartScreenMs) return;
+            state->opened = true;
+            state->waited = 0;
+            if (!shell::openScreen(delegate.tabBarController(), name, args, dir.isEmpty())) {
+                std::fprintf(stderr, "lumora: the screen \"%s\" could not be shown\n", qPrintable(name));
+                if (!dir.isEmpty()) QCoreApplication::exit(1);
+                timer->deleteLater();
+                return;
+            }
+            if (dir.isEmpty()) timer->deleteLater();
+            return;
+        }
+        state->quiet = !startScreenUp && shell::nothingLoading() ? state->quiet + 1 : 0;
+        if (state->quiet < kQuietPolls && state->waited < kSettleMs) return;
+        if (state->quiet < kQuietPolls)
+            std::fprintf(stderr, "lumora: \"%s\" was still loading after %d s; writing it as it is\n",
+                         qPrintable(name), kSettleMs / 1000);
+        timer->deleteLater();
+        QDir().mkpath(dir);
+        const QString file = QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name));
+        if (!delegate.window() || !delegate.window()->grab().save(file)) {
+            std::fprintf(stderr, "lumora: cannot write %s\n", qPrintable(file));
+            QCoreApplication::exit(1);
+            return;
+        }
         QCoreApplication::quit();
     });
+    timer->start(kPollMs);
 }
 
 } // namespace
@@ -117,20 +147,23 @@ int main(int argc, char** argv) {
                                       QStringLiteral("TYPE"));
     const QCommandLineOption shots(
         QStringLiteral("screenshots"),
-        QStringLiteral("Write a screenshot of each tab and of an opened album into DIR, then quit."),
+        QStringLiteral(
+            "Write a screenshot of each tab and of an opened album into DIR, then quit; with --open, "
+            "only DIR/open-NAME.png of that screen."),
         QStringLiteral("DIR"));
     const QCommandLineOption open(
         QStringLiteral("open"),
-        QStringLiteral("Show the screen registered under NAME once the application runs."),
+        QStringLiteral("Once the start screen has gone, show the screen registered as "
+                       "NAME over the selected tab."),
         QStringLiteral("NAME"));
     const QCommandLineOption openArgs(QStringLiteral("args"),
                                       QStringLiteral("The arguments of the --open screen, as a JSON object."),
                                       QStringLiteral("JSON"));
-    parser.addOption(open);
-    parser.addOption(openArgs);
     parser.addOption(push);
     parser.addOption(shortcut);
     parser.addOption(shots);
+    parser.addOption(open);
+    parser.addOption(openArgs);
     parser.process(app);
 
     LaunchOptions options;
@@ -157,20 +190,36 @@ int main(int argc, char** argv) {
     installOriginals();
     installGame();
 
+    QVariantMap screenArgs;
+    if (parser.isSet(openArgs)) {
+        if (!parser.isSet(open)) {
+            std::fprintf(stderr, "lumora: --args goes with --open NAME\n");
+            return 2;
+        }
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(parser.value(openArgs).toUtf8(), &error);
+        if (!json.isObject()) {
+            std::fprintf(stderr, "lumora: --args must be a JSON object, such as '{\"dataID\": 1}' (%s)\n",
+                         error.error == QJsonParseError::NoError ? "this is not an object"
+                                                                 : qPrintable(error.errorString()));
+            return 2;
+        }
+        screenArgs = json.object().toVariantMap();
+    }
+    if (parser.isSet(open) && !shell::ScreenRegistry::has(parser.value(open))) {
+        std::fprintf(stderr, "lumora: no screen is registered as \"%s\". Registered screens:\n",
+                     qPrintable(parser.value(open)));
+        for (const QString& name : shell::ScreenRegistry::names())
+            std::fprintf(stderr, "  %s\n", qPrintable(name));
+        return 2;
+    }
+
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions(options);
-    if (parser.isSet(open)) {
-        QVariantMap args;
-        if (parser.isSet(openArgs)) {
-            const QJsonDocument json = QJsonDocument::fromJson(parser.value(openArgs).toUtf8());
-            if (json.isObject())
-                args = json.object().toVariantMap();
-            else
-                qCWarning(lcMain) << "--args needs a JSON object; opening without arguments";
-        }
-        openScreen(delegate, parser.value(open), args, parser.value(shots));
-    } else if (parser.isSet(shots)) {
+    if (parser.isSet(open))
+        openWhenStarted(delegate, parser.value(open), screenArgs,
+                        parser.isSet(shots) ? parser.value(shots) : QString());
+    else if (parser.isSet(shots))
         takeScreenshots(delegate, parser.value(shots));
-    }
     return app.exec();
 }

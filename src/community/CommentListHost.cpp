@@ -12,7 +12,7 @@ const QString CommentListHost::kCopied = QStringLiteral("已复制");
 const QString CommentListHost::kReported = QStringLiteral("已举报");
 
 namespace {
-const char kTriggerProperty[] = "lumoraCommentMenuTrigger";
+const QString kTriggerName = QStringLiteral("commentMenuTrigger");
 }
 
 QString CommentListHost::replyPlaceholder(const QString& nickName) {
@@ -70,23 +70,28 @@ void CommentListHost::setMenu(const QList<MenuItem>& items, Trigger trigger) {
 }
 
 void CommentListHost::attachMenuTrigger(CommentCellBase* cell) {
-    if (!cell || cell->property(kTriggerProperty).toBool()) return;
-    cell->setProperty(kTriggerProperty, true);
+    if (!cell) return;
+    // One trigger per row, of the kind this list asks for.
+    const bool longPress = m_trigger == Trigger::LongPress;
+    if (auto* held =
+            cell->findChild<platform::GestureRecognizer*>(kTriggerName, Qt::FindDirectChildrenOnly)) {
+        if (bool(qobject_cast<platform::LongPressGestureRecognizer*>(held)) == longPress) return;
+        held->removeFromView();
+        delete held;
+    }
     QPointer<CommentCellBase> guarded(cell);
     QPointer<CommentListHost> self(this);
-    auto action = [self, guarded](platform::GestureRecognizer* recognizer) {
-        if (!self || !guarded) return;
-        const auto state = recognizer->state();
-        const bool opens = self->m_trigger == Trigger::Tap
-                               ? state == platform::GestureRecognizer::State::Ended
-                               : state == platform::GestureRecognizer::State::Began;
-        if (opens) self->commentCellTap(guarded);
+    const auto opening =
+        longPress ? platform::GestureRecognizer::State::Began : platform::GestureRecognizer::State::Ended;
+    auto action = [self, guarded, opening](platform::GestureRecognizer* recognizer) {
+        if (self && guarded && recognizer->state() == opening) self->commentCellTap(guarded);
     };
     platform::GestureRecognizer* recognizer = nullptr;
-    if (m_trigger == Trigger::LongPress)
+    if (longPress)
         recognizer = new platform::LongPressGestureRecognizer(action, cell);
     else
         recognizer = new platform::TapGestureRecognizer(action, cell);
+    recognizer->setObjectName(kTriggerName);
     recognizer->addToView(cell);
 }
 

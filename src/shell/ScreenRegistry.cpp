@@ -22,16 +22,33 @@ QString describe(const QVariant& v) {
     }
     return v.toString();
 }
+
+QHash<QString, ScreenRegistry::Presentation>& presentations() {
+    static QHash<QString, ScreenRegistry::Presentation> p;
+    return p;
+}
 } // namespace
 
-void ScreenRegistry::add(const QString& name, Factory factory) {
+void ScreenRegistry::add(const QString& name, Factory factory, Presentation presentation) {
     factories().insert(name, std::move(factory));
+    presentations().insert(name, presentation);
 }
 bool ScreenRegistry::has(const QString& name) {
     return factories().contains(name);
 }
 void ScreenRegistry::remove(const QString& name) {
     factories().remove(name);
+    presentations().remove(name);
+}
+
+ScreenRegistry::Presentation ScreenRegistry::presentation(const QString& name) {
+    return presentations().value(name, Presentation::Push);
+}
+
+QStringList ScreenRegistry::names() {
+    QStringList all = factories().keys();
+    all.sort();
+    return all;
 }
 
 platform::ViewController* ScreenRegistry::make(const QString& name, const Args& args) {

@@ -3,6 +3,7 @@
 #include "platform/ViewController.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 
@@ -20,10 +21,18 @@ public:
     using Args = QVariantMap;
     using Factory = std::function<platform::ViewController*(const Args& args)>;
 
-    static void add(const QString& name, Factory factory);
+    // How a screen is shown when it is opened by name alone (shell::openScreen):
+    // pushed on a navigation stack, or, for a screen that is modal by nature
+    // (the sign-in screen, for one), presented in a navigation stack of its own.
+    enum class Presentation { Push, Modal };
+
+    static void add(const QString& name, Factory factory, Presentation presentation = Presentation::Push);
     static bool has(const QString& name);
     static void remove(const QString& name);
     static platform::ViewController* make(const QString& name, const Args& args = {});
+    static Presentation presentation(const QString& name);
+    // Every registered name, sorted.
+    static QStringList names();
 };
 
 // What an unregistered screen shows.

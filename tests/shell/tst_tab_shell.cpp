@@ -10,6 +10,7 @@
 #include "shell/LMRNavigationController.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
+#include "shell/ScreenOpener.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
@@ -175,6 +176,43 @@ private slots:
         QCOMPARE(tabs->findChildren<LMRNavigationController*>().size(), screens);
         QCOMPARE(Function::topViewController(), top);
         QVERIFY(before);
+    }
+
+    // What `lumora --open NAME` does once the shell is up.
+    void aScreenOpenedByNameIsPushedOnTheSelectedTabOrPresentedWhenModal_data() {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("modal") << true;
+    }
+    void aScreenOpenedByNameIsPushedOnTheSelectedTabOrPresentedWhenModal() {
+        QFETCH(bool, modal);
+        QVariantMap seen;
+        shell::ScreenRegistry::add(
+            "Probe",
+            [&](const QVariantMap& args) {
+                seen = args;
+                return new ViewController;
+            },
+            modal ? shell::ScreenRegistry::Presentation::Modal : shell::ScreenRegistry::Presentation::Push);
+        launch();
+        tabs->setSelectedIndex(2);
+        auto* nav = qobject_cast<NavigationController*>(tabs->selectedViewController());
+        const int depth = nav->viewControllers().size();
+
+        ViewController* screen = shell::openScreen(tabs, "Probe", {{"dataID", 2060}}, false);
+        shell::ScreenRegistry::remove("Probe");
+        QVERIFY(screen);
+        QCOMPARE(seen.value("dataID").toInt(), 2060);
+        QCOMPARE(Function::topViewController(), screen);
+        if (modal) {
+            QCOMPARE(nav->viewControllers().size(), depth);
+            QVERIFY(qobject_cast<LMRNavigationController*>(screen->navigationController()));
+            QCOMPARE(screen->navigationController()->presentingViewController(), tabs);
+        } else {
+            QCOMPARE(nav->viewControllers().size(), depth + 1);
+            QCOMPARE(nav->viewControllers().last(), screen);
+            QVERIFY(!tabs->presentedViewController());
+        }
     }
 
     void smallViewMakers() {
