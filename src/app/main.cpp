@@ -103,10 +103,14 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
             if (!shell::openScreen(delegate.tabBarController(), name, args, dir.isEmpty())) {
                 std::fprintf(stderr, "lumora: the screen \"%s\" could not be shown\n", qPrintable(name));
                 if (!dir.isEmpty()) QCoreApplication::exit(1);
+                timer->stop();
                 timer->deleteLater();
                 return;
             }
-            if (dir.isEmpty()) timer->deleteLater();
+            if (dir.isEmpty()) {
+                timer->stop();
+                timer->deleteLater();
+            }
             return;
         }
         state->quiet = !startScreenUp && shell::nothingLoading() ? state->quiet + 1 : 0;
@@ -114,6 +118,7 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
         if (state->quiet < kQuietPolls)
             std::fprintf(stderr, "lumora: \"%s\" was still loading after %d s; writing it as it is\n",
                          qPrintable(name), kSettleMs / 1000);
+        timer->stop();
         timer->deleteLater();
         QDir().mkpath(dir);
         const QString file = QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name));

@@ -53,8 +53,33 @@ double CommentThread::replyContentWidth() {
     return platform::Screen::width() - 80;
 }
 
+namespace {
+// A refused page changes nothing and counts as failed.
+shell::PagedList<LMRCommentModel>::Settings commentPages(const CommentThreadPolicy& policy) {
+    shell::PagedList<LMRCommentModel>::Settings settings;
+    if (policy.pages == CommentThreadPolicy::Pages::LastIdAndTime)
+        settings.pagingKeys = [](const LMRCommentModel& last) {
+            return shell::ListPaging::pagingKeys(last.cid, last.createTime);
+        };
+    else
+        settings.pagingKeys = [](const LMRCommentModel& last) {
+            return shell::ListPaging::pagingKeys(last.cid);
+        };
+    return settings;
+}
+} // namespace
+
 CommentThread::CommentThread(const CommentThreadPolicy& policy, QObject* parent)
-    : QObject(parent), m_policy(policy) {}
+    : QObject(parent), m_policy(policy), m_comments([this, policy] {
+          auto settings = commentPages(policy);
+          settings.received = [this](const QList<LMRCommentModelPtr>& page, bool first) {
+              if (first) m_heights.clear();
+              for (const auto& comment : page)
+                  m_heights.append(heightOf(*comment));
+              m_lastPageSize = int(page.size());
+          };
+          return settings;
+      }()) {}
 
 CommentThread::~CommentThread() {
     // A loading view over the screen would otherwise stay there for good.
@@ -66,9 +91,7 @@ void CommentThread::setItemId(const QVariant& itemId) {
     m_itemId = itemId;
     ++m_generation;
     m_replyTarget = QVariant();
-    m_paging.setStatus(shell::ListPaging::Idle);
-    m_paging.setNoMore(false);
-    m_comments.clear();
+    m_comments.clear(); // answers to pages of the item shown before are dropped
     m_heights.clear();
     emit commentsReset();
 }
@@ -78,37 +101,21 @@ double CommentThread::heightAt(int index) const {
 }
 
 bool CommentThread::shouldLoadMore(const platform::ScrollView& list) const {
-    return m_policy.pages != CommentThreadPolicy::Pages::None && m_paging.shouldLoadMore(list);
+    return m_policy.pages != CommentThreadPolicy::Pages::None && m_comments.shouldLoadMore(list);
 }
 
-shell::ListPaging::Request CommentThread::pageRequest(bool next) const {
-    QVariantMap parameters{{QStringLiteral("id"), m_itemId}, {QStringLiteral("type"), int(m_policy.type)}};
-    if (next && !m_comments.isEmpty()) {
-        const LMRCommentModel& last = *m_comments.constLast();
-        const QVariantMap keys = m_policy.pages == CommentThreadPolicy::Pages::LastIdAndTime
-                                     ? shell::ListPaging::pagingKeys(last.cid, last.createTime)
-                                     : shell::ListPaging::pagingKeys(last.cid);
-        parameters.insert(keys);
-    }
+shell::ListPaging::Request CommentThread::pageRequest() const {
     shell::ListPaging::Request request;
     request.url = LMRConstant::URLComment();
-    request.parameters = parameters;
+    request.parameters = {{QStringLiteral("id"), m_itemId}, {QStringLiteral("type"), int(m_policy.type)}};
     request.rawReplies = m_policy.rawPageReplies;
-    // A refused page changes nothing.
-    request.read = [](const ReplyEnvelope& reply) -> std::optional<QVariantList> {
-        if (!reply.isSuccess()) return std::nullopt;
-        return shell::ListPaging::dataArray(reply);
-    };
     return request;
 }
 
 void CommentThread::loadFirstPage() {
     if (m_policy.pages == CommentThreadPolicy::Pages::None) return;
-    const quint64 generation = m_generation;
-    m_paging.loadFirstPage(
-        pageRequest(false), this,
-        [this, generation](const QVariantList& items) { receivePage(true, items, generation); },
-        [this] { emit pageFinished(); });
+    m_comments.loadFirstPage(pageRequest(), this,
+                             [this](shell::ListPaging::Outcome outcome) { pageEnded(outcome, true); });
 }
 
 void CommentThread::loadNextPage() {
@@ -117,29 +124,17 @@ void CommentThread::loadNextPage() {
         if (m_policy.nextPageWhileEmptySendsFirst) loadFirstPage();
         return;
     }
-    const quint64 generation = m_generation;
-    m_paging.loadNextPage(
-        pageRequest(true), this,
-        [this, generation](const QVariantList& items) { receivePage(false, items, generation); },
-        [this] { emit pageFinished(); });
+    m_comments.loadNextPage(pageRequest(), this,
+                            [this](shell::ListPaging::Outcome outcome) { pageEnded(outcome, false); });
 }
 
-void CommentThread::receivePage(bool first, const QVariantList& items, quint64 generation) {
-    if (generation != m_generation) return; // a page of the item shown before
-    if (first) {
-        m_comments.clear();
-        m_heights.clear();
+void CommentThread::pageEnded(shell::ListPaging::Outcome outcome, bool first) {
+    if (outcome == shell::ListPaging::Outcome::Page) {
+        if (first)
+            emit commentsReset();
+        else if (m_lastPageSize > 0)
+            emit commentsAppended(count() - m_lastPageSize, m_lastPageSize);
     }
-    const int from = int(m_comments.size());
-    for (const QVariant& item : items) {
-        auto comment = std::make_shared<LMRCommentModel>(item.toMap());
-        m_heights.append(heightOf(*comment));
-        m_comments.append(std::move(comment));
-    }
-    if (first)
-        emit commentsReset();
-    else if (m_comments.size() > from)
-        emit commentsAppended(from, int(m_comments.size()) - from);
     emit pageFinished();
 }
 

@@ -99,13 +99,13 @@ public:
     QWidget* hostView() const { return m_hostView; }
 
     // Held comments and their heights (same index).
-    const QList<LMRCommentModelPtr>& comments() const { return m_comments; }
-    int count() const { return int(m_comments.size()); }
-    LMRCommentModelPtr commentAt(int index) const { return m_comments.value(index); }
+    const QList<LMRCommentModelPtr>& comments() const { return m_comments.items(); }
+    int count() const { return m_comments.count(); }
+    LMRCommentModelPtr commentAt(int index) const { return m_comments.at(index); }
     double heightAt(int index) const;
 
     // Pages: the list state (1 loading, 2 idle, 3 failed) and the end flag.
-    const shell::ListPaging& paging() const { return m_paging; }
+    const shell::ListPaging& paging() const { return m_comments; }
     bool shouldLoadMore(const platform::ScrollView& list) const;
     void loadFirstPage();
     void loadNextPage();
@@ -148,17 +148,17 @@ signals:
     void sendAnswered(const community::CommentSendOutcome& outcome);
 
 private:
-    shell::ListPaging::Request pageRequest(bool next) const;
-    void receivePage(bool first, const QVariantList& items, quint64 generation);
+    shell::ListPaging::Request pageRequest() const;
+    void pageEnded(shell::ListPaging::Outcome outcome, bool first);
     LMRCommentModelPtr sentComment(const QVariant& data, const QString& content) const;
     QWidget* overlayHost() const;
 
     CommentThreadPolicy m_policy;
     QVariant m_itemId;
     QPointer<QWidget> m_hostView;
-    QList<LMRCommentModelPtr> m_comments;
+    shell::PagedList<LMRCommentModel> m_comments;
     QList<double> m_heights;
-    shell::ListPaging m_paging;
+    int m_lastPageSize = 0;
     quint64 m_generation = 0;
     QVariant m_replyTarget;
 

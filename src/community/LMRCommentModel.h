@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RecordFields.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -20,7 +22,8 @@ class LMRReplyCommentModel {
 public:
     LMRReplyCommentModel() = default;
     explicit LMRReplyCommentModel(const QVariantMap& json) { initWithModel(json); }
-    void initWithModel(const QVariantMap& json);
+    void initWithModel(const QVariantMap& json) { fields().read(*this, json); }
+    static const records::Fields<LMRReplyCommentModel>& fields();
 
     qint64 uid = 0;
     QString nickName;
@@ -37,7 +40,8 @@ class LMRCommentModel {
 public:
     LMRCommentModel() = default;
     explicit LMRCommentModel(const QVariantMap& json) { initWithModel(json); }
-    void initWithModel(const QVariantMap& json);
+    void initWithModel(const QVariantMap& json) { fields().read(*this, json); }
+    static const records::Fields<LMRCommentModel>& fields();
     // 1 for exactly "painter", else 0.
     static qint64 userRoleWithString(const QString& role);
 

@@ -4,6 +4,7 @@
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/AlertController.h"
+#include "platform/LifetimeGuard.h"
 #include "platform/Window.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
@@ -15,18 +16,17 @@ Q_LOGGING_CATEGORY(lcConnection, "lumora.connection")
 
 namespace {
 
-// Whether the caller's callbacks may still run.
+// The caller's callbacks run only while its context lives.
 class Caller {
 public:
-    explicit Caller(QObject* context) : m_context(context), m_hasContext(context != nullptr) {}
-    bool alive() const { return !m_hasContext || m_context; }
+    explicit Caller(QObject* context) : m_guard(context) {}
+    bool alive() const { return m_guard.alive(); }
     template <class F, class... A> void call(const F& f, A&&... args) const {
         if (f && alive()) f(std::forward<A>(args)...);
     }
 
 private:
-    QPointer<QObject> m_context;
-    bool m_hasContext;
+    platform::LifetimeGuard m_guard;
 };
 
 enum class Method { Get, Post };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LMRUserInfoModel.h"
+#include "core/RecordFields.h"
 
 #include <QList>
 #include <QString>
@@ -92,13 +93,3 @@ using LMRGiftListModelPtr = std::shared_ptr<LMRGiftListModel>;
 using LMRMyGiftListModelPtr = std::shared_ptr<LMRMyGiftListModel>;
 using LMRLevelListModelPtr = std::shared_ptr<LMRLevelListModel>;
 using LMRTasksListModelPtr = std::shared_ptr<LMRTasksListModel>;
-
-// One record per JSON object of `array`, in order; anything that is not a
-// list of objects gives what objects it holds, often none.
-template <class T> QList<std::shared_ptr<T>> recordsOfArray(const QVariant& array) {
-    QList<std::shared_ptr<T>> out;
-    if (array.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant& element : array.toList())
-        if (element.typeId() == QMetaType::QVariantMap) out.append(std::make_shared<T>(element.toMap()));
-    return out;
-}

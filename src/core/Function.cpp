@@ -7,6 +7,7 @@
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/LifetimeGuard.h"
 #include "platform/Scheduler.h"
 
 #include <QCryptographicHash>
@@ -16,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
@@ -109,14 +109,13 @@ void FunctionBase::countdownWithTimer(int timeout, std::function<void()> finish,
         int remaining;
         std::function<void()> finish;
         std::function<void(const QString&)> tick;
-        QPointer<QObject> context;
-        bool hasContext;
+        platform::LifetimeGuard guard;
     };
     auto state = std::make_shared<State>(
-        State{timeout, std::move(finish), std::move(continues), context, context != nullptr});
+        State{timeout, std::move(finish), std::move(continues), platform::LifetimeGuard(context)});
     auto step = std::make_shared<std::function<void()>>();
     *step = [state, weakStep = std::weak_ptr<std::function<void()>>(step)] {
-        if (state->hasContext && !state->context) return;
+        if (!state->guard.alive()) return;
         if (state->remaining <= 0) {
             if (state->finish) state->finish();
             return;
@@ -126,7 +125,7 @@ void FunctionBase::countdownWithTimer(int timeout, std::function<void()> finish,
         --state->remaining;
         if (auto next = weakStep.lock())
             platform::Scheduler::instance().postAfter(
-                1000, [next] { (*next)(); }, state->context.data());
+                1000, [next] { (*next)(); }, state->guard.owner());
     };
     platform::Scheduler::instance().post([step] { (*step)(); }, context);
 }

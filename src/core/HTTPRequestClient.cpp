@@ -220,7 +220,7 @@ bool HTTPRequestOperation::settle() {
     m_failure = nullptr;
     m_bodyBlock = nullptr;
     m_client.reset();
-    return !(m_hasContext && !m_context);
+    return m_guard.alive();
 }
 
 void HTTPRequestOperation::fail(const HTTPError& error) {
@@ -259,8 +259,7 @@ QString HTTPRequestClient::header(const QByteArray& name) const {
 }
 
 void HTTPRequestClient::setContext(QObject* context) {
-    m_context = context;
-    m_hasContext = context != nullptr;
+    m_guard = platform::LifetimeGuard(context);
 }
 
 QList<QPair<QString, QString>> HTTPRequestClient::encodeParameters(const QVariantMap& parameters) {
@@ -314,8 +313,7 @@ HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString
     op->m_bodyBlock = std::move(block);
     op->m_success = std::move(success);
     op->m_failure = std::move(failure);
-    op->m_context = m_context;
-    op->m_hasContext = m_hasContext;
+    op->m_guard = m_guard;
     return op;
 }
 
@@ -354,17 +352,14 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
                                                    bool multipart, BodyBlock block, Success success,
                                                    Failure failure) {
     auto self = shared_from_this();
-    const QPointer<QObject> context = m_context;
-    const bool hasContext = m_hasContext;
-    auto tokenFailed = [failure, context, hasContext](const HTTPOperationPtr& op, const HTTPError& error) {
-        if (failure && !(hasContext && !context)) failure(op, error);
+    auto tokenFailed = [failure, guard = m_guard](const HTTPOperationPtr& op, const HTTPError& error) {
+        if (failure && guard.alive()) failure(op, error);
     };
     // The token request's own callbacks are internal: the write goes out even
     // when the caller's screen has gone meanwhile; only the caller's callbacks
     // are held back then.
     auto op = make("POST", LMRConstant::URLUserAtk(), {}, false, {}, {}, tokenFailed);
-    op->m_context = nullptr;
-    op->m_hasContext = false;
+    op->m_guard = {};
     std::weak_ptr<HTTPRequestOperation> weakOp = op; // alive while its callback runs
     op->m_success = [self, url, parameters, multipart, block, success, failure, tokenFailed,
                      weakOp](const ReplyEnvelope& reply) {

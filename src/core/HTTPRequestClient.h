@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReplyEnvelope.h"
+#include "platform/LifetimeGuard.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
@@ -95,8 +96,7 @@ private:
     BodyBlock m_bodyBlock;
     Success m_success;
     Failure m_failure;
-    QPointer<QObject> m_context;
-    bool m_hasContext = false;
+    platform::LifetimeGuard m_guard;
     bool m_identity = false; // carries the product header, ak and dk
 
     QPointer<QNetworkReply> m_reply;
@@ -173,6 +173,5 @@ private:
     QList<QPair<QByteArray, QString>> m_headers;
     double m_timeoutSeconds = 60;
     ResponseMode m_mode = ResponseMode::Json;
-    QPointer<QObject> m_context;
-    bool m_hasContext = false;
+    platform::LifetimeGuard m_guard;
 };

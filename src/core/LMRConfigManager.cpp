@@ -3,6 +3,7 @@
 #include "AnalyticsSocialManager.h"
 #include "CacheManager.h"
 #include "Coerce.h"
+#include "CoreRecords.h"
 #include "FileManager.h"
 #include "Function.h"
 #include "HTTPManager.h"
@@ -13,6 +14,7 @@
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
+#include "platform/LifetimeGuard.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Services.h"
 
@@ -63,8 +65,7 @@ void LMRConfigManager::configApplication() {
 }
 
 void LMRConfigManager::prepareData() {
-    LMRActivityLikedModel::registerForArchiving();
-    LMRUserInfoModel::registerForArchiving();
+    registerCoreRecords();
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
@@ -128,10 +129,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
                 qCInfo(lcConfig) << "a newer version is in the store; no view layer to show the alert";
                 return;
             }
-            QPointer<LMRConfigManager> guard(this);
-            alertPresenter()(alert, [guard](int index) {
-                if (guard) guard->alertView(index);
-            });
+            alertPresenter()(alert, platform::LifetimeGuard(this).wrap([this](int index) { alertView(index); }));
         });
 }
 

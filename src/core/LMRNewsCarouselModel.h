@@ -1,15 +1,16 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "RecordFields.h"
 
 #include <QString>
 #include <QVariantMap>
 
 // One slide of the picture home's carousel and of the news carousel, as the
 // start-up slider sends it; lists of these are cached under KeyNewsCarousel.
-class LMRNewsCarouselModel : public platform::Codable {
+class LMRNewsCarouselModel : public records::Record<LMRNewsCarouselModel> {
 public:
     static constexpr const char* ClassName = "LMRNewsCarouselModel";
+    static const records::Fields<LMRNewsCarouselModel>& fields();
 
     enum LMRNewsCarouselType : qint64 {
         LMRNewsCarouselTypePost = 0,
@@ -20,14 +21,8 @@ public:
     LMRNewsCarouselModel() = default;
     explicit LMRNewsCarouselModel(const QVariantMap& json) { initWithModel(json); }
 
-    void initWithModel(const QVariantMap& json);
     // "post" 0, "activity" 1, "ad" 2, anything else 1.
     static qint64 carouselTypeString(const QString& type);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     qint64 type = LMRNewsCarouselTypeActivity;
     QString pid;

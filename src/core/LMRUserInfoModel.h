@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "RecordFields.h"
 
 #include <QImage>
 #include <QString>
@@ -8,20 +8,14 @@
 
 // The signed-in user. Built from the user object of the sign-in,
 // registration and user-refresh replies; archived under its JSON keys.
-class LMRUserInfoModel : public platform::Codable {
+class LMRUserInfoModel : public records::Record<LMRUserInfoModel> {
 public:
     static constexpr const char* ClassName = "LMRUserInfoModel";
+    static const records::Fields<LMRUserInfoModel>& fields();
     LMRUserInfoModel() = default;
     explicit LMRUserInfoModel(const QVariantMap& json) { initWithModel(json); }
 
-    void initWithModel(const QVariantMap& json);
     static qint64 userRoleWithString(const QString& role);
-    // Lets the unarchiver make this class; LMRConfigManager::prepareData calls it.
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString ak;
     qint64 uid = 0;

@@ -1,31 +1,12 @@
 #include "AlbumCardFields.h"
 
-#include "core/Coerce.h"
-
-void AlbumCardFields::readCardFields(const QVariantMap& j) {
-    using coerce::toString;
-    title = toString(j.value("title"));
-    dataID = toString(j.value("id"));
-    coverImage = toString(j.value("coverImage"));
-    count = toString(j.value("count"));
-    like = toString(j.value("like"));
-    liked = coerce::toInt(j.value("liked"));
-}
-
-void AlbumCardFields::encodeCardFields(platform::KeyedEncoder& c) const {
-    c.encode("title", title);
-    c.encode("id", dataID);
-    c.encode("coverImage", coverImage);
-    c.encode("count", count);
-    c.encode("like", like);
-    c.encodeInteger("liked", liked);
-}
-
-void AlbumCardFields::decodeCardFields(const platform::KeyedDecoder& c) {
-    title = c.decodeString("title");
-    dataID = c.decodeString("id");
-    coverImage = c.decodeString("coverImage");
-    count = c.decodeString("count");
-    like = c.decodeString("like");
-    liked = c.decodeInteger("liked");
+const records::Fields<AlbumCardFields>& AlbumCardFields::cardFields() {
+    using namespace records;
+    using R = AlbumCardFields;
+    // The counts stay the texts the server sent.
+    static const Fields<R> table{
+        text("title", &R::title), text("id", &R::dataID), text("coverImage", &R::coverImage),
+        text("count", &R::count), text("like", &R::like), integer("liked", &R::liked),
+    };
+    return table;
 }

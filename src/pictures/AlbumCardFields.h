@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
-#include <QVariantMap>
 
 // The fields an album card shows, shared by the records of the album lists and
 // of the leaderboard: read from the server's JSON and archived under the same
-// keys.
+// keys. The records' tables start with cardFields().
 struct AlbumCardFields {
     QString title;
     QString dataID;
@@ -16,7 +15,5 @@ struct AlbumCardFields {
     QString like;
     qint64 liked = 0;
 
-    void readCardFields(const QVariantMap& json);
-    void encodeCardFields(platform::KeyedEncoder& coder) const;
-    void decodeCardFields(const platform::KeyedDecoder& coder);
+    static const records::Fields<AlbumCardFields>& cardFields();
 };

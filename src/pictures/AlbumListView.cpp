@@ -1,24 +1,17 @@
 #include "AlbumListView.h"
 
-#include "LMRPhotoAlbumHelper.h"
-#include "PictureListParts.h"
-#include "core/CacheManager.h"
-#include "core/LMRConstant.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Button.h"
 #include "platform/Geometry.h"
-#include "platform/Label.h"
-#include "shell/Function.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace pictures {
 
-AlbumListView::AlbumListView(Settings settings, platform::CollectionViewLayout* layout, QWidget* parent)
-    : platform::CollectionView(layout, parent), m_settings(std::move(settings)) {}
+using Outcome = shell::ListPaging::Outcome;
 
-AlbumListView::~AlbumListView() = default;
+AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, QWidget* parent)
+    : platform::CollectionView(layout, parent), m_look(std::move(look)) {}
 
 void AlbumListView::setUp(const QMarginsF& insets) {
     setDataSource(this);
@@ -26,12 +19,17 @@ void AlbumListView::setUp(const QMarginsF& insets) {
     setBackgroundColor(Qt::transparent);
     setContentInset(insets);
     setAlwaysBounceVertical(true);
-    registerCell<LMRPhotoListCollectionViewCell>(m_settings.cellIdentifier);
-    registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Footer,
-                                                                kFooterIdentifier);
-    m_paging.setStatus(shell::ListPaging::Idle);
-    // Only a first page with albums clears the end of the list.
-    m_paging.setLaterPagesClearNoMore(false);
+    if (m_look.footer == Footer::Retry)
+        registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Footer,
+                                                                    m_look.footerIdentifier);
+    else
+        registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                          m_look.footerIdentifier);
+    if (!m_look.headerIdentifier.isEmpty())
+        registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
+                                                                    m_look.headerIdentifier);
+    paging().setStatus(shell::ListPaging::Idle);
+    if (!m_look.pullToRefresh) return;
     auto* wrapper = new SpringfoldWrapper(this);
     QPointer<AlbumListView> self(this);
     wrapper->setDidPullToRefresh([self] {
@@ -45,60 +43,28 @@ SpringfoldWrapper* AlbumListView::bounceWrapper() const {
     return m_bounceWrapper;
 }
 
-void AlbumListView::reloadData(const QList<LMRPhotoListModelPtr>& albums) {
-    m_dataArray = albums;
-    platform::CollectionView::reloadData();
-}
-
-void AlbumListView::keepAlbums(const QList<LMRPhotoListModelPtr>& albums) {
-    reloadData(albums);
-    CacheManager::saveRecords(albums, m_settings.cacheKey);
-}
-
-shell::ListPaging::Request AlbumListView::pageRequest(const QVariantMap& pagingKeys) const {
-    QVariantMap extra = pagingKeys;
-    if (m_settings.parameters) extra.insert(m_settings.parameters());
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLPictureSpecial();
-    request.parameters = Function::commonParameters(extra);
-    request.rawReplies = m_settings.rawReplies;
-    request.timeout = m_settings.timeout;
-    return request;
-}
-
 void AlbumListView::loadDataWithURL() {
-    const auto endRefreshing = [this] {
-        shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
-    };
-    m_paging.loadFirstPage(
-        pageRequest({}), this,
-        [this, endRefreshing](const QVariantList& items) {
-            const auto albums = LMRPhotoListModel::modelsFromArray(items);
-            if (m_settings.forgetUnlikedOnFirstPage) LMRPhotoAlbumHelper::forgetAlbumsNotLiked(albums);
-            keepAlbums(albums);
-            endRefreshing();
-        },
-        endRefreshing);
+    sendPage(false, [this](Outcome outcome) {
+        if (outcome == Outcome::Page) {
+            pageArrived();
+            platform::CollectionView::reloadData();
+        }
+        if (m_bounceWrapper) shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
+    });
 }
 
 void AlbumListView::loadMoreData() {
-    m_paging.setStatus(shell::ListPaging::Loading);
     changeLoadStatusLoading();
-    const auto held = heldAlbums();
-    // Nothing to page after: the state stays 1 until a first page answers.
-    if (held.isEmpty()) return;
-    const LMRPhotoListModelPtr last = held.last();
-    m_paging.loadNextPage(
-        pageRequest(shell::ListPaging::pagingKeys(last->dataID, last->postTime)), this,
-        [this](const QVariantList& items) {
-            auto albums = heldAlbums();
-            const auto page = LMRPhotoListModel::modelsFromArray(items);
-            LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
-            albums.append(page);
-            keepAlbums(albums);
+    sendPage(true, [this](Outcome outcome) {
+        if (outcome == Outcome::Page) {
+            pageArrived();
+            platform::CollectionView::reloadData();
+        }
+        if (outcome == Outcome::Failed)
+            changeLoadStatusFailure();
+        else
             changeLoadStatusDone();
-        },
-        [this] { changeLoadStatusFailure(); });
+    });
 }
 
 void AlbumListView::resetRefreshControl() {
@@ -106,6 +72,7 @@ void AlbumListView::resetRefreshControl() {
 }
 
 void AlbumListView::changeLoadStatusLoading() {
+    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
     if (!m_indicator) return;
     m_indicator->startAnimating();
     m_infoLabel->show();
@@ -114,14 +81,16 @@ void AlbumListView::changeLoadStatusLoading() {
 }
 
 void AlbumListView::changeLoadStatusDone() {
-    m_paging.setStatus(shell::ListPaging::Idle);
+    paging().setStatus(shell::ListPaging::Idle);
+    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
     if (!m_indicator) return;
     m_indicator->stopAnimating();
     m_infoLabel->hide();
 }
 
 void AlbumListView::changeLoadStatusFailure() {
-    m_paging.setStatus(shell::ListPaging::Failed);
+    paging().setStatus(shell::ListPaging::Failed);
+    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
     if (!m_indicator) return;
     m_indicator->stopAnimating();
     m_infoLabel->hide();
@@ -130,36 +99,56 @@ void AlbumListView::changeLoadStatusFailure() {
 }
 
 void AlbumListView::clickClearBtn() {
-    if (m_paging.isLoading()) return;
-    m_paging.setStatus(shell::ListPaging::Loading);
-    changeLoadStatusLoading();
+    if (paging().isLoading()) return;
     loadMoreData();
 }
 
-int AlbumListView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return int(m_dataArray.size());
+void AlbumListView::showIndicatorFooterState() {
+    if (!m_indicatorFooter) return;
+    if (paging().noMore() || paging().status() == shell::ListPaging::Failed)
+        m_indicatorFooter->stop();
+    else
+        m_indicatorFooter->start();
 }
 
-platform::CollectionViewCell* AlbumListView::cellForItemAtIndexPath(platform::CollectionView*,
-                                                                    const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRPhotoListCollectionViewCell*>(
-        dequeueReusableCell(m_settings.cellIdentifier, indexPath));
-    const LMRPhotoListModelPtr album = m_dataArray.value(indexPath.item);
-    cell->setDelegate(this);
-    if (album) cell->showCard(album);
-    return cell;
+PictureSearchBar* AlbumListView::searchBar() {
+    if (!m_searchBar) {
+        m_searchBar = new PictureSearchBar(this);
+        m_searchBar->setGeometry(0, 0, int(width() - 2 * contentInset().left()), PictureSearchBar::kHeight);
+        m_searchBar->setPlaceholder(searchPlaceholder());
+        m_searchBar->setSearchButtonHandler([this] { searchBarSearchButtonClicked(); });
+    }
+    return m_searchBar;
+}
+
+int AlbumListView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return albumCount();
 }
 
 platform::CollectionReusableView*
 AlbumListView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
                                            const platform::IndexPath& indexPath) {
-    if (kind == platform::ElementKind::Footer) return footerView(indexPath);
-    return nullptr;
+    if (kind == platform::ElementKind::Header) {
+        if (!m_showSearchBar || m_look.headerIdentifier.isEmpty()) return nullptr;
+        return headerWithSearchBar(this, m_look.headerIdentifier, indexPath, searchBar());
+    }
+    if (m_look.footer == Footer::Retry) return retryFooter(indexPath);
+    m_indicatorFooter = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, m_look.footerIdentifier, indexPath));
+    showIndicatorFooterState();
+    return m_indicatorFooter;
 }
 
-platform::CollectionReusableView* AlbumListView::footerView(const platform::IndexPath& indexPath) {
+std::optional<QSizeF> AlbumListView::referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                                     int section) {
+    if (m_look.headerIdentifier.isEmpty())
+        return platform::CollectionViewDelegate::referenceSizeForHeaderInSection(collectionView, section);
+    return QSizeF(platform::Screen::width(), m_showSearchBar ? PictureSearchBar::kHeight : 0);
+}
+
+platform::CollectionReusableView* AlbumListView::retryFooter(const platform::IndexPath& indexPath) {
     auto* footer =
-        dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath);
+        dequeueReusableSupplementaryView(platform::ElementKind::Footer, m_look.footerIdentifier, indexPath);
     const int w = platform::Screen::width();
     if (!m_indicator) {
         // Made once, in the loading look; later footers get the same contents.
@@ -196,18 +185,41 @@ platform::CollectionReusableView* AlbumListView::footerView(const platform::Inde
     return footer;
 }
 
-void AlbumListView::didSelectItemAtIndexPath(platform::CollectionView*,
+void AlbumListView::scrollViewDidScroll(platform::ScrollView*) {
+    if (paging().shouldLoadMore(*this)) loadMoreData();
+    if (m_searchBar && m_searchBar->isEditing()) m_searchBar->endEditing();
+}
+
+AlbumListView::Look AlbumCardList::cardLook(const QString& cellIdentifier) {
+    Look look;
+    look.cellIdentifier = cellIdentifier;
+    look.pullToRefresh = true;
+    return look;
+}
+
+void AlbumCardList::setUpCards(const QString& cellIdentifier, const QMarginsF& insets) {
+    m_cellIdentifier = cellIdentifier;
+    registerCell<LMRPhotoListCollectionViewCell>(cellIdentifier);
+    setUp(insets);
+}
+
+platform::CollectionViewCell* AlbumCardList::cellForItemAtIndexPath(platform::CollectionView*,
+                                                                    const platform::IndexPath& indexPath) {
+    auto* cell =
+        static_cast<LMRPhotoListCollectionViewCell*>(dequeueReusableCell(m_cellIdentifier, indexPath));
+    cell->setDelegate(this);
+    if (const LMRPhotoListModelPtr album = albumAt(indexPath.item)) cell->showCard(album);
+    return cell;
+}
+
+void AlbumCardList::didSelectItemAtIndexPath(platform::CollectionView*,
                                              const platform::IndexPath& indexPath) {
-    const LMRPhotoListModelPtr album = m_dataArray.value(indexPath.item);
+    const LMRPhotoListModelPtr album = albumAt(indexPath.item);
     if (!album) return;
     pushFromOwner(
         this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
                                           {{QStringLiteral("dataID"), album->dataID},
                                            {QStringLiteral("listModel"), platform::recordVariant(album)}}));
-}
-
-void AlbumListView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_paging.shouldLoadMore(*this)) loadMoreData();
 }
 
 } // namespace pictures

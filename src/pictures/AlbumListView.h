@@ -2,104 +2,181 @@
 
 #include "LMRPhotoListCollectionViewCell.h"
 #include "LMRPhotoListModel.h"
+#include "PictureSearchBar.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
 #include "platform/Label.h"
 #include "shell/ListPaging.h"
 
-#include <QList>
 #include <QPointer>
 #include <functional>
 
+class LMRLoadingFooterCollectionReusableView;
 class SpringfoldWrapper;
 
 namespace pictures {
 
-// The album grid of the latest and recommended lists: album cards from
-// /picture/special page by page, the load-more footer, pull-to-refresh with
-// the bounce component, and a tap on a card opening the album viewer. Each
-// list says where its albums are kept and what it sends besides the paging keys.
+// Every album grid of the albums tab: the latest and recommended lists, a
+// theme's or a search's albums and the artbook lists. The grid pages through
+// its albums by the shared list rules (first page on request, next page when
+// scrolled near the end), shows the load-more footer in one of two looks, and
+// optionally the pull-to-refresh component and a header with a search bar.
+// The albums themselves are kept by AlbumList<Album> below.
 class AlbumListView : public platform::CollectionView,
                       public platform::CollectionViewDataSource,
-                      public platform::CollectionViewDelegate,
-                      public LMRPhotoListCollectionViewCellDelegate {
+                      public platform::CollectionViewDelegate {
     Q_OBJECT
 public:
     static constexpr char kFooterIdentifier[] = "FooterView";
 
-    struct Settings {
+    enum class Footer {
+        Retry,     // "正在加载更多" / "加载失败，点击重新加载" with a retry button
+        Indicator, // the shared loading footer: a running or stopped indicator
+    };
+    struct Look {
         QString cellIdentifier;
-        QString cacheKey;
-        bool rawReplies = false;
-        double timeout = 0; // seconds; 0: the client's default
-        bool forgetUnlikedOnFirstPage = false;
-        // Sent with every page besides the common parameters and paging keys.
-        std::function<QVariantMap()> parameters;
+        Footer footer = Footer::Retry;
+        QString footerIdentifier = QString::fromLatin1(kFooterIdentifier);
+        QString headerIdentifier; // lists with a search bar in their header
+        bool pullToRefresh = false;
     };
 
-    ~AlbumListView() override;
-
     using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::ListViewBase::numberOfItemsInSection;
 
-    // The cards shown.
-    void reloadData(const QList<LMRPhotoListModelPtr>& albums);
-    QList<LMRPhotoListModelPtr> dataArray() const { return m_dataArray; }
     // The first page (also the pull-to-refresh action) and the next one.
     void loadDataWithURL();
     void loadMoreData();
     // Ends the pull-to-refresh animation.
     void resetRefreshControl();
 
-    // Footer states.
+    int loadStatus() const { return paging().status(); }
+    int requestStatus() const { return paging().status(); }
+    bool noMore() const { return paging().noMore(); }
+
+    // The retry footer's states.
     void changeLoadStatusLoading();
     void changeLoadStatusDone();
     void changeLoadStatusFailure();
     void clickClearBtn();
-
-    int loadStatus() const { return m_paging.status(); }
-    bool noMore() const { return m_paging.noMore(); }
-    SpringfoldWrapper* bounceWrapper() const;
     platform::ActivityIndicatorView* activityIndicatorView() const { return m_indicator; }
     platform::Label* infoLabel() const { return m_infoLabel; }
     platform::Label* errorLabel() const { return m_errorLabel; }
     platform::Button* clearBtn() const { return m_clearBtn; }
+    SpringfoldWrapper* bounceWrapper() const;
 
-    // Cards do nothing more through their delegate.
-    void tapLiked(LMRPhotoListCollectionViewCell* cell) override { Q_UNUSED(cell) }
+    // The header's search bar, made on first use (lists with a header).
+    PictureSearchBar* searchBar();
+    bool showSearchBar() const { return m_showSearchBar; }
 
 protected:
-    AlbumListView(Settings settings, platform::CollectionViewLayout* layout, QWidget* parent);
-    // Data source, delegate and cells; insets; state 2; the bounce component.
+    AlbumListView(Look look, platform::CollectionViewLayout* layout, QWidget* parent);
+    // Data source, delegate, insets, state and the look's parts.
     void setUp(const QMarginsF& insets);
+    void setShowSearchBar(bool show) { m_showSearchBar = show; }
+    // The search bar's placeholder and what its search button does.
+    virtual QString searchPlaceholder() const { return {}; }
+    virtual void searchBarSearchButtonClicked() {}
 
-    // The albums a next page appends to.
-    virtual QList<LMRPhotoListModelPtr> heldAlbums() const { return m_dataArray; }
-    // Keeps the albums after a load: shown, and saved under the cache key.
-    virtual void keepAlbums(const QList<LMRPhotoListModelPtr>& albums);
+    // The albums, kept by AlbumList<Album>.
+    virtual shell::ListPaging& paging() = 0;
+    virtual const shell::ListPaging& paging() const = 0;
+    virtual int albumCount() const = 0;
+    virtual HTTPOperationPtr sendPage(bool next, shell::ListPaging::Done done) = 0;
+    // After every accepted page, before the grid reloads.
+    virtual void pageArrived() {}
 
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
-    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
-                                                         const platform::IndexPath& indexPath) override;
     platform::CollectionReusableView*
     viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
                                 const platform::IndexPath& indexPath) override;
-    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
-                                  const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
-    shell::ListPaging::Request pageRequest(const QVariantMap& pagingKeys) const;
-    platform::CollectionReusableView* footerView(const platform::IndexPath& indexPath);
+    platform::CollectionReusableView* retryFooter(const platform::IndexPath& indexPath);
+    void showIndicatorFooterState();
 
-    Settings m_settings;
-    shell::ListPaging m_paging;
-    QList<LMRPhotoListModelPtr> m_dataArray;
+    Look m_look;
     QPointer<SpringfoldWrapper> m_bounceWrapper;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_indicatorFooter;
     QPointer<platform::ActivityIndicatorView> m_indicator;
     QPointer<platform::Label> m_infoLabel;
     QPointer<platform::Label> m_errorLabel;
     QPointer<platform::Button> m_clearBtn;
+    QPointer<PictureSearchBar> m_searchBar;
+    bool m_showSearchBar = false;
 };
+
+// An album grid of `Album` records: the paged albums, their cache, and the
+// request of each page.
+template <class Album> class AlbumList : public AlbumListView {
+public:
+    using AlbumPtr = std::shared_ptr<Album>;
+    using platform::CollectionView::reloadData;
+
+    const QList<AlbumPtr>& albums() const { return m_albums.items(); }
+    AlbumPtr albumAt(int index) const { return m_albums.at(index); }
+    // What the grid shows until the next page arrives.
+    void reloadData(const QList<AlbumPtr>& albums) {
+        m_albums.setItems(albums);
+        platform::CollectionView::reloadData();
+    }
+
+protected:
+    AlbumList(Look look, typename shell::PagedList<Album>::Settings settings,
+              platform::CollectionViewLayout* layout, QWidget* parent)
+        : AlbumListView(std::move(look), layout, parent), m_albums(std::move(settings)) {}
+
+    // The request of the first page; the next page's adds the paging keys of
+    // the last album held.
+    virtual shell::ListPaging::Request pageRequest() const = 0;
+
+    shell::PagedList<Album>& pagedAlbums() { return m_albums; }
+    shell::ListPaging& paging() override { return m_albums; }
+    const shell::ListPaging& paging() const override { return m_albums; }
+    int albumCount() const override { return m_albums.count(); }
+    HTTPOperationPtr sendPage(bool next, shell::ListPaging::Done done) override {
+        return next ? m_albums.loadNextPage(pageRequest(), this, std::move(done))
+                    : m_albums.loadFirstPage(pageRequest(), this, std::move(done));
+    }
+
+private:
+    shell::PagedList<Album> m_albums;
+};
+
+// The grids of album cards (the latest and recommended lists): a card per
+// album, a tap opening the album viewer.
+class AlbumCardList : public AlbumList<LMRPhotoListModel>, public LMRPhotoListCollectionViewCellDelegate {
+    Q_OBJECT
+public:
+    using platform::CollectionView::cellForItemAtIndexPath;
+    QList<LMRPhotoListModelPtr> dataArray() const { return albums(); }
+    // Cards do nothing more through their delegate.
+    void tapLiked(LMRPhotoListCollectionViewCell* cell) override { Q_UNUSED(cell) }
+
+protected:
+    AlbumCardList(Look look, shell::PagedList<LMRPhotoListModel>::Settings settings,
+                  platform::CollectionViewLayout* layout, QWidget* parent)
+        : AlbumList(std::move(look), std::move(settings), layout, parent) {}
+    // Cards under `cellIdentifier`, the retry footer and pull-to-refresh.
+    static Look cardLook(const QString& cellIdentifier);
+    void setUpCards(const QString& cellIdentifier, const QMarginsF& insets);
+
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+
+private:
+    QString m_cellIdentifier;
+};
+
+// lastId and lastTime of an album, the paging keys of every album grid.
+template <class Album> QVariantMap albumPagingKeys(const Album& album) {
+    return shell::ListPaging::pagingKeys(album.dataID, album.postTime);
+}
 
 } // namespace pictures

@@ -106,13 +106,22 @@ void LMRBenZiCollectionViewCell::resizeEvent(QResizeEvent* event) {
     m_downloadButton->setGeometry(4, coverHeight + 30, r.width() - 8, 26);
 }
 
+namespace {
+pictures::AlbumListView::Look artbookLook() {
+    pictures::AlbumListView::Look look;
+    look.cellIdentifier = LMRBenZiCollectionViewCell::ReuseIdentifier;
+    look.footer = pictures::AlbumListView::Footer::Indicator;
+    look.footerIdentifier = QStringLiteral("benZiLoadingFooter");
+    look.headerIdentifier = QStringLiteral("benZiLoadingHeader");
+    return look;
+}
+} // namespace
+
 LMRBenZiListCollectionView::LMRBenZiListCollectionView(QWidget* parent)
-    : AlbumListCollectionView(new LMRBenZiCollectionViewFL, QStringLiteral("benZiLoadingHeader"),
-                              QStringLiteral("benZiLoadingFooter"), parent) {
+    : LMRSearchResultListCollectionView(artbookLook(), new LMRBenZiCollectionViewFL, true, parent) {
     registerCell<LMRBenZiCollectionViewCell>(LMRBenZiCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(8, 0, 8, 8));
     setContentOffset(QPointF(-8, 0));
-    paging()->setRawThemeReplies(true);
 }
 
 platform::CollectionViewCell*
@@ -120,11 +129,11 @@ LMRBenZiListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                    const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMRBenZiCollectionViewCell*>(
         dequeueReusableCell(LMRBenZiCollectionViewCell::ReuseIdentifier, indexPath));
-    cell->setModel(pictureData().value(indexPath.item));
+    cell->setModel(albumAt(indexPath.item));
     return cell;
 }
 
 void LMRBenZiListCollectionView::configureSearchScreen(LMRSearchTagViewController* screen) {
     screen->setBenzi(true);
-    AlbumListCollectionView::configureSearchScreen(screen);
+    LMRSearchResultListCollectionView::configureSearchScreen(screen);
 }

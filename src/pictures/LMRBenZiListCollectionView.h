@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlbumListCollectionView.h"
+#include "LMRSearchResultListCollectionView.h"
 #include "shell/KVLImageViewController.h"
 
 namespace platform {
@@ -52,7 +52,7 @@ private:
 };
 
 // The artbook list of a collection theme or of a search started from one.
-class LMRBenZiListCollectionView : public AlbumListCollectionView {
+class LMRBenZiListCollectionView : public LMRSearchResultListCollectionView {
     Q_OBJECT
 public:
     explicit LMRBenZiListCollectionView(QWidget* parent = nullptr);
@@ -63,6 +63,8 @@ public:
 
     platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                          const platform::IndexPath& indexPath) override;
+    // A tap on a card does nothing: the cover and the button take theirs.
+    void didSelectItemAtIndexPath(platform::CollectionView*, const platform::IndexPath&) override {}
 
 protected:
     void configureSearchScreen(LMRSearchTagViewController* screen) override;

@@ -1,7 +1,6 @@
 #include "LMRDownloadListModel.h"
 
 #include "LMRDownloadManager.h"
-#include "core/Coerce.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
 #include "platform/DataFolder.h"
@@ -46,14 +45,6 @@ LMRDownloadListModel::~LMRDownloadListModel() {
     dropFetch();
 }
 
-void LMRDownloadListModel::registerForArchiving() {
-    static const bool registered = [] {
-        platform::CodableRegistry::add<LMRDownloadListModel>(ClassName);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 QString LMRDownloadListModel::safeFolderName(const QString& name, const QString& dataID) {
     if (FileManager::isPlainComponent(name)) return name;
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
@@ -61,52 +52,37 @@ QString LMRDownloadListModel::safeFolderName(const QString& name, const QString&
     return QStringLiteral("album-") + Function::md5(dataID).left(16).toLower();
 }
 
-void LMRDownloadListModel::initWithModel(const QVariantMap& j) {
-    dataID = coerce::toString(j.value(QStringLiteral("id")));
-    title = coerce::toString(j.value(QStringLiteral("title")));
-    coverImage = coerce::toString(j.value(QStringLiteral("coverImage")));
-    fileName = safeFolderName(coerce::toString(j.value(QStringLiteral("fileName"))), dataID);
-    imageURLs.clear();
-    for (const QVariant& v : j.value(QStringLiteral("images")).toList())
-        imageURLs.append(coerce::toString(v));
-    guessCollection = coerce::toBool(j.value(QStringLiteral("guessCollection")));
+const records::Fields<LMRDownloadListModel>& LMRDownloadListModel::fields() {
+    using namespace records;
+    using R = LMRDownloadListModel;
+    static const Fields<R> table{
+        text("id", &R::dataID),
+        text("title", &R::title),
+        text("coverImage", &R::coverImage),
+        text("fileName", &R::fileName),
+        texts("images", &R::imageURLs),
+        number("downloadProgress", &R::m_downloadProgress).archiveOnly(),
+        integer("status", &R::m_status).archiveOnly(),
+        boolean("guessCollection", &R::guessCollection),
+    };
+    return table;
+}
+
+void LMRDownloadListModel::didReadJson() {
+    fileName = safeFolderName(fileName, dataID);
     m_downloadProgress = 0;
     m_status = LMRDownloadStatusDownloading;
 }
 
-void LMRDownloadListModel::encodeWithCoder(platform::KeyedEncoder& c) const {
-    c.encode(QStringLiteral("id"), dataID);
-    c.encode(QStringLiteral("title"), title);
-    c.encode(QStringLiteral("coverImage"), coverImage);
-    c.encode(QStringLiteral("fileName"), fileName);
-    QVariantList images;
-    for (const QString& url : imageURLs)
-        images.append(url);
-    c.encode(QStringLiteral("images"), images);
-    c.encodeDouble(QStringLiteral("downloadProgress"), double(m_downloadProgress));
-    c.encodeInteger(QStringLiteral("status"), m_status);
-    c.encodeBool(QStringLiteral("guessCollection"), guessCollection);
-}
-
-void LMRDownloadListModel::initWithCoder(const platform::KeyedDecoder& c) {
-    dataID = c.decodeString(QStringLiteral("id"));
-    title = c.decodeString(QStringLiteral("title"));
-    coverImage = c.decodeString(QStringLiteral("coverImage"));
-    fileName = safeFolderName(c.decodeString(QStringLiteral("fileName")), dataID);
-    imageURLs.clear();
-    const QVariantList images = c.decode(QStringLiteral("images")).toList();
-    if (images.size() + 1 > MaxStoredPages) {
-        c.failDecoding(); // kept aside by the store, not loaded
+void LMRDownloadListModel::didDecode(const platform::KeyedDecoder& coder) {
+    if (imageURLs.size() + 1 > MaxStoredPages) {
+        coder.failDecoding(); // kept aside by the store, not loaded
         return;
     }
-    for (const QVariant& v : images)
-        imageURLs.append(coerce::toString(v));
-    m_downloadProgress = float(qBound(0.0, c.decodeDouble(QStringLiteral("downloadProgress")), 1.0));
-    m_status = int(c.decodeInteger(QStringLiteral("status")));
-    // A record read back from the cache has no chain running in this process:
-    // one saved as downloading was cut off without the interruption hook.
+    fileName = safeFolderName(fileName, dataID);
+    m_downloadProgress = qBound(0.0f, m_downloadProgress, 1.0f);
+    // One saved as downloading was cut off without the interruption hook.
     if (m_status == LMRDownloadStatusDownloading) m_status = LMRDownloadStatusInterrupted;
-    guessCollection = c.decodeBool(QStringLiteral("guessCollection"));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/RecordFields.h"
 #include "platform/ImageLoader.h"
-#include "platform/KeyedArchiver.h"
 #include "platform/Scheduler.h"
 
 #include <QString>
@@ -26,10 +26,11 @@ enum LMRDownloadStatus {
 // the chain stops short of the end (the record's status is then interrupted);
 // completion with NotificationNameDownloadDone. Records are always held by
 // std::shared_ptr; the chain stops when the record is destroyed.
-class LMRDownloadListModel : public platform::Codable,
+class LMRDownloadListModel : public records::Record<LMRDownloadListModel>,
                              public std::enable_shared_from_this<LMRDownloadListModel> {
 public:
     static constexpr const char* ClassName = "LMRDownloadListModel";
+    static const records::Fields<LMRDownloadListModel>& fields();
     // A failed file is tried this many times in all, waiting RetryDelayMs, then
     // twice that, between tries; an answer that will not change (a 4xx such as
     // 404, a URL that cannot be fetched) is not tried again.
@@ -44,13 +45,6 @@ public:
     ~LMRDownloadListModel() override;
     LMRDownloadListModel(const LMRDownloadListModel&) = delete;
     LMRDownloadListModel& operator=(const LMRDownloadListModel&) = delete;
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     // Starts the chain from the cover.
     void downloadImages();
@@ -89,6 +83,11 @@ public:
     bool guessCollection = false;
 
 private:
+    // A new record starts downloading from nothing; one read back from the
+    // cache has no chain running in this process.
+    void didReadJson() override;
+    void didDecode(const platform::KeyedDecoder& coder) override;
+
     enum class Step { Cover, Thumbnail, Large };
     void startChain(int fromPage, bool withCover);
     void runCover();

@@ -1,15 +1,13 @@
 #include "LMRLeaderboardListCollectionView.h"
 
-#include "PictureListParts.h"
-#include "shell/Function.h"
-#include "core/HTTPManager.h"
+#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/ViewAnimation.h"
+#include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
@@ -85,8 +83,18 @@ void LMRLeaderboardFootCollectionReusableView::showRetry() {
     m_retryButton->raise();
 }
 
+namespace {
+// Loaded once per run and not paged; a refused reply leaves it empty and idle.
+shell::PagedList<LMRLeaderboardListModel>::Settings leaderboardRows() {
+    shell::PagedList<LMRLeaderboardListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.initial = shell::ListPaging::NotLoaded;
+    return settings;
+}
+} // namespace
+
 LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LeaderboardFlowLayout, parent) {
+    : platform::CollectionView(new LeaderboardFlowLayout, parent), m_rows(leaderboardRows()) {
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -99,27 +107,15 @@ LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* pare
 }
 
 void LMRLeaderboardListCollectionView::reload() {
-    m_requestStatus = 1;
-    m_leaderboardData.clear();
+    m_rows.clear();
+    m_rows.loadFirstPage({LMRConstant::URLApiLeaderboard(), Function::commonParameters({})}, this,
+                         [this](shell::ListPaging::Outcome outcome) {
+                             platform::CollectionView::reloadData();
+                             if (outcome != shell::ListPaging::Outcome::Page) return;
+                             layoutIfNeeded();
+                             reloadCellAnimation();
+                         });
     platform::CollectionView::reloadData();
-    const auto failed = [this] {
-        m_requestStatus = 3;
-        platform::CollectionView::reloadData();
-    };
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLApiLeaderboard(), Function::commonParameters({}),
-        [this, failed](const ReplyEnvelope& reply) {
-            if (!reply.isJson()) return failed();
-            if (reply.isSuccess())
-                for (const QVariant& element : reply.data().toList())
-                    if (element.typeId() == QMetaType::QVariantMap)
-                        m_leaderboardData.append(std::make_shared<LMRLeaderboardListModel>(element.toMap()));
-            m_requestStatus = 2;
-            platform::CollectionView::reloadData();
-            layoutIfNeeded();
-            reloadCellAnimation();
-        },
-        [failed](const HTTPOperationPtr&, const HTTPError&) { failed(); });
 }
 
 void LMRLeaderboardListCollectionView::reloadCellAnimation() {
@@ -149,7 +145,7 @@ LMRLeaderboardFootCollectionReusableView* LMRLeaderboardListCollectionView::foot
 }
 
 int LMRLeaderboardListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return int(m_leaderboardData.size());
+    return int(m_rows.count());
 }
 
 platform::CollectionViewCell*
@@ -157,7 +153,7 @@ LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionVie
                                                          const platform::IndexPath& indexPath) {
     auto* cell =
         static_cast<LMRLeaderboardListCollectionViewCell*>(dequeueReusableCell(kCellIdentifier, indexPath));
-    const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
+    const LMRLeaderboardListModelPtr row = m_rows.at(indexPath.item);
     cell->setDelegate(this);
     if (!row) return cell;
     static const char* const badges[] = {"no1-icon", "no2-icon", "no3-icon", "no4-icon"};
@@ -186,9 +182,9 @@ platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSuppl
         connect(footer, &LMRLeaderboardFootCollectionReusableView::retryTapped, this,
                 &LMRLeaderboardListCollectionView::reload);
     }
-    if (m_requestStatus == 2)
+    if (m_rows.status() == shell::ListPaging::Idle)
         footer->hideLoading();
-    else if (m_requestStatus == 3)
+    else if (m_rows.status() == shell::ListPaging::Failed)
         footer->showRetry();
     else
         footer->showLoading();
@@ -197,7 +193,7 @@ platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSuppl
 
 void LMRLeaderboardListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
                                                                 const platform::IndexPath& indexPath) {
-    const LMRLeaderboardListModelPtr row = m_leaderboardData.value(indexPath.item);
+    const LMRLeaderboardListModelPtr row = m_rows.at(indexPath.item);
     if (!row) return;
     pushFromOwner(this, shell::ScreenRegistry::make(
                             QStringLiteral("LMRPhotoBrowserViewController"),

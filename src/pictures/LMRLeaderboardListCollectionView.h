@@ -5,6 +5,7 @@
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
+#include "shell/ListPaging.h"
 
 #include <QList>
 #include <QPointer>
@@ -69,8 +70,8 @@ public:
     // The entrance of the visible rows.
     void reloadCellAnimation();
 
-    int requestStatus() const { return m_requestStatus; }
-    QList<LMRLeaderboardListModelPtr> leaderboardData() const { return m_leaderboardData; }
+    int requestStatus() const { return m_rows.status(); }
+    QList<LMRLeaderboardListModelPtr> leaderboardData() const { return m_rows.items(); }
     LMRLeaderboardFootCollectionReusableView* footerView() const;
 
     // A row keeps the count it shows after a like in its card record.
@@ -87,6 +88,5 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    int m_requestStatus = 0;
-    QList<LMRLeaderboardListModelPtr> m_leaderboardData;
+    shell::PagedList<LMRLeaderboardListModel> m_rows;
 };

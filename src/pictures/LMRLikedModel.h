@@ -1,24 +1,18 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QVariantMap>
 
 // The device's record of an album the user liked; LMRConfigManager's liked
 // list holds these, newest first, cached under KeyUserLiked.
-class LMRLikedModel : public platform::Codable {
+class LMRLikedModel : public records::Record<LMRLikedModel> {
 public:
     static constexpr const char* ClassName = "LMRLikedModel";
+    static const records::Fields<LMRLikedModel>& fields();
     LMRLikedModel() = default;
     explicit LMRLikedModel(const QVariantMap& json) { initWithModel(json); }
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString dataID;
     QString title;
@@ -31,18 +25,12 @@ public:
 using LMRLikedModelPtr = std::shared_ptr<LMRLikedModel>;
 
 // One item of the server's list of the user's liked albums (/like/my).
-class LMRLikedAlbumModel : public platform::Codable {
+class LMRLikedAlbumModel : public records::Record<LMRLikedAlbumModel> {
 public:
     static constexpr const char* ClassName = "LMRLikedAlbumModel";
+    static const records::Fields<LMRLikedAlbumModel>& fields();
     LMRLikedAlbumModel() = default;
     explicit LMRLikedAlbumModel(const QVariantMap& json) { initWithModel(json); }
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString aid;    // the item's own id, the paging key of the next page
     qint64 pid = 0; // the album

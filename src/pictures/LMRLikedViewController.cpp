@@ -1,8 +1,7 @@
 #include "LMRLikedViewController.h"
 
 #include "LMRPhotoAlbumHelper.h"
-#include "PictureListParts.h"
-#include "shell/Function.h"
+#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
@@ -13,6 +12,7 @@
 #include "platform/NavigationController.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
@@ -81,8 +81,22 @@ LMRLikedListCollectionViewFlowLayout::LMRLikedListCollectionViewFlowLayout() {
     setFooterReferenceSize(QSizeF(platform::Screen::width(), 44));
 }
 
+namespace {
+// Nothing cached; an empty first page keeps what is shown and only ends the
+// list; a refused reply only ends the loading.
+shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
+    shell::PagedList<LMRLikedAlbumModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.pagingKeys = [](const LMRLikedAlbumModel& item) {
+        return shell::ListPaging::pagingKeys(item.aid);
+    };
+    settings.emptyFirstPageClears = false;
+    return settings;
+}
+} // namespace
+
 LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRLikedListCollectionViewFlowLayout, parent) {
+    : platform::CollectionView(new LMRLikedListCollectionViewFlowLayout, parent), m_liked(likedPages()) {
     setDelegate(this);
     setDataSource(this);
     setBackgroundColor(Qt::transparent);
@@ -106,54 +120,20 @@ SpringfoldWrapper* LMRLikedListCollectionView::bounceWrapper() const {
     return m_bounceWrapper;
 }
 
-std::optional<QVariantList> LMRLikedListCollectionView::readPage(const ReplyEnvelope& reply) {
-    if (!reply.isJson()) return std::nullopt;
-    m_replyCodeWasOne = reply.isSuccess();
-    m_noMoreBeforeReply = m_paging.noMore();
-    // Another code only ends the loading.
-    if (!m_replyCodeWasOne) return QVariantList{};
-    return shell::ListPaging::dataArray(reply);
-}
-
 void LMRLikedListCollectionView::loadPage(bool more) {
-    m_paging.setStatus(shell::ListPaging::Loading);
-    QVariantMap parameters{{QStringLiteral("type"), QStringLiteral("4")}};
-    if (more) {
-        // Nothing to page after: the state stays 1 until a first page answers.
-        if (m_likedData.isEmpty()) return;
-        parameters.insert(shell::ListPaging::pagingKeys(m_likedData.last()->aid));
-    }
-    showNetworkActivity(true);
     shell::ListPaging::Request request;
     request.url = LMRConstant::URLLikeMy();
-    request.parameters = parameters;
+    request.parameters = {{QStringLiteral("type"), QStringLiteral("4")}};
     request.rawReplies = true;
-    request.read = [this](const ReplyEnvelope& reply) { return readPage(reply); };
-    const auto ended = [this] {
+    const auto ended = [this](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) platform::CollectionView::reloadData();
         showNetworkActivity(false);
         showFooterState();
         shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
     };
-    const auto onPage = [this, more, ended](const QVariantList& items) {
-        if (!m_replyCodeWasOne) {
-            m_paging.setNoMore(m_noMoreBeforeReply);
-        } else if (!items.isEmpty()) {
-            QList<LMRLikedAlbumModelPtr> page;
-            for (const QVariant& element : items)
-                if (element.typeId() == QMetaType::QVariantMap)
-                    page.append(std::make_shared<LMRLikedAlbumModel>(element.toMap()));
-            if (more)
-                m_likedData.append(page);
-            else
-                m_likedData = page;
-        }
-        if (m_replyCodeWasOne) platform::CollectionView::reloadData();
-        ended();
-    };
-    if (more)
-        m_paging.loadNextPage(request, this, onPage, ended);
-    else
-        m_paging.loadFirstPage(request, this, onPage, ended);
+    const HTTPOperationPtr sent =
+        more ? m_liked.loadNextPage(request, this, ended) : m_liked.loadFirstPage(request, this, ended);
+    if (sent) showNetworkActivity(true);
 }
 
 void LMRLikedListCollectionView::resetRefreshControl() {
@@ -161,7 +141,7 @@ void LMRLikedListCollectionView::resetRefreshControl() {
 }
 
 int LMRLikedListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return int(m_likedData.size());
+    return int(m_liked.count());
 }
 
 platform::CollectionViewCell*
@@ -170,7 +150,7 @@ LMRLikedListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
     auto* cell =
         static_cast<LMRLikedListCollectionViewCell*>(dequeueReusableCell(kCellIdentifier, indexPath));
     cell->setDelegate(this);
-    if (const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item)) {
+    if (const LMRLikedAlbumModelPtr item = m_liked.at(indexPath.item)) {
         cell->frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(item->coverImage, 0)));
         cell->photoTitle->setText(item->title);
     }
@@ -191,7 +171,7 @@ LMRLikedListCollectionView::viewForSupplementaryElement(platform::CollectionView
 
 void LMRLikedListCollectionView::showFooterState() {
     if (!m_footerView) return;
-    if (m_paging.noMore() || m_paging.status() == shell::ListPaging::Failed)
+    if (m_liked.noMore() || m_liked.status() == shell::ListPaging::Failed)
         m_footerView->stop();
     else
         m_footerView->start();
@@ -199,7 +179,7 @@ void LMRLikedListCollectionView::showFooterState() {
 
 void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
                                                           const platform::IndexPath& indexPath) {
-    const LMRLikedAlbumModelPtr item = m_likedData.value(indexPath.item);
+    const LMRLikedAlbumModelPtr item = m_liked.at(indexPath.item);
     if (!item) return;
     pushFromOwner(this,
                   shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
@@ -207,15 +187,15 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
 }
 
 void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_paging.shouldLoadMore(*this)) loadPage(true);
+    if (m_liked.shouldLoadMore(*this)) loadPage(true);
 }
 
 void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) {
     const auto path = indexPathForCell(cell);
     // A cell that has lost its row (reused, or its row already removed) must
     // never unlike some other album.
-    if (!path || path->item < 0 || path->item >= m_likedData.size()) return;
-    const LMRLikedAlbumModelPtr item = m_likedData.takeAt(path->item);
+    if (!path || path->item < 0 || path->item >= m_liked.count()) return;
+    const LMRLikedAlbumModelPtr item = m_liked.takeAt(path->item);
     LMRPhotoAlbumHelper::postPhotoLikedByID(item->pid, false);
     LMRPhotoAlbumHelper::removeLikedRecord(LMRPhotoAlbumHelper::likedRecordWithAlbumId(item->pid));
     LMRPhotoAlbumHelper::saveLikedList();

@@ -73,9 +73,9 @@ public:
     void loadPage(bool more);
     void resetRefreshControl();
 
-    QList<LMRLikedAlbumModelPtr> likedData() const { return m_likedData; }
-    int requestStatus() const { return m_paging.status(); }
-    bool noMore() const { return m_paging.noMore(); }
+    QList<LMRLikedAlbumModelPtr> likedData() const { return m_liked.items(); }
+    int requestStatus() const { return m_liked.status(); }
+    bool noMore() const { return m_liked.noMore(); }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
     SpringfoldWrapper* bounceWrapper() const;
 
@@ -94,15 +94,11 @@ protected:
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
-    std::optional<QVariantList> readPage(const ReplyEnvelope& reply);
     void showFooterState();
 
-    shell::ListPaging m_paging;
-    QList<LMRLikedAlbumModelPtr> m_likedData;
+    shell::PagedList<LMRLikedAlbumModel> m_liked;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
     QPointer<SpringfoldWrapper> m_bounceWrapper;
-    bool m_replyCodeWasOne = true;
-    bool m_noMoreBeforeReply = false;
 };
 
 // "Liked": the signed-in user's liked albums.

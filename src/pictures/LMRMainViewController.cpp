@@ -1,6 +1,9 @@
 #include "LMRMainViewController.h"
 
+#include "LMRLeaderboardListCollectionView.h"
 #include "LMRPhotoListCollectionView.h"
+#include "LMRPropertyTestViewController.h"
+#include "LMRRecommendListCollectionView.h"
 #include "LMRTagsListCollectionView.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
@@ -19,18 +22,7 @@
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 
-#include <QMetaObject>
-
 namespace {
-
-// Calls an operation a page offers by name; a page that does not offer it
-// (a placeholder) is left alone.
-void ask(QObject* page, const char* operation) {
-    if (!page) return;
-    const QByteArray signature = QByteArray(operation) + "()";
-    if (page->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(page, operation, Qt::DirectConnection);
-}
 
 // Only a missing value means the personality test was never taken.
 bool hasTestResult() {
@@ -40,14 +32,6 @@ bool hasTestResult() {
 
 LMRMainViewController::LMRMainViewController(QObject* parent) : platform::ViewController(parent) {}
 
-QWidget* LMRMainViewController::recommendCollectionView() const {
-    return m_recommendPage ? m_recommendPage->view() : nullptr;
-}
-
-QWidget* LMRMainViewController::leaderboardCollectionView() const {
-    return m_leaderboardPage ? m_leaderboardPage->view() : nullptr;
-}
-
 void LMRMainViewController::viewDidLoad() {
     QWidget* root = view();
     QPalette pal = root->palette();
@@ -56,10 +40,7 @@ void LMRMainViewController::viewDidLoad() {
 
     m_themeCollectionView = new LMRTagsListCollectionView(root);
     m_recommendView = new platform::View(root);
-    m_recommendPage = shell::ScreenRegistry::make(QStringLiteral("LMRRecommendListCollectionView"));
-    addChildViewController(m_recommendPage);
-    m_recommendPage->view()->setParent(m_recommendView);
-    m_recommendPage->didMoveToParentViewController(this);
+    m_recommendCollectionView = new LMRRecommendListCollectionView(m_recommendView);
     auto* invitation = new platform::View(m_recommendView);
     auto* text = new platform::Label(QStringLiteral("做个小测试，为你推荐合口味的图集"), invitation);
     text->setTextColor(Qt::white);
@@ -72,10 +53,7 @@ void LMRMainViewController::viewDidLoad() {
     start->setObjectName("startTestBtn");
     connect(start, &platform::Button::clicked, this, &LMRMainViewController::startTestBtnClick);
     m_recommendSubView = invitation;
-    m_leaderboardPage = shell::ScreenRegistry::make(QStringLiteral("LMRLeaderboardListCollectionView"));
-    addChildViewController(m_leaderboardPage);
-    m_leaderboardPage->view()->setParent(root);
-    m_leaderboardPage->didMoveToParentViewController(this);
+    m_leaderboardCollectionView = new LMRLeaderboardListCollectionView(root);
     m_allCollectionView = new LMRPhotoListCollectionView(root);
 
     // Cache first: the albums kept from the last run, then the server's.
@@ -136,12 +114,13 @@ void LMRMainViewController::viewDidLayoutSubviews() {
         if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
             top = platform::NavigationBar::kHeight;
     const QRect page(0, top, view()->width(), view()->height() - top);
-    for (QWidget* w : {static_cast<QWidget*>(m_allCollectionView.data()),
-                       static_cast<QWidget*>(m_themeCollectionView.data()),
-                       static_cast<QWidget*>(m_recommendView.data()), leaderboardCollectionView()})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_allCollectionView.data()),
+          static_cast<QWidget*>(m_themeCollectionView.data()), static_cast<QWidget*>(m_recommendView.data()),
+          static_cast<QWidget*>(m_leaderboardCollectionView.data())})
         if (w) w->setGeometry(page);
     const QRect inside(QPoint(0, 0), page.size());
-    if (QWidget* list = recommendCollectionView()) list->setGeometry(inside);
+    if (m_recommendCollectionView) m_recommendCollectionView->setGeometry(inside);
     m_recommendSubView->setGeometry(inside);
     m_recommendSubView->findChild<QWidget*>("invitationText")
         ->setGeometry(20, inside.height() / 2 - 60, inside.width() - 40, 30);
@@ -158,11 +137,11 @@ void LMRMainViewController::toggleType(int type) {
     m_recommendView->setVisible(type == Recommend);
     m_themeCollectionView->setVisible(type == Theme);
     m_allCollectionView->setVisible(type == All);
-    if (QWidget* board = leaderboardCollectionView()) board->setVisible(type == Leaderboard);
+    if (m_leaderboardCollectionView) m_leaderboardCollectionView->setVisible(type == Leaderboard);
     switch (type) {
     case Recommend:
         showRecommendedOrInvitation();
-        if (hasTestResult()) ask(m_recommendPage, "reloadData");
+        if (hasTestResult() && m_recommendCollectionView) m_recommendCollectionView->reloadData();
         break;
     case Theme:
         m_themeCollectionView->reloadData();
@@ -171,7 +150,7 @@ void LMRMainViewController::toggleType(int type) {
         m_allCollectionView->platform::CollectionView::reloadData();
         break;
     case Leaderboard:
-        ask(m_leaderboardPage, "reloadData");
+        if (m_leaderboardCollectionView) m_leaderboardCollectionView->reloadData();
         break;
     }
 }
@@ -179,7 +158,7 @@ void LMRMainViewController::toggleType(int type) {
 void LMRMainViewController::showRecommendedOrInvitation() {
     const bool tested = hasTestResult();
     m_recommendSubView->setVisible(!tested);
-    if (QWidget* list = recommendCollectionView()) list->setVisible(tested);
+    if (m_recommendCollectionView) m_recommendCollectionView->setVisible(tested);
     if (!tested) m_recommendSubView->raise();
 }
 
@@ -198,14 +177,13 @@ void LMRMainViewController::allTap() {
 void LMRMainViewController::leaderBoardTap() {
     toggleType(Leaderboard);
     if (m_loadLeaderboardCollectionView) return;
-    ask(m_leaderboardPage, "reload");
+    if (m_leaderboardCollectionView) m_leaderboardCollectionView->reload();
     m_loadLeaderboardCollectionView = true;
 }
 
 void LMRMainViewController::startTestBtnClick() {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(shell::ScreenRegistry::make(QStringLiteral("LMRPropertyTestViewController")),
-                                true);
+        nav->pushViewController(new LMRPropertyTestViewController, true);
 }
 
 void LMRMainViewController::reloadTags() {
@@ -216,15 +194,20 @@ void LMRMainViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
     if (!m_allCollectionView) return;
     // Likes made in the album viewer show on return.
-    if (m_allCollectionView->isHidden())
-        ask(m_leaderboardPage, "reloadData");
-    else
+    if (m_allCollectionView->isHidden()) {
+        if (m_leaderboardCollectionView) m_leaderboardCollectionView->reloadData();
+    } else
         m_allCollectionView->platform::CollectionView::reloadData();
     if (!m_recommendView->isHidden()) {
         const qint64 changed =
             coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged));
         CacheManager::saveValue(0, LMRConstant::KeyPhotoListGenderChanged);
-        if (hasTestResult()) ask(m_recommendPage, changed != 0 ? "loadDataWithURL" : "reloadData");
+        if (hasTestResult() && m_recommendCollectionView) {
+            if (changed != 0)
+                m_recommendCollectionView->loadDataWithURL();
+            else
+                m_recommendCollectionView->reloadData();
+        }
         showRecommendedOrInvitation();
     }
     m_themeCollectionView->setTagsData(CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LMRLeaderboardListCollectionView.h"
 #include "LMRPhotoListCollectionView.h"
+#include "LMRRecommendListCollectionView.h"
 #include "LMRTagsListCollectionView.h"
 #include "platform/Button.h"
 #include "platform/View.h"
@@ -27,13 +29,13 @@ public:
     LMRPhotoListCollectionView* allCollectionView() const { return m_allCollectionView; }
     LMRTagsListCollectionView* themeCollectionView() const { return m_themeCollectionView; }
     QWidget* recommendView() const { return m_recommendView; }
-    QWidget* recommendCollectionView() const;
+    LMRRecommendListCollectionView* recommendCollectionView() const { return m_recommendCollectionView; }
     QWidget* recommendSubView() const { return m_recommendSubView; }
     // The second hidden page-view counter (the themes').
     LMRAnalysisWebView* analysisWebView() const { return m_analysisWebView; }
-    QWidget* leaderboardCollectionView() const;
-    platform::ViewController* recommendPage() const { return m_recommendPage; }
-    platform::ViewController* leaderboardPage() const { return m_leaderboardPage; }
+    LMRLeaderboardListCollectionView* leaderboardCollectionView() const {
+        return m_leaderboardCollectionView;
+    }
     platform::Button* allBtn() const { return m_allBtn; }
     platform::Button* themeBtn() const { return m_themeBtn; }
     platform::Button* recommendBtn() const { return m_recommendBtn; }
@@ -63,8 +65,8 @@ private:
     QPointer<LMRTagsListCollectionView> m_themeCollectionView;
     QPointer<platform::View> m_recommendView;
     QPointer<QWidget> m_recommendSubView;
-    QPointer<platform::ViewController> m_recommendPage;
-    QPointer<platform::ViewController> m_leaderboardPage;
+    QPointer<LMRRecommendListCollectionView> m_recommendCollectionView;
+    QPointer<LMRLeaderboardListCollectionView> m_leaderboardCollectionView;
     QPointer<LMRAnalysisWebView> m_analysisWebView;
     QPointer<platform::Button> m_allBtn, m_themeBtn, m_recommendBtn, m_leaderboardBtn;
     bool m_loadLeaderboardCollectionView = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,18 +8,12 @@
 
 // One album as GET /picture/imageList describes it: the fields stand at the
 // root of the reply. `imageURLs` are the pages after the cover.
-class LMRPhotoDetailModel : public platform::Codable {
+class LMRPhotoDetailModel : public records::Record<LMRPhotoDetailModel> {
 public:
     static constexpr const char* ClassName = "LMRPhotoDetailModel";
+    static const records::Fields<LMRPhotoDetailModel>& fields();
     LMRPhotoDetailModel() = default;
     explicit LMRPhotoDetailModel(const QVariantMap& json) { initWithModel(json); }
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString dataID;
     QString title;

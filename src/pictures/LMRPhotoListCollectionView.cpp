@@ -1,5 +1,6 @@
 #include "LMRPhotoListCollectionView.h"
 
+#include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 #include "core/CacheManager.h"
@@ -10,37 +11,44 @@
 #include "shell/Function.h"
 
 namespace {
-pictures::AlbumListView::Settings latestSettings() {
-    pictures::AlbumListView::Settings s;
-    s.cellIdentifier = LMRPhotoListCollectionView::kCellIdentifier;
-    s.cacheKey = LMRConstant::KeyPhotoList;
-    s.rawReplies = true;
-    s.timeout = 30;
-    s.forgetUnlikedOnFirstPage = true;
-    return s;
+shell::PagedList<LMRPhotoListModel>::Settings latestPages() {
+    // An album the server no longer counts as liked leaves the device's liked
+    // list (saved with the next save of that list).
+    shell::PagedList<LMRPhotoListModel>::Settings settings;
+    settings.cacheKey = LMRConstant::KeyPhotoList;
+    settings.pagingKeys = &pictures::albumPagingKeys<LMRPhotoListModel>;
+    settings.laterPagesClearNoMore = false;
+    settings.received = [](const QList<LMRPhotoListModelPtr>& page, bool) {
+        LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
+    };
+    return settings;
 }
 } // namespace
 
 LMRPhotoListCollectionView::LMRPhotoListCollectionView(QWidget* parent)
-    : pictures::AlbumListView(latestSettings(), new LMRPhotoListCollectionViewFlowLayout, parent) {
+    : pictures::AlbumCardList(pictures::AlbumCardList::cardLook(kCellIdentifier), latestPages(),
+                              new LMRPhotoListCollectionViewFlowLayout, parent) {
     LMRNewsCarouselModel::registerForArchiving();
     registerSupplementaryView<LMRPhotoListHeaderCollectionReusableView>(platform::ElementKind::Header,
                                                                         kHeaderIdentifier);
-    setUp(QMarginsF(0, 0, 0, 10));
+    setUpCards(kCellIdentifier, QMarginsF(0, 0, 0, 10));
     loadCarousel();
 }
 
-QList<LMRPhotoListModelPtr> LMRPhotoListCollectionView::heldAlbums() const {
-    return platform::recordsFrom<LMRPhotoListModel>(
-        platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
+shell::ListPaging::Request LMRPhotoListCollectionView::pageRequest() const {
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLPictureSpecial();
+    request.parameters = Function::commonParameters();
+    request.rawReplies = true;
+    request.timeout = 30;
+    return request;
 }
 
-void LMRPhotoListCollectionView::keepAlbums(const QList<LMRPhotoListModelPtr>& albums) {
+void LMRPhotoListCollectionView::pageArrived() {
     auto& photoList = LMRConfigManager::sharedInstance()->photoList();
     photoList.clear();
-    for (const auto& album : albums)
+    for (const auto& album : albums())
         photoList.append(album);
-    pictures::AlbumListView::keepAlbums(albums);
 }
 
 void LMRPhotoListCollectionView::loadCarousel() {
@@ -53,10 +61,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
         const QVariant data = reply.data();
         // A `data` that is no list is a damaged reply: the banners held stay.
         if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
-        m_carouselData.clear();
-        for (const QVariant& element : data.toList())
-            if (element.typeId() == QMetaType::QVariantMap)
-                m_carouselData.append(std::make_shared<LMRNewsCarouselModel>(element.toMap()));
+        m_carouselData = recordsOfArray<LMRNewsCarouselModel>(data);
         CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
         platform::CollectionView::reloadData();
     });
@@ -67,7 +72,7 @@ LMRPhotoListCollectionView::viewForSupplementaryElement(platform::CollectionView
                                                         platform::ElementKind kind,
                                                         const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Header)
-        return pictures::AlbumListView::viewForSupplementaryElement(collectionView, kind, indexPath);
+        return pictures::AlbumCardList::viewForSupplementaryElement(collectionView, kind, indexPath);
     auto* header = static_cast<LMRPhotoListHeaderCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Header, kHeaderIdentifier, indexPath));
     header->setCarousel(m_carouselData);

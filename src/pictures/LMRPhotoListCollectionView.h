@@ -6,7 +6,7 @@
 // The "全部" page of the picture home: the newest albums, kept in the
 // configuration singleton's album list and cached under KeyPhotoList, under a
 // header of banners and two tiles.
-class LMRPhotoListCollectionView : public pictures::AlbumListView {
+class LMRPhotoListCollectionView : public pictures::AlbumCardList {
     Q_OBJECT
 public:
     static constexpr char kCellIdentifier[] = "lmrCell";
@@ -19,8 +19,9 @@ public:
     QList<LMRNewsCarouselModelPtr> carouselData() const { return m_carouselData; }
 
 protected:
-    QList<LMRPhotoListModelPtr> heldAlbums() const override;
-    void keepAlbums(const QList<LMRPhotoListModelPtr>& albums) override;
+    shell::ListPaging::Request pageRequest() const override;
+    // The configuration singleton holds the albums shown.
+    void pageArrived() override;
     platform::CollectionReusableView*
     viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
                                 const platform::IndexPath& indexPath) override;

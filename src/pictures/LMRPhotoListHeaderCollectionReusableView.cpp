@@ -1,6 +1,6 @@
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 
-#include "PictureListParts.h"
+#include "PictureSearchBar.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
 #include "platform/View.h"

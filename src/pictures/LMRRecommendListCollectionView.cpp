@@ -1,21 +1,24 @@
 #include "LMRRecommendListCollectionView.h"
 
+#include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPropertyTestViewController.h"
-#include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "shell/Function.h"
 
 namespace {
-pictures::AlbumListView::Settings recommendSettings() {
-    pictures::AlbumListView::Settings s;
-    s.cellIdentifier = LMRRecommendListCollectionView::kCellIdentifier;
-    s.cacheKey = LMRConstant::KeyRecommendPhotoList;
-    // Read at every page, so a new test result counts from the next request on.
-    s.parameters = [] {
-        return QVariantMap{{QStringLiteral("gender"), LMRPropertyTestViewController::storedGenderGroup()}};
+shell::PagedList<LMRPhotoListModel>::Settings recommendPages() {
+    // Only a later page takes albums the server no longer counts as liked
+    // out of the device's liked list.
+    shell::PagedList<LMRPhotoListModel>::Settings settings;
+    settings.cacheKey = LMRConstant::KeyRecommendPhotoList;
+    settings.pagingKeys = &pictures::albumPagingKeys<LMRPhotoListModel>;
+    settings.laterPagesClearNoMore = false;
+    settings.received = [](const QList<LMRPhotoListModelPtr>& page, bool first) {
+        if (!first) LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
     };
-    return s;
+    return settings;
 }
 
 platform::CollectionViewLayout* recommendLayout() {
@@ -26,10 +29,19 @@ platform::CollectionViewLayout* recommendLayout() {
 } // namespace
 
 LMRRecommendListCollectionView::LMRRecommendListCollectionView(QWidget* parent)
-    : pictures::AlbumListView(recommendSettings(), recommendLayout(), parent) {
-    setUp(QMarginsF(0, 8, 0, 10));
+    : pictures::AlbumCardList(pictures::AlbumCardList::cardLook(kCellIdentifier), recommendPages(),
+                              recommendLayout(), parent) {
+    setUpCards(kCellIdentifier, QMarginsF(0, 8, 0, 10));
     // Cache first: the albums of the last run until the server answers.
-    const auto held = CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyRecommendPhotoList);
-    if (!held.isEmpty()) reloadData(held);
+    pagedAlbums().showCache();
     loadDataWithURL();
+}
+
+shell::ListPaging::Request LMRRecommendListCollectionView::pageRequest() const {
+    // Read at every page, so a new test result counts from the next request on.
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLPictureSpecial();
+    request.parameters = Function::commonParameters(
+        {{QStringLiteral("gender"), LMRPropertyTestViewController::storedGenderGroup()}});
+    return request;
 }

@@ -1,5 +1,7 @@
 #include "LMRSearchResultListCollectionView.h"
 
+#include "LMRSearchTagViewController.h"
+#include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -45,12 +47,92 @@ void LMRSearchResultListCollectionViewCell::resizeEvent(QResizeEvent* event) {
     m_titleLabel->setGeometry(0, r.height() - 32, r.width(), 32);
 }
 
+namespace {
+constexpr double kPageTimeout = 30;
+
+shell::PagedList<LMRSearchResultListModel>::Settings albumPages() {
+    // A refused reply leaves the albums as they are and the list idle.
+    shell::PagedList<LMRSearchResultListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.pagingKeys = &pictures::albumPagingKeys<LMRSearchResultListModel>;
+    return settings;
+}
+
+pictures::AlbumListView::Look lookOf(const QString& cellIdentifier, const QString& footer,
+                                     const QString& header) {
+    pictures::AlbumListView::Look look;
+    look.cellIdentifier = cellIdentifier;
+    look.footer = pictures::AlbumListView::Footer::Indicator;
+    look.footerIdentifier = footer;
+    look.headerIdentifier = header;
+    return look;
+}
+} // namespace
+
 LMRSearchResultListCollectionView::LMRSearchResultListCollectionView(QWidget* parent)
-    : AlbumListCollectionView(new LMRSearchResultListFlowLayout, QStringLiteral("searchLoadingHeader"),
-                              QStringLiteral("searchLoadingFooter"), parent) {
+    : LMRSearchResultListCollectionView(lookOf(LMRSearchResultListCollectionViewCell::ReuseIdentifier,
+                                               QStringLiteral("searchLoadingFooter"),
+                                               QStringLiteral("searchLoadingHeader")),
+                                        new LMRSearchResultListFlowLayout, false, parent) {
     registerCell<LMRSearchResultListCollectionViewCell>(
         LMRSearchResultListCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(0, 0, 0, 10));
+}
+
+LMRSearchResultListCollectionView::LMRSearchResultListCollectionView(
+    Look look, platform::CollectionViewFlowLayout* layout, bool rawThemeReplies, QWidget* parent)
+    : pictures::AlbumList<LMRSearchResultListModel>(std::move(look), albumPages(), layout, parent),
+      m_rawThemeReplies(rawThemeReplies) {
+    setUp(QMarginsF());
+}
+
+void LMRSearchResultListCollectionView::themePicture(const QString& tid) {
+    m_tid = tid;
+    loadFirst(true);
+}
+
+void LMRSearchResultListCollectionView::search(const QString& keyword) {
+    m_keywork = keyword;
+    loadFirst(false);
+}
+
+void LMRSearchResultListCollectionView::loadFirst(bool withHeader) {
+    pagedAlbums().clear();
+    platform::CollectionView::reloadData();
+    loadDataWithURL();
+    setShowSearchBar(withHeader);
+}
+
+shell::ListPaging::Request LMRSearchResultListCollectionView::pageRequest() const {
+    shell::ListPaging::Request request;
+    request.timeout = kPageTimeout;
+    if (m_keywork.isEmpty()) {
+        request.url = LMRConstant::URLPictureThemePicture();
+        request.parameters =
+            Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
+        request.rawReplies = m_rawThemeReplies;
+    } else {
+        request.url = LMRConstant::URLApiSearch();
+        request.parameters = {{QStringLiteral("keyword"), m_keywork}};
+        if (!m_searchType.isEmpty()) request.parameters.insert(QStringLiteral("type"), m_searchType);
+    }
+    return request;
+}
+
+QString LMRSearchResultListCollectionView::searchPlaceholder() const {
+    auto* owner = platform::ViewController::viewControllerOf(this);
+    return QStringLiteral("搜索%1").arg(owner ? owner->title() : QString());
+}
+
+void LMRSearchResultListCollectionView::searchBarSearchButtonClicked() {
+    auto* screen = new LMRSearchTagViewController;
+    configureSearchScreen(screen);
+    pushFromOwner(this, screen);
+}
+
+void LMRSearchResultListCollectionView::configureSearchScreen(LMRSearchTagViewController* screen) {
+    screen->setSearchType(tid());
+    screen->search(searchBar()->text());
 }
 
 platform::CollectionViewCell*
@@ -58,17 +140,14 @@ LMRSearchResultListCollectionView::cellForItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMRSearchResultListCollectionViewCell*>(
         dequeueReusableCell(LMRSearchResultListCollectionViewCell::ReuseIdentifier, indexPath));
-    cell->setSearchModel(pictureData().value(indexPath.item));
+    cell->setSearchModel(albumAt(indexPath.item));
     return cell;
 }
 
 void LMRSearchResultListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
                                                                  const platform::IndexPath& indexPath) {
-    const auto album = pictureData().value(indexPath.item);
-    if (album) pushFromOwner(this, makeAlbumViewer(album));
-}
-
-platform::ViewController* makeAlbumViewer(const LMRSearchResultListModelPtr& album) {
-    return shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                       {{QStringLiteral("dataID"), album->dataID}});
+    const auto album = albumAt(indexPath.item);
+    if (album)
+        pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
+                                                        {{QStringLiteral("dataID"), album->dataID}}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,18 +9,13 @@
 #include <memory>
 
 // One album of a theme list, a search result or an artbook.
-class LMRSearchResultListModel : public platform::Codable {
+class LMRSearchResultListModel : public records::Record<LMRSearchResultListModel> {
 public:
     static constexpr const char* ClassName = "LMRSearchResultListModel";
+    static const records::Fields<LMRSearchResultListModel>& fields();
 
     LMRSearchResultListModel() = default;
     explicit LMRSearchResultListModel(const QVariantMap& json) { initWithModel(json); }
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString title;
     QVariant dataID; // as the server sent it: handed on and sent back as lastId

@@ -17,7 +17,7 @@ void LMRSearchTagViewController::viewDidLoad() {
         m_benziList->setListType(0);
     else if (m_danxinben)
         m_benziList->setListType(1);
-    AlbumListCollectionView* list = m_searchResultList;
+    LMRSearchResultListCollectionView* list = m_searchResultList;
     if (m_benzi || m_danxinben) {
         m_benziList->show();
         m_searchResultList->hide();

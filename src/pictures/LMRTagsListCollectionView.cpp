@@ -1,11 +1,8 @@
 #include "LMRTagsListCollectionView.h"
 
-#include "AlbumListPaging.h"
 #include "LMRSearchTagViewController.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -70,8 +67,18 @@ void LMRTagsListCollectionViewCell::resizeEvent(QResizeEvent* event) {
     m_lock->setGeometry(r.width() - 30, 8, 22, 22);
 }
 
+namespace {
+// A refused reply leaves the themes and their cache as they are.
+shell::PagedList<LMRTagsModel>::Settings themePages() {
+    shell::PagedList<LMRTagsModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.cacheKey = LMRConstant::KeyTags;
+    return settings;
+}
+} // namespace
+
 LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent) {
+    : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent), m_tags(themePages()) {
     registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       FooterIdentifier);
@@ -84,7 +91,7 @@ LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     setContentOffset(QPointF(-12, 0));
 
     LMRTagsModel::registerForArchiving();
-    m_tagsData = CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags);
+    m_tags.showCache();
     reloadData();
     loadTags();
 
@@ -106,28 +113,14 @@ PictureSearchBar* LMRTagsListCollectionView::searchBar() {
 }
 
 void LMRTagsListCollectionView::loadTags() {
-    m_requestStatus = LMRRequestStatusLoading;
-    auto client = HTTPManager::manager(this);
-    client->GET(
-        LMRConstant::URLPictureTheme(), Function::commonParameters(),
-        [this](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                QList<LMRTagsModelPtr> tags;
-                for (const QVariant& element : reply.data().toList()) {
-                    if (element.metaType().id() != QMetaType::QVariantMap) continue;
-                    tags.append(std::make_shared<LMRTagsModel>(element.toMap()));
-                }
-                m_tagsData = tags;
-                CacheManager::saveRecords(tags, LMRConstant::KeyTags);
-            }
-            m_requestStatus = LMRRequestStatusIdle;
-            if (reply.isSuccess()) reloadData();
-        },
-        [this](const HTTPOperationPtr&, const HTTPError&) { m_requestStatus = LMRRequestStatusFailed; });
+    m_tags.loadFirstPage({LMRConstant::URLPictureTheme(), Function::commonParameters()}, this,
+                         [this](shell::ListPaging::Outcome outcome) {
+                             if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                         });
 }
 
 int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return int(m_tagsData.size());
+    return int(m_tags.count());
 }
 
 platform::CollectionViewCell*
@@ -135,7 +128,7 @@ LMRTagsListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                   const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMRTagsListCollectionViewCell*>(
         dequeueReusableCell(LMRTagsListCollectionViewCell::ReuseIdentifier, indexPath));
-    cell->setTagsModel(m_tagsData.value(indexPath.item));
+    cell->setTagsModel(m_tags.at(indexPath.item));
     return cell;
 }
 
@@ -146,7 +139,7 @@ LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
         return headerWithSearchBar(this, HeaderIdentifier, indexPath, searchBar());
     auto* footer = static_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath));
-    if (footer && (m_requestStatus == LMRRequestStatusLoading))
+    if (footer && m_tags.isLoading())
         footer->start();
     else if (footer)
         footer->stop();
@@ -155,7 +148,7 @@ LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
 
 void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
                                                          const platform::IndexPath& indexPath) {
-    const LMRTagsModelPtr tag = m_tagsData.value(indexPath.item);
+    const LMRTagsModelPtr tag = m_tags.at(indexPath.item);
     if (!tag) return;
     const bool open = tag->type == LMRTagTypeOpen || tag->type == LMRTagTypeCollection ||
                       (tag->type == LMRTagTypeSignIn && Function::login());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "LMRTagsModel.h"
-#include "PictureListParts.h"
+#include "PictureSearchBar.h"
+#include "core/LMRConstant.h"
 #include "platform/CollectionView.h"
+#include "shell/ListPaging.h"
 
 #include <QList>
 
@@ -58,9 +60,9 @@ public:
     using platform::CollectionView::cellForItemAtIndexPath;
     using platform::ListViewBase::numberOfItemsInSection;
 
-    QList<LMRTagsModelPtr> tagsData() const { return m_tagsData; }
-    void setTagsData(const QList<LMRTagsModelPtr>& tags) { m_tagsData = tags; }
-    int requestStatus() const { return m_requestStatus; }
+    QList<LMRTagsModelPtr> tagsData() const { return m_tags.items(); }
+    void setTagsData(const QList<LMRTagsModelPtr>& tags) { m_tags.setItems(tags); }
+    int requestStatus() const { return m_tags.status(); }
     PictureSearchBar* searchBar();
 
     void loadTags();
@@ -84,8 +86,7 @@ private:
     void showSignInAlert();
     void presentSignIn();
 
-    QList<LMRTagsModelPtr> m_tagsData;
-    int m_requestStatus = 2;
+    shell::PagedList<LMRTagsModel> m_tags;
     QPointer<PictureSearchBar> m_searchBar;
     bool m_tapEndsEditing = false;
     bool m_firstLayout = true;

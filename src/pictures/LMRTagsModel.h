@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -9,18 +9,13 @@
 enum LMRTagType { LMRTagTypeOpen = 1, LMRTagTypeSignIn = 2, LMRTagTypeCollection = 3 };
 
 // One theme of the themes grid; cached as an array under KeyTags.
-class LMRTagsModel : public platform::Codable {
+class LMRTagsModel : public records::Record<LMRTagsModel> {
 public:
     static constexpr const char* ClassName = "LMRTagsModel";
+    static const records::Fields<LMRTagsModel>& fields();
 
     LMRTagsModel() = default;
     explicit LMRTagsModel(const QVariantMap& json) { initWithModel(json); }
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString tid;
     QString name;

@@ -1,12 +1,9 @@
 #include "PicturesModule.h"
 
-#include "LMRLeaderboardListCollectionView.h"
 #include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
 #include "LMRPhotoBrowserViewController.h"
-#include "LMRRecommendListCollectionView.h"
 #include "LMRTagViewController.h"
-#include "ListPage.h"
 #include "PicturesRecords.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/LMRCarouselView.h"
@@ -30,20 +27,6 @@ void registerPicturesModule() {
                                &LMRPhotoBrowserViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
-    using Recommended = LMRRecommendListCollectionView;
-    shell::ScreenRegistry::add(QStringLiteral("LMRRecommendListCollectionView"),
-                               [](const shell::ScreenRegistry::Args&) {
-                                   return pictures::ListPage::of<Recommended>(
-                                       [](Recommended* l) { l->platform::CollectionView::reloadData(); },
-                                       [](Recommended* l) { l->loadDataWithURL(); }, {});
-                               });
-    using Leaderboard = LMRLeaderboardListCollectionView;
-    shell::ScreenRegistry::add(QStringLiteral("LMRLeaderboardListCollectionView"),
-                               [](const shell::ScreenRegistry::Args&) {
-                                   return pictures::ListPage::of<Leaderboard>(
-                                       [](Leaderboard* l) { l->platform::CollectionView::reloadData(); }, {},
-                                       [](Leaderboard* l) { l->reload(); });
-                               });
 }
 
 void installPictures() {

@@ -5,8 +5,11 @@
 #include "LMRDownloadViewController.h"
 #include "LMRLeaderboardListModel.h"
 #include "LMRLikedModel.h"
+#include "LMRPhotoDetailModel.h"
 #include "LMRPhotoListModel.h"
 #include "LMRPropertyTestViewController.h"
+#include "LMRSearchResultListModel.h"
+#include "LMRTagsModel.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
 #include "shell/LMRAnalysis.h"
@@ -18,6 +21,10 @@ void registerPicturesRecords() {
     LMRLikedModel::registerForArchiving();
     LMRLeaderboardListModel::registerForArchiving();
     LMRLikedAlbumModel::registerForArchiving();
+    LMRTagsModel::registerForArchiving();
+    LMRSearchResultListModel::registerForArchiving();
+    LMRPhotoDetailModel::registerForArchiving();
+    // The picture home caches the carousel's slides, a core record.
     LMRNewsCarouselModel::registerForArchiving();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "DeviceIdentifier.h"
+#include "LifetimeGuard.h"
 #include "MainThread.h"
 #include "Scheduler.h"
 
@@ -194,11 +195,7 @@ QFileDialog* DesktopPhotoPicker::multiDialog() const { return m_multi.data(); }
 
 void DesktopPhotoPicker::open(ImagePickerController* picker, QWidget* presenter) {
     if (!isSourceTypeAvailable(picker->sourceType())) {
-        QPointer<ImagePickerController> guard(picker);
-        postToMain([guard] {
-            if (guard)
-                guard->cancel();
-        });
+        postToMain([picker] { picker->cancel(); }, picker);
         return;
     }
     auto* dialog = makeChooser(presenter, folder());
@@ -255,14 +252,13 @@ void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* pr
     dialog->setNameFilter(filterFor(imageSuffixes()));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     m_multi = dialog;
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
+    const LifetimeGuard guard(context);
     auto answer = std::make_shared<MultiCompletion>(std::move(completion));
-    auto finish = [dialog, guard, hasContext, answer](const MultiPickResult& result) {
+    auto finish = [dialog, guard, answer](const MultiPickResult& result) {
         dialog->disconnect();
         dialog->hide();
         dialog->deleteLater();
-        if ((hasContext && !guard) || !*answer)
+        if (!guard.alive() || !*answer)
             return;
         (*answer)(result);
     };

@@ -48,8 +48,7 @@ ImageLoadToken ImageDownloader::download(const QUrl& url, Priority priority, Pro
     Job job;
     job.progress = std::move(progress);
     job.completion = std::move(completion);
-    job.context = context;
-    job.hasContext = context != nullptr;
+    job.guard = LifetimeGuard(context);
     if (context)
         job.contextWatch = connect(context, &QObject::destroyed, this, [this, id] { cancel({this, id}); });
 
@@ -68,8 +67,7 @@ ImageLoadToken ImageDownloader::download(const QUrl& url, Priority priority, Pro
     m_jobs.emplace(id, std::move(job));
     connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64 total) {
         auto it = m_jobs.find(id);
-        if (it == m_jobs.end() || !it->second.progress || (it->second.hasContext && !it->second.context))
-            return;
+        if (it == m_jobs.end() || !it->second.progress || !it->second.guard.alive()) return;
         const Progress progress = it->second.progress; // may cancel itself
         progress(received, total);
     });
@@ -110,7 +108,7 @@ void ImageDownloader::finished(quint64 id) {
         }
         job.reply->deleteLater();
     }
-    if (job.hasContext && !job.context) return;
+    if (!job.guard.alive()) return;
     if (job.completion) job.completion(error ? QByteArray() : data, error);
 }
 
@@ -211,8 +209,7 @@ ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion 
     waiter.key = key;
     waiter.progress = std::move(progress);
     waiter.completion = std::move(completion);
-    waiter.context = context;
-    waiter.hasContext = context != nullptr;
+    waiter.guard = LifetimeGuard(context);
     if (context)
         waiter.contextWatch = connect(context, &QObject::destroyed, this, [this, id] { dropWaiter(id); });
     m_waiters.emplace(id, std::move(waiter));
@@ -223,7 +220,7 @@ ImageLoadToken ImageLoader::load(const QUrl& url, Progress progress, Completion 
                 auto it = m_waiters.find(id);
                 if (it == m_waiters.end()) return;
                 const Completion done = it->second.completion;
-                const bool gone = it->second.hasContext && !it->second.context;
+                const bool gone = !it->second.guard.alive();
                 dropWaiter(id);
                 if (done && !gone)
                     done({}, {ImageLoadError::Kind::InvalidUrl, 0, QStringLiteral("unsupported URL")});
@@ -297,9 +294,7 @@ void ImageLoader::fetchFromNetwork(const QString& key, quint64 serial) {
         const QList<quint64> ids = f->waiters;
         for (quint64 id : ids) {
             auto it = m_waiters.find(id);
-            if (it == m_waiters.end() || !it->second.progress ||
-                (it->second.hasContext && !it->second.context))
-                continue;
+            if (it == m_waiters.end() || !it->second.progress || !it->second.guard.alive()) continue;
             const Progress report = it->second.progress;
             report(received, expected);
         }
@@ -344,7 +339,7 @@ void ImageLoader::finishFetch(const QString& key, quint64 serial, const QImage& 
         Waiter waiter = std::move(it->second);
         m_waiters.erase(it);
         disconnect(waiter.contextWatch);
-        if ((waiter.hasContext && !waiter.context) || !waiter.completion) continue;
+        if (!waiter.guard.alive() || !waiter.completion) continue;
         waiter.completion(image, error);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LifetimeGuard.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
@@ -83,8 +85,7 @@ private:
         QPointer<QNetworkReply> reply;
         Progress progress;
         Completion completion;
-        QPointer<QObject> context;
-        bool hasContext = false;
+        LifetimeGuard guard;
         QMetaObject::Connection contextWatch;
     };
     void finished(quint64 id);
@@ -143,8 +144,7 @@ private:
         QString key;
         Progress progress;
         Completion completion;
-        QPointer<QObject> context;
-        bool hasContext = false;
+        LifetimeGuard guard;
         QMetaObject::Connection contextWatch;
     };
     struct Fetch {

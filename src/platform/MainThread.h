@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LifetimeGuard.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,36 +19,40 @@ inline void postToMain(std::function<void()> fn, QObject* context = nullptr) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    QMetaObject::invokeMethod(
-        app,
-        [fn = std::move(fn), guard, hasContext] {
-            if (hasContext && !guard)
-                return;
-            fn();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, LifetimeGuard(context).wrap(std::move(fn)), Qt::QueuedConnection);
 }
+
+namespace detail {
+inline std::atomic<int>& backgroundPending() {
+    static std::atomic<int> pending{0};
+    return pending;
+}
+} // namespace detail
+
+// Work started by runInBackground whose result has not yet been handed over
+// (or dropped) on the main thread.
+inline int backgroundWorkPending() { return detail::backgroundPending().load(); }
 
 // Runs `work` on a worker of `pool` and hands its result to `then` on the main
 // thread, unless `context` has gone away by then.
 template <typename R>
 void runInBackground(QThreadPool& pool, std::function<R()> work, std::function<void(R)> then,
                      QObject* context = nullptr) {
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    pool.start([work = std::move(work), then = std::move(then), guard, hasContext]() mutable {
+    const LifetimeGuard guard(context);
+    ++detail::backgroundPending();
+    pool.start([work = std::move(work), then = std::move(then), guard]() mutable {
         auto result = std::make_shared<R>(work());
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
+        if (!app) {
+            --detail::backgroundPending();
             return;
+        }
         QMetaObject::invokeMethod(
             app,
-            [then = std::move(then), guard, hasContext, result] {
-                if (hasContext && !guard)
-                    return;
-                then(std::move(*result));
+            [then = std::move(then), guard, result] {
+                --detail::backgroundPending();
+                if (guard.alive())
+                    then(std::move(*result));
             },
             Qt::QueuedConnection);
     });

@@ -147,6 +147,10 @@ private:
         if (!read(top, &o)) return false;
         path.push_back({top, o});
         m_onPath[top] = true;
+        // Objects and references the file holds: shared leaves (texts written
+        // once, referred to often) expand to about this many values; shared
+        // containers, which expand without bound, must stay within a few times it.
+        quint64 held = 1 + o.childCount;
         while (!path.empty()) {
             Frame& f = path.back();
             if (f.next < f.object.childCount) {
@@ -164,6 +168,7 @@ private:
                 Object co;
                 if (!read(c, &co)) return false;
                 m_onPath[c] = true;
+                held += 1 + co.childCount;
                 path.push_back({c, co});
                 continue;
             }
@@ -179,7 +184,7 @@ private:
                 if (parent.nodes > kMaxNodes) return false;
             }
         }
-        return true;
+        return m_nodes[top] <= 4 * held + 1024;
     }
 
     const uchar* m_p;

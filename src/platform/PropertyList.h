@@ -28,7 +28,7 @@ enum class Format { Xml, Binary };
 // deeper lists are neither read nor written.
 inline constexpr int kMaxDepth = 256;
 // A binary list whose shared references would expand into more values than
-// this is refused.
+// this, or into many more than the file holds, is refused.
 inline constexpr quint64 kMaxNodes = 1'000'000;
 
 // XML or binary, detected from the bytes. nullopt when the bytes are not a

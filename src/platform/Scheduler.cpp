@@ -28,8 +28,7 @@ Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task
     e.due = nowMs() + delayMs;
     e.interval = interval;
     e.task = std::move(task);
-    e.context = context;
-    e.hasContext = context != nullptr;
+    e.guard = LifetimeGuard(context);
     e.order = m_order++;
     if (!m_manual) {
         auto* timer = new QTimer;
@@ -47,7 +46,7 @@ void Scheduler::fire(TaskId id) {
     auto it = m_entries.find(id);
     if (it == m_entries.end()) return;
     Entry& e = it->second;
-    if (e.hasContext && !e.context) {
+    if (!e.guard.alive()) {
         cancel(id);
         return;
     }

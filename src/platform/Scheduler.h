@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LifetimeGuard.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -59,8 +61,7 @@ private:
         qint64 due = 0;
         qint64 interval = 0; // 0: one shot
         Task task;
-        QPointer<QObject> context;
-        bool hasContext = false;
+        LifetimeGuard guard;
         QObject* timer = nullptr; // real mode
         quint64 order = 0;
     };

@@ -1,5 +1,6 @@
 #include "ViewAnimation.h"
 
+#include "LifetimeGuard.h"
 #include "Scheduler.h"
 
 #include <QAbstractAnimation>
@@ -156,11 +157,7 @@ public:
     double velocity = 0; // in distances per duration
     std::vector<Track> tracks;
     ViewAnimation::Completion completion;
-    QPointer<QObject> context;
-    bool hasContext = false;
-    // A widget announces its destruction before its guards are cleared and
-    // its children go, so a completion must not trust the guard alone.
-    bool contextDestroyed = false;
+    LifetimeGuard guard;
     const QObject* contextObject = nullptr;
     bool interrupted = false;
     bool finished = false;
@@ -210,8 +207,10 @@ public:
         if (watched.contains(target)) return;
         watched.insert(target, QObject::connect(target, &QObject::destroyed, [this, target] {
                            watched.remove(target);
+                           // This may run before the groups' own guards hear of it:
+                           // a completion for the target must not reach it.
                            for (AnimationGroup* g : running)
-                               if (g->contextObject == target) g->contextDestroyed = true;
+                               if (g->contextObject == target) g->completion = {};
                            dropTarget(target, false);
                        }));
     }
@@ -283,7 +282,7 @@ public:
             Scheduler::instance().setFramesRequested(false);
         const bool ok = !g->interrupted;
         auto completion = std::move(g->completion);
-        const bool contextGone = g->hasContext && (!g->context || g->contextDestroyed);
+        const bool contextGone = !g->guard.alive();
         g->stop();
         g->deleteLater();
         if (completion && !contextGone) completion(ok);
@@ -339,10 +338,8 @@ void run(int durationMs, int delayMs, AnimationCurve curve, bool spring, qreal d
     g->damping = damping;
     g->velocity = velocity * g->durationMs / 1000.0;
     g->completion = std::move(completion);
-    g->context = context;
-    g->hasContext = context != nullptr;
+    g->guard = LifetimeGuard(context);
     g->contextObject = context;
-    if (context) QObject::connect(context, &QObject::destroyed, g, [g] { g->contextDestroyed = true; });
     a.open.push_back(g);
     if (animations) animations();
     a.open.pop_back();

@@ -6,6 +6,7 @@
 #include "LMRRemoteNotificationManager.h"
 #include "LMRShortcutManager.h"
 #include "LMRTabBarController.h"
+#include "ShellRecords.h"
 #include "core/LMRConfigManager.h"
 #include "platform/AlertController.h"
 #include "platform/Services.h"
@@ -58,6 +59,7 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    registerShellRecords();
     LMRConfigManager::configApplication();
     installUncaughtExceptionHandler();
     LMRRemoteNotificationManager::registerRemoteNotification();
@@ -133,21 +135,30 @@ std::terminate_handler g_previousTerminate = nullptr;
 struct sigaction g_previousActions[NSIG];
 std::atomic_flag g_crashing = ATOMIC_FLAG_INIT;
 
-// An exception that ends in abort() passes both handlers; the work is done once.
-void handleCrashOnce() {
-    if (!g_crashing.test_and_set()) uncaughtExceptionHandler();
+// An exception that ends in abort() passes both handlers; the first one does
+// the work.
+bool firstToHandleTheCrash() {
+    return !g_crashing.test_and_set();
+}
+
+void logCrash() {
+    static const char line[] = "o\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
 }
 
 void onTerminate() {
-    handleCrashOnce();
+    if (firstToHandleTheCrash()) uncaughtExceptionHandler();
     if (g_previousTerminate) g_previousTerminate();
     std::abort();
 }
 
 std::atomic_flag g_passedOn[NSIG] = {};
 
+// Only what is safe in a signal handler: the crash may have come from inside
+// the allocator, a lock or a file write, so nothing is saved here. Downloads it
+// cuts off read back as interrupted at the next launch.
 void onFatalSignal(int signal) {
-    handleCrashOnce();
+    if (firstToHandleTheCrash()) logCrash();
     // The earlier disposition takes the signal as soon as this handler returns.
     // Should it hand the signal back here (it was installed after this one and
     // restores what it found), the default action ends the process instead of
@@ -163,8 +174,7 @@ void onFatalSignal(int signal) {
 
 void uncaughtExceptionHandler() {
     shell::AppHooks::call(shell::AppHooks::handleDownloadList());
-    static const char line[] = "o\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+    logCrash();
 }
 
 void installUncaughtExceptionHandler() {

@@ -65,10 +65,11 @@ private:
     std::optional<platform::ShortcutItem> m_launchedShortcutItem;
 };
 
-// What happens when the process is about to die of an uncaught exception or a
-// fatal signal: running downloads are recorded as interrupted and "o" goes to
-// the log.
+// What happens when the process is about to die of an uncaught exception:
+// running downloads are saved as interrupted and "o" goes to the log.
 void uncaughtExceptionHandler();
-// Installs it for uncaught exceptions and fatal signals, unless it is
-// already in place; the crash then goes on as it would have without it.
+// Installs it for uncaught exceptions, and for fatal signals a handler that
+// only logs "o" (it saves nothing: downloads it cuts off read back as
+// interrupted at the next launch), unless they are already in place; the
+// crash then goes on as it would have without them.
 void installUncaughtExceptionHandler();

@@ -1,24 +1,18 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QVariantMap>
 
 // One banner of the paintings feed; its type chooses what a tap opens:
 // 1 or 2 a web page, 3 a news article, 4 an activity, with `attr` naming it.
-class LMRBannerModel : public platform::Codable {
+class LMRBannerModel : public records::Record<LMRBannerModel> {
 public:
     static constexpr const char* ClassName = "LMRBannerModel";
+    static const records::Fields<LMRBannerModel>& fields();
     LMRBannerModel() = default;
     explicit LMRBannerModel(const QVariantMap& json) { initWithModel(json); }
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     qint64 type = 0;
     qint64 bid = 0;

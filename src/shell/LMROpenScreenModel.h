@@ -1,24 +1,18 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "core/RecordFields.h"
 
 #include <QString>
 #include <QVariantMap>
 
 // The start-screen picture of the next launch: its URL, name and author, as
 // the server describes it; archived under KeyOpenScreen.
-class LMROpenScreenModel : public platform::Codable {
+class LMROpenScreenModel : public records::Record<LMROpenScreenModel> {
 public:
     static constexpr const char* ClassName = "LMROpenScreenModel";
+    static const records::Fields<LMROpenScreenModel>& fields();
     LMROpenScreenModel() = default;
     explicit LMROpenScreenModel(const QVariantMap& json) { initWithModel(json); }
-
-    void initWithModel(const QVariantMap& json);
-    static void registerForArchiving();
-
-    QString className() const override { return ClassName; }
-    void encodeWithCoder(platform::KeyedEncoder& coder) const override;
-    void initWithCoder(const platform::KeyedDecoder& coder) override;
 
     QString image;
     QString name;

@@ -4,9 +4,9 @@
 #include "core/HTTPManager.h"
 #include "core/ReplyEnvelope.h"
 
-#include <QPointer>
-
 namespace shell {
+
+ListPaging::ListPaging(Refused refused, Status initial) : m_status(initial), m_refused(refused) {}
 
 bool ListPaging::isNearTheEnd(const platform::ScrollView& list) {
     const qreal y = list.contentOffset().y();
@@ -37,43 +37,42 @@ std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
     return data.toList();
 }
 
-HTTPOperationPtr ListPaging::loadFirstPage(const Request& request, QObject* context, PageHandler onPage,
-                                           FailureHandler onFailure) {
-    return load(true, request, context, std::move(onPage), std::move(onFailure));
+void ListPaging::clearPaging() {
+    ++m_firstPages; // answers to requests sent before are dropped
+    m_noMore = false;
+    m_status = Idle;
 }
 
-HTTPOperationPtr ListPaging::loadNextPage(const Request& request, QObject* context, PageHandler onPage,
-                                          FailureHandler onFailure) {
-    return load(false, request, context, std::move(onPage), std::move(onFailure));
-}
-
-HTTPOperationPtr ListPaging::load(bool first, const Request& request, QObject* context, PageHandler onPage,
-                                  FailureHandler onFailure) {
+HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
+                                  Done done) {
     Q_ASSERT(context); // the owner of this object: callbacks must not outlive it
     m_status = Loading;
     if (first) ++m_firstPages;
     const quint64 sentAfter = m_firstPages;
     auto current = [this, sentAfter] { return sentAfter == m_firstPages; };
-    auto failed = [this, current, onFailure] {
-        if (!current()) return;
-        m_status = Failed;
-        if (onFailure) onFailure();
+    auto finish = [this, done](Outcome outcome) {
+        m_status = outcome == Outcome::Failed ? Failed : Idle;
+        if (done) done(outcome);
     };
     auto client = HTTPManager::manager(context);
     if (request.rawReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     if (request.timeout > 0) client->setTimeoutInterval(request.timeout);
-    auto success = [this, first, current, failed, onPage, read = request.read](const ReplyEnvelope& reply) {
+    auto success = [this, first, current, finish, accept](const ReplyEnvelope& reply) {
         if (!current()) return;
-        const std::optional<QVariantList> items = read(reply);
-        if (!items) return failed();
-        m_status = Idle;
+        if (reply.isJson() && !reply.isSuccess())
+            return finish(m_refused == Refused::StaysIdle ? Outcome::Refused : Outcome::Failed);
+        const std::optional<QVariantList> items = dataArray(reply);
+        if (!items) return finish(Outcome::Failed);
+        accept(first, *items);
         if (items->isEmpty())
             m_noMore = true;
         else if (first || m_laterPagesClearNoMore)
             m_noMore = false;
-        if (onPage) onPage(*items);
+        finish(Outcome::Page);
     };
-    auto failure = [failed](const HTTPOperationPtr&, const HTTPError&) { failed(); };
+    auto failure = [current, finish](const HTTPOperationPtr&, const HTTPError&) {
+        if (current()) finish(Outcome::Failed);
+    };
     if (request.method == "POST") return client->POST(request.url, request.parameters, success, failure);
     return client->GET(request.url, request.parameters, success, failure);
 }

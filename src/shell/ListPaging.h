@@ -1,46 +1,78 @@
 #pragma once
 
+#include "core/CacheManager.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RecordFields.h"
 #include "platform/ScrollView.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace shell {
 
-// The rules every list screen follows, kept once: the list's state (1 while
-// a request is under way, 2 idle, 3 after a failure) and its end-of-list
-// flag, the paging keys of the last item held, the load-more and
-// refresh-control tests, the page requests, and the end of refreshing.
+// The rules every paged list follows, kept once: the list's state and
+// end-of-list flag, the page requests and how their replies are read, the
+// load-more and refresh-control tests, and the end of refreshing. Items and
+// their cache are kept by PagedList<T> below, which is what a list uses.
 //
-// A list owns one ListPaging, shows its cached copy first, then calls
-// loadFirstPage(); on every scroll it asks shouldLoadMore() and calls
-// loadNextPage() with pagingKeys() of its last item. A reply whose payload is
-// empty sets noMore. Only the latest answer counts: a reply to a request sent
-// before a later first page is dropped, so an old page never lands on a list
-// that has been replaced meanwhile.
+// A reply is read once, here: `code` 1 with an empty `data` is an empty page
+// (it ends the list), `code` 1 with a `data` array is a page of items. A body
+// that is not a JSON object, or a `data` that is neither empty nor an array,
+// takes the failure path. A reply with another `code` does what the list's
+// Refused setting says. Whatever happens, a page that is not accepted leaves
+// the items and their cache as they were.
+//
+// Only the latest answer counts: a reply to a request sent before a later
+// first page is dropped, so an old page never lands on a list that has been
+// replaced meanwhile.
 class ListPaging {
 public:
-    enum Status { Loading = 1, Idle = 2, Failed = 3 };
+    // The list's state. NotLoaded only for lists that say so before their
+    // first load.
+    enum Status { NotLoaded = 0, Loading = 1, Idle = 2, Failed = 3 };
+    // What a reply whose `code` is not 1 does.
+    enum class Refused {
+        Fails,     // the failure path: state Failed
+        StaysIdle, // the list goes back to Idle, unchanged
+    };
+    // How a page request ended, as told to the list.
+    enum class Outcome {
+        Page,    // items replaced or appended (an empty page too)
+        Refused, // `code` other than 1, with Refused::StaysIdle
+        Failed,  // transport, status, unreadable body or refused with Refused::Fails
+    };
 
     static constexpr qreal kLoadMoreDistance = 200;    // from the end of the content
     static constexpr qreal kRefreshDragDistance = 108; // beyond the top, refresh-control lists
     static constexpr double kRefreshEndDelay = 0.3;    // seconds after the reply
 
-    int status() const { return m_status; }
-    void setStatus(int status) { m_status = status; }
+    struct Request {
+        QString url;
+        QVariantMap parameters; // sent as given: add the common parameters first
+        QByteArray method = "GET";
+        bool rawReplies = false;
+        double timeout = 0; // seconds; 0 keeps the client's default
+    };
+    using Done = std::function<void(Outcome outcome)>;
+
+    explicit ListPaging(Refused refused = Refused::Fails, Status initial = Idle);
+
+    Status status() const { return m_status; }
+    // For the footer operations of the lists whose Parts set the state by hand.
+    void setStatus(Status status) { m_status = status; }
     bool isLoading() const { return m_status == Loading; }
     bool noMore() const { return m_noMore; }
     void setNoMore(bool noMore) { m_noMore = noMore; }
-    // Whether a later page with items clears noMore (the default) or only a
-    // first page does.
-    void setLaterPagesClearNoMore(bool clears) { m_laterPagesClearNoMore = clears; }
+    Refused refused() const { return m_refused; }
 
     // The load-more test, run on every scroll: offset above 0, within 200 pt
     // of the end, not loading, not at the end. A failed state does not block it.
@@ -54,44 +86,119 @@ public:
     static QVariantMap pagingKeys(const QVariant& lastId);
     static QVariantMap pagingKeys(const QVariant& lastId, qint64 lastTime);
 
-    // Reads a reply body into the items of a page; no value means the reply
-    // takes the failure path.
-    using PayloadReader = std::function<std::optional<QVariantList>(const ReplyEnvelope& reply)>;
-    // The envelope's `data`: the body must be a JSON object (its `code` is not
-    // looked at); an empty `data` is an empty page, an array its items, and
-    // anything else a failure.
+    // The envelope's `data` (its `code` is not looked at): an empty `data` is
+    // an empty page, an array its items; a body that is not a JSON object, or
+    // any other `data`, gives nothing.
     static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply);
-
-    struct Request {
-        QString url;
-        QVariantMap parameters; // sent as given: add the common parameters first
-        QByteArray method = "GET";
-        bool rawReplies = false;
-        double timeout = 0; // seconds; 0 keeps the client's default
-        PayloadReader read = &ListPaging::dataArray;
-    };
-    using PageHandler = std::function<void(const QVariantList& items)>;
-    using FailureHandler = std::function<void()>;
-
-    // Sets the state to 1 and sends the request; on an answer the state is 2
-    // and noMore follows the page before `onPage` runs, on a failure the
-    // state is 3 before `onFailure` runs. Nothing runs once `context` is gone.
-    HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, PageHandler onPage,
-                                   FailureHandler onFailure = {});
-    HTTPOperationPtr loadNextPage(const Request& request, QObject* context, PageHandler onPage,
-                                  FailureHandler onFailure = {});
 
     // Ends a refresh 0.3 s after a reply (unless `context` has gone).
     static void endRefreshingLater(std::function<void()> end, QObject* context);
 
-private:
-    HTTPOperationPtr load(bool first, const Request& request, QObject* context, PageHandler onPage,
-                          FailureHandler onFailure);
+protected:
+    using Accept = std::function<void(bool first, const QVariantList& items)>;
+    // Sets the state to Loading and sends the request. On an accepted page
+    // `accept` runs, then noMore follows the page and the state is Idle; then
+    // `done` runs. Nothing runs once `context` is gone.
+    HTTPOperationPtr send(bool first, const Request& request, QObject* context, Accept accept, Done done);
+    // State Idle, noMore cleared, and answers to requests already sent dropped.
+    void clearPaging();
 
-    int m_status = Idle;
-    bool m_noMore = false;
     bool m_laterPagesClearNoMore = true;
+
+private:
+    Status m_status;
+    Refused m_refused;
+    bool m_noMore = false;
     quint64 m_firstPages = 0; // first pages sent so far
+};
+
+// A paged list of records of type T, with its optional cache.
+//
+//   shell::PagedList<LMRFooModel> m_foos{{.cacheKey = LMRConstant::KeyFoo,
+//                                         .pagingKeys = [](const LMRFooModel& f) {
+//                                             return shell::ListPaging::pagingKeys(f.fid, f.time); }}};
+//   m_foos.showCache();                                    // cache first
+//   m_foos.loadFirstPage(request, this, [this](auto) { reloadData(); });   // replaces the items
+//   // on every scroll:
+//   if (m_foos.shouldLoadMore(*this)) m_foos.loadNextPage(request, this, ...); // appends
+//
+// The next page's request gets the paging keys of the last item held. An
+// accepted page is saved under the cache key (when there is one).
+template <class T> class PagedList : public ListPaging {
+public:
+    using Ptr = std::shared_ptr<T>;
+    using Items = QList<Ptr>;
+
+    struct Settings {
+        Refused refused = Refused::Fails;
+        Status initial = Idle;
+        QString cacheKey; // empty: nothing cached
+        // lastId (and lastTime) of an item, sent with the page after it.
+        std::function<QVariantMap(const T& item)> pagingKeys;
+        // An empty first page empties the list (or keeps what it holds).
+        bool emptyFirstPageClears = true;
+        // A later page with items clears noMore (or only a first page does).
+        bool laterPagesClearNoMore = true;
+        // Runs on the records of every accepted page before they are kept.
+        std::function<void(const Items& page, bool first)> received;
+    };
+
+    explicit PagedList(Settings settings = {})
+        : ListPaging(settings.refused, settings.initial), m_settings(std::move(settings)) {
+        m_laterPagesClearNoMore = m_settings.laterPagesClearNoMore;
+    }
+
+    const Items& items() const { return m_items; }
+    int count() const { return int(m_items.size()); }
+    Ptr at(int index) const { return m_items.value(index); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    // What the list shows before (or instead of) its first page.
+    void setItems(const Items& items) { m_items = items; }
+    // The copy kept under the cache key.
+    void showCache() requires std::is_base_of_v<platform::Codable, T> {
+        m_items = CacheManager::records<T>(m_settings.cacheKey);
+    }
+    // Empties the list for another content: state Idle, noMore cleared, and
+    // answers to requests sent before are dropped. The cache is left alone.
+    void clear() {
+        m_items.clear();
+        clearPaging();
+    }
+    // Local changes (an item added or removed on the device); the cache is
+    // the owner's to save.
+    void prepend(const Ptr& item) { m_items.prepend(item); }
+    Ptr takeAt(int index) { return m_items.takeAt(index); }
+
+    HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
+        return send(true, request, context, accept(), std::move(done));
+    }
+    // Sets the state to Loading; with no item held nothing is sent (the
+    // state stays Loading until a first page answers).
+    HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
+        if (m_items.isEmpty()) {
+            setStatus(Loading);
+            return {};
+        }
+        if (m_settings.pagingKeys) request.parameters.insert(m_settings.pagingKeys(*m_items.constLast()));
+        return send(false, request, context, accept(), std::move(done));
+    }
+
+private:
+    Accept accept() {
+        return [this](bool first, const QVariantList& data) {
+            const Items page = records::recordsOfArray<T>(data);
+            if (m_settings.received) m_settings.received(page, first);
+            if (first && (!page.isEmpty() || m_settings.emptyFirstPageClears))
+                m_items = page;
+            else
+                m_items.append(page);
+            if constexpr (std::is_base_of_v<platform::Codable, T>)
+                if (!m_settings.cacheKey.isEmpty()) CacheManager::saveRecords(m_items, m_settings.cacheKey);
+        };
+    }
+
+    Settings m_settings;
+    Items m_items;
 };
 
 } // namespace shell

@@ -417,10 +417,16 @@ private slots:
 
     // A page or a sent comment answered after the thread moved to another
     // item belongs to the old one: it is not shown.
+    void answersForThePreviousItemAreDropped_data() {
+        QTest::addColumn<int>("pageLength");
+        QTest::newRow("a page of comments") << 3;
+        QTest::newRow("an empty page") << 0;
+    }
     void answersForThePreviousItemAreDropped() {
+        QFETCH(int, pageLength);
         CommentThread* t = paintingThreadWithTwo();
         QVERIFY(t);
-        FakeReply slowPage = FakeReply::json(page(commentsFrom(50, 3)));
+        FakeReply slowPage = FakeReply::json(page(commentsFrom(50, pageLength)));
         slowPage.delayMs = 300;
         w->api.on("GET", kPage, slowPage);
         FakeReply slowAdd = FakeReply::json(envelope(comment(99, "x")));
@@ -435,6 +441,7 @@ private slots:
         QVERIFY(answered.wait());
         w->flush();
         QCOMPARE(t->count(), 0);
+        QVERIFY(!t->paging().noMore());
     }
 
     void anAnswerAfterTheHostIsGoneTouchesNothing() {

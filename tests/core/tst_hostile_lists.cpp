@@ -106,6 +106,13 @@ private slots:
         for (int i = 0; i < 40; ++i)
             below = shared.array({below, below});
         QTest::newRow("binary shared references expanding") << shared.bytes(below);
+        // Within the absolute limit, but a quarter million values from a file
+        // of a few hundred bytes.
+        BinaryPlist fewShared;
+        below = fewShared.array({});
+        for (int i = 0; i < 18; ++i)
+            below = fewShared.array({below, below});
+        QTest::newRow("binary shared references expanding far past the file") << fewShared.bytes(below);
         BinaryPlist outOfRange;
         QTest::newRow("binary reference out of range") << outOfRange.bytes(outOfRange.array({7}));
 

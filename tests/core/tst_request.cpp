@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "platform/WebView.h"
 #include "shell/Function.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -281,6 +282,22 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         QCOMPARE(out->total(), 0);
         QCOMPARE(op->responseString(), QString::fromUtf8(kOk));
+    }
+
+    // What the tests' reply watch counts as handled has been through its callback.
+    void aReplyCountedAsHandledHasRunItsCallback() {
+        w->api.on("GET", "/a", FakeReply::json(kOk));
+        w->api.on("GET", "/b", FakeReply::json(QByteArray(), 500));
+        testsupport::HandledReplies handled;
+        auto a = std::make_shared<Outcome>();
+        auto b = std::make_shared<Outcome>();
+        HTTPManager::manager()->GET(w->url("/a"), {}, onSuccess(a), onFailure(a));
+        HTTPManager::manager()->GET(w->url("/b"), {}, onSuccess(b), onFailure(b));
+        QVERIFY(handled.waitFor(1, "/a"));
+        QCOMPARE(a->successes, 1);
+        QVERIFY(handled.waitFor(1, "/b"));
+        QCOMPARE(b->failures, 1);
+        QCOMPARE(handled.count(), 2);
     }
 
     void missingFailureCallbackIsAllowed() {

@@ -1,4 +1,5 @@
 #include "core/CacheManager.h"
+#include "core/CoreRecords.h"
 #include "core/FileManager.h"
 #include "core/LMRCompatibleOrFixBug.h"
 #include "core/LMRConstant.h"
@@ -21,7 +22,9 @@
 using testsupport::FreshHome;
 
 namespace {
-QString infoFile(const QString& name) { return QDir(FileManager::infoPath()).filePath(name); }
+QString infoFile(const QString& name) {
+    return QDir(FileManager::infoPath()).filePath(name);
+}
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -34,6 +37,7 @@ class CacheStoreTest : public QObject {
     Q_OBJECT
     std::unique_ptr<FreshHome> home;
 private slots:
+    void initTestCase() { registerCoreRecords(); }
     void init() { home = std::make_unique<FreshHome>(); }
     void cleanup() { home.reset(); }
 
@@ -58,7 +62,8 @@ private slots:
     void privateFolderAndFilesAreTheUsersOnly() {
         CacheManager::saveValue("x", "KeyX");
         UserDefaultsManager::saveValue("y", "KeyY");
-        QCOMPARE(QFileInfo(home->path() + "/Library").permissions() & 0x77, QFileDevice::Permissions{}); // nothing for group or others
+        QCOMPARE(QFileInfo(home->path() + "/Library").permissions() & 0x77,
+                 QFileDevice::Permissions{}); // nothing for group or others
         const auto filePerm = QFileInfo(infoFile("Info-Default.plist")).permissions();
         QVERIFY(!(filePerm & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
         const auto defaultsPerm = QFileInfo(platform::UserDefaults::standard().path()).permissions();
@@ -68,10 +73,18 @@ private slots:
     void userRecordsRoundTripFieldByField() {
         QList<LMRUserInfoModelPtr> users;
         for (int i = 0; i < 3; ++i) {
-            auto u = std::make_shared<LMRUserInfoModel>(QVariantMap{
-                {"ak", QString("ak%1").arg(i)}, {"uid", 100 + i}, {"nickname", "小明"}, {"role", "painter"},
-                {"guess_pass", "7"}, {"password", 1}, {"signed", "1"}, {"next_ticket", "20"},
-                {"phone", "13800000000"}, {"ticket", 9}, {"levelnum", 3}, {"leveltitle", "初级"}});
+            auto u = std::make_shared<LMRUserInfoModel>(QVariantMap{{"ak", QString("ak%1").arg(i)},
+                                                                    {"uid", 100 + i},
+                                                                    {"nickname", "小明"},
+                                                                    {"role", "painter"},
+                                                                    {"guess_pass", "7"},
+                                                                    {"password", 1},
+                                                                    {"signed", "1"},
+                                                                    {"next_ticket", "20"},
+                                                                    {"phone", "13800000000"},
+                                                                    {"ticket", 9},
+                                                                    {"levelnum", 3},
+                                                                    {"leveltitle", "初级"}});
             users << u;
         }
         users[1]->guessPass = 1; // the two copies stay apart
@@ -222,8 +235,8 @@ private slots:
         const QString victim = other.filePath("victim.txt");
         writeBytes(victim, "x");
         QVERIFY(!FileManager::removeFile(victim));
-        QVERIFY(!FileManager::removeFile(home->path() + "/Library/../../" + QFileInfo(other.path()).fileName() +
-                                         "/victim.txt"));
+        QVERIFY(!FileManager::removeFile(home->path() + "/Library/../../" +
+                                         QFileInfo(other.path()).fileName() + "/victim.txt"));
         QVERIFY(QFile::exists(victim));
     }
 };
@@ -257,9 +270,9 @@ private slots:
         const QString caches = platform::Configuration::instance().cachesPath();
         QVERIFY(platform::plist::writeFile(caches + "/Varnel-Default.plist", QVariantMap{{"old", "yes"}},
                                            platform::plist::Format::Xml) ||
-                (QDir().mkpath(caches) && platform::plist::writeFile(caches + "/Varnel-Default.plist",
-                                                                      QVariantMap{{"old", "yes"}},
-                                                                      platform::plist::Format::Xml)));
+                (QDir().mkpath(caches) &&
+                 platform::plist::writeFile(caches + "/Varnel-Default.plist", QVariantMap{{"old", "yes"}},
+                                            platform::plist::Format::Xml)));
         writeBytes(caches + "/LMRDownload/a1/p1.jpg", "jpg");
         FileManager::createInfoFolder();
         LMRCompatibleOrFixBug::moveCacheFolderToInfoFolder_1_6_1();
@@ -267,8 +280,7 @@ private slots:
         QCOMPARE(QFile::exists(infoFile("Info-Default.plist")), moves);
         QCOMPARE(QFile::exists(infoFile("LMRDownload/a1/p1.jpg")), moves);
         QCOMPARE(QFile::exists(caches + "/Varnel-Default.plist"), !moves);
-        if (moves)
-            QCOMPARE(CacheManager::valueForKey("old").toString(), QString("yes"));
+        if (moves) QCOMPARE(CacheManager::valueForKey("old").toString(), QString("yes"));
     }
 
     void upgradeStopsWhenTheTargetExists() {
@@ -320,13 +332,13 @@ private slots:
         QTest::addColumn<bool>("password");
         QTest::addColumn<bool>("isSigned");
         QTest::addColumn<QString>("signature");
-        QTest::newRow("painter") << QVariantMap{{"role", "painter"}, {"password", 1}, {"signed", "1"}} << qint64(1)
-                                 << true << true << QString();
-        QTest::newRow("other role") << QVariantMap{{"role", "user"}, {"password", 0}, {"signed", 0}} << qint64(0)
-                                    << false << false << QString();
+        QTest::newRow("painter") << QVariantMap{{"role", "painter"}, {"password", 1}, {"signed", "1"}}
+                                 << qint64(1) << true << true << QString();
+        QTest::newRow("other role") << QVariantMap{{"role", "user"}, {"password", 0}, {"signed", 0}}
+                                    << qint64(0) << false << false << QString();
         QTest::newRow("absent") << QVariantMap{} << qint64(0) << false << false << QString();
-        QTest::newRow("signature") << QVariantMap{{"signature", "你好"}, {"password", "1"}} << qint64(0) << true
-                                   << false << QString("你好");
+        QTest::newRow("signature") << QVariantMap{{"signature", "你好"}, {"password", "1"}} << qint64(0)
+                                   << true << false << QString("你好");
     }
     void readsJson() {
         QFETCH(QVariantMap, json);
@@ -343,8 +355,8 @@ private slots:
     }
 
     void numericTextsAndMistypedFields() {
-        LMRUserInfoModel u(QVariantMap{{"uid", "42"}, {"guess_pass", 3.0}, {"ticket", QVariantList{}},
-                                       {"nickname", 12}});
+        LMRUserInfoModel u(
+            QVariantMap{{"uid", "42"}, {"guess_pass", 3.0}, {"ticket", QVariantList{}}, {"nickname", 12}});
         QCOMPARE(u.uid, 42);
         QCOMPARE(u.guessPass, 3);
         QCOMPARE(u.guess_pass, 3);

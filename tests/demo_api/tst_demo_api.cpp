@@ -1,7 +1,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
+#include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,6 +196,35 @@ private slots:
         QCOMPARE(after.size(), 24);
         QCOMPARE(after.first().value("cid"), added.value("data").toObject().value("cid"));
         QCOMPARE(thread("visitor-b").size(), 23);
+
+        // A photo comment: a multipart form whose picture is served back.
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto& [name, value] :
+             QList<QPair<QString, QString>>{{"id", "5"}, {"type", "3"}, {"content", "[图片]"}}) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QString("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            form->append(part);
+        }
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"upfile\"; filename=\"img.jpg\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+        file.setBody("jpeg-bytes");
+        form->append(file);
+        QNetworkRequest request(QUrl(base + "/comment/add"));
+        request.setRawHeader("Lumora", "ak=visitor-a");
+        QNetworkReply* reply = net.post(request, form);
+        form->setParent(reply);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || done.wait(15000));
+        const QJsonObject photo = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        QCOMPARE(photo.value("code").toInt(), 1);
+        const Answer picture = get(photo.value("data").toObject().value("image").toString());
+        QCOMPARE(picture.status, 200);
+        QCOMPARE(picture.body, QByteArray("jpeg-bytes"));
         QCOMPARE(send("POST", "/comment/add", QUrlQuery("id=5&type=3&content="), "visitor-a")
                      .json()
                      .value("code")
@@ -310,68 +339,6 @@ private slots:
         QVERIFY(get("/like/my", QUrlQuery("type=4"), "visitor-a").json().value("data").toArray().isEmpty());
     }
 
-    // The demo accounts sign in with "123456" salted as the app salts it; the
-    // key answers the user refresh until it signs out.
-    void demoAccountsSignInAndOut_data() {
-        QTest::addColumn<QString>("identity");
-        QTest::addColumn<qint64>("uid");
-        QTest::newRow("painter") << "13800000001" << qint64(10001);
-        QTest::newRow("reader") << "reader@lumora.test" << qint64(10002);
-    }
-    void demoAccountsSignInAndOut() {
-        QFETCH(QString, identity);
-        QFETCH(qint64, uid);
-        const auto digest = [](const QString& password) {
-            return QString::fromLatin1(
-                       QCryptographicHash::hash((password + "demosalt").toUtf8(), QCryptographicHash::Md5)
-                           .toHex())
-                .toUpper();
-        };
-        QUrlQuery wrong;
-        wrong.addQueryItem("identity", identity);
-        wrong.addQueryItem("password", digest("654321"));
-        QCOMPARE(send("POST", "/user/login", wrong).json().value("code").toInt(), 0);
-
-        QUrlQuery right;
-        right.addQueryItem("identity", identity);
-        right.addQueryItem("password", digest("123456"));
-        const QJsonObject signedIn = send("POST", "/user/login", right).json();
-        QCOMPARE(signedIn.value("code").toInt(), 1);
-        const QString ak = signedIn.value("ak").toString();
-        QVERIFY(!ak.isEmpty());
-        QCOMPARE(signedIn.value("info").toObject().value("uid").toInteger(), uid);
-
-        const QJsonObject refreshed = send("POST", "/user/getUserInfo", QUrlQuery("ak=" + ak)).json();
-        QCOMPARE(refreshed.value("info").toObject().value("uid").toInteger(), uid);
-        QCOMPARE(send("POST", "/api/logout", QUrlQuery("ak=" + ak)).json().value("code").toInt(), 1);
-        QCOMPARE(send("POST", "/user/getUserInfo", QUrlQuery("ak=" + ak)).json().value("code").toInt(), 0);
-    }
-
-    void aSocialAccountIsMadeOncePerOpenId() {
-        const auto signIn = [&](const QString& openId) {
-            return send(
-                       "POST", "/user/channelLogin",
-                       QUrlQuery("platform=1&openID=" + openId + "&nickname=wx&gender=1&avatar=http://a/132"))
-                .json();
-        };
-        const QJsonObject first = signIn("oDemo1");
-        QCOMPARE(first.value("code").toInt(), 1);
-        QVERIFY(!first.value("ak").toString().isEmpty());
-        const qint64 uid = first.value("info").toObject().value("uid").toInteger();
-        QCOMPARE(signIn("oDemo1").value("info").toObject().value("uid").toInteger(), uid);
-        QVERIFY(signIn("oDemo2").value("info").toObject().value("uid").toInteger() != uid);
-        QCOMPARE(first.value("info").toObject().value("password").toInt(), 0);
-    }
-
-    void feedbackIsSigned() {
-        const QString sign = QString(32, 'A');
-        QCOMPARE(send("POST", "/api/feedback", QUrlQuery("mail=a@b.c&content=hi&ts=1700000000&sign=" + sign))
-                     .json()
-                     .value("code")
-                     .toInt(),
-                 1);
-    }
-
     // Bad or unauthorised requests get code 0 and a text to show.
     void refusals_data() {
         QTest::addColumn<QString>("method");
@@ -434,34 +401,6 @@ private slots:
                                             << "/user/registerToken"
                                             << "token=ab&ts=1"
                                             << "";
-        QTest::newRow("sign-in without password") << "POST"
-                                                  << "/user/login"
-                                                  << "identity=13800000001"
-                                                  << "";
-        QTest::newRow("sign-in of nobody") << "POST"
-                                           << "/user/login"
-                                           << "identity=nobody&password=AB"
-                                           << "";
-        QTest::newRow("social sign-in without openID") << "POST"
-                                                       << "/user/channelLogin"
-                                                       << "platform=1"
-                                                       << "";
-        QTest::newRow("user refresh with an unknown key") << "POST"
-                                                          << "/user/getUserInfo"
-                                                          << "ak=visitor-c"
-                                                          << "";
-        QTest::newRow("sign-out signed out") << "POST"
-                                             << "/api/logout"
-                                             << ""
-                                             << "";
-        QTest::newRow("feedback with a bad sign") << "POST"
-                                                  << "/api/feedback"
-                                                  << "mail=a@b.c&content=x&ts=1&sign=abc"
-                                                  << "";
-        QTest::newRow("feedback without ts") << "POST"
-                                             << "/api/feedback"
-                                             << "mail=a@b.c&content=x&sign=00000000000000000000000000000000"
-                                             << "";
     }
     void refusals() {
         QFETCH(QString, method);

@@ -1,4 +1,5 @@
 #include "PhotoTestKit.h"
+#include "platform/MainThread.h"
 #include "platform_services/Pictures.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
@@ -19,6 +20,15 @@ class PhotoTest : public QObject {
     std::unique_ptr<testsupport::FakeServices> services;
     std::unique_ptr<FakeApi> api;
     std::unique_ptr<QTemporaryDir> files;
+
+    // Every load under way has delivered (or dropped) its result, and every
+    // end it announced has been posted.
+    static bool settled() {
+        return QTest::qWaitFor([] {
+                   return platform::ImageLoader::shared().isIdle() && platform::backgroundWorkPending() == 0;
+               }) &&
+               testsupport::waitForPostedWork();
+    }
 
     QString writeJpeg(const QString& name, const QColor& color) {
         const QString path = QDir(files->path()).filePath(name);
@@ -101,7 +111,7 @@ private slots:
         QCOMPARE(log.ends.first().hasImage, expectImage);
         QCOMPARE(photo->underlyingImage().isNull(), !expectImage);
         QVERIFY(!photo->loadingInProgress());
-        QTest::qWait(20);
+        QVERIFY(settled());
         QCOMPARE(log.endsFor(photo.get()), 1);
         if (source.startsWith("web")) QCOMPARE(api->count(), 1);
         if (source.contains("asset"))
@@ -119,7 +129,7 @@ private slots:
         QVERIFY(photo->webImageOperation().isValid());
         photo->loadUnderlyingImageAndNotify();
         QVERIFY(log.waitForEnd(photo.get()));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(api->count("/img/slow.jpg"), 1);
         QCOMPARE(log.endsFor(photo.get()), 1);
 
@@ -169,7 +179,7 @@ private slots:
         else
             photo->cancelAnyLoading();
         QVERIFY(!photo->loadingInProgress());
-        QTest::qWait(300);
+        QVERIFY(settled());
         QVERIFY(photo->underlyingImage().isNull());
         QCOMPARE(log.endsFor(photo.get()), 0);
 
@@ -192,7 +202,7 @@ private slots:
             file->loadUnderlyingImageAndNotify();
             memory->loadUnderlyingImageAndNotify();
         }
-        QTest::qWait(300);
+        QVERIFY(settled());
         QVERIFY(log.ends.isEmpty());
     }
 

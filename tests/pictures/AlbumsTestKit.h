@@ -40,8 +40,7 @@ inline QByteArray page(const QList<QJsonObject>& albums) {
     QJsonArray data;
     for (const auto& a : albums)
         data.append(a);
-    return QJsonDocument(QJsonObject{{"code", 1}, {"msg", "ok"}, {"data", data}})
-        .toJson(QJsonDocument::Compact);
+    return testsupport::envelope(data, 1, "ok");
 }
 
 // A slider of one banner whose picture is album `id`'s cover.

@@ -1,16 +1,14 @@
 #include "AlbumsTestKit.h"
 
-#include "core/HTTPManager.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
-#include <QNetworkAccessManager>
-#include <QSignalSpy>
 #include <future>
 
 using albums::album;
@@ -198,10 +196,9 @@ private slots:
         kit::World::signIn("AK-LIKE");
         w->api.on("POST", "/user/atk", FakeReply{200, {}, "application/json", 0, true});
         showCards();
+        testsupport::HandledReplies handled;
         w->cell(0)->tapLiked();
-        QSignalSpy handled(&HTTPManager::network(), &QNetworkAccessManager::finished);
-        QVERIFY(w->api.waitForAnswered(1, "/user/atk"));
-        QTRY_COMPARE(handled.count(), 1);
+        QVERIFY(handled.waitFor(1, "/user/atk"));
         QVERIFY(w->api.waitForQuiet());
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->api.count("/like"), 0);

@@ -62,7 +62,7 @@ private slots:
 
     void onlyObjectsOfAPageBecomeCards() {
         const QVariantList data{json(R"({"id":1})"), 5, "x", QVariantList{}, json(R"({"id":2})")};
-        const auto cards = LMRPhotoListModel::modelsFromArray(data);
+        const auto cards = recordsOfArray<LMRPhotoListModel>(data);
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[1]->dataID, QString("2"));
     }

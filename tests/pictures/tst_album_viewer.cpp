@@ -14,6 +14,7 @@
 #include "platform/View.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -179,9 +180,9 @@ private slots:
     void aFailedOrEmptyReplyLeavesTheLoadingCover() {
         QFETCH(FakeReply, reply);
         w->api.on("GET", kImageList, reply);
+        testsupport::HandledReplies handled;
         open({{"dataID", "9"}, {"listModel", platform::recordVariant(card())}});
-        QVERIFY(w->api.waitFor(1, kImageList));
-        QTest::qWait(100);
+        QVERIFY(handled.waitFor(1, kImageList));
         QVERIFY(!viewer->detailModel());
         QVERIFY(viewer->loadingView());
         QCOMPARE(viewer->photos().size(), 6);
@@ -216,7 +217,7 @@ private slots:
         viewer->shareTap();
         QCOMPARE(viewer->shareText(), QString("九号图集"));
         QCOMPARE(viewer->sharePhotoID(), QString("9"));
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.requests(kImageList).size(), 0);
     }
 

@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(again->status(), int(LMRDownloadStatusDone));
     }
 
+    // A crash by signal saves nothing: a download saved while running (by
+    // another record's save) comes back interrupted and resumes.
+    void aDownloadCutOffByACrashComesBackInterrupted() {
+        const Album a = w->album("2102", 3);
+        auto r = w->add(a);
+        r->downloadImages();
+        QVERIFY(w->runUntil([&] { return !w->progress.isEmpty(); }));
+        QCOMPARE(r->status(), int(LMRDownloadStatusDownloading));
+        QVERIFY(LMRDownloadManager::saveDownloadList());
+        r->cancelDownload(); // the process is gone; nothing of it runs on
+        r.reset();
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        LMRConfigManager::prepareData();
+        auto again = LMRDownloadManager::records().value(0);
+        QVERIFY(again);
+        QCOMPARE(again->status(), int(LMRDownloadStatusInterrupted));
+        QVERIFY(!again->isRunning());
+        again->continueDownloadImages();
+        QVERIFY(w->runUntil([&] { return w->done == 1; }));
+        QCOMPARE(filesBelow(w->downloads() + "/album_2102").size(), 9); // the cover, two files a page
+        QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
+    }
+
     void resumingWithoutTheCoverStartsOver() {
         const Album a = w->album("2101", 2);
         auto r = w->add(a);

@@ -7,6 +7,7 @@
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
 using albums::album;
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(w->list->infoLabel()->isHidden());
         for (int i = 0; i < 5; ++i)
             w->list->setContentOffset(QPointF(0, 3 + i));
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 1);
     }
 
@@ -151,7 +152,7 @@ private slots:
         // The footer keeps its first look; nothing further is asked for.
         QVERIFY(!w->list->infoLabel()->isHidden());
         w->list->setContentOffset(QPointF(0, 5));
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 1);
 
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
@@ -230,7 +231,7 @@ private slots:
         w->list->loadMoreData();
         QCOMPARE(w->list->loadStatus(), 1);
         QVERIFY(!w->list->infoLabel()->isHidden());
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 0);
         w->list->loadDataWithURL();
         QVERIFY(w->settled());
@@ -279,12 +280,13 @@ private slots:
         auto slow = FakeReply::json(page(albumsFrom(18, 2)));
         slow.delayMs = 600;
         w->api.on("GET", kSpecial, slow);
+        testsupport::HandledReplies handled;
         w->scrollNearTheEnd();
         QVERIFY(w->api.waitFor(1, kSpecial));
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(30, 2))));
         w->list->loadDataWithURL();
         QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }));
-        QTest::qWait(800);
+        QVERIFY(handled.waitFor(2, kSpecial, 10000));
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->list->loadStatus(), 2);
     }
@@ -307,14 +309,14 @@ private slots:
         auto slow = FakeReply::json(reply);
         slow.delayMs = 200;
         w->api.on("GET", "/startup/slider", slow);
+        testsupport::HandledReplies handled;
         w->showList();
         QCOMPARE(w->list->carouselData().size(), 1);
         auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
             w->list->supplementaryView(platform::ElementKind::Header, 0));
         QVERIFY(header);
         QCOMPARE(header->carousel().size(), 1);
-        QVERIFY(w->api.waitFor(1, "/startup/slider"));
-        QTest::qWait(400);
+        QVERIFY(handled.waitFor(1, "/startup/slider"));
         QStringList shown, cached;
         for (const auto& s : w->list->carouselData())
             shown << s->pid;
@@ -359,7 +361,15 @@ private slots:
         firstPage(12, 4);
         QVERIFY(w->coversShown(3));
         QVERIFY(pictures::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
-        QTest::qWait(100);
+        // The banner's picture is in the screenshot too.
+        auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
+            w->list->supplementaryView(platform::ElementKind::Header, 0));
+        QVERIFY(header);
+        QTRY_VERIFY([&] {
+            for (auto* banner : header->carouselView->findChildren<platform::ImageView*>())
+                if (!banner->image().isNull()) return true;
+            return false;
+        }());
         // The card's texts are white on its dark bar.
         const QImage card = w->cell(0)->grab().toImage();
         int light = 0;

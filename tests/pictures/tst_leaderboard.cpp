@@ -27,7 +27,7 @@ QByteArray board(int n, int code = 1) {
         row.remove("postTime");
         data.append(row);
     }
-    return QJsonDocument(QJsonObject{{"code", code}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return testsupport::envelope(data, code);
 }
 } // namespace
 
@@ -129,7 +129,8 @@ private slots:
         row(0)->tapLiked();
         QVERIFY(w->nav->presentedViewController());
         QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
-        QCOMPARE(w->api.count("/like"), 0);
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count("/user/atk") + w->api.count("/like"), 0);
     }
 
     void aFailedLoadOffersARetryAndAnotherCodeEndsEmpty_data() {

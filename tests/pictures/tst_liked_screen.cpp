@@ -27,7 +27,7 @@ QByteArray likedPage(int firstAid, int n, int code = 1) {
              QStringLiteral("%1/img/%2.jpg").arg(platform::Configuration::instance().apiBase()).arg(aid % 40 + 1)},
             {"like", 3}});
     }
-    return QJsonDocument(QJsonObject{{"code", code}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return testsupport::envelope(data, code);
 }
 
 void likeOnDevice(const QString& id) {

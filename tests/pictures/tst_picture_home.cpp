@@ -2,6 +2,7 @@
 
 #include "core/Coerce.h"
 #include "pictures/LMRMainViewController.h"
+#include "pictures/LMRPropertyTestViewController.h"
 #include "platform/ImageView.h"
 #include "platform/NotificationCenter.h"
 #include "shell/LMRAnalysisWebView.h"
@@ -17,22 +18,19 @@ using testsupport::FakeReply;
 namespace {
 const QString kSpecial = QStringLiteral("/picture/special");
 
-// A recommended list or leaderboard page that notes what it is asked to do.
-class FakePage : public platform::ViewController {
-    Q_OBJECT
-public:
-    QStringList calls;
-    Q_INVOKABLE void reloadData() { calls << "reloadData"; }
-    Q_INVOKABLE void loadDataWithURL() { calls << "loadDataWithURL"; }
-    Q_INVOKABLE void reload() { calls << "reload"; }
-};
 } // namespace
 
 class PictureHomeTest : public QObject {
     Q_OBJECT
     std::unique_ptr<albums::World> w;
     LMRMainViewController* home = nullptr;
-    QPointer<FakePage> recommended, leaderboard;
+    // Pages of the recommended list: the album requests that carry `gender`.
+    int recommendedPages() const {
+        int n = 0;
+        for (const auto& r : w->api.requests(kSpecial))
+            n += r.hasQuery("gender") ? 1 : 0;
+        return n;
+    }
 
     void showHome() {
         home = new LMRMainViewController;
@@ -57,16 +55,9 @@ private slots:
         w = std::make_unique<albums::World>();
         w->api.on("GET", "/picture/theme", FakeReply::json(QByteArray(R"({"code":1,"data":[]})")));
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 3))));
-        shell::ScreenRegistry::add("LMRRecommendListCollectionView",
-                                   [this](const QVariantMap&) { return recommended = new FakePage; });
-        shell::ScreenRegistry::add("LMRLeaderboardListCollectionView",
-                                   [this](const QVariantMap&) { return leaderboard = new FakePage; });
+        w->api.on("GET", "/api/leaderboard", FakeReply::json(QByteArray(R"({"code":1,"data":[]})")));
     }
-    void cleanup() {
-        shell::ScreenRegistry::remove("LMRRecommendListCollectionView");
-        shell::ScreenRegistry::remove("LMRLeaderboardListCollectionView");
-        w.reset();
-    }
+    void cleanup() { w.reset(); }
 
     void pageViewsAreCountedAsTheAlbumsAndAsTheThemes() {
         showHome();
@@ -132,10 +123,9 @@ private slots:
         home->recommendTap();
         QVERIFY(shows(home->recommendSubView()));
         QVERIFY(!shows(home->recommendCollectionView()));
-        QVERIFY(recommended->calls.isEmpty());
         home->recommendSubView()->findChild<platform::Button*>("startTestBtn")->click();
         platform::Scheduler::instance().advance(500);
-        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRPropertyTestViewController"));
+        QVERIFY(qobject_cast<LMRPropertyTestViewController*>(w->nav->topViewController()));
     }
 
     // A result 0 counts like any other; the change flag asks for a fresh
@@ -143,27 +133,32 @@ private slots:
     void comingBackToTheRecommendedPageFollowsTheTestResult_data() {
         QTest::addColumn<QVariant>("result");
         QTest::addColumn<int>("changed");
-        QTest::addColumn<QStringList>("calls");
-        QTest::newRow("other group") << QVariant(4) << 1 << QStringList{"loadDataWithURL"};
-        QTest::newRow("same group") << QVariant(0) << 0 << QStringList{"reloadData"};
+        QTest::addColumn<int>("pagesSent");
+        QTest::newRow("other group") << QVariant(4) << 1 << 1;
+        QTest::newRow("same group") << QVariant(0) << 0 << 0;
     }
     void comingBackToTheRecommendedPageFollowsTheTestResult() {
         QFETCH(QVariant, result);
         QFETCH(int, changed);
-        QFETCH(QStringList, calls);
+        QFETCH(int, pagesSent);
         showHome();
         home->recommendTap();
+        // The list asks for its first page once, when it is made.
+        QVERIFY(w->api.waitFor(1, kSpecial));
+        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == 2; }));
+        const int before = recommendedPages();
         CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
         CacheManager::saveValue(changed, LMRConstant::KeyPhotoListGenderChanged);
-        recommended->calls.clear();
         comeBack();
-        QCOMPARE(recommended->calls, calls);
+        // A page asked for puts the list in its loading state at once.
+        QCOMPARE(home->recommendCollectionView()->loadStatus(), pagesSent ? 1 : 2);
+        QVERIFY(QTest::qWaitFor([&] { return recommendedPages() == before + pagesSent; }));
         QCOMPARE(coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged)), 0);
         QVERIFY(shows(home->recommendCollectionView()));
         QVERIFY(!shows(home->recommendSubView()));
-        recommended->calls.clear();
+        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == 2; }));
         comeBack();
-        QCOMPARE(recommended->calls, QStringList{"reloadData"});
+        QCOMPARE(home->recommendCollectionView()->loadStatus(), 2);
     }
 
     void theLeaderboardLoadsOnItsFirstShowingOnly() {
@@ -171,14 +166,17 @@ private slots:
         home->leaderBoardTap();
         home->allTap();
         home->leaderBoardTap();
-        QCOMPARE(leaderboard->calls.count("reload"), 1);
+        QCOMPARE(home->leaderboardCollectionView()->requestStatus(), 1);
+        QVERIFY(w->api.waitForAnswered(1, "/api/leaderboard"));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count("/api/leaderboard"), 1);
         QVERIFY(home->loadLeaderboardCollectionView());
     }
 
     void signingInOrOutReloadsTheThemesWhateverPageShows() {
         showHome();
         QVERIFY(w->api.waitFor(1, "/picture/theme"));
-        QTest::qWait(50);
+        QVERIFY(w->api.waitForQuiet());
         const int before = w->api.count("/picture/theme");
         auto& center = platform::NotificationCenter::defaultCenter();
         center.post(LMRConstant::NotificationLoginSuccess, QVariantMap{{"mode", "email"}});
@@ -208,8 +206,7 @@ private slots:
         QVERIFY(w->coversShown(2));
         platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
                                                 100);
-        QTest::qWait(200);
-        QVERIFY(!start || !start->isVisible());
+        QTRY_VERIFY(!start || !start->isVisible());
         QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest").isEmpty());
     }
 };

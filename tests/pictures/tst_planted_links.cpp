@@ -8,7 +8,6 @@
 #include "shell/LMROpenScreenView.h"
 #include "support/TestRegistry.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -17,29 +16,6 @@ using downloadkit::World;
 using testsupport::FakeReply;
 
 namespace {
-
-// Everything below `root` without following links: kind, size, content digest
-// and time of last change, one line per entry.
-QStringList snapshot(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo fi(it.next());
-        const QString kind = fi.isSymLink() ? "link" : fi.isDir() ? "dir" : "file";
-        const QByteArray digest =
-            fi.isFile() && !fi.isSymLink()
-                ? QCryptographicHash::hash(downloadkit::file(fi.filePath()), QCryptographicHash::Md5).toHex()
-                : QByteArray();
-        out << QStringLiteral("%1 %2 %3 %4 %5")
-                   .arg(QDir(root).relativeFilePath(fi.filePath()), kind)
-                   .arg(fi.isSymLink() ? 0 : fi.size())
-                   .arg(QString::fromLatin1(digest))
-                   .arg(fi.lastModified().toMSecsSinceEpoch());
-    }
-    out.sort();
-    return out;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -89,7 +65,7 @@ private slots:
         writeFile(sentinel.filePath("file.jpg"), pictures::jpeg(Qt::blue, 8, 8));
         writeFile(sentinel.filePath("dir/keep.txt"), "keep");
         writeFile(sentinel.filePath("dir/inner/keep.txt"), "keep");
-        const QStringList before = snapshot(sentinel.path());
+        const QStringList before = testsupport::treeSnapshot(sentinel.path());
 
         World w;
         const QString planted = QDir(w.home->path()).filePath(link);
@@ -138,7 +114,7 @@ private slots:
         QTRY_VERIFY(platform::ImageLoader::shared().isIdle());
         QVERIFY(LMRConfigManager::clearCache());
 
-        QCOMPARE(snapshot(sentinel.path()), before);
+        QCOMPARE(testsupport::treeSnapshot(sentinel.path()), before);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRRecommendListCollectionView.h"
-#include "pictures/ListPage.h"
 #include "platform/ImageView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
@@ -74,7 +73,8 @@ private slots:
         list->loadMoreData();
         QVERIFY(settled());
         r = w->api.last(kSpecial);
-        QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "gender", "lastId", "lastTime", "os", "v"}));
+        QCOMPARE(r.queryKeys(),
+                 (QStringList{"ak", "channel", "dk", "gender", "lastId", "lastTime", "os", "v"}));
         QCOMPARE(r.queryValue("gender"), gender);
         QCOMPARE(r.queryValue("lastId"), QString("19"));
         QCOMPARE(r.queryValue("lastTime"), QString::number(1'600'000'000 - 190));
@@ -113,8 +113,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("noMore");
-        QTest::newRow("server error") << FakeReply::json(QByteArray(), 500) << 3 << QStringList{"30", "29"}
-                                      << false;
+        QTest::newRow("server error")
+            << FakeReply::json(QByteArray(), 500) << 3 << QStringList{"30", "29"} << false;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3 << QStringList{"30", "29"}
                                   << false;
         QTest::newRow("empty data") << FakeReply::json(QByteArray(R"({"code":1,"data":[]})")) << 2
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyRecommendPhotoList));
         if (noMore) {
             list->loadMoreData();
-            QTest::qWait(50);
+            QVERIFY(w->api.waitForQuiet());
             QCOMPARE(w->api.count(kSpecial), 2);
         }
     }
@@ -189,26 +189,11 @@ private slots:
         QVERIFY(w->api.waitFor(2, kSpecial));
         list->setContentOffset(QPointF(0, 0));
         list->setContentOffset(QPointF(0, -90));
-        QTest::qWait(100);
+        QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 2);
         QVERIFY(settled());
         platform::Scheduler::instance().advance(310);
         QVERIFY(!list->bounceWrapper()->isRefreshing());
-    }
-
-    // The picture home reaches the list by name.
-    void thePageMadeByNameIsTheList() {
-        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
-        std::unique_ptr<platform::ViewController> made(
-            shell::ScreenRegistry::make(QStringLiteral("LMRRecommendListCollectionView")));
-        QVERIFY(qobject_cast<pictures::ListPage*>(made.get()));
-        auto* madeList = qobject_cast<LMRRecommendListCollectionView*>(made->view());
-        QVERIFY(madeList);
-        QVERIFY(w->api.waitFor(1, kSpecial));
-        QVERIFY(QTest::qWaitFor([&] { return madeList->loadStatus() == 2; }, 5000));
-        QVERIFY(QMetaObject::invokeMethod(made.get(), "loadDataWithURL", Qt::DirectConnection));
-        QVERIFY(w->api.waitFor(2, kSpecial));
-        QVERIFY(QTest::qWaitFor([&] { return madeList->loadStatus() == 2; }, 5000));
     }
 
     void screenshotOfTheRecommendedList() {
@@ -216,11 +201,14 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(9, 4))));
         showList();
         QVERIFY(settled());
-        QVERIFY(QTest::qWaitFor([&] {
-            list->layoutIfNeeded();
-            auto* cell = qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 1}));
-            return cell && !cell->frontCover->image().isNull();
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                list->layoutIfNeeded();
+                auto* cell =
+                    qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 1}));
+                return cell && !cell->frontCover->image().isNull();
+            },
+            10000));
         QVERIFY(!testsupport::saveScreenshot(w->window, "recommended").isEmpty());
     }
 };

@@ -30,7 +30,7 @@ using testsupport::FakeReply;
 
 namespace {
 QByteArray reply(const QJsonArray& data, int code = 1) {
-    return QJsonDocument(QJsonObject{{"code", code}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return testsupport::envelope(data, code);
 }
 
 QJsonObject theme(const QJsonValue& id, const QString& name, int type, const QString& cover = {}) {
@@ -76,12 +76,13 @@ class ThemesTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    // Each look that finds `done` not yet true moves the manual clock on by 100 ms.
     template <class F> static bool until(F done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            QTest::qWait(10);
+        return QTest::qWaitFor([&] {
+            if (done()) return true;
             platform::Scheduler::instance().advance(100);
-        }
-        return done();
+            return false;
+        });
     }
 
     void serveThemes() {
@@ -197,6 +198,9 @@ private slots:
         QTest::newRow("code 0") << FakeReply::json(reply({theme("1", "新", 1)}, 0)) << 2;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << 3;
+        QTest::newRow("data an object")
+            << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":"1"}})")) << 3;
+        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << 3;
     }
     void aReplyThatIsNotASuccessKeepsTheCachedThemes() {
         QFETCH(FakeReply, answer);
@@ -314,7 +318,7 @@ private slots:
         QVERIFY(until([&] { return list->noMore(); }));
         const int asked = api->count("/picture/themePicture");
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
-        QTest::qWait(50);
+        QVERIFY(api->waitForQuiet());
         QCOMPARE(api->count("/picture/themePicture"), asked);
         QCOMPARE(list->pictureData().size(), 7);
 
@@ -322,6 +326,46 @@ private slots:
         auto* viewer = dynamic_cast<Standin*>(navigation->topViewController());
         QVERIFY(viewer);
         QCOMPARE(viewer->args.value("dataID"), QVariant(qlonglong(98)));
+    }
+
+    // After a good first page, a next page that is refused, unreadable or
+    // whose `data` is no list keeps the albums; only a refusal leaves the
+    // list idle.
+    void aBadPageKeepsAThemesAlbums_data() {
+        QTest::addColumn<bool>("artbooks");
+        QTest::addColumn<FakeReply>("answer");
+        QTest::addColumn<int>("status");
+        for (const bool artbooks : {false, true}) {
+            const char* kind = artbooks ? "artbooks, " : "albums, ";
+            QTest::addRow("%scode 0", kind)
+                << artbooks << FakeReply::json(reply({album(1, "新", 1, "")}, 0)) << 2;
+            QTest::addRow("%sdata an object", kind)
+                << artbooks << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 3;
+            QTest::addRow("%snot JSON", kind) << artbooks << FakeReply::raw("<html>", "text/html") << 3;
+        }
+    }
+    void aBadPageKeepsAThemesAlbums() {
+        QFETCH(bool, artbooks);
+        QFETCH(FakeReply, answer);
+        QFETCH(int, status);
+        QJsonArray first;
+        for (int i = 0; i < 6; ++i)
+            first.append(album(100 - i, QString("图集%1").arg(i), 1500000000 - i, url("/c/1.jpg")));
+        api->onSequence("GET", "/picture/themePicture", {FakeReply::json(reply(first)), answer});
+        auto* screen = new LMRSearchTagViewController;
+        screen->themePicture(artbooks ? "19" : "12");
+        screen->setBenzi(artbooks);
+        openList(screen);
+        LMRSearchResultListCollectionView* list =
+            artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
+                     : screen->searchResultListCollectionView();
+        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == 2; }));
+        list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
+        QVERIFY(api->waitForAnswered(2, "/picture/themePicture"));
+        QVERIFY(until([&] { return list->requestStatus() != 1; }));
+        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->pictureData().size(), 6);
+        QVERIFY(!list->noMore());
     }
 
     void searchTextReachesTheServerUnchanged_data() {
@@ -382,8 +426,8 @@ private slots:
         screen->setThemeTitle("单行本");
         screen->setDanxinben(artbooks);
         openList(screen);
-        AlbumListCollectionView* list =
-            artbooks ? static_cast<AlbumListCollectionView*>(screen->benziCollectionView())
+        LMRSearchResultListCollectionView* list =
+            artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
                      : screen->searchResultListCollectionView();
         QVERIFY(until([&] { return list->requestStatus() == 2; }));
         list->searchBar()->setText("猫");
@@ -405,7 +449,7 @@ private slots:
         auto* screen = new LMRSearchTagViewController;
         screen->search("");
         openList(screen);
-        QTest::qWait(30);
+        QVERIFY(api->waitForQuiet());
         QCOMPARE(screen->title(), QString("搜索"));
         QCOMPARE(api->count(), 0);
     }

@@ -361,15 +361,21 @@ private slots:
         QVERIFY(!stack->presentingViewController()->presentingViewController());
     }
 
-    void aCrashSavesDownloadsOnceLogsAndStillEndsTheProcess_data() {
+    // An uncaught exception saves the downloads once (its abort() then meets
+    // the signal handler too); a fatal signal saves nothing, as nothing that
+    // writes files or takes locks is safe there. Either logs once and still
+    // ends the process.
+    void aCrashLogsOnceAndStillEndsTheProcessAndOnlyAnExceptionSaves_data() {
         QTest::addColumn<int>("how"); // a signal, or 0 for an uncaught exception
-        QTest::newRow("uncaught exception") << 0;
-        QTest::newRow("segmentation fault") << int(SIGSEGV);
-        QTest::newRow("abort") << int(SIGABRT);
+        QTest::addColumn<QByteArray>("expectedHook");
+        QTest::newRow("uncaught exception") << 0 << QByteArray("h");
+        QTest::newRow("segmentation fault") << int(SIGSEGV) << QByteArray();
+        QTest::newRow("abort") << int(SIGABRT) << QByteArray();
     }
 
-    void aCrashSavesDownloadsOnceLogsAndStillEndsTheProcess() {
+    void aCrashLogsOnceAndStillEndsTheProcessAndOnlyAnExceptionSaves() {
         QFETCH(int, how);
+        QFETCH(QByteArray, expectedHook);
         delegate->didFinishLaunchingWithOptions({});
         int hookPipe[2], logPipe[2];
         QVERIFY(pipe(hookPipe) == 0 && pipe(logPipe) == 0);
@@ -412,8 +418,8 @@ private slots:
         const QByteArray hook = readAll(hookPipe[0]);
         const QByteArray logged = readAll(logPipe[0]);
         QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 0), "the crash was swallowed");
-        QCOMPARE(hook, QByteArray("h"));
-        QVERIFY2(logged.startsWith("o\n") || logged.contains("\no\n"), logged.constData());
+        QCOMPARE(hook, expectedHook);
+        QVERIFY2(logged.split('\n').count("o") == 1, logged.constData());
     }
 
     void theCrashHandlerOnItsOwnSavesDownloads() {

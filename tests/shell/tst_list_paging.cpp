@@ -1,16 +1,78 @@
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/ScrollView.h"
+#include "shell/Function.h"
 #include "shell/ListPaging.h"
+#include "support/FakeApi.h"
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using shell::ListPaging;
+using testsupport::FakeReply;
 
 Q_DECLARE_METATYPE(std::optional<QVariantList>)
+Q_DECLARE_METATYPE(ListPaging::Refused)
+Q_DECLARE_METATYPE(ListPaging::Outcome)
+
+namespace {
+// A record of a paged list: an id and a time, both paging keys.
+class Item : public platform::Codable {
+public:
+    static constexpr const char* ClassName = "ListPagingTestItem";
+    Item() = default;
+    explicit Item(const QVariantMap& json)
+        : id(coerce::toInt(json.value("id"))), time(coerce::toInt(json.value("time"))) {}
+    QString className() const override { return ClassName; }
+    void encodeWithCoder(platform::KeyedEncoder& coder) const override {
+        coder.encodeInteger("id", id);
+        coder.encodeInteger("time", time);
+    }
+    void initWithCoder(const platform::KeyedDecoder& coder) override {
+        id = coder.decodeInteger("id");
+        time = coder.decodeInteger("time");
+    }
+    qint64 id = 0;
+    qint64 time = 0;
+};
+
+const QString kCacheKey = QStringLiteral("KeyPagingTest");
+const QString kPath = QStringLiteral("/items");
+
+QByteArray itemsReply(const QList<int>& ids, int code = 1) {
+    QJsonArray data;
+    for (int id : ids)
+        data.append(QJsonObject{{"id", id}, {"time", id * 100}});
+    return testsupport::envelope(data, code);
+}
+
+ListPaging::Request get(const QString& url, const QVariantMap& parameters = {}, bool raw = false) {
+    ListPaging::Request request;
+    request.url = url;
+    request.parameters = parameters;
+    request.rawReplies = raw;
+    return request;
+}
+
+QList<qint64> idsOf(const QList<std::shared_ptr<Item>>& items) {
+    QList<qint64> ids;
+    for (const auto& item : items)
+        ids << item->id;
+    return ids;
+}
+} // namespace
 
 class ListPagingTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { platform::CodableRegistry::add<Item>(Item::ClassName); }
+
     // Offsets are given as the distance from the end of 2000 pt of content
     // to the bottom of the list.
     void loadMoreTest_data() {
@@ -38,7 +100,7 @@ private slots:
         const double offset = qMax(0.0, 2000 - list.boundsSize().height() - fromEnd);
         list.setContentOffset(QPointF(0, offset));
         ListPaging paging;
-        paging.setStatus(status);
+        paging.setStatus(ListPaging::Status(status));
         paging.setNoMore(noMore);
         QCOMPARE(paging.shouldLoadMore(list), loads);
     }
@@ -60,7 +122,7 @@ private slots:
         list.resize(375, 600);
         list.setContentOffset(QPointF(0, offset));
         ListPaging paging;
-        paging.setStatus(status);
+        paging.setStatus(ListPaging::Status(status));
         QCOMPARE(paging.shouldRefreshAfterDrag(list), refreshes);
     }
 
@@ -95,6 +157,156 @@ private slots:
         QCOMPARE(ListPaging::pagingKeys("19", 800),
                  (QVariantMap{{"lastId", "19"}, {"lastTime", qlonglong(800)}}));
         QCOMPARE(ListPaging::pagingKeys(42), (QVariantMap{{"lastId", 42}}));
+    }
+
+    // One first page over a list showing its cached [7, 6]: what each reply
+    // leaves of the state, the end flag, the items and the cache.
+    void aReplyUnderEachSetting_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<ListPaging::Refused>("refused");
+        QTest::addColumn<ListPaging::Outcome>("outcome");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("noMore");
+        QTest::addColumn<QList<qint64>>("ids"); // shown and cached
+        using R = ListPaging::Refused;
+        using O = ListPaging::Outcome;
+        const QList<qint64> kept{7, 6};
+        QTest::newRow("code 1 with items") << FakeReply::json(itemsReply({1, 2})) << R::Fails << O::Page << 2
+                                           << false << QList<qint64>{1, 2};
+        QTest::newRow("code 1, empty data")
+            << FakeReply::json(itemsReply({})) << R::StaysIdle << O::Page << 2 << true << QList<qint64>{};
+        QTest::newRow("code 1, data null") << FakeReply::json(R"({"code":1,"data":null})") << R::Fails
+                                           << O::Page << 2 << true << QList<qint64>{};
+        QTest::newRow("code 0, stays idle")
+            << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle << O::Refused << 2 << false << kept;
+        QTest::newRow("code 0, fails")
+            << FakeReply::json(itemsReply({1}, 0)) << R::Fails << O::Failed << 3 << false << kept;
+        QTest::newRow("code as text \"0\", stays idle")
+            << FakeReply::json(R"({"code":"0","data":[{"id":1}]})") << R::StaysIdle << O::Refused << 2
+            << false << kept;
+        QTest::newRow("not JSON, even where refusals stay idle")
+            << FakeReply::raw("<html>busy</html>", "text/html") << R::StaysIdle << O::Failed << 3 << false
+            << kept;
+        QTest::newRow("a JSON array")
+            << FakeReply::json("[1,2]") << R::StaysIdle << O::Failed << 3 << false << kept;
+        QTest::newRow("data an object") << FakeReply::json(R"({"code":1,"data":{"id":1}})") << R::StaysIdle
+                                        << O::Failed << 3 << false << kept;
+        QTest::newRow("data a text") << FakeReply::json(R"({"code":1,"data":"none"})") << R::Fails
+                                     << O::Failed << 3 << false << kept;
+        QTest::newRow("server error")
+            << FakeReply::json(itemsReply({1}), 500) << R::StaysIdle << O::Failed << 3 << false << kept;
+    }
+    void aReplyUnderEachSetting() {
+        QFETCH(FakeReply, reply);
+        QFETCH(ListPaging::Refused, refused);
+        QFETCH(ListPaging::Outcome, outcome);
+        QFETCH(int, status);
+        QFETCH(bool, noMore);
+        QFETCH(QList<qint64>, ids);
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        // Both clients: a raw one reads what the JSON one refuses at the door.
+        for (const bool raw : {false, true}) {
+            CacheManager::saveRecords(
+                QList<std::shared_ptr<Item>>{std::make_shared<Item>(QVariantMap{{"id", 7}}),
+                                             std::make_shared<Item>(QVariantMap{{"id", 6}})},
+                kCacheKey);
+            shell::PagedList<Item>::Settings settings;
+            settings.refused = refused;
+            settings.cacheKey = kCacheKey;
+            shell::PagedList<Item> list(settings);
+            list.showCache();
+            QCOMPARE(idsOf(list.items()), (QList<qint64>{7, 6}));
+            api.on("GET", kPath, reply);
+            QObject owner;
+            std::optional<ListPaging::Outcome> told;
+            list.loadFirstPage(get(api.baseUrl() + kPath, {}, raw), &owner,
+                               [&](ListPaging::Outcome o) { told = o; });
+            QCOMPARE(int(list.status()), int(ListPaging::Loading));
+            QVERIFY(QTest::qWaitFor([&] { return told.has_value(); }));
+            QCOMPARE(*told, outcome);
+            QCOMPARE(int(list.status()), status);
+            QCOMPARE(list.noMore(), noMore);
+            QCOMPARE(idsOf(list.items()), ids);
+            QCOMPARE(idsOf(CacheManager::records<Item>(kCacheKey)), ids);
+        }
+    }
+
+    // A next page asks after the last item held and appends; an empty one
+    // ends the list; with nothing held nothing is sent.
+    void theNextPageFollowsTheLastItem() {
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        shell::PagedList<Item>::Settings settings;
+        settings.cacheKey = kCacheKey;
+        settings.pagingKeys = [](const Item& last) { return ListPaging::pagingKeys(last.id, last.time); };
+        shell::PagedList<Item> list(settings);
+        QObject owner;
+        const ListPaging::Request request = get(api.baseUrl() + kPath, {{"type", 4}});
+        int answers = 0;
+        const auto count = [&](ListPaging::Outcome) { ++answers; };
+
+        QVERIFY(!list.loadNextPage(request, &owner, count));
+        QCOMPARE(int(list.status()), int(ListPaging::Loading)); // until a first page answers
+        QCOMPARE(api.count(), 0);
+
+        api.on("GET", kPath, FakeReply::json(itemsReply({9, 8})));
+        list.loadFirstPage(request, &owner, count);
+        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
+        QVERIFY(!api.last().hasQuery("lastId"));
+
+        api.on("GET", kPath, FakeReply::json(itemsReply({5})));
+        list.loadNextPage(request, &owner, count);
+        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
+        const auto sent = api.last();
+        QCOMPARE(sent.queryValue("type"), QString("4"));
+        QCOMPARE(sent.queryValue("lastId"), QString("8"));
+        QCOMPARE(sent.queryValue("lastTime"), QString("800"));
+        QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8, 5}));
+        QCOMPARE(idsOf(CacheManager::records<Item>(kCacheKey)), (QList<qint64>{9, 8, 5}));
+        QVERIFY(!list.noMore());
+
+        api.on("GET", kPath, FakeReply::json(itemsReply({})));
+        list.loadNextPage(request, &owner, count);
+        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
+        QVERIFY(list.noMore());
+        QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8, 5}));
+    }
+
+    // Only the latest first page counts; a cleared list drops what was on
+    // its way; a gone owner hears nothing.
+    void lateAnswersAreDropped() {
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        shell::PagedList<Item> list;
+        auto slow = FakeReply::json(itemsReply({1}));
+        slow.delayMs = 300;
+        api.on("GET", "/old", slow);
+        api.on("GET", "/new", FakeReply::json(itemsReply({2})));
+        QObject owner;
+        QList<ListPaging::Outcome> told;
+        const auto note = [&](ListPaging::Outcome o) { told << o; };
+        list.loadFirstPage(get(api.baseUrl() + "/old"), &owner, note);
+        list.loadFirstPage(get(api.baseUrl() + "/new"), &owner, note);
+        QVERIFY(api.waitForAnswered(1, "/old"));
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(told, QList<ListPaging::Outcome>{ListPaging::Outcome::Page});
+        QCOMPARE(idsOf(list.items()), QList<qint64>{2});
+
+        list.loadNextPage(get(api.baseUrl() + "/old"), &owner, note);
+        list.clear();
+        QCOMPARE(int(list.status()), int(ListPaging::Idle));
+        QVERIFY(api.waitForAnswered(2, "/old"));
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(told.size(), 1);
+        QVERIFY(list.isEmpty());
+
+        auto gone = std::make_unique<QObject>();
+        list.loadFirstPage(get(api.baseUrl() + "/new"), gone.get(), note);
+        gone.reset();
+        QVERIFY(api.waitForAnswered(2, "/new"));
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(told.size(), 1);
     }
 };
 

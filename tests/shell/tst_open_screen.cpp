@@ -209,7 +209,8 @@ private slots:
             QCOMPARE(record->name, QString("旧图"));
             QCOMPARE(storedPicture(), oldBytes);
         } else {
-            QVERIFY(!record);
+            // The flush request may be answered before the start screen's one.
+            QTRY_VERIFY(!storedRecord());
             QCOMPARE(storedPicture(), oldBytes); // the file stays on disk
         }
     }

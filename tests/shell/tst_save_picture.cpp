@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(api->last().method, QString("GET"));
         QCOMPARE(api->last().path, QString("/img/p_w600_h400_s99.jpg"));
         // The result replaces the last percentage, stays 1.4 s, then springs out.
-        QCOMPARE(loading->tipLabel()->text(), kSaved);
+        QTRY_COMPARE(loading->tipLabel()->text(), kSaved); // the library answers on a later turn
         advance(1400);
         flushDeletes();
         QVERIFY(loading);

@@ -146,7 +146,8 @@ private slots:
         QCOMPARE(p->WFsharedTitle(), text);
         QCOMPARE(p->WFsharedImageURL(), pic);
         QCOMPARE(p->WFtype(), int(LMRShareTypePicture));
-        QTest::qWait(100);
+        // A round trip through the page, which has taken in the click by now.
+        QCOMPARE(testsupport::evaluate(*web->webView(), "location.href").toString(), before.toString());
         QCOMPARE(web->webView()->url(), before);
         QVERIFY(!web->webView()->canGoBack());
         Scheduler::instance().advance(800);

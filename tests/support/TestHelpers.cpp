@@ -2,10 +2,16 @@
 
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
+#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -36,6 +42,28 @@ QString FreshHome::path() const {
     return m_dir->path();
 }
 
+QStringList treeSnapshot(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        const bool file = fi.isFile() && !fi.isSymLink();
+        QByteArray digest;
+        if (QFile f(fi.filePath()); file && f.open(QIODevice::ReadOnly))
+            digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex();
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(QDir(root).relativeFilePath(fi.filePath()), fi.isSymLink() ? QStringLiteral("link")
+                                                                    : fi.isDir()   ? QStringLiteral("dir")
+                                                                                   : QStringLiteral("file"))
+                   .arg(fi.isSymLink() ? 0 : fi.size())
+                   .arg(QString::fromLatin1(digest))
+                   .arg(fi.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
 QString saveScreenshot(QWidget* widget, const QString& name) {
     QString dir = QString::fromUtf8(qgetenv("LUMORA_SCREENS_DIR"));
     if (dir.isEmpty()) dir = QDir::current().filePath("screens");
@@ -46,3 +74,9 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
 }
 
 } // namespace testsupport
+
+bool testsupport::waitForPostedWork(int timeoutMs) {
+    auto reached = std::make_shared<bool>(false);
+    platform::postToMain([reached] { *reached = true; });
+    return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
+}

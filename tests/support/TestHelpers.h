@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -28,9 +29,18 @@ private:
     QString m_previous;
 };
 
+// Everything below `root`, links not followed: one line per entry with its
+// kind, size, content digest and time of last change, sorted. Two equal
+// snapshots mean nothing below `root` was written, created or removed.
+QStringList treeSnapshot(const QString& root);
+
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Spins the event loop until everything queued on the main thread so far
+// (platform::postToMain, queued calls) has run.
+bool waitForPostedWork(int timeoutMs = 5000);
 
 // The result of a script in a web view, waiting up to 10 s for it; the text
 // "<no answer>" when none came.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Routes.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,16 +11,23 @@
 #include <httplib.h>
 #include <optional>
 
-// The demo backend: a loopback server with sample data. Each area adds its
-// endpoints in its own file with DEMO_ROUTES, so the files stay apart.
+// The demo backend: a loopback server with sample data. Each subsystem adds its
+// endpoints in its own file, in its one registration function (DEMO_ROUTES),
+// which main.cpp calls.
 namespace demo {
 
 struct Context {
     QString base; // http://127.0.0.1:PORT
 };
 
-using RouteInstaller = std::function<void(httplib::Server&, const Context&)>;
-int addRoutes(const char* name, RouteInstaller installer);
+// The registration functions, one per subsystem and file.
+void routes_shell(Routes& server, const Context& ctx); // the core and the shell: shell.cpp
+void routes_pictures(Routes& server, const Context& ctx);
+void routes_accounts(Routes& server, const Context& ctx);
+void routes_community(Routes& server, const Context& ctx);
+void routes_originals(Routes& server, const Context& ctx);
+void routes_daily_news(Routes& server, const Context& ctx);
+void routes_game(Routes& server, const Context& ctx);
 
 // Replies in the service's envelope.
 void sendJson(httplib::Response& res, const QJsonObject& body);
@@ -42,8 +51,7 @@ QString pictureUrl(const Context& ctx, const QString& seed, int w, int h);
 
 } // namespace demo
 
-#define DEMO_ROUTES(name)                                                                                        \
-    static void demo_routes_##name(httplib::Server& server, const demo::Context& ctx);                          \
-    static const int demo_registered_##name = demo::addRoutes(#name, demo_routes_##name);                      \
-    static void demo_routes_##name([[maybe_unused]] httplib::Server& server,                                   \
-                                   [[maybe_unused]] const demo::Context& ctx)
+// Defines the registration function of a subsystem (one of those declared
+// above): DEMO_ROUTES(pictures) { server.Get("/picture/special", ...); ... }
+#define DEMO_ROUTES(name)                                                                                    \
+    void demo::routes_##name([[maybe_unused]] demo::Routes& server, [[maybe_unused]] const demo::Context& ctx)

@@ -1,6 +1,6 @@
 // The albums tab: latest and recommended albums, album detail, likes, themes,
-// theme pictures, search, artbooks, leaderboard, and the start screen and
-// carousel of the first tab.
+// theme pictures, search, artbooks, leaderboard, and the carousel of the
+// first tab.
 #include "Catalogue.h"
 
 #include <algorithm>
@@ -95,7 +95,7 @@ bool isArtbookTheme(qint64 themeId) {
 
 } // namespace
 
-DEMO_ROUTES(albums) {
+static void albumRoutes(demo::Routes& server, const Context& ctx) {
     // Latest albums; with `gender` 1 or 2, the recommended ones of that group.
     server.Get("/picture/special", [ctx](const httplib::Request& req, httplib::Response& res) {
         PageKeys keys;
@@ -199,7 +199,7 @@ DEMO_ROUTES(albums) {
     });
 }
 
-DEMO_ROUTES(themes) {
+static void themeRoutes(demo::Routes& server, const Context& ctx) {
     server.Get("/picture/theme", [ctx](const httplib::Request&, httplib::Response& res) {
         QJsonArray data;
         for (const demo::Theme& t : cat().themes)
@@ -251,13 +251,7 @@ DEMO_ROUTES(themes) {
     });
 }
 
-DEMO_ROUTES(startup) {
-    server.Get("/startup/openscreen", [ctx](const httplib::Request&, httplib::Response& res) {
-        demo::sendOk(res, QJsonObject{{"image", demo::pictureUrl(ctx, "openscreen-dawn", 750, 1334)},
-                                      {"name", QStringLiteral("晨雾中的灯塔")},
-                                      {"author", QStringLiteral("雾屿画师")}});
-    });
-
+static void sliderRoutes(demo::Routes& server, const Context& ctx) {
     // The carousel of the latest-albums header: an article, an activity, an
     // activity page without an activity id, and an advertisement page.
     server.Get("/startup/slider", [ctx](const httplib::Request&, httplib::Response& res) {
@@ -274,4 +268,10 @@ DEMO_ROUTES(startup) {
                                           "slide-event-page"),
                                      item("ad", 0, 0, ctx.base + "/web/share-demo.html", "slide-ad")});
     });
+}
+
+DEMO_ROUTES(pictures) {
+    albumRoutes(server, ctx);
+    themeRoutes(server, ctx);
+    sliderRoutes(server, ctx);
 }

@@ -1,4 +1,4 @@
-#include "PictureListParts.h"
+#include "PictureSearchBar.h"
 
 #include "platform/NavigationController.h"
 #include "platform/TextField.h"

@@ -1,0 +1,478 @@
+// The community subsystem: comment threads of every kind of item (pages, new
+// comments kept per visitor, replies, pictures), reports, and the pictures sent.
+#include "Catalogue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr int kThreadLength = 23; // sample comments under every item
+constexpr qint64 kFirstVisitorCid = 1'000'000;
+
+struct Thread {
+    int type = 0;
+    QString id;
+    bool operator<(const Thread& o) const { return type != o.type ? type < o.type : id < o.id; }
+};
+
+// What visitors added, newest first, per item; and the pictures they sent.
+class Added {
+public:
+    static Added& instance() {
+        static Added added;
+        return added;
+    }
+    QList<QJsonObject> comments(const QString& ak, const Thread& t) {
+        std::lock_guard lock(m_mutex);
+        return m_comments.value(ak).value(t);
+    }
+    // Gives the comment its id and floor; returns it as kept.
+    QJsonObject add(const QString& ak, const Thread& t, QJsonObject comment) {
+        std::lock_guard lock(m_mutex);
+        comment.insert("cid", m_nextCid++);
+        comment.insert("floor", kThreadLength + int(m_comments[ak][t].size()) + 1);
+        m_comments[ak][t].prepend(comment);
+        return comment;
+    }
+    int addPicture(const QByteArray& jpeg) {
+        std::lock_guard lock(m_mutex);
+        m_pictures.append(jpeg);
+        return int(m_pictures.size());
+    }
+    QByteArray picture(int n) {
+        std::lock_guard lock(m_mutex);
+        return m_pictures.value(n - 1);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QMap<Thread, QList<QJsonObject>>> m_comments;
+    QList<QByteArray> m_pictures;
+    qint64 m_nextCid = kFirstVisitorCid;
+};
+
+const QStringList kTexts = {
+    QStringLiteral("太好看了！"),
+    QStringLiteral("这个配色绝了，求原图"),
+    QStringLiteral("前排围观"),
+    QStringLiteral("画师大大辛苦了，期待下一张~"),
+    QStringLiteral("细节好多，放大看了好久。背景里的小猫也画得很可爱，整体氛围感满分，已经设成壁纸了"),
+    QStringLiteral("好评"),
+};
+
+// The sample comment n (1 = oldest) of a thread; every fifth quotes the one
+// before it, every seventh is a picture.
+QJsonObject sampleComment(const demo::Context& ctx, const Thread& t, int n) {
+    const auto& users = demo::Catalogue::instance().users;
+    const demo::DemoUser& author = users.at(n % users.size());
+    const qint64 cid = (t.type * 100'000 + qHash(t.id) % 1000) * 100 + n;
+    QJsonObject c{{"cid", cid},
+                  {"uid", author.uid},
+                  {"content", kTexts.at(n % kTexts.size())},
+                  {"floor", n},
+                  {"status", 1},
+                  {"nickname", author.nickname},
+                  {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(author.uid), 120, 120)},
+                  {"createTime", 1'700'000'000 - (kThreadLength - n) * 3'600},
+                  {"image", ""},
+                  {"role", author.painter ? "painter" : "user"},
+                  {"reply", ""}};
+    if (n % 7 == 0) {
+        c.insert("content", "[图片]");
+        c.insert("image", demo::pictureUrl(ctx, QStringLiteral("comment-%1-%2").arg(t.id).arg(n), 480, 360));
+    }
+    if (n % 5 == 0 && n > 1) {
+        const QJsonObject quoted = sampleComment(ctx, t, n - 1);
+        c.insert("reply", QJsonObject{{"uid", quoted.value("uid")},
+                                      {"nickname", quoted.value("nickname")},
+                                      {"content", quoted.value("content")},
+                                      {"image", quoted.value("image")},
+                                      {"role", quoted.value("role")}});
+    }
+    return c;
+}
+
+// The whole thread as a visitor sees it, newest first.
+QList<QJsonObject> thread(const demo::Context& ctx, const QString& ak, const Thread& t) {
+    QList<QJsonObject> all = Added::instance().comments(ak, t);
+    for (int n = kThreadLength; n >= 1; --n)
+        all.append(sampleComment(ctx, t, n));
+    return all;
+}
+
+// Query, URL-encoded or multipart field.
+QString field(const httplib::Request& req, const char* key) {
+    if (req.has_param(key)) return demo::param(req, key);
+    if (req.has_file(key)) return QString::fromStdString(req.get_file_value(key).content);
+    return {};
+}
+
+bool readThread(const httplib::Request& req, Thread& t) {
+    bool ok = false;
+    t.type = field(req, "type").trimmed().toInt(&ok);
+    t.id = field(req, "id").trimmed();
+    if (!ok || t.id.isEmpty()) return false;
+    return t.type == 1 || t.type == 3 || t.type == 5 || t.type == 6;
+}
+
+} // namespace
+
+// The account and community requests of the connection helper: verification
+// codes, public profiles, the shipping address, and the legacy social acts on
+// the web host (follows, tasks, check-in, levels, prizes).
+namespace social {
+
+using demo::Catalogue;
+using demo::Context;
+using demo::VisitorState;
+
+const Catalogue& cat() {
+    return Catalogue::instance();
+}
+
+QString levelName(int level) {
+    const auto& levels = cat().levels;
+    return levels.value(qBound(1, level, int(levels.size())) - 1).name;
+}
+
+QJsonObject profile(const Context& ctx, const demo::DemoUser& u, const QString& viewerAk) {
+    const int next = qMin(u.levelnum + 1, int(cat().levels.size()));
+    const int needed = cat().levels.value(next - 1).start;
+    return {{"uid", u.uid},
+            {"nickname", u.nickname},
+            {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 200, 200)},
+            // A public profile does not give away how to reach its user.
+            {"email", ""},
+            {"phone", ""},
+            {"gender", u.gender},
+            {"signature", u.signature},
+            {"role", u.painter ? "painter" : "user"},
+            {"leveltitle", levelName(u.levelnum)},
+            {"levelnum", u.levelnum},
+            {"next_leveltitle", levelName(next)},
+            {"next_ticket", QStringLiteral("%1/%2").arg(needed * 7 / 10).arg(needed)},
+            {"ticket", int(u.uid % 50) * 3 + 40},
+            {"ticketNum", int(u.uid % 50) * 3 + 40},
+            {"guess_pass", int(u.uid % 23)},
+            {"dailyCount", int(u.uid % 17)},
+            {"likedNum", int(u.uid % 41)},
+            {"originalNum", u.painter ? int(u.uid % 13) + 2 : 0},
+            {"picture", int(u.uid % 29)},
+            {"liked", QString::number(u.uid % 41)},
+            {"follow", VisitorState::instance().follows(viewerAk, u.uid) ? 1 : 0},
+            {"signed", 0}};
+}
+
+// Deterministic follow graph among the sample users.
+QList<demo::DemoUser> followingOf(qint64 uid) {
+    QList<demo::DemoUser> out;
+    for (const auto& u : cat().users)
+        if (u.uid != uid && (u.uid + uid) % 2 == 0) out.append(u);
+    return out;
+}
+
+QList<demo::DemoUser> followersOf(qint64 uid) {
+    QList<demo::DemoUser> out;
+    for (const auto& u : cat().users)
+        if (u.uid != uid && (u.uid * 7 + uid) % 3 != 0) out.append(u);
+    return out;
+}
+
+QJsonArray userRows(const Context& ctx, const QList<demo::DemoUser>& users, const QString& ak) {
+    QJsonArray rows;
+    for (const auto& u : users)
+        rows.append(QJsonObject{
+            {"uid", u.uid},
+            {"uname", u.nickname},
+            {"avatar_small", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 60, 60)},
+            {"follow_state",
+             QJsonObject{{"following", VisitorState::instance().follows(ak, u.uid) ? 1 : 0}}}});
+    return rows;
+}
+
+QString dateText(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// One act of the legacy social endpoint. Replies carry their payload in `info`.
+using Act = std::function<void(const httplib::Request&, httplib::Response&, const QString& ak)>;
+
+void sendInfo(httplib::Response& res, const QJsonValue& info) {
+    demo::sendOk(res, info, "info");
+}
+
+// Code 0 with the refusal when there is one, else code 1 with the text of success.
+void answer(httplib::Response& res, const QString& refusal, const QString& done) {
+    if (!refusal.isEmpty()) return demo::sendError(res, refusal);
+    demo::sendJson(res, {{"code", 1}, {"msg", done}});
+}
+
+std::map<QString, Act> socialActs(const Context& ctx) {
+    std::map<QString, Act> acts;
+
+    const auto follow = [](bool on) {
+        return [on](const httplib::Request& req, httplib::Response& res, const QString& ak) {
+            bool ok = true;
+            const auto uid = demo::intParam(req, "user_id", &ok);
+            if (!ok || !uid || *uid <= 0) return demo::sendError(res, QStringLiteral("参数错误"));
+            const bool changed = VisitorState::instance().setFollow(ak, *uid, on);
+            answer(res,
+                   changed ? QString()
+                   : on    ? QStringLiteral("已经关注过了")
+                           : QStringLiteral("尚未关注该用户"),
+                   on ? QStringLiteral("关注成功") : QStringLiteral("已取消关注"));
+        };
+    };
+    acts["follow_create"] = follow(true);
+    acts["follow_destroy"] = follow(false);
+
+    const auto list = [ctx](bool following) {
+        return [ctx, following](const httplib::Request& req, httplib::Response& res, const QString& ak) {
+            bool ok = true;
+            const auto uid = demo::intParam(req, "user_id", &ok);
+            if (!ok || !uid) return demo::sendError(res, QStringLiteral("参数错误"));
+            sendInfo(res, userRows(ctx, following ? followingOf(*uid) : followersOf(*uid), ak));
+        };
+    };
+    acts["user_following"] = list(true);
+    acts["user_followers"] = list(false);
+
+    acts["gifts"] = [ctx](const httplib::Request&, httplib::Response& res, const QString&) {
+        QJsonArray data;
+        for (const auto& g : cat().gifts)
+            data.append(QJsonObject{{"id", g.id},
+                                    {"name", g.name},
+                                    {"image", g.image.url(ctx)},
+                                    {"score", g.score},
+                                    {"stock", VisitorState::instance().stockLeft(g)}});
+        sendInfo(res, QJsonObject{{"data", data}});
+    };
+
+    acts["used_gifts"] = [ctx](const httplib::Request&, httplib::Response& res, const QString& ak) {
+        QList<demo::Exchange> list = VisitorState::instance().exchanges(ak);
+        list.append({4, 1, 1766448000}); // every visitor's first prize, before the demo began
+        QJsonArray data;
+        for (const auto& e : list) {
+            const demo::Gift* g = cat().gift(e.giftId);
+            data.append(QJsonObject{{"name", g->name},
+                                    {"image_src", g->image.url(ctx)},
+                                    {"date", dateText(e.time)},
+                                    {"score", g->score * e.num},
+                                    {"time", e.time},
+                                    {"stock", e.num}});
+        }
+        sendInfo(res, QJsonObject{{"data", data}});
+    };
+
+    acts["buy_gift"] = [](const httplib::Request& req, httplib::Response& res, const QString& ak) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const demo::Gift* gift = ok && id ? cat().gift(*id) : nullptr;
+        if (!gift) return demo::sendError(res, QStringLiteral("奖品不存在"));
+        bool numOk = false;
+        const int num = demo::param(req, "num").trimmed().toInt(&numOk);
+        if (!numOk || num <= 0) return demo::sendError(res, QStringLiteral("请输入正确的兑换数量"));
+        for (const char* key : {"name", "phone", "addres"})
+            if (demo::param(req, key).trimmed().isEmpty())
+                return demo::sendError(res, QStringLiteral("请填写完整的收货信息"));
+        using Buy = VisitorState::Buy;
+        const Buy result = VisitorState::instance().buy(ak, *gift, num, QDateTime::currentSecsSinceEpoch());
+        answer(res,
+               result == Buy::SoldOut   ? QStringLiteral("该奖品已兑换完")
+               : result == Buy::TooMany ? QStringLiteral("库存不足")
+                                        : QString(),
+               QStringLiteral("兑换成功"));
+    };
+
+    acts["get_level"] = [ctx](const httplib::Request&, httplib::Response& res, const QString&) {
+        QJsonArray info;
+        for (const auto& l : cat().levels)
+            info.append(
+                QJsonObject{{"name", l.name},
+                            {"image", demo::pictureUrl(ctx, QStringLiteral("level%1").arg(l.level), 80, 80)},
+                            {"level", l.level},
+                            {"start", l.start},
+                            {"end", l.end}});
+        sendInfo(res, info);
+    };
+
+    acts["tasks"] = [](const httplib::Request&, httplib::Response& res, const QString& ak) {
+        QStringList groups;
+        QHash<QString, QJsonArray> rows;
+        for (const auto& t : cat().tasks) {
+            if (!groups.contains(t.group)) groups.append(t.group);
+            const bool claimed = VisitorState::instance().claimed(ak, t.id);
+            rows[t.group].append(QJsonObject{{"id", t.id},
+                                             {"task_name", t.name},
+                                             {"task_desc", t.desc},
+                                             {"progress_rate", t.progress},
+                                             {"task_level", t.level},
+                                             {"ticket", t.ticket},
+                                             {"status", claimed  ? 2
+                                                        : t.done ? 1
+                                                                 : 0},
+                                             {"task_type", t.type}});
+        }
+        QJsonArray info;
+        for (const QString& g : groups)
+            info.append(QJsonObject{{"task_type_name", g}, {"tasks", rows.value(g)}});
+        info.append(QJsonObject{{"task_type_name", QStringLiteral("活动任务")}, {"tasks", QJsonArray{}}});
+        sendInfo(res, info);
+    };
+
+    acts["completetask"] = [](const httplib::Request& req, httplib::Response& res, const QString& ak) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "taskid", &ok);
+        const auto type = demo::intParam(req, "tasktype", &ok);
+        const auto level = demo::intParam(req, "tasklevel", &ok);
+        const demo::Task* task = ok && id ? cat().task(*id) : nullptr;
+        if (!task || type != task->type || level != task->level)
+            return demo::sendError(res, QStringLiteral("任务不存在"));
+        using Claim = VisitorState::Claim;
+        const Claim result = VisitorState::instance().claimTask(ak, *task);
+        answer(res,
+               result == Claim::NotDone          ? QStringLiteral("任务尚未完成")
+               : result == Claim::AlreadyClaimed ? QStringLiteral("奖励已领取")
+                                                 : QString(),
+               QStringLiteral("领取成功，车票+%1").arg(task->ticket));
+    };
+
+    acts["checkin"] = [](const httplib::Request&, httplib::Response& res, const QString& ak) {
+        const bool first = VisitorState::instance().checkIn(ak, QDate::currentDate().toString(Qt::ISODate));
+        answer(res, first ? QString() : QStringLiteral("今天已经签到过了"),
+               QStringLiteral("签到成功，车票+5"));
+    };
+    return acts;
+}
+
+// Acts that change or show what belongs to the visitor.
+bool needsSignIn(const QString& act) {
+    static const QStringList acts{"follow_create", "follow_destroy", "completetask",
+                                  "checkin",       "buy_gift",       "used_gifts"};
+    return acts.contains(act);
+}
+
+void routes(demo::Routes& server, const Context& ctx) {
+    server.Post("/user/sendCode", [](const httplib::Request& req, httplib::Response& res) {
+        static const QRegularExpression phone(QStringLiteral("^1\\d{10}$"));
+        static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        const QString type = demo::param(req, "type");
+        const QString identity = demo::param(req, "identity").trimmed();
+        if (type == "phone" && !phone.match(identity).hasMatch())
+            return demo::sendError(res, QStringLiteral("手机号格式不正确"));
+        if (type == "email" && !email.match(identity).hasMatch())
+            return demo::sendError(res, QStringLiteral("邮箱格式不正确"));
+        if (type != "phone" && type != "email") return demo::sendError(res, QStringLiteral("参数错误"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("验证码已发送")}});
+    });
+
+    server.Get("/user/userinfo", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id || *id <= 0) return demo::sendError(res, QStringLiteral("用户不存在"));
+        demo::sendOk(res, profile(ctx, cat().user(*id), demo::accessKey(req)));
+    });
+
+    server.Get("/user/shippingAddress", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        const auto a = VisitorState::instance().address(ak);
+        demo::sendOk(res,
+                     QJsonObject{{"addressee", a.addressee}, {"address", a.address}, {"phone", a.phone}});
+    });
+
+    // Routed on the `act` of the query; lists are read with GET, acts sent with POST.
+    const auto acts = std::make_shared<std::map<QString, Act>>(socialActs(ctx));
+    const auto social = [acts](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "mod") != "User") return demo::sendError(res, QStringLiteral("未知模块"));
+        const QString act = demo::param(req, "act");
+        const auto it = acts->find(act);
+        if (it == acts->end()) return demo::sendError(res, QStringLiteral("未知操作"));
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty() && needsSignIn(act)) return demo::sendError(res, QStringLiteral("请先登录"));
+        it->second(req, res, ak);
+    };
+    server.Get("/sns/api.php", social);
+    server.Post("/sns/api.php", social);
+}
+
+} // namespace social
+
+DEMO_ROUTES(community) {
+    social::routes(server, ctx);
+
+    server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {
+        Thread t;
+        if (!readThread(req, t)) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QList<QJsonObject> all = thread(ctx, demo::accessKey(req), t);
+        qsizetype from = 0;
+        const QString lastId = demo::param(req, "lastId");
+        if (!lastId.isEmpty()) {
+            from = all.size();
+            for (qsizetype i = 0; i < all.size(); ++i)
+                if (QString::number(all[i].value("cid").toInteger()) == lastId) from = i + 1;
+        }
+        QJsonArray data;
+        for (qsizetype i = from; i < all.size() && data.size() < demo::kPageSize; ++i)
+            data.append(all[i]);
+        demo::sendOk(res, data);
+    });
+
+    server.Post("/comment/add", [ctx](const httplib::Request& req, httplib::Response& res) {
+        Thread t;
+        if (!readThread(req, t)) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        const QString content = field(req, "content");
+        if (content.trimmed().isEmpty()) return demo::sendError(res, QStringLiteral("评论内容不能为空"));
+        QString image;
+        if (req.has_file("upfile")) {
+            const std::string jpeg = req.get_file_value("upfile").content;
+            if (jpeg.empty()) return demo::sendError(res, QStringLiteral("图片上传失败"));
+            const int n = Added::instance().addPicture(QByteArray::fromStdString(jpeg));
+            image = QStringLiteral("%1/comment-pictures/%2.jpg").arg(ctx.base).arg(n);
+        }
+        QJsonObject comment{{"uid", 10001},
+                            {"content", content},
+                            {"status", 1},
+                            {"nickname", "雾屿旅人"},
+                            {"avatar", demo::pictureUrl(ctx, "avatar-10001", 200, 200)},
+                            {"createTime", QDateTime::currentSecsSinceEpoch()},
+                            {"image", image},
+                            {"role", "painter"},
+                            {"reply", ""}};
+        const QString reply = field(req, "reply");
+        if (!reply.isEmpty()) {
+            for (const QJsonObject& c : thread(ctx, ak, t)) {
+                if (QString::number(c.value("cid").toInteger()) != reply) continue;
+                comment.insert("reply", QJsonObject{{"uid", c.value("uid")},
+                                                    {"nickname", c.value("nickname")},
+                                                    {"content", c.value("content")},
+                                                    {"image", c.value("image")},
+                                                    {"role", c.value("role")}});
+            }
+        }
+        demo::sendJson(
+            res,
+            QJsonObject{{"code", 1}, {"msg", "评论成功"}, {"data", Added::instance().add(ak, t, comment)}});
+    });
+
+    server.Post("/comment/report", [](const httplib::Request& req, httplib::Response& res) {
+        if (field(req, "id").isEmpty()) return demo::sendError(res, QStringLiteral("参数错误"));
+        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "举报成功"}});
+    });
+
+    server.Get(R"(/comment-pictures/(\d+)\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
+        const QByteArray jpeg = Added::instance().picture(QString::fromStdString(req.matches[1]).toInt());
+        if (jpeg.isEmpty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(jpeg.toStdString(), "image/jpeg");
+    });
+}

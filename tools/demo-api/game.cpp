@@ -1,0 +1,4 @@
+// Games.
+#include "DemoApi.h"
+
+DEMO_ROUTES(game) {}

@@ -1,0 +1,4 @@
+// Original works.
+#include "DemoApi.h"
+
+DEMO_ROUTES(originals) {}
