@@ -57,14 +57,15 @@ void clearSignedInState() {
 LMRUserSettingTableView::LMRUserSettingTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Grouped, parent),
       m_clearing(new LMRCacheClearing(this)) {
-    setDataSource(this);
-    setDelegate(this);
     registerCell<LMRSettingTableViewCell>(kCell);
     m_list = {{QStringLiteral("清除缓存"), QStringLiteral("setting-clearCache")},
               {QStringLiteral("你的属性"), QStringLiteral("setting-property-type")},
               {QStringLiteral("关于我们"), QStringLiteral("setting-about")},
               {QStringLiteral("反馈建议"), QStringLiteral("setting-feedback")},
               {QStringLiteral("退出登录"), QStringLiteral("logout-icon")}};
+    // Last: the list asks for its rows as soon as it has a data source.
+    setDelegate(this);
+    setDataSource(this);
     Function::hideExtraCellLine(this);
 }
 

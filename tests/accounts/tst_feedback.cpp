@@ -77,6 +77,7 @@ private slots:
         QCOMPARE(w->api.count(), 0);
 
         // Editing an input takes its mark away; the other keeps its own.
+        w->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         screen->emailTextField()->becomeFirstResponder();
         QTRY_VERIFY(plain(screen->emailTextField()));

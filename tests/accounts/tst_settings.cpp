@@ -105,6 +105,11 @@ private slots:
             list()->didSelectRowAtIndexPath(list(), taps[i]);
             accounts::World::settle();
             QCOMPARE(shell::screenNameOf(w->rootStack->topViewController()), pushed[i]);
+            if (pushed[i] == "LMRAboutViewController") {
+                QCOMPARE(w->rootStack->topViewController()->title(), QString("关于我们"));
+                QVERIFY(w->rootStack->topViewController()->hidesBottomBarWhenPushed());
+                testsupport::saveScreenshot(w->window, "about");
+            }
             w->rootStack->popViewController(false);
             accounts::World::settle();
         }
