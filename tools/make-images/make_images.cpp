@@ -458,6 +458,9 @@ void communityIcons() {
             p.drawLine(QPointF(s / 2 + std::cos(a) * s * 0.24, s / 2 + std::sin(a) * s * 0.24),
                        QPointF(s / 2 + std::cos(a) * s * 0.36, s / 2 + std::sin(a) * s * 0.36));
         }
+    });
+}
+
 // The settings rows' icons and the row indicator.
 void settingIcons() {
     const QColor accent("#68CEF6");
