@@ -9,7 +9,7 @@
 #include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "LMRPhotoBrowserViewController.h"
 
 #include <algorithm>
 
@@ -195,8 +195,5 @@ void LMRLeaderboardListCollectionView::didSelectItemAtIndexPath(platform::Collec
                                                                 const platform::IndexPath& indexPath) {
     const LMRLeaderboardListModelPtr row = m_rows.at(indexPath.item);
     if (!row) return;
-    pushFromOwner(this, shell::ScreenRegistry::make(
-                            QStringLiteral("LMRPhotoBrowserViewController"),
-                            {{QStringLiteral("dataID"), row->dataID},
-                             {QStringLiteral("listModel"), platform::recordVariant(cardOf(*row))}}));
+    shell::routes::push(this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(row->dataID, cardOf(*row))));
 }

@@ -52,14 +52,18 @@ LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-platform::ViewController* LMRPhotoBrowserViewController::makeFromArgs(const QVariantMap& args) {
+LMRPhotoBrowserViewController* LMRPhotoBrowserViewController::make(const shell::routes::AlbumViewer& album) {
     auto* viewer = new LMRPhotoBrowserViewController;
-    viewer->setDataID(args.value(QStringLiteral("dataID")).toString());
-    viewer->setListModel(platform::recordFrom<LMRPhotoListModel>(args.value(QStringLiteral("listModel"))));
-    if (auto record = platform::recordFrom<LMRDownloadListModel>(args.value(QStringLiteral("downloadModel"))))
+    viewer->setDataID(album.dataID);
+    viewer->setListModel(std::dynamic_pointer_cast<LMRPhotoListModel>(album.card));
+    if (auto record = std::dynamic_pointer_cast<LMRDownloadListModel>(album.downloadRecord))
         viewer->setDownloadModel(record);
-    viewer->setGuessCollection(args.value(QStringLiteral("guessCollection")).toBool());
+    viewer->setGuessCollection(album.guessCollection);
     return viewer;
+}
+
+platform::ViewController* LMRPhotoBrowserViewController::makeFromArgs(const QVariantMap& args) {
+    return make(shell::routes::AlbumViewer::from(args));
 }
 
 // ---------------------------------------------------------------------------
