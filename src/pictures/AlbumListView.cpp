@@ -1,10 +1,10 @@
 #include "AlbumListView.h"
 
+#include "LMRPhotoBrowserViewController.h"
 #include "platform/Geometry.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
-#include "LMRPhotoBrowserViewController.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace pictures {
@@ -217,7 +217,8 @@ void AlbumCardList::didSelectItemAtIndexPath(platform::CollectionView*,
                                              const platform::IndexPath& indexPath) {
     const LMRPhotoListModelPtr album = albumAt(indexPath.item);
     if (!album) return;
-    shell::routes::push(this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(album->dataID, album)));
+    shell::routes::push(
+        this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(album->dataID, album)));
 }
 
 } // namespace pictures

@@ -1,10 +1,10 @@
 #include "LMRDownloadListCollectionView.h"
 
 #include "LMRDownloadManager.h"
+#include "LMRPhotoBrowserViewController.h"
 #include "core/LMRConfigManager.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
-#include "LMRPhotoBrowserViewController.h"
 
 #include <QPointer>
 

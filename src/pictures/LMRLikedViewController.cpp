@@ -1,6 +1,7 @@
 #include "LMRLikedViewController.h"
 
 #include "LMRPhotoAlbumHelper.h"
+#include "LMRPhotoBrowserViewController.h"
 #include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
@@ -16,7 +17,6 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "LMRPhotoBrowserViewController.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace {

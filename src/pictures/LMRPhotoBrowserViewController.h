@@ -5,6 +5,8 @@
 #include "LMRPhotoDetailModel.h"
 #include "LMRPhotoListModel.h"
 #include "photobrowser/XJPhotoBrowser.h"
+#include "platform/Button.h"
+#include "platform/Label.h"
 #include "shell/Routes.h"
 
 #include <QList>
@@ -12,8 +14,6 @@
 #include <QString>
 
 namespace platform {
-class Button;
-class Label;
 class View;
 struct Notification;
 } // namespace platform

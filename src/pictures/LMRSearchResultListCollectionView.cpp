@@ -1,6 +1,8 @@
 #include "LMRSearchResultListCollectionView.h"
 
+#include "LMRPhotoBrowserViewController.h"
 #include "LMRSearchTagViewController.h"
+#include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -8,7 +10,6 @@
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
-#include "LMRPhotoBrowserViewController.h"
 
 #include <QResizeEvent>
 
@@ -149,5 +150,6 @@ void LMRSearchResultListCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const auto album = albumAt(indexPath.item);
     if (album)
-        shell::routes::push(this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(album->dataID)));
+        shell::routes::push(this, LMRPhotoBrowserViewController::make(
+                                      shell::routes::AlbumViewer(coerce::toString(album->dataID))));
 }

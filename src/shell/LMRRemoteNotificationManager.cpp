@@ -1,10 +1,10 @@
 #include "LMRRemoteNotificationManager.h"
 
+#include "Function.h"
 #include "LMRNavigationController.h"
 #include "Routes.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"

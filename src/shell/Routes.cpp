@@ -36,9 +36,14 @@ AlbumViewer AlbumViewer::from(const QVariantMap& args) {
     AlbumViewer viewer;
     viewer.dataID = coerce::toString(args.value(QStringLiteral("dataID")));
     viewer.card = platform::recordFrom<platform::Codable>(args.value(QStringLiteral("listModel")));
-    viewer.downloadRecord = platform::recordFrom<platform::Codable>(args.value(QStringLiteral("downloadModel")));
+    viewer.downloadRecord =
+        platform::recordFrom<platform::Codable>(args.value(QStringLiteral("downloadModel")));
     viewer.guessCollection = coerce::toBool(args.value(QStringLiteral("guessCollection")));
     return viewer;
+}
+
+OtherUserPage OtherUserPage::from(const QVariantMap& args) {
+    return {coerce::toInt(args.value(QStringLiteral("uid")))};
 }
 
 PainterPage PainterPage::from(const QVariantMap& args) {

@@ -72,6 +72,14 @@ struct UserCenter {
     QVariantMap args() const { return {}; }
 };
 
+// Another user's public page.
+struct OtherUserPage {
+    static constexpr char kName[] = "LMROtherUserCenterViewController";
+    qint64 uid = 0;
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid}}; }
+    static OtherUserPage from(const QVariantMap& args);
+};
+
 // ---- originals
 
 // A painting's detail, by its id as text.
