@@ -48,6 +48,12 @@ inline constexpr QColor WeChatGreen{0x1A, 0xAD, 0x19};
 inline constexpr QColor WeiboRed{0xE6, 0x16, 0x2D};
 inline constexpr QColor FieldLine{0xDD, 0xDD, 0xDD};
 
+// Settings: the result and account labels; form inputs' border, and the
+// border of an input that needs filling.
+inline constexpr QColor SettingAccent{0x68, 0xCE, 0xF6};
+inline constexpr QColor InputBorder{0xC4, 0xC4, 0xC4};
+inline const QColor InputError = QColor::fromHsvF(1.0f, 0.65f, 1.0f, 1.0f);
+
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
