@@ -1,32 +1,24 @@
 #include "CommunityRoutes.h"
 
 #include "LMRMessageListModel.h"
-
-#include "platform/NavigationController.h"
-#include "shell/Function.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 namespace community::routes {
 
 void pushOtherUserCenter(QWidget* from, qint64 uid) {
-    // The page is made by name until it is written in this library.
-    pushNamed(from, QStringLiteral("LMROtherUserCenterViewController"),
-              {{QStringLiteral("uid"), qlonglong(uid)}});
+    shell::routes::push(from, shell::routes::make(shell::routes::OtherUserPage{uid}));
 }
 
 void pushNamed(QWidget* from, const QString& name, const QVariantMap& args) {
-    platform::ViewController* owner = Function::viewController(from);
-    platform::NavigationController* navigation = owner ? owner->navigationController() : nullptr;
-    if (!navigation) return;
-    navigation->pushViewController(shell::ScreenRegistry::make(name, args), true);
+    shell::routes::push(from, shell::routes::makeNamed(name, args));
 }
 
 QString messageWorkScreenName(qint64 type) {
     switch (type) {
     case LMRMessageTypePainting:
-        return QStringLiteral("LMROriginalPaintingDetailViewController");
+        return QLatin1String(shell::routes::PaintingDetail::kName);
     case LMRMessageTypeArticle:
-        return QStringLiteral("LMRNewsDetailViewController");
+        return QLatin1String(shell::routes::NewsArticle::kName);
     default:
         return QStringLiteral("LMRDalilyDetailViewController");
     }
