@@ -1,6 +1,7 @@
 #include "DailyNewsModule.h"
 
 #include "LMRDailyTagViewController.h"
+#include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
 #include "core/Coerce.h"
 #include "shell/ScreenRegistry.h"
@@ -14,6 +15,8 @@ void installDailyNews() {
         screen->setKeyword(coerce::toString(args.value(QStringLiteral("keyword"))));
         return screen;
     });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDailyViewController"),
+                               [](const Args&) { return new LMRDailyViewController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyWallCollectionView"), [](const Args&) {
         return new LMRDailyListHostViewController(LMRDailyListHostViewController::Kind::Wall, 0);
     });
