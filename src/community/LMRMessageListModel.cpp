@@ -51,5 +51,5 @@ double LMRMessageListModel::commentContentWidth() {
 }
 
 double LMRMessageListModel::commentRowHeight(const QString& content) {
-    return FunctionBase::textHeight(content, commentContentWidth(), 13) + 61;
+    return FunctionBase::textHeight(content, 13, commentContentWidth()) + 61;
 }
