@@ -22,6 +22,13 @@ inline constexpr QColor ThemeFaded{0x9C, 0xC8, 0xE6};
 inline constexpr QColor Answer{0x54, 0x54, 0x54};
 // The guess tile of the albums header.
 inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
+// The guess game: an option answered right, an option answered wrong, and the
+// panels that slide up under the question (next question, try again, checking).
+inline const QColor GuessRight = QColor::fromHsvF(169 / 360.0f, 0.72f, 0.89f, 1.0f);
+inline const QColor GuessWrong = QColor::fromHsvF(356 / 360.0f, 0.55f, 0.95f, 1.0f);
+inline constexpr QColor GuessNextPanel{0x40, 0xE3, 0xC5};
+inline constexpr QColor GuessAgainPanel{0xF2, 0x6D, 0x76};
+inline constexpr QColor GuessCheckPanel{0x54, 0x54, 0x54};
 // The pull-to-refresh drop.
 inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
 
