@@ -1,3 +1,8 @@
 #include "OriginalsModule.h"
 
-void installOriginals() {}
+#include "OriginalsRecords.h"
+
+void installOriginals() {
+    // Before any cache is read: the feed's cache holds these records.
+    originals::registerRecords();
+}
