@@ -47,6 +47,13 @@ inline const QColor ClearFailed = QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f, 1.0
 // Ranks from the fourth on in the leaderboard.
 inline const QColor RankFourthOnward = QColor::fromHsvF(0.9f, 0.69f, 0.69f, 1.0f);
 
+// Sign-in: the button while its request runs, the social buttons, the
+// line under each input.
+inline constexpr QColor ButtonBusy{0xAA, 0xAA, 0xAA};
+inline constexpr QColor WeChatGreen{0x1A, 0xAD, 0x19};
+inline constexpr QColor WeiboRed{0xE6, 0x16, 0x2D};
+inline constexpr QColor FieldLine{0xDD, 0xDD, 0xDD};
+
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
