@@ -1,6 +1,5 @@
 #include "LMRLeaderboardListCollectionView.h"
 
-#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -9,6 +8,7 @@
 #include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "LMRLikedViewController.h"
 
 #include "LMRPhotoAlbumHelper.h"
-#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
@@ -16,6 +15,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
+#include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 

@@ -1,11 +1,11 @@
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 
-#include "PictureSearchBar.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
 #include "platform/View.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/Palette.h"
+#include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {

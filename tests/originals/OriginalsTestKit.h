@@ -9,6 +9,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
 #include "platform_services/Pictures.h"
+#include "shell/LMRNavigationController.h"
+#include "shell/ShellRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +71,7 @@ struct World : kit::World {
     platform::ViewController* screen = nullptr;
 
     World() {
+        registerShellRecords();
         installOriginals();
         platform::ImageLoader::shared().clearMemory();
         platform::Scheduler::instance().setManual(true, 1700000000000LL);
@@ -95,7 +98,7 @@ struct World : kit::World {
     void showScreen(platform::ViewController* root = nullptr) {
         window = new platform::Window;
         screen = root ? root : new platform::ViewController;
-        nav = new platform::NavigationController(screen);
+        nav = new LMRNavigationController(screen);
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
     }
