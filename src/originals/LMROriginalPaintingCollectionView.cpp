@@ -11,8 +11,7 @@
 #include "platform/RefreshControl.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/PictureSearchBar.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 #include "shell/TopicLinks.h"
 
 using Outcome = shell::ListPaging::Outcome;
@@ -166,7 +165,7 @@ void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {
     if (shell::topics::namesScreenTitle(tag, owner ? owner->title() : QString())) return;
     auto* screen = new LMROriginalTagSearchViewController;
     screen->setKeyword(tag);
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMROriginalPaintingCollectionView::scrollViewDidScroll(platform::ScrollView*) {
@@ -248,6 +247,5 @@ void LMROriginalPaintingCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const LMROriginalListModelPtr item = items().at(indexPath.item);
     if (!item) return;
-    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMROriginalPaintingDetailViewController"),
-                                                    {{QStringLiteral("pid"), item->oid}}));
+    shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->oid}));
 }

@@ -13,6 +13,7 @@
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
+#include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
@@ -230,7 +231,7 @@ void LMROriginalTagCollectionView::didSelectItemAtIndexPath(platform::Collection
 void LMROriginalTagCollectionView::openTag(const QString& tag) {
     auto* screen = new LMROriginalTagSearchViewController;
     screen->setKeyword(framed(tag));
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMROriginalTagCollectionView::searchBarSearchButtonClicked() {
