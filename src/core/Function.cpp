@@ -203,8 +203,9 @@ double FunctionBase::commentCellHeight(const CommentHeightInput& comment, double
                                        double replyContentWidth) {
     double height = !empty(comment.image) ? 141 : textHeight(comment.content, 14, contentWidth) + 71 - 10;
     if (comment.hasReply)
-        height +=
-            !empty(comment.replyImage) ? 125 : textHeight(comment.replyContent, 14, replyContentWidth) + 25 + 20;
+        height += !empty(comment.replyImage)
+                      ? 125
+                      : textHeight(comment.replyContent, 14, replyContentWidth) + 25 + 20;
     return height;
 }
 
