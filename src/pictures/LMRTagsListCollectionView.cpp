@@ -15,7 +15,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QResizeEvent>
 
@@ -90,7 +90,6 @@ LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     setAlwaysBounceVertical(true);
     setContentOffset(QPointF(-12, 0));
 
-    LMRTagsModel::registerForArchiving();
     m_tags.showCache();
     reloadData();
     loadTags();
@@ -166,7 +165,7 @@ void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
         else if (tag->tid == QLatin1String("23"))
             screen->setDanxinben(true);
     }
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMRTagsListCollectionView::showSignInAlert() {
@@ -186,7 +185,7 @@ void LMRTagsListCollectionView::presentSignIn() {
 void LMRTagsListCollectionView::searchBarSearchButtonClicked() {
     auto* screen = new LMRSearchTagViewController;
     screen->search(searchBar()->text());
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMRTagsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
