@@ -6,7 +6,7 @@
 #include "platform/NavigationController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QResizeEvent>
 
@@ -209,9 +209,7 @@ void LMRGameListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     platform::ViewController* owner = platform::ViewController::viewControllerOf(this);
     if (!activity || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(
-        shell::ScreenRegistry::make(QStringLiteral("LMRGameViewController"),
-                                    {{QStringLiteral("activityID"), activity->aid}}),
-        true);
+        shell::routes::make(shell::routes::Activity{activity->aid}), true);
 }
 
 void LMRGameListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
