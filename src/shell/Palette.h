@@ -22,6 +22,12 @@ inline constexpr QColor ThemeFaded{0x9C, 0xC8, 0xE6};
 inline constexpr QColor Answer{0x54, 0x54, 0x54};
 // The guess tile of the albums header.
 inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
+// Topic links in post texts.
+inline constexpr QColor Topic{0x05, 0x96, 0xEB};
+// The day, week and month buttons of the daily leaderboards when chosen.
+inline constexpr QColor PeriodDay{0xFF, 0x95, 0x00};
+inline constexpr QColor PeriodWeek{0xFF, 0x6F, 0x26};
+inline constexpr QColor PeriodMonth{0xFF, 0x4C, 0x46};
 // The guess game: an option answered right, an option answered wrong, and the
 // panels that slide up under the question (next question, try again, checking).
 inline const QColor GuessRight = QColor::fromHsvF(169 / 360.0f, 0.72f, 0.89f, 1.0f);
