@@ -67,6 +67,19 @@ inline constexpr QColor SettingAccent{0x68, 0xCE, 0xF6};
 inline constexpr QColor InputBorder{0xC4, 0xC4, 0xC4};
 inline const QColor InputError = QColor::fromHsvF(1.0f, 0.65f, 1.0f, 1.0f);
 
+// Registration and password recovery: labels, the code button and the
+// selected tab, buttons that can be used, disabled buttons and the unselected
+// tab, the password tip (too short, normal), the e-mail register button, the
+// line under the recovery inputs.
+inline constexpr QColor FormLabel{0xB4, 0xB4, 0xB4};
+inline constexpr QColor CodeOrange{0xFF, 0x84, 0x00};
+inline constexpr QColor FormBlue{0x00, 0x7D, 0xEA};
+inline constexpr QColor FormGrey{0xAB, 0xAB, 0xAB};
+inline constexpr QColor TipRed{0xEF, 0x6D, 0x6D};
+inline constexpr QColor TipGrey{0x7A, 0x7A, 0x7A};
+inline constexpr QColor RegisterBlue{0x05, 0x96, 0xEB};
+inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.6314f, 1.0f);
+
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
