@@ -2,6 +2,7 @@
 
 #include "LMRActivityInfoModel.h"
 #include "LMRGameGuessViewController.h"
+#include "LMRGameHeaderCollectionRV.h"
 #include "LMRGameListViewController.h"
 #include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
@@ -16,6 +17,7 @@ void installGame() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGuessLeaderboardViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGuessLeaderboardViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"), &LMRGameRuleViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGameGuessViewController"),
                                &LMRGameGuessViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGuessViewController"),

@@ -186,6 +186,26 @@ private slots:
         QVERIFY(board.value("user").toObject().value("ranking").toInt() > 0);
         QCOMPARE(board.value("user").toObject().value("guess_pass").toInt(), 1);
     }
+    // Activity pages of types 1, 3 and 5 show the client, never the access key.
+    void theActivityPagesShowNoKey() {
+        for (int id : {12, 10, 8}) {
+            QNetworkRequest request(QUrl(
+                QStringLiteral("%1/web/activity-%2.html?ak=SECRET-AK&dk=d&os=iosapp").arg(base).arg(id)));
+            QNetworkReply* reply = net.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(reply->isFinished() || done.wait(15000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QString page = QString::fromUtf8(reply->readAll());
+            QVERIFY(page.contains("iosapp"));
+            QVERIFY(!page.contains("SECRET-AK"));
+            reply->deleteLater();
+        }
+        QNetworkReply* quiz = net.get(QNetworkRequest(QUrl(base + "/web/activity-11.html")));
+        QSignalSpy done(quiz, &QNetworkReply::finished);
+        QVERIFY(quiz->isFinished() || done.wait(15000));
+        QCOMPARE(quiz->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        quiz->deleteLater();
+    }
 };
 
 LUMORA_TEST(DemoGameTest)

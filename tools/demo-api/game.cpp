@@ -235,10 +235,40 @@ void leaderboardRoutes(demo::Routes& server, const Context& ctx) {
     });
 }
 
+// The web pages of the activities whose action is a page (types 1, 3 and 5).
+// The page shows which client opened it (`os`); the access key it is given
+// is never written into it.
+void activityPageRoutes(demo::Routes& server) {
+    server.Get(R"(/web/activity-(\d+)\.html)", [](const httplib::Request& req, httplib::Response& res) {
+        const qint64 id = QString::fromStdString(req.matches[1]).toLongLong();
+        const DemoActivity* found = nullptr;
+        for (const DemoActivity& a : kActivities)
+            if (a.id == id && (a.type == 1 || a.type == 3 || a.type == 5)) found = &a;
+        if (!found) {
+            res.status = 404;
+            res.set_content("<html><body><p>没有这个活动页面</p></body></html>", "text/html; charset=utf-8");
+            return;
+        }
+        const QString os = demo::param(req, "os").toHtmlEscaped();
+        const QString html =
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                           "<meta name=\"viewport\" content=\"width=device-width\"><title>%1</title></head>"
+                           "<body style=\"font-family:sans-serif;padding:16px\"><h2>%1</h2>"
+                           "<p>%2</p><p style=\"color:#929292\">打开方式：%3</p></body></html>")
+                .arg(QString::fromUtf8(found->title).toHtmlEscaped(),
+                     found->type == 1 ? QStringLiteral("上传作品即可参加，评选结果将在活动结束后公布。")
+                     : found->type == 3 ? QStringLiteral("在下方留下你的祝福吧！")
+                                        : QStringLiteral("排行榜每小时更新一次。"),
+                     os.isEmpty() ? QStringLiteral("浏览器") : os);
+        res.set_content(html.toStdString(), "text/html; charset=utf-8");
+    });
+}
+
 } // namespace
 
 DEMO_ROUTES(game) {
     guessRoutes(server, ctx);
     activityRoutes(server, ctx);
     leaderboardRoutes(server, ctx);
+    activityPageRoutes(server);
 }
