@@ -1,9 +1,10 @@
 #include "AlbumListView.h"
 
+#include "LMRPhotoBrowserViewController.h"
 #include "platform/Geometry.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace pictures {
@@ -216,10 +217,8 @@ void AlbumCardList::didSelectItemAtIndexPath(platform::CollectionView*,
                                              const platform::IndexPath& indexPath) {
     const LMRPhotoListModelPtr album = albumAt(indexPath.item);
     if (!album) return;
-    pushFromOwner(
-        this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                          {{QStringLiteral("dataID"), album->dataID},
-                                           {QStringLiteral("listModel"), platform::recordVariant(album)}}));
+    shell::routes::push(
+        this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(album->dataID, album)));
 }
 
 } // namespace pictures

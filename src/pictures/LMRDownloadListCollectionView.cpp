@@ -1,10 +1,10 @@
 #include "LMRDownloadListCollectionView.h"
 
 #include "LMRDownloadManager.h"
+#include "LMRPhotoBrowserViewController.h"
 #include "core/LMRConfigManager.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
-#include "shell/ScreenRegistry.h"
 
 #include <QPointer>
 
@@ -67,15 +67,10 @@ void LMRDownloadListCollectionView::didSelectItemAtIndexPath(platform::Collectio
 }
 
 void LMRDownloadListCollectionView::openAlbum(const LMRDownloadListModelPtr& record) {
-    auto* owner = platform::ViewController::viewControllerOf(this);
-    auto* navigation = owner ? owner->navigationController() : nullptr;
-    if (!navigation) return;
-    platform::ViewController* viewer =
-        shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                    {{QStringLiteral("dataID"), record->dataID},
-                                     {QStringLiteral("downloadModel"), platform::recordVariant(record)},
-                                     {QStringLiteral("guessCollection"), record->guessCollection}});
-    if (viewer) navigation->pushViewController(viewer, true);
+    shell::routes::AlbumViewer album(record->dataID);
+    album.downloadRecord = record;
+    album.guessCollection = record->guessCollection;
+    shell::routes::push(this, LMRPhotoBrowserViewController::make(album));
 }
 
 void LMRDownloadListCollectionView::tapDeletePicture(LMRDownloadListCollectionViewCell* cell) {

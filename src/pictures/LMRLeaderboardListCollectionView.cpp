@@ -1,5 +1,6 @@
 #include "LMRLeaderboardListCollectionView.h"
 
+#include "LMRPhotoBrowserViewController.h"
 #include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
@@ -9,7 +10,6 @@
 #include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 
 #include <algorithm>
 
@@ -195,8 +195,6 @@ void LMRLeaderboardListCollectionView::didSelectItemAtIndexPath(platform::Collec
                                                                 const platform::IndexPath& indexPath) {
     const LMRLeaderboardListModelPtr row = m_rows.at(indexPath.item);
     if (!row) return;
-    pushFromOwner(this, shell::ScreenRegistry::make(
-                            QStringLiteral("LMRPhotoBrowserViewController"),
-                            {{QStringLiteral("dataID"), row->dataID},
-                             {QStringLiteral("listModel"), platform::recordVariant(cardOf(*row))}}));
+    shell::routes::push(
+        this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(row->dataID, cardOf(*row))));
 }

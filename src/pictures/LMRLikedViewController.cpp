@@ -1,6 +1,7 @@
 #include "LMRLikedViewController.h"
 
 #include "LMRPhotoAlbumHelper.h"
+#include "LMRPhotoBrowserViewController.h"
 #include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
@@ -16,7 +17,6 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace {
@@ -181,9 +181,8 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     const LMRLikedAlbumModelPtr item = m_liked.at(indexPath.item);
     if (!item) return;
-    pushFromOwner(this,
-                  shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                              {{QStringLiteral("dataID"), QString::number(item->pid)}}));
+    shell::routes::push(
+        this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(QString::number(item->pid))));
 }
 
 void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {

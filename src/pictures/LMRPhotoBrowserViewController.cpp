@@ -3,7 +3,6 @@
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
 #include "core/Coerce.h"
-#include "shell/Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -18,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Services.h"
 #include "platform/View.h"
+#include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRAnimateHelper.h"
@@ -52,14 +52,18 @@ LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-platform::ViewController* LMRPhotoBrowserViewController::makeFromArgs(const QVariantMap& args) {
+LMRPhotoBrowserViewController* LMRPhotoBrowserViewController::make(const shell::routes::AlbumViewer& album) {
     auto* viewer = new LMRPhotoBrowserViewController;
-    viewer->setDataID(args.value(QStringLiteral("dataID")).toString());
-    viewer->setListModel(platform::recordFrom<LMRPhotoListModel>(args.value(QStringLiteral("listModel"))));
-    if (auto record = platform::recordFrom<LMRDownloadListModel>(args.value(QStringLiteral("downloadModel"))))
+    viewer->setDataID(album.dataID);
+    viewer->setListModel(std::dynamic_pointer_cast<LMRPhotoListModel>(album.card));
+    if (auto record = std::dynamic_pointer_cast<LMRDownloadListModel>(album.downloadRecord))
         viewer->setDownloadModel(record);
-    viewer->setGuessCollection(args.value(QStringLiteral("guessCollection")).toBool());
+    viewer->setGuessCollection(album.guessCollection);
     return viewer;
+}
+
+platform::ViewController* LMRPhotoBrowserViewController::makeFromArgs(const QVariantMap& args) {
+    return make(shell::routes::AlbumViewer::from(args));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,14 +5,15 @@
 #include "LMRPhotoDetailModel.h"
 #include "LMRPhotoListModel.h"
 #include "photobrowser/XJPhotoBrowser.h"
+#include "platform/Button.h"
+#include "platform/Label.h"
+#include "shell/Routes.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 namespace platform {
-class Button;
-class Label;
 class View;
 struct Notification;
 } // namespace platform
@@ -32,9 +33,9 @@ public:
     explicit LMRPhotoBrowserViewController(QObject* parent = nullptr);
     ~LMRPhotoBrowserViewController() override;
 
-    // The screen made by name from ScreenRegistry arguments: "dataID",
-    // "listModel", "downloadModel" (records as platform::recordVariant) and
-    // "guessCollection".
+    // The viewer of an album: by id with the caller's card, or kept on the
+    // device, or of a guess game. Other subsystems reach it through the route.
+    static LMRPhotoBrowserViewController* make(const shell::routes::AlbumViewer& album);
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 
     QString dataID() const { return m_dataID; }

@@ -6,7 +6,7 @@
 #include "platform/View.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 namespace {
 constexpr int kMargin = 5;
@@ -60,9 +60,9 @@ void LMRPhotoListHeaderCollectionReusableView::setCarousel(const QList<LMRNewsCa
 }
 
 void LMRPhotoListHeaderCollectionReusableView::hotTap() {
-    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGameListViewController")));
+    shell::routes::push(this, shell::routes::make(shell::routes::ActivityList{}));
 }
 
 void LMRPhotoListHeaderCollectionReusableView::guessTap() {
-    pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRGuessViewController")));
+    shell::routes::push(this, shell::routes::make(shell::routes::GuessGame{}));
 }

@@ -1,13 +1,15 @@
 #include "LMRSearchResultListCollectionView.h"
 
+#include "LMRPhotoBrowserViewController.h"
 #include "LMRSearchTagViewController.h"
+#include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QResizeEvent>
 
@@ -127,7 +129,7 @@ QString LMRSearchResultListCollectionView::searchPlaceholder() const {
 void LMRSearchResultListCollectionView::searchBarSearchButtonClicked() {
     auto* screen = new LMRSearchTagViewController;
     configureSearchScreen(screen);
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMRSearchResultListCollectionView::configureSearchScreen(LMRSearchTagViewController* screen) {
@@ -148,6 +150,6 @@ void LMRSearchResultListCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const auto album = albumAt(indexPath.item);
     if (album)
-        pushFromOwner(this, shell::ScreenRegistry::make(QStringLiteral("LMRPhotoBrowserViewController"),
-                                                        {{QStringLiteral("dataID"), album->dataID}}));
+        shell::routes::push(this, LMRPhotoBrowserViewController::make(
+                                      shell::routes::AlbumViewer(coerce::toString(album->dataID))));
 }

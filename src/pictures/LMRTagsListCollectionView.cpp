@@ -15,7 +15,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QResizeEvent>
 
@@ -166,7 +166,7 @@ void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
         else if (tag->tid == QLatin1String("23"))
             screen->setDanxinben(true);
     }
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMRTagsListCollectionView::showSignInAlert() {
@@ -186,7 +186,7 @@ void LMRTagsListCollectionView::presentSignIn() {
 void LMRTagsListCollectionView::searchBarSearchButtonClicked() {
     auto* screen = new LMRSearchTagViewController;
     screen->search(searchBar()->text());
-    pushFromOwner(this, screen);
+    shell::routes::push(this, screen);
 }
 
 void LMRTagsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {

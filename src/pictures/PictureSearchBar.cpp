@@ -47,16 +47,6 @@ void PictureSearchBar::resizeEvent(QResizeEvent* event) {
     m_field->setGeometry(rect().adjusted(8, 8, -8, -8));
 }
 
-void pushFromOwner(QWidget* view, platform::ViewController* screen) {
-    auto* owner = platform::ViewController::viewControllerOf(view);
-    auto* navigation = owner ? owner->navigationController() : nullptr;
-    if (!navigation) {
-        delete screen;
-        return;
-    }
-    navigation->pushViewController(screen, true);
-}
-
 platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,
                                                       const QString& identifier,
                                                       const platform::IndexPath& indexPath,

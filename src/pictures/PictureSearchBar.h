@@ -37,10 +37,6 @@ private:
     platform::TextField* m_field;
 };
 
-// Pushes `screen`, animated, on the navigation stack of the screen that holds
-// `view`; a view without one drops the screen.
-void pushFromOwner(QWidget* view, platform::ViewController* screen);
-
 // The header a list hands out: the search bar is moved into it (it lives as
 // long as the list, not as the header).
 platform::CollectionReusableView* headerWithSearchBar(platform::CollectionView* list,

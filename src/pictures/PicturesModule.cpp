@@ -21,9 +21,9 @@ std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::Codab
 void registerPicturesModule() {
     registerPicturesRecords();
     LMRCarouselView::setNewsItemReader(&readSlide);
-    shell::ScreenRegistry::add(QStringLiteral("LMRMainViewController"),
+    shell::ScreenRegistry::add(QLatin1String(shell::routes::PictureHome::kName),
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
-    shell::ScreenRegistry::add(QStringLiteral("LMRPhotoBrowserViewController"),
+    shell::ScreenRegistry::add(QLatin1String(shell::routes::AlbumViewer::kName),
                                &LMRPhotoBrowserViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });

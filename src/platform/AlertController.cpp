@@ -98,6 +98,8 @@ private:
 
     QLabel* text(const QString& s, int px, bool bold, QWidget* parent, const QColor& color) {
         auto* l = new QLabel(s, parent);
+        // Messages come from servers: markup in them is shown, never rendered.
+        l->setTextFormat(Qt::PlainText);
         l->setFont(makeFont(px, bold));
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignCenter);

@@ -57,6 +57,11 @@ void Button::setBackgroundColor(const QColor& color) {
     update();
 }
 
+void Button::setCornerRadius(qreal radius) {
+    m_radius = qMax<qreal>(0, radius);
+    update();
+}
+
 void Button::setSelected(bool selected) {
     m_selected = selected;
     update();
@@ -81,7 +86,16 @@ void Button::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const ControlState s = state();
-    if (m_background.alpha() > 0) p.fillRect(rect(), m_background);
+    if (m_background.alpha() > 0) {
+        if (m_radius > 0) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_background);
+            p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        } else {
+            p.fillRect(rect(), m_background);
+        }
+    }
     const QImage bg = backgroundImage(s);
     if (!bg.isNull()) p.drawImage(rect(), bg);
     const QImage img = image(s);

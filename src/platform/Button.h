@@ -26,6 +26,9 @@ public:
     void setBackgroundImage(const QImage& image, ControlState state = ControlState::Normal);
     QColor backgroundColor() const { return m_background; }
     void setBackgroundColor(const QColor& color);
+    // Rounds the background colour's corners.
+    qreal cornerRadius() const { return m_radius; }
+    void setCornerRadius(qreal radius);
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -48,6 +51,7 @@ private:
     QHash<ControlState, QColor> m_titleColors;
     QHash<ControlState, QImage> m_images, m_backgrounds;
     QColor m_background = Qt::transparent;
+    qreal m_radius = 0;
     bool m_selected = false;
 };
 

@@ -143,4 +143,25 @@ void endEditing(QWidget* view) {
     if (focused && view && (focused == view || view->isAncestorOf(focused))) focused->clearFocus();
 }
 
+void TextField::setCornerRadius(qreal radius) {
+    m_radius = qMax<qreal>(0, radius);
+    applyFrameStyle();
+}
+
+void TextField::setBorder(qreal width, const QColor& color) {
+    m_borderWidth = qMax<qreal>(0, width);
+    m_borderColor = color;
+    applyFrameStyle();
+}
+
+void TextField::applyFrameStyle() {
+    // A hairline border still shows: below 1 px it is drawn 1 px wide.
+    const int width = m_borderWidth > 0 ? qMax(1, qRound(m_borderWidth)) : 0;
+    setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid %2; border-radius: %3px; padding: 0 6px; "
+                                 "background: white; }")
+                      .arg(width)
+                      .arg(width ? m_borderColor.name(QColor::HexArgb) : QStringLiteral("transparent"))
+                      .arg(qRound(m_radius)));
+}
+
 } // namespace platform

@@ -20,6 +20,12 @@ public:
     void setTextColor(const QColor& color);
     bool isSecureTextEntry() const { return echoMode() == QLineEdit::Password; }
     void setSecureTextEntry(bool secure) { setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal); }
+    // A rounded border around the field (none unless set).
+    qreal cornerRadius() const { return m_radius; }
+    void setCornerRadius(qreal radius);
+    qreal borderWidth() const { return m_borderWidth; }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorder(qreal width, const QColor& color);
     // Run when the return key is pressed in the field.
     void setReturnKeyHandler(std::function<void()> handler) { m_onReturn = std::move(handler); }
 
@@ -28,7 +34,12 @@ public:
     bool isFirstResponder() const { return hasFocus(); }
 
 private:
+    void applyFrameStyle();
+
     std::function<void()> m_onReturn;
+    qreal m_radius = 0;
+    qreal m_borderWidth = 0;
+    QColor m_borderColor;
 };
 
 // The on-screen keyboard of the phone, as far as screens see it: when a text

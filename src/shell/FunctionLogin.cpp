@@ -2,7 +2,7 @@
 
 #include "Function.h"
 #include "LMRNavigationController.h"
-#include "ScreenRegistry.h"
+#include "Routes.h"
 
 #include <QLoggingCategory>
 
@@ -13,8 +13,7 @@ void presentLoginViewController(platform::ViewController* screen) {
         qCWarning(lcLogin) << "no screen to present the sign-in screen from";
         return;
     }
-    auto* navigation =
-        new LMRNavigationController(shell::ScreenRegistry::make(QStringLiteral("LMRLoginViewController")));
+    auto* navigation = new LMRNavigationController(shell::routes::make(shell::routes::SignIn{}));
     screen->presentViewController(navigation, true);
     if (!navigation->presentingViewController())
         navigation->deleteLater(); // refused: something is presented already

@@ -2,7 +2,7 @@
 
 #include "LMRWebViewController.h"
 #include "Palette.h"
-#include "ScreenRegistry.h"
+#include "Routes.h"
 #include "core/Coerce.h"
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
@@ -14,19 +14,18 @@ LMRCarouselView::NewsItemReader& newsItemReader() {
     return reader;
 }
 
-void push(platform::ViewController* screen, platform::ViewController* from) {
-    platform::NavigationController* nav = from ? from->navigationController() : nullptr;
-    if (!nav) {
-        delete screen;
-        return;
-    }
-    nav->pushViewController(screen, true);
-}
-
 void pushWebPage(const QString& url, platform::ViewController* from) {
     auto* web = new LMRWebViewController;
     web->setRequestURL(url);
-    push(web, from);
+    shell::routes::push(from, web);
+}
+
+void pushArticle(const QVariant& pid, platform::ViewController* from) {
+    shell::routes::push(from, shell::routes::make(shell::routes::NewsArticle{pid}));
+}
+
+void pushActivity(qint64 activityID, platform::ViewController* from) {
+    shell::routes::push(from, shell::routes::make(shell::routes::Activity{activityID}));
 }
 
 } // namespace
@@ -139,12 +138,11 @@ void LMRCarouselView::selectIndexBanner(int index) {
 void LMRCarouselView::openNewsCarouselItem(const NewsCarouselItem& item, platform::ViewController* from) {
     switch (item.type) {
     case 0:
-        push(shell::ScreenRegistry::make(QStringLiteral("LMRNewsDetailViewController"), {{"pid", item.pid}}), from);
+        pushArticle(item.pid, from);
         break;
     case 1:
         if (item.aid != 0)
-            push(shell::ScreenRegistry::make(QStringLiteral("LMRGameViewController"), {{"activityID", item.aid}}),
-                 from);
+            pushActivity(item.aid, from);
         else
             pushWebPage(item.url, from);
         break;
@@ -163,13 +161,10 @@ void LMRCarouselView::openBanner(const LMRBannerModel& banner, platform::ViewCon
         pushWebPage(banner.attr, from);
         break;
     case 3:
-        push(shell::ScreenRegistry::make(QStringLiteral("LMRNewsDetailViewController"), {{"pid", banner.attr}}),
-             from);
+        pushArticle(banner.attr, from);
         break;
     case 4:
-        push(shell::ScreenRegistry::make(QStringLiteral("LMRGameViewController"),
-                                         {{"activityID", coerce::toInt(banner.attr)}}),
-             from);
+        pushActivity(coerce::toInt(banner.attr), from);
         break;
     default:
         break;

@@ -1,10 +1,10 @@
 #include "LMRRemoteNotificationManager.h"
 
+#include "Function.h"
 #include "LMRNavigationController.h"
-#include "ScreenRegistry.h"
+#include "Routes.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "Function.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -27,38 +27,36 @@ bool usable(const QVariant& id) {
     return coerce::toInt(id) > 0;
 }
 
-// The screen a routed type opens, and what it is given.
-struct Route {
-    const char* type;
-    const char* screen;
-    const char* argument;
-    QVariant (*value)(const QVariant& id);
-};
-
-QVariant decimalText(const QVariant& id) {
+QString decimalText(const QVariant& id) {
     return Function::intToString(coerce::toInt(id));
 }
-QVariant integer(const QVariant& id) {
-    return coerce::toInt(id);
-}
 // A text as received, a number as its decimal text.
-QVariant asText(const QVariant& id) {
-    return id.typeId() == QMetaType::QString ? id.toString() : Function::intToString(coerce::toInt(id));
+QString asText(const QVariant& id) {
+    return id.typeId() == QMetaType::QString ? id.toString() : decimalText(id);
 }
 
+// The screen a routed type opens, made with the payload's id.
+struct Route {
+    const char* type;
+    platform::ViewController* (*make)(const QVariant& id);
+};
+
+namespace routes = shell::routes;
 constexpr Route kRoutes[] = {
-    {"collection", "LMRPhotoBrowserViewController", "dataID", decimalText},
-    {"post", "LMRNewsDetailViewController", "pid", decimalText},
-    {"activity", "LMRGameViewController", "activityID", integer},
-    {"painting", "LMROriginalPaintingDetailViewController", "pid", asText},
-    {"painter", "LMRUserOriginalInfoViewController", "uid", integer},
+    {"collection", [](const QVariant& id) { return routes::make(routes::AlbumViewer(decimalText(id))); }},
+    {"post", [](const QVariant& id) { return routes::make(routes::NewsArticle{decimalText(id)}); }},
+    {"activity", [](const QVariant& id) { return routes::make(routes::Activity{coerce::toInt(id)}); }},
+    {"painting", [](const QVariant& id) { return routes::make(routes::PaintingDetail{asText(id)}); }},
+    {"painter", [](const QVariant& id) { return routes::make(routes::PainterPage{coerce::toInt(id)}); }},
 };
 
 // Shows a routed screen over what the user sees.
-void open(const QString& screen, const QString& argument, const QVariant& value) {
+void show(platform::ViewController* controller) {
     platform::ViewController* top = Function::topViewController();
-    if (!top) return;
-    platform::ViewController* controller = shell::ScreenRegistry::make(screen, {{argument, value}});
+    if (!top) {
+        delete controller;
+        return;
+    }
     if (platform::NavigationController* navigation = top->navigationController()) {
         navigation->pushViewController(controller, true);
         return;
@@ -122,7 +120,7 @@ void LMRRemoteNotificationManager::handleNotification(const QVariantMap& aps) {
             qCInfo(lcPush) << "notification of type" << type << "names nothing to open";
             return;
         }
-        open(QLatin1String(route.screen), QLatin1String(route.argument), route.value(id));
+        show(route.make(id));
         return;
     }
 }
@@ -139,5 +137,5 @@ void LMRRemoteNotificationManager::handleNotificationForPainter(const QVariantMa
     const QVariantMap content = data.value(QStringLiteral("content")).toMap();
     const QVariant id = content.value(QStringLiteral("id"));
     if (coerce::toInt(content.value(QStringLiteral("type"))) != 1 || !usable(id)) return;
-    open(QStringLiteral("LMROriginalPaintingDetailViewController"), QStringLiteral("pid"), asText(id));
+    show(routes::make(routes::PaintingDetail{asText(id)}));
 }

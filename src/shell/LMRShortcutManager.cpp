@@ -2,18 +2,18 @@
 
 #include "Function.h"
 #include "LMRNavigationController.h"
-#include "ScreenRegistry.h"
+#include "Routes.h"
 
 #include <QPointer>
 
 namespace {
 struct Shortcut {
     const char* type;
-    const char* screen;
+    platform::ViewController* (*make)();
 };
 constexpr Shortcut kShortcuts[] = {
-    {"Original", "LMROriginalPaintingViewController"},
-    {"News", "LMRNewsMoreViewController"},
+    {"Original", [] { return shell::routes::make(shell::routes::Paintings{}); }},
+    {"News", [] { return shell::routes::make(shell::routes::MoreNews{}); }},
 };
 
 // The screen whose navigation item holds the bar item.
@@ -29,7 +29,7 @@ void LMRShortcutManager::handleShortcut(const platform::ShortcutItem& item) {
     if (!top) return;
     for (const Shortcut& shortcut : kShortcuts) {
         if (item.type != QLatin1String(shortcut.type)) continue;
-        platform::ViewController* screen = shell::ScreenRegistry::make(QLatin1String(shortcut.screen));
+        platform::ViewController* screen = shortcut.make();
         auto* navigation = new LMRNavigationController(screen);
         auto* cancel = new platform::BarButtonItem(QStringLiteral("取消"));
         QPointer<platform::BarButtonItem> weak = cancel;

@@ -3,6 +3,7 @@
 #include "LMRNavigationController.h"
 #include "LMROpenScreenView.h"
 #include "Palette.h"
+#include "Routes.h"
 #include "ScreenRegistry.h"
 #include "ViewCategories.h"
 #include "core/Coerce.h"
@@ -17,12 +18,13 @@ struct Tab {
     const char* title;
     const char* icon;
 };
+namespace routes = shell::routes;
 constexpr Tab kTabs[] = {
-    {"LMRMainViewController", "图集", "tabBarImage-photo"},
-    {"LMRGameHomeViewController", "游戏", "tabBarImage-original"},
-    {"LMRDailyViewController", "社区", "tabBarImage-daily"},
-    {"LMRNewsViewController", "资讯", "tabBarImage-news"},
-    {"LMRUserCenterViewController", "我", "tabBarImage-my"},
+    {routes::PictureHome::kName, "图集", "tabBarImage-photo"},
+    {routes::GameHome::kName, "游戏", "tabBarImage-original"},
+    {routes::DailyWall::kName, "社区", "tabBarImage-daily"},
+    {routes::NewsFeed::kName, "资讯", "tabBarImage-news"},
+    {routes::UserCenter::kName, "我", "tabBarImage-my"},
 };
 } // namespace
 
@@ -39,7 +41,7 @@ const QStringList& LMRTabBarController::rootScreenNames() {
 LMRTabBarController::LMRTabBarController(QObject* parent) : platform::TabBarController(parent) {
     QList<platform::ViewController*> stacks;
     for (const Tab& t : kTabs)
-        stacks << new LMRNavigationController(shell::ScreenRegistry::make(QString::fromLatin1(t.root)));
+        stacks << new LMRNavigationController(routes::makeNamed(QString::fromLatin1(t.root), {}));
     setViewControllers(stacks);
 
     for (int i = 0; i < stacks.size(); ++i) {

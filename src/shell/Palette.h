@@ -22,6 +22,13 @@ inline constexpr QColor ThemeFaded{0x9C, 0xC8, 0xE6};
 inline constexpr QColor Answer{0x54, 0x54, 0x54};
 // The guess tile of the albums header.
 inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
+// The guess game: an option answered right, an option answered wrong, and the
+// panels that slide up under the question (next question, try again, checking).
+inline const QColor GuessRight = QColor::fromHsvF(169 / 360.0f, 0.72f, 0.89f, 1.0f);
+inline const QColor GuessWrong = QColor::fromHsvF(356 / 360.0f, 0.55f, 0.95f, 1.0f);
+inline constexpr QColor GuessNextPanel{0x40, 0xE3, 0xC5};
+inline constexpr QColor GuessAgainPanel{0xF2, 0x6D, 0x76};
+inline constexpr QColor GuessCheckPanel{0x54, 0x54, 0x54};
 // The pull-to-refresh drop.
 inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
 
@@ -40,6 +47,19 @@ inline const QColor Cleared = QColor::fromHsvF(95 / 360.0f, 1.0f, 0.9f, 1.0f);
 inline const QColor ClearFailed = QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f, 1.0f);
 // Ranks from the fourth on in the leaderboard.
 inline const QColor RankFourthOnward = QColor::fromHsvF(0.9f, 0.69f, 0.69f, 1.0f);
+
+// Sign-in: the button while its request runs, the social buttons, the
+// line under each input.
+inline constexpr QColor ButtonBusy{0xAA, 0xAA, 0xAA};
+inline constexpr QColor WeChatGreen{0x1A, 0xAD, 0x19};
+inline constexpr QColor WeiboRed{0xE6, 0x16, 0x2D};
+inline constexpr QColor FieldLine{0xDD, 0xDD, 0xDD};
+
+// Settings: the result and account labels; form inputs' border, and the
+// border of an input that needs filling.
+inline constexpr QColor SettingAccent{0x68, 0xCE, 0xF6};
+inline constexpr QColor InputBorder{0xC4, 0xC4, 0xC4};
+inline const QColor InputError = QColor::fromHsvF(1.0f, 0.65f, 1.0f, 1.0f);
 
 // ------------------------------------------------------------ text
 

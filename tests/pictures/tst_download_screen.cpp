@@ -1,6 +1,7 @@
 #include "DownloadKit.h"
 #include "pictures/LMRDownloadListCollectionView.h"
 #include "pictures/LMRDownloadViewController.h"
+#include "pictures/LMRPhotoBrowserViewController.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/NavigationController.h"
@@ -27,13 +28,6 @@ void tapAt(QWidget* view, const QPoint& point) {
 void tap(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
-
-// The screen the album viewer stands for.
-class ViewerStandIn : public platform::ViewController {
-public:
-    explicit ViewerStandIn(const QVariantMap& p) : properties(p) {}
-    QVariantMap properties;
-};
 } // namespace
 
 class DownloadScreenTest : public QObject {
@@ -78,11 +72,8 @@ private slots:
     void init() {
         w = std::make_unique<World>();
         window = new platform::Window;
-        shell::ScreenRegistry::add("LMRPhotoBrowserViewController",
-                                   [](const QVariantMap& p) { return new ViewerStandIn(p); });
     }
     void cleanup() {
-        shell::ScreenRegistry::remove("LMRPhotoBrowserViewController");
         delete window;
         screen = nullptr;
         w.reset();
@@ -189,12 +180,11 @@ private slots:
         tapCard(0);
         platform::Scheduler::instance().advance(1000); // the push slides in
         QCOMPARE(navigation->viewControllers().size(), 3);
-        auto* viewer = dynamic_cast<ViewerStandIn*>(navigation->topViewController());
+        auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(navigation->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->properties.value("dataID").toString(), QString("300"));
-        QCOMPARE(platform::recordFrom<LMRDownloadListModel>(viewer->properties.value("downloadModel")),
-                 record);
-        QCOMPARE(viewer->properties.value("guessCollection").toBool(), true);
+        QCOMPARE(viewer->dataID(), QString("300"));
+        QCOMPARE(viewer->downloadModel(), record);
+        QCOMPARE(viewer->guessCollection(), true);
     }
 
     void theScreenShowsRecordsAddedElsewhereWhenItAppearsAgain() {

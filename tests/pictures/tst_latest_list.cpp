@@ -2,6 +2,7 @@
 
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
+#include "pictures/LMRPhotoBrowserViewController.h"
 #include "pictures/LMRPhotoListHeaderCollectionReusableView.h"
 #include "platform/ImageView.h"
 #include "shell/LMRCarouselView.h"
@@ -339,12 +340,10 @@ private slots:
         w->list->layoutIfNeeded();
         const QRect cardRect = w->list->viewportRect(w->cell(1)->contentFrame());
         QTest::mouseClick(w->list->viewport(), Qt::LeftButton, {}, cardRect.center() - QPoint(0, 40));
-        platform::ViewController* top = w->nav->topViewController();
-        QCOMPARE(shell::screenNameOf(top), QString("LMRPhotoBrowserViewController"));
-        const QVariantMap args = shell::screenArgsOf(top);
-        QCOMPARE(args.value("dataID").toString(), QString("19"));
-        QCOMPARE(platform::recordFrom<LMRPhotoListModel>(args.value("listModel")),
-                 w->list->dataArray().at(1));
+        auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(w->nav->topViewController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->dataID(), QString("19"));
+        QCOMPARE(viewer->listModel(), w->list->dataArray().at(1));
         w->nav->popViewController(false);
 
         auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(

@@ -2,6 +2,7 @@
 
 #include "pictures/LMRLikedViewController.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
+#include "pictures/LMRPhotoBrowserViewController.h"
 #include "platform/Label.h"
 #include "platform/StatusBar.h"
 #include "shell/ScreenRegistry.h"
@@ -220,8 +221,9 @@ private slots:
         QVERIFY(!testsupport::saveScreenshot(w->window, "liked-screen").isEmpty());
         QTest::mouseClick(cell(1)->contentView(), Qt::LeftButton, {}, QPoint(40, 40));
         platform::Scheduler::instance().advance(1000);
-        QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRPhotoBrowserViewController"));
-        QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("dataID").toString(), QString("150"));
+        auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(w->nav->topViewController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->dataID(), QString("150"));
         // Coming back redraws without asking the server.
         w->api.clearLog();
         w->nav->popViewController(false);

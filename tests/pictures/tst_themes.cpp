@@ -2,6 +2,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "pictures/LMRBenZiListCollectionView.h"
+#include "pictures/LMRPhotoBrowserViewController.h"
 #include "pictures/LMRSearchResultListCollectionView.h"
 #include "pictures/LMRSearchTagViewController.h"
 #include "pictures/LMRTagViewController.h"
@@ -50,11 +51,6 @@ QJsonObject album(qint64 id, const QString& title, qint64 postTime, const QStrin
             {"cp", cp}};
 }
 
-class Standin : public platform::ViewController {
-public:
-    explicit Standin(const QVariantMap& a) : args(a) {}
-    QVariantMap args;
-};
 } // namespace
 
 class ThemesTest : public QObject {
@@ -131,8 +127,6 @@ private slots:
         for (const char* path : {"/c/1.jpg", "/c/2.jpg", "/c/3.jpg", "/c/4.jpg"})
             api->on("GET", path,
                     FakeReply::raw(pictures::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
-        shell::ScreenRegistry::add("LMRPhotoBrowserViewController",
-                                   [](const QVariantMap& a) { return new Standin(a); });
         window = new platform::Window;
     }
     void cleanup() {
@@ -323,9 +317,9 @@ private slots:
         QCOMPARE(list->pictureData().size(), 7);
 
         list->didSelectItemAtIndexPath(list, {0, 2});
-        auto* viewer = dynamic_cast<Standin*>(navigation->topViewController());
+        auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(navigation->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->args.value("dataID"), QVariant(qlonglong(98)));
+        QCOMPARE(viewer->dataID(), QString("98"));
     }
 
     // After a good first page, a next page that is refused, unreadable or

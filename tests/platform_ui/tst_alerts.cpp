@@ -4,6 +4,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -113,6 +114,21 @@ private slots:
         for (QPushButton* b : window.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("取消")) QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(answered, 3);
+    }
+
+    // Messages come from servers: markup in one is shown as it stands.
+    void desktopAlertShowsMarkupAsText() {
+        Window window;
+        window.makeKeyAndVisible();
+        const QString markup = QStringLiteral("<b>错误</b><img src=x>");
+        AlertController::alert(QStringLiteral("<i>t</i>"), markup, QStringLiteral("确定"), {})->show(&window);
+        QStringList shown;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text() != markup && label->text() != QStringLiteral("<i>t</i>")) continue;
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            shown << label->text();
+        }
+        QCOMPARE(shown.size(), 2);
     }
 };
 

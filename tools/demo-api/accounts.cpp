@@ -1,34 +1,193 @@
-// Accounts: the signed-in user's record.
 #include "DemoApi.h"
 
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <mutex>
+
+// Accounts: password and social sign-in, the signed-in user's record. Two
+// accounts exist from the start, both with the password "123456": a painter
+// (13800000001) and a reader (reader@lumora.test). Each social account signs
+// in as an account of its own, made on its first sign-in. Access keys name
+// their account, so a key still works after the server restarts; a key that
+// signed out stays refused until then.
+namespace {
+
+struct Account {
+    qint64 uid = 0;
+    QString phone;
+    QString email;
+    QString nickname;
+    QString role;
+    int gender = 0;
+    bool hasPassword = true;
+    QString avatar; // empty: a generated picture
+};
+
+QString passwordSalt() {
+    const QString salt = qEnvironmentVariable("LUMORA_PASSWORD_SALT");
+    return salt.isEmpty() ? QStringLiteral("demosalt") : salt;
+}
+
+QString md5(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex())
+        .toUpper();
+}
+
+class Accounts {
+public:
+    Accounts() {
+        m_accounts.insert(10001,
+                          {10001, "13800000001", "", QStringLiteral("雾屿旅人"), "painter", 2, true, {}});
+        m_accounts.insert(10002,
+                          {10002, "", "reader@lumora.test", QStringLiteral("读图的人"), "user", 1, true, {}});
+    }
+
+    std::optional<Account> byIdentity(const QString& identity) const {
+        std::lock_guard lock(m_mutex);
+        for (const Account& a : m_accounts)
+            if (!identity.isEmpty() && (a.phone == identity || a.email == identity)) return a;
+        return std::nullopt;
+    }
+
+    Account bySocial(const QString& platform, const QString& openId, const QString& nickname, int gender,
+                     const QString& avatar) {
+        std::lock_guard lock(m_mutex);
+        const QString key = platform + QLatin1Char(':') + openId;
+        if (!m_social.contains(key)) {
+            const qint64 uid = 20001 + m_social.size();
+            m_social.insert(key, uid);
+            m_accounts.insert(uid, {uid, "", "", nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
+                                    "user", gender, false, avatar});
+        }
+        return m_accounts.value(m_social.value(key));
+    }
+
+    QString signIn(qint64 uid) {
+        return QStringLiteral("AK%1-%2").arg(uid).arg(QRandomGenerator::global()->generate64(), 0, 16);
+    }
+
+    std::optional<Account> byAccessKey(const QString& ak) const {
+        static const QRegularExpression form(QStringLiteral("^AK(\\d+)-[0-9a-f]+$"));
+        const auto match = form.match(ak);
+        if (!match.hasMatch()) return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        if (m_signedOut.contains(ak)) return std::nullopt;
+        const qint64 uid = match.captured(1).toLongLong();
+        if (!m_accounts.contains(uid)) return std::nullopt;
+        return m_accounts.value(uid);
+    }
+
+    void signOut(const QString& ak) {
+        std::lock_guard lock(m_mutex);
+        m_signedOut.insert(ak);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<qint64, Account> m_accounts;
+    QHash<QString, qint64> m_social;
+    QSet<QString> m_signedOut;
+};
+
+Accounts& accounts() {
+    static Accounts a;
+    return a;
+}
+
+QJsonObject record(const demo::Context& ctx, const Account& a) {
+    const bool painter = a.role == "painter";
+    return {
+        {"uid", a.uid},
+        {"nickname", a.nickname},
+        {"avatar", a.avatar.isEmpty()
+                       ? demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(a.uid), 200, 200)
+                       : a.avatar},
+        {"email", a.email},
+        {"phone", a.phone},
+        {"gender", a.gender},
+        {"guess_pass", painter ? 3 : 1},
+        {"liked", painter ? "12" : "3"},
+        {"picture", 0},
+        {"role", a.role},
+        {"signature", painter ? QStringLiteral("画画的人") : QString()},
+        {"likedNum", painter ? 12 : 3},
+        {"originalNum", painter ? 4 : 0},
+        {"ticketNum", painter ? 30 : 5},
+        {"dailyCount", painter ? 7 : 1},
+        {"password", a.hasPassword ? 1 : 0},
+        {"leveltitle", painter ? QStringLiteral("初级画师") : QStringLiteral("见习")},
+        {"next_leveltitle", painter ? QStringLiteral("中级画师") : QStringLiteral("初级")},
+        {"next_ticket", painter ? "30/100" : "5/20"},
+        {"signed", 0},
+        {"levelnum", painter ? 2 : 1},
+        {"ticket", painter ? 30 : 5},
+    };
+}
+
+void sendSignedIn(httplib::Response& res, const demo::Context& ctx, const Account& a) {
+    demo::sendJson(res, QJsonObject{{"code", 1},
+                                    {"msg", QStringLiteral("登录成功")},
+                                    {"ak", accounts().signIn(a.uid)},
+                                    {"info", record(ctx, a)}});
+}
+
+} // namespace
+
 DEMO_ROUTES(accounts) {
+    server.Post("/user/login", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const QString identity = demo::param(req, "identity").trimmed();
+        const QString password = demo::param(req, "password");
+        if (identity.isEmpty() || password.isEmpty())
+            return demo::sendError(res, QStringLiteral("请输入账号和密码"));
+        const auto account = accounts().byIdentity(identity);
+        if (!account) return demo::sendError(res, QStringLiteral("账号不存在"));
+        if (!account->hasPassword || password != md5(QStringLiteral("123456") + passwordSalt()))
+            return demo::sendError(res, QStringLiteral("密码错误"));
+        sendSignedIn(res, ctx, *account);
+    });
+
+    server.Post("/user/channelLogin", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const QString platform = demo::param(req, "platform");
+        const QString openId = demo::param(req, "openID");
+        if ((platform != "1" && platform != "2") || openId.isEmpty())
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        bool ok = true;
+        const auto gender = demo::intParam(req, "gender", &ok);
+        sendSignedIn(res, ctx,
+                     accounts().bySocial(platform, openId, demo::param(req, "nickname"),
+                                         ok && gender ? int(*gender) : 0, demo::param(req, "avatar")));
+    });
+
     server.Post("/user/getUserInfo", [ctx](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::param(req, "ak");
-        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
-        const QJsonObject info{
-            {"uid", 10001},
-            {"nickname", "雾屿旅人"},
-            {"avatar", demo::pictureUrl(ctx, "avatar-10001", 200, 200)},
-            {"email", ""},
-            {"phone", ""},
-            {"gender", 2},
-            {"guess_pass", 3},
-            {"liked", "12"},
-            {"picture", 0},
-            {"role", "painter"},
-            {"signature", "画画的人"},
-            {"likedNum", 12},
-            {"originalNum", 4},
-            {"ticketNum", 30},
-            {"dailyCount", 7},
-            {"password", 1},
-            {"leveltitle", "初级画师"},
-            {"next_leveltitle", "中级画师"},
-            {"next_ticket", "30/100"},
-            {"signed", 0},
-            {"levelnum", 2},
-            {"ticket", 30},
-        };
-        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", info}});
+        const auto account = accounts().byAccessKey(ak);
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        demo::sendJson(res,
+                       QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", record(ctx, *account)}});
+    });
+
+    // The key is refused from now on.
+    server.Post("/api/logout", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (!accounts().byAccessKey(ak)) return demo::sendError(res, QStringLiteral("请先登录"));
+        accounts().signOut(ak);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("已退出")}});
+    });
+
+    // Signed as the push-token upload is; the demo accepts any key, so it
+    // checks the form of the signature, not its value.
+    server.Post("/api/feedback", [](const httplib::Request& req, httplib::Response& res) {
+        static const QRegularExpression signature(QStringLiteral("^[0-9A-F]{32}$"));
+        bool ok = true;
+        const auto ts = demo::intParam(req, "ts", &ok);
+        if (!ok || !ts) return demo::sendError(res, QStringLiteral("参数错误"));
+        if (!signature.match(demo::param(req, "sign")).hasMatch())
+            return demo::sendError(res, QStringLiteral("签名错误"));
+        if (demo::param(req, "mail").trimmed().isEmpty() || demo::param(req, "content").trimmed().isEmpty())
+            return demo::sendError(res, QStringLiteral("请填写邮箱和内容"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("感谢反馈")}});
     });
 }

@@ -352,6 +352,47 @@ void titleBar() {
     });
 }
 
+// The settings rows' icons and the row indicator.
+void settingIcons() {
+    const QColor accent("#68CEF6");
+    icon("setting-clearCache", 22, [accent](QPainter& p, double s) {
+        p.setPen(QPen(accent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(s * 0.2, s * 0.3), QPointF(s * 0.8, s * 0.3));
+        p.drawLine(QPointF(s * 0.42, s * 0.3), QPointF(s * 0.42, s * 0.18));
+        p.drawLine(QPointF(s * 0.42, s * 0.18), QPointF(s * 0.58, s * 0.18));
+        p.drawLine(QPointF(s * 0.58, s * 0.18), QPointF(s * 0.58, s * 0.3));
+        p.drawPolyline(QPolygonF{{s * 0.28, s * 0.3}, {s * 0.32, s * 0.85}, {s * 0.68, s * 0.85}, {s * 0.72, s * 0.3}});
+    });
+    icon("setting-property-type", 22, [accent](QPainter& p, double s) {
+        p.setPen(QPen(accent, 1.6));
+        p.drawEllipse(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QPointF(s * 0.4, s * 0.45), s * 0.05, s * 0.05);
+        p.drawEllipse(QPointF(s * 0.6, s * 0.45), s * 0.05, s * 0.05);
+    });
+    icon("setting-about", 22, [accent](QPainter& p, double s) {
+        p.setPen(QPen(accent, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+        p.drawLine(QPointF(s / 2, s * 0.45), QPointF(s / 2, s * 0.68));
+        p.drawPoint(QPointF(s / 2, s * 0.33));
+    });
+    icon("setting-feedback", 22, [accent](QPainter& p, double s) {
+        p.setPen(QPen(accent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.5), 2, 2);
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.7}, {s * 0.3, s * 0.85}, {s * 0.5, s * 0.7}});
+    });
+    icon("logout-icon", 22, [accent](QPainter& p, double s) {
+        p.setPen(QPen(accent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawArc(QRectF(s * 0.18, s * 0.2, s * 0.64, s * 0.64), 120 * 16, 300 * 16);
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.5));
+    });
+    icon("setting-indicator", 14, [](QPainter& p, double s) {
+        p.setPen(QPen(QColor("#C7C7CC"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.15}, {s * 0.7, s / 2}, {s * 0.35, s * 0.85}});
+    });
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -365,5 +406,6 @@ int main(int argc, char** argv) {
     shareIcons();
     propertyTestPictures();
     titleBar();
+    settingIcons();
     return 0;
 }

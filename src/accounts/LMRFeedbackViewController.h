@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/GestureRecognizer.h"
+#include "platform/TextField.h"
+#include "platform/TextView.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+// "反馈建议": an e-mail address and a free text, sent signed to the service.
+class LMRFeedbackViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kShakeMs = 150;
+
+    explicit LMRFeedbackViewController(QObject* parent = nullptr);
+    ~LMRFeedbackViewController() override;
+
+    void sendTap();
+    void didTapAnywhere();
+    // Marks an input: a red 1 pt border and a short sideways shake.
+    void errorAnimation(QWidget* input);
+    // Back to the 0.5 pt grey border.
+    void errorCancel(QWidget* input);
+
+    platform::TextField* emailTextField() const { return m_emailTextField; }
+    platform::TextView* feedbackTextView() const { return m_feedbackTextView; }
+    platform::BarButtonItem* sendItem() const { return m_sendItem; }
+    platform::BarButtonItem* activityItem() const { return m_activityItem; }
+    // The border an input shows now.
+    static qreal borderWidth(const QWidget* input);
+    static QColor borderColor(const QWidget* input);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void alertSuccess();
+    void alertError();
+    static void setBorder(QWidget* input, qreal width, const QColor& color);
+
+    QPointer<platform::TextField> m_emailTextField;
+    QPointer<platform::TextView> m_feedbackTextView;
+    QPointer<platform::BarButtonItem> m_sendItem, m_activityItem;
+    QPointer<platform::TapGestureRecognizer> m_tapGes;
+};

@@ -1,0 +1,352 @@
+#include "LMRLoginViewController.h"
+
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Services.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/LMRRemoteNotificationManager.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QLoggingCategory>
+#include <QMouseEvent>
+
+Q_LOGGING_CATEGORY(lcSignIn, "lumora.accounts.login")
+
+namespace {
+
+constexpr int kSide = 30;
+constexpr int kFieldHeight = 44;
+constexpr int kButtonHeight = 44;
+
+const QString& kWeChat() {
+    return platform::SocialService::kWeChatSession;
+}
+const QString& kWeibo() {
+    return platform::SocialService::kSinaWeibo;
+}
+
+void showAlert(const QString& message, QWidget* context) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show(context);
+}
+
+// The /user/channelLogin fields for a platform's profile; empty when the
+// profile names no account.
+QVariantMap channelLoginFields(const QString& platformName, const QVariantMap& profile) {
+    const bool weChat = platformName == kWeChat();
+    const QString openId = coerce::toString(profile.value(weChat ? "openid" : "uid"));
+    if (openId.isEmpty()) return {};
+    QVariantMap fields;
+    fields.insert("platform", weChat ? "1" : "2");
+    fields.insert("openID", openId);
+    if (weChat) fields.insert("unionID", platform::Services::social().account(kWeChat()).unionId);
+    fields.insert("nickname", coerce::toString(profile.value("screen_name")));
+    qint64 gender = coerce::toInt(profile.value("gender"));
+    if (gender == 0) gender = weChat ? 1 : 2;
+    fields.insert("gender", gender);
+    QString avatar = coerce::toString(profile.value("profile_image_url"));
+    // The last path segment of a WeChat picture URL is its size; 132 is the
+    // size the service keeps.
+    if (weChat && !avatar.isEmpty()) avatar = avatar.chopped(1) + QStringLiteral("132");
+    fields.insert("avatar", avatar);
+    return fields;
+}
+
+} // namespace
+
+bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
+                   LMRWindowLoadingView* loadingView) {
+    const QVariant ak = reply.value(QLatin1String(LMRConstant::ParamAk));
+    const QVariant info = reply.info();
+    if (ak.typeId() != QMetaType::QString || ak.toString().isEmpty() ||
+        info.typeId() != QMetaType::QVariantMap) {
+        qCWarning(lcSignIn) << "a sign-in reply without an access key or a user record";
+        return false;
+    }
+    QVariantMap record = info.toMap();
+    record.insert(QLatin1String(LMRConstant::ParamAk), ak.toString());
+    auto user = std::make_shared<LMRUserInfoModel>(record);
+    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+    auto* config = LMRConfigManager::sharedInstance();
+    config->setUserInfo(user);
+    config->setAk(user->ak);
+    if (screen) screen->dismissViewController(true);
+    if (loadingView) loadingView->hideAnimated();
+    LMRRemoteNotificationManager::reregisterDeviceToken();
+    if (!mode.isEmpty())
+        platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess,
+                                                           QVariantMap{{QStringLiteral("mode"), mode}});
+    return true;
+}
+
+LMRLoginViewController::LMRLoginViewController(QObject* parent) : platform::ViewController(parent) {}
+
+LMRLoginViewController::~LMRLoginViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void LMRLoginViewController::viewDidLoad() {
+    navigationItem()->setLeftBarButtonItem(
+        new platform::BarButtonItem(QStringLiteral("取消"), [this] { cancelTap(); }));
+    setTitle(QStringLiteral("登录"));
+    buildViews();
+    for (platform::Button* button : {m_loginBtn.data(), m_weChatBtn.data(), m_weiboBtn.data()})
+        button->setCornerRadius(5);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
+        if (m_tapGes && isViewLoaded()) m_tapGes->addToView(view());
+    });
+    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->removeFromView();
+    });
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    viewDidLayoutSubviews();
+}
+
+void LMRLoginViewController::buildViews() {
+    view()->setAutoFillBackground(true);
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(pal);
+
+    m_containScrollView = new platform::ScrollView(view());
+    m_containScrollView->setAlwaysBounceVertical(true);
+
+    auto field = [this](const QString& placeholder) {
+        auto* f = new platform::TextField;
+        f->setPlaceholderText(placeholder);
+        f->setFont(palette::systemFont(palette::TextSize::Callout));
+        f->setTextColor(palette::TextDark);
+        auto* line = new platform::View;
+        line->setBackgroundColor(palette::FieldLine);
+        m_fieldLines << line;
+        return f;
+    };
+    m_emailTextField = field(QStringLiteral("手机号/邮箱"));
+    m_passwordTextField = field(QStringLiteral("密码"));
+    m_passwordTextField->setSecureTextEntry(true);
+    m_emailTextField->setReturnKeyHandler([this] {
+        if (m_passwordTextField) m_passwordTextField->becomeFirstResponder();
+    });
+    m_passwordTextField->setReturnKeyHandler([this] { loginTap(); });
+
+    auto button = [](const QString& title, const QColor& titleColor, const QColor& background) {
+        auto* b = new platform::Button;
+        b->setTitle(title);
+        b->setTitleColor(titleColor);
+        b->setBackgroundColor(background);
+        return b;
+    };
+    m_loginBtn = button(QStringLiteral("登录"), Qt::white, palette::Theme);
+    m_loginBtn->setFont(palette::systemFont(palette::TextSize::Headline));
+    m_weChatBtn = button(QStringLiteral("微信登录"), Qt::white, palette::WeChatGreen);
+    m_weiboBtn = button(QStringLiteral("微博登录"), Qt::white, palette::WeiboRed);
+    m_registerBtn = button(QStringLiteral("注册新账号"), palette::Theme, Qt::transparent);
+    m_findPasswordBtn = button(QStringLiteral("忘记密码？"), palette::TextMedium, Qt::transparent);
+    m_userAgreementBtn = button(QStringLiteral("《用户协议》"), palette::Theme, Qt::transparent);
+    for (platform::Button* b : {m_registerBtn.data(), m_findPasswordBtn.data(), m_userAgreementBtn.data()})
+        b->setFont(palette::systemFont(palette::TextSize::Body));
+    m_otherWaysLabel = new platform::Label(QStringLiteral("其他方式登录"));
+    m_otherWaysLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
+    m_otherWaysLabel->setTextColor(palette::Muted);
+    m_otherWaysLabel->setAlignment(Qt::AlignCenter);
+
+    connect(m_loginBtn, &platform::Button::clicked, this, &LMRLoginViewController::loginTap);
+    connect(m_loginBtn, &platform::Button::pressed, this, &LMRLoginViewController::loginTouchDown);
+    m_loginBtn->installEventFilter(this);
+    connect(m_weChatBtn, &platform::Button::clicked, this, &LMRLoginViewController::weChatTap);
+    connect(m_weiboBtn, &platform::Button::clicked, this, &LMRLoginViewController::weiboTap);
+    connect(m_registerBtn, &platform::Button::clicked, this, &LMRLoginViewController::registerTap);
+    connect(m_findPasswordBtn, &platform::Button::clicked, this, &LMRLoginViewController::findPasswordTap);
+    connect(m_userAgreementBtn, &platform::Button::clicked, this, &LMRLoginViewController::userAgreementTap);
+}
+
+void LMRLoginViewController::viewDidLayoutSubviews() {
+    if (!m_containScrollView) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    m_containScrollView->setGeometry(0, top, view()->width(), view()->height() - top);
+    const int w = view()->width();
+    const int inner = w - 2 * kSide;
+    auto* s = m_containScrollView.data();
+    s->addSubview(m_emailTextField, QRectF(kSide, 30, inner, kFieldHeight));
+    s->addSubview(m_fieldLines.at(0), QRectF(kSide, 30 + kFieldHeight, inner, 1));
+    s->addSubview(m_passwordTextField, QRectF(kSide, 84, inner, kFieldHeight));
+    s->addSubview(m_fieldLines.at(1), QRectF(kSide, 84 + kFieldHeight, inner, 1));
+    s->addSubview(m_loginBtn, QRectF(kSide, 158, inner, kButtonHeight));
+    s->addSubview(m_registerBtn, QRectF(kSide, 214, 100, 30));
+    s->addSubview(m_findPasswordBtn, QRectF(w - kSide - 100, 214, 100, 30));
+    s->addSubview(m_otherWaysLabel, QRectF(kSide, 290, inner, 20));
+    const int half = (inner - 15) / 2;
+    s->addSubview(m_weChatBtn, QRectF(kSide, 322, half, 40));
+    s->addSubview(m_weiboBtn, QRectF(w - kSide - half, 322, half, 40));
+    s->addSubview(m_userAgreementBtn, QRectF(kSide, 390, inner, 30));
+    s->setContentSize(QSizeF(w, 440));
+}
+
+bool LMRLoginViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_loginBtn && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_loginBtn->rect().contains(mouse->position().toPoint())) loginTouchUpOutside();
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void LMRLoginViewController::setLoginButtonNormal() {
+    m_loginBtn->setTitleColor(Qt::white);
+    m_loginBtn->setBackgroundColor(palette::Theme);
+}
+
+void LMRLoginViewController::loginTouchDown() {
+    if (m_requestStatus == 1) return;
+    m_loginBtn->setTitleColor(palette::Theme);
+    m_loginBtn->setBackgroundColor(Qt::white);
+}
+
+void LMRLoginViewController::loginTouchUpOutside() {
+    if (m_requestStatus == 1) return;
+    setLoginButtonNormal();
+}
+
+void LMRLoginViewController::loginTap() {
+    if (!isViewLoaded()) return;
+    const QString identity = m_emailTextField->text();
+    const QString password = m_passwordTextField->text();
+    if (m_requestStatus != 1) setLoginButtonNormal();
+    if (Function::empty(identity) || Function::empty(password)) return;
+    // One sign-in at a time, whichever way it was started.
+    if (m_requestStatus == 1 || m_socialRunning) return;
+
+    m_loginBtn->setBackgroundColor(palette::ButtonBusy);
+    m_requestStatus = 1;
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    m_emailTextField->resignFirstResponder();
+    m_passwordTextField->resignFirstResponder();
+
+    const QVariantMap parameters = Function::commonParameters({
+        {QLatin1String(LMRConstant::ParamIdentity), identity},
+        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
+    });
+    // No context: a sign-in the server confirmed counts even after Cancel.
+    QPointer<LMRLoginViewController> self(this);
+    const auto settle = [self](int status) {
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        if (!self) return;
+        self->m_requestStatus = status;
+        self->setLoginButtonNormal();
+    };
+    HTTPManager::manager()->POST(
+        LMRConstant::URLUserLogin(), parameters,
+        [self, settle](const ReplyEnvelope& reply) {
+            if (reply.isSuccess()) {
+                if (!completeLogin(reply, self, QStringLiteral("email")) && self)
+                    showAlert(QStringLiteral("登录失败，请重试"), self->view());
+            } else if (self) {
+                showAlert(reply.msg(), self->view());
+            }
+            settle(2);
+        },
+        [self, settle](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcSignIn) << "sign-in failed:" << error.description;
+            settle(3);
+            if (self) showAlert(QStringLiteral("登录失败，请重试"), self->view());
+        });
+}
+
+void LMRLoginViewController::weChatTap() {
+    socialSignIn(kWeChat());
+}
+
+void LMRLoginViewController::weiboTap() {
+    socialSignIn(kWeibo());
+}
+
+void LMRLoginViewController::socialSignIn(const QString& platformName) {
+    if (m_socialRunning || m_requestStatus == 1) return;
+    m_socialRunning = true;
+    QPointer<LMRLoginViewController> self(this);
+    platform::Services::social().authorize(
+        platformName, view(), true,
+        [self, platformName](const platform::SocialAuthResponse& auth) {
+            if (!self) return;
+            if (auth.responseCode != 200) {
+                self->m_socialRunning = false;
+                return;
+            }
+            platform::Services::social().requestProfile(
+                platformName,
+                [self, platformName](const platform::SocialProfileResponse& profile) {
+                    if (self) self->sendChannelLogin(platformName, profile.data);
+                },
+                self);
+        },
+        this);
+}
+
+void LMRLoginViewController::sendChannelLogin(const QString& platformName, const QVariantMap& profile) {
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    QWidget* host = navigationController() ? navigationController()->view() : view();
+    loading->setParent(host);
+    loading->show(QStringLiteral("登录中"));
+
+    const QVariantMap fields = channelLoginFields(platformName, profile);
+    if (fields.isEmpty()) {
+        qCWarning(lcSignIn) << "the social profile names no account";
+        loading->hide(QStringLiteral("登录失败"));
+        m_socialRunning = false;
+        return;
+    }
+    const QString mode = platformName == kWeChat() ? QStringLiteral("wechat") : QStringLiteral("weibo");
+    QPointer<LMRLoginViewController> self(this);
+    HTTPManager::manager()->POST(
+        LMRConstant::URLUserChannelLogin(), Function::commonParameters(fields),
+        [self, loading, mode](const ReplyEnvelope& reply) {
+            if (self) self->m_socialRunning = false;
+            if (reply.isSuccess() && completeLogin(reply, self, mode, loading)) return;
+            if (loading) loading->hide(reply.isSuccess() ? QStringLiteral("登录失败") : reply.msg());
+        },
+        [self, loading](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcSignIn) << "social sign-in failed:" << error.description;
+            if (self) self->m_socialRunning = false;
+            if (loading) loading->hide(QStringLiteral("登录失败"));
+        });
+}
+
+void LMRLoginViewController::pushByName(const QString& name) {
+    if (platform::NavigationController* nav = navigationController())
+        nav->pushViewController(shell::ScreenRegistry::make(name), true);
+}
+
+void LMRLoginViewController::registerTap() {
+    pushByName(QStringLiteral("LMRPhoneRegisterViewController"));
+}
+
+void LMRLoginViewController::findPasswordTap() {
+    pushByName(QStringLiteral("LMRFindPasswordViewController"));
+}
+
+void LMRLoginViewController::userAgreementTap() {
+    pushByName(QStringLiteral("LMRUserAgreementViewController"));
+}
+
+void LMRLoginViewController::cancelTap() {
+    dismissViewController(true);
+}
+
+void LMRLoginViewController::didTapAnywhere() {
+    if (m_emailTextField) m_emailTextField->resignFirstResponder();
+    if (m_passwordTextField) m_passwordTextField->resignFirstResponder();
+}

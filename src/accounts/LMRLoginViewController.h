@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ReplyEnvelope.h"
+#include "platform/Button.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Label.h"
+#include "platform/ScrollView.h"
+#include "platform/TextField.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+class LMRWindowLoadingView;
+
+// Turns a successful sign-in or registration reply into the signed-in state:
+// the record (with the reply's root `ak`) in user defaults and the
+// configuration, the screen's presented stack dismissed, the loading view
+// hidden, the device token uploaded again, and NotificationLoginSuccess
+// {"mode": mode} posted when a mode is given. A reply without an `ak` or
+// whose `info` is not an object changes nothing and answers false. The state
+// is set even when `screen` has gone; only its own views are skipped.
+bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
+                   LMRWindowLoadingView* loadingView = nullptr);
+
+// "登录": sign-in with an identity (phone or e-mail) and a password, or with a
+// WeChat or Sina Weibo account; the way to registration, password recovery and
+// the user agreement. Lives as the root of its own presented stack.
+class LMRLoginViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRLoginViewController(QObject* parent = nullptr);
+    ~LMRLoginViewController() override;
+
+    void loginTap();
+    void loginTouchDown();
+    void loginTouchUpOutside();
+    void registerTap();
+    void weChatTap();
+    void weiboTap();
+    void userAgreementTap();
+    void findPasswordTap();
+    void cancelTap();
+    void didTapAnywhere();
+
+    // 0 none yet, 1 under way, 2 answered, 3 transport failure.
+    int requestStatus() const { return m_requestStatus; }
+    bool socialSignInRunning() const { return m_socialRunning; }
+
+    platform::TextField* emailTextField() const { return m_emailTextField; }
+    platform::TextField* passwordTextField() const { return m_passwordTextField; }
+    platform::Button* loginBtn() const { return m_loginBtn; }
+    platform::Button* weChatBtn() const { return m_weChatBtn; }
+    platform::Button* weiboBtn() const { return m_weiboBtn; }
+    platform::Button* registerBtn() const { return m_registerBtn; }
+    platform::Button* findPasswordBtn() const { return m_findPasswordBtn; }
+    platform::Button* userAgreementBtn() const { return m_userAgreementBtn; }
+    platform::ScrollView* containScrollView() const { return m_containScrollView; }
+    platform::TapGestureRecognizer* tapGes() const { return m_tapGes; }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildViews();
+    void setLoginButtonNormal();
+    void socialSignIn(const QString& platformName);
+    void sendChannelLogin(const QString& platformName, const QVariantMap& profile);
+    void pushByName(const QString& name);
+
+    int m_requestStatus = 0;
+    bool m_socialRunning = false;
+
+    QPointer<platform::ScrollView> m_containScrollView;
+    QPointer<platform::TextField> m_emailTextField, m_passwordTextField;
+    QPointer<platform::Button> m_loginBtn, m_weChatBtn, m_weiboBtn;
+    QPointer<platform::Button> m_registerBtn, m_findPasswordBtn, m_userAgreementBtn;
+    QPointer<platform::Label> m_otherWaysLabel;
+    QList<QPointer<QWidget>> m_fieldLines;
+    QPointer<platform::TapGestureRecognizer> m_tapGes;
+};

@@ -1,0 +1,486 @@
+#include "LMRGuessViewController.h"
+
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/ActivityIndicatorView.h"
+#include "platform/AlertController.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/PhotoFilter.h"
+#include "platform/Services.h"
+#include "platform/View.h"
+#include "platform/ViewAnimation.h"
+#include "shell/Function.h"
+#include "shell/LMRAnalysisWebView.h"
+#include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+
+const QString LMRGuessViewController::kSuccessSound = QStringLiteral(":/sounds/guess-success.wav");
+const QString LMRGuessViewController::kErrorSound = QStringLiteral(":/sounds/guess-error.wav");
+
+namespace {
+
+const QString kTonal = QStringLiteral("CIPhotoEffectTonal");
+const QString kOriginal = QStringLiteral("Original");
+const QStringList kOptionPrefixes{QStringLiteral("A.%1"), QStringLiteral("B.%1"), QStringLiteral("C.%1"),
+                                  QStringLiteral("D.%1")};
+
+LMRGuessViewController::Shuffler& shuffler() {
+    static LMRGuessViewController::Shuffler s;
+    return s;
+}
+
+// The questions of a reply: its `data` objects, in order. Anything that is
+// not a question object is left out.
+QVariantList questionsOf(const QVariant& data) {
+    QVariantList out;
+    if (data.typeId() != QMetaType::QVariantList) return out;
+    for (const QVariant& q : data.toList())
+        if (q.typeId() == QMetaType::QVariantMap) out.append(q);
+    return out;
+}
+
+// Layout, in points of the screen's view.
+constexpr int kMargin = 10;
+constexpr int kPictureHeight = 250;
+constexpr int kOptionHeight = 44;
+constexpr int kPanelHeight = 100;
+
+} // namespace
+
+void LMRGuessViewController::setShuffler(Shuffler s) {
+    shuffler() = std::move(s);
+}
+
+LMRGuessViewController::LMRGuessViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+LMRGuessViewController::~LMRGuessViewController() = default;
+
+void LMRGuessViewController::shuffle(QVariantList& items) const {
+    if (shuffler()) {
+        shuffler()(items);
+        return;
+    }
+    std::shuffle(items.begin(), items.end(), *QRandomGenerator::global());
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+void LMRGuessViewController::viewDidLoad() {
+    setTitle(QStringLiteral("猜图"));
+    m_loadGuess = true;
+    buildViews();
+    LMRAnalysisWebView::addTo(view(), LMRConstant::URLApiGuess());
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+    layoutViews();
+}
+
+void LMRGuessViewController::buildViews() {
+    QWidget* root = view();
+    root->setAutoFillBackground(true);
+    QPalette pal = root->palette();
+    pal.setColor(QPalette::Window, palette::ListBackground);
+    root->setPalette(pal);
+
+    m_guessView = new platform::View(root);
+    m_guessView->setBackgroundColor(Qt::white);
+    m_guessView->setCornerRadius(6);
+    platform::setAlpha(m_guessView, 0);
+    m_guessImage = new platform::ImageView(m_guessView);
+    m_guessImage->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    m_guessImage->setBackgroundColor(palette::Placeholder);
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new platform::Label(m_guessView);
+        label->setFont(palette::systemFont(palette::TextSize::Subhead));
+        label->setTextColor(palette::Answer);
+        label->setIndent(12);
+        auto* tap = new platform::TapGestureRecognizer(
+            [this, label](platform::GestureRecognizer*) { handleQuestion(label); });
+        tap->addToView(label);
+        m_options[i] = label;
+    }
+    m_activityIndicator =
+        new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::Gray, root);
+
+    const auto makePanel = [root](const QColor& colour) {
+        auto* panel = new platform::View(root);
+        panel->setBackgroundColor(colour);
+        panel->hide();
+        return panel;
+    };
+    const auto makePanelLabel = [](platform::View* panel, const QString& text) {
+        auto* label = new platform::Label(text, panel);
+        label->setTextColor(Qt::white);
+        label->setFont(palette::boldSystemFont(palette::TextSize::Headline));
+        label->setAlignment(Qt::AlignCenter);
+        label->setNumberOfLines(0);
+        return label;
+    };
+    m_nextQuestionView = makePanel(palette::GuessNextPanel);
+    m_nextQuestionLabel = makePanelLabel(m_nextQuestionView, QStringLiteral("答对啦！点击进入下一关 >"));
+    m_nextQuestionTap =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { nextQuestionTap(); });
+    m_nextQuestionTap->addToView(m_nextQuestionLabel);
+
+    m_backAgainView = makePanel(palette::GuessAgainPanel);
+    m_backAgainLabel = makePanelLabel(m_backAgainView, QStringLiteral("答错啦，点击重新开始"));
+    auto* againTap =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { backAgainTap(); });
+    againTap->addToView(m_backAgainLabel);
+
+    m_checkLoadingView = makePanel(palette::GuessCheckPanel);
+    auto* checking = makePanelLabel(m_checkLoadingView, QStringLiteral("正在核对答案…"));
+    checking->setObjectName(QStringLiteral("checkLoadingLabel"));
+    auto* spinner = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::White,
+                                                        m_checkLoadingView);
+    spinner->setHidesWhenStopped(false);
+    spinner->startAnimating();
+    spinner->setObjectName(QStringLiteral("checkLoadingSpinner"));
+
+    m_nextQuestion.view = m_nextQuestionView;
+    m_backAgain.view = m_backAgainView;
+    m_checkLoading.view = m_checkLoadingView;
+}
+
+void LMRGuessViewController::viewDidLayoutSubviews() {
+    layoutViews();
+}
+
+int LMRGuessViewController::panelRestingY() const {
+    return isViewLoaded() ? const_cast<LMRGuessViewController*>(this)->view()->height() : 0;
+}
+
+void LMRGuessViewController::layoutViews() {
+    if (!m_guessView) return;
+    const QSize size = view()->size();
+    if (size == m_laidOutFor) return;
+    m_laidOutFor = size;
+    const int width = size.width();
+    const int inner = width - 2 * kMargin;
+
+    // The question panel: the picture, then the options one under another.
+    m_guessRestFrame = QRect(kMargin, kMargin, inner, kMargin + kPictureHeight + 4 * kOptionHeight + kMargin);
+    platform::ViewAnimation::removeAnimations(m_guessView);
+    platform::setFrame(m_guessView, m_guessRestFrame);
+    m_guessImage->setGeometry(kMargin, kMargin, inner - 2 * kMargin, kPictureHeight);
+    for (int i = 0; i < 4; ++i)
+        m_options[i]->setGeometry(0, kMargin + kPictureHeight + kMargin / 2 + i * kOptionHeight, inner,
+                                  kOptionHeight);
+    const QSize spinner = m_activityIndicator->sizeHint();
+    m_activityIndicator->setGeometry(kMargin + (inner - spinner.width()) / 2,
+                                     kMargin + kMargin + (kPictureHeight - spinner.height()) / 2,
+                                     spinner.width(), spinner.height());
+
+    for (Panel* panel : {&m_nextQuestion, &m_backAgain, &m_checkLoading}) {
+        platform::ViewAnimation::removeAnimations(panel->view);
+        const int y = panelRestingY() - (panel->shown ? kPanelRise : 0);
+        platform::setFrame(panel->view, QRect(0, y, width, kPanelHeight));
+        for (QObject* child : panel->view->children())
+            if (auto* label = qobject_cast<platform::Label*>(child))
+                label->setGeometry(16, 0, width - 32, kPanelHeight);
+    }
+    if (auto* spinnerView = m_checkLoadingView->findChild<platform::ActivityIndicatorView*>())
+        spinnerView->setGeometry(30, (kPanelHeight - spinnerView->sizeHint().height()) / 2,
+                                 spinnerView->sizeHint().width(), spinnerView->sizeHint().height());
+}
+
+// ---------------------------------------------------------------------------
+// Panels. Each remembers whether it is up, so a hide puts back only a panel
+// that was shown, and a second show does not raise it further.
+
+LMRGuessViewController::Panel* LMRGuessViewController::panelOf(const platform::View* view) {
+    for (Panel* p : {&m_nextQuestion, &m_backAgain, &m_checkLoading})
+        if (p->view == view) return p;
+    return nullptr;
+}
+
+const LMRGuessViewController::Panel* LMRGuessViewController::panelOf(const platform::View* view) const {
+    return const_cast<LMRGuessViewController*>(this)->panelOf(view);
+}
+
+bool LMRGuessViewController::isPanelShown(const platform::View* panel) const {
+    const Panel* p = panelOf(panel);
+    return p && p->shown;
+}
+
+void LMRGuessViewController::showPanel(Panel& panel) {
+    if (!panel.view) return;
+    panel.view->show();
+    panel.view->raise();
+    if (panel.shown) return;
+    panel.shown = true;
+    QPointer<platform::View> view = panel.view;
+    const QRect from = platform::frame(view);
+    platform::ViewAnimation::animateSpring(
+        200, 0, 0.75, 0,
+        [view, from] {
+            if (view) platform::setFrame(view, from.translated(0, -kPanelRise));
+        },
+        {}, animationContext());
+}
+
+void LMRGuessViewController::hidePanel(Panel& panel) {
+    if (!panel.view) return;
+    panel.view->hide();
+    if (!panel.shown) return;
+    panel.shown = false;
+    platform::ViewAnimation::removeAnimations(panel.view);
+    const QRect now = platform::frame(panel.view);
+    platform::setFrame(panel.view, QRect(now.x(), panelRestingY(), now.width(), now.height()));
+}
+
+void LMRGuessViewController::showNextQuestionView() {
+    showPanel(m_nextQuestion);
+    playSuccessVoice();
+}
+
+void LMRGuessViewController::hideNextQuestionView() {
+    hidePanel(m_nextQuestion);
+}
+
+void LMRGuessViewController::showBackAgainView() {
+    showPanel(m_backAgain);
+    playErrorVoice();
+}
+
+void LMRGuessViewController::hideBackAgainView() {
+    hidePanel(m_backAgain);
+}
+
+void LMRGuessViewController::showCheckLoadingView() {
+    showPanel(m_checkLoading);
+}
+
+void LMRGuessViewController::hideCheckLoadingView() {
+    hidePanel(m_checkLoading);
+}
+
+void LMRGuessViewController::playSuccessVoice() {
+    platform::Services::sound().play(kSuccessSound, kSoundVolume);
+}
+
+void LMRGuessViewController::playErrorVoice() {
+    platform::Services::sound().play(kErrorSound, kSoundVolume);
+}
+
+// ---------------------------------------------------------------------------
+// The game
+
+void LMRGuessViewController::viewDidAppear(bool animated) {
+    Q_UNUSED(animated)
+    if (!m_loadGuess) return;
+    m_loadGuess = false;
+    m_currentQuestion = 0;
+    m_guessStatus = 1;
+    fetchQuestionByHTTP();
+}
+
+void LMRGuessViewController::fetchQuestionByHTTP() {
+    QPointer<LMRGuessViewController> self = this;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLApiGuess(), FunctionBase::commonParameters(), [self](const ReplyEnvelope& reply) {
+            if (!self || !reply.isSuccess()) return;
+            if (coerce::toBool(reply.value(QStringLiteral("result")))) {
+                self->pushPhotoBrowser(reply.value(QStringLiteral("id")));
+                return;
+            }
+            self->m_chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
+            if (self->m_chance < 1) {
+                self->noChance();
+                return;
+            }
+            self->m_data = questionsOf(reply.data());
+            if (self->m_data.isEmpty()) return;
+            self->shuffle(self->m_data);
+            self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
+        });
+}
+
+void LMRGuessViewController::refreshGuess(const QVariantMap& question) {
+    if (!isViewLoaded()) return;
+    hideNextQuestionView();
+    hideBackAgainView();
+    if (m_currentQuestion > 0) {
+        QPointer<platform::View> panel = m_guessView;
+        const QRect rest = m_guessRestFrame;
+        platform::ViewAnimation::animateSpring(
+            400, 0, 1.0, 0,
+            [panel, rest] {
+                if (!panel) return;
+                platform::setAlpha(panel, 0);
+                platform::setFrame(panel, rest.translated(-70, 0));
+            },
+            {}, animationContext());
+    }
+    m_guessStatus = 0;
+    m_activityIndicator->startAnimating();
+    m_answer = coerce::toString(question.value(QStringLiteral("answer")));
+
+    QPointer<LMRGuessViewController> self = this;
+    const QUrl url(coerce::toString(question.value(QStringLiteral("image"))));
+    // A new question's load cancels the previous one, so the completion that
+    // comes belongs to the question shown.
+    m_guessImage->setImageWithURL(url, {}, {}, [self](const QImage& image, auto&&, auto&&) {
+        if (self) self->questionPictureLoaded(image);
+    });
+
+    const QVariant optionValue = question.value(QStringLiteral("option"));
+    QVariantList options =
+        optionValue.typeId() == QMetaType::QVariantList ? optionValue.toList() : QVariantList();
+    shuffle(options);
+    m_option.clear();
+    for (const QVariant& o : options)
+        m_option.append(coerce::toString(o));
+    for (int i = 0; i < 4; ++i) {
+        // Fewer than four options: the labels left over stay empty and answer nothing.
+        m_options[i]->setText(i < m_option.size() ? kOptionPrefixes[i].arg(m_option[i]) : QString());
+        m_options[i]->setTextColor(palette::Answer);
+    }
+    setTitle(QStringLiteral("猜图-第%1关").arg(m_currentQuestion + 1));
+}
+
+void LMRGuessViewController::questionPictureLoaded(const QImage& image) {
+    m_orgimageGuessImage = image;
+    setGuessImageFilter(kTonal);
+    QPointer<platform::View> panel = m_guessView;
+    const QRect rest = m_guessRestFrame;
+    if (m_currentQuestion == 0) {
+        platform::setFrame(panel, rest);
+        platform::ViewAnimation::animate(
+            200,
+            [panel] {
+                if (panel) platform::setAlpha(panel, 1);
+            },
+            {}, animationContext());
+    } else {
+        // In from the right, once the old question has slid out.
+        platform::ViewAnimation::removeAnimations(panel);
+        platform::setFrame(panel, rest.translated(200, 0));
+        platform::ViewAnimation::animateSpring(
+            350, 350, 1.0, 0,
+            [panel, rest] {
+                if (!panel) return;
+                platform::setAlpha(panel, 1);
+                platform::setFrame(panel, rest);
+            },
+            {}, animationContext());
+    }
+    m_activityIndicator->stopAnimating();
+}
+
+void LMRGuessViewController::setGuessImageFilter(const QString& name) {
+    if (!m_guessImage) return;
+    if (name == kOriginal) {
+        m_guessImage->setImage(m_orgimageGuessImage);
+        return;
+    }
+    m_guessImage->setImage(platform::PhotoFilter::apply(name, m_guessImage->image()));
+}
+
+void LMRGuessViewController::handleQuestion(platform::Label* option) {
+    if (!option || m_guessStatus == 1) return;
+    const QString text = option->text();
+    if (text.isEmpty()) return; // a label without an option
+    m_guessStatus = 1;
+    if (text.mid(2) == m_answer) {
+        ++m_currentQuestion;
+        showNextQuestionView();
+        setGuessImageFilter(kOriginal);
+        option->setTextColor(palette::GuessRight);
+        if (m_currentQuestion == m_data.size()) allPass();
+        return;
+    }
+    answeredWrong(option);
+}
+
+void LMRGuessViewController::answeredWrong(platform::Label* option) {
+    m_currentQuestion = 0;
+    showCheckLoadingView();
+    QPointer<LMRGuessViewController> self = this;
+    QPointer<platform::Label> label = option;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLApiGuess(), FunctionBase::commonParameters({{QStringLiteral("result"), 0}}),
+        [self, label](const ReplyEnvelope& reply) {
+            if (!self) return;
+            self->hideCheckLoadingView();
+            if (!reply.isSuccess()) return;
+            if (label) label->setTextColor(palette::GuessWrong);
+            self->m_chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
+            if (self->m_chance < 1) {
+                self->noChance();
+                return;
+            }
+            self->shuffle(self->m_data);
+            self->showBackAgainView();
+            self->m_backAgainLabel->setText(
+                QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
+        });
+}
+
+void LMRGuessViewController::nextQuestionTap() {
+    if (m_currentQuestion < 0 || m_currentQuestion >= m_data.size()) return;
+    refreshGuess(m_data.at(m_currentQuestion).toMap());
+}
+
+void LMRGuessViewController::backAgainTap() {
+    nextQuestionTap();
+}
+
+void LMRGuessViewController::allPass() {
+    platform::setUserInteractionEnabled(m_nextQuestionLabel, false);
+    if (m_nextQuestionTap) m_nextQuestionTap->setEnabled(false);
+    m_nextQuestionLabel->setText(QStringLiteral("全答对，正在努力进入图片集"));
+    QPointer<LMRGuessViewController> self = this;
+    // No context: a pass the server confirmed counts even when the screen has
+    // gone by the time the answer arrives.
+    HTTPManager::manager()->GET(
+        LMRConstant::URLApiGuess(), FunctionBase::commonParameters({{QStringLiteral("result"), 1}}),
+        [self](const ReplyEnvelope& reply) {
+            if (self) self->hideCheckLoadingView();
+            if (!reply.isSuccess() || !coerce::toBool(reply.value(QStringLiteral("result")))) return;
+            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
+                user->guessPass += 1;
+                UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            }
+            if (self) self->pushPhotoBrowser(reply.value(QStringLiteral("id")));
+        });
+}
+
+void LMRGuessViewController::noChance() {
+    QPointer<LMRGuessViewController> self = this;
+    auto* alert = platform::AlertController::alert(QStringLiteral("Oh"),
+                                                   QStringLiteral("今天的机会用完了，请明天再来。"),
+                                                   QStringLiteral("等明天"), {}, [self](int index) {
+                                                       if (index != 0 || !self) return;
+                                                       if (auto* nav = self->navigationController()) {
+                                                           if (nav->topViewController() == self)
+                                                               nav->popViewController(true);
+                                                       }
+                                                   });
+    alert->show(isViewLoaded() ? view() : nullptr);
+}
+
+void LMRGuessViewController::pushPhotoBrowser(const QVariant& albumId) {
+    // An id that is neither a number nor a text opens nothing, as a push
+    // without an id does.
+    const QString id = coerce::toString(albumId).trimmed();
+    if (id.isEmpty()) return;
+    QPointer<platform::NavigationController> nav = navigationController();
+    if (!nav) return;
+    nav->popToRootViewController(false);
+    auto* viewer = shell::ScreenRegistry::make(
+        QStringLiteral("LMRPhotoBrowserViewController"),
+        {{QStringLiteral("dataID"), id}, {QStringLiteral("guessCollection"), true}});
+    nav->pushViewController(viewer, true);
+}

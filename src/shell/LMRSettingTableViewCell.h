@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/TableView.h"
+
+#include <QPointer>
+
+// The icon-and-title row of the settings lists, the user centre and other
+// users' pages. It only holds its views: each list sets the title, the icon,
+// the accessory and the selection style.
+class LMRSettingTableViewCell : public platform::TableViewCell {
+    Q_OBJECT
+public:
+    static constexpr int kIconSize = 22;
+
+    explicit LMRSettingTableViewCell(QWidget* parent = nullptr);
+
+    platform::Label* titleLabel() const { return m_titleLabel; }
+    platform::ImageView* iconImageView() const { return m_iconImageView; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutViews();
+
+    QPointer<platform::Label> m_titleLabel;
+    QPointer<platform::ImageView> m_iconImageView;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "accounts/AccountsModule.h"
+#include "core/LMRConfigManager.h"
+#include "core/RequestTestKit.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/StatusBar.h"
+#include "platform/Window.h"
+#include "shell/Function.h"
+#include "shell/FunctionLogin.h"
+#include "shell/ScreenRegistry.h"
+#include "support/FakeServices.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+// The account screens' tests: a fake server for every host, fake outside
+// services, recorded alerts, a manual clock and a window whose root screen
+// presents or pushes the screen under test.
+namespace accounts {
+
+// A reply of the sign-in requests: the user record under `info`, the access
+// key at the root.
+inline QByteArray signedInReply(const QString& ak, const QJsonObject& info = {{"uid", 10001},
+                                                                              {"nickname", "雾屿旅人"},
+                                                                              {"phone", "13800000001"},
+                                                                              {"role", "painter"}}) {
+    return QJsonDocument(QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", info}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Records the objects a notification is posted with.
+struct NotificationLog : QObject {
+    QVariantList objects;
+    explicit NotificationLog(const QString& name) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, name, [this](const platform::Notification& n) { objects << n.object; });
+    }
+};
+
+struct World : kit::World {
+    testsupport::FakeServices services;
+    platform::RecordingAlertPresenter alerts;
+    platform::Window* window = nullptr;
+    platform::ViewController* root = nullptr;
+    platform::NavigationController* rootStack = nullptr;
+
+    World() {
+        installAccounts();
+        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+        platform::StatusBar::shared().reset();
+        window = new platform::Window;
+        root = new platform::ViewController;
+        rootStack = new platform::NavigationController(root);
+        window->setRootViewController(rootStack);
+        window->makeKeyAndVisible();
+        QCoreApplication::processEvents();
+    }
+    ~World() {
+        settle();
+        delete window;
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+        platform::StatusBar::shared().reset();
+        signOut();
+    }
+    // Runs transitions and overlays to their end and deletes what they let go.
+    static void settle() {
+        platform::Scheduler::instance().advance(2000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The screen `name` made by name and pushed on the root stack.
+    template <class T> T* push(const QString& name, const QVariantMap& args = {}) {
+        auto* screen = dynamic_cast<T*>(shell::ScreenRegistry::make(name, args));
+        if (!screen) return nullptr;
+        rootStack->pushViewController(screen, false);
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    // The stack presented over the root, if any.
+    platform::NavigationController* presentedStack() const {
+        return qobject_cast<platform::NavigationController*>(rootStack->presentedViewController());
+    }
+};
+
+inline void tap(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+} // namespace accounts

@@ -1,0 +1,146 @@
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+// The demo backend's accounts: sign-in, sign-out, the user refresh and the
+// signed feedback, asked of the built server.
+class DemoAccountsTest : public QObject {
+    Q_OBJECT
+
+    QProcess server;
+    QString base;
+    QNetworkAccessManager net;
+
+    QJsonObject post(const QString& path, const QUrlQuery& params) {
+        QNetworkRequest request(QUrl(base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply* reply = net.post(request, params.toString(QUrl::FullyEncoded).toUtf8());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished()) done.wait(15000);
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer;
+    }
+    int code(const QString& path, const QString& params) {
+        return post(path, QUrlQuery(params)).value("code").toInt();
+    }
+
+    static QString digest(const QString& password) {
+        return QString::fromLatin1(
+                   QCryptographicHash::hash((password + "demosalt").toUtf8(), QCryptographicHash::Md5)
+                       .toHex())
+            .toUpper();
+    }
+
+private slots:
+    void initTestCase() {
+        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(program, {"--port", "0"});
+        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
+        static const QRegularExpression listening("listening on (http://\\S+)");
+        QByteArray out;
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
+            out += server.readAllStandardOutput();
+        base = listening.match(QString::fromUtf8(out)).captured(1);
+        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+    }
+
+    void cleanupTestCase() {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+    // The demo accounts sign in with "123456" salted as the app salts it; the
+    // key answers the user refresh until it signs out.
+    void demoAccountsSignInAndOut_data() {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<qint64>("uid");
+        QTest::newRow("painter") << "13800000001" << qint64(10001);
+        QTest::newRow("reader") << "reader@lumora.test" << qint64(10002);
+    }
+    void demoAccountsSignInAndOut() {
+        QFETCH(QString, identity);
+        QFETCH(qint64, uid);
+        QUrlQuery wrong;
+        wrong.addQueryItem("identity", identity);
+        wrong.addQueryItem("password", digest("654321"));
+        QCOMPARE(post("/user/login", wrong).value("code").toInt(), 0);
+
+        QUrlQuery right;
+        right.addQueryItem("identity", identity);
+        right.addQueryItem("password", digest("123456"));
+        const QJsonObject signedIn = post("/user/login", right);
+        QCOMPARE(signedIn.value("code").toInt(), 1);
+        const QString ak = signedIn.value("ak").toString();
+        QVERIFY(!ak.isEmpty());
+        QCOMPARE(signedIn.value("info").toObject().value("uid").toInteger(), uid);
+
+        QCOMPARE(post("/user/getUserInfo", QUrlQuery("ak=" + ak))
+                     .value("info")
+                     .toObject()
+                     .value("uid")
+                     .toInteger(),
+                 uid);
+        QCOMPARE(code("/api/logout", "ak=" + ak), 1);
+        QCOMPARE(code("/user/getUserInfo", "ak=" + ak), 0);
+    }
+
+    void aSocialAccountIsMadeOncePerOpenId() {
+        const auto signIn = [&](const QString& openId) {
+            return post("/user/channelLogin", QUrlQuery("platform=1&openID=" + openId +
+                                                        "&nickname=wx&gender=1&avatar=http://a/132"));
+        };
+        const QJsonObject first = signIn("oDemo1");
+        QCOMPARE(first.value("code").toInt(), 1);
+        QVERIFY(!first.value("ak").toString().isEmpty());
+        const qint64 uid = first.value("info").toObject().value("uid").toInteger();
+        QCOMPARE(signIn("oDemo1").value("info").toObject().value("uid").toInteger(), uid);
+        QVERIFY(signIn("oDemo2").value("info").toObject().value("uid").toInteger() != uid);
+        QCOMPARE(first.value("info").toObject().value("password").toInt(), 0);
+    }
+
+    void feedbackIsSigned() {
+        QCOMPARE(code("/api/feedback", "mail=a@b.c&content=hi&ts=1700000000&sign=" + QString(32, 'A')), 1);
+    }
+
+    // Bad requests get code 0 and a text to show.
+    void refusals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("params");
+        QTest::newRow("sign-in without password") << "/user/login"
+                                                  << "identity=13800000001";
+        QTest::newRow("sign-in of nobody") << "/user/login"
+                                           << "identity=nobody&password=AB";
+        QTest::newRow("social sign-in without openID") << "/user/channelLogin"
+                                                       << "platform=1";
+        QTest::newRow("user refresh with an unknown key") << "/user/getUserInfo"
+                                                          << "ak=visitor-c";
+        QTest::newRow("sign-out signed out") << "/api/logout"
+                                             << "";
+        QTest::newRow("feedback with a bad sign") << "/api/feedback"
+                                                  << "mail=a@b.c&content=x&ts=1&sign=abc";
+        QTest::newRow("feedback without ts") << "/api/feedback"
+                                             << "mail=a@b.c&content=x&sign=00000000000000000000000000000000";
+    }
+    void refusals() {
+        QFETCH(QString, path);
+        QFETCH(QString, params);
+        const QJsonObject answer = post(path, QUrlQuery(params));
+        QCOMPARE(answer.value("code").toInt(), 0);
+        QVERIFY(!answer.value("msg").toString().isEmpty());
+    }
+};
+
+LUMORA_TEST(DemoAccountsTest)
+#include "tst_demo_accounts.moc"

@@ -1,0 +1,103 @@
+#include "pictures/LMRDownloadListModel.h"
+#include "pictures/LMRPhotoListModel.h"
+#include "platform/KeyedArchiver.h"
+#include "shell/Routes.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+#include <QTest>
+#include <functional>
+
+namespace routes = shell::routes;
+
+using ScreenMaker = std::function<platform::ViewController*()>;
+Q_DECLARE_METATYPE(ScreenMaker)
+
+namespace {
+template <class Route> ScreenMaker maker(Route route) {
+    return [route] { return routes::make(route); };
+}
+} // namespace
+
+class RoutesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // What each route hands the screen it names: the names and kinds that
+    // screen's factory reads.
+    void eachRouteNamesItsScreenAndArguments_data() {
+        QTest::addColumn<ScreenMaker>("make");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+
+        QTest::newRow("album by id") << maker(routes::AlbumViewer(QStringLiteral("2060")))
+                                     << "LMRPhotoBrowserViewController" << QVariantMap{{"dataID", "2060"}};
+        routes::AlbumViewer guess(QStringLiteral("7"));
+        guess.guessCollection = true;
+        QTest::newRow("album of a guess") << maker(guess) << "LMRPhotoBrowserViewController"
+                                          << QVariantMap{{"dataID", "7"}, {"guessCollection", true}};
+        QTest::newRow("news article") << maker(routes::NewsArticle{QStringLiteral("301")})
+                                      << "LMRNewsDetailViewController" << QVariantMap{{"pid", "301"}};
+        QTest::newRow("activity") << maker(routes::Activity{12}) << "LMRGameViewController"
+                                  << QVariantMap{{"activityID", qint64(12)}};
+        QTest::newRow("painting") << maker(routes::PaintingDetail{QStringLiteral("88")})
+                                  << "LMROriginalPaintingDetailViewController" << QVariantMap{{"pid", "88"}};
+        QTest::newRow("painter") << maker(routes::PainterPage{40}) << "LMRUserOriginalInfoViewController"
+                                 << QVariantMap{{"uid", qint64(40)}};
+        QTest::newRow("other user") << maker(routes::OtherUserPage{41}) << "LMROtherUserCenterViewController"
+                                    << QVariantMap{{"uid", qint64(41)}};
+        QTest::newRow("sign-in") << maker(routes::SignIn{}) << "LMRLoginViewController" << QVariantMap{};
+        QTest::newRow("paintings") << maker(routes::Paintings{}) << "LMROriginalPaintingViewController"
+                                   << QVariantMap{};
+        QTest::newRow("more news") << maker(routes::MoreNews{}) << "LMRNewsMoreViewController"
+                                   << QVariantMap{};
+        QTest::newRow("activity list")
+            << maker(routes::ActivityList{}) << "LMRGameListViewController" << QVariantMap{};
+        QTest::newRow("guess game") << maker(routes::GuessGame{}) << "LMRGuessViewController"
+                                    << QVariantMap{};
+    }
+    void eachRouteNamesItsScreenAndArguments() {
+        QFETCH(ScreenMaker, make);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        std::unique_ptr<platform::ViewController> made(make());
+        QCOMPARE(shell::screenNameOf(made.get()), screen);
+        const QVariantMap sent = shell::screenArgsOf(made.get());
+        QCOMPARE(sent.keys(), args.keys());
+        for (auto it = args.begin(); it != args.end(); ++it) {
+            QCOMPARE(sent.value(it.key()).metaType(), it.value().metaType());
+            QCOMPARE(sent.value(it.key()), it.value());
+        }
+    }
+
+    // The album viewer carries records, which must come back as the very
+    // records the caller holds.
+    void theAlbumViewerGetsBackTheCallersRecords() {
+        auto card = std::make_shared<LMRPhotoListModel>();
+        auto download = std::make_shared<LMRDownloadListModel>();
+        routes::AlbumViewer album(QStringLiteral("19"), card);
+        album.downloadRecord = download;
+        album.guessCollection = true;
+        const routes::AlbumViewer back = routes::AlbumViewer::from(album.args());
+        QCOMPARE(back.dataID, QString("19"));
+        QCOMPARE(back.card, platform::CodablePtr(card));
+        QCOMPARE(back.downloadRecord, platform::CodablePtr(download));
+        QVERIFY(back.guessCollection);
+    }
+
+    // Arguments that come from outside (--open, a payload) may carry ids as
+    // numbers or text and anything where a record belongs.
+    void argumentsFromOutsideAreReadLeniently() {
+        const routes::AlbumViewer album = routes::AlbumViewer::from(
+            {{"dataID", 2060.0}, {"listModel", "not a record"}, {"guessCollection", "1"}});
+        QCOMPARE(album.dataID, QString("2060"));
+        QVERIFY(!album.card);
+        QVERIFY(!album.downloadRecord);
+        QVERIFY(album.guessCollection);
+        QCOMPARE(routes::Activity::from({{"activityID", "12"}}).activityID, 12);
+        QCOMPARE(routes::OtherUserPage::from({{"uid", 41.0}}).uid, 41);
+        QCOMPARE(routes::PainterPage::from({}).uid, 0);
+    }
+};
+
+LUMORA_TEST(RoutesTest)
+#include "tst_routes.moc"
