@@ -2,8 +2,12 @@
 
 #include "LMRAboutViewController.h"
 #include "LMRFeedbackViewController.h"
+#include "LMRFindPasswordViewController.h"
 #include "LMRLoginViewController.h"
+#include "LMRPhoneRegisterViewController.h"
+#include "LMRRegisterViewController.h"
 #include "LMRSettingViewController.h"
+#include "LMRUserAgreementViewController.h"
 #include "core/LMRUserInfoModel.h"
 #include "shell/ScreenRegistry.h"
 
@@ -21,4 +25,25 @@ void installAccounts() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRFeedbackViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRFeedbackViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRPhoneRegisterViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRPhoneRegisterViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRRegisterViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRRegisterViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRUserAgreementViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRUserAgreementViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRFindPasswordViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRFindPasswordViewController; });
+    // {"identity", "vercode", "type"}: what the first step hands over.
+    shell::ScreenRegistry::add(QStringLiteral("LMRModPasswordViewController"),
+                               [](const shell::ScreenRegistry::Args& args) {
+                                   auto* screen = new LMRModPasswordViewController;
+                                   screen->setIdentity(args.value(QStringLiteral("identity")).toString());
+                                   screen->setVercode(args.value(QStringLiteral("vercode")).toString());
+                                   screen->setType(args.value(QStringLiteral("type")).toString());
+                                   return screen;
+                               });
 }

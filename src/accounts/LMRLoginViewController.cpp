@@ -1,5 +1,9 @@
 #include "LMRLoginViewController.h"
 
+#include "LMRFindPasswordViewController.h"
+#include "LMRPhoneRegisterViewController.h"
+#include "LMRUserAgreementViewController.h"
+
 #include "core/Coerce.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
@@ -15,7 +19,6 @@
 #include "shell/LMRRemoteNotificationManager.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -325,21 +328,23 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
         });
 }
 
-void LMRLoginViewController::pushByName(const QString& name) {
+void LMRLoginViewController::push(platform::ViewController* screen) {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(shell::ScreenRegistry::make(name), true);
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
 void LMRLoginViewController::registerTap() {
-    pushByName(QStringLiteral("LMRPhoneRegisterViewController"));
+    push(new LMRPhoneRegisterViewController);
 }
 
 void LMRLoginViewController::findPasswordTap() {
-    pushByName(QStringLiteral("LMRFindPasswordViewController"));
+    push(new LMRFindPasswordViewController);
 }
 
 void LMRLoginViewController::userAgreementTap() {
-    pushByName(QStringLiteral("LMRUserAgreementViewController"));
+    push(new LMRUserAgreementViewController);
 }
 
 void LMRLoginViewController::cancelTap() {

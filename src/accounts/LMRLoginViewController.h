@@ -67,7 +67,7 @@ private:
     void setLoginButtonNormal();
     void socialSignIn(const QString& platformName);
     void sendChannelLogin(const QString& platformName, const QVariantMap& profile);
-    void pushByName(const QString& name);
+    void push(platform::ViewController* screen);
 
     int m_requestStatus = 0;
     bool m_socialRunning = false;

@@ -183,8 +183,9 @@ bool CommentThread::sendText(const QString& text) {
             outcome.kind = CommentSendOutcome::Refused;
             outcome.msg = reply.msg();
             const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
-            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
-                ->show(m_hostView);
+            if (m_policy.refusalAlert)
+                platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
+                    ->show(m_hostView);
         }
         emit sendAnswered(outcome);
     };

@@ -33,6 +33,8 @@ struct CommentThreadPolicy {
     bool replies = false;
     bool photos = false;
     Report report = Report::None;
+    // A refused text comment is told in an alert (or goes unread).
+    bool refusalAlert = true;
 };
 
 namespace threads {
@@ -48,7 +50,8 @@ inline constexpr P dailyDetail{.type = LMRContentTypeDaily,
                                .replies = true,
                                .photos = true,
                                .report = P::Report::Protected};
-inline constexpr P dailyQuickComment{.type = LMRContentTypeDaily, .text = P::Write::Protected};
+inline constexpr P dailyQuickComment{
+    .type = LMRContentTypeDaily, .text = P::Write::Protected, .refusalAlert = false};
 inline constexpr P activity{.type = LMRContentTypeActivity,
                             .pages = P::Pages::LastId,
                             .nextPageWhileEmptySendsFirst = false,

@@ -1,43 +1,84 @@
 #include "LMRSocialModels.h"
 
-#include "core/Coerce.h"
+using namespace records;
 
-using coerce::toInt;
-using coerce::toString;
-
-void LMRGetUserInfoModel::initWithModel(const QVariantMap& json) {
-    LMRUserInfoModel::initWithModel(json);
-    ak.clear();
-    password = false;
-    follow = toInt(json.value("follow"));
+const Fields<LMRGetUserInfoModel>& LMRGetUserInfoModel::fields() {
+    using R = LMRGetUserInfoModel;
+    static const Fields<R> table{LMRUserInfoModel::fields(), {integer("follow", &R::follow).jsonOnly()}};
+    return table;
 }
 
-LMRUserFansListModel::LMRUserFansListModel(const QVariantMap& j)
-    : uname(toString(j.value("uname"))), avatar(toString(j.value("avatar_small"))),
-      state(toInt(j.value("follow_state").toMap().value("following"))), uid(toInt(j.value("uid"))) {}
+void LMRGetUserInfoModel::initWithModel(const QVariantMap& json) {
+    fields().read(*this, json);
+    ak.clear();
+    password = false;
+}
 
-LMRGiftListModel::LMRGiftListModel(const QVariantMap& j)
-    : name(toString(j.value("name"))), image(toString(j.value("image"))), pid(toInt(j.value("id"))),
-      score(toInt(j.value("score"))), stock(toInt(j.value("stock"))) {}
+const Fields<LMRUserFansListModel>& LMRUserFansListModel::fields() {
+    using R = LMRUserFansListModel;
+    static const Fields<R> table{
+        text("uname", &R::uname).jsonOnly(),
+        text("avatar_small", &R::avatar).jsonOnly(),
+        integer("follow_state", &R::state,
+                [](const QVariant& v) { return coerce::toInt(v.toMap().value(QStringLiteral("following"))); })
+            .jsonOnly(),
+        integer("uid", &R::uid).jsonOnly(),
+    };
+    return table;
+}
 
-LMRMyGiftListModel::LMRMyGiftListModel(const QVariantMap& j)
-    : name(toString(j.value("name"))), image_src(toString(j.value("image_src"))),
-      date(toString(j.value("date"))), score(toInt(j.value("score"))), time(toInt(j.value("time"))),
-      stock(toInt(j.value("stock"))) {}
+const Fields<LMRGiftListModel>& LMRGiftListModel::fields() {
+    using R = LMRGiftListModel;
+    static const Fields<R> table{
+        text("name", &R::name).jsonOnly(),      text("image", &R::image).jsonOnly(),
+        integer("id", &R::pid).jsonOnly(),      integer("score", &R::score).jsonOnly(),
+        integer("stock", &R::stock).jsonOnly(),
+    };
+    return table;
+}
 
-LMRLevelListModel::LMRLevelListModel(const QVariantMap& j)
-    : name(toString(j.value("name"))), image(toString(j.value("image"))), level(toInt(j.value("level"))),
-      start(toInt(j.value("start"))), end(toInt(j.value("end"))) {}
+const Fields<LMRMyGiftListModel>& LMRMyGiftListModel::fields() {
+    using R = LMRMyGiftListModel;
+    static const Fields<R> table{
+        text("name", &R::name).jsonOnly(),    text("image_src", &R::image_src).jsonOnly(),
+        text("date", &R::date).jsonOnly(),    integer("score", &R::score).jsonOnly(),
+        integer("time", &R::time).jsonOnly(), integer("stock", &R::stock).jsonOnly(),
+    };
+    return table;
+}
 
-LMRTasksSubListModel::LMRTasksSubListModel(const QVariantMap& j)
-    : task_name(toString(j.value("task_name"))), task_desc(toString(j.value("task_desc"))),
-      progress_rate(toString(j.value("progress_rate"))), task_level(toInt(j.value("task_level"))),
-      ticket(toInt(j.value("ticket"))), status(coerce::toBool(j.value("status"))),
-      task_id(toInt(j.value("id"))), task_type(toInt(j.value("task_type"))) {}
+const Fields<LMRLevelListModel>& LMRLevelListModel::fields() {
+    using R = LMRLevelListModel;
+    static const Fields<R> table{
+        text("name", &R::name).jsonOnly(),      text("image", &R::image).jsonOnly(),
+        integer("level", &R::level).jsonOnly(), integer("start", &R::start).jsonOnly(),
+        integer("end", &R::end).jsonOnly(),
+    };
+    return table;
+}
 
-LMRTasksListModel::LMRTasksListModel(const QVariantMap& j)
-    : task_type_name(toString(j.value("task_type_name"))) {
-    initSubModel(j.value("tasks"));
+const Fields<LMRTasksSubListModel>& LMRTasksSubListModel::fields() {
+    using R = LMRTasksSubListModel;
+    static const Fields<R> table{
+        text("task_name", &R::task_name).jsonOnly(),
+        text("task_desc", &R::task_desc).jsonOnly(),
+        text("progress_rate", &R::progress_rate).jsonOnly(),
+        integer("task_level", &R::task_level).jsonOnly(),
+        integer("ticket", &R::ticket).jsonOnly(),
+        boolean("status", &R::status).jsonOnly(),
+        integer("id", &R::task_id).jsonOnly(),
+        integer("task_type", &R::task_type).jsonOnly(),
+    };
+    return table;
+}
+
+const Fields<LMRTasksListModel>& LMRTasksListModel::fields() {
+    using R = LMRTasksListModel;
+    static const Fields<R> table{
+        text("task_type_name", &R::task_type_name).jsonOnly(),
+        Field<R>("tasks", [](R& r, const QVariant& v) { r.initSubModel(v); }, {}, {}),
+    };
+    return table;
 }
 
 void LMRTasksListModel::initSubModel(const QVariant& list) {

@@ -14,9 +14,11 @@
 
 // One user's public profile: the fields of the signed-in record plus whether
 // the signed-in user follows this one. Readers copy fields from it; it is
-// never stored, and never stands for the signed-in user.
+// never stored, and never stands for the signed-in user (no access key, no
+// password flag).
 class LMRGetUserInfoModel : public LMRUserInfoModel {
 public:
+    static const records::Fields<LMRGetUserInfoModel>& fields();
     LMRGetUserInfoModel() = default;
     explicit LMRGetUserInfoModel(const QVariantMap& json) { initWithModel(json); }
     void initWithModel(const QVariantMap& json);
@@ -27,7 +29,8 @@ public:
 
 // A row of the following and follower lists.
 struct LMRUserFansListModel {
-    explicit LMRUserFansListModel(const QVariantMap& json);
+    static const records::Fields<LMRUserFansListModel>& fields();
+    explicit LMRUserFansListModel(const QVariantMap& json) { fields().read(*this, json); }
     QString uname;
     QString avatar;   // avatar_small
     qint64 state = 0; // follow_state.following: 1 when the signed-in user follows this user
@@ -37,7 +40,8 @@ struct LMRUserFansListModel {
 
 // A prize on offer in the ticket store.
 struct LMRGiftListModel {
-    explicit LMRGiftListModel(const QVariantMap& json);
+    static const records::Fields<LMRGiftListModel>& fields();
+    explicit LMRGiftListModel(const QVariantMap& json) { fields().read(*this, json); }
     QString name;
     QString image;
     qint64 pid = 0; // id
@@ -47,7 +51,8 @@ struct LMRGiftListModel {
 
 // A prize the user has exchanged.
 struct LMRMyGiftListModel {
-    explicit LMRMyGiftListModel(const QVariantMap& json);
+    static const records::Fields<LMRMyGiftListModel>& fields();
+    explicit LMRMyGiftListModel(const QVariantMap& json) { fields().read(*this, json); }
     QString name;
     QString image_src;
     QString date;
@@ -58,7 +63,8 @@ struct LMRMyGiftListModel {
 
 // One level of the level table and its experience range.
 struct LMRLevelListModel {
-    explicit LMRLevelListModel(const QVariantMap& json);
+    static const records::Fields<LMRLevelListModel>& fields();
+    explicit LMRLevelListModel(const QVariantMap& json) { fields().read(*this, json); }
     QString name;
     QString image;
     qint64 level = 0;
@@ -68,7 +74,8 @@ struct LMRLevelListModel {
 
 // One task of a task group.
 struct LMRTasksSubListModel {
-    explicit LMRTasksSubListModel(const QVariantMap& json);
+    static const records::Fields<LMRTasksSubListModel>& fields();
+    explicit LMRTasksSubListModel(const QVariantMap& json) { fields().read(*this, json); }
     QString task_name;
     QString task_desc;
     QString progress_rate;
@@ -81,7 +88,8 @@ struct LMRTasksSubListModel {
 
 // A group of tasks under its heading.
 struct LMRTasksListModel {
-    explicit LMRTasksListModel(const QVariantMap& json);
+    static const records::Fields<LMRTasksListModel>& fields();
+    explicit LMRTasksListModel(const QVariantMap& json) { fields().read(*this, json); }
     void initSubModel(const QVariant& tasks);
     QString task_type_name;
     QList<std::shared_ptr<LMRTasksSubListModel>> tasks;

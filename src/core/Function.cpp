@@ -166,16 +166,6 @@ bool FunctionBase::isShowGuessRedDot() {
 // ------------------------------------------------------------ look and texts
 
 namespace {
-double textHeight(const QString& text, double width) {
-    if (text.isEmpty()) return 0;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(14);
-    const QFontMetricsF metrics(font);
-    return metrics
-        .boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
-        .height();
-}
-
 struct CategoryColours {
     const char16_t* name;
     const char* colour;
@@ -197,12 +187,25 @@ const CategoryColours& coloursOf(const QString& category) {
 }
 } // namespace
 
+double FunctionBase::textHeight(const QString& text, double fontSize, double width, bool leading) {
+    if (text.isEmpty()) return 0;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(qMax(1, qRound(fontSize)));
+    const QFontMetricsF metrics(font);
+    const QRectF box =
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    if (!leading) return box.height();
+    const int lines = qMax(1, qRound(box.height() / metrics.height()));
+    return box.height() + (lines - 1) * metrics.leading();
+}
+
 double FunctionBase::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
                                        double replyContentWidth) {
-    double height = !empty(comment.image) ? 141 : textHeight(comment.content, contentWidth) + 71 - 10;
+    double height = !empty(comment.image) ? 141 : textHeight(comment.content, 14, contentWidth) + 71 - 10;
     if (comment.hasReply)
-        height +=
-            !empty(comment.replyImage) ? 125 : textHeight(comment.replyContent, replyContentWidth) + 25 + 20;
+        height += !empty(comment.replyImage)
+                      ? 125
+                      : textHeight(comment.replyContent, 14, replyContentWidth) + 25 + 20;
     return height;
 }
 

@@ -64,6 +64,10 @@ public:
     static bool isShowGuessRedDot();
 
     // Look and texts.
+    // Height of `text` laid out on as many lines as it needs, `width` wide, in
+    // the system font of `fontSize` points; with `leading`, the font's leading
+    // is added between lines. The fraction is kept; an empty text is 0 high.
+    static double textHeight(const QString& text, double fontSize, double width, bool leading = false);
     static double commentCellHeight(const CommentHeightInput& comment, double contentWidth,
                                     double replyContentWidth);
     static QString dailyTypeString(qint64 type);

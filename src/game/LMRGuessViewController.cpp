@@ -18,7 +18,7 @@
 #include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -479,8 +479,7 @@ void LMRGuessViewController::pushPhotoBrowser(const QVariant& albumId) {
     QPointer<platform::NavigationController> nav = navigationController();
     if (!nav) return;
     nav->popToRootViewController(false);
-    auto* viewer = shell::ScreenRegistry::make(
-        QStringLiteral("LMRPhotoBrowserViewController"),
-        {{QStringLiteral("dataID"), id}, {QStringLiteral("guessCollection"), true}});
-    nav->pushViewController(viewer, true);
+    shell::routes::AlbumViewer album(id);
+    album.guessCollection = true;
+    nav->pushViewController(shell::routes::make(album), true);
 }

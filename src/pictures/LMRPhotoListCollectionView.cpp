@@ -28,7 +28,6 @@ shell::PagedList<LMRPhotoListModel>::Settings latestPages() {
 LMRPhotoListCollectionView::LMRPhotoListCollectionView(QWidget* parent)
     : pictures::AlbumCardList(pictures::AlbumCardList::cardLook(kCellIdentifier), latestPages(),
                               new LMRPhotoListCollectionViewFlowLayout, parent) {
-    LMRNewsCarouselModel::registerForArchiving();
     registerSupplementaryView<LMRPhotoListHeaderCollectionReusableView>(platform::ElementKind::Header,
                                                                         kHeaderIdentifier);
     setUpCards(kCellIdentifier, QMarginsF(0, 0, 0, 10));

@@ -90,7 +90,6 @@ LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     setAlwaysBounceVertical(true);
     setContentOffset(QPointF(-12, 0));
 
-    LMRTagsModel::registerForArchiving();
     m_tags.showCache();
     reloadData();
     loadTags();

@@ -122,7 +122,6 @@ QString LMROpenScreenView::pictureFilePath() {
 }
 
 void LMROpenScreenView::loadInfo() {
-    LMROpenScreenModel::registerForArchiving();
     if (const auto record =
             CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
         m_paintingImageView->setImage(QImage(pictureFilePath()));

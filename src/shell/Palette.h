@@ -22,6 +22,12 @@ inline constexpr QColor ThemeFaded{0x9C, 0xC8, 0xE6};
 inline constexpr QColor Answer{0x54, 0x54, 0x54};
 // The guess tile of the albums header.
 inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
+// Topic links in post texts.
+inline constexpr QColor Topic{0x05, 0x96, 0xEB};
+// The day, week and month buttons of the daily leaderboards when chosen.
+inline constexpr QColor PeriodDay{0xFF, 0x95, 0x00};
+inline constexpr QColor PeriodWeek{0xFF, 0x6F, 0x26};
+inline constexpr QColor PeriodMonth{0xFF, 0x4C, 0x46};
 // The guess game: an option answered right, an option answered wrong, and the
 // panels that slide up under the question (next question, try again, checking).
 inline const QColor GuessRight = QColor::fromHsvF(169 / 360.0f, 0.72f, 0.89f, 1.0f);
@@ -60,6 +66,19 @@ inline constexpr QColor FieldLine{0xDD, 0xDD, 0xDD};
 inline constexpr QColor SettingAccent{0x68, 0xCE, 0xF6};
 inline constexpr QColor InputBorder{0xC4, 0xC4, 0xC4};
 inline const QColor InputError = QColor::fromHsvF(1.0f, 0.65f, 1.0f, 1.0f);
+
+// Registration and password recovery: labels, the code button and the
+// selected tab, buttons that can be used, disabled buttons and the unselected
+// tab, the password tip (too short, normal), the e-mail register button, the
+// line under the recovery inputs.
+inline constexpr QColor FormLabel{0xB4, 0xB4, 0xB4};
+inline constexpr QColor CodeOrange{0xFF, 0x84, 0x00};
+inline constexpr QColor FormBlue{0x00, 0x7D, 0xEA};
+inline constexpr QColor FormGrey{0xAB, 0xAB, 0xAB};
+inline constexpr QColor TipRed{0xEF, 0x6D, 0x6D};
+inline constexpr QColor TipGrey{0x7A, 0x7A, 0x7A};
+inline constexpr QColor RegisterBlue{0x05, 0x96, 0xEB};
+inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.6314f, 1.0f);
 
 // ------------------------------------------------------------ text
 

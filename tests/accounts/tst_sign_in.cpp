@@ -78,7 +78,8 @@ private slots:
         for (int i = 0; i < links.size(); ++i) {
             accounts::tap(buttons[i]);
             accounts::World::settle();
-            QCOMPARE(shell::screenNameOf(screen->navigationController()->topViewController()), links[i]);
+            QCOMPARE(screen->navigationController()->topViewController()->metaObject()->className(),
+                     links[i]);
             screen->navigationController()->popViewController(false);
         }
 

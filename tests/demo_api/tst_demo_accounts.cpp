@@ -110,6 +110,43 @@ private slots:
         QCOMPARE(first.value("info").toObject().value("password").toInt(), 0);
     }
 
+    // A registered account signs in at once and again with its password; a
+    // reset password replaces the old one.
+    void registrationAndRecovery() {
+        const QString phone = "13900000077";
+        QUrlQuery wrongCode("type=phone&identity=" + phone +
+                            "&code=000000&nickname=n&password=" + digest("abcdef"));
+        QCOMPARE(post("/user/register", wrongCode).value("code").toInt(), 0);
+        QUrlQuery byPhone("type=phone&identity=" + phone +
+                          "&code=123456&nickname=n&password=" + digest("abcdef"));
+        const QJsonObject registered = post("/user/register", byPhone);
+        QCOMPARE(registered.value("code").toInt(), 1);
+        QVERIFY(!registered.value("ak").toString().isEmpty());
+        QCOMPARE(registered.value("info").toObject().value("phone").toString(), phone);
+        const QJsonObject again = post("/user/register", byPhone);
+        QCOMPARE(again.value("msg").toString(), QString("该账号已注册"));
+
+        QCOMPARE(post("/user/register", QUrlQuery("identity=new@lumora.test&password=" + digest("abcdef")))
+                     .value("code")
+                     .toInt(),
+                 1);
+        QCOMPARE(code("/user/login", "identity=new@lumora.test&password=" + digest("abcdef")), 1);
+
+        QCOMPARE(code("/user/findPassword",
+                      "type=phone&identity=" + phone + "&code=1&password=" + digest("654321")),
+                 0);
+        const QJsonObject reset =
+            post("/user/findPassword",
+                 QUrlQuery("type=phone&identity=" + phone + "&code=123456&password=" + digest("654321")));
+        QCOMPARE(reset.value("code").toInt(), 1);
+        QCOMPARE(reset.value("info").toString(), QString("密码已重置，请重新登录"));
+        QCOMPARE(code("/user/login", "identity=" + phone + "&password=" + digest("abcdef")), 0);
+        QCOMPARE(code("/user/login", "identity=" + phone + "&password=" + digest("654321")), 1);
+        QCOMPARE(
+            code("/user/findPassword", "type=email&identity=nobody@x.y&code=123456&password=" + digest("1")),
+            0);
+    }
+
     void feedbackIsSigned() {
         QCOMPARE(code("/api/feedback", "mail=a@b.c&content=hi&ts=1700000000&sign=" + QString(32, 'A')), 1);
     }

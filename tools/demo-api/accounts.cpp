@@ -10,7 +10,8 @@
 // Accounts: password and social sign-in, the signed-in user's record. Two
 // accounts exist from the start, both with the password "123456": a painter
 // (13800000001) and a reader (reader@lumora.test). Each social account signs
-// in as an account of its own, made on its first sign-in. Access keys name
+// in as an account of its own, made on its first sign-in. Registration and
+// password recovery take the code "123456". Access keys name
 // their account, so a key still works after the server restarts; a key that
 // signed out stays refused until then.
 namespace {
@@ -22,9 +23,12 @@ struct Account {
     QString nickname;
     QString role;
     int gender = 0;
-    bool hasPassword = true;
-    QString avatar; // empty: a generated picture
+    QString password; // the digest the app sends; empty: none (social accounts)
+    QString avatar;   // empty: a generated picture
 };
+
+// The verification code the demo accepts for every phone and e-mail address.
+const QString kDemoCode = QStringLiteral("123456");
 
 QString passwordSalt() {
     const QString salt = qEnvironmentVariable("LUMORA_PASSWORD_SALT");
@@ -39,10 +43,35 @@ QString md5(const QString& text) {
 class Accounts {
 public:
     Accounts() {
-        m_accounts.insert(10001,
-                          {10001, "13800000001", "", QStringLiteral("雾屿旅人"), "painter", 2, true, {}});
-        m_accounts.insert(10002,
-                          {10002, "", "reader@lumora.test", QStringLiteral("读图的人"), "user", 1, true, {}});
+        const QString demoPassword = md5(QStringLiteral("123456") + passwordSalt());
+        m_accounts.insert(
+            10001, {10001, "13800000001", "", QStringLiteral("雾屿旅人"), "painter", 2, demoPassword, {}});
+        m_accounts.insert(
+            10002,
+            {10002, "", "reader@lumora.test", QStringLiteral("读图的人"), "user", 1, demoPassword, {}});
+    }
+
+    // A new account for a phone number or e-mail address not yet in use.
+    std::optional<Account> add(const QString& phone, const QString& email, const QString& nickname,
+                               const QString& password) {
+        std::lock_guard lock(m_mutex);
+        for (const Account& a : m_accounts)
+            if ((!phone.isEmpty() && a.phone == phone) || (!email.isEmpty() && a.email == email))
+                return std::nullopt;
+        const qint64 uid = 30001 + m_registered++;
+        const QString name = nickname.isEmpty() ? QStringLiteral("新用户%1").arg(uid) : nickname;
+        m_accounts.insert(uid, {uid, phone, email, name, "user", 0, password, {}});
+        return m_accounts.value(uid);
+    }
+
+    bool setPassword(const QString& identity, const QString& password) {
+        std::lock_guard lock(m_mutex);
+        for (Account& a : m_accounts)
+            if (!identity.isEmpty() && (a.phone == identity || a.email == identity)) {
+                a.password = password;
+                return true;
+            }
+        return false;
     }
 
     std::optional<Account> byIdentity(const QString& identity) const {
@@ -59,8 +88,14 @@ public:
         if (!m_social.contains(key)) {
             const qint64 uid = 20001 + m_social.size();
             m_social.insert(key, uid);
-            m_accounts.insert(uid, {uid, "", "", nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
-                                    "user", gender, false, avatar});
+            m_accounts.insert(uid, {uid,
+                                    "",
+                                    "",
+                                    nickname.isEmpty() ? QStringLiteral("新用户") : nickname,
+                                    "user",
+                                    gender,
+                                    {},
+                                    avatar});
         }
         return m_accounts.value(m_social.value(key));
     }
@@ -90,6 +125,7 @@ private:
     QHash<qint64, Account> m_accounts;
     QHash<QString, qint64> m_social;
     QSet<QString> m_signedOut;
+    int m_registered = 0;
 };
 
 Accounts& accounts() {
@@ -117,7 +153,7 @@ QJsonObject record(const demo::Context& ctx, const Account& a) {
         {"originalNum", painter ? 4 : 0},
         {"ticketNum", painter ? 30 : 5},
         {"dailyCount", painter ? 7 : 1},
-        {"password", a.hasPassword ? 1 : 0},
+        {"password", a.password.isEmpty() ? 0 : 1},
         {"leveltitle", painter ? QStringLiteral("初级画师") : QStringLiteral("见习")},
         {"next_leveltitle", painter ? QStringLiteral("中级画师") : QStringLiteral("初级")},
         {"next_ticket", painter ? "30/100" : "5/20"},
@@ -144,7 +180,7 @@ DEMO_ROUTES(accounts) {
             return demo::sendError(res, QStringLiteral("请输入账号和密码"));
         const auto account = accounts().byIdentity(identity);
         if (!account) return demo::sendError(res, QStringLiteral("账号不存在"));
-        if (!account->hasPassword || password != md5(QStringLiteral("123456") + passwordSalt()))
+        if (account->password.isEmpty() || password != account->password)
             return demo::sendError(res, QStringLiteral("密码错误"));
         sendSignedIn(res, ctx, *account);
     });
@@ -167,6 +203,31 @@ DEMO_ROUTES(accounts) {
         if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
         demo::sendJson(res,
                        QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", record(ctx, *account)}});
+    });
+
+    // Phone registration needs the demo code; e-mail registration sends only
+    // the address and the password.
+    server.Post("/user/register", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const QString identity = demo::param(req, "identity").trimmed();
+        const QString password = demo::param(req, "password");
+        const bool phone = demo::param(req, "type") == "phone";
+        if (identity.isEmpty() || password.isEmpty())
+            return demo::sendError(res, QStringLiteral("请填写账号和密码"));
+        if (phone && demo::param(req, "code") != kDemoCode)
+            return demo::sendError(res, QStringLiteral("验证码错误"));
+        const auto account = accounts().add(phone ? identity : QString(), phone ? QString() : identity,
+                                            demo::param(req, "nickname").trimmed(), password);
+        if (!account) return demo::sendError(res, QStringLiteral("该账号已注册"));
+        sendSignedIn(res, ctx, *account);
+    });
+
+    server.Post("/user/findPassword", [](const httplib::Request& req, httplib::Response& res) {
+        const QString password = demo::param(req, "password");
+        if (password.isEmpty()) return demo::sendError(res, QStringLiteral("请填写新密码"));
+        if (demo::param(req, "code") != kDemoCode) return demo::sendError(res, QStringLiteral("验证码错误"));
+        if (!accounts().setPassword(demo::param(req, "identity").trimmed(), password))
+            return demo::sendError(res, QStringLiteral("账号不存在"));
+        demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"info", QStringLiteral("密码已重置，请重新登录")}});
     });
 
     // The key is refused from now on.

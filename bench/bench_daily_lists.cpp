@@ -1,0 +1,105 @@
+// The daily lists' writes, each beside a bare cache save of the same data:
+// a page of 20 posts landing on 500 held (records read, heights measured,
+// the 520 saved), and a like rewritten into the ten cached lists of 200
+// posts each. The ratios are what the lists add to the store's own cost.
+#include "core/CacheManager.h"
+#include "daily_news/DailyCache.h"
+#include "daily_news/DailyNewsModule.h"
+#include "daily_news/LMRDailyWallListModel.h"
+#include "platform/Configuration.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QVariantMap postJson(int id) {
+    return {{"id", id},
+            {"picture", QStringLiteral("http://img.example/d%1_w600_h900_s1000.jpg").arg(id)},
+            {"createTime", 1600000000 + id},
+            {"uid", 1000 + id % 12},
+            {"avatar", QStringLiteral("http://img.example/a%1_w100_h100_s10.jpg").arg(id % 12)},
+            {"nickname", QStringLiteral("用户%1").arg(id % 12)},
+            {"content", QStringLiteral("今天去了#漫展#，人很多，拍了好多照片 %1").arg(id)},
+            {"liked", 0},
+            {"likedNum", id % 50},
+            {"comments", id % 9},
+            {"type", id % 7}};
+}
+
+QList<LMRDailyWallListModelPtr> posts(int from, int n) {
+    QList<LMRDailyWallListModelPtr> out;
+    for (int i = 0; i < n; ++i) {
+        auto p = std::make_shared<LMRDailyWallListModel>(postJson(from - i));
+        p->computeHeights(true);
+        out << p;
+    }
+    return out;
+}
+
+struct Home {
+    QTemporaryDir dir;
+    Home() { platform::Configuration::instance().setDataHome(dir.path()); }
+};
+
+void BM_PageOf20On500OverBareSave(benchmark::State& state) {
+    Home home;
+    const QList<LMRDailyWallListModelPtr> held = posts(10000, 500);
+    QVariantList page;
+    for (int i = 0; i < 20; ++i)
+        page << postJson(9000 - i);
+    const QList<LMRDailyWallListModelPtr> all = held + posts(9000, 20);
+    qint64 pageNs = 0, bareNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        QList<LMRDailyWallListModelPtr> items = held;
+        for (const auto& p : recordsOfArray<LMRDailyWallListModel>(page)) {
+            p->computeHeights(true);
+            items << p;
+        }
+        CacheManager::saveRecords(items, daily::typeKey(0));
+        pageNs += t.nsecsElapsed();
+        t.start();
+        CacheManager::saveRecords(all, daily::typeKey(0));
+        bareNs += t.nsecsElapsed();
+    }
+    state.counters["page_over_bare_save"] = bareNs ? double(pageNs) / double(bareNs) : 0.0;
+}
+BENCHMARK(BM_PageOf20On500OverBareSave)->Unit(benchmark::kMillisecond);
+
+void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
+    Home home;
+    const QList<LMRDailyWallListModelPtr> list = posts(10000, 200);
+    for (const QString& key : daily::allListKeys())
+        CacheManager::saveRecords(list, key);
+    const QString id = list.at(100)->Id;
+    qint64 rewriteNs = 0, bareNs = 0;
+    qint64 n = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        daily::rewritePost(
+            id, [&n](LMRDailyWallListModel& p) { p.likedNum = ++n; }, daily::allListKeys());
+        rewriteNs += t.nsecsElapsed();
+        t.start();
+        CacheManager::saveRecords(list, daily::typeKey(0));
+        bareNs += t.nsecsElapsed();
+    }
+    state.counters["rewrite_over_one_save"] = bareNs ? double(rewriteNs) / double(bareNs) : 0.0;
+}
+BENCHMARK(BM_LikeRewriteOfTenListsOverOneSave)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    installDailyNews();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include "LMRFindPasswordViewController.h"
+
+#include "LMRVerificationCode.h"
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRecovery, "lumora.accounts.recovery")
+
+namespace {
+
+int originX(int width) {
+    return (width - 300) / 2;
+}
+
+// The white page under the inputs; a tap on it ends editing.
+platform::View* page(QWidget* parent) {
+    auto* v = new platform::View(parent);
+    v->setBackgroundColor(Qt::white);
+    return v;
+}
+
+platform::View* separator(QWidget* parent) {
+    auto* line = new platform::View(parent);
+    line->setBackgroundColor(palette::RecoverySeparator);
+    return line;
+}
+
+platform::TextField* field(QWidget* parent, const QString& placeholder) {
+    auto* f = new platform::TextField(parent);
+    f->setFont(palette::systemFont(palette::TextSize::Caption));
+    f->setPlaceholderText(placeholder);
+    return f;
+}
+
+platform::Button* button(QWidget* parent, const QString& title, const QColor& background) {
+    auto* b = new platform::Button(parent);
+    b->setTitle(title);
+    b->setTitleColor(Qt::white);
+    b->setFont(palette::systemFont(palette::TextSize::Caption));
+    b->setBackgroundColor(background);
+    return b;
+}
+
+void enableWhen(platform::Button* b, bool enabled) {
+    b->setBackgroundColor(enabled ? palette::FormBlue : palette::FormGrey);
+    b->setEnabled(enabled);
+}
+
+int navigationBarBottom(platform::ViewController* screen) {
+    if (platform::NavigationController* nav = screen->navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            return platform::NavigationBar::kHeight;
+    return 0;
+}
+
+void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ first step
+
+LMRFindPasswordViewController::LMRFindPasswordViewController(QObject* parent)
+    : platform::ViewController(parent) {}
+
+void LMRFindPasswordViewController::viewDidLoad() {
+    setTitle(QStringLiteral("忘记密码"));
+    m_bgView = page(view());
+    m_zxBtn = button(m_bgView, QStringLiteral("手机"), palette::CodeOrange);
+    m_ztBtn = button(m_bgView, QStringLiteral("邮箱"), palette::FormGrey);
+    m_phoneTF = field(m_bgView, QStringLiteral("手机号"));
+    m_separator = separator(m_bgView);
+    m_vercodeTF = field(m_bgView, QStringLiteral("验证码"));
+    m_vercodeBtn = button(m_bgView, LMRVerificationCode::kIdleTitle, palette::CodeOrange);
+    m_vercodeBtn->setCornerRadius(3);
+    m_code = new LMRVerificationCode(m_vercodeBtn);
+    m_nextBtn = button(m_bgView, QStringLiteral("下一步"), palette::FormGrey);
+    m_nextBtn->setCornerRadius(3);
+    m_nextBtn->setEnabled(false);
+
+    m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
+    connect(m_zxBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::phoneTap);
+    connect(m_ztBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::emailTap);
+    connect(m_vercodeBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::vercodeTap);
+    connect(m_nextBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::nextTap);
+    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data()})
+        connect(f, &QLineEdit::textChanged, this, &LMRFindPasswordViewController::textFieldDidChange);
+    m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
+    m_tapGes->addToView(m_bgView);
+    viewDidLayoutSubviews();
+}
+
+void LMRFindPasswordViewController::viewDidLayoutSubviews() {
+    if (!m_bgView) return;
+    const int top = navigationBarBottom(this);
+    m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
+    const int x0 = originX(view()->width());
+    m_zxBtn->setGeometry(x0, 9, 150, 35);
+    m_ztBtn->setGeometry(x0 + 150, 9, 150, 35);
+    m_phoneTF->setGeometry(x0, 80, 300, 20);
+    m_separator->setGeometry(x0, 108, 300, 1);
+    m_vercodeTF->setGeometry(x0, 120, 170, 20);
+    m_vercodeBtn->setGeometry(x0 + 220, 115, 80, 30);
+    m_nextBtn->setGeometry(x0, 170, 300, 33);
+}
+
+void LMRFindPasswordViewController::phoneTap() {
+    m_zxBtn->setBackgroundColor(palette::CodeOrange);
+    m_ztBtn->setBackgroundColor(palette::FormGrey);
+    m_phoneTF->setPlaceholderText(QStringLiteral("手机号"));
+    m_type = QStringLiteral("phone");
+}
+
+void LMRFindPasswordViewController::emailTap() {
+    m_zxBtn->setBackgroundColor(palette::FormGrey);
+    m_ztBtn->setBackgroundColor(palette::CodeOrange);
+    m_phoneTF->setPlaceholderText(QStringLiteral("邮箱号"));
+    m_type = QStringLiteral("email");
+}
+
+void LMRFindPasswordViewController::vercodeTap() {
+    if (m_code)
+        m_code->request(m_type, m_phoneTF->text(), 3,
+                        m_type == QLatin1String("phone") ? kPhoneCodeSeconds : kEmailCodeSeconds);
+}
+
+void LMRFindPasswordViewController::textFieldDidChange() {
+    enableWhen(m_nextBtn, !Function::empty(m_phoneTF->text()) && !Function::empty(m_vercodeTF->text()));
+}
+
+void LMRFindPasswordViewController::nextTap() {
+    auto* next = new LMRModPasswordViewController;
+    next->setIdentity(m_phoneTF->text());
+    next->setVercode(m_vercodeTF->text());
+    next->setType(m_type);
+    if (platform::NavigationController* nav = navigationController())
+        nav->pushViewController(next, true);
+    else
+        delete next;
+}
+
+void LMRFindPasswordViewController::adTap() {
+    m_phoneTF->resignFirstResponder();
+    m_vercodeTF->resignFirstResponder();
+}
+
+// ------------------------------------------------------------ second step
+
+LMRModPasswordViewController::LMRModPasswordViewController(QObject* parent)
+    : platform::ViewController(parent) {}
+
+void LMRModPasswordViewController::viewDidLoad() {
+    setTitle(QStringLiteral("忘记密码"));
+    m_bgView = page(view());
+    m_passwordTF = field(m_bgView, QStringLiteral("新密码"));
+    m_passwordTF->setSecureTextEntry(true);
+    m_separator = separator(m_bgView);
+    m_verwordTF = field(m_bgView, QStringLiteral("确认新密码"));
+    m_verwordTF->setSecureTextEntry(true);
+    m_comitBtn = button(m_bgView, QStringLiteral("提交"), palette::FormGrey);
+    m_comitBtn->setCornerRadius(3);
+    m_comitBtn->setEnabled(false);
+
+    m_passwordTF->setReturnKeyHandler([this] { m_verwordTF->becomeFirstResponder(); });
+    m_verwordTF->setReturnKeyHandler([this] { adTap(); });
+    for (platform::TextField* f : {m_passwordTF.data(), m_verwordTF.data()})
+        connect(f, &QLineEdit::textChanged, this, &LMRModPasswordViewController::textFieldDidChange);
+    connect(m_comitBtn, &platform::Button::clicked, this, &LMRModPasswordViewController::comitTap);
+    m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
+    m_tapGes->addToView(m_bgView);
+    viewDidLayoutSubviews();
+}
+
+void LMRModPasswordViewController::viewDidLayoutSubviews() {
+    if (!m_bgView) return;
+    const int top = navigationBarBottom(this);
+    m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
+    const int x0 = originX(view()->width());
+    m_passwordTF->setGeometry(x0, 50, 300, 20);
+    m_separator->setGeometry(x0, 78, 300, 1);
+    m_verwordTF->setGeometry(x0, 90, 170, 20);
+    m_comitBtn->setGeometry(x0, 140, 300, 33);
+}
+
+void LMRModPasswordViewController::adTap() {
+    m_passwordTF->resignFirstResponder();
+    m_verwordTF->resignFirstResponder();
+}
+
+void LMRModPasswordViewController::textFieldDidChange() {
+    const QString password = m_passwordTF->text();
+    enableWhen(m_comitBtn, !Function::empty(password) && password == m_verwordTF->text());
+}
+
+void LMRModPasswordViewController::comitTap() {
+    if (!isViewLoaded()) return;
+    const QString password = m_passwordTF->text();
+    if (password != m_verwordTF->text()) return showAlert(QStringLiteral("确认密码不一致"), view());
+    if (m_requestStatus == 1) return;
+    m_requestStatus = 1;
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    const QVariantMap parameters = Function::commonParameters({
+        {QLatin1String(LMRConstant::ParamType), m_type},
+        {QLatin1String(LMRConstant::ParamIdentity), m_identity},
+        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
+        {QLatin1String(LMRConstant::ParamCode), m_vercode},
+    });
+    QPointer<LMRModPasswordViewController> self(this);
+    HTTPManager::manager()->POST(
+        LMRConstant::URLUserFindPassword(), parameters,
+        [self](const ReplyEnvelope& reply) {
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            self->m_requestStatus = 2;
+            if (!reply.isSuccess()) return showAlert(reply.msg(), self->view());
+            // `info` is the text to show; anything else shows nothing.
+            const QVariant info = reply.info();
+            const QString message = info.typeId() == QMetaType::QString ? info.toString() : QString();
+            showAlert(message, self->view(), [self](int) {
+                if (self && self->navigationController())
+                    self->navigationController()->popToRootViewController(true);
+            });
+        },
+        [self](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcRecovery) << "password reset failed:" << error.description;
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            self->m_requestStatus = 3;
+            showAlert(QStringLiteral("提交失败，请重试"), self->view());
+        });
+}

@@ -1,0 +1,155 @@
+#include "LMRRegisterViewController.h"
+
+#include "LMRLoginViewController.h"
+#include "LMRUserAgreementViewController.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcEmailRegister, "lumora.accounts.register.email")
+
+namespace {
+constexpr int kSide = 30;
+}
+
+LMRRegisterViewController::LMRRegisterViewController(QObject* parent) : platform::ViewController(parent) {}
+
+LMRRegisterViewController::~LMRRegisterViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void LMRRegisterViewController::viewDidLoad() {
+    setTitle(QStringLiteral("注册"));
+    view()->setAutoFillBackground(true);
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(pal);
+
+    const auto field = [this](const QString& placeholder) {
+        auto* f = new platform::TextField(view());
+        f->setPlaceholderText(placeholder);
+        f->setFont(palette::systemFont(palette::TextSize::Callout));
+        f->setTextColor(palette::TextDark);
+        f->setTextMargins(15, 0, 0, 0);
+        auto* line = new platform::View(view());
+        line->setBackgroundColor(palette::FieldLine);
+        m_fieldLines << line;
+        return f;
+    };
+    m_emailTextField = field(QStringLiteral("邮箱"));
+    m_passwordTextField = field(QStringLiteral("密码"));
+    m_passwordTextField->setSecureTextEntry(true);
+    m_emailTextField->setReturnKeyHandler([this] { m_passwordTextField->becomeFirstResponder(); });
+    m_passwordTextField->setReturnKeyHandler([this] { registerTap(); });
+
+    m_passwordTipLabel = new platform::Label(QStringLiteral("密码需大于5位数"), view());
+    m_passwordTipLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_passwordTipLabel->setTextColor(palette::TipGrey);
+
+    m_registerBtn = new platform::Button(view());
+    m_registerBtn->setTitle(QStringLiteral("注册"));
+    m_registerBtn->setTitleColor(Qt::white);
+    m_registerBtn->setBackgroundColor(palette::RegisterBlue);
+    m_registerBtn->setCornerRadius(5);
+    m_registerBtn->setFont(palette::systemFont(palette::TextSize::Headline));
+    m_userAgreementBtn = new platform::Button(view());
+    m_userAgreementBtn->setTitle(QStringLiteral("注册代表同意《用户协议》"));
+    m_userAgreementBtn->setTitleColor(palette::Theme);
+    m_userAgreementBtn->setFont(palette::systemFont(palette::TextSize::Body));
+    connect(m_registerBtn, &platform::Button::clicked, this, &LMRRegisterViewController::registerTap);
+    connect(m_userAgreementBtn, &platform::Button::clicked, this,
+            &LMRRegisterViewController::userAgreementTap);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
+        if (m_tapGes && isViewLoaded()) m_tapGes->addToView(view());
+    });
+    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->removeFromView();
+    });
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    viewDidLayoutSubviews();
+}
+
+void LMRRegisterViewController::viewDidLayoutSubviews() {
+    if (!m_emailTextField) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    const int inner = view()->width() - 2 * kSide;
+    m_emailTextField->setGeometry(kSide, top + 30, inner, 44);
+    m_fieldLines[0]->setGeometry(kSide, top + 74, inner, 1);
+    m_passwordTextField->setGeometry(kSide, top + 84, inner, 44);
+    m_fieldLines[1]->setGeometry(kSide, top + 128, inner, 1);
+    m_passwordTipLabel->setGeometry(kSide + 15, top + 134, inner - 15, 18);
+    m_registerBtn->setGeometry(kSide, top + 172, inner, 44);
+    m_userAgreementBtn->setGeometry(kSide, top + 230, inner, 30);
+}
+
+void LMRRegisterViewController::didTapAnywhere() {
+    if (m_emailTextField) m_emailTextField->resignFirstResponder();
+    if (m_passwordTextField) m_passwordTextField->resignFirstResponder();
+}
+
+void LMRRegisterViewController::userAgreementTap() {
+    if (platform::NavigationController* nav = navigationController())
+        nav->pushViewController(new LMRUserAgreementViewController, true);
+}
+
+void LMRRegisterViewController::registerTap() {
+    if (!isViewLoaded()) return;
+    const QString email = m_emailTextField->text();
+    const QString password = m_passwordTextField->text();
+    m_registerBtn->setTitleColor(Qt::white);
+    if (m_requestStatus != 1) m_registerBtn->setBackgroundColor(palette::RegisterBlue);
+    if (Function::empty(email) || Function::empty(password)) return;
+    if (m_requestStatus == 1) return;
+    if (password.size() <= 5) {
+        m_passwordTipLabel->setTextColor(palette::TipRed);
+        return;
+    }
+
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    loading->setParent(navigationController() ? navigationController()->view() : view());
+    loading->show(QStringLiteral("正在注册"));
+    m_passwordTipLabel->setTextColor(palette::TipGrey);
+    m_registerBtn->setBackgroundColor(palette::ButtonBusy);
+    m_requestStatus = 1;
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    didTapAnywhere();
+
+    const QVariantMap parameters = Function::commonParameters({
+        {QLatin1String(LMRConstant::ParamIdentity), email},
+        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
+    });
+    // No context: an accepted registration signs in even after the screen has gone.
+    QPointer<LMRRegisterViewController> self(this);
+    const auto settle = [self](int status) {
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        if (!self) return;
+        self->m_requestStatus = status;
+        self->m_registerBtn->setBackgroundColor(palette::RegisterBlue);
+    };
+    HTTPManager::manager()->POST(
+        LMRConstant::URLUserEmailRegister(), parameters,
+        [self, loading, settle](const ReplyEnvelope& reply) {
+            settle(2);
+            if (reply.isSuccess() && completeLogin(reply, self, QString(), loading)) return;
+            if (loading) loading->hide(reply.isSuccess() ? QStringLiteral("注册失败，请重试") : reply.msg());
+        },
+        [loading, settle](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcEmailRegister) << "registration failed:" << error.description;
+            settle(3);
+            if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
+        });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Label.h"
+#include "platform/TextField.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+// "注册" with an e-mail address and a password only; a registration the
+// server accepts signs the user in without announcing it. No screen opens it
+// (reachable by name).
+class LMRRegisterViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRRegisterViewController(QObject* parent = nullptr);
+    ~LMRRegisterViewController() override;
+
+    void registerTap();
+    void userAgreementTap();
+    void didTapAnywhere();
+
+    // 0 none yet, 1 under way, 2 answered, 3 transport failure.
+    int requestStatus() const { return m_requestStatus; }
+
+    platform::TextField* emailTextField() const { return m_emailTextField; }
+    platform::TextField* passwordTextField() const { return m_passwordTextField; }
+    platform::Button* registerBtn() const { return m_registerBtn; }
+    platform::Label* passwordTipLabel() const { return m_passwordTipLabel; }
+    platform::TapGestureRecognizer* tapGes() const { return m_tapGes; }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    int m_requestStatus = 0;
+    QPointer<platform::TextField> m_emailTextField, m_passwordTextField;
+    QPointer<platform::Button> m_registerBtn, m_userAgreementBtn;
+    QPointer<platform::Label> m_passwordTipLabel;
+    QList<QPointer<QWidget>> m_fieldLines;
+    QPointer<platform::TapGestureRecognizer> m_tapGes;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/TextView.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+// "用户协议": the user agreement, read-only.
+class LMRUserAgreementViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRUserAgreementViewController(QObject* parent = nullptr);
+
+    platform::TextView* textView() const { return m_textView; }
+    // The bundled agreement text.
+    static QString agreementText();
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    QPointer<platform::TextView> m_textView;
+};

@@ -1,0 +1,36 @@
+#include "LMRVerificationCode.h"
+
+#include "community/LMRConnectionHelper.h"
+#include "core/LMRConstant.h"
+#include "shell/Function.h"
+
+const QString LMRVerificationCode::kIdleTitle = QStringLiteral("获取验证码");
+
+LMRVerificationCode::LMRVerificationCode(platform::Button* button) : QObject(button), m_button(button) {}
+
+bool LMRVerificationCode::request(const QString& type, const QString& identity, int send,
+                                  int countdownSeconds) {
+    if (Function::empty(identity) || !m_button) return false;
+    if (m_button->title() != kIdleTitle || m_sending) return false;
+    m_sending = true;
+    const QVariantMap fields{{QLatin1String(LMRConstant::ParamType), type},
+                             {QLatin1String(LMRConstant::ParamIdentity), identity},
+                             {QStringLiteral("send"), send}};
+    LMRConnectionHelper::getAuthCode(
+        fields,
+        [this, countdownSeconds] {
+            m_sending = false;
+            QPointer<platform::Button> button = m_button;
+            Function::countdownWithTimer(
+                countdownSeconds,
+                [button] {
+                    if (button) button->setTitle(kIdleTitle);
+                },
+                [button](const QString& left) {
+                    if (button) button->setTitle(left);
+                },
+                m_button);
+        },
+        [this] { m_sending = false; }, this);
+    return true;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/RequestTestKit.h"
+#include "daily_news/DailyNewsModule.h"
+#include "daily_news/LMRDailyWallListModel.h"
+#include "platform/AlertController.h"
+#include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "platform_services/Pictures.h"
+#include "support/FakeServices.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+// The daily tests: a fake server with post pages and pictures, recorded
+// alerts, the manual clock, and a screen in a navigation stack in a window.
+namespace dailykit {
+
+using testsupport::FakeReply;
+
+inline const QString kAll = QStringLiteral("/Daily/all");
+inline const QString kWall = QStringLiteral("/Daily/wall");
+inline const QString kBoard = QStringLiteral("/Daily/leaderboard");
+inline const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+
+// A post as the daily lists' replies send it; its 600 × 1000 picture is served
+// by the fake.
+inline QJsonObject post(const QJsonValue& id, const QString& content = QStringLiteral("今天也很好"),
+                        int likedNum = 7, int liked = 0, int comments = 2) {
+    return {
+        {"id", id},
+        {"picture",
+         QStringLiteral("%1/img/p_w600_h1000_s1000.jpg").arg(platform::Configuration::instance().apiBase())},
+        {"createTime", 1'600'000'000},
+        {"uid", 1001},
+        {"avatar", ""},
+        {"nickname", QStringLiteral("雾屿画师")},
+        {"content", content},
+        {"liked", liked},
+        {"likedNum", likedNum},
+        {"comments", comments},
+        {"type", "3"}};
+}
+
+inline QByteArray page(const QList<QJsonObject>& posts, int code = 1) {
+    QJsonArray data;
+    for (const auto& p : posts)
+        data.append(p);
+    return testsupport::envelope(data, code);
+}
+
+// Posts first, first-1, … as one page.
+inline QByteArray postsFrom(int first, int n) {
+    QList<QJsonObject> posts;
+    for (int i = 0; i < n; ++i)
+        posts << post(first - i);
+    return page(posts);
+}
+
+inline QStringList ids(const QList<LMRDailyWallListModelPtr>& posts) {
+    QStringList out;
+    for (const auto& p : posts)
+        out << p->Id;
+    return out;
+}
+
+inline QStringList cachedIds(const QString& key) {
+    return ids(CacheManager::records<LMRDailyWallListModel>(key));
+}
+
+struct World : kit::World {
+    testsupport::FakeServices services;
+    platform::RecordingAlertPresenter alerts;
+    platform::Window* window = nullptr;
+    platform::NavigationController* nav = nullptr;
+    platform::ViewController* screen = nullptr;
+
+    World() {
+        installDailyNews();
+        platform::ImageLoader::shared().clearMemory();
+        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+        api.on("POST", "/user/atk", FakeReply::json(kToken));
+        api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));
+        api.on("POST", "/comment/add", FakeReply::json(QByteArray(R"({"code":1,"data":{"cid":9}})")));
+        api.on("GET", "/img/p_w600_h1000_s1000.jpg",
+               FakeReply::raw(pictures::jpeg(QColor("#5BC0DE"), 60, 80), "image/jpeg"));
+        window = new platform::Window;
+        screen = new platform::ViewController;
+        nav = new platform::NavigationController(screen);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+    ~World() {
+        platform::Scheduler::instance().advance(5000);
+        delete window;
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+    }
+
+    // A list of type L filling the screen.
+    template <class L> L* show() {
+        auto* list = new L(screen->view());
+        list->setGeometry(screen->view()->rect());
+        list->show();
+        list->layoutIfNeeded();
+        return list;
+    }
+
+    // Waits until the list's request has been answered.
+    template <class L> static bool settled(L* list) {
+        return QTest::qWaitFor([list] { return list->requestStatus() != 1; }, 5000);
+    }
+};
+
+} // namespace dailykit

@@ -1,0 +1,153 @@
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+// The demo backend's daily wall and news, asked what the screens ask.
+class DemoDailyNewsTest : public QObject {
+    Q_OBJECT
+
+    QProcess server;
+    QString base;
+    QNetworkAccessManager net;
+
+    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
+                     const QString& ak = {}) {
+        QUrl url(base + path);
+        QNetworkRequest request;
+        if (!ak.isEmpty())
+            request.setRawHeader("Lumora",
+                                 QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        QNetworkReply* reply;
+        if (method == "POST") {
+            request.setUrl(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            reply = net.post(request, params.toString(QUrl::FullyEncoded).toUtf8());
+        } else {
+            url.setQuery(params);
+            request.setUrl(url);
+            reply = net.get(request);
+        }
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished()) done.wait(15000);
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return body;
+    }
+    QJsonArray data(const QString& path, const QUrlQuery& params, const QString& ak = {}) {
+        const QJsonObject reply = send("GET", path, params, ak);
+        if (reply.value("code").toInt() != 1) qWarning() << path << reply;
+        return reply.value("data").toArray();
+    }
+    // Every post of a list, page after page by `lastId`.
+    QList<QJsonObject> all(const QString& path, const QUrlQuery& params) {
+        QList<QJsonObject> out;
+        QUrlQuery query = params;
+        for (int pages = 0; pages < 20; ++pages) {
+            const QJsonArray page = data(path, query);
+            if (page.isEmpty()) return out;
+            for (const auto& v : page)
+                out << v.toObject();
+            query = params;
+            query.addQueryItem("lastId", QString::number(out.last().value("id").toInteger()));
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(program, {"--port", "0"});
+        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
+        static const QRegularExpression listening("listening on (http://\\S+)");
+        QByteArray out;
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
+            out += server.readAllStandardOutput();
+        base = listening.match(QString::fromUtf8(out)).captured(1);
+        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+    }
+    void cleanupTestCase() {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+    void dailyListsPageByLastIdToAnEnd() {
+        const QList<QJsonObject> everyday = all("/Daily/all", QUrlQuery{{"type", "0"}});
+        QVERIFY(everyday.size() > 20);
+        QCOMPARE(data("/Daily/all", QUrlQuery{{"type", "0"}}).size(), 10);
+        QSet<qint64> ids;
+        QSet<int> types;
+        for (const QJsonObject& p : everyday) {
+            ids << p.value("id").toInteger();
+            types << p.value("type").toString().toInt();
+            QVERIFY(QRegularExpression("_w\\d+_h\\d+_s\\d+").match(p.value("picture").toString()).hasMatch());
+        }
+        QCOMPARE(ids.size(), everyday.size());
+        QCOMPARE(types.size(), 7);
+
+        for (const QJsonObject& p : all("/Daily/all", QUrlQuery{{"type", "3"}}))
+            QCOMPARE(p.value("type").toString(), QString("3"));
+        QCOMPARE(all("/Daily/wall", {}).size(), everyday.size());
+    }
+
+    void topicsMatchEitherMark_data() {
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("漫展") << "漫展";
+        QTest::newRow("猫, full-width marks too") << "猫";
+        QTest::newRow("cosplay") << "COSPLAY";
+    }
+    void topicsMatchEitherMark() {
+        QFETCH(QString, topic);
+        const QList<QJsonObject> posts = all("/Daily/all", QUrlQuery{{"topic", topic}});
+        QVERIFY(!posts.isEmpty());
+        const QRegularExpression marked(QStringLiteral("[#＃]%1[#＃]").arg(topic),
+                                        QRegularExpression::CaseInsensitiveOption);
+        for (const QJsonObject& p : posts)
+            QVERIFY(marked.match(p.value("content").toString()).hasMatch());
+    }
+
+    void leaderboardsRankByLikes() {
+        qsizetype previous = 0;
+        for (int period = 1; period <= 3; ++period) {
+            const QJsonArray rows =
+                data("/Daily/leaderboard", QUrlQuery{{"leaderboard", QString::number(period)}});
+            QVERIFY(!rows.isEmpty());
+            QVERIFY(rows.size() >= previous);
+            previous = rows.size();
+            for (qsizetype i = 1; i < rows.size(); ++i)
+                QVERIFY(rows[i - 1].toObject().value("likedNum").toInt() >=
+                        rows[i].toObject().value("likedNum").toInt());
+        }
+        QCOMPARE(send("GET", "/Daily/leaderboard", QUrlQuery{{"leaderboard", "0"}}).value("code").toInt(), 0);
+    }
+
+    void aLikeOfAPostShowsForItsVisitor() {
+        const QJsonObject first = data("/Daily/all", QUrlQuery{{"type", "0"}}).first().toObject();
+        const QString id = QString::number(first.value("id").toInteger());
+        const QJsonObject liked = send(
+            "POST", "/like", QUrlQuery{{"id", id}, {"liked", "1"}, {"type", "3"}, {"t", "x"}}, "AK-DAILY");
+        QCOMPARE(liked.value("code").toInt(), 1);
+        const QJsonObject mine = data("/Daily/all", QUrlQuery{{"type", "0"}}, "AK-DAILY").first().toObject();
+        QCOMPARE(mine.value("liked").toInt(), 1);
+        QCOMPARE(mine.value("likedNum").toInt(), first.value("likedNum").toInt() + 1);
+        QCOMPARE(data("/Daily/all", QUrlQuery{{"type", "0"}}).first().toObject().value("liked").toInt(), 0);
+        QCOMPARE(send("POST", "/comment/add",
+                      QUrlQuery{{"id", id}, {"type", "3"}, {"content", "好"}, {"t", "x"}}, "AK-DAILY")
+                     .value("code")
+                     .toInt(),
+                 1);
+    }
+};
+
+LUMORA_TEST(DemoDailyNewsTest)
+#include "tst_demo_daily_news.moc"
