@@ -80,6 +80,9 @@ inline constexpr QColor TipGrey{0x7A, 0x7A, 0x7A};
 inline constexpr QColor RegisterBlue{0x05, 0x96, 0xEB};
 inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.6314f, 1.0f);
 
+// Profile: the ring around the avatar.
+inline constexpr QColor ProfileAvatarRing{0xC7, 0xC7, 0xCC};
+
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
