@@ -354,6 +354,7 @@ private slots:
         gamekit::World::tap(wrong);
         gamekit::World::tap(rightOption());
         gamekit::World::tap(wrong);
+        QTRY_COMPARE(guessRequests("0").size(), 1);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(guessRequests("0").size(), 1);
         QCOMPARE(guessRequests("1").size(), 0);
