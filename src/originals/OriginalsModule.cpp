@@ -1,3 +1,37 @@
 #include "OriginalsModule.h"
 
-void installOriginals() {}
+#include "LMRUploadPaintingViewController.h"
+#include "OriginalsRecords.h"
+#include "OriginalsScreens.h"
+#include "core/Coerce.h"
+#include "shell/ScreenRegistry.h"
+
+void installOriginals() {
+    // Before any cache is read: the feed's cache holds these records.
+    originals::registerRecords();
+
+    using shell::ScreenRegistry;
+    ScreenRegistry::add(QStringLiteral("LMROriginalPaintingViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMROriginalPaintingViewController; });
+    ScreenRegistry::add(QStringLiteral("LMROriginalPaintingCollectionView"), [](const ScreenRegistry::Args&) {
+        return new LMROriginalPaintingPageViewController;
+    });
+    ScreenRegistry::add(QStringLiteral("LMROriginalTagViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMROriginalTagViewController; });
+    ScreenRegistry::add(QStringLiteral("LMROriginalTagSearchViewController"),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMROriginalTagSearchViewController;
+                            screen->setKeyword(coerce::toString(args.value(QStringLiteral("keyword"))));
+                            return screen;
+                        });
+    // The picture's JPEG bytes, or their base64 text when they come from the command line.
+    ScreenRegistry::add(
+        QStringLiteral("LMRUploadPaintingViewController"), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMRUploadPaintingViewController;
+            const QVariant bytes = args.value(QStringLiteral("imageData"));
+            screen->setImageData(bytes.typeId() == QMetaType::QByteArray
+                                     ? bytes.toByteArray()
+                                     : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
+            return screen;
+        });
+}

@@ -2,12 +2,12 @@
 
 #include "LMRPhotoListCollectionViewCell.h"
 #include "LMRPhotoListModel.h"
-#include "PictureSearchBar.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
 #include "platform/Label.h"
 #include "shell/ListPaging.h"
+#include "shell/PictureSearchBar.h"
 
 #include <QPointer>
 #include <functional>

@@ -1,7 +1,6 @@
 #include "LMRLeaderboardListCollectionView.h"
 
 #include "LMRPhotoBrowserViewController.h"
-#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -10,6 +9,7 @@
 #include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/PictureSearchBar.h"
 
 #include <algorithm>
 

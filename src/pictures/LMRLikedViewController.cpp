@@ -2,7 +2,6 @@
 
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
-#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
@@ -17,6 +16,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
+#include "shell/PictureSearchBar.h"
 #include "shell/SpringfoldWrapper.h"
 
 namespace {

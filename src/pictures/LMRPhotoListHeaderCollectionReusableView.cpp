@@ -1,6 +1,5 @@
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 
-#include "PictureSearchBar.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
 #include "platform/View.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LMRTagsModel.h"
-#include "PictureSearchBar.h"
 #include "core/LMRConstant.h"
 #include "platform/CollectionView.h"
 #include "shell/ListPaging.h"
+#include "shell/PictureSearchBar.h"
 
 #include <QList>
 

@@ -1,4 +1,201 @@
 // Original works.
-#include "DemoApi.h"
+#include "Catalogue.h"
 
-DEMO_ROUTES(originals) {}
+#include <QDateTime>
+#include <QRegularExpression>
+#include <mutex>
+
+using demo::Catalogue;
+using demo::Context;
+using demo::VisitorState;
+
+namespace {
+
+constexpr int kPaintingLikeType = 1;
+
+struct Painting {
+    qint64 id = 0;
+    qint64 postTime = 0;
+    qint64 uid = 0;
+    QString content;
+    demo::Picture picture;
+    QList<qint64> likers; // other users, newest first
+};
+
+QList<qint64> painterIds() {
+    QList<qint64> out;
+    for (const demo::DemoUser& u : Catalogue::instance().users)
+        if (u.painter) out << u.uid;
+    return out;
+}
+
+// Forty paintings by the demo's painters, newest first, with tags in both
+// kinds of marks and zero to seven likers.
+QList<Painting> makePaintings() {
+    static const char* const texts[] = {
+        "雨后的街角 #风景# 随手一画", "今天的练习 #画作# 请多指教",    "橘猫午睡 ＃猫＃ 阳光正好",
+        "夏天的海边 #夏天# #风景#",   "同人练习，#同人# 角色是原创的", "＃原创＃ 新角色设定图",
+        "机甲线稿 #机甲# 上色中",     "古风少女 #古风# ＃画作＃",      "黑猫与月亮 #猫# 夜晚的蓝色",
+        "一张没有标签的小画",
+    };
+    static const int sizes[][2] = {{750, 500}, {600, 900}, {800, 800}, {1000, 3000}, {900, 600}};
+    const QList<qint64> painters = painterIds();
+    const auto& users = Catalogue::instance().users;
+    QList<Painting> out;
+    for (int i = 0; i < 40; ++i) {
+        Painting p;
+        p.id = 3040 - i;
+        p.postTime = 1700000000 - qint64(i) * 5400;
+        p.uid = painters.value(i % painters.size(), 1001);
+        p.content = QString::fromUtf8(texts[i % 10]);
+        p.picture = {QStringLiteral("painting-%1").arg(p.id), sizes[i % 5][0], sizes[i % 5][1]};
+        for (int k = 0; k < (i * 3) % 8; ++k)
+            p.likers << users.at((i + k) % users.size()).uid;
+        out << p;
+    }
+    return out;
+}
+
+// The paintings, with those the visitors upload put in front.
+class Gallery {
+public:
+    static Gallery& instance() {
+        static Gallery g;
+        return g;
+    }
+    QList<Painting> all() const {
+        std::lock_guard lock(m_mutex);
+        return m_paintings;
+    }
+    // A visitor's upload: the newest painting, drawn from its own seed.
+    Painting add(qint64 uid, const QString& content) {
+        std::lock_guard lock(m_mutex);
+        Painting p;
+        p.id = m_nextId++;
+        p.postTime = QDateTime::currentSecsSinceEpoch();
+        p.uid = uid;
+        p.content = content;
+        p.picture = {QStringLiteral("upload-%1").arg(p.id), 750, 1000};
+        m_paintings.prepend(p);
+        return p;
+    }
+
+private:
+    Gallery() : m_paintings(makePaintings()) {}
+    mutable std::mutex m_mutex;
+    QList<Painting> m_paintings;
+    qint64 m_nextId = 9001;
+};
+
+QJsonObject listItem(const Context& ctx, const Painting& p, const QString& ak) {
+    const demo::DemoUser author = Catalogue::instance().user(p.uid);
+    QJsonArray likedUsers;
+    for (qint64 uid : p.likers) {
+        const demo::DemoUser u = Catalogue::instance().user(uid);
+        likedUsers.append(
+            QJsonObject{{"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(uid), 60, 60)},
+                        {"role", u.painter ? "painter" : "user"}});
+    }
+    const bool liked = !ak.isEmpty() && VisitorState::instance().liked(ak, kPaintingLikeType, p.id);
+    return {{"oid", QString::number(p.id)},
+            {"picture", p.picture.url(ctx)},
+            {"createTime", p.postTime},
+            {"uid", p.uid},
+            {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(p.uid), 120, 120)},
+            {"nickname", author.nickname},
+            {"content", p.content},
+            {"liked", liked ? 1 : 0},
+            {"likedNum", int(p.likers.size()) + (liked ? 1 : 0)},
+            {"likedUsers", likedUsers}};
+}
+
+// The uploader of a visitor's painting: the user the demo's access key names.
+qint64 uidOfAccessKey(const QString& ak) {
+    static const QRegularExpression form(QStringLiteral("^AK(\\d+)-"));
+    const auto match = form.match(ak);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 1001;
+}
+
+bool hasTag(const QString& content, const QString& tag) {
+    for (const QChar open : {QChar(u'#'), QChar(u'＃')})
+        for (const QChar close : {QChar(u'#'), QChar(u'＃')})
+            if (content.contains(open + tag + close)) return true;
+    return false;
+}
+
+} // namespace
+
+DEMO_ROUTES(originals) {
+    // The feed, newest first; a later page continues after `lastId`/`lastTime`.
+    server.Get("/painting/originalList", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        const auto lastTime = demo::intParam(req, "lastTime", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QString ak = demo::accessKey(req);
+        QJsonArray data;
+        for (const Painting& p : demo::pageAfter(Gallery::instance().all(), lastId, lastTime))
+            data.append(listItem(ctx, p, ak));
+        demo::sendOk(res, data);
+    });
+
+    // The paintings whose text carries the tag `huati`, after `lastId`.
+    server.Get("/painting/huatiList", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const QString tag = demo::param(req, "huati");
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        if (!ok || tag.isEmpty()) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QString ak = demo::accessKey(req);
+        QJsonArray data;
+        for (const Painting& p : Gallery::instance().all()) {
+            if ((lastId && p.id >= *lastId) || !hasTag(p.content, tag)) continue;
+            data.append(listItem(ctx, p, ak));
+            if (data.size() == demo::kPageSize) break;
+        }
+        demo::sendOk(res, data);
+    });
+
+    server.Get("/topic/getHotTopic", [](const httplib::Request&, httplib::Response& res) {
+        demo::sendOk(res, QJsonArray{"画作", "风景", "猫", "同人", "原创", "夏天", "机甲", "古风"});
+    });
+
+    // The feed's banners: web pages (1, 2), a news article (3), an activity (4).
+    server.Get("/startup/banner", [ctx](const httplib::Request&, httplib::Response& res) {
+        const QString page = ctx.base + QStringLiteral("/web/share-demo.html");
+        const QJsonArray data{
+            QJsonObject{{"id", 1},
+                        {"type", 1},
+                        {"coverImage", demo::pictureUrl(ctx, "banner-1", 750, 150)},
+                        {"attr", page}},
+            QJsonObject{{"id", 2},
+                        {"type", 2},
+                        {"coverImage", demo::pictureUrl(ctx, "banner-2", 750, 150)},
+                        {"attr", page}},
+            QJsonObject{{"id", 3},
+                        {"type", 3},
+                        {"coverImage", demo::pictureUrl(ctx, "banner-3", 750, 150)},
+                        {"attr", "1"}},
+            QJsonObject{{"id", 4},
+                        {"type", 4},
+                        {"coverImage", demo::pictureUrl(ctx, "banner-4", 750, 150)},
+                        {"attr", "1"}},
+        };
+        demo::sendOk(res, data);
+    });
+
+    // A painter's upload: a protected multipart write with one picture
+    // "upfile" and the text `content`; the painting leads the feed.
+    server.Post("/user/uploadPicture", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        if (demo::param(req, "t").isEmpty() && !req.has_file("t"))
+            return demo::sendError(res, QStringLiteral("请求已失效，请重试"));
+        if (req.files.count("upfile") != 1 || req.get_file_value("upfile").content.empty())
+            return demo::sendError(res, QStringLiteral("请选择一张图片"));
+        const QString content = req.has_file("content")
+                                    ? QString::fromStdString(req.get_file_value("content").content)
+                                    : demo::param(req, "content");
+        Gallery::instance().add(uidOfAccessKey(ak), content);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("上传成功")}});
+    });
+}

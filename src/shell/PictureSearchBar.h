@@ -12,7 +12,7 @@ class TextField;
 class ViewController;
 } // namespace platform
 
-// The search bar of the themes and album lists' headers: a grey rounded field
+// The search bar of list headers (themes, albums, hot tags): a grey rounded field
 // whose return key is the search button.
 class PictureSearchBar : public QWidget {
     Q_OBJECT

@@ -1,0 +1,251 @@
+#include "LMROriginalPaintingCollectionView.h"
+
+#include "OriginalsScreens.h"
+#include "community/CommunityRoutes.h"
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/Label.h"
+#include "platform/RefreshControl.h"
+#include "shell/Function.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Routes.h"
+#include "shell/TopicLinks.h"
+
+using Outcome = shell::ListPaging::Outcome;
+
+LMROriginalPaintingCollectionView::Paintings::Settings
+LMROriginalPaintingCollectionView::settingsFor(Mode mode) {
+    Paintings::Settings settings;
+    // A refused page leaves the list idle and as it was.
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    if (mode == Mode::Feed) {
+        settings.cacheKey = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
+        settings.pagingKeys = [](const LMROriginalListModel& p) {
+            return shell::ListPaging::pagingKeys(p.oid, p.createTime);
+        };
+    } else {
+        settings.pagingKeys = [](const LMROriginalListModel& p) {
+            return shell::ListPaging::pagingKeys(p.oid);
+        };
+    }
+    const auto list = mode == Mode::Feed ? originals::PaintingList::Feed : originals::PaintingList::TagSearch;
+    settings.received = [list](const QList<LMROriginalListModelPtr>& page, bool) {
+        for (const auto& item : page)
+            originals::measure(*item, list);
+    };
+    return settings;
+}
+
+LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, QWidget* parent)
+    : platform::CollectionView(new LMROriginalPaintingCollectionViewFlowLayout, parent), m_mode(mode),
+      m_feed(settingsFor(Mode::Feed)), m_tagSearch(settingsFor(Mode::TagSearch)) {
+    setDataSource(this);
+    setDelegate(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(QMarginsF(0, 0, 0, 10));
+    setAlwaysBounceVertical(true);
+    registerCell<LMROriginalPaintingCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      QString::fromLatin1(kFooterIdentifier));
+    registerSupplementaryView<LMROriginalPaintingCollectionHeaderView>(
+        platform::ElementKind::Header, QString::fromLatin1(kHeaderIdentifier));
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(Qt::gray);
+    m_refreshControl->addTo(this);
+    if (m_mode == Mode::Feed) {
+        fetchPageDataByCache();
+        loadPage(false);
+        loadBanner();
+    }
+}
+
+void LMROriginalPaintingCollectionView::fetchPageDataByCache() {
+    if (m_mode != Mode::Feed) return;
+    m_feed.showCache();
+    platform::CollectionView::reloadData();
+}
+
+void LMROriginalPaintingCollectionView::loadPage(bool more) {
+    shell::ListPaging::Request request{LMRConstant::URLPaintingOriginalList(), {}};
+    auto done = [this](Outcome outcome) { pageAnswered(outcome); };
+    if (more)
+        m_feed.loadNextPage(request, this, done);
+    else
+        m_feed.loadFirstPage(request, this, done);
+}
+
+void LMROriginalPaintingCollectionView::loadOriginalTagSearch(bool more) {
+    // The tag without its two marks.
+    const QString tag = shell::topics::topicOfKeyword(m_keyword);
+    shell::ListPaging::Request request{LMRConstant::URLPaintingHuatiList(), {{QStringLiteral("huati"), tag}}};
+    auto done = [this](Outcome outcome) { pageAnswered(outcome); };
+    if (more)
+        m_tagSearch.loadNextPage(request, this, done);
+    else
+        m_tagSearch.loadFirstPage(request, this, done);
+}
+
+void LMROriginalPaintingCollectionView::pageAnswered(Outcome outcome) {
+    if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+    showFooterState();
+    shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+}
+
+void LMROriginalPaintingCollectionView::endRefreshing() {
+    m_refreshControl->endRefreshing();
+}
+
+void LMROriginalPaintingCollectionView::loadBanner() {
+    m_bannerData = CacheManager::records<LMRBannerModel>(QString::fromLatin1(LMRConstant::KeyIndexBanner));
+    platform::CollectionView::reloadData();
+    HTTPManager::manager(this)->GET(LMRConstant::URLStartupBanner(), {}, [this](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return;
+        const QVariant data = reply.data();
+        // A `data` that is no list is a damaged reply: the banners held stay.
+        if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
+        m_bannerData = recordsOfArray<LMRBannerModel>(data);
+        CacheManager::saveRecords(m_bannerData, QString::fromLatin1(LMRConstant::KeyIndexBanner));
+        platform::CollectionView::reloadData();
+    });
+}
+
+LMROriginalListModelPtr
+LMROriginalPaintingCollectionView::paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const {
+    if (!cell) return {};
+    if (const auto path = indexPathForCell(cell))
+        if (auto item = items().at(path->item); item && item->oid == cell->oid()) return item;
+    for (const auto& item : items().items())
+        if (item->oid == cell->oid()) return item;
+    return {};
+}
+
+void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionViewCell* cell) {
+    const LMROriginalListModelPtr item = paintingOf(cell);
+    if (!item) return;
+    qint64 count = coerce::toInt(cell->likedQuantityLabel->text().mid(1));
+    const bool liked = !cell->liked();
+    cell->setLiked(liked);
+    count += liked ? 1 : -1;
+    HTTPManager::manager()->tPOST(LMRConstant::URLLike(),
+                                  {{QStringLiteral("id"), item->oid},
+                                   {QStringLiteral("liked"), liked ? 1 : 0},
+                                   {QStringLiteral("type"), 1}},
+                                  {});
+    item->likedNum = qMax<qint64>(count, 0);
+    item->liked = liked ? 1 : 0;
+    cell->likedQuantityLabel->setText(QStringLiteral("+%1").arg(item->likedNum));
+
+    // The feed's cached copy follows, in tag mode too; only the like changes
+    // there (a tag result carries other heights).
+    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
+    auto cached = CacheManager::records<LMROriginalListModel>(key);
+    for (const auto& entry : cached) {
+        if (entry->oid != item->oid) continue;
+        entry->liked = item->liked;
+        entry->likedNum = item->likedNum;
+        CacheManager::saveRecords(cached, key);
+        break;
+    }
+}
+
+void LMROriginalPaintingCollectionView::tapAvatarImage(LMROriginalPaintingCollectionViewCell* cell) {
+    if (const LMROriginalListModelPtr item = paintingOf(cell))
+        community::routes::pushOtherUserCenter(this, item->uid);
+}
+
+void LMROriginalPaintingCollectionView::tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) {
+    Q_UNUSED(cell)
+}
+
+void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {
+    platform::ViewController* owner = Function::viewController(this);
+    if (shell::topics::namesScreenTitle(tag, owner ? owner->title() : QString())) return;
+    auto* screen = new LMROriginalTagSearchViewController;
+    screen->setKeyword(tag);
+    shell::routes::push(this, screen);
+}
+
+void LMROriginalPaintingCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (!items().shouldLoadMore(*this)) return;
+    if (m_mode == Mode::Feed)
+        loadPage(true);
+    else
+        loadOriginalTagSearch(true);
+}
+
+void LMROriginalPaintingCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (!items().shouldRefreshAfterDrag(*this)) return;
+    m_refreshControl->beginRefreshing();
+    if (m_mode == Mode::Feed)
+        loadPage(false);
+    else
+        loadOriginalTagSearch(false);
+}
+
+int LMROriginalPaintingCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return items().count();
+}
+
+platform::CollectionViewCell*
+LMROriginalPaintingCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                          const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMROriginalPaintingCollectionViewCell*>(
+        dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
+    if (!cell->property("tagsWired").toBool()) {
+        cell->setProperty("tagsWired", true);
+        connect(cell, &LMROriginalPaintingCollectionViewCell::linkTapped, this,
+                &LMROriginalPaintingCollectionView::tagTapped);
+    }
+    if (const LMROriginalListModelPtr item = items().at(indexPath.item)) cell->showPainting(*item, this);
+    return cell;
+}
+
+platform::CollectionReusableView* LMROriginalPaintingCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header) {
+        if (m_mode != Mode::Feed || m_bannerData.isEmpty()) return nullptr;
+        auto* header = static_cast<LMROriginalPaintingCollectionHeaderView*>(
+            dequeueReusableSupplementaryView(kind, QString::fromLatin1(kHeaderIdentifier), indexPath));
+        QList<platform::CodablePtr> banners;
+        for (const auto& banner : m_bannerData)
+            banners << banner;
+        header->setBannerData(banners);
+        return header;
+    }
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+void LMROriginalPaintingCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (paging().noMore() || paging().status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+std::optional<QSizeF>
+LMROriginalPaintingCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                          const platform::IndexPath& indexPath) {
+    const LMROriginalListModelPtr item = items().at(indexPath.item);
+    return QSizeF(platform::Screen::width(), item ? originals::cardHeight(*item) : originals::kCardChrome);
+}
+
+std::optional<QSizeF>
+LMROriginalPaintingCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    if (m_mode != Mode::Feed || m_bannerData.isEmpty()) return QSizeF(0, 0);
+    const double w = platform::Screen::width();
+    return QSizeF(w, w / 5 + 20);
+}
+
+void LMROriginalPaintingCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                                 const platform::IndexPath& indexPath) {
+    const LMROriginalListModelPtr item = items().at(indexPath.item);
+    if (!item) return;
+    shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->oid}));
+}

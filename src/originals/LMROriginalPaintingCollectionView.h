@@ -1,0 +1,102 @@
+#pragma once
+
+#include "LMROriginalPaintingCollectionViewCell.h"
+#include "OriginalsRecords.h"
+#include "PaintingSizes.h"
+#include "platform/CollectionView.h"
+#include "shell/LMRBannerModel.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+
+namespace platform {
+class RefreshControl;
+}
+
+// The paintings feed: one card per painting under a banner carousel, paged
+// from the newest, kept in the cache; or, in tag mode, the paintings of the
+// tag its screen names (nothing cached, no banners). The screen that builds
+// the list chooses its mode.
+class LMROriginalPaintingCollectionView : public platform::CollectionView,
+                                          public platform::CollectionViewDataSource,
+                                          public platform::CollectionViewDelegate,
+                                          public LMROriginalPaintingCollectionViewCellDelegate {
+    Q_OBJECT
+public:
+    enum class Mode { Feed, TagSearch };
+    static constexpr char kCellIdentifier[] = "LMROriginalPaintingCollectionViewCell";
+    static constexpr char kHeaderIdentifier[] = "LMROriginalPaintingCollectionHeaderView";
+    static constexpr char kFooterIdentifier[] = "LMRLoadingFooterCollectionReusableView";
+
+    // Feed mode shows the cached paintings and banners at once and asks for
+    // the first page and the banners; tag mode waits for its keyword.
+    explicit LMROriginalPaintingCollectionView(Mode mode, QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
+
+    Mode mode() const { return m_mode; }
+
+    // Feed: the cached paintings, shown again.
+    void fetchPageDataByCache();
+    // Feed: the first page (more = false) or the next one.
+    void loadPage(bool more);
+    // Tag mode: the tag (with its two marks) whose paintings are shown, and
+    // its first page (more = false) or the next one.
+    void setKeyword(const QString& keyword) { m_keyword = keyword; }
+    QString keyword() const { return m_keyword; }
+    void loadOriginalTagSearch(bool more);
+    // Feed: the cached banners, then the server's.
+    void loadBanner();
+
+    QList<LMROriginalListModelPtr> originalPaintingArray() const { return m_feed.items(); }
+    QList<LMROriginalListModelPtr> originalTagSearchArray() const { return m_tagSearch.items(); }
+    QList<LMRBannerModelPtr> bannerData() const { return m_bannerData; }
+    int requestStatus() const { return paging().status(); }
+    bool noMore() const { return paging().noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+    // The card's taps.
+    void tapLiked(LMROriginalPaintingCollectionViewCell* cell) override;
+    void tapAvatarImage(LMROriginalPaintingCollectionViewCell* cell) override;
+    void tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) override;
+    // A tag link of a card: opens the tag's search unless this screen shows it.
+    void tagTapped(const QString& tag);
+
+    // Pull-to-refresh and load-more.
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+
+private:
+    using Paintings = shell::PagedList<LMROriginalListModel>;
+    static Paintings::Settings settingsFor(Mode mode);
+    Paintings& items() { return m_mode == Mode::Feed ? m_feed : m_tagSearch; }
+    const Paintings& items() const { return m_mode == Mode::Feed ? m_feed : m_tagSearch; }
+    const shell::ListPaging& paging() const { return items(); }
+    LMROriginalListModelPtr paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const;
+    void pageAnswered(shell::ListPaging::Outcome outcome);
+    void showFooterState();
+    void endRefreshing();
+
+    Mode m_mode;
+    QString m_keyword;
+    Paintings m_feed;
+    Paintings m_tagSearch;
+    QList<LMRBannerModelPtr> m_bannerData;
+    platform::RefreshControl* m_refreshControl = nullptr;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};

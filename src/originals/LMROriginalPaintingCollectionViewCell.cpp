@@ -1,0 +1,190 @@
+#include "LMROriginalPaintingCollectionViewCell.h"
+
+#include "PaintingSizes.h"
+#include "core/Coerce.h"
+#include "core/Function.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRAnimateHelper.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/Palette.h"
+#include "shell/TopicLinks.h"
+
+#include <cmath>
+
+namespace {
+constexpr int kMargin = 10;
+constexpr int kAvatar = 50;
+constexpr int kLiker = 30;
+constexpr int kLikerGap = 6;
+constexpr int kBadge = 12;
+constexpr int kTextTop = 32; // below the picture
+
+QImage named(const char* name) {
+    return platform::Images::named(QString::fromLatin1(name));
+}
+
+void onTap(QWidget* view, std::function<void()> action) {
+    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
+        ->addToView(view);
+}
+} // namespace
+
+LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    QWidget* content = contentView();
+    contentView()->setBackgroundColor(Qt::white);
+
+    originalPainting = new platform::ImageView(content);
+    originalPainting->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    originalPainting->setBackgroundColor(palette::Placeholder);
+
+    avatarImage = new platform::ImageView(content);
+    avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setBorder(2, Qt::white);
+
+    nameLabel = new platform::Label(content);
+    nameLabel->setTextColor(palette::TextDark);
+    nameLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+
+    descriptionLabel = new platform::Label(content);
+    descriptionLabel->setNumberOfLines(0);
+    descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    descriptionLabel->setTextColor(palette::TextMedium);
+    descriptionLabel->setFont(palette::systemFont(palette::TextSize::Body));
+    connect(descriptionLabel, &platform::Label::linkTapped, this,
+            &LMROriginalPaintingCollectionViewCell::linkTapped);
+
+    for (int i = 0; i < kLikerSlots; ++i) {
+        avatars[i] = new platform::ImageView(content);
+        avatars[i]->setContentMode(platform::ImageView::ContentMode::AspectFill);
+        avatars[i]->setCornerRadius(kLiker / 2);
+        avatarVIcons[i] = new platform::ImageView(content);
+        avatarVIcons[i]->setContentMode(platform::ImageView::ContentMode::AspectFit);
+        avatarVIcons[i]->setImage(named("comment-painter-badge"));
+        avatars[i]->hide();
+        avatarVIcons[i]->hide();
+    }
+
+    likedView = new QWidget(content);
+    likedImageView = new platform::ImageView(likedView);
+    likedImageView->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    likedQuantityView = new platform::View(content);
+    likedQuantityView->setBackgroundColor(palette::ListBackground);
+    likedQuantityView->setCornerRadius(10);
+    likedQuantityLabel = new platform::Label(likedQuantityView);
+    likedQuantityLabel->setAlignment(Qt::AlignCenter);
+    likedQuantityLabel->setTextColor(palette::Muted);
+    likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    setLiked(false);
+
+    onTap(likedView, [this] { tapLiked(); });
+    onTap(avatarImage, [this] { tapAvatarImage(); });
+    onTap(likedQuantityView, [this] { tapLikedQuantityView(); });
+}
+
+void LMROriginalPaintingCollectionViewCell::showPainting(
+    const LMROriginalListModel& painting, LMROriginalPaintingCollectionViewCellDelegate* delegate) {
+    m_delegate = delegate;
+    m_pictureHeight = int(painting.pictureHeight);
+    originalPainting->setImageWithURL(QUrl(painting.picture));
+    avatarImage->setImageWithURL(QUrl(painting.avatar), named(originals::kAvatarDefault));
+    nameLabel->setText(painting.nickname);
+    likedQuantityLabel->setText(QStringLiteral("+%1").arg(painting.likedNum));
+    descriptionLabel->setText(painting.content);
+    shell::topics::markTopics(descriptionLabel);
+    setLiked(false);
+    if (painting.liked != 0) setLiked(true);
+    for (int i = 0; i < kLikerSlots; ++i) {
+        avatars[i]->cancelImageLoad();
+        avatars[i]->hide();
+        avatarVIcons[i]->hide();
+    }
+    for (int i = 0; i < kLikerSlots && i < painting.likedUsers.size(); ++i) {
+        const QVariantMap liker = painting.likedUsers.at(i).toMap();
+        avatars[i]->show();
+        avatars[i]->setImageWithURL(QUrl(coerce::toString(liker.value(QStringLiteral("avatar")))),
+                                    named(originals::kAvatarDefault));
+        avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
+                                    QLatin1String("painter"));
+    }
+    m_oid = painting.oid;
+    layoutSubviews();
+}
+
+void LMROriginalPaintingCollectionViewCell::setLiked(bool liked) {
+    m_liked = liked;
+    likedImageView->setImage(named(liked ? "liked-red-small" : "liked-gray-small"));
+}
+
+void LMROriginalPaintingCollectionViewCell::tapLiked() {
+    if (!FunctionBase::login()) {
+        presentLoginViewController(static_cast<QWidget*>(this));
+        return;
+    }
+    if (m_delegate) m_delegate->tapLiked(this);
+    LMRAnimateHelper::springWithView(likedImageView, 0.5);
+}
+
+void LMROriginalPaintingCollectionViewCell::tapAvatarImage() {
+    if (m_delegate) m_delegate->tapAvatarImage(this);
+}
+
+void LMROriginalPaintingCollectionViewCell::tapLikedQuantityView() {
+    if (m_delegate) m_delegate->tapLikedQuantityView(this);
+}
+
+void LMROriginalPaintingCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    layoutSubviews();
+}
+
+void LMROriginalPaintingCollectionViewCell::layoutSubviews() {
+    const int w = width();
+    const int ph = m_pictureHeight;
+    originalPainting->setGeometry(0, 0, w, ph);
+    avatarImage->setGeometry(kMargin, ph - kAvatar / 2 + 4, kAvatar, kAvatar);
+    avatarImage->raise();
+    nameLabel->setGeometry(kMargin + kAvatar + 8, ph + 6, w - 190, 22);
+    likedQuantityView->setGeometry(w - kMargin - 56, ph + 7, 56, 20);
+    likedQuantityLabel->setGeometry(0, 0, 56, 20);
+    likedView->setGeometry(w - kMargin - 56 - 36, ph + 2, 32, 30);
+    likedImageView->setGeometry(7, 7, 18, 16);
+    const int textHeight = int(std::ceil(std::max(0, height() - ph - int(originals::kCardChrome))));
+    descriptionLabel->setGeometry(kMargin, ph + kTextTop + 8, w - 2 * kMargin, textHeight + 2);
+    const int likersTop = height() - 20 - kLiker;
+    for (int i = 0; i < kLikerSlots; ++i) {
+        const int x = kMargin + i * (kLiker + kLikerGap);
+        avatars[i]->setGeometry(x, likersTop, kLiker, kLiker);
+        avatarVIcons[i]->setGeometry(x + kLiker - kBadge + 2, likersTop + kLiker - kBadge + 2, kBadge,
+                                     kBadge);
+        avatarVIcons[i]->raise();
+    }
+}
+
+LMROriginalPaintingCollectionHeaderView::LMROriginalPaintingCollectionHeaderView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    m_carouselView = new LMRCarouselView(this);
+    m_carouselView->setGeometry(0, 8, 0, 0);
+}
+
+void LMROriginalPaintingCollectionHeaderView::setBannerData(const QList<platform::CodablePtr>& bannerData) {
+    m_bannerData = bannerData;
+    if (bannerData.isEmpty()) return;
+    const int w = platform::Screen::width();
+    m_carouselView->setItemSize(QSize(w, w / 5));
+    m_carouselView->setGeometry(0, 8, w, w / 5);
+    m_carouselView->carouseData(bannerData, LMRCarouselDataBanner);
+}
+
+LMROriginalPaintingCollectionViewFlowLayout::LMROriginalPaintingCollectionViewFlowLayout() {
+    setMinimumLineSpacing(10);
+    setMinimumInteritemSpacing(0);
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/RequestTestKit.h"
+#include "originals/OriginalsModule.h"
+#include "originals/OriginalsRecords.h"
+#include "platform/Configuration.h"
+#include "platform/ImageLoader.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/Window.h"
+#include "platform_services/Pictures.h"
+#include "shell/LMRNavigationController.h"
+#include "shell/ShellRecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+// Original works' tests: paintings as the server sends them, pictures served by
+// the fake, and a screen on a navigation stack in a window.
+namespace originals_kit {
+
+inline QVariantMap json(const char* text) {
+    return QJsonDocument::fromJson(text).object().toVariantMap();
+}
+
+inline QJsonArray likers(int n, int painterAt = -1) {
+    QJsonArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(QJsonObject{{"avatar", platform::Configuration::instance().apiBase() + "/img/liker.jpg"},
+                               {"role", i == painterAt ? "painter" : "user"}});
+    return out;
+}
+
+// A painting of the feed whose picture (w × h) the fake serves.
+inline QJsonObject painting(qint64 oid, const QString& content = QStringLiteral("一幅画 #春天#"),
+                            int likedNum = 3, int liked = 0, int likerCount = 2, int w = 750, int h = 500) {
+    const QString base = platform::Configuration::instance().apiBase();
+    return {{"oid", QString::number(oid)},
+            {"picture", QStringLiteral("%1/img/p_w%2_h%3_s1000.jpg").arg(base).arg(w).arg(h)},
+            {"createTime", 1600000000 - oid * 60},
+            {"uid", 100 + oid},
+            {"avatar", base + "/img/avatar.jpg"},
+            {"nickname", QStringLiteral("画师%1").arg(oid)},
+            {"content", content},
+            {"liked", liked},
+            {"likedNum", likedNum},
+            {"likedUsers", likers(likerCount, 0)}};
+}
+
+inline QByteArray page(const QList<QJsonObject>& items) {
+    QJsonArray data;
+    for (const auto& i : items)
+        data.append(i);
+    return testsupport::envelope(data);
+}
+
+// Paintings first, first-1, … with falling times.
+inline QList<QJsonObject> paintingsFrom(qint64 first, int n) {
+    QList<QJsonObject> out;
+    for (int i = 0; i < n; ++i)
+        out << painting(first - i);
+    return out;
+}
+
+struct World : kit::World {
+    platform::Window* window = nullptr;
+    platform::NavigationController* nav = nullptr;
+    platform::ViewController* screen = nullptr;
+
+    World() {
+        registerShellRecords();
+        installOriginals();
+        platform::ImageLoader::shared().clearMemory();
+        platform::Scheduler::instance().setManual(true, 1700000000000LL);
+        api.on("GET", "/startup/banner", testsupport::FakeReply::json(testsupport::envelope(QJsonArray{})));
+        servePicture("/img/p_w750_h500_s1000.jpg", QColor("#5BC0DE"), 150, 100);
+        servePicture("/img/avatar.jpg", QColor("#F0AD4E"), 40, 40);
+        servePicture("/img/liker.jpg", QColor("#5CB85C"), 40, 40);
+    }
+    ~World() {
+        platform::Scheduler::instance().advance(1000);
+        delete window;
+        flush();
+        HTTPManager::network().clearConnectionCache();
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+    }
+
+    void servePicture(const QString& path, const QColor& colour, int w, int h) {
+        api.on("GET", path, testsupport::FakeReply::raw(pictures::jpeg(colour, w, h), "image/jpeg"));
+    }
+
+    // A bare screen on a navigation stack in a window.
+    void showScreen(platform::ViewController* root = nullptr) {
+        window = new platform::Window;
+        screen = root ? root : new platform::ViewController;
+        nav = new LMRNavigationController(screen);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+};
+
+} // namespace originals_kit
