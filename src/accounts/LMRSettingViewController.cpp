@@ -1,5 +1,8 @@
 #include "LMRSettingViewController.h"
 
+#include "LMRAboutViewController.h"
+#include "LMRFeedbackViewController.h"
+
 #include "core/CacheManager.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
@@ -15,7 +18,7 @@
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QLoggingCategory>
 
@@ -166,13 +169,13 @@ void LMRUserSettingTableView::didSelectRowAtIndexPath(platform::TableView*,
         clearCache(platform::TableView::cellForRowAtIndexPath(indexPath));
         break;
     case 1:
-        push(QStringLiteral("LMRPropertyTestViewController"));
+        push(shell::routes::make(shell::routes::PropertyTest{}));
         break;
     case 2:
-        push(QStringLiteral("LMRAboutViewController"));
+        push(new LMRAboutViewController);
         break;
     case 3:
-        push(QStringLiteral("LMRFeedbackViewController"));
+        push(new LMRFeedbackViewController);
         break;
     default:
         showSignOutSheet();
@@ -181,10 +184,8 @@ void LMRUserSettingTableView::didSelectRowAtIndexPath(platform::TableView*,
     deselectRowAtIndexPath(indexPath, true);
 }
 
-void LMRUserSettingTableView::push(const QString& screenName) {
-    platform::ViewController* owner = Function::viewController(this);
-    if (owner && owner->navigationController())
-        owner->navigationController()->pushViewController(shell::ScreenRegistry::make(screenName), true);
+void LMRUserSettingTableView::push(platform::ViewController* screen) {
+    shell::routes::push(this, screen);
 }
 
 void LMRUserSettingTableView::clearCache(platform::TableViewCell* cell) {

@@ -48,7 +48,7 @@ public:
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
 
 private:
-    void push(const QString& screenName);
+    void push(platform::ViewController* screen);
 
     QList<QStringList> m_list;
     LMRCacheClearing* m_clearing;

@@ -1,13 +1,18 @@
 #include "DailyNewsModule.h"
 
+#include "LMRDailyPostView.h"
 #include "LMRDailyTagViewController.h"
+#include "LMRDailyUploadViewController.h"
 #include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
+#include "LMRNewsRecords.h"
+#include "LMRNewsViewController.h"
 #include "core/Coerce.h"
 #include "shell/ScreenRegistry.h"
 
 void installDailyNews() {
     LMRDailyWallListModel::registerForArchiving();
+    registerNewsRecords();
 
     using Args = shell::ScreenRegistry::Args;
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyTagViewController"), [](const Args& args) {
@@ -17,6 +22,20 @@ void installDailyNews() {
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyViewController"),
                                [](const Args&) { return new LMRDailyViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRNewsViewController"),
+                               [](const Args&) { return new LMRNewsViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDailyUploadViewController"), [](const Args& args) {
+        auto* screen = new LMRDailyUploadViewController;
+        // JPEG bytes, or their base64 text when they come from the command line.
+        const QVariant data = args.value(QStringLiteral("imageData"));
+        screen->setImageData(data.typeId() == QMetaType::QByteArray
+                                 ? data.toByteArray()
+                                 : QByteArray::fromBase64(data.toString().toLatin1()));
+        screen->setContent(coerce::toString(args.value(QStringLiteral("content"))));
+        return screen;
+    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDailyPostView"),
+                               [](const Args&) { return new LMRDailyPostViewHostController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyWallCollectionView"), [](const Args&) {
         return new LMRDailyListHostViewController(LMRDailyListHostViewController::Kind::Wall, 0);
     });

@@ -1,5 +1,6 @@
 #include "OriginalsModule.h"
 
+#include "LMRUploadPaintingViewController.h"
 #include "OriginalsRecords.h"
 #include "OriginalsScreens.h"
 #include "core/Coerce.h"
@@ -23,4 +24,14 @@ void installOriginals() {
                             screen->setKeyword(coerce::toString(args.value(QStringLiteral("keyword"))));
                             return screen;
                         });
+    // The picture's JPEG bytes, or their base64 text when they come from the command line.
+    ScreenRegistry::add(
+        QStringLiteral("LMRUploadPaintingViewController"), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMRUploadPaintingViewController;
+            const QVariant bytes = args.value(QStringLiteral("imageData"));
+            screen->setImageData(bytes.typeId() == QMetaType::QByteArray
+                                     ? bytes.toByteArray()
+                                     : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
+            return screen;
+        });
 }

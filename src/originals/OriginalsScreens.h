@@ -3,6 +3,7 @@
 #include "LMROriginalPaintingCollectionView.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
+#include "shell/CachedPage.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListPaging.h"
 
@@ -34,12 +35,12 @@ private:
 };
 
 // The feed as a page of another screen (the community tab's "画作").
-class LMROriginalPaintingPageViewController : public platform::ViewController {
+class LMROriginalPaintingPageViewController : public platform::ViewController, public shell::CachedPage {
     Q_OBJECT
 public:
     explicit LMROriginalPaintingPageViewController(QObject* parent = nullptr);
     LMROriginalPaintingCollectionView* paintingCollectionView() const { return m_list; }
-    void fetchPageDataByCache();
+    void fetchPageDataByCache() override;
 
 protected:
     void viewDidLoad() override;

@@ -123,6 +123,13 @@ void ListViewBase::recycle(ReusableView* view, const Key& key) {
     m_pool[view->reuseIdentifier()].append(view);
 }
 
+// Qt sends the pending resize events of a hidden widget with its updates
+// turned off (when it is shown or grabbed); a view made in the layout that
+// such an event starts inherits that state and would never paint again.
+void ListViewBase::keepUpdatesEnabled(ReusableView* view) const {
+    if (!view->updatesEnabled() && viewport()->updatesEnabled()) view->setUpdatesEnabled(true);
+}
+
 void ListViewBase::layoutSubviews() {
     if (!m_layout || m_inLayout) return;
     m_inLayout = true;
@@ -153,6 +160,7 @@ void ListViewBase::layoutSubviews() {
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         const LayoutAttributes& a = *it.value();
         if (ReusableView* v = m_visible.value(it.key())) {
+            keepUpdatesEnabled(v);
             if (v->m_contentFrame != a.frame) {
                 v->m_contentFrame = a.frame;
                 v->setGeometry(viewportRect(a.frame));
@@ -168,6 +176,7 @@ void ListViewBase::layoutSubviews() {
         v->setGeometry(viewportRect(a.frame));
         m_visible.insert(it.key(), v);
         willDisplayView(v, a);
+        keepUpdatesEnabled(v);
         v->show();
     }
     m_inLayout = false;

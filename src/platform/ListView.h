@@ -181,6 +181,7 @@ private:
     void ensureLayout();
     void setNeedsLayout();
     void recycle(ReusableView* view, const Key& key);
+    void keepUpdatesEnabled(ReusableView* view) const;
     void remap(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
 
     CollectionViewLayout* m_layout = nullptr;

@@ -37,6 +37,20 @@ std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
     return data.toList();
 }
 
+std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply, const QStringList& payload) {
+    if (payload == QStringList{QStringLiteral("data")}) return dataArray(reply);
+    if (!reply.isJson()) return std::nullopt;
+    QVariant data = QVariant(reply.root());
+    for (const QString& key : payload) {
+        if (Function::empty(data)) return QVariantList{};
+        if (data.typeId() != QMetaType::QVariantMap) return std::nullopt;
+        data = data.toMap().value(key);
+    }
+    if (Function::empty(data)) return QVariantList{};
+    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return data.toList();
+}
+
 void ListPaging::clearPaging() {
     ++m_firstPages; // answers to requests sent before are dropped
     m_noMore = false;
@@ -57,11 +71,12 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto client = HTTPManager::manager(context);
     if (request.rawReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     if (request.timeout > 0) client->setTimeoutInterval(request.timeout);
-    auto success = [this, first, current, finish, accept](const ReplyEnvelope& reply) {
+    auto success = [this, first, current, finish, accept,
+                    payload = request.payload](const ReplyEnvelope& reply) {
         if (!current()) return;
         if (reply.isJson() && !reply.isSuccess())
             return finish(m_refused == Refused::StaysIdle ? Outcome::Refused : Outcome::Failed);
-        const std::optional<QVariantList> items = dataArray(reply);
+        const std::optional<QVariantList> items = dataArray(reply, payload);
         if (!items) return finish(Outcome::Failed);
         accept(first, *items);
         if (items->isEmpty())

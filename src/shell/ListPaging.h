@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -61,6 +62,8 @@ public:
         QByteArray method = "GET";
         bool rawReplies = false;
         double timeout = 0; // seconds; 0 keeps the client's default
+        // Where the page's items lie in the reply, from its root.
+        QStringList payload{QStringLiteral("data")};
     };
     using Done = std::function<void(Outcome outcome)>;
 
@@ -90,6 +93,9 @@ public:
     // an empty page, an array its items; a body that is not a JSON object, or
     // any other `data`, gives nothing.
     static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply);
+    // The same for the items at `payload` (keys from the root); a key missing
+    // on the way reads as an empty page.
+    static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply, const QStringList& payload);
 
     // Ends a refresh 0.3 s after a reply (unless `context` has gone).
     static void endRefreshingLater(std::function<void()> end, QObject* context);

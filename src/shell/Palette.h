@@ -58,6 +58,13 @@ inline const QColor ClearFailed = QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f, 1.0
 // Ranks from the fourth on in the leaderboard.
 inline const QColor RankFourthOnward = QColor::fromHsvF(0.9f, 0.69f, 0.69f, 1.0f);
 
+// The title switch of the message centre.
+inline constexpr QColor MessageSegment{0x05, 0x96, 0xEB};
+
+// Follow buttons of the follow lists: not followed, and followed.
+inline constexpr QColor FollowRed{0xDA, 0x00, 0x12};
+inline constexpr QColor FollowedGrey{0xDD, 0xDD, 0xE1};
+
 // Sign-in: the button while its request runs, the social buttons, the
 // line under each input.
 inline constexpr QColor ButtonBusy{0xAA, 0xAA, 0xAA};
@@ -83,6 +90,9 @@ inline constexpr QColor TipRed{0xEF, 0x6D, 0x6D};
 inline constexpr QColor TipGrey{0x7A, 0x7A, 0x7A};
 inline constexpr QColor RegisterBlue{0x05, 0x96, 0xEB};
 inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.6314f, 1.0f);
+
+// Profile: the ring around the avatar.
+inline constexpr QColor ProfileAvatarRing{0xC7, 0xC7, 0xCC};
 
 // ------------------------------------------------------------ text
 

@@ -58,6 +58,12 @@ struct PictureHome {
     QVariantMap args() const { return {}; }
 };
 
+// The personality test offered in the settings.
+struct PropertyTest {
+    static constexpr char kName[] = "LMRPropertyTestViewController";
+    QVariantMap args() const { return {}; }
+};
+
 // ---- accounts
 
 struct SignIn {

@@ -104,7 +104,9 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             list()->didSelectRowAtIndexPath(list(), taps[i]);
             accounts::World::settle();
-            QCOMPARE(shell::screenNameOf(w->rootStack->topViewController()), pushed[i]);
+            platform::ViewController* top = w->rootStack->topViewController();
+            const QString made = shell::screenNameOf(top); // made by name: a screen of another subsystem
+            QCOMPARE(made.isEmpty() ? QString(top->metaObject()->className()) : made, pushed[i]);
             if (pushed[i] == "LMRAboutViewController") {
                 QCOMPARE(w->rootStack->topViewController()->title(), QString("关于我们"));
                 QVERIFY(w->rootStack->topViewController()->hidesBottomBarWhenPushed());

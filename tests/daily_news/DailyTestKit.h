@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoreRecords.h"
 #include "core/RequestTestKit.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
@@ -82,6 +83,7 @@ struct World : kit::World {
     platform::ViewController* screen = nullptr;
 
     World() {
+        registerCoreRecords();
         installDailyNews();
         platform::ImageLoader::shared().clearMemory();
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);

@@ -1,6 +1,9 @@
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +11,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -146,6 +150,93 @@ private slots:
                      .value("code")
                      .toInt(),
                  1);
+    }
+
+    void theNewsFeedPagesByLastTimeToAnEmptyPage() {
+        QList<QJsonObject> groups;
+        QUrlQuery query;
+        int pages = 0;
+        for (; pages < 10; ++pages) {
+            const QJsonObject reply = send("GET", "/api/news", query);
+            QCOMPARE(reply.value("code").toInt(), 1);
+            const QJsonArray page = reply.value("post").toObject().value("data").toArray();
+            if (page.isEmpty()) break;
+            qint64 lastTime = 0;
+            for (const auto& v : page) {
+                const QJsonObject g = v.toObject();
+                groups << g;
+                if (g.value("type").toString() == "post") lastTime = g.value("time").toInteger();
+            }
+            query = QUrlQuery{{"lastTime", QString::number(lastTime)}};
+        }
+        QCOMPARE(pages, 3);
+        int ads = 0;
+        QSet<qint64> days;
+        for (const QJsonObject& g : groups) {
+            if (g.value("type").toString() == "post_ad") {
+                ++ads;
+                QVERIFY(g.value("url").toString().contains("/web/"));
+                continue;
+            }
+            days << g.value("time").toInteger();
+            const QJsonArray list = g.value("list").toArray();
+            QVERIFY(list.size() >= 2 && list.size() <= 4);
+            for (const auto& a : list)
+                QVERIFY(!a.toObject().value("category").toString().isEmpty());
+        }
+        QCOMPARE(days.size(), 18);
+        QVERIFY(ads >= 3);
+    }
+
+    void aPostFromTheAppHeadsTheEverydayList() {
+        QImage image(30, 60, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        auto post = [&](bool withToken, bool withPicture) {
+            auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            auto field = [multi](const QString& name, const QByteArray& value) {
+                QHttpPart part;
+                part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QStringLiteral("form-data; name=\"%1\"").arg(name));
+                part.setBody(value);
+                multi->append(part);
+            };
+            field("content", "新发的日常");
+            field("type", "4");
+            if (withToken) field("t", "ABC");
+            if (withPicture) {
+                QHttpPart file;
+                file.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
+                file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               "form-data; name=\"upfile\"; filename=\"img.jpg\"");
+                file.setBody(jpeg);
+                multi->append(file);
+            }
+            QNetworkRequest request(QUrl(base + "/Daily/post"));
+            request.setRawHeader("Lumora", "ak=AK-POST&dk=d&v=1.7&channel=AppStore");
+            QNetworkReply* reply = net.post(request, multi);
+            multi->setParent(reply);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            if (!reply->isFinished()) done.wait(15000);
+            const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            return body.value("code").toInt();
+        };
+        QCOMPARE(post(false, true), 0);
+        QCOMPARE(post(true, false), 0);
+        QCOMPARE(post(true, true), 1);
+        const QJsonObject top = data("/Daily/all", QUrlQuery{{"type", "0"}}).first().toObject();
+        QCOMPARE(top.value("content").toString(), QString("新发的日常"));
+        const QString picture = top.value("picture").toString();
+        QVERIFY(picture.contains("_w30_h60_s"));
+        QNetworkReply* img = net.get(QNetworkRequest(QUrl(picture)));
+        QSignalSpy done(img, &QNetworkReply::finished);
+        if (!img->isFinished()) done.wait(15000);
+        QCOMPARE(QImage::fromData(img->readAll()).size(), QSize(30, 60));
+        img->deleteLater();
     }
 };
 

@@ -403,8 +403,67 @@ void routes(demo::Routes& server, const Context& ctx) {
 
 } // namespace social
 
+// The message centre: comments left on the visitor's works and likes of them,
+// of the three kinds of work, numeric ids newest first.
+namespace messages {
+
+constexpr int kComments = 24;
+constexpr int kLikes = 18;
+constexpr qint64 kFirstCommentId = 90'000;
+constexpr qint64 kFirstLikeId = 80'000;
+
+// Kind of the work of item n: paintings, daily posts and articles in turn.
+const char* kindOf(int n) {
+    static const char* kinds[] = {"paint", "daily", "article"};
+    return kinds[n % 3];
+}
+
+// Item n (0 = newest) of a visitor's list.
+QJsonObject item(const demo::Context& ctx, bool comment, int n, qint64 now) {
+    const auto& users = demo::Catalogue::instance().users;
+    const demo::DemoUser& u = users.at((n * 5 + (comment ? 1 : 2)) % users.size());
+    const QString kind = QString::fromLatin1(kindOf(n));
+    const qint64 pid = (kind == "paint" ? 3000 : kind == "daily" ? 5000 : 7000) + n;
+    QJsonObject o{{"id", (comment ? kFirstCommentId : kFirstLikeId) - n},
+                  {"pid", pid},
+                  {"uid", u.uid},
+                  {"nickname", u.nickname},
+                  {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)},
+                  {"role", u.painter ? "painter" : "user"},
+                  {"picture", demo::pictureUrl(ctx, QStringLiteral("%1-%2").arg(kind).arg(pid), 200, 200)},
+                  {"timestamp", now - 1'500 - qint64(n) * 5'400},
+                  {"type", kind}};
+    if (comment) o.insert("content", kTexts.at(n % kTexts.size()));
+    return o;
+}
+
+void list(const demo::Context& ctx, bool comments, const httplib::Request& req, httplib::Response& res) {
+    if (demo::accessKey(req).isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+    bool ok = true;
+    const auto lastId = demo::intParam(req, "lastId", &ok);
+    if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+    const qint64 first = comments ? kFirstCommentId : kFirstLikeId;
+    const int total = comments ? kComments : kLikes;
+    // Items after the one named: ids fall by one from the first.
+    int from = lastId ? int(qBound(qint64(0), first - *lastId + 1, qint64(total))) : 0;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonArray data;
+    for (int n = from; n < total && data.size() < demo::kPageSize; ++n)
+        data.append(item(ctx, comments, n, now));
+    demo::sendOk(res, data);
+}
+
+} // namespace messages
+
 DEMO_ROUTES(community) {
     social::routes(server, ctx);
+
+    server.Get("/comment/history", [ctx](const httplib::Request& req, httplib::Response& res) {
+        messages::list(ctx, true, req, res);
+    });
+    server.Get("/like/history", [ctx](const httplib::Request& req, httplib::Response& res) {
+        messages::list(ctx, false, req, res);
+    });
 
     server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {
         Thread t;

@@ -3,6 +3,8 @@
 #include "DemoApi.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
@@ -39,6 +41,19 @@ public:
         return m_posts;
     }
     qint64 now() const { return m_now; }
+    // A post sent from the app goes to the top; its picture is kept to be served.
+    Post add(Post post, const QByteArray& jpeg) {
+        std::lock_guard lock(m_mutex);
+        post.id = m_posts.isEmpty() ? 1 : m_posts.first().id + 1;
+        post.createTime = QDateTime::currentSecsSinceEpoch();
+        m_pictures.insert(post.id, jpeg);
+        m_posts.prepend(post);
+        return post;
+    }
+    QByteArray picture(qint64 id) const {
+        std::lock_guard lock(m_mutex);
+        return m_pictures.value(id);
+    }
 
 private:
     Wall() : m_now(QDateTime::currentSecsSinceEpoch()) {
@@ -77,13 +92,25 @@ private:
     }
     mutable std::mutex m_mutex;
     QList<Post> m_posts;
+    QHash<qint64, QByteArray> m_pictures;
     qint64 m_now;
 };
+
+QString pictureOf(const Context& ctx, const Post& p) {
+    if (p.picture.seed.startsWith(QLatin1String("posted-")))
+        return QStringLiteral("%1/daily-pictures/%2_w%3_h%4_s%5.jpg")
+            .arg(ctx.base)
+            .arg(p.id)
+            .arg(p.picture.w)
+            .arg(p.picture.h)
+            .arg(p.picture.w * p.picture.h / 4);
+    return p.picture.url(ctx);
+}
 
 QJsonObject postJson(const Context& ctx, const Post& p, const QString& ak) {
     const bool liked = VisitorState::instance().liked(ak, kDailyLikeType, p.id);
     return {{"id", p.id},
-            {"picture", p.picture.url(ctx)},
+            {"picture", pictureOf(ctx, p)},
             {"createTime", p.createTime},
             {"uid", p.uid},
             {"avatar", p.uid % 5 == 0
@@ -117,6 +144,81 @@ void sendPage(httplib::Response& res, const Context& ctx, const httplib::Request
         if (data.size() == demo::kPageSize) break;
     }
     demo::sendOk(res, data);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ news
+
+namespace {
+
+struct NewsArticle {
+    qint64 id = 0;
+    QString title;
+    QString category;
+};
+
+struct NewsGroup {
+    qint64 time = 0; // the day, seconds since 1970
+    bool ad = false;
+    qint64 id = 0;
+    QList<NewsArticle> articles;
+};
+
+// Eighteen days of articles, the newest first, with an advertisement after
+// every fifth day: three pages of seven groups, then nothing.
+const QList<NewsGroup>& newsGroups() {
+    static const QList<NewsGroup> groups = [] {
+        static const char* const categories[] = {"动画情报", "漫画情报", "声优动态", "新番相关",
+                                                 "日常杂谈", "有爱周边", "原创文章", "真人影视",
+                                                 "游戏相关", "COS鉴赏",  "小说文库", "次元活动"};
+        static const char* const titles[] = {"本季新番观看指南", "连载漫画迎来完结",     "声优见面会回顾",
+                                             "新番定档消息",     "周末杂谈：追番的快乐", "新周边开订",
+                                             "原创短篇连载开始", "真人版定妆照公开",     "新作游戏试玩报告",
+                                             "COS 作品精选",     "轻小说新卷发售",       "同人展活动预告"};
+        QList<NewsGroup> out;
+        const qint64 today = QDateTime::currentSecsSinceEpoch() / 86400 * 86400;
+        qint64 articleId = 7000;
+        for (int day = 0; day < 18; ++day) {
+            NewsGroup g;
+            g.time = today - qint64(day) * 86400;
+            g.id = 100 + day;
+            const int n = 2 + day % 3;
+            for (int i = 0; i < n; ++i) {
+                const int k = int(articleId % 12);
+                g.articles.append(
+                    {articleId, QString::fromUtf8(titles[k]), QString::fromUtf8(categories[k])});
+                ++articleId;
+            }
+            out.append(g);
+            if (day % 5 == 4) {
+                NewsGroup a;
+                a.ad = true;
+                a.id = 900 + day;
+                a.time = g.time;
+                out.append(a);
+            }
+        }
+        return out;
+    }();
+    return groups;
+}
+
+QJsonObject newsGroupJson(const Context& ctx, const NewsGroup& g) {
+    if (g.ad)
+        return {{"type", "post_ad"},
+                {"id", g.id},
+                {"url", ctx.base + "/web/share-demo.html"},
+                {"create_time", g.time},
+                {"coverImage", demo::pictureUrl(ctx, QStringLiteral("news-ad-%1").arg(g.id), 700, 120)}};
+    QJsonArray list;
+    for (const NewsArticle& a : g.articles)
+        list.append(
+            QJsonObject{{"id", a.id},
+                        {"title", a.title},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("news-%1").arg(a.id), 240, 160)},
+                        {"category", a.category}});
+    return {{"type", "post"}, {"time", g.time}, {"id", g.id}, {"list", list}};
 }
 
 } // namespace
@@ -156,5 +258,60 @@ DEMO_ROUTES(daily_news) {
         for (const Post& p : posts.mid(0, 20))
             data.append(postJson(ctx, p, ak));
         demo::sendOk(res, data);
+    });
+
+    // The news feed: day groups older than `lastTime` (the first page without
+    // it), seven groups a page; the payload sits in `post`.`data`.
+    server.Get("/api/news", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto lastTime = demo::intParam(req, "lastTime", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        QJsonArray data;
+        bool started = !lastTime;
+        int articleGroups = 0;
+        for (const NewsGroup& g : newsGroups()) {
+            if (!started) {
+                started = !g.ad && g.time < *lastTime;
+                if (!started) continue;
+            }
+            if (!g.ad && ++articleGroups > 6) break;
+            data.append(newsGroupJson(ctx, g));
+        }
+        demo::sendJson(res, QJsonObject{{"code", 1}, {"post", QJsonObject{{"data", data}}}});
+    });
+
+    // A post from the app: a protected write with its picture as "upfile".
+    server.Post("/Daily/post", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        if (demo::param(req, "t").isEmpty() && !req.has_file("t"))
+            return demo::sendError(res, QStringLiteral("请求已失效，请重试"));
+        if (!req.has_file("upfile")) return demo::sendError(res, QStringLiteral("请选择图片"));
+        const QByteArray jpeg = QByteArray::fromStdString(req.get_file_value("upfile").content);
+        const QImage image = QImage::fromData(jpeg);
+        if (image.isNull()) return demo::sendError(res, QStringLiteral("图片无法识别"));
+        auto field = [&req](const char* key) {
+            if (req.has_file(key)) return QString::fromStdString(req.get_file_value(key).content);
+            return demo::param(req, key);
+        };
+        Post p;
+        p.uid = 10001;
+        p.nickname = QStringLiteral("雾屿旅人");
+        p.content = field("content");
+        p.type = field("type").toInt();
+        p.picture = {QStringLiteral("posted-"), image.width(), image.height()};
+        const Post added = Wall::instance().add(p, jpeg);
+        demo::sendJson(
+            res, QJsonObject{{"code", 1}, {"msg", "发布成功"}, {"data", QJsonObject{{"id", added.id}}}});
+    });
+
+    server.Get(R"(/daily-pictures/(\d+)_w\d+_h\d+_s\d+\.jpg)", [](const httplib::Request& req,
+                                                                  httplib::Response& res) {
+        const QByteArray jpeg = Wall::instance().picture(QString::fromStdString(req.matches[1]).toLongLong());
+        if (jpeg.isEmpty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(jpeg.toStdString(), "image/jpeg");
     });
 }

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -352,6 +353,114 @@ void titleBar() {
     });
 }
 
+// The community's user pages: header pills, the painter badge, the signed-out
+// avatar and the menu row icons.
+void communityIcons() {
+    const QColor accent("#33A5DA");
+    const auto pill = [](const char* name, int w, int h, const std::function<void(QPainter&, QRectF)>& draw) {
+        QImage img = canvas(w * 2, h * 2);
+        img.setDevicePixelRatio(2.0);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, QRectF(0, 0, w, h));
+        p.end();
+        save(name, img);
+    };
+    const auto labelled = [](QPainter& p, QRectF r, const QColor& fill, const QColor& text, const QString& title) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
+        QFont f;
+        f.setPixelSize(int(r.height() * 0.6));
+        p.setFont(f);
+        p.setPen(text);
+        p.drawText(r, Qt::AlignCenter, title);
+    };
+    pill("user-rank", 130, 30, [](QPainter& p, QRectF r) {
+        QLinearGradient g(0, 0, r.width(), 0);
+        g.setColorAt(0, QColor("#F5A40D"));
+        g.setColorAt(1, QColor("#FF77A0"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPolygon(QPolygonF{{0, 2}, {r.width(), 2}, {r.width() - 8, 13}, {r.width(), 24}, {0, 24}, {8, 13}});
+    });
+    pill("user-attention", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, accent, Qt::white, "+关注"); });
+    pill("user-attented", 60, 20,
+         [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已关注"); });
+    pill("user-sign", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#FF77A0"), Qt::white, "签到"); });
+    pill("user-signed", 60, 20,
+         [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已签到"); });
+    icon("avatar-v-icon", 30, [](QPainter& p, double s) {
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(QColor("#F5A40D"));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{s * 0.33, s * 0.36}, {s * 0.5, s * 0.66}, {s * 0.67, s * 0.36}});
+    });
+    icon("login-icon", 100, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#E3E4E6"));
+        p.drawEllipse(QRectF(0, 0, s, s));
+        p.setBrush(QColor("#B9BCC2"));
+        p.drawEllipse(QPointF(s / 2, s * 0.38), s * 0.17, s * 0.17);
+        p.drawChord(QRectF(s * 0.2, s * 0.6, s * 0.6, s * 0.6), 0, 180 * 16);
+    });
+    const QPen line(accent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const auto row = [line](const char* name, const std::function<void(QPainter&, double)>& draw) {
+        icon(name, 22, [line, draw](QPainter& p, double s) {
+            p.setPen(line);
+            p.setBrush(Qt::NoBrush);
+            draw(p, s);
+        });
+    };
+    const auto person = [](QPainter& p, double s, double x) {
+        p.drawEllipse(QPointF(x, s * 0.35), s * 0.14, s * 0.14);
+        p.drawArc(QRectF(x - s * 0.25, s * 0.55, s * 0.5, s * 0.5), 0, 180 * 16);
+    };
+    row("user-attent", [person](QPainter& p, double s) {
+        person(p, s, s * 0.4);
+        p.drawLine(QPointF(s * 0.78, s * 0.3), QPointF(s * 0.78, s * 0.55));
+        p.drawLine(QPointF(s * 0.66, s * 0.43), QPointF(s * 0.9, s * 0.43));
+    });
+    row("user-fans", [person](QPainter& p, double s) {
+        person(p, s, s * 0.35);
+        person(p, s, s * 0.68);
+    });
+    row("user-comment", [](QPainter& p, double s) {
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.18, s * 0.76, s * 0.5), 3, 3);
+        p.drawPolyline(QPolygonF{{s * 0.3, s * 0.68}, {s * 0.28, s * 0.86}, {s * 0.5, s * 0.68}});
+    });
+    row("user-ticket", [](QPainter& p, double s) {
+        p.drawRoundedRect(QRectF(s * 0.1, s * 0.25, s * 0.8, s * 0.5), 2, 2);
+        p.drawLine(QPointF(s * 0.62, s * 0.25), QPointF(s * 0.62, s * 0.75));
+    });
+    row("picture-upload", [](QPainter& p, double s) {
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.2, s * 0.76, s * 0.6), 2, 2);
+        p.drawLine(QPointF(s / 2, s * 0.65), QPointF(s / 2, s * 0.35));
+        p.drawPolyline(QPolygonF{{s * 0.38, s * 0.46}, {s / 2, s * 0.34}, {s * 0.62, s * 0.46}});
+    });
+    row("setting-guess", [](QPainter& p, double s) {
+        p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
+        p.drawArc(QRectF(s * 0.38, s * 0.3, s * 0.24, s * 0.2), -90 * 16, 270 * 16);
+        p.drawLine(QPointF(s / 2, s * 0.5), QPointF(s / 2, s * 0.58));
+        p.drawPoint(QPointF(s / 2, s * 0.7));
+    });
+    row("setting-liked", [](QPainter& p, double s) { p.drawPath(heart(s)); });
+    row("setting-download", [](QPainter& p, double s) {
+        p.drawLine(QPointF(s / 2, s * 0.15), QPointF(s / 2, s * 0.62));
+        p.drawPolyline(QPolygonF{{s * 0.32, s * 0.45}, {s / 2, s * 0.62}, {s * 0.68, s * 0.45}});
+        p.drawLine(QPointF(s * 0.2, s * 0.82), QPointF(s * 0.8, s * 0.82));
+    });
+    row("setting-setting", [](QPainter& p, double s) {
+        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.14, s * 0.14);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(s / 2 + std::cos(a) * s * 0.24, s / 2 + std::sin(a) * s * 0.24),
+                       QPointF(s / 2 + std::cos(a) * s * 0.36, s / 2 + std::sin(a) * s * 0.36));
+        }
+    });
+}
+
 // The settings rows' icons and the row indicator.
 void settingIcons() {
     const QColor accent("#68CEF6");
@@ -445,6 +554,7 @@ int main(int argc, char** argv) {
     shareIcons();
     propertyTestPictures();
     titleBar();
+    communityIcons();
     settingIcons();
     gameStatusIcons();
     return 0;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "LMRMessageListModel.h"
+#include "platform/RefreshControl.h"
+#include "platform/SegmentedControl.h"
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+
+// One list of the message centre: its cached copy first, then its pages,
+// with the platform's refresh control. Paging and refreshing are decided
+// when a drag ends. Comment and like lists differ only in their Kind.
+class LMRMessageListTableView : public platform::TableView,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewDelegate {
+    Q_OBJECT
+public:
+    struct Kind {
+        QString url;
+        QString cacheKey;
+        bool comments = false; // rows as tall as their text, or LMRMessageLikedTableViewCell's
+    };
+
+    LMRMessageListTableView(const Kind& kind, QWidget* parent = nullptr);
+
+    using platform::TableView::cellForRowAtIndexPath;
+    using platform::TableView::numberOfRowsInSection;
+
+    // The first page (more false) or the one after the last row.
+    void loadPage(bool more);
+    // Shows the rows cached under the list's key.
+    void fetchPageDataByCache();
+    // Starts the refresh indicator and asks for the first page.
+    void controlEventValueChanged();
+    void endRefreshing();
+
+    const QList<LMRMessageListModelPtr>& rows() const { return m_rows.items(); }
+    int requestStatus() const { return m_rows.status(); }
+    bool noMore() const { return m_rows.noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    const Kind& kind() const { return m_kind; }
+
+protected:
+    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    std::optional<qreal> heightForRowAtIndexPath(platform::TableView* tableView,
+                                                 const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView,
+                                 const platform::IndexPath& indexPath) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+private:
+    Kind m_kind;
+    shell::PagedList<LMRMessageListModel> m_rows;
+    QPointer<platform::RefreshControl> m_refreshControl;
+};
+
+// Comments that others left on the user's works.
+class LMRMessageCommentTableView : public LMRMessageListTableView {
+    Q_OBJECT
+public:
+    explicit LMRMessageCommentTableView(QWidget* parent = nullptr);
+};
+
+// Likes on the user's works.
+class LMRMessageLikedTableView : public LMRMessageListTableView {
+    Q_OBJECT
+public:
+    explicit LMRMessageLikedTableView(QWidget* parent = nullptr);
+};
+
+// The message centre: comments and likes under a segmented title. Screens
+// pushed from it that change one of its lists set the list's flag; from then
+// on every appearance reloads that list.
+class LMRMessageViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRMessageViewController(QObject* parent = nullptr);
+
+    bool isCommentChange() const { return m_isCommentChange; }
+    void setIsCommentChange(bool change) { m_isCommentChange = change; }
+    bool isLikedChange() const { return m_isLikedChange; }
+    void setIsLikedChange(bool change) { m_isLikedChange = change; }
+
+    void segmentAction(int index);
+    void selectComments();
+    void selectLiked();
+
+    LMRMessageCommentTableView* commentTableView() const { return m_commentTableView; }
+    LMRMessageLikedTableView* likedTableView() const { return m_likedTableView; }
+    platform::SegmentedControl* segmentedControl() const { return m_segmented; }
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    bool m_isCommentChange = false;
+    bool m_isLikedChange = false;
+    QPointer<LMRMessageCommentTableView> m_commentTableView;
+    QPointer<LMRMessageLikedTableView> m_likedTableView;
+    QPointer<platform::SegmentedControl> m_segmented;
+};

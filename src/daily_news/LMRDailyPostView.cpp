@@ -1,0 +1,209 @@
+#include "LMRDailyPostView.h"
+
+#include "DailyPosting.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/Services.h"
+#include "platform/ViewAnimation.h"
+#include "shell/Function.h"
+#include "shell/LMRCommonLoadingView.h"
+#include "shell/LMRTipView.h"
+#include "shell/Palette.h"
+
+#include <QPainter>
+
+const QString LMRDailyPostView::kPlaceholder = QStringLiteral("说点什么吧");
+const QString LMRDailyPostView::kSend = QStringLiteral("发布");
+
+namespace {
+struct TypeButton {
+    const char16_t* title;
+    const char* icon;
+};
+constexpr TypeButton kTypes[] = {{u"CP", "daily-cp-icon"},
+                                 {u"周边", "daily-zhoubian-icon"},
+                                 {u"COS", "daily-cos-icon"},
+                                 {u"日常", "daily-richang-icon"}};
+
+template <class F> void onTap(QWidget* view, F f) {
+    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); });
+    tap->addToView(view);
+}
+} // namespace
+
+LMRDailyPostView* LMRDailyPostView::instanceDailyPostView() {
+    return new LMRDailyPostView;
+}
+
+LMRDailyPostView::LMRDailyPostView(QWidget* parent) : platform::View(parent) {
+    setGeometry(platform::Screen::bounds());
+    setBackgroundColor(Qt::transparent);
+    m_type = 1;
+
+    m_closeView = new platform::View(this);
+    m_closeView->setBackgroundColor(palette::Dim);
+    m_box = new platform::View(this);
+    m_box->setBackgroundColor(Qt::white);
+    m_box->setCornerRadius(8);
+
+    m_postImageView = new platform::View(this);
+    m_postImageView->setBackgroundColor(palette::Placeholder);
+    m_postImage = new platform::ImageView(m_postImageView);
+    m_postImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    auto* hint = new platform::Label(QStringLiteral("点击选择图片"), m_postImageView);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setTextColor(palette::Muted);
+    hint->setObjectName(QStringLiteral("hint"));
+
+    m_textView = new platform::TextView(m_box);
+    m_textView->setPlaceholder(kPlaceholder);
+    m_textView->setFont(palette::systemFont(palette::TextSize::Body));
+    connect(m_textView, &QTextEdit::textChanged, this, &LMRDailyPostView::textViewDidChange);
+
+    for (int tag = 1; tag <= 4; ++tag) {
+        auto* b = new platform::Button(m_box);
+        b->setTitle(QString::fromUtf16(kTypes[tag - 1].title));
+        b->setTitleColor(palette::TextDark);
+        b->setCornerRadius(4);
+        connect(b, &platform::Button::clicked, this, [this, tag] { dailyTypeBtnTap(tag); });
+        m_typeButtons << b;
+    }
+    m_sendBtn = new platform::Button(m_box);
+    m_sendBtn->setTitle(kSend);
+    m_sendBtn->setTitleColor(Qt::white);
+    m_sendBtn->setBackgroundColor(palette::Theme);
+    m_sendBtn->setCornerRadius(4);
+    m_sendBtn->setEnabled(false);
+    connect(m_sendBtn, &platform::Button::clicked, this, &LMRDailyPostView::sendBtnTap);
+
+    onTap(m_box, [this] { m_textView->clearFocus(); });
+    onTap(m_closeView, [this] { closeTap(); });
+    onTap(m_postImageView, [this] { postImageViewTap(); });
+    dailyTypeBtnTap(1);
+}
+
+QList<platform::Button*> LMRDailyPostView::typeButtons() const {
+    QList<platform::Button*> out;
+    for (const auto& b : m_typeButtons)
+        out << b;
+    return out;
+}
+
+void LMRDailyPostView::resizeEvent(QResizeEvent* event) {
+    platform::View::resizeEvent(event);
+    const int w = width();
+    m_closeView->setGeometry(rect());
+    m_box->setGeometry(20, 190, w - 40, 260);
+    m_postImageView->setGeometry(w / 2 - 80, 40, 160, 160);
+    m_postImage->setGeometry(m_postImageView->rect());
+    if (auto* hint = m_postImageView->findChild<platform::Label*>(QStringLiteral("hint")))
+        hint->setGeometry(m_postImageView->rect());
+    const int bw = m_box->width();
+    m_textView->setGeometry(15, 30, bw - 30, 130);
+    const int typeWidth = (bw - 30 - 30) / 4;
+    for (int i = 0; i < m_typeButtons.size(); ++i)
+        m_typeButtons[i]->setGeometry(15 + i * (typeWidth + 10), 170, typeWidth, 30);
+    m_sendBtn->setGeometry(15, 212, bw - 30, 36);
+    m_postImageView->raise();
+}
+
+void LMRDailyPostView::closeTap() {
+    platform::removeFromSuperview(this);
+}
+
+void LMRDailyPostView::dailyTypeBtnTap(int tag) {
+    if (tag < 1 || tag > 4) return;
+    m_type = tag;
+    for (const auto& b : m_typeButtons) {
+        b->setBackgroundImage(QImage());
+        b->setBackgroundColor(palette::Placeholder);
+    }
+    platform::Button* chosen = m_typeButtons[tag - 1];
+    const QImage icon = platform::Images::named(QString::fromLatin1(kTypes[tag - 1].icon));
+    if (!icon.isNull())
+        chosen->setBackgroundImage(icon);
+    else
+        chosen->setBackgroundColor(palette::withAlpha(palette::Theme, 0.25));
+}
+
+void LMRDailyPostView::textViewDidChange() {
+    m_sendBtn->setEnabled(!Function::empty(m_textView->text()));
+}
+
+void LMRDailyPostView::postImageViewTap() {
+    using platform::ImagePickerController;
+    auto* picker = new ImagePickerController(this);
+    picker->setAllowsEditing(false);
+    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
+    picker->setMediaTypes(
+        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
+    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
+        imagePickerControllerDidFinishPicking(p, media);
+    });
+    picker->setCancelHandler([this](ImagePickerController*) { platform::setAlpha(this, 1); });
+    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    platform::setAlpha(this, 0);
+    picker->present(window());
+}
+
+void LMRDailyPostView::imagePickerControllerDidFinishPicking(platform::ImagePickerController* picker,
+                                                             const platform::PickedMedia& media) {
+    if (media.mediaType != platform::MediaType::Image) return;
+    const QByteArray jpeg = daily::jpegOfPick(media);
+    if (!jpeg.isEmpty()) {
+        m_imageData = jpeg;
+        m_postImage->setImage(QImage::fromData(jpeg));
+        if (auto* hint = m_postImageView->findChild<platform::Label*>(QStringLiteral("hint")))
+            hint->setVisible(false);
+    }
+    if (picker) picker->dismiss();
+    platform::setAlpha(this, 1);
+}
+
+void LMRDailyPostView::sendFailed() {
+    m_sendBtn->setEnabled(true);
+    m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_sendBtn->setTitle(kSend);
+    new LMRTipView(daily::kPostFailed, LMRTipTypeFailure, this);
+    if (m_loading) m_loading->removeFromSuperview();
+}
+
+void LMRDailyPostView::sendBtnTap() {
+    m_sendBtn->setEnabled(false);
+    m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_sendBtn->setTitle(daily::kPosting);
+    m_textView->clearFocus();
+    m_loading = LMRCommonLoadingView::instanceCommonLoadingView();
+    m_loading->setParent(this);
+    m_loading->show(daily::kPosting);
+    // Nothing to post without a picture.
+    if (m_imageData.isEmpty()) return sendFailed();
+    QPointer<LMRDailyPostView> self(this);
+    daily::sendDailyPost(m_textView->text(), m_type, m_imageData, [self](bool posted) {
+        if (posted) daily::countDailyPost();
+        if (!self) return;
+        if (!posted) return self->sendFailed();
+        self->m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (self->m_loading) self->m_loading->removeFromSuperview();
+        if (platform::ViewController* owner = Function::viewController(self))
+            new LMRTipView(daily::kPosted, LMRTipTypeSuccess, owner->view());
+        platform::ViewAnimation::animate(
+            500, [v = self.data()] { platform::setAlpha(v, 0); },
+            [self](bool) {
+                if (self) platform::removeFromSuperview(self);
+            },
+            self);
+    });
+}
+
+void LMRDailyPostViewHostController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    setTitle(QStringLiteral("发布日常"));
+    setHidesBottomBarWhenPushed(true);
+    m_postView = LMRDailyPostView::instanceDailyPostView();
+    m_postView->setParent(view());
+    m_postView->setGeometry(view()->rect());
+    m_postView->show();
+}

@@ -1,0 +1,166 @@
+#include "LMRNewsListCollectionView.h"
+
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
+#include "platform/NavigationController.h"
+#include "shell/Function.h"
+#include "shell/LMRWebViewController.h"
+#include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
+
+const QString LMRNewsListCollectionView::kGroupCell = QStringLiteral("newsListCVCell");
+const QString LMRNewsListCollectionView::kADCell = QStringLiteral("newsADCVCell");
+const QString LMRNewsListCollectionView::kHeader = QStringLiteral("newsListCVHeader");
+const QString LMRNewsListCollectionView::kFooter = QStringLiteral("LMRNewsLoadingFooter");
+
+namespace {
+// A refused reply only ends the loading; an empty page keeps what is shown.
+shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
+    shell::PagedList<LMRNewsDataModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.emptyFirstPageClears = false;
+    return settings;
+}
+} // namespace
+
+LMRNewsListCollectionView::LMRNewsListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRNewsListCollectionViewFlowLayout(true), parent), m_groups([this] {
+          auto settings = newsPages();
+          settings.received = [this](const QList<LMRNewsDataModelPtr>& page, bool) {
+              m_lastPageSize = int(page.size());
+          };
+          return settings;
+      }()) {
+    setDataSource(this);
+    setDelegate(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(QMarginsF(0, 0, 0, 10));
+    setAlwaysBounceVertical(true);
+    registerCell<LMRNewsListCollectionViewCell>(kGroupCell);
+    registerCell<LMRNewsListADCollectionViewCell>(kADCell);
+    registerSupplementaryView<LMRNewsListHeaderCollectionReusableView>(platform::ElementKind::Header,
+                                                                       kHeader);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer, kFooter);
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(palette::Muted);
+    m_refreshControl->addTo(this);
+    fetchPageDataByCache();
+    loadPage(false);
+}
+
+LMRNewsListCollectionView::~LMRNewsListCollectionView() = default;
+
+void LMRNewsListCollectionView::fetchPageDataByCache() {
+    m_groups.setItems(CacheManager::records<LMRNewsDataModel>(QString::fromLatin1(LMRConstant::KeyNewsList)));
+    reloadData();
+}
+
+void LMRNewsListCollectionView::loadPage(bool next) {
+    if (m_footerView) m_footerView->stop();
+    QVariantMap own;
+    if (next) {
+        // The time of the last article group; advertisements carry none.
+        const auto& groups = m_groups.items();
+        for (auto it = groups.crbegin(); it != groups.crend(); ++it)
+            if ((*it)->type == LMRNewsDataModel::LMRNewsDataTypePost) {
+                own.insert(QStringLiteral("lastTime"), qlonglong((*it)->time));
+                break;
+            }
+    }
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLApiNews();
+    request.parameters = Function::commonParameters(own);
+    request.timeout = kTimeout;
+    request.payload = {QStringLiteral("post"), QStringLiteral("data")};
+    m_lastPageSize = 0;
+    auto done = [this](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) {
+            if (m_lastPageSize > 0)
+                CacheManager::saveRecords(m_groups.items(), QString::fromLatin1(LMRConstant::KeyNewsList));
+            reloadData();
+        }
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+    };
+    // With nothing held a next page is the first page again.
+    if (next && !m_groups.isEmpty())
+        m_groups.loadNextPage(request, this, done);
+    else
+        m_groups.loadFirstPage(request, this, done);
+}
+
+void LMRNewsListCollectionView::controlEventValueChanged() {
+    m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+void LMRNewsListCollectionView::endRefreshing() {
+    if (m_refreshControl) m_refreshControl->endRefreshing();
+}
+
+void LMRNewsListCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_groups.noMore() || m_groups.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+int LMRNewsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_groups.count();
+}
+
+platform::CollectionViewCell*
+LMRNewsListCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                  const platform::IndexPath& indexPath) {
+    const LMRNewsDataModelPtr group = m_groups.at(indexPath.item);
+    if (!group || group->type != LMRNewsDataModel::LMRNewsDataTypePost) {
+        auto* cell = static_cast<LMRNewsListADCollectionViewCell*>(dequeueReusableCell(kADCell, indexPath));
+        if (group && group->type == LMRNewsDataModel::LMRNewsDataTypeAD)
+            cell->coverImage()->setImageWithURL(QUrl(group->coverImage));
+        return cell;
+    }
+    auto* cell = static_cast<LMRNewsListCollectionViewCell*>(dequeueReusableCell(kGroupCell, indexPath));
+    cell->timeLabel()->setText(Function::formatterTimeMMdd(double(group->time)));
+    cell->tableView()->setList(group->list);
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRNewsListCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                       const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header)
+        return dequeueReusableSupplementaryView(kind, kHeader, indexPath);
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, kFooter, indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QSizeF>
+LMRNewsListCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                  const platform::IndexPath& indexPath) {
+    const LMRNewsDataModelPtr group = m_groups.at(indexPath.item);
+    return group ? newsGroupSize(*group) : QSizeF(platform::Screen::width(), 65);
+}
+
+void LMRNewsListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& indexPath) {
+    const LMRNewsDataModelPtr group = m_groups.at(indexPath.item);
+    if (!group || group->type != LMRNewsDataModel::LMRNewsDataTypeAD) return;
+    platform::ViewController* owner = Function::viewController(this);
+    if (!owner || !owner->navigationController()) return;
+    auto* web = new LMRWebViewController;
+    web->setRequestURL(group->url);
+    owner->navigationController()->pushViewController(web, true);
+}
+
+void LMRNewsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_groups.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMRNewsListCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (float(contentOffset().y()) <= -float(shell::ListPaging::kRefreshDragDistance) &&
+        !m_groups.isLoading())
+        controlEventValueChanged();
+}

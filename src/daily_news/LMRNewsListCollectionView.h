@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LMRNewsListViews.h"
+#include "platform/RefreshControl.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+// The news feed: article groups and advertisements of /api/news on the web
+// host, under a header with the activity list and the guess game. The cached
+// groups show at once, then the first page replaces them; later pages come
+// near the end, a pull far beyond the top asks for the first page again. An
+// empty page ends the feed and keeps what it shows.
+class LMRNewsListCollectionView : public platform::CollectionView,
+                                  public platform::CollectionViewDataSource,
+                                  public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kGroupCell;
+    static const QString kADCell;
+    static const QString kHeader;
+    static const QString kFooter;
+    static constexpr double kTimeout = 30;
+
+    explicit LMRNewsListCollectionView(QWidget* parent = nullptr);
+    ~LMRNewsListCollectionView() override;
+
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::CollectionView::reloadData;
+    using platform::ListViewBase::numberOfItemsInSection;
+
+    const QList<LMRNewsDataModelPtr>& newsData() const { return m_groups.items(); }
+    int requestStatus() const { return m_groups.status(); }
+    bool noMore() const { return m_groups.noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+    void fetchPageDataByCache();
+    void loadPage(bool next);
+    void controlEventValueChanged();
+    void endRefreshing();
+
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+private:
+    void showFooterState();
+
+    shell::PagedList<LMRNewsDataModel> m_groups;
+    int m_lastPageSize = 0;
+    QPointer<platform::RefreshControl> m_refreshControl;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};

@@ -1,0 +1,57 @@
+#include "LMRNewsRecords.h"
+
+const records::Fields<LMRNewsListModel>& LMRNewsListModel::fields() {
+    using namespace records;
+    using R = LMRNewsListModel;
+    static const Fields<R> table{
+        text("id", &R::pid),
+        text("title", &R::title),
+        text("coverImage", &R::coverImage),
+        text("category", &R::category),
+    };
+    return table;
+}
+
+qint64 LMRNewsDataModel::dataTypeString(const QString& type) {
+    if (type == QLatin1String("post")) return LMRNewsDataTypePost;
+    if (type == QLatin1String("post_ad")) return LMRNewsDataTypeAD;
+    return LMRNewsDataTypePost;
+}
+
+QList<LMRNewsListModelPtr> LMRNewsDataModel::handleNewsList(const QVariant& list) {
+    return records::recordsOfArray<LMRNewsListModel>(list);
+}
+
+const records::Fields<LMRNewsDataModel>& LMRNewsDataModel::fields() {
+    using namespace records;
+    using R = LMRNewsDataModel;
+    static const Fields<R> table{
+        integer("type", &R::type, [](const QVariant& v) { return dataTypeString(coerce::toString(v)); }),
+        integer("time", &R::time),
+        nestedList("list", &R::list),
+        text("id", &R::aid),
+        text("url", &R::url),
+        integer("create_time", &R::createTime),
+        text("coverImage", &R::coverImage),
+    };
+    return table;
+}
+
+const records::Fields<LMRNewsMoreListModel>& LMRNewsMoreListModel::fields() {
+    using namespace records;
+    using R = LMRNewsMoreListModel;
+    static const Fields<R> table{
+        text("id", &R::pid),
+        text("title", &R::title),
+        text("coverImage", &R::coverImage),
+        text("category", &R::category),
+        integer("postTime", &R::postTime),
+    };
+    return table;
+}
+
+void registerNewsRecords() {
+    LMRNewsListModel::registerForArchiving();
+    LMRNewsDataModel::registerForArchiving();
+    LMRNewsMoreListModel::registerForArchiving();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "LMRNewsListCollectionView.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+// The root of the tab "资讯": the news feed, and "更多" for the more-news lists.
+class LMRNewsViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRNewsViewController(QObject* parent = nullptr);
+    LMRNewsListCollectionView* newsListCollectionView() const { return m_list; }
+    void moreNewsTap();
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    QPointer<LMRNewsListCollectionView> m_list;
+};

@@ -1,0 +1,192 @@
+#include "LMRUploadPaintingViewController.h"
+
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScrollView.h"
+#include "platform/Services.h"
+#include "platform/TextField.h"
+#include "platform/TextView.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/ViewCategories.h"
+
+#include <QBuffer>
+
+namespace {
+QByteArray jpegOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 100);
+    return bytes;
+}
+
+// The painter's count of paintings, one higher, kept in the archived user.
+void countOneMorePainting() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!user) return;
+    ++user->originalNum;
+    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+}
+} // namespace
+
+LMRUploadPaintingViewController::LMRUploadPaintingViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRUploadPaintingViewController::viewDidLoad() {
+    setTitle(QStringLiteral("上传原创"));
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    view()->setStyleSheet(QStringLiteral("background-color: white;"));
+    m_rightItem = new platform::BarButtonItem(QStringLiteral("上传"), [this] { uploadTap(); });
+    m_rightItem->setEnabled(false);
+    navigationItem()->setRightBarButtonItem(m_rightItem);
+
+    m_scrollView = new platform::ScrollView(view());
+    m_scrollView->setAlwaysBounceVertical(true);
+    m_paintImage = new platform::ImageView;
+    m_paintImage->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
+    m_paintImage->setBackgroundColor(palette::Placeholder);
+    m_bottomView = new platform::View;
+    m_bottomView->setBackgroundColor(Qt::white);
+    m_textView = new platform::TextView(m_bottomView);
+    m_textView->setPlaceholder(QStringLiteral("说点什么.."));
+    m_textView->setFont(palette::systemFont(palette::TextSize::Body));
+    m_scrollView->addSubview(m_paintImage, QRectF());
+    m_scrollView->addSubview(m_bottomView, QRectF());
+
+    (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnyWhere(); }, view()))
+        ->addToView(view());
+    (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { paintingTap(); },
+                                        m_paintImage))
+        ->addToView(m_paintImage);
+
+    QImage picture;
+    picture.loadFromData(m_imageData);
+    showPicture(picture);
+}
+
+void LMRUploadPaintingViewController::showPicture(const QImage& picture) {
+    m_paintImage->setImage(picture);
+    // Bytes that are no picture give an empty preview rather than a division by a zero width.
+    const double w = platform::Screen::width();
+    m_previewHeight =
+        picture.isNull() || picture.width() <= 0 ? 0 : int(double(picture.height()) / picture.width() * w);
+    layoutContent();
+}
+
+void LMRUploadPaintingViewController::layoutContent() {
+    if (!m_scrollView) return;
+    const int w = platform::Screen::width();
+    m_scrollView->setGeometry(view()->rect());
+    m_scrollView->setSubviewFrame(m_paintImage, QRectF(0, 0, w, m_previewHeight));
+    m_scrollView->setSubviewFrame(m_bottomView, QRectF(0, m_previewHeight, w, kBottomViewHeight));
+    m_textView->setGeometry(10, 10, w - 20, kBottomViewHeight - 20);
+    m_scrollView->setContentSize(QSizeF(w, contentHeight()));
+}
+
+void LMRUploadPaintingViewController::viewDidLayoutSubviews() {
+    layoutContent();
+}
+
+void LMRUploadPaintingViewController::viewWillAppear(bool) {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::TextView::TextDidChangeNotification,
+        [this](const platform::Notification&) { changeText(); });
+}
+
+void LMRUploadPaintingViewController::viewWillDisappear(bool) {
+    platform::NotificationCenter::defaultCenter().removeObserver(
+        this, platform::TextView::TextDidChangeNotification);
+}
+
+void LMRUploadPaintingViewController::changeText() {
+    if (m_rightItem && m_textView) m_rightItem->setEnabled(!m_textView->text().isEmpty());
+}
+
+void LMRUploadPaintingViewController::didTapAnyWhere() {
+    platform::endEditing(view());
+}
+
+void LMRUploadPaintingViewController::paintingTap() {
+    platform::endEditing(view());
+    if (!m_picker) {
+        m_picker = new platform::ImagePickerController(this);
+        m_picker->setSourceType(platform::ImagePickerController::SourceType::PhotoLibrary);
+        m_picker->setAllowsEditing(false);
+        m_picker->setMediaTypes(platform::ImagePickerController::availableMediaTypes(
+            platform::ImagePickerController::SourceType::PhotoLibrary));
+        m_picker->setPickHandler(
+            [this](platform::ImagePickerController* picker, const platform::PickedMedia& media) {
+                didFinishPicking(picker, media);
+            });
+    }
+    m_picker->present(view());
+}
+
+void LMRUploadPaintingViewController::didFinishPicking(platform::ImagePickerController* picker,
+                                                       const platform::PickedMedia& media) {
+    // Only a picture is taken; for anything else the picker stays open.
+    if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+    const QImage upright = FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up);
+    if (picker) picker->dismiss();
+    m_imageData = jpegOf(upright);
+    showPicture(upright);
+}
+
+void LMRUploadPaintingViewController::uploadTap() {
+    platform::endEditing(view());
+    m_rightItem->setEnabled(false);
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    QWidget* host = navigationController() ? navigationController()->view() : view();
+    loading->setParent(host);
+    loading->show(QStringLiteral("上传中"));
+
+    QPointer<LMRUploadPaintingViewController> self(this);
+    QPointer<platform::BarButtonItem> button = m_rightItem;
+    const QByteArray bytes = m_imageData;
+    // No context: a success counts the painting even when the screen has gone.
+    HTTPManager::manager()->tPOST(
+        LMRConstant::URLUserUploadPicture(), {{QStringLiteral("content"), m_textView->text()}},
+        [bytes](MultipartFormData& form) {
+            form.appendPartWithFileData(bytes, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                        QStringLiteral("image/jpeg"));
+        },
+        [self, loading, button](const ReplyEnvelope& reply) {
+            if (button) button->setEnabled(true);
+            if (!reply.isSuccess()) {
+                if (loading) loading->hide(reply.msg());
+                return;
+            }
+            countOneMorePainting();
+            if (loading) loading->hideAnimated();
+            if (!self) return;
+            platform::AlertController::alert({}, QStringLiteral("上传成功"), QStringLiteral("确定"), {},
+                                             [self](int) {
+                                                 Function::runBlockAfterDelay(
+                                                     0.1,
+                                                     [self] {
+                                                         if (self && self->navigationController())
+                                                             self->navigationController()->popViewController(
+                                                                 true);
+                                                     },
+                                                     self);
+                                             })
+                ->show(self->view());
+        },
+        [loading, button](const HTTPOperationPtr&, const HTTPError&) {
+            if (button) button->setEnabled(true);
+            if (loading) loading->hide(QStringLiteral("糟了，上传失败！"));
+        });
+}
