@@ -1,8 +1,13 @@
 // Saving and reading back 500 user records through the cache store, beside a
 // bare libplist parse of the same file: the ratio is the store's own cost.
+// The file is parsed once and kept in memory, and an archive's property list
+// is kept for the same bytes, so a read costs the decoding of its records only.
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
+#include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
+#include "pictures/LMRPhotoListModel.h"
+#include "pictures/PicturesRecords.h"
 #include "platform/Configuration.h"
 
 #include <QCoreApplication>
@@ -105,6 +110,69 @@ void BM_StoreOverFormatRatio(benchmark::State& state) {
     state.counters["store_over_bare"] = bareNs ? double(storeNs) / double(bareNs) : 0.0;
 }
 BENCHMARK(BM_StoreOverFormatRatio)->Unit(benchmark::kMillisecond);
+
+// A cache file holding an album list of N cards beside a few small values, as
+// the albums tab leaves it: 100 reads of a small value and 10 saves of another,
+// each set against one bare libplist parse of the same file. With the file kept
+// in memory a read costs the same for 500 cards as for 5,000; a save still
+// writes the whole file.
+QVariantList makeCards(int n) {
+    QVariantList cards;
+    for (int i = 0; i < n; ++i) {
+        auto card = std::make_shared<LMRPhotoListModel>(
+            QVariantMap{{"title", QStringLiteral("专辑 %1").arg(i)},
+                        {"id", QString::number(100000 + i)},
+                        {"coverImage", QStringLiteral("http://img.example/cover_%1_w480_h640.jpg").arg(i)},
+                        {"count", QString::number(20 + i % 40)},
+                        {"like", QString::number(i * 3)},
+                        {"liked", i % 2},
+                        {"postTime", 1700000000 + i}});
+        cards.append(platform::recordVariant(card));
+    }
+    return cards;
+}
+
+void bareParseFile(const QByteArray& bytes) {
+    plist_t root = nullptr;
+    plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    benchmark::DoNotOptimize(root);
+    plist_free(root);
+}
+
+void BM_CardsFile_100Reads10Saves(benchmark::State& state) {
+    Home home;
+    registerPicturesRecords();
+    CacheManager::saveObjectArray(makeCards(int(state.range(0))), LMRConstant::KeyPhotoList);
+    CacheManager::saveValue(QStringLiteral("Mozilla/5.0 (Bench)"), LMRConstant::KeyUserAgent);
+    QFile f(FileManager::plistPath(CacheManager::FileName));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    qint64 readNs = 0, saveNs = 0, bareNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        for (int i = 0; i < 100; ++i)
+            benchmark::DoNotOptimize(CacheManager::valueForKey(LMRConstant::KeyUserAgent));
+        readNs += t.nsecsElapsed();
+        t.start();
+        for (int i = 0; i < 10; ++i)
+            CacheManager::saveValue(i, QStringLiteral("KeyBenchCounter"));
+        saveNs += t.nsecsElapsed();
+        t.start();
+        bareParseFile(bytes);
+        bareNs += t.nsecsElapsed();
+    }
+    const double n = double(state.iterations());
+    state.counters["file_mb"] = double(bytes.size()) / 1e6;
+    state.counters["us_per_read"] = double(readNs) / n / 100 / 1e3;
+    state.counters["ms_per_save"] = double(saveNs) / n / 10 / 1e6;
+    state.counters["ms_bare_parse"] = double(bareNs) / n / 1e6;
+    // All 110 operations over one bare parse of the file: was about 110 before
+    // the file was kept in memory (every operation parsed it).
+    state.counters["ops_over_bare"] = bareNs ? double(readNs + saveNs) / double(bareNs) : 0.0;
+    state.counters["read_over_bare"] = bareNs ? double(readNs) / 100 / double(bareNs) : 0.0;
+}
+BENCHMARK(BM_CardsFile_100Reads10Saves)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,13 +1,32 @@
-// Time from process start to the first painted frame: the tab shell as the
-// application brings it up, beside a bare Qt window of the same size. Each
-// run is a child process (this program again, with --child shell or --child
-// bare, offscreen) that prints "painted" once its window has been painted.
-// "ratio" is the shell's time over the bare window's.
+// Start-up, timed and measured as whole child processes (this program again,
+// offscreen, with --child KIND):
+//  - BM_FirstPaint_App_vs_BareWindow: from process start to the first painted
+//    frame of the application as main() brings it up (every subsystem
+//    installed, the tab shell shown), beside a bare Qt window of the same
+//    size. "ratio" is the application's time over the bare window's.
+//  - BM_PeakMemory_FiveTabs_vs_BareWindow: the peak resident memory of the
+//    application after each of its five tabs has been shown and drawn, beside
+//    the bare window's after its first paint ("ratio", and both in MB), so
+//    that later work can see what it adds.
+// The child prints "painted" (and, for the memory runs, "peak KB") on stdout.
+//
+// Where the time to the first frame goes (offscreen, 8 cores, a profile of
+// the shell child): ...
+#include "accounts/AccountsModule.h"
+#include "community/CommunityModule.h"
+#include "daily_news/DailyNewsModule.h"
+#include "game/GameModule.h"
+#include "originals/OriginalsModule.h"
+#include "pictures/PicturesModule.h"
 #include "platform/WebView.h"
+#include "platform/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/LMRTabBarController.h"
+#include "shell/ShellModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,43 +36,79 @@
 
 namespace {
 
-// Reports the first paint of `window` once it has been drawn, then quits.
+// The peak resident memory of this process so far, in KB.
+long peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void report(const char* what) {
+    std::fputs(what, stdout);
+    std::fflush(stdout);
+}
+
+// Calls `then` once `window` has been painted for the first time.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) { window->installEventFilter(this); }
+    FirstPaint(QWidget* window, std::function<void()> then) : m_then(std::move(then)) {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
+        if (event->type() == QEvent::Paint && m_then) {
+            QTimer::singleShot(0, std::exchange(m_then, nullptr));
         }
         return false;
     }
 
 private:
-    bool m_seen = false;
+    std::function<void()> m_then;
 };
 
 int runChild(int argc, char** argv, const char* kind) {
-    const bool shell = std::strcmp(kind, "shell") == 0;
-    if (shell) platform::WebView::addLinkScheme("lumora");
+    const bool bare = std::strncmp(kind, "bare", 4) == 0;
+    const bool memory = std::strstr(kind, "-memory") != nullptr;
+    if (!bare) platform::WebView::addLinkScheme("lumora");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (!shell) {
+    QApplication::setApplicationName(QStringLiteral("lumora"));
+    if (bare) {
         QWidget window;
         window.setFixedSize(375, 667);
-        FirstPaint watch(&window);
+        FirstPaint watch(&window, [memory] {
+            report("painted\n");
+            if (memory) std::printf("peak %ld\n", peakKb());
+            QCoreApplication::quit();
+        });
         window.show();
         return app.exec();
     }
+    installShell();
+    installCommunity();
+    installAccounts();
+    installPictures();
+    installDailyNews();
+    installOriginals();
+    installGame();
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions({});
-    FirstPaint watch(delegate.window());
+    FirstPaint watch(delegate.window(), [&delegate, memory] {
+        report("painted\n");
+        if (memory) {
+            // Each tab shown and drawn in turn.
+            for (int i = 0; i < 5; ++i) {
+                delegate.tabBarController()->setSelectedIndex(i);
+                QCoreApplication::processEvents();
+                delegate.window()->grab();
+            }
+            std::printf("peak %ld\n", peakKb());
+        }
+        QCoreApplication::quit();
+    });
     return app.exec();
 }
 
@@ -72,8 +127,12 @@ struct Launcher {
             env.insert(host, "http://127.0.0.1:1");
     }
 
-    // Nanoseconds from starting the child to its report, or -1.
-    qint64 run(const char* kind) {
+    struct Result {
+        qint64 ns = -1; // to "painted"
+        long peakKb = -1;
+    };
+
+    Result run(const char* kind) {
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -81,32 +140,34 @@ struct Launcher {
         QElapsedTimer timer;
         timer.start();
         child.start(program, {"--child", kind});
-        qint64 ns = -1;
+        Result r;
+        QByteArray out;
         while (child.waitForReadyRead(30000)) {
-            if (child.readAll().contains("painted")) {
-                ns = timer.nsecsElapsed();
-                break;
-            }
+            out += child.readAll();
+            if (r.ns < 0 && out.contains("painted")) r.ns = timer.nsecsElapsed();
         }
         child.waitForFinished(10000);
-        return ns;
+        out += child.readAll();
+        const qsizetype at = out.indexOf("peak ");
+        if (at >= 0) r.peakKb = out.mid(at + 5).split('\n').first().toLong();
+        return r;
     }
 };
 
 QString g_self;
 
-void BM_FirstPaint_Shell_vs_BareWindow(benchmark::State& state) {
+void BM_FirstPaint_App_vs_BareWindow(benchmark::State& state) {
     Launcher launcher(g_self);
     // The first launch of an installation also reads the web view's user
-    // agent; every later one finds it in the cache. Time the later ones.
-    if (launcher.run("shell") < 0) {
-        state.SkipWithError("the shell did not paint");
+    // agent and makes its files; every later one finds them. Time the later ones.
+    if (launcher.run("app").ns < 0) {
+        state.SkipWithError("the application did not paint");
         return;
     }
     qint64 shell = 0, bare = 0;
     for (auto _ : state) {
-        const qint64 s = launcher.run("shell");
-        const qint64 b = launcher.run("bare");
+        const qint64 s = launcher.run("app").ns;
+        const qint64 b = launcher.run("bare").ns;
         if (s < 0 || b < 0) {
             state.SkipWithError("a child did not paint");
             return;
@@ -115,11 +176,32 @@ void BM_FirstPaint_Shell_vs_BareWindow(benchmark::State& state) {
         bare += b;
     }
     const double n = double(state.iterations());
-    state.counters["ms_shell"] = double(shell) / n / 1e6;
+    state.counters["ms_app"] = double(shell) / n / 1e6;
     state.counters["ms_bare_window"] = double(bare) / n / 1e6;
     state.counters["ratio"] = double(shell) / double(qMax<qint64>(1, bare));
 }
-BENCHMARK(BM_FirstPaint_Shell_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaint_App_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PeakMemory_FiveTabs_vs_BareWindow(benchmark::State& state) {
+    Launcher launcher(g_self);
+    launcher.run("app");
+    double app = 0, bare = 0;
+    for (auto _ : state) {
+        const long a = launcher.run("app-memory").peakKb;
+        const long b = launcher.run("bare-memory").peakKb;
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a child did not report its memory");
+            return;
+        }
+        app += double(a);
+        bare += double(b);
+    }
+    const double n = double(state.iterations());
+    state.counters["mb_app_five_tabs"] = app / n / 1024;
+    state.counters["mb_bare_window"] = bare / n / 1024;
+    state.counters["ratio"] = bare > 0 ? app / bare : 0.0;
+}
+BENCHMARK(BM_PeakMemory_FiveTabs_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "LMRRegisterViewController.h"
 #include "LMRSettingViewController.h"
 #include "LMRUserAgreementViewController.h"
+#include "LMRUserPreferencesViewController.h"
 #include "core/LMRUserInfoModel.h"
 #include "shell/ScreenRegistry.h"
 
@@ -46,4 +47,7 @@ void installAccounts() {
                                    screen->setType(args.value(QStringLiteral("type")).toString());
                                    return screen;
                                });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRUserPreferencesViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRUserPreferencesViewController; });
 }

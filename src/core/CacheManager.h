@@ -2,6 +2,8 @@
 
 #include "platform/KeyedArchiver.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -35,12 +37,25 @@ private:
     // The archive under `key` decoded; one that does not decode is kept
     // under `<key>.damaged-<ms>` in the same store and reads as nothing.
     QVariant decoded(const QString& key) const;
+    // `raw`, the archive under `key`, unarchived. The property list inside an
+    // archive is parsed once for the same bytes and kept; what it decodes
+    // into (records) is made anew by every call.
+    QVariant unarchive(const QString& key, const QByteArray& raw, bool* ok) const;
+    void forgetParsedExcept(const QVariantMap& all) const;
     Reader m_read;
     Writer m_write;
+    struct Parsed {
+        QByteArray raw;
+        QVariant list; // invalid: the bytes are not a property list
+    };
+    mutable QMutex m_parsedLock;
+    mutable QHash<QString, Parsed> m_parsed;
 };
 
-// Class operations over Library/Info/Info-Default.plist. No copy is kept in
-// memory: each read parses the file, each write rewrites it atomically.
+// Class operations over Library/Info/Info-Default.plist. The file is parsed
+// once and kept in memory; each call checks that the file on disk is still the
+// one kept (and reads it again when not), and each write rewrites it
+// atomically before returning.
 class CacheManager {
 public:
     static constexpr const char* FileName = "Info-Default.plist";

@@ -40,13 +40,9 @@ void HTTPManager::setRequestXMLHttpRequest(HTTPRequestClient& client) {
 }
 
 QString HTTPManager::webViewUserAgent() {
-    // Reading it runs the event loop; a request made meanwhile takes the
-    // engine's default text, which is the same, without a second web view.
-    static bool reading = false;
-    if (reading) return platform::defaultWebUserAgent();
-    reading = true;
+    // Taken from a new web view's profile at once: no page is loaded and no
+    // event loop runs, so nothing else can happen in between.
     const QString agent = platform::readWebUserAgent();
-    reading = false;
     if (agent.isEmpty()) return platform::defaultWebUserAgent();
     CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
     return agent;

@@ -19,8 +19,11 @@ platform::ImageDownloader& downloader() {
     return platform::ImageLoader::shared().downloader();
 }
 
+// A picture can be fetched again: the chain does not wait for the disk
+// after every file.
 bool writeAtomically(const QString& path, const QByteArray& data) {
-    return !path.isEmpty() && platform::DataFolder::writeFile(path, data);
+    return !path.isEmpty() &&
+           platform::DataFolder::writeFile(path, data, {}, platform::DataFolder::Sync::NoWait);
 }
 
 // An answer that the same request will get again.

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDataFolder, "lumora.datafolder")
 
@@ -84,6 +89,33 @@ bool removeTree(const QString& folder) {
     return QDir().rmdir(folder) && ok;
 }
 
+// The bytes written to a new file beside `path`, then renamed over it, as
+// QSaveFile does, without waiting for the disk. The new file takes the
+// permissions of the one it replaces.
+bool replaceWithoutWaiting(const QString& path, const QByteArray& bytes) {
+    static std::atomic<quint64> serial{0};
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' +
+                            QByteArray::number(serial.fetch_add(1));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += n;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
 } // namespace
 
 bool DataFolder::makeFolder(const QString& path, QFileDevice::Permissions permissions) {
@@ -108,9 +140,14 @@ bool DataFolder::prepareFile(const QString& path) {
     return !fi.isDir();
 }
 
-bool DataFolder::writeFile(const QString& path, const QByteArray& bytes,
-                           QFileDevice::Permissions permissions) {
+bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
+                           Sync sync) {
     if (!prepareFile(path)) return false;
+    if (sync == Sync::NoWait) {
+        if (!replaceWithoutWaiting(path, bytes)) return false;
+        if (permissions) QFile::setPermissions(path, permissions);
+        return true;
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (permissions) out.setPermissions(permissions);

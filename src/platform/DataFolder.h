@@ -21,9 +21,16 @@ public:
     // `path` made ready for a regular file: parent folders made, a link in
     // its place removed. False when a folder stands there.
     static bool prepareFile(const QString& path);
-    // prepareFile, then the bytes written atomically (temporary file, then rename).
+    // How a written file reaches the disk. ToDisk waits until the bytes are
+    // on it before the file takes its name; NoWait leaves that to the system:
+    // the file is still replaced whole (a reader, or a process started after
+    // a crash, sees the old bytes or the new ones), but a power cut soon after
+    // may leave it empty. NoWait is for what can be fetched again (pictures).
+    enum class Sync { ToDisk, NoWait };
+    // prepareFile, then the bytes written atomically (temporary file, then
+    // rename). A file replaced keeps its permissions unless others are given.
     static bool writeFile(const QString& path, const QByteArray& bytes,
-                          QFileDevice::Permissions permissions = {});
+                          QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
     // Removes the file, link or folder tree at `path`, never descending
     // through a link. True when nothing is left there, also when nothing was;
     // a link on the way means nothing of ours is there, and it is left alone.

@@ -188,7 +188,8 @@ QImage ImageLoader::readFile(const QString& path) {
 
 namespace {
 void writeFile(const QString& path, const QByteArray& data) {
-    DataFolder::writeFile(path, data);
+    DataFolder::writeFile(path, data, {},
+                          DataFolder::Sync::NoWait); // a cache: a damaged entry is fetched again
 }
 } // namespace
 

@@ -303,8 +303,14 @@ QByteArray KeyedDecoder::decodeData(const QString& key) const {
 QVariant KeyedUnarchiver::unarchive(const QByteArray& data, bool* ok) {
     if (ok) *ok = false;
     const auto parsed = plist::parse(data);
-    if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return {};
-    const QVariantMap archive = parsed->toMap();
+    if (!parsed) return {};
+    return unarchiveParsed(*parsed, ok);
+}
+
+QVariant KeyedUnarchiver::unarchiveParsed(const QVariant& parsed, bool* ok) {
+    if (ok) *ok = false;
+    if (parsed.typeId() != QMetaType::QVariantMap) return {};
+    const QVariantMap archive = parsed.toMap();
     const QVariant top = archive.value("$top").toMap().value("root");
     if (!isUid(top) || archive.value("$objects").typeId() != QMetaType::QVariantList) return {};
     ArchiveReader r;

@@ -118,6 +118,9 @@ public:
     // *ok is false when the bytes are not a keyed archive; a valid archive
     // whose root is the null object gives an invalid QVariant with *ok true.
     static QVariant unarchive(const QByteArray& data, bool* ok = nullptr);
+    // The same from the archive's property list as plist::parse gave it: a
+    // caller that keeps the parsed list decodes it again without parsing.
+    static QVariant unarchiveParsed(const QVariant& parsed, bool* ok = nullptr);
     static bool isNullArchive(const QByteArray& data);
 };
 

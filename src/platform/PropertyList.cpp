@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -419,6 +420,82 @@ std::optional<QVariant> parse(const QByteArray& bytes) {
     QVariant v = toVariant(g.p, 0, &ok);
     if (!ok) return std::nullopt;
     return v;
+}
+
+namespace {
+
+bool textSurvives(const QString& s) {
+    return !s.contains(QChar(0)) && s.isValidUtf16() && !s.startsWith(QChar(0xFEFF));
+}
+
+bool roundTrip(const QVariant& v, QVariant* out, int depth) {
+    if (depth > kMaxDepth) return false;
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) {
+        *out = v;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        *out = v;
+        return textSurvives(v.toString());
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+        *out = v;
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        *out = QVariant(qlonglong(v.toLongLong()));
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        *out = QVariant(qlonglong(v.toULongLong()));
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || (d == 0 && std::signbit(d))) return false;
+        *out = QVariant(d);
+        return true;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList in = v.toList();
+        QVariantList list;
+        list.reserve(in.size());
+        for (const QVariant& item : in) {
+            QVariant r;
+            if (!roundTrip(item, &r, depth + 1)) return false;
+            list.append(r);
+        }
+        *out = list;
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap in = v.toMap();
+        QVariantMap map;
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            QVariant r;
+            if (!textSurvives(it.key()) || !roundTrip(it.value(), &r, depth + 1)) return false;
+            map.insert(it.key(), r);
+        }
+        *out = map;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> xmlRoundTrip(const QVariant& value) {
+    QVariant out;
+    if (!roundTrip(value, &out, 0)) return std::nullopt;
+    return out;
 }
 
 bool isPlistValue(const QVariant& value) {

@@ -38,6 +38,12 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 // U+0000 is left out of texts and keys: the format's texts cannot hold it.
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
+// What parse(serialize(value, Format::Xml)) gives, worked out without doing it
+// where that is certain (texts, data, numbers, booleans, arrays and
+// dictionaries of them); nullopt where only the round trip can tell (dates,
+// -0.0 and other reals that are not finite, texts with U+0000, a broken
+// surrogate or a leading byte-order mark, anything not a property-list value).
+std::optional<QVariant> xmlRoundTrip(const QVariant& value);
 
 // Files larger than this are not read: they count as damaged.
 inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;

@@ -5,7 +5,9 @@
 namespace platform {
 
 QString readWebUserAgent() {
-    return WebView::readUserAgent();
+    WebView view;
+    view.resize(0, 0);
+    return view.userAgent();
 }
 
 QString defaultWebUserAgent() {

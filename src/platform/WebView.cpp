@@ -47,8 +47,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeTyped || type == NavigationTypeBackForward || !isMainFrame) return true;
-        return m_owner->shouldStart(url, type == NavigationTypeLinkClicked ? WebView::NavigationType::LinkClicked
-                                                                           : WebView::NavigationType::Other);
+        return m_owner->shouldStart(url, type == NavigationTypeLinkClicked
+                                             ? WebView::NavigationType::LinkClicked
+                                             : WebView::NavigationType::Other);
     }
 
 private:
@@ -164,6 +165,10 @@ QString WebView::readUserAgent() {
     guard.start(10'000);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return agent;
+}
+
+QString WebView::userAgent() const {
+    return m_view->page()->profile()->httpUserAgent();
 }
 
 QString WebView::defaultUserAgent() {

@@ -63,6 +63,9 @@ public:
     static QString readUserAgent();
     // The engine's own user-agent text, without a page.
     static QString defaultUserAgent();
+    // The user agent this view's pages send and report as navigator.userAgent,
+    // taken from its profile at once, without loading a page.
+    QString userAgent() const;
     // Web views made so far in this process.
     static int createdCount();
 

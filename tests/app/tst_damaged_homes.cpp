@@ -261,8 +261,12 @@ private slots:
         QCOMPARE(testsupport::treeSnapshot(sentinel), sentinelBefore);
         const Run& r = runs.at("links");
         for (const char* path : {"Library/Info/Info-Default.plist", "Library/Preferences/lumora.plist",
-                                 "Device/identifier", "Library/Info/OpenScreen/os.jpg", "Caches/ImageCache"})
+                                 "Device/identifier"})
             QVERIFY2(!QFileInfo(r.home + '/' + path).isSymLink(), path); // replaced by our own
+        // The start picture and the image cache are written only once pictures
+        // have arrived, which on a busy machine can be after the run has quit:
+        // a link still there was not written through (the sentinel above is
+        // unchanged). tst_planted_links replaces both with pictures that do arrive.
         QVERIFY(r.log.contains("replaced a link"));
     }
 };

@@ -147,6 +147,24 @@ private slots:
             0);
     }
 
+    // Profile edits land on the account of the key and show in its record.
+    void profileEditsAreKept() {
+        const QJsonObject signedIn =
+            post("/user/login", QUrlQuery("identity=13800000001&password=" + digest("123456")));
+        const QString ak = signedIn.value("ak").toString();
+        QVERIFY(!ak.isEmpty());
+        const QJsonObject saved =
+            post("/api/updateUserInfo", QUrlQuery("ak=" + ak + "&nickname=新名字&signature=&gender=2"));
+        QCOMPARE(saved.value("code").toInt(), 1);
+        QCOMPARE(saved.value("info").toObject().value("nickname").toString(), QString("新名字"));
+        const QJsonObject info = post("/user/getUserInfo", QUrlQuery("ak=" + ak)).value("info").toObject();
+        QCOMPARE(info.value("nickname").toString(), QString("新名字"));
+        QCOMPARE(info.value("signature").toString(), QString());
+        QCOMPARE(info.value("gender").toInt(), 2);
+        QCOMPARE(code("/api/updateUserInfo", "ak=nobody&nickname=x&gender=1"), 0);
+        QCOMPARE(code("/api/updateAvatar", "ak=" + ak), 0); // no picture
+    }
+
     void feedbackIsSigned() {
         QCOMPARE(code("/api/feedback", "mail=a@b.c&content=hi&ts=1700000000&sign=" + QString(32, 'A')), 1);
     }

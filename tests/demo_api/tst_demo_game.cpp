@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -122,6 +123,88 @@ private slots:
         QVERIFY(first.value("data").toArray().isEmpty());
         QCOMPARE(get("/api/guess", query({{"result", "1"}}), ak).value("code").toInt(), 0);
         QCOMPARE(get("/api/guess", query({{"result", "x"}}), ak).value("code").toInt(), 0);
+    }
+    // Twelve activities of every status, eight a page by the last id.
+    void theActivityListPagesByTheLastId() {
+        const QJsonObject first = get("/Activity/all");
+        QCOMPARE(first.value("code").toInt(), 1);
+        const QJsonArray one = first.value("data").toArray();
+        QCOMPARE(one.size(), 8);
+        QSet<int> statuses;
+        QList<qint64> ids;
+        for (const auto& a : one) {
+            statuses.insert(a.toObject().value("status").toInt());
+            ids << a.toObject().value("id").toInteger();
+            QVERIFY(!a.toObject().value("title").toString().isEmpty());
+            QVERIFY(a.toObject().value("image").toString().startsWith(base + "/img/"));
+        }
+        QVERIFY(ids.contains(12));
+        const QJsonArray two =
+            get("/Activity/all", query({{"lastId", QString::number(ids.last())}})).value("data").toArray();
+        QCOMPARE(two.size(), 4);
+        for (const auto& a : two) {
+            statuses.insert(a.toObject().value("status").toInt());
+            QVERIFY(!ids.contains(a.toObject().value("id").toInteger()));
+        }
+        QCOMPARE(statuses, (QSet<int>{0, 1, 2}));
+        const QString last = QString::number(two.last().toObject().value("id").toInteger());
+        QVERIFY(get("/Activity/all", query({{"lastId", last}})).value("data").toArray().isEmpty());
+    }
+
+    void theQuizTakesCompleteAnswers() {
+        const QJsonArray questions =
+            get("/activity/guessquestion", query({{"id", "31"}})).value("data").toArray();
+        QVERIFY(questions.size() >= 3 && questions.size() <= 5);
+        QCOMPARE(get("/activity/guessquestion", query({{"id", "999"}})).value("code").toInt(), 0);
+
+        QUrlQuery answers{{"id", "31"}, {"aid", "11"}, {"t", "token"}};
+        for (int i = 0; i < questions.size(); ++i)
+            answers.addQueryItem("answer[]", i == 1 ? "" : "答案");
+        const QJsonObject partial = send("POST", "/activity/guessanswer", answers);
+        QCOMPARE(partial.value("code").toInt(), 0);
+        QCOMPARE(partial.value("msg").toString(), QString("还有题目没有作答哦"));
+
+        QUrlQuery full{{"id", "31"}, {"aid", "11"}};
+        for (int i = 0; i < questions.size(); ++i)
+            full.addQueryItem("answer[]", "答案");
+        QCOMPARE(send("POST", "/activity/guessanswer", full).value("code").toInt(), 0); // no write token
+        full.addQueryItem("t", "token");
+        QCOMPARE(send("POST", "/activity/guessanswer", full).value("code").toInt(), 1);
+    }
+
+    void theGuessLeaderboardRanksTwentyAndTheVisitor() {
+        const QString ak = "demo-guess-board";
+        QJsonObject board = get("/api/guessLeaderboard", {}, ak);
+        QCOMPARE(board.value("code").toInt(), 1);
+        const QJsonArray rank = board.value("rank").toArray();
+        QCOMPARE(rank.size(), 20);
+        for (int i = 0; i < rank.size(); ++i)
+            QCOMPARE(rank[i].toObject().value("ranking").toInt(), i + 1);
+        QCOMPARE(board.value("user").toObject().value("ranking").toInt(), 0);
+        get("/api/guess", query({{"result", "1"}}), ak);
+        board = get("/api/guessLeaderboard", {}, ak);
+        QVERIFY(board.value("user").toObject().value("ranking").toInt() > 0);
+        QCOMPARE(board.value("user").toObject().value("guess_pass").toInt(), 1);
+    }
+    // Activity pages of types 1, 3 and 5 show the client, never the access key.
+    void theActivityPagesShowNoKey() {
+        for (int id : {12, 10, 8}) {
+            QNetworkRequest request(QUrl(
+                QStringLiteral("%1/web/activity-%2.html?ak=SECRET-AK&dk=d&os=iosapp").arg(base).arg(id)));
+            QNetworkReply* reply = net.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(reply->isFinished() || done.wait(15000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QString page = QString::fromUtf8(reply->readAll());
+            QVERIFY(page.contains("iosapp"));
+            QVERIFY(!page.contains("SECRET-AK"));
+            reply->deleteLater();
+        }
+        QNetworkReply* quiz = net.get(QNetworkRequest(QUrl(base + "/web/activity-11.html")));
+        QSignalSpy done(quiz, &QNetworkReply::finished);
+        QVERIFY(quiz->isFinished() || done.wait(15000));
+        QCOMPARE(quiz->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        quiz->deleteLater();
     }
 };
 

@@ -7,9 +7,9 @@
 #include <QTest>
 
 using platform::WebView;
+using testsupport::evaluate;
 using testsupport::FakeApi;
 using testsupport::FakeReply;
-using testsupport::evaluate;
 
 class WebViewTest : public QObject {
     Q_OBJECT
@@ -94,6 +94,9 @@ private slots:
         const QString agent = WebView::readUserAgent();
         QCOMPARE(WebView::createdCount(), before + 1);
         QCOMPARE(agent, WebView::defaultUserAgent());
+        // What a view reports without loading a page is what its pages say.
+        WebView view;
+        QCOMPARE(view.userAgent(), agent);
     }
 };
 

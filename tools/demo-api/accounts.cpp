@@ -23,8 +23,9 @@ struct Account {
     QString nickname;
     QString role;
     int gender = 0;
-    QString password; // the digest the app sends; empty: none (social accounts)
-    QString avatar;   // empty: a generated picture
+    QString password;                 // the digest the app sends; empty: none (social accounts)
+    QString avatar;                   // empty: a generated picture
+    std::optional<QString> signature; // none: the role's sample
 };
 
 // The verification code the demo accepts for every phone and e-mail address.
@@ -45,10 +46,11 @@ public:
     Accounts() {
         const QString demoPassword = md5(QStringLiteral("123456") + passwordSalt());
         m_accounts.insert(
-            10001, {10001, "13800000001", "", QStringLiteral("雾屿旅人"), "painter", 2, demoPassword, {}});
+            10001,
+            {10001, "13800000001", "", QStringLiteral("雾屿旅人"), "painter", 2, demoPassword, {}, {}});
         m_accounts.insert(
             10002,
-            {10002, "", "reader@lumora.test", QStringLiteral("读图的人"), "user", 1, demoPassword, {}});
+            {10002, "", "reader@lumora.test", QStringLiteral("读图的人"), "user", 1, demoPassword, {}, {}});
     }
 
     // A new account for a phone number or e-mail address not yet in use.
@@ -60,8 +62,27 @@ public:
                 return std::nullopt;
         const qint64 uid = 30001 + m_registered++;
         const QString name = nickname.isEmpty() ? QStringLiteral("新用户%1").arg(uid) : nickname;
-        m_accounts.insert(uid, {uid, phone, email, name, "user", 0, password, {}});
+        m_accounts.insert(uid, {uid, phone, email, name, "user", 0, password, {}, {}});
         return m_accounts.value(uid);
+    }
+
+    std::optional<Account> updateProfile(qint64 uid, const QString& nickname, const QString& signature,
+                                         int gender) {
+        std::lock_guard lock(m_mutex);
+        if (!m_accounts.contains(uid)) return std::nullopt;
+        Account& a = m_accounts[uid];
+        a.nickname = nickname;
+        a.signature = signature;
+        a.gender = gender;
+        return a;
+    }
+
+    std::optional<Account> newAvatar(qint64 uid, const demo::Context& ctx) {
+        std::lock_guard lock(m_mutex);
+        if (!m_accounts.contains(uid)) return std::nullopt;
+        Account& a = m_accounts[uid];
+        a.avatar = demo::pictureUrl(ctx, QStringLiteral("avatar-%1-%2").arg(uid).arg(++m_avatars), 200, 200);
+        return a;
     }
 
     bool setPassword(const QString& identity, const QString& password) {
@@ -95,7 +116,8 @@ public:
                                     "user",
                                     gender,
                                     {},
-                                    avatar});
+                                    avatar,
+                                    {}});
         }
         return m_accounts.value(m_social.value(key));
     }
@@ -126,6 +148,7 @@ private:
     QHash<QString, qint64> m_social;
     QSet<QString> m_signedOut;
     int m_registered = 0;
+    int m_avatars = 0;
 };
 
 Accounts& accounts() {
@@ -148,7 +171,7 @@ QJsonObject record(const demo::Context& ctx, const Account& a) {
         {"liked", painter ? "12" : "3"},
         {"picture", 0},
         {"role", a.role},
-        {"signature", painter ? QStringLiteral("画画的人") : QString()},
+        {"signature", a.signature.value_or(painter ? QStringLiteral("画画的人") : QString())},
         {"likedNum", painter ? 12 : 3},
         {"originalNum", painter ? 4 : 0},
         {"ticketNum", painter ? 30 : 5},
@@ -228,6 +251,35 @@ DEMO_ROUTES(accounts) {
         if (!accounts().setPassword(demo::param(req, "identity").trimmed(), password))
             return demo::sendError(res, QStringLiteral("账号不存在"));
         demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"info", QStringLiteral("密码已重置，请重新登录")}});
+    });
+
+    // Profile edits of the signed-in account, answered as stored.
+    server.Post("/api/updateUserInfo", [](const httplib::Request& req, httplib::Response& res) {
+        const auto account = accounts().byAccessKey(demo::accessKey(req));
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        bool ok = true;
+        const auto gender = demo::intParam(req, "gender", &ok);
+        if (!ok || (gender && *gender != 1 && *gender != 2 && *gender != 0))
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        const QString nickname = demo::param(req, "nickname").trimmed();
+        if (nickname.isEmpty()) return demo::sendError(res, QStringLiteral("昵称不能为空"));
+        const auto saved = accounts().updateProfile(account->uid, nickname, demo::param(req, "signature"),
+                                                    gender ? int(*gender) : account->gender);
+        demo::sendJson(res, {{"code", 1},
+                             {"msg", "ok"},
+                             {"info", QJsonObject{{"nickname", saved->nickname},
+                                                  {"signature", saved->signature.value_or(QString())},
+                                                  {"gender", saved->gender}}}});
+    });
+
+    // Takes the picture in "upfile" and answers a new avatar of the account.
+    server.Post("/api/updateAvatar", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto account = accounts().byAccessKey(demo::accessKey(req));
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        if (!req.has_file("upfile") || req.get_file_value("upfile").content.empty())
+            return demo::sendError(res, QStringLiteral("图片上传失败"));
+        const auto saved = accounts().newAvatar(account->uid, ctx);
+        demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"avatar", saved->avatar}});
     });
 
     // The key is refused from now on.

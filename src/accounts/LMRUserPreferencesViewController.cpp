@@ -1,0 +1,473 @@
+#include "LMRUserPreferencesViewController.h"
+
+#include "LMRListPicker.h"
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Services.h"
+#include "platform/StatusBar.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfile, "lumora.accounts.profile")
+
+namespace {
+
+const QString kAvatarCell = QStringLiteral("UserPreferencesTableViewAvatarCell");
+const QString kFieldCell = QStringLiteral("UserPreferencesTableViewFieldCell");
+const QString kPickerCell = QStringLiteral("UserPreferencesTableViewPickerCell");
+const QString kIndicatorCell = QStringLiteral("UserPreferencesTableViewIndicatorCell");
+constexpr int kSide = 15;
+constexpr int kAvatarSize = 60;
+
+platform::Label* rowLabel(QWidget* parent) {
+    auto* label = new platform::Label(parent);
+    label->setFont(palette::systemFont(palette::TextSize::Callout));
+    label->setTextColor(palette::TextDark);
+    return label;
+}
+
+void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
+}
+
+void archiveUser(const LMRUserInfoModelPtr& user) {
+    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ cells
+
+LMRUserPreferencesTableViewAvatarCell::LMRUserPreferencesTableViewAvatarCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    m_fieldLabel = rowLabel(contentView());
+    m_fieldLabel->setText(QStringLiteral("头像"));
+    m_avatarImage = new platform::ImageView(contentView());
+    m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_avatarImage->setCornerRadius(kAvatarSize / 2);
+    m_avatarImage->setBorder(0.5, palette::ProfileAvatarRing);
+}
+
+void LMRUserPreferencesTableViewAvatarCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const int h = contentView()->height();
+    m_fieldLabel->setGeometry(kSide, 0, 100, h);
+    m_avatarImage->setGeometry(contentView()->width() - kSide - kAvatarSize, (h - kAvatarSize) / 2,
+                               kAvatarSize, kAvatarSize);
+}
+
+LMRUserPreferencesTableViewFieldCell::LMRUserPreferencesTableViewFieldCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    m_fieldLabel = rowLabel(contentView());
+    m_fieldTF = new platform::TextField(contentView());
+    m_fieldTF->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_fieldTF->setTextColor(palette::TextMedium);
+    m_fieldTF->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void LMRUserPreferencesTableViewFieldCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const int h = contentView()->height();
+    m_fieldLabel->setGeometry(kSide, 0, 80, h);
+    m_fieldTF->setGeometry(kSide + 80, 0, qMax(0, contentView()->width() - 2 * kSide - 80), h);
+}
+
+LMRUserPreferencesTableViewPickerCell::LMRUserPreferencesTableViewPickerCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    m_fieldLabel = rowLabel(contentView());
+    m_fieldLabel->setText(QStringLiteral("性别"));
+    m_infoLabel = rowLabel(contentView());
+    m_infoLabel->setTextColor(palette::TextMedium);
+    m_infoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void LMRUserPreferencesTableViewPickerCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const int h = contentView()->height();
+    m_fieldLabel->setGeometry(kSide, 0, 80, h);
+    m_infoLabel->setGeometry(kSide + 80, 0, qMax(0, contentView()->width() - 2 * kSide - 80), h);
+}
+
+LMRUserPreferencesTableViewIndicatorCell::LMRUserPreferencesTableViewIndicatorCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    m_fieldLabel = rowLabel(contentView());
+}
+
+void LMRUserPreferencesTableViewIndicatorCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    m_fieldLabel->setGeometry(kSide, 0, qMax(0, contentView()->width() - kSide), contentView()->height());
+}
+
+// ------------------------------------------------------------ list
+
+LMRUserPreferencesTableView::LMRUserPreferencesTableView(QWidget* parent)
+    : platform::TableView(platform::TableView::Style::Grouped, parent), m_pickerData{QStringLiteral("男"),
+                                                                                     QStringLiteral("女")} {
+    registerCell<LMRUserPreferencesTableViewAvatarCell>(kAvatarCell);
+    registerCell<LMRUserPreferencesTableViewFieldCell>(kFieldCell);
+    registerCell<LMRUserPreferencesTableViewPickerCell>(kPickerCell);
+    registerCell<LMRUserPreferencesTableViewIndicatorCell>(kIndicatorCell);
+    if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo())
+        m_userGender = int(user->gender);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->addToView(this);
+    });
+    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->removeFromView();
+    });
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    // Last: the list asks for its rows as soon as it has a data source.
+    setDelegate(this);
+    setDataSource(this);
+}
+
+LMRUserPreferencesTableView::~LMRUserPreferencesTableView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_genderPicker) m_genderPicker->dismiss();
+}
+
+int LMRUserPreferencesTableView::numberOfSectionsInTableView(platform::TableView*) {
+    return 6;
+}
+
+int LMRUserPreferencesTableView::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal>
+LMRUserPreferencesTableView::heightForRowAtIndexPath(platform::TableView*,
+                                                     const platform::IndexPath& indexPath) {
+    return indexPath.section == 0 ? 70 : 44;
+}
+
+std::optional<qreal> LMRUserPreferencesTableView::heightForHeaderInSection(platform::TableView*,
+                                                                           int section) {
+    return section == 0 ? 15 : 5;
+}
+
+platform::TableViewCell*
+LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
+                                                   const platform::IndexPath& indexPath) {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    platform::TableViewCell* cell = nullptr;
+    switch (indexPath.section) {
+    case 0: {
+        auto* c = static_cast<LMRUserPreferencesTableViewAvatarCell*>(dequeueReusableCell(kAvatarCell));
+        const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
+        if (user && !user->avatar.isEmpty())
+            c->avatarImage()->setImageWithURL(QUrl(user->avatar), placeholder);
+        else
+            c->avatarImage()->setImage(placeholder);
+        cell = c;
+        break;
+    }
+    case 1:
+    case 2: {
+        auto* c = static_cast<LMRUserPreferencesTableViewFieldCell*>(dequeueReusableCell(kFieldCell));
+        const int tag = indexPath.section - 1;
+        c->fieldLabel()->setText(tag == 0 ? QStringLiteral("用户名") : QStringLiteral("签名"));
+        platform::TextField* field = c->fieldTF();
+        field->setProperty("tag", tag);
+        field->setText(user ? (tag == 0 ? user->nickName : user->signature) : QString());
+        field->disconnect(this);
+        field->removeEventFilter(this);
+        field->installEventFilter(this);
+        while (m_fields.size() <= tag)
+            m_fields.append(nullptr);
+        m_fields[tag] = field;
+        cell = c;
+        break;
+    }
+    case 3: {
+        auto* c = static_cast<LMRUserPreferencesTableViewPickerCell*>(dequeueReusableCell(kPickerCell));
+        c->infoLabel()->setText(user && user->gender == 1 ? m_pickerData[0] : m_pickerData[1]);
+        cell = c;
+        break;
+    }
+    default: {
+        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(dequeueReusableCell(kIndicatorCell));
+        c->fieldLabel()->setText(indexPath.section == 4 ? QStringLiteral("收件地址")
+                                                        : QStringLiteral("账号安全"));
+        auto* indicator = new platform::ImageView;
+        indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+        indicator->resize(8, 14);
+        c->setAccessoryView(indicator);
+        cell = c;
+        break;
+    }
+    }
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+bool LMRUserPreferencesTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* field = qobject_cast<platform::TextField*>(watched)) {
+        if (event->type() == QEvent::FocusIn) fieldBegan();
+        if (event->type() == QEvent::FocusOut) fieldEnded(field);
+    }
+    return platform::TableView::eventFilter(watched, event);
+}
+
+void LMRUserPreferencesTableView::fieldBegan() {
+    setUpdateItemEnabled(true);
+}
+
+void LMRUserPreferencesTableView::fieldEnded(platform::TextField* field) {
+    if (!field) return;
+    (field->property("tag").toInt() == 0 ? m_nickName : m_signature) = field->text();
+}
+
+void LMRUserPreferencesTableView::didSelectRowAtIndexPath(platform::TableView*,
+                                                          const platform::IndexPath& indexPath) {
+    switch (indexPath.section) {
+    case 0:
+        showAvatarSheet();
+        break;
+    case 3:
+        showGenderPicker();
+        break;
+    case 4:
+    case 5: {
+        platform::ViewController* owner = Function::viewController(this);
+        const QString name = indexPath.section == 4 ? QStringLiteral("LMRShippingAddressViewController")
+                                                    : QStringLiteral("LMRAccountSafeViewController");
+        if (owner && owner->navigationController() && shell::ScreenRegistry::has(name))
+            owner->navigationController()->pushViewController(shell::ScreenRegistry::make(name), true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LMRUserPreferencesTableView::setUpdateItemEnabled(bool enabled) {
+    if (platform::ViewController* owner = Function::viewController(this))
+        if (platform::BarButtonItem* item = owner->navigationItem()->rightBarButtonItem())
+            item->setEnabled(enabled);
+}
+
+void LMRUserPreferencesTableView::didTapAnywhere() {
+    for (const QPointer<platform::TextField>& field : m_fields)
+        if (field && field->hasFocus()) {
+            field->resignFirstResponder();
+            fieldEnded(field);
+        }
+}
+
+void LMRUserPreferencesTableView::showGenderPicker() {
+    auto* cell = qobject_cast<LMRUserPreferencesTableViewPickerCell*>(
+        platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, 3)));
+    if (!cell) return;
+    if (m_genderPicker) m_genderPicker->dismiss();
+    // An unset gender starts on the first row.
+    const int initial = m_userGender == 1 || m_userGender == 2 ? m_userGender - 1 : 0;
+    QPointer<LMRUserPreferencesTableView> self(this);
+    m_genderPicker =
+        LMRListPicker::show(m_pickerData, initial, cell->infoLabel(), [self](int row, QWidget* origin) {
+            if (self) self->pickerSelected(row, origin);
+        });
+    setUpdateItemEnabled(true);
+}
+
+void LMRUserPreferencesTableView::pickerSelected(int row, QWidget* element) {
+    if (row < 0 || row >= m_pickerData.size()) return;
+    if (auto* label = qobject_cast<platform::Label*>(element)) label->setText(m_pickerData[row]);
+    m_userGender = row + 1;
+}
+
+void LMRUserPreferencesTableView::updateInfo() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    setUpdateItemEnabled(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    didTapAnywhere();
+    const QVariantMap parameters = Function::commonParameters({
+        {QStringLiteral("nickname"), m_nickName.value_or(user ? user->nickName : QString())},
+        {QStringLiteral("signature"), m_signature.value_or(user ? user->signature : QString())},
+        {QStringLiteral("gender"), m_userGender},
+    });
+    // No context: a save the server confirmed goes into the record even when
+    // the screen has gone.
+    QPointer<LMRUserPreferencesTableView> self(this);
+    HTTPManager::manager()->POST(
+        LMRConstant::URLApiUpdateUserInfo(), parameters,
+        [self](const ReplyEnvelope& reply) {
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!reply.isSuccess()) {
+                if (self) showAlert(QStringLiteral("更新失败，请重试"), self);
+                return;
+            }
+            // A confirmation without the saved values leaves the record as it is.
+            const QVariant info = reply.info();
+            const LMRUserInfoModelPtr current = LMRConfigManager::sharedInstance()->userInfo();
+            if (current && info.typeId() == QMetaType::QVariantMap) {
+                const QVariantMap saved = info.toMap();
+                current->nickName = coerce::toString(saved.value(QStringLiteral("nickname")));
+                current->signature = coerce::toString(saved.value(QStringLiteral("signature")));
+                current->gender = coerce::toInt(saved.value(QStringLiteral("gender")));
+                archiveUser(current);
+            } else {
+                qCWarning(lcProfile) << "a confirmed profile save without the saved values";
+            }
+            if (!self) return;
+            showAlert(QStringLiteral("更新成功"), self, [self](int) {
+                Function::runBlockAfterDelay(
+                    0.1,
+                    [self] {
+                        platform::ViewController* owner = self ? Function::viewController(self) : nullptr;
+                        if (owner && owner->navigationController())
+                            owner->navigationController()->popViewController(true);
+                    },
+                    self);
+            });
+        },
+        [self](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcProfile) << "profile save failed:" << error.description;
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            self->setUpdateItemEnabled(true);
+            showAlert(QStringLiteral("更新失败，请重试"), self);
+        });
+}
+
+void LMRUserPreferencesTableView::showAvatarSheet() {
+    QPointer<LMRUserPreferencesTableView> self(this);
+    QStringList buttons{QStringLiteral("从相册选取")};
+    // The camera is offered only where there is one.
+    if (platform::ImagePickerController::isSourceTypeAvailable(
+            platform::ImagePickerController::SourceType::Camera))
+        buttons << QStringLiteral("拍照");
+    platform::AlertController::actionSheet(QString(), QStringLiteral("取消"), QString(), buttons,
+                                           [self, count = buttons.size()](int index) {
+                                               if (self && index < count) self->avatarSheetClicked(index);
+                                           })
+        ->show(this);
+}
+
+void LMRUserPreferencesTableView::avatarSheetClicked(int buttonIndex) {
+    using platform::ImagePickerController;
+    platform::ViewController* owner = Function::viewController(this);
+    auto* picker = new ImagePickerController(this);
+    picker->setSourceType(buttonIndex == 0 ? ImagePickerController::SourceType::PhotoLibrary
+                                           : ImagePickerController::SourceType::Camera);
+    picker->setAllowsEditing(true);
+    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
+        if (media.mediaType == platform::MediaType::Image) {
+            const QImage picture = media.editedImage.isNull() ? media.originalImage : media.editedImage;
+            if (!picture.isNull()) uploadAvatar(picture);
+        }
+        p->dismiss();
+    });
+    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    picker->present(owner ? owner->view() : window());
+}
+
+void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 70);
+
+    platform::ViewController* owner = Function::viewController(this);
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    loading->setParent(owner && owner->navigationController() ? owner->navigationController()->view()
+                                                              : window());
+    loading->show(QStringLiteral("更新中"));
+
+    QPointer<LMRUserPreferencesTableView> self(this);
+    const auto body = [jpeg](MultipartFormData& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+    HTTPManager::manager()->tPOST(
+        LMRConstant::URLApiUpdateAvatar(), Function::commonParameters(), body,
+        [self, loading](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) {
+                if (loading) loading->hide(reply.msg());
+                return;
+            }
+            const QVariant avatar = reply.value(QStringLiteral("avatar"));
+            const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+            if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty() || !user) {
+                qCWarning(lcProfile) << "a confirmed avatar upload without the new avatar";
+                if (loading) loading->hide(QStringLiteral("更新失败！"));
+                return;
+            }
+            user->avatar = avatar.toString();
+            archiveUser(user);
+            auto* cell =
+                self
+                    ? qobject_cast<LMRUserPreferencesTableViewAvatarCell*>(
+                          self->platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)))
+                    : nullptr;
+            const auto loaded = [user, loading](const QImage& image, const platform::ImageLoadError& error,
+                                                const QUrl&) {
+                if (!error && !image.isNull()) {
+                    user->avatarImage = image;
+                    archiveUser(user);
+                }
+                if (loading) loading->hideAnimated();
+            };
+            if (cell)
+                cell->avatarImage()->setImageWithURL(QUrl(user->avatar), user->avatarImage, {}, loaded);
+            else
+                platform::ImageLoader::shared().load(
+                    QUrl(user->avatar), {},
+                    [loaded, url = QUrl(user->avatar)](const QImage& image,
+                                                       const platform::ImageLoadError& error) {
+                        loaded(image, error, url);
+                    });
+        },
+        [loading](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcProfile) << "avatar upload failed:" << error.description;
+            if (loading) loading->hide(QStringLiteral("更新失败！"));
+        });
+}
+
+// ------------------------------------------------------------ screen
+
+LMRUserPreferencesViewController::LMRUserPreferencesViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRUserPreferencesViewController::viewDidLoad() {
+    setTitle(QStringLiteral("用户信息"));
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, false);
+    m_updateItem = new platform::BarButtonItem(
+        QStringLiteral("更新"), [this] { updateInfo(); }, this);
+    navigationItem()->setRightBarButtonItem(m_updateItem);
+    m_updateItem->setEnabled(false);
+    m_tableView = new LMRUserPreferencesTableView(view());
+    viewDidLayoutSubviews();
+}
+
+void LMRUserPreferencesViewController::updateInfo() {
+    if (m_tableView) m_tableView->updateInfo();
+}
+
+void LMRUserPreferencesViewController::viewDidLayoutSubviews() {
+    if (!m_tableView) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    m_tableView->setGeometry(0, top, view()->width(), view()->height() - top);
+}

@@ -1,0 +1,349 @@
+#include "AccountsTestKit.h"
+
+#include "accounts/LMRListPicker.h"
+#include "accounts/LMRUserPreferencesViewController.h"
+#include "platform/Images.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "support/TestRegistry.h"
+
+#include <QBuffer>
+
+using testsupport::FakePhotoPicker;
+using testsupport::FakeReply;
+
+namespace {
+const QString kSave = QStringLiteral("/api/updateUserInfo");
+const QString kAvatar = QStringLiteral("/api/updateAvatar");
+const QByteArray kToken = R"({"code":1,"atk":"tok-7"})";
+
+QByteArray png(const QColor& colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+class ProfileTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<accounts::World> w;
+    QPointer<LMRUserPreferencesViewController> screen;
+
+    // Signed in as a painter with a nickname, a signature and a gender.
+    void open(qint64 gender = 1) {
+        kit::World::signIn("AK-ME", 10001);
+        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        user->nickName = QStringLiteral("雾屿旅人");
+        user->signature = QStringLiteral("画画的人");
+        user->gender = gender;
+        screen = w->push<LMRUserPreferencesViewController>("LMRUserPreferencesViewController");
+        QVERIFY(screen);
+        screen->view()->resize(375, 667);
+        QCoreApplication::processEvents();
+    }
+    LMRUserPreferencesTableView* list() const { return screen->tableView(); }
+    template <class Cell> Cell* cell(int section) const {
+        return qobject_cast<Cell*>(
+            list()->platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, section)));
+    }
+    platform::TextField* field(int section) const {
+        return cell<LMRUserPreferencesTableViewFieldCell>(section)->fieldTF();
+    }
+    QString genderShown() const {
+        return cell<LMRUserPreferencesTableViewPickerCell>(3)->infoLabel()->text();
+    }
+    static LMRUserInfoModelPtr stored() {
+        return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+    }
+    void save() {
+        screen->updateInfo();
+        QVERIFY(w->api.waitForAnswered(1, kSave));
+    }
+
+private slots:
+    void init() { w = std::make_unique<accounts::World>(); }
+    void cleanup() { w.reset(); }
+
+    void theRowsShowTheRecord() {
+        open();
+        QCOMPARE(screen->title(), QString("用户信息"));
+        QVERIFY(screen->hidesBottomBarWhenPushed());
+        QCOMPARE(screen->updateItem()->title(), QString("更新"));
+        QVERIFY(!screen->updateItem()->isEnabled());
+        QCOMPARE(list()->numberOfSectionsInTableView(list()), 6);
+        QCOMPARE(list()->heightForRowAtIndexPath(list(), platform::IndexPath::forRow(0, 0)), qreal(70));
+        QCOMPARE(list()->heightForRowAtIndexPath(list(), platform::IndexPath::forRow(0, 2)), qreal(44));
+        auto* avatar = cell<LMRUserPreferencesTableViewAvatarCell>(0);
+        QVERIFY(avatar);
+        QCOMPARE(avatar->avatarImage()->cornerRadius(), 30.0);
+        QCOMPARE(cell<LMRUserPreferencesTableViewFieldCell>(1)->fieldLabel()->text(), QString("用户名"));
+        QCOMPARE(field(1)->text(), QString("雾屿旅人"));
+        QCOMPARE(cell<LMRUserPreferencesTableViewFieldCell>(2)->fieldLabel()->text(), QString("签名"));
+        QCOMPARE(field(2)->text(), QString("画画的人"));
+        QCOMPARE(genderShown(), QString("男"));
+        QCOMPARE(cell<LMRUserPreferencesTableViewIndicatorCell>(4)->fieldLabel()->text(),
+                 QString("收件地址"));
+        QCOMPARE(cell<LMRUserPreferencesTableViewIndicatorCell>(5)->fieldLabel()->text(),
+                 QString("账号安全"));
+        testsupport::saveScreenshot(w->window, "profile");
+    }
+
+    // What "更新" sends: the stored values unless edited; the record changes
+    // only with the server's answer.
+    void saveSendsTheEditsOverTheRecord_data() {
+        QTest::addColumn<QString>("nickname"); // "-": untouched
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<int>("pick"); // -1: no pick
+        QTest::addColumn<QString>("sentNickname");
+        QTest::addColumn<QString>("sentSignature");
+        QTest::addColumn<QString>("sentGender");
+        QTest::newRow("untouched") << "-"
+                                   << "-" << -1 << "雾屿旅人"
+                                   << "画画的人"
+                                   << "1";
+        QTest::newRow("cleared nickname") << ""
+                                          << "-" << -1 << ""
+                                          << "画画的人"
+                                          << "1";
+        QTest::newRow("new signature, 女") << "-"
+                                           << "新签名" << 1 << "雾屿旅人"
+                                           << "新签名"
+                                           << "2";
+    }
+    void saveSendsTheEditsOverTheRecord() {
+        QFETCH(QString, nickname);
+        QFETCH(QString, signature);
+        QFETCH(int, pick);
+        QFETCH(QString, sentNickname);
+        QFETCH(QString, sentSignature);
+        QFETCH(QString, sentGender);
+        w->api.on("POST", kSave,
+                  FakeReply::json(
+                      QJsonDocument(QJsonObject{{"code", 1},
+                                                {"info", QJsonObject{{"nickname", sentNickname},
+                                                                     {"signature", sentSignature},
+                                                                     {"gender", sentGender.toInt()}}}})));
+        open();
+        w->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        if (nickname != "-") {
+            field(1)->becomeFirstResponder();
+            QTRY_VERIFY(screen->updateItem()->isEnabled());
+            field(1)->setText(nickname);
+            field(1)->resignFirstResponder();
+        }
+        if (pick >= 0) {
+            list()->showGenderPicker();
+            QVERIFY(screen->updateItem()->isEnabled());
+            auto* picker = list()->genderPicker();
+            QVERIFY(picker);
+            QCOMPARE(picker->pickerView()->selectedRow(), 0);
+            picker->pickerView()->selectRow(pick);
+            picker->done();
+            QCOMPARE(genderShown(), QString("女"));
+            QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->gender, 1);
+        }
+        // A signature still being edited is sent.
+        if (signature != "-") {
+            field(2)->becomeFirstResponder();
+            QTRY_VERIFY(field(2)->hasFocus());
+            field(2)->setText(signature);
+        }
+        save();
+        QVERIFY(!screen->updateItem()->isEnabled());
+        const auto sent = w->api.last(kSave);
+        QStringList keys = sent.formKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "gender", "nickname", "os", "signature", "v"}));
+        QCOMPARE(sent.formValue("nickname"), sentNickname);
+        QCOMPARE(sent.formValue("signature"), sentSignature);
+        QCOMPARE(sent.formValue("gender"), sentGender);
+
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.last().message, QString("更新成功"));
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, sentNickname);
+        QCOMPARE(stored()->signature, sentSignature);
+        QCOMPARE(stored()->gender, sentGender.toInt());
+        QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        QVERIFY(w->alerts.tap("确定"));
+        platform::Scheduler::instance().advance(90);
+        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        platform::Scheduler::instance().advance(20);
+        accounts::World::settle();
+        QVERIFY(!screen);
+    }
+
+    void aFailedSaveKeepsTheRecord_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("enabledAfter");
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"x"})")) << false;
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << true;
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << true;
+    }
+    void aFailedSaveKeepsTheRecord() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, enabledAfter);
+        w->api.on("POST", kSave, reply);
+        open(2);
+        QCOMPARE(genderShown(), QString("女"));
+        save();
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.last().message, QString("更新失败，请重试"));
+        QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("雾屿旅人"));
+        QVERIFY(!stored());
+        QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+    }
+
+    // A confirmation without `info` keeps the record; after the screen has
+    // gone the record is still updated.
+    void confirmationsWithoutValuesOrAfterLeaving() {
+        w->api.on("POST", kSave, FakeReply::json(QByteArray(R"({"code":1})")));
+        open();
+        save();
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("雾屿旅人"));
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->gender, 1);
+        w->alerts.tap("确定");
+        accounts::World::settle();
+
+        auto slow =
+            FakeReply::json(QByteArray(R"({"code":1,"info":{"nickname":"后来","signature":"","gender":2}})"));
+        slow.delayMs = 300;
+        w->api.on("POST", kSave, slow);
+        open();
+        screen->updateInfo();
+        w->rootStack->popViewController(false);
+        accounts::World::settle();
+        QVERIFY(!screen);
+        QVERIFY(w->api.waitForAnswered(2, kSave));
+        QTRY_COMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("后来"));
+        QCOMPARE(stored()->gender, 2);
+    }
+
+    // The camera is offered only where there is one; cancel does nothing.
+    void theAvatarSheet() {
+        open();
+        list()->didSelectRowAtIndexPath(list(), platform::IndexPath::forRow(0, 0));
+        QCOMPARE(w->alerts.last().style, platform::AlertController::Style::ActionSheet);
+        QVERIFY(w->alerts.last().buttons.contains("从相册选取"));
+        QVERIFY(w->alerts.last().buttons.contains("取消"));
+        QVERIFY(!w->alerts.last().buttons.contains("拍照"));
+        QVERIFY(w->alerts.tap("取消"));
+        QVERIFY(w->services.photoPicker->presentations.isEmpty());
+
+        w->services.photoPicker->cameraAvailable = true;
+        list()->didSelectRowAtIndexPath(list(), platform::IndexPath::forRow(0, 0));
+        QVERIFY(w->alerts.last().buttons.contains("拍照"));
+    }
+
+    void aPickedAvatarIsUploadedAndKept() {
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+        w->api.on(
+            "POST", kAvatar,
+            FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"avatar", w->url("/new-avatar.png")}})));
+        w->api.on("GET", "/new-avatar.png", FakeReply::raw(png(Qt::red), "image/png"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
+        open();
+        list()->didSelectRowAtIndexPath(list(), platform::IndexPath::forRow(0, 0));
+        QVERIFY(w->alerts.tap("从相册选取"));
+        QCOMPARE(w->services.photoPicker->presentations.size(), 1);
+        QVERIFY(w->services.photoPicker->presentations.first().allowsEditing);
+        QVERIFY(w->api.waitForAnswered(1, kAvatar));
+        QCOMPARE(w->api.count("/user/atk"), 1);
+        QList<testsupport::MultipartPart> files;
+        for (const auto& part : w->api.last(kAvatar).parts)
+            if (!part.fileName.isEmpty()) files << part;
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().name, QString("upfile"));
+        QCOMPARE(files.first().fileName, QString("img.jpg"));
+        QCOMPARE(files.first().contentType, QString("image/jpeg"));
+        QCOMPARE(QImage::fromData(files.first().data, "JPEG").size(), QSize(30, 30));
+        QStringList fields;
+        for (const auto& part : w->api.last(kAvatar).parts)
+            if (part.fileName.isEmpty()) fields << part.name;
+        fields.sort();
+        QCOMPARE(fields, (QStringList{"ak", "channel", "dk", "os", "t", "v"}));
+        QCOMPARE(w->services.photoPicker->closes, 1);
+        auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        QVERIFY(loading);
+        QCOMPARE(loading->tipLabel()->text(), QString("更新中"));
+
+        QTRY_VERIFY(stored() && !stored()->avatarImage.isNull());
+        QCOMPARE(stored()->avatar, w->url("/new-avatar.png"));
+        const QColor loaded = stored()->avatarImage.pixelColor(0, 0);
+        QVERIFY(loaded.red() > 200 && loaded.green() < 30 && loaded.blue() < 30);
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, w->url("/new-avatar.png"));
+    }
+
+    void anAvatarNotTakenKeepsTheRecord_data() {
+        QTest::addColumn<FakeReply>("token");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("shown");
+        const FakeReply ok = FakeReply::json(kToken);
+        QTest::newRow("refused") << ok << FakeReply::json(QByteArray(R"({"code":0,"msg":"图片太大"})"))
+                                 << "图片太大";
+        QTest::newRow("token refused")
+            << FakeReply::json(QByteArray(R"({"code":0})"))
+            << FakeReply::json(QByteArray(R"({"code":1,"avatar":"x"})")) << "更新失败！";
+        QTest::newRow("dropped") << ok << FakeReply{200, {}, "application/json", 0, true} << "更新失败！";
+        QTest::newRow("no avatar in the answer")
+            << ok << FakeReply::json(QByteArray(R"({"code":1})")) << "更新失败！";
+    }
+    void anAvatarNotTakenKeepsTheRecord() {
+        QFETCH(FakeReply, token);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
+        w->api.on("POST", "/user/atk", token);
+        w->api.on("POST", kAvatar, reply);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
+        open();
+        LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://old/avatar.png";
+        list()->avatarSheetClicked(0);
+        QTRY_VERIFY(w->rootStack->view()->findChild<LMRWindowLoadingView*>());
+        auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        QTRY_COMPARE(loading->tipLabel()->text(), shown);
+        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, QString("http://old/avatar.png"));
+        QVERIFY(!stored());
+    }
+
+    // A picture that fails to load keeps the old one; a movie sends nothing.
+    void aNewAvatarThatDoesNotLoadKeepsTheOldPicture() {
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+        w->api.on("POST", kAvatar,
+                  FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"avatar", w->url("/gone.png")}})));
+        w->api.on("GET", "/gone.png", FakeReply{404, "no"});
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        w->services.photoPicker->answers = {FakePhotoPicker::movie()};
+        open();
+        QImage old(4, 4, QImage::Format_RGB32);
+        old.fill(Qt::green);
+        LMRConfigManager::sharedInstance()->userInfo()->avatarImage = old;
+        list()->avatarSheetClicked(0);
+        QTRY_COMPARE(w->services.photoPicker->closes, 1);
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(), 0);
+
+        w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
+        list()->avatarSheetClicked(0);
+        QVERIFY(w->api.waitForAnswered(1, "/gone.png"));
+        QPointer<LMRWindowLoadingView> loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        QVERIFY(loading);
+        QTRY_VERIFY((accounts::World::settle(), !loading));
+        QCOMPARE(stored()->avatar, w->url("/gone.png"));
+        const QColor kept = stored()->avatarImage.pixelColor(0, 0); // as archived: close to green
+        QVERIFY(kept.green() > 200 && kept.red() < 30 && kept.blue() < 30);
+    }
+};
+
+LUMORA_TEST(ProfileTest)
+#include "tst_profile.moc"

@@ -1,0 +1,204 @@
+// The cache file kept in memory: what a read gives is what the file holds,
+// a save is on disk when it returns, and changes others make to the file are
+// seen and kept.
+#include "core/CacheManager.h"
+#include "core/CoreRecords.h"
+#include "core/FileManager.h"
+#include "core/LMRUserInfoModel.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/PropertyList.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::plist::Format;
+using testsupport::FreshHome;
+
+namespace {
+
+QString cachePath() {
+    return QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+}
+
+QVariantMap onDisk() {
+    const auto parsed = platform::plist::readFile(cachePath());
+    return parsed ? parsed->toMap() : QVariantMap();
+}
+
+// Byte for byte, so that NaN, -0.0 and the kinds of numbers count.
+QByteArray exact(const QVariant& v) {
+    return platform::plist::serialize(QVariantMap{{"v", v}}, Format::Binary);
+}
+
+// Another process saving the whole file its own way: a new file renamed over it.
+void replaceFile(const QVariantMap& values) {
+    const QString tmp = cachePath() + ".other";
+    QFile f(tmp);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(platform::plist::serialize(values, Format::Xml));
+    f.close();
+    QVERIFY(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(cachePath()).constData()) == 0);
+}
+
+} // namespace
+
+class CacheCopyTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FreshHome> home;
+
+private slots:
+    void initTestCase() { registerCoreRecords(); }
+    void init() { home = std::make_unique<FreshHome>(); }
+    void cleanup() { home.reset(); }
+
+    void readsGiveWhatTheFileHolds_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("int") << QVariant(int(-7));
+        QTest::newRow("unsigned max") << QVariant(std::numeric_limits<quint64>::max());
+        QTest::newRow("float") << QVariant(1.25f);
+        QTest::newRow("double") << QVariant(0.1);
+        QTest::newRow("minus zero") << QVariant(-0.0);
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("date with ms")
+            << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
+        QTest::newRow("local date") << QVariant(QDateTime(QDate(2020, 2, 29), QTime(23, 59, 58)));
+        QTest::newRow("text with U+0000") << QVariant(QString("ab") + QChar(0) + "c");
+        QTest::newRow("broken surrogate") << QVariant(QString("a") + QChar(0xD800));
+        QTest::newRow("leading BOM") << QVariant(QString(QChar(0xFEFF)) + "x");
+        QTest::newRow("emoji and controls") << QVariant(QString::fromUtf8("名字😀\r\n\t\x01 <&> "));
+        QTest::newRow("string list") << QVariant(QStringList{"a", "b"});
+        QTest::newRow("nested") << QVariant(
+            QVariantMap{{"n", 3}, {"l", QVariantList{true, 2u, QByteArray("d")}}});
+    }
+    void readsGiveWhatTheFileHolds() {
+        QFETCH(QVariant, value);
+        QVERIFY(CacheManager::saveValue(value, "KeyV"));
+        const QVariant fromMemory = CacheManager::valueForKey("KeyV");
+        const QVariant fromFile = onDisk().value("KeyV");
+        QVERIFY(fromFile.isValid());
+        QCOMPARE(fromMemory.typeId(), fromFile.typeId());
+        QCOMPARE(exact(fromMemory), exact(fromFile));
+    }
+
+    // The child saves and reports it, then is killed before it can do anything
+    // else: what it saved must already be in the file.
+    void aSaveIsOnDiskWhenItReturns() {
+        CacheManager::saveValue("before", "KeyKill");
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const bool saved = CacheManager::saveValue("after", "KeyKill");
+            const char c = saved ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool reported = ::read(ready[0], &c, 1) == 1;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        QVERIFY(reported);
+        QCOMPARE(c, 'y');
+        QCOMPARE(onDisk().value("KeyKill").toString(), QString("after"));
+        // This process's copy is older than the file: the file wins.
+        QCOMPARE(CacheManager::valueForKey("KeyKill").toString(), QString("after"));
+    }
+
+    void anotherWritersValuesAreReadAndKept() {
+        CacheManager::saveValue("mine", "KeyA");
+        QCOMPARE(CacheManager::valueForKey("KeyA").toString(), QString("mine"));
+        QVariantMap theirs = onDisk();
+        theirs.insert("KeyB", "theirs");
+        replaceFile(theirs);
+        QCOMPARE(CacheManager::valueForKey("KeyB").toString(), QString("theirs"));
+        replaceFile(QVariantMap{{"lumora", "lmr"}, {"KeyA", "mine"}, {"KeyB", "theirs"}, {"KeyD", 4}});
+        // A save of another key starts from the file, not from the older copy.
+        QVERIFY(CacheManager::saveValue("later", "KeyC"));
+        const QVariantMap now = onDisk();
+        QCOMPARE(now.value("KeyB").toString(), QString("theirs"));
+        QCOMPARE(now.value("KeyD").toLongLong(), 4);
+        QCOMPARE(now.value("KeyC").toString(), QString("later"));
+    }
+
+    void damageAfterARead_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("garbage in its place") << false;
+        QTest::newRow("a link to a file outside") << true;
+    }
+    void damageAfterARead() {
+        QFETCH(bool, link);
+        CacheManager::saveValue("mine", "KeyA");
+        QCOMPARE(CacheManager::valueForKey("KeyA").toString(), QString("mine"));
+        QTemporaryDir outside;
+        const QString target = outside.filePath("target.plist");
+        const QByteArray targetBytes =
+            platform::plist::serialize(QVariantMap{{"KeyA", "outside"}}, Format::Xml);
+        QVERIFY(QFile::remove(cachePath()));
+        if (link) {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write(targetBytes);
+            t.close();
+            QVERIFY(QFile::link(target, cachePath()));
+            // Read through the link as before; the next save writes a file of
+            // our own in its place and leaves the target alone.
+            QCOMPARE(CacheManager::valueForKey("KeyA").toString(), QString("outside"));
+            QVERIFY(CacheManager::saveValue("again", "KeyA"));
+            QVERIFY(!QFileInfo(cachePath()).isSymLink());
+            QFile back(target);
+            QVERIFY(back.open(QIODevice::ReadOnly));
+            QCOMPARE(back.readAll(), targetBytes);
+        } else {
+            QFile f(cachePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a property list");
+            f.close();
+            QVERIFY(!CacheManager::valueForKey("KeyA").isValid());
+            const QStringList kept =
+                QDir(FileManager::infoPath()).entryList({QString(CacheManager::FileName) + ".damaged-*"});
+            QCOMPARE(kept.size(), 1);
+        }
+        QCOMPARE(CacheManager::valueForKey("KeyA").isValid(), link);
+    }
+
+    void recordsAreMadeAnewForEveryRead() {
+        auto user = std::make_shared<LMRUserInfoModel>(QVariantMap{{"uid", 5}, {"nickname", "一"}});
+        QVERIFY(CacheManager::saveRecords(QList<LMRUserInfoModelPtr>{user}, "KeyUsers"));
+        auto first = CacheManager::records<LMRUserInfoModel>("KeyUsers");
+        QCOMPARE(first.size(), 1);
+        first[0]->nickName = "changed by a screen";
+        const auto second = CacheManager::records<LMRUserInfoModel>("KeyUsers");
+        QCOMPARE(second.size(), 1);
+        QVERIFY(second[0] != first[0]);
+        QCOMPARE(second[0]->nickName, QString("一"));
+        // Another writer's archive under the same key is decoded, not the kept one.
+        auto other = std::make_shared<LMRUserInfoModel>(QVariantMap{{"uid", 6}, {"nickname", "二"}});
+        QVariantMap theirs = onDisk();
+        theirs.insert("KeyUsers", platform::KeyedArchiver::archivedData(
+                                      platform::recordList(QList<LMRUserInfoModelPtr>{other, other})));
+        replaceFile(theirs);
+        const auto third = CacheManager::records<LMRUserInfoModel>("KeyUsers");
+        QCOMPARE(third.size(), 2);
+        QCOMPARE(third[0]->uid, 6);
+    }
+};
+
+LUMORA_TEST(CacheCopyTest)
+#include "tst_cache_copy.moc"
