@@ -1,3 +1,4 @@
+#include "DemoServer.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 class DemoGameTest : public QObject {
     Q_OBJECT
 
-    QProcess server;
+    demokit::DemoServer server;
     QString base;
     QNetworkAccessManager net;
 
@@ -25,9 +26,7 @@ class DemoGameTest : public QObject {
                      const QString& ak = {}, int* status = nullptr) {
         QUrl url(path.startsWith("http") ? path : base + path);
         QNetworkRequest request;
-        if (!ak.isEmpty())
-            request.setRawHeader(
-                "Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        if (!ak.isEmpty()) request.setRawHeader("Lumora", demokit::appHeader(ak));
         QNetworkReply* reply;
         if (method == "POST") {
             request.setUrl(url);
@@ -38,8 +37,7 @@ class DemoGameTest : public QObject {
             request.setUrl(url);
             reply = net.get(request);
         }
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        demokit::waitFor(reply);
         if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
@@ -57,21 +55,10 @@ class DemoGameTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(program, {"--port", "0"});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        QVERIFY2(server.start(), server.output.constData());
+        base = server.base;
     }
-    void cleanupTestCase() {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { server.stop(); }
 
     // A visitor's day: five questions whose pictures load, three chances,
     // a pass that names an album the albums endpoints know.
@@ -92,8 +79,7 @@ private slots:
         int status = 0;
         QNetworkReply* picture =
             net.get(QNetworkRequest(QUrl(data.first().toObject().value("image").toString())));
-        QSignalSpy done(picture, &QNetworkReply::finished);
-        QVERIFY(picture->isFinished() || done.wait(15000));
+        QVERIFY(demokit::waitFor(picture));
         status = picture->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QCOMPARE(status, 200);
         picture->deleteLater();
@@ -192,8 +178,7 @@ private slots:
             QNetworkRequest request(QUrl(
                 QStringLiteral("%1/web/activity-%2.html?ak=SECRET-AK&dk=d&os=iosapp").arg(base).arg(id)));
             QNetworkReply* reply = net.get(request);
-            QSignalSpy done(reply, &QNetworkReply::finished);
-            QVERIFY(reply->isFinished() || done.wait(15000));
+            QVERIFY(demokit::waitFor(reply));
             QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
             const QString page = QString::fromUtf8(reply->readAll());
             QVERIFY(page.contains("iosapp"));
@@ -201,8 +186,7 @@ private slots:
             reply->deleteLater();
         }
         QNetworkReply* quiz = net.get(QNetworkRequest(QUrl(base + "/web/activity-11.html")));
-        QSignalSpy done(quiz, &QNetworkReply::finished);
-        QVERIFY(quiz->isFinished() || done.wait(15000));
+        QVERIFY(demokit::waitFor(quiz));
         QCOMPARE(quiz->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
         quiz->deleteLater();
     }
