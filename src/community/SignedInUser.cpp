@@ -62,24 +62,20 @@ void guessEntryTapped() {
 void pickPaintingForUpload(QWidget* presenter, std::function<void(const QByteArray& jpeg)> picked) {
     using platform::ImagePickerController;
     platform::ViewController* screen = Function::viewController(presenter);
-    auto* picker = new ImagePickerController(screen ? static_cast<QObject*>(screen) : presenter);
-    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
-    picker->setAllowsEditing(false);
-    picker->setMediaTypes(
-        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
-    picker->setPickHandler([picked](ImagePickerController* p, const platform::PickedMedia& media) {
-        if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
-        // The library hands pictures over upright.
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(100);
-        if (!writer.write(media.originalImage)) return;
-        p->dismiss();
-        if (picked) picked(jpeg);
-    });
-    QObject::connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        screen ? static_cast<QObject*>(screen) : presenter,
+        [picked](ImagePickerController* p, const platform::PickedMedia& media) {
+            if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+            // The library hands pictures over upright.
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(100);
+            if (!writer.write(media.originalImage)) return;
+            p->dismiss();
+            if (picked) picked(jpeg);
+        });
     picker->present(screen ? screen->view() : presenter);
 }
 

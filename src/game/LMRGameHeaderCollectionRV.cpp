@@ -227,16 +227,11 @@ void LMRGameHeaderCollectionRV::statusViewTap() {
         platform::ViewController* owner = Function::viewController(this);
         if (!owner) return;
         using platform::ImagePickerController;
-        auto* picker = new ImagePickerController(owner);
-        picker->setAllowsEditing(false);
-        picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
-        picker->setMediaTypes(
-            ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
         QPointer<LMRGameHeaderCollectionRV> self = this;
-        picker->setPickHandler([self](ImagePickerController* p, const platform::PickedMedia& media) {
-            if (self) self->picked(p, media);
-        });
-        connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+        auto* picker = ImagePickerController::fromPhotoLibrary(
+            owner, [self](ImagePickerController* p, const platform::PickedMedia& media) {
+                if (self) self->picked(p, media);
+            });
         picker->present(owner->view());
         return;
     }
