@@ -5,6 +5,7 @@
 #include "LMRDailyUploadViewController.h"
 #include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
+#include "LMRNewsDetailViewController.h"
 #include "LMRNewsRecords.h"
 #include "LMRNewsViewController.h"
 #include "core/Coerce.h"
@@ -24,6 +25,16 @@ void installDailyNews() {
                                [](const Args&) { return new LMRDailyViewController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRNewsViewController"),
                                [](const Args&) { return new LMRNewsViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRNewsDetailViewController"), [](const Args& args) {
+        auto* screen = new LMRNewsDetailViewController;
+        screen->setPid(coerce::toString(args.value(QStringLiteral("pid"))));
+        // A colour from a list, or its "#RRGGBB" text from the command line.
+        const QVariant color = args.value(QStringLiteral("mainColor"));
+        const QColor main = color.typeId() == QMetaType::QColor ? color.value<QColor>()
+                                                                : QColor::fromString(color.toString());
+        if (main.isValid()) screen->setMainColor(main);
+        return screen;
+    });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyUploadViewController"), [](const Args& args) {
         auto* screen = new LMRDailyUploadViewController;
         // JPEG bytes, or their base64 text when they come from the command line.

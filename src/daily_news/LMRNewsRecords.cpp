@@ -50,7 +50,23 @@ const records::Fields<LMRNewsMoreListModel>& LMRNewsMoreListModel::fields() {
     return table;
 }
 
+const records::Fields<LMRNewsDetailModel>& LMRNewsDetailModel::fields() {
+    using namespace records;
+    using R = LMRNewsDetailModel;
+    static const Fields<R> table{
+        text("id", &R::pid),
+        text("title", &R::title),
+        text("coverImage", &R::coverImage),
+        text("category", &R::category),
+        integer("time", &R::time),
+        text("content", &R::content),
+        text("share_url", &R::sharedURL).archivedAs("sharedURL"),
+    };
+    return table;
+}
+
 void registerNewsRecords() {
+    LMRNewsDetailModel::registerForArchiving();
     LMRNewsListModel::registerForArchiving();
     LMRNewsDataModel::registerForArchiving();
     LMRNewsMoreListModel::registerForArchiving();

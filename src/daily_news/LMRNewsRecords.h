@@ -65,5 +65,23 @@ public:
 };
 using LMRNewsMoreListModelPtr = std::shared_ptr<LMRNewsMoreListModel>;
 
-// Lets the unarchiver make the three records.
+// One article of the article page, kept under KeyNewsDetail by its id.
+class LMRNewsDetailModel : public records::Record<LMRNewsDetailModel> {
+public:
+    static constexpr const char* ClassName = "LMRNewsDetailModel";
+    static const records::Fields<LMRNewsDetailModel>& fields();
+    LMRNewsDetailModel() = default;
+    explicit LMRNewsDetailModel(const QVariantMap& json) { initWithModel(json); }
+
+    QString pid;
+    QString title;
+    QString coverImage;
+    QString category;
+    qint64 time = 0;
+    QString content;
+    QString sharedURL;
+};
+using LMRNewsDetailModelPtr = std::shared_ptr<LMRNewsDetailModel>;
+
+// Lets the unarchiver make the four records.
 void registerNewsRecords();

@@ -24,6 +24,9 @@ inline constexpr QColor Answer{0x54, 0x54, 0x54};
 inline constexpr QColor Guess{0xED, 0x8A, 0x2A};
 // Topic links in post texts.
 inline constexpr QColor Topic{0x05, 0x96, 0xEB};
+// The article page's send button: idle and ready.
+inline constexpr QColor ArticleSendIdle{0xBA, 0xBA, 0xBA};
+inline constexpr QColor ArticleSendActive{0x00, 0x5B, 0xFF};
 // The day, week and month buttons of the daily leaderboards when chosen.
 inline constexpr QColor PeriodDay{0xFF, 0x95, 0x00};
 inline constexpr QColor PeriodWeek{0xFF, 0x6F, 0x26};

@@ -221,6 +221,47 @@ QJsonObject newsGroupJson(const Context& ctx, const NewsGroup& g) {
     return {{"type", "post"}, {"time", g.time}, {"id", g.id}, {"list", list}};
 }
 
+// The article of an id of the news lists, with a body of HTML: a picture, a
+// link to a web page and a jump within the page.
+std::optional<QJsonObject> newsArticleJson(const Context& ctx, const QString& id) {
+    bool number = false;
+    const qint64 wanted = id.toLongLong(&number);
+    if (!number || wanted <= 0) return std::nullopt;
+    // Ids outside the feed (those of the more-news lists, of carousels and
+    // pushes) get an article of their own.
+    NewsGroup other;
+    other.time = QDateTime::currentSecsSinceEpoch() / 86400 * 86400 - (wanted % 20) * 86400;
+    other.articles.append({wanted, QStringLiteral("雾屿资讯第 %1 期").arg(wanted),
+                           newsGroups().first().articles.first().category});
+    QList<NewsGroup> groups = newsGroups();
+    groups.append(other);
+    for (const NewsGroup& g : std::as_const(groups)) {
+        for (const NewsArticle& a : g.articles) {
+            if (a.id != wanted) continue;
+            const QString picture = demo::pictureUrl(ctx, QStringLiteral("news-body-%1").arg(a.id), 640, 400);
+            const QString body =
+                QStringLiteral(
+                    "<p>%1。本文为雾屿资讯的示例文章，编号 %2。</p>"
+                    "<p><a href=\"#more\">跳到正文后半</a></p>"
+                    "<p><img src=\"%3\" alt=\"\"></p>"
+                    "<p>想了解更多，请访问<a href=\"https://example.com/news/%2\">官方网站</a>。</p>"
+                    "<h2 id=\"more\">后半</h2><p>%4</p>")
+                    .arg(a.title.toHtmlEscaped())
+                    .arg(a.id)
+                    .arg(picture, QStringLiteral("这里是正文的后半部分，介绍更多细节。").repeated(6));
+            return QJsonObject{
+                {"id", a.id},
+                {"title", a.title},
+                {"coverImage", demo::pictureUrl(ctx, QStringLiteral("news-%1").arg(a.id), 750, 446)},
+                {"category", a.category},
+                {"time", g.time},
+                {"content", body},
+                {"share_url", QStringLiteral("%1/web/share-demo.html?article=%2").arg(ctx.base).arg(a.id)}};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 DEMO_ROUTES(daily_news) {
@@ -278,6 +319,13 @@ DEMO_ROUTES(daily_news) {
             data.append(newsGroupJson(ctx, g));
         }
         demo::sendJson(res, QJsonObject{{"code", 1}, {"post", QJsonObject{{"data", data}}}});
+    });
+
+    // One article of the news lists, on the web host.
+    server.Get("/api/newsdetail", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const auto article = newsArticleJson(ctx, demo::param(req, "id").trimmed());
+        if (!article) return demo::sendError(res, QStringLiteral("文章不存在"));
+        demo::sendOk(res, *article);
     });
 
     // A post from the app: a protected write with its picture as "upfile".

@@ -541,6 +541,96 @@ void gameStatusIcons() {
     icon("game-coming-icon", 20, coming(blue));
 }
 
+// The daily and news screens: the composer's type icons, the article page's
+// round buttons and date strip, and the carousel card's shadow.
+void dailyNewsPictures() {
+    const QColor tint("#0596EB");
+    const QPen pen(tint, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const auto glyph = [pen](const char* name, const std::function<void(QPainter&, double)>& draw) {
+        icon(name, 22, [pen, draw](QPainter& p, double s) {
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            draw(p, s);
+        });
+    };
+    glyph("daily-cp-icon", [](QPainter& p, double s) { // two hearts
+        p.save();
+        p.translate(-s * 0.14, s * 0.02);
+        p.scale(0.72, 0.72);
+        p.drawPath(heart(s));
+        p.restore();
+        p.save();
+        p.translate(s * 0.42, s * 0.22);
+        p.scale(0.6, 0.6);
+        p.setBrush(QColor("#FF77A0"));
+        p.drawPath(heart(s));
+        p.restore();
+    });
+    glyph("daily-zhoubian-icon", [](QPainter& p, double s) { // a gift box
+        p.drawRect(QRectF(s * 0.18, s * 0.42, s * 0.64, s * 0.42));
+        p.drawRect(QRectF(s * 0.12, s * 0.3, s * 0.76, s * 0.12));
+        p.drawLine(QPointF(s / 2, s * 0.3), QPointF(s / 2, s * 0.84));
+        p.drawArc(QRectF(s * 0.28, s * 0.12, s * 0.22, s * 0.2), 0, 270 * 16);
+        p.drawArc(QRectF(s * 0.5, s * 0.12, s * 0.22, s * 0.2), -90 * 16, 270 * 16);
+    });
+    glyph("daily-cos-icon", [](QPainter& p, double s) { // a mask
+        QPainterPath mask;
+        mask.moveTo(s * 0.12, s * 0.34);
+        mask.cubicTo(s * 0.3, s * 0.26, s * 0.7, s * 0.26, s * 0.88, s * 0.34);
+        mask.cubicTo(s * 0.9, s * 0.62, s * 0.7, s * 0.74, s / 2, s * 0.6);
+        mask.cubicTo(s * 0.3, s * 0.74, s * 0.1, s * 0.62, s * 0.12, s * 0.34);
+        p.drawPath(mask);
+        p.drawEllipse(QRectF(s * 0.26, s * 0.4, s * 0.14, s * 0.09));
+        p.drawEllipse(QRectF(s * 0.6, s * 0.4, s * 0.14, s * 0.09));
+    });
+    glyph("daily-richang-icon", [](QPainter& p, double s) { // a sun
+        p.drawEllipse(QPointF(s / 2, s / 2), s * 0.17, s * 0.17);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(s / 2 + std::cos(a) * s * 0.27, s / 2 + std::sin(a) * s * 0.27),
+                       QPointF(s / 2 + std::cos(a) * s * 0.38, s / 2 + std::sin(a) * s * 0.38));
+        }
+    });
+    const QPen white(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    icon("newsdetail-back", 20, [white](QPainter& p, double s) {
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{{s * 0.6, s * 0.2}, {s * 0.32, s * 0.5}, {s * 0.6, s * 0.8}});
+    });
+    icon("newsdetail-share", 20, [white](QPainter& p, double s) {
+        p.setPen(white);
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+    });
+    // The white slope that the article's date strip stands on.
+    {
+        QImage img = canvas(375 * 2, 75 * 2);
+        img.setDevicePixelRatio(2.0);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF{{0, 14}, {375, 58}, {375, 75}, {0, 75}});
+        p.end();
+        save("webview-top-triangle", img);
+    }
+    // A soft shadow under the carousel card, stretched to the card's size.
+    {
+        QImage img = canvas(152 * 2, 76 * 2);
+        img.setDevicePixelRatio(2.0);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 6; ++i) {
+            p.setBrush(QColor(0, 0, 0, 10 + i * 4));
+            p.drawRoundedRect(QRectF(i * 0.5, 2 + i * 0.5, 152 - i, 74 - i * 0.5), 8, 8);
+        }
+        p.end();
+        save("newsCarousel-shadow", img);
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -557,5 +647,6 @@ int main(int argc, char** argv) {
     communityIcons();
     settingIcons();
     gameStatusIcons();
+    dailyNewsPictures();
     return 0;
 }

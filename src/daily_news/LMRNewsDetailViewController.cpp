@@ -1,0 +1,509 @@
+#include "LMRNewsDetailViewController.h"
+
+#include "community/LMRMessageViewController.h"
+#include "core/CacheManager.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/Scheduler.h"
+#include "platform/StatusBar.h"
+#include "platform/TextField.h"
+#include "platform/ViewAnimation.h"
+#include "shell/Function.h"
+#include "shell/FunctionLogin.h"
+#include "shell/LMRAnalysisWebView.h"
+#include "shell/LMRSharedView.h"
+#include "shell/LMRWebViewController.h"
+#include "shell/Palette.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcNewsDetail, "lumora.news.article")
+
+const QString LMRNewsDetailViewController::kPlaceholder = QStringLiteral("快来留言吧~");
+const QString LMRNewsDetailViewController::kSend = QStringLiteral("发送");
+
+namespace {
+constexpr int kCommentType = 6;
+
+QString detailKey() {
+    return QString::fromLatin1(LMRConstant::KeyNewsDetail);
+}
+
+// The cached article of `pid`; nothing when the entry is missing or is not an
+// article (it is then fetched again).
+LMRNewsDetailModelPtr cachedArticle(const QString& pid) {
+    const QVariantMap all = CacheManager::objectValueForKey(detailKey()).toMap();
+    return platform::recordFrom<LMRNewsDetailModel>(all.value(pid));
+}
+
+void cacheArticle(const LMRNewsDetailModelPtr& model) {
+    // Read again: another article screen may have added one meanwhile.
+    QVariantMap all = CacheManager::objectValueForKey(detailKey()).toMap();
+    all.insert(model->pid, QVariant::fromValue<platform::CodablePtr>(model));
+    CacheManager::saveObjectValue(all, detailKey());
+}
+} // namespace
+
+LMRNewsDetailViewController::LMRNewsDetailViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+LMRNewsDetailViewController::~LMRNewsDetailViewController() = default;
+
+// ---------------------------------------------------------------------------
+// Pure rules
+
+QUrl LMRNewsDetailViewController::pageUrl(const QString& id) {
+    QUrl url(QStringLiteral("qrc:///newsdetail/index.html"));
+    url.setQuery(QStringLiteral("id=%1&from=www").arg(QString::fromLatin1(QUrl::toPercentEncoding(id))),
+                 QUrl::StrictMode);
+    return url;
+}
+
+QString LMRNewsDetailViewController::showArticleScript(const QString& title, const QString& content) {
+    const QJsonObject article{{QStringLiteral("title"), title}, {QStringLiteral("content"), content}};
+    QString json = QString::fromUtf8(QJsonDocument(article).toJson(QJsonDocument::Compact));
+    // Line and paragraph separators are allowed in JSON strings but ended
+    // script strings in older engines; written as escapes they mean the same.
+    json.replace(QChar(0x2028), QStringLiteral("\\u2028")).replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return QStringLiteral("showArticle(%1)").arg(json);
+}
+
+QString LMRNewsDetailViewController::linkColorScript(const QString& color) {
+    static const QRegularExpression form(QStringLiteral("^#[0-9A-F]{6}$"));
+    if (!form.match(color).hasMatch()) return {};
+    return QStringLiteral("setlinkcolor('%1')").arg(color);
+}
+
+bool LMRNewsDetailViewController::mayLoadInPlace(const QUrl& url, platform::WebView::NavigationType type,
+                                                 const QUrl& page, bool* open) {
+    if (open) *open = false;
+    if (type != platform::WebView::NavigationType::LinkClicked) return true;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (open) *open = true;
+        return false;
+    }
+    // A jump to an anchor of the page itself.
+    return url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == page.adjusted(QUrl::RemoveFragment);
+}
+
+LMRNewsDetailViewController::CoverLayout LMRNewsDetailViewController::coverFor(double y) {
+    if (y <= -kCoverHeight) return {y, -y, 1 + (-kCoverHeight - y) / 100};
+    // The cover's bottom stays at the top of the article while its top moves
+    // at an eighth of the page's speed.
+    const double c = y + (-kCoverHeight - y) * 0.125;
+    return {c, -c, 1};
+}
+
+LMRNewsDetailViewController::Fade LMRNewsDetailViewController::fadeFor(double y, double lastOffset,
+                                                                       double alpha) {
+    if (y > 0 && y > lastOffset + 10) return {y, alpha == 1 ? std::optional<double>(0) : std::nullopt};
+    if (lastOffset > y + 10) return {y, alpha == 0 ? std::optional<double>(1) : std::nullopt};
+    return {lastOffset, std::nullopt};
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void LMRNewsDetailViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    view()->setAutoFillBackground(true);
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(pal);
+    handleView();
+
+    if (const LMRNewsDetailModelPtr cached = cachedArticle(m_pid)) {
+        showArticle(cached);
+    } else {
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+        QPointer<LMRNewsDetailViewController> self(this);
+        const auto done = [] { platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false); };
+        HTTPManager::manager(this)->GET(
+            LMRConstant::URLApiNewsdetail(), Function::commonParameters({{QStringLiteral("id"), m_pid}}),
+            [self, done](const ReplyEnvelope& reply) {
+                done();
+                if (!self || !reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
+                auto model = std::make_shared<LMRNewsDetailModel>(reply.data().toMap());
+                self->showArticle(model);
+                cacheArticle(model);
+                if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
+            },
+            [done](const HTTPOperationPtr&, const HTTPError&) { done(); });
+    }
+
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    m_loadObserver = new QObject(this);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(m_loadObserver, platform::Keyboard::WillShowNotification,
+                       [this](const platform::Notification&) {
+                           if (m_tapGes) m_tapGes->addToView(view());
+                       });
+    center.addObserver(m_loadObserver, platform::Keyboard::WillHideNotification,
+                       [this](const platform::Notification&) {
+                           if (m_tapGes) m_tapGes->removeFromView();
+                       });
+
+    buildCommentBar();
+}
+
+void LMRNewsDetailViewController::showArticle(const LMRNewsDetailModelPtr& model) {
+    m_detailModel = model;
+    loadViewData();
+}
+
+void LMRNewsDetailViewController::handleView() {
+    QWidget* root = view();
+    m_webView = new platform::WebView(root);
+    QWebEngineSettings* settings = m_webView->engineView()->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    m_webView->setShouldStartLoad([this](const QUrl& url, platform::WebView::NavigationType type) {
+        return shouldStartLoad(url, type);
+    });
+    connect(m_webView, &platform::WebView::loadFinished, this, [this](bool) { webViewDidFinishLoad(); });
+    connect(m_webView, &platform::WebView::scrollPositionChanged, this,
+            [this](const QPointF& p) { scrollViewDidScroll(p.y() - kCoverSpace); });
+
+    // The cover and the strip lie over the page and let clicks through to it.
+    m_topCoverView = new platform::View(root);
+    m_topCoverView->setBackgroundColor(Qt::transparent);
+    m_topCoverView->setClipsToBounds(true);
+    m_topCoverView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_topCover = new platform::ImageView(m_topCoverView);
+    m_topCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
+
+    m_stripView = new platform::View(root);
+    m_stripView->setBackgroundColor(Qt::transparent);
+    m_stripView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_stripImage = new platform::ImageView(m_stripView);
+    m_stripImage->setImage(platform::Images::named(QStringLiteral("webview-top-triangle")));
+    m_stripImage->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
+    m_timeLabel = new platform::Label(m_stripView);
+    m_timeLabel->setFont(palette::systemFont(palette::TextSize::Body));
+    m_categoryView = new platform::View(m_stripView);
+    m_categoryView->setCornerRadius(3);
+    m_categoryView->setClipsToBounds(true);
+    m_categoryLabel = new platform::Label(m_categoryView);
+    m_categoryLabel->setTextColor(Qt::white);
+    m_categoryLabel->setAlignment(Qt::AlignCenter);
+    m_categoryLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+
+    m_statusBarView = new platform::View(root);
+    m_statusBarView->setBackgroundColor(Qt::transparent);
+
+    const auto roundButton = [root](const char* icon, auto action) {
+        auto* v = new platform::View(root);
+        v->setCornerRadius(17);
+        v->setBackgroundColor(palette::withAlpha(palette::Muted, 0.85));
+        auto* image = new platform::ImageView(v);
+        image->setImage(platform::Images::named(QString::fromLatin1(icon)));
+        image->setContentMode(platform::ImageView::ContentMode::Center);
+        image->setGeometry(0, 0, 34, 34);
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* tap = new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); });
+        tap->addToView(v);
+        return v;
+    };
+    m_backView = roundButton("newsdetail-back", [this] { backTap(); });
+    m_sharedView = roundButton("newsdetail-share", [this] { sharedTap(); });
+    m_sharedView->setVisible(false);
+
+    m_analysisWebView = new LMRAnalysisWebView(QRect(-1, -1, 1, 1), root);
+    m_analysisWebView->show();
+    layoutOverlays();
+}
+
+void LMRNewsDetailViewController::viewDidLayoutSubviews() {
+    if (!m_webView) return;
+    const int w = view()->width(), h = view()->height();
+    const int pageBottom = m_keyboardTop >= 0 ? m_keyboardTop - kBarHeight : h - kBarHeight;
+    m_webView->setGeometry(0, 0, w, qMax(0, pageBottom));
+    m_statusBarView->setGeometry(0, 0, w, platform::Screen::kStatusBarHeight);
+    m_backView->setGeometry(12, 28, 34, 34);
+    m_sharedView->setGeometry(w - 46, 28, 34, 34);
+    if (m_commentView)
+        m_commentView->setGeometry(0, (m_keyboardTop >= 0 ? m_keyboardTop : h) - kBarHeight, w, kBarHeight);
+    layoutOverlays();
+}
+
+void LMRNewsDetailViewController::layoutOverlays() {
+    if (!m_topCoverView) return;
+    const int w = view()->width();
+    const double y = m_offset;
+    // Page offsets become view positions by taking the offset away.
+    const CoverLayout cover = coverFor(y);
+    m_topCoverView->setGeometry(QRectF(0, cover.top - y, w, cover.height).toRect());
+    const double sw = w * cover.scale, sh = kCoverHeight * cover.scale;
+    m_topCover->setGeometry(QRectF((w - sw) / 2, (kCoverHeight - sh) / 2, sw, sh).toRect());
+    m_stripView->setGeometry(QRectF(0, -kStripHeight - y, w, kStripHeight).toRect());
+    m_stripImage->setGeometry(m_stripView->rect());
+    m_timeLabel->setGeometry(15, 23, 46, 12);
+    m_categoryView->setGeometry(15, 43, 62, 20);
+    m_categoryLabel->setGeometry(0, 0, 62, 20);
+    m_stripView->raise();
+    m_statusBarView->raise();
+    m_backView->raise();
+    m_sharedView->raise();
+    if (m_commentView) m_commentView->raise();
+}
+
+void LMRNewsDetailViewController::loadViewData() {
+    if (!m_detailModel || !m_webView) return;
+    const LMRNewsDetailModel& a = *m_detailModel;
+    m_topCover->setImageWithURL(QUrl(a.coverImage));
+    m_timeLabel->setText(Function::formatterTimeMMdd(double(a.time)));
+    m_categoryLabel->setText(a.category);
+    m_sharedView->setVisible(true);
+    if (!m_mainColor.isValid()) m_mainColor = Function::newsCategoryViewColor(a.category);
+    m_timeLabel->setTextColor(m_mainColor);
+    m_categoryView->setBackgroundColor(m_mainColor);
+    m_backView->setBackgroundColor(palette::withAlpha(m_mainColor, 0.85));
+    m_sharedView->setBackgroundColor(palette::withAlpha(m_mainColor, 0.85));
+    m_statusBarView->setBackgroundColor(palette::withAlpha(m_mainColor, 0.55));
+    m_finishLoadPage = false;
+    m_webView->loadUrl(pageUrl(m_pid));
+}
+
+void LMRNewsDetailViewController::webViewDidFinishLoad() {
+    if (m_finishLoadPage || !m_detailModel) return;
+    sendScript(showArticleScript(m_detailModel->title, m_detailModel->content));
+    const QString color = linkColorScript(Function::newsCategoryViewColorString(m_detailModel->category));
+    if (!color.isEmpty()) sendScript(color);
+    m_finishLoadPage = true;
+}
+
+void LMRNewsDetailViewController::sendScript(const QString& script) {
+    m_sentScripts << script;
+    m_webView->evaluateScript(script);
+}
+
+bool LMRNewsDetailViewController::shouldStartLoad(const QUrl& url, platform::WebView::NavigationType type) {
+    bool open = false;
+    const bool inPlace = mayLoadInPlace(url, type, m_webView ? m_webView->url() : QUrl(), &open);
+    if (open && navigationController()) {
+        auto* web = new LMRWebViewController;
+        web->setRequestURL(url.toString());
+        navigationController()->pushViewController(web, true);
+    }
+    return inPlace;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void LMRNewsDetailViewController::scrollViewDidScroll(double y) {
+    m_offset = y;
+    if (isViewLoaded()) layoutOverlays();
+    const Fade fade = fadeFor(y, m_lastOffset, m_buttonsAlpha);
+    m_lastOffset = fade.lastOffset;
+    if (fade.alpha) animateButtons(*fade.alpha);
+}
+
+void LMRNewsDetailViewController::animateButtons(double alpha) {
+    m_buttonsAlpha = alpha;
+    QPointer<platform::View> back = m_backView, shared = m_sharedView;
+    platform::ViewAnimation::animate(
+        kFadeMs,
+        [back, shared, alpha] {
+            if (back) platform::setAlpha(back, alpha);
+            if (shared) platform::setAlpha(shared, alpha);
+        },
+        {}, this);
+}
+
+void LMRNewsDetailViewController::tapAction() {
+    if (m_buttonsAlpha == 0) animateButtons(1);
+}
+
+// ---------------------------------------------------------------------------
+// Appearing and leaving
+
+void LMRNewsDetailViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const auto token : std::as_const(m_appearTokens))
+        center.removeObserver(token);
+    m_appearTokens = {
+        center.addObserver(
+            this, platform::Keyboard::WillShowNotification,
+            [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, true); }),
+        center.addObserver(
+            this, platform::Keyboard::WillHideNotification,
+            [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, false); }),
+    };
+}
+
+void LMRNewsDetailViewController::viewWillDisappear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const auto token : std::as_const(m_appearTokens))
+        center.removeObserver(token);
+    m_appearTokens.clear();
+}
+
+void LMRNewsDetailViewController::backTap() {
+    if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+void LMRNewsDetailViewController::sharedTap() {
+    if (!m_detailModel) return;
+    const LMRNewsDetailModel& a = *m_detailModel;
+    LMRSharedView* panel = LMRSharedView::instanceLMRSharedView();
+    panel->setBackgroundColor(Function::sharedBackgroundViewColor(a.category));
+    panel->sinaImageURL(a.coverImage, a.title + QLatin1Char(' ') + a.sharedURL);
+    panel->wechatSessionImageURL(a.coverImage, a.sharedURL, a.title, LMRShareTypeWebPage);
+    panel->wechatFriendImageURL(a.coverImage, a.sharedURL, a.title, LMRShareTypeWebPage);
+    panel->setParent(view());
+    panel->setGeometry(view()->rect());
+    panel->show();
+    panel->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Comment bar
+
+void LMRNewsDetailViewController::buildCommentBar() {
+    const int w = view()->width();
+    m_commentView = new platform::View(view());
+    m_commentView->setBackgroundColor(Qt::white);
+    auto* line = new platform::View(m_commentView);
+    line->setBackgroundColor(palette::ArticleSendIdle);
+    line->setGeometry(0, 0, w, 1);
+
+    m_commentTextView = new platform::TextView(m_commentView);
+    m_commentTextView->setGeometry(10, 7, w - 90, 30);
+    m_commentTextView->setFont(palette::systemFont(palette::TextSize::Body));
+    m_commentTextView->setPlaceholder(kPlaceholder);
+    m_commentTextView->setCornerRadius(5);
+    m_commentTextView->setContentInset(QMargins(0, -3, 0, 0));
+    m_commentTextView->setShouldBeginEditing([this] {
+        if (Function::login()) return true;
+        presentLoginViewController(this);
+        return false;
+    });
+    m_commentTextView->setReturnKeyHandler([this] {
+        if (!Function::empty(m_commentTextView->text())) sendComment();
+    });
+    connect(m_commentTextView, &platform::TextView::didChange, this,
+            &LMRNewsDetailViewController::textViewDidChange);
+
+    m_sendBtn = new platform::Button(m_commentView);
+    m_sendBtn->setGeometry(w - 70, 7, 60, 30);
+    m_sendBtn->setTitle(kSend);
+    m_sendBtn->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_sendBtn->setTitleColor(palette::ArticleSendIdle);
+    m_sendBtn->setEnabled(false);
+    connect(m_sendBtn, &platform::Button::clicked, this, &LMRNewsDetailViewController::sendComment);
+    viewDidLayoutSubviews();
+    m_commentView->show();
+}
+
+void LMRNewsDetailViewController::textViewDidChange() {
+    const bool any = !m_commentTextView->text().isEmpty();
+    m_sendBtn->setEnabled(any);
+    m_sendBtn->setTitleColor(any ? palette::ArticleSendActive : palette::ArticleSendIdle);
+}
+
+void LMRNewsDetailViewController::didTapAnywhere() {
+    platform::endEditing(view());
+}
+
+void LMRNewsDetailViewController::keyboardWillShowHide(const QVariantMap& userInfo, bool showing) {
+    if (!isViewLoaded()) return;
+    const QRect end = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+    const int duration = userInfo.value(platform::Keyboard::DurationKey).toInt();
+    const auto curve = platform::AnimationCurve(userInfo.value(platform::Keyboard::CurveKey).toInt());
+    // The keyboard's frame is in window coordinates.
+    m_keyboardTop = showing && !end.isEmpty() ? view()->mapFrom(view()->window(), end.topLeft()).y() : -1;
+    const int w = view()->width();
+    const int barTop = (m_keyboardTop >= 0 ? m_keyboardTop : view()->height()) - kBarHeight;
+    QPointer<platform::View> bar = m_commentView;
+    platform::ViewAnimation::animate(
+        duration, 0, curve,
+        [bar, w, barTop] {
+            if (bar) platform::setFrame(bar, QRect(0, barTop, w, kBarHeight));
+        },
+        {}, this);
+    if (m_webView) m_webView->setGeometry(0, 0, w, qMax(0, barTop));
+}
+
+void LMRNewsDetailViewController::sendComment() {
+    const QString content = m_commentTextView->text();
+    if (Function::empty(content)) return;
+    platform::endEditing(view());
+    m_sendBtn->setEnabled(false);
+    m_sendBtn->setTitle(QStringLiteral("发送中..."));
+    m_sendBtn->setTitleColor(palette::ArticleSendIdle);
+    QPointer<LMRNewsDetailViewController> self(this);
+    const QVariantMap parameters{{QStringLiteral("id"), m_pid},
+                                 {QStringLiteral("type"), kCommentType},
+                                 {QStringLiteral("content"), content}};
+    HTTPManager::manager(this)->POST(
+        LMRConstant::URLCommentAdd(), parameters,
+        [self](const ReplyEnvelope& reply) {
+            if (!self) return;
+            if (reply.isSuccess()) {
+                self->loadViewData();
+                self->m_commentTextView->setText(QString());
+                self->m_commentTextView->setPlaceholder(kPlaceholder);
+                self->m_sendBtn->setTitle(QStringLiteral("发送成功!"));
+                self->m_sendBtn->setTitleColor(palette::ArticleSendIdle);
+                platform::Scheduler::instance().postAfter(
+                    kTitleResetMs,
+                    [self] {
+                        if (self) self->m_sendBtn->setTitle(kSend);
+                    },
+                    self);
+            } else {
+                platform::AlertController::alert(QString(), reply.msg(), QStringLiteral("确定"), {})
+                    ->show(self->view());
+                self->m_sendBtn->setEnabled(true);
+                self->m_sendBtn->setTitle(QStringLiteral("发送失败!"));
+                self->m_sendBtn->setTitleColor(palette::ArticleSendActive);
+                platform::Scheduler::instance().postAfter(
+                    kTitleResetMs,
+                    [self] {
+                        if (self) self->m_sendBtn->setTitle(kSend);
+                    },
+                    self);
+            }
+            self->markCommentChange();
+        },
+        [self](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcNewsDetail) << "comment not sent:" << error.description;
+            if (!self) return;
+            self->m_sendBtn->setTitle(QStringLiteral("请重试!"));
+            platform::Scheduler::instance().postAfter(
+                kTitleResetMs,
+                [self] {
+                    if (!self) return;
+                    self->m_sendBtn->setEnabled(true);
+                    self->m_sendBtn->setTitle(kSend);
+                    self->m_sendBtn->setTitleColor(palette::ArticleSendActive);
+                },
+                self);
+        });
+}
+
+void LMRNewsDetailViewController::markCommentChange() {
+    platform::NavigationController* nav = navigationController();
+    if (!nav) return;
+    const auto stack = nav->viewControllers();
+    const qsizetype at = stack.indexOf(this);
+    if (at < 1) return;
+    if (auto* centre = qobject_cast<LMRMessageViewController*>(stack.at(at - 1)))
+        centre->setIsCommentChange(true);
+}
