@@ -3,9 +3,11 @@
 // the 520 saved), and a like rewritten into the ten cached lists of 200
 // posts each. The ratios are what the lists add to the store's own cost.
 #include "core/CacheManager.h"
+#include "core/LMRConstant.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
+#include "daily_news/LMRNewsRecords.h"
 #include "platform/Configuration.h"
 
 #include <QElapsedTimer>
@@ -91,6 +93,42 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     state.counters["rewrite_over_one_save"] = bareNs ? double(rewriteNs) / double(bareNs) : 0.0;
 }
 BENCHMARK(BM_LikeRewriteOfTenListsOverOneSave)->Unit(benchmark::kMillisecond);
+
+// The article page keeps every article fetched in the same cache file, so each
+// list save writes them too: a page of 20 posts saved beside 200 articles of
+// 20 KB, over the same save beside none.
+void BM_PageSaveBeside200ArticlesOverNone(benchmark::State& state) {
+    Home home;
+    const QList<LMRDailyWallListModelPtr> page = posts(10000, 20);
+    QVariantMap articles;
+    const QString body = QStringLiteral("<p>%1</p>").arg(QString(20 * 1024 - 7, QLatin1Char('x')));
+    for (int i = 0; i < 200; ++i) {
+        auto a = std::make_shared<LMRNewsDetailModel>(QVariantMap{{"id", 5000 + i},
+                                                                  {"title", QStringLiteral("文章%1").arg(i)},
+                                                                  {"content", body},
+                                                                  {"time", 1600000000}});
+        articles.insert(a->pid, QVariant::fromValue<platform::CodablePtr>(a));
+    }
+    const QString key = QString::fromLatin1(LMRConstant::KeyNewsDetail);
+    qint64 besideNs = 0, aloneNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CacheManager::saveObjectValue(articles, key);
+        state.ResumeTiming();
+        t.start();
+        CacheManager::saveRecords(page, daily::typeKey(0));
+        besideNs += t.nsecsElapsed();
+        state.PauseTiming();
+        CacheManager::removeObjectForKey(key);
+        state.ResumeTiming();
+        t.start();
+        CacheManager::saveRecords(page, daily::typeKey(0));
+        aloneNs += t.nsecsElapsed();
+    }
+    state.counters["beside_articles_over_none"] = aloneNs ? double(besideNs) / double(aloneNs) : 0.0;
+}
+BENCHMARK(BM_PageSaveBeside200ArticlesOverNone)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -143,17 +143,27 @@ void LMRNewsDetailViewController::viewDidLoad() {
             [done](const HTTPOperationPtr&, const HTTPError&) { done(); });
     }
 
+    // While the keyboard is up a tap anywhere above the bar ends editing;
+    // the page itself would take the tap, so a clear view lies over it then.
+    m_tapCatcher = new platform::View(view());
+    m_tapCatcher->setBackgroundColor(Qt::transparent);
+    m_tapCatcher->hide();
     m_tapGes =
         new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
     m_loadObserver = new QObject(this);
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(m_loadObserver, platform::Keyboard::WillShowNotification,
                        [this](const platform::Notification&) {
-                           if (m_tapGes) m_tapGes->addToView(view());
+                           if (!m_tapGes || !m_tapCatcher) return;
+                           m_tapGes->addToView(m_tapCatcher);
+                           m_tapCatcher->show();
+                           m_tapCatcher->raise();
+                           if (m_commentView) m_commentView->raise();
                        });
     center.addObserver(m_loadObserver, platform::Keyboard::WillHideNotification,
                        [this](const platform::Notification&) {
                            if (m_tapGes) m_tapGes->removeFromView();
+                           if (m_tapCatcher) m_tapCatcher->hide();
                        });
 
     buildCommentBar();
@@ -232,6 +242,7 @@ void LMRNewsDetailViewController::viewDidLayoutSubviews() {
     const int pageBottom = m_keyboardTop >= 0 ? m_keyboardTop - kBarHeight : h - kBarHeight;
     m_webView->setGeometry(0, 0, w, qMax(0, pageBottom));
     m_statusBarView->setGeometry(0, 0, w, platform::Screen::kStatusBarHeight);
+    if (m_tapCatcher) m_tapCatcher->setGeometry(0, 0, w, qMax(0, pageBottom));
     m_backView->setGeometry(12, 28, 34, 34);
     m_sharedView->setGeometry(w - 46, 28, 34, 34);
     if (m_commentView)
@@ -438,6 +449,7 @@ void LMRNewsDetailViewController::keyboardWillShowHide(const QVariantMap& userIn
         },
         {}, this);
     if (m_webView) m_webView->setGeometry(0, 0, w, qMax(0, barTop));
+    if (m_tapCatcher) m_tapCatcher->setGeometry(0, 0, w, qMax(0, barTop));
 }
 
 void LMRNewsDetailViewController::sendComment() {

@@ -149,6 +149,7 @@ private:
     QPointer<platform::TextView> m_commentTextView;
     QPointer<platform::Button> m_sendBtn;
     QPointer<platform::TapGestureRecognizer> m_tapGes;
+    QPointer<platform::View> m_tapCatcher;
     // Observations made when the view loaded (the tap that ends editing),
     // kept apart from those of each appearance so that leaving ends only the
     // latter.

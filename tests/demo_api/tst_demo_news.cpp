@@ -1,0 +1,72 @@
+#include "DemoServer.h"
+#include "support/TestRegistry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QUrlQuery>
+
+// The demo backend's article pages and more-news lists, asked what the screens ask.
+class DemoNewsTest : public QObject {
+    Q_OBJECT
+
+    demokit::DemoServer server;
+    QNetworkAccessManager net;
+
+    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
+                     const QString& ak = {}) {
+        QUrl url(server.base + path);
+        QNetworkRequest request;
+        if (!ak.isEmpty())
+            request.setRawHeader("Lumora",
+                                 QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        QNetworkReply* reply;
+        if (method == "POST") {
+            request.setUrl(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            reply = net.post(request, params.toString(QUrl::FullyEncoded).toUtf8());
+        } else {
+            url.setQuery(params);
+            request.setUrl(url);
+            reply = net.get(request);
+        }
+        demokit::waitFor(reply);
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return body;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
+
+    void articlesOfTheFeedAndOthersHaveBodiesWithLinks() {
+        for (const QString id : {"7000", "77"}) {
+            const QJsonObject reply = send("GET", "/api/newsdetail", QUrlQuery{{"id", id}});
+            QCOMPARE(reply.value("code").toInt(), 1);
+            const QJsonObject a = reply.value("data").toObject();
+            QCOMPARE(QString::number(a.value("id").toInteger()), id);
+            QVERIFY(!a.value("title").toString().isEmpty());
+            QVERIFY(!a.value("category").toString().isEmpty());
+            QVERIFY(a.value("time").toInteger() > 0);
+            const QString body = a.value("content").toString();
+            QVERIFY(body.contains("<img src=\"http://127.0.0.1:"));
+            QVERIFY(body.contains("href=\"https://"));
+            QVERIFY(body.contains("href=\"#more\"") && body.contains("id=\"more\""));
+            QVERIFY(a.value("share_url").toString().startsWith(server.base + "/web/"));
+        }
+        QCOMPARE(send("GET", "/api/newsdetail", QUrlQuery{{"id", "abc"}}).value("code").toInt(), 0);
+    }
+
+    void articleCommentsAreTaken() {
+        const QJsonObject reply = send(
+            "POST", "/comment/add", QUrlQuery{{"id", "77"}, {"type", "6"}, {"content", "好文"}}, "ak-news");
+        QCOMPARE(reply.value("code").toInt(), 1);
+        QCOMPARE(reply.value("data").toObject().value("content").toString(), QString("好文"));
+    }
+};
+
+LUMORA_TEST(DemoNewsTest)
+#include "tst_demo_news.moc"
