@@ -7,6 +7,7 @@
 #include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
 #include "LMRNewsDetailViewController.h"
+#include "LMRNewsMoreViewController.h"
 #include "LMRNewsRecords.h"
 #include "LMRNewsViewController.h"
 #include "core/Coerce.h"
@@ -37,6 +38,12 @@ void installDailyNews() {
         if (main.isValid()) screen->setMainColor(main);
         return screen;
     });
+    shell::ScreenRegistry::add(QStringLiteral("LMRNewsMoreViewController"),
+                               [](const Args&) { return new LMRNewsMoreViewController; });
+    // The card has no screen of its own: this one holds it, showing the slide
+    // given (its JSON fields) or the first cached one.
+    shell::ScreenRegistry::add(QStringLiteral("LMRNewsCarouselView"),
+                               [](const Args& args) { return new LMRNewsCarouselHostViewController(args); });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyUploadViewController"), [](const Args& args) {
         auto* screen = new LMRDailyUploadViewController;
         // JPEG bytes, or their base64 text when they come from the command line.

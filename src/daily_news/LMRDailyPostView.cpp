@@ -13,6 +13,8 @@
 #include "shell/Palette.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
 
 const QString LMRDailyPostView::kPlaceholder = QStringLiteral("说点什么吧");
 const QString LMRDailyPostView::kSend = QStringLiteral("发布");
@@ -48,14 +50,7 @@ LMRDailyPostView::LMRDailyPostView(QWidget* parent) : platform::View(parent) {
     m_box->setBackgroundColor(Qt::white);
     m_box->setCornerRadius(8);
 
-    m_postImageView = new platform::View(this);
-    m_postImageView->setBackgroundColor(palette::Placeholder);
-    m_postImage = new platform::ImageView(m_postImageView);
-    m_postImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    auto* hint = new platform::Label(QStringLiteral("点击选择图片"), m_postImageView);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setTextColor(palette::Muted);
-    hint->setObjectName(QStringLiteral("hint"));
+    m_postImageView = new LMRTiltedPictureFrame(QSizeF(kFrameSide, kFrameSide), kTilt, this);
 
     m_textView = new platform::TextView(m_box);
     m_textView->setPlaceholder(kPlaceholder);
@@ -64,6 +59,7 @@ LMRDailyPostView::LMRDailyPostView(QWidget* parent) : platform::View(parent) {
 
     for (int tag = 1; tag <= 4; ++tag) {
         auto* b = new platform::Button(m_box);
+        b->setImage(platform::Images::named(typeIconName(tag)));
         b->setTitle(QString::fromUtf16(kTypes[tag - 1].title));
         b->setTitleColor(palette::TextDark);
         b->setCornerRadius(4);
@@ -96,10 +92,10 @@ void LMRDailyPostView::resizeEvent(QResizeEvent* event) {
     const int w = width();
     m_closeView->setGeometry(rect());
     m_box->setGeometry(20, 190, w - 40, 260);
-    m_postImageView->setGeometry(w / 2 - 80, 40, 160, 160);
-    m_postImage->setGeometry(m_postImageView->rect());
-    if (auto* hint = m_postImageView->findChild<platform::Label*>(QStringLiteral("hint")))
-        hint->setGeometry(m_postImageView->rect());
+    const QSize frame = LMRTiltedPictureFrame::boundingSize(QSizeF(kFrameSide, kFrameSide), kTilt);
+    // The frame stands over the top of the box.
+    m_postImageView->setGeometry(w / 2 - frame.width() / 2, 150 - frame.height() / 2, frame.width(),
+                                 frame.height());
     const int bw = m_box->width();
     m_textView->setGeometry(15, 30, bw - 30, 130);
     const int typeWidth = (bw - 30 - 30) / 4;
@@ -109,6 +105,48 @@ void LMRDailyPostView::resizeEvent(QResizeEvent* event) {
     m_postImageView->raise();
 }
 
+LMRTiltedPictureFrame::LMRTiltedPictureFrame(const QSizeF& frameSize, double angle, QWidget* parent)
+    : platform::View(parent), m_frameSize(frameSize), m_angle(angle) {
+    setBackgroundColor(Qt::transparent);
+}
+
+QSize LMRTiltedPictureFrame::boundingSize(const QSizeF& frameSize, double angle) {
+    return QTransform().rotate(angle).mapRect(QRectF(QPointF(), frameSize)).size().toSize() + QSize(2, 2);
+}
+
+void LMRTiltedPictureFrame::setImage(const QImage& image) {
+    m_image = image;
+    update();
+}
+
+void LMRTiltedPictureFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(m_angle);
+    const QRectF frame(-m_frameSize.width() / 2, -m_frameSize.height() / 2, m_frameSize.width(),
+                       m_frameSize.height());
+    QPainterPath outline;
+    outline.addRoundedRect(frame, 4, 4);
+    p.fillPath(outline, palette::Placeholder);
+    if (!m_image.isNull()) {
+        // Filled with the picture's aspect kept, cut to the frame.
+        const QSizeF fill = QSizeF(m_image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        p.save();
+        p.setClipPath(outline);
+        p.drawImage(QRectF(frame.center() - QPointF(fill.width() / 2, fill.height() / 2), fill), m_image);
+        p.restore();
+    } else {
+        p.setPen(palette::Muted);
+        p.setFont(palette::systemFont(palette::TextSize::Body));
+        p.drawText(frame, Qt::AlignCenter, QStringLiteral("点击选择图片"));
+    }
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+}
+
 void LMRDailyPostView::closeTap() {
     platform::removeFromSuperview(this);
 }
@@ -116,16 +154,14 @@ void LMRDailyPostView::closeTap() {
 void LMRDailyPostView::dailyTypeBtnTap(int tag) {
     if (tag < 1 || tag > 4) return;
     m_type = tag;
-    for (const auto& b : m_typeButtons) {
-        b->setBackgroundImage(QImage());
+    for (const auto& b : m_typeButtons)
         b->setBackgroundColor(palette::Placeholder);
-    }
-    platform::Button* chosen = m_typeButtons[tag - 1];
-    const QImage icon = platform::Images::named(QString::fromLatin1(kTypes[tag - 1].icon));
-    if (!icon.isNull())
-        chosen->setBackgroundImage(icon);
-    else
-        chosen->setBackgroundColor(palette::withAlpha(palette::Theme, 0.25));
+    m_typeButtons[tag - 1]->setBackgroundColor(palette::withAlpha(palette::Theme, 0.25));
+}
+
+QString LMRDailyPostView::typeIconName(int tag) {
+    if (tag < 1 || tag > 4) return {};
+    return QString::fromLatin1(kTypes[tag - 1].icon);
 }
 
 void LMRDailyPostView::textViewDidChange() {
@@ -149,9 +185,7 @@ void LMRDailyPostView::imagePickerControllerDidFinishPicking(platform::ImagePick
     const QByteArray jpeg = daily::jpegOfPick(media);
     if (!jpeg.isEmpty()) {
         m_imageData = jpeg;
-        m_postImage->setImage(QImage::fromData(jpeg));
-        if (auto* hint = m_postImageView->findChild<platform::Label*>(QStringLiteral("hint")))
-            hint->setVisible(false);
+        m_postImageView->setImage(QImage::fromData(jpeg));
     }
     if (picker) picker->dismiss();
     platform::setAlpha(this, 1);

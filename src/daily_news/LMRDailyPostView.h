@@ -15,6 +15,30 @@ struct PickedMedia;
 } // namespace platform
 class LMRCommonLoadingView;
 
+// The composer's picture frame, drawn turned by `angle` degrees about its
+// centre: the picture fills it (or a hint asks for one). The view is the
+// turned frame's bounding box, so the whole of it takes the tap.
+class LMRTiltedPictureFrame : public platform::View {
+    Q_OBJECT
+public:
+    explicit LMRTiltedPictureFrame(const QSizeF& frameSize, double angle, QWidget* parent = nullptr);
+
+    double angle() const { return m_angle; }
+    QSizeF frameSize() const { return m_frameSize; }
+    QImage image() const { return m_image; }
+    void setImage(const QImage& image);
+    // The size of the turned frame's bounding box.
+    static QSize boundingSize(const QSizeF& frameSize, double angle);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSizeF m_frameSize;
+    double m_angle;
+    QImage m_image;
+};
+
 // A full-screen composer: a tilted picture frame (a tap picks the picture),
 // the text, four type buttons (CP, 周边, COS, 日常), a close area and a send
 // button, enabled while there is text. A post the server took fades the
@@ -23,6 +47,7 @@ class LMRDailyPostView : public platform::View {
     Q_OBJECT
 public:
     static constexpr double kTilt = 12; // degrees
+    static constexpr double kFrameSide = 160;
     static const QString kPlaceholder;
     static const QString kSend;
 
@@ -31,12 +56,13 @@ public:
     QByteArray imageData() const { return m_imageData; }
     int type() const { return m_type; }
     platform::TextView* textView() const { return m_textView; }
-    platform::ImageView* postImage() const { return m_postImage; }
-    platform::View* postImageView() const { return m_postImageView; }
+    LMRTiltedPictureFrame* postImageView() const { return m_postImageView; }
     platform::View* closeView() const { return m_closeView; }
     platform::Button* sendBtn() const { return m_sendBtn; }
     // Tags 1 to 4.
     QList<platform::Button*> typeButtons() const;
+    // The bundled icon of a type button, by tag.
+    static QString typeIconName(int tag);
 
     void closeTap();
     void postImageViewTap();
@@ -57,8 +83,7 @@ private:
     int m_type = 1;
     QPointer<platform::View> m_box;
     QPointer<platform::TextView> m_textView;
-    QPointer<platform::View> m_postImageView;
-    QPointer<platform::ImageView> m_postImage;
+    QPointer<LMRTiltedPictureFrame> m_postImageView;
     QPointer<platform::View> m_closeView;
     QPointer<platform::Button> m_sendBtn;
     QList<QPointer<platform::Button>> m_typeButtons;

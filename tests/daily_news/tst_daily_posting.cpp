@@ -1,5 +1,7 @@
 #include "DailyTestKit.h"
 
+#include "platform/Images.h"
+
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
 #include "daily_news/LMRDailyPostView.h"
@@ -185,6 +187,14 @@ private slots:
         QCOMPARE(composer->type(), 1);
         QVERIFY(!composer->sendBtn()->isEnabled());
         QCOMPARE(composer->textView()->placeholder(), QString("说点什么吧"));
+        // Every type button shows its bundled icon.
+        const auto buttons = composer->typeButtons();
+        for (int tag = 1; tag <= 4; ++tag) {
+            const QImage icon = platform::Images::named(LMRDailyPostView::typeIconName(tag));
+            QVERIFY2(!icon.isNull(), qPrintable(LMRDailyPostView::typeIconName(tag)));
+            QCOMPARE(buttons[tag - 1]->image(), icon);
+        }
+        QCOMPARE(LMRDailyPostView::typeIconName(3), QString("daily-cos-icon"));
         testsupport::saveScreenshot(w->window, "daily-post-composer");
 
         composer->postImageViewTap();
@@ -219,6 +229,31 @@ private slots:
         platform::Scheduler::instance().advance(200);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alive || !alive->parentWidget());
+    }
+
+    // The frame is drawn turned by 12°: a point near the upright frame's top
+    // left corner lies outside it, one beyond its right edge near the top
+    // lies inside.
+    void theComposerFrameIsTilted() {
+        auto* host = shell::ScreenRegistry::make("LMRDailyPostView");
+        w->nav->pushViewController(host, false);
+        auto* composer = host->view()->findChild<LMRDailyPostView*>();
+        LMRTiltedPictureFrame* frame = composer->postImageView();
+        QCOMPARE(frame->angle(), 12.0);
+        composer->postImageViewTap();
+        w->services.photoPicker->answer(
+            testsupport::FakePhotoPicker::picture(QImage::fromData(picture(40, 40))));
+        QVERIFY(!frame->image().isNull());
+        QImage drawn(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        frame->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPointF c(frame->width() / 2.0, frame->height() / 2.0);
+        const auto alphaAt = [&](double dx, double dy) {
+            return qAlpha(drawn.pixel((c + QPointF(dx, dy)).toPoint()));
+        };
+        QCOMPARE(alphaAt(0, 0), 255);
+        QCOMPARE(alphaAt(-77, -77), 0);  // inside an upright frame
+        QCOMPARE(alphaAt(90, -60), 255); // outside an upright frame
     }
 
     void theComposerWithoutAPictureSendsNothing() {

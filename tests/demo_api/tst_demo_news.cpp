@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -58,6 +59,35 @@ private slots:
             QVERIFY(a.value("share_url").toString().startsWith(server.base + "/web/"));
         }
         QCOMPARE(send("GET", "/api/newsdetail", QUrlQuery{{"id", "abc"}}).value("code").toInt(), 0);
+    }
+
+    void moreNewsPagesByLastIdPerCategory() {
+        for (const QString cat : {"动漫资讯", "LMR精品文章"}) {
+            QStringList seen;
+            QUrlQuery query{{"cat", cat}};
+            for (int pages = 0; pages < 10; ++pages) {
+                const QJsonObject reply = send("GET", "/news/more", query);
+                QCOMPARE(reply.value("code").toInt(), 1);
+                const QJsonArray data = reply.value("data").toArray();
+                if (data.isEmpty()) break;
+                for (const QJsonValue& v : data) {
+                    const QJsonObject a = v.toObject();
+                    QVERIFY(a.value("postTime").toInteger() > 0);
+                    QVERIFY(!a.value("category").toString().isEmpty());
+                    seen << QString::number(a.value("id").toInteger());
+                }
+                const QJsonObject last = data.last().toObject();
+                query = QUrlQuery{{"cat", cat},
+                                  {"lastId", QString::number(last.value("id").toInteger())},
+                                  {"lastTime", QString::number(last.value("postTime").toInteger())}};
+            }
+            QVERIFY(seen.size() > 10);
+            QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), seen.size());
+            // An article of the lists opens.
+            QCOMPARE(send("GET", "/api/newsdetail", QUrlQuery{{"id", seen.first()}}).value("code").toInt(),
+                     1);
+        }
+        QVERIFY(send("GET", "/news/more", QUrlQuery{{"cat", "其他"}}).value("data").toArray().isEmpty());
     }
 
     void articleCommentsAreTaken() {

@@ -307,6 +307,35 @@ std::optional<QJsonObject> newsArticleJson(const Context& ctx, const QString& id
     return std::nullopt;
 }
 
+// The more-news lists by category, the newest first: recent news and
+// featured topics (the game tab adds its own category here).
+struct MoreArticle {
+    qint64 id = 0;
+    QString title;
+    QString category;
+    qint64 postTime = 0;
+};
+
+QList<MoreArticle> moreArticles(const QString& cat) {
+    static const char* const recentTitles[] = {"新番首播前瞻", "人气漫画改编动画化", "声优生日会直播回顾",
+                                               "剧场版票房破纪录",  "年度动画人气投票",   "经典作品修复重映"};
+    static const char* const topicTitles[] = {"专题：十年经典回顾", "专题：原画师访谈", "专题：同人展全攻略",
+                                              "专题：手办收藏入门"};
+    static const char* const categories[] = {"动画情报", "漫画情报", "声优动态", "新番相关", "COS鉴赏", "有爱周边"};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QList<MoreArticle> out;
+    if (cat == QStringLiteral("动漫资讯")) {
+        for (int i = 0; i < 23; ++i)
+            out.append({8100 - i, QString::fromUtf8(recentTitles[i % 6]), QString::fromUtf8(categories[i % 6]),
+                        now - qint64(i) * 5400 - 600});
+    } else if (cat == QStringLiteral("LMR精品文章")) {
+        for (int i = 0; i < 14; ++i)
+            out.append({8300 - i, QString::fromUtf8(topicTitles[i % 4]), QString::fromUtf8(categories[(i + 2) % 6]),
+                        now - qint64(i) * 86400 - 3600});
+    }
+    return out;
+}
+
 } // namespace
 
 DEMO_ROUTES(daily_news) {
@@ -388,6 +417,30 @@ DEMO_ROUTES(daily_news) {
             data.append(newsGroupJson(ctx, g));
         }
         demo::sendJson(res, QJsonObject{{"code", 1}, {"post", QJsonObject{{"data", data}}}});
+    });
+
+    // Articles of one category, ten a page after the one of `lastId`, then [].
+    server.Get("/news/more", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const QString cat = demo::param(req, "cat");
+        bool ok = true;
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        QJsonArray data;
+        bool started = !lastId;
+        for (const MoreArticle& a : moreArticles(cat)) {
+            if (!started) {
+                started = a.id == *lastId;
+                continue;
+            }
+            data.append(QJsonObject{
+                {"id", a.id},
+                {"title", a.title},
+                {"coverImage", demo::pictureUrl(ctx, QStringLiteral("news-more-%1").arg(a.id), 700, 300)},
+                {"category", a.category},
+                {"postTime", a.postTime}});
+            if (data.size() == 10) break;
+        }
+        demo::sendOk(res, data);
     });
 
     // One article of the news lists, on the web host.

@@ -1,0 +1,324 @@
+#include "LMRNewsMoreLists.h"
+
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
+#include "core/LMRNewsCarouselModel.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "shell/Function.h"
+#include "shell/LMRCarouselView.h"
+#include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
+
+const QString LMRNewsMoreCollectionView::kFooter = QStringLiteral("LMRLoadingFooterCollectionReusableView");
+const QString LMRRecentNewsCollectionView::kOneCell = QStringLiteral("LMRRecentNewsCollectionViewOneCell");
+const QString LMRRecentNewsCollectionView::kTwoCell = QStringLiteral("LMRRecentNewsCollectionViewTwoCell");
+const QString LMRWonderfulTopicCollectionView::kCell = QStringLiteral("LMRWonderfulTopicCollectionViewCell");
+
+namespace {
+shell::PagedList<LMRNewsMoreListModel>::Settings morePages(const QString& cacheKey) {
+    shell::PagedList<LMRNewsMoreListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.cacheKey = cacheKey;
+    settings.pagingKeys = [](const LMRNewsMoreListModel& a) {
+        return shell::ListPaging::pagingKeys(a.pid, a.postTime);
+    };
+    return settings;
+}
+
+// A dark fade under a white title, so that it reads on any cover.
+platform::View* titleShade(QWidget* parent) {
+    auto* shade = new platform::View(parent);
+    shade->setBackgroundColor(QColor(0, 0, 0, 90));
+    shade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return shade;
+}
+} // namespace
+
+// ------------------------------------------------------------ list
+
+LMRNewsMoreCollectionView::LMRNewsMoreCollectionView(platform::CollectionViewLayout* layout,
+                                                     const QString& category, const QString& cacheKey,
+                                                     const QMarginsF& inset, QWidget* parent)
+    : platform::CollectionView(layout, parent), m_category(category), m_cacheKey(cacheKey),
+      m_articles(morePages(cacheKey)) {
+    setDataSource(this);
+    setDelegate(this);
+    setContentInset(inset);
+    setContentOffset(QPointF(-inset.left(), -inset.top()));
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(Qt::transparent);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer, kFooter);
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(palette::Muted);
+    m_refreshControl->addTo(this);
+}
+
+void LMRNewsMoreCollectionView::start() {
+    fetchPageDataByCache();
+    loadPage(false);
+}
+
+void LMRNewsMoreCollectionView::fetchPageDataByCache() {
+    m_articles.showCache();
+    reloadData();
+}
+
+void LMRNewsMoreCollectionView::loadPage(bool next) {
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLNewsMore();
+    request.parameters = {{QStringLiteral("cat"), m_category}};
+    auto done = [this](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+    };
+    // With nothing held a next page goes out as the first page.
+    if (next && !m_articles.isEmpty())
+        m_articles.loadNextPage(request, this, done);
+    else
+        m_articles.loadFirstPage(request, this, done);
+}
+
+void LMRNewsMoreCollectionView::controlEventValueChanged() {
+    m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+void LMRNewsMoreCollectionView::endRefreshing() {
+    if (m_refreshControl) m_refreshControl->endRefreshing();
+}
+
+void LMRNewsMoreCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_articles.noMore() || m_articles.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+int LMRNewsMoreCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_articles.count();
+}
+
+platform::CollectionReusableView*
+LMRNewsMoreCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                       const platform::IndexPath& indexPath) {
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, kFooter, indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& indexPath) {
+    const LMRNewsMoreListModelPtr article = m_articles.at(indexPath.item);
+    platform::ViewController* owner = Function::viewController(this);
+    if (!article || !owner || !owner->navigationController()) return;
+    owner->navigationController()->pushViewController(
+        shell::ScreenRegistry::make(
+            QStringLiteral("LMRNewsDetailViewController"),
+            {{QStringLiteral("pid"), article->pid},
+             {QStringLiteral("mainColor"), Function::newsCategoryViewColor(article->category)}}),
+        true);
+}
+
+void LMRNewsMoreCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_articles.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMRNewsMoreCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (m_articles.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
+}
+
+// ------------------------------------------------------------ cells
+
+LMRRecentNewsCollectionViewOneCell::LMRRecentNewsCollectionViewOneCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setCornerRadius(6);
+    contentView()->setClipsToBounds(true);
+    contentView()->setBackgroundColor(palette::Placeholder);
+    m_coverImage = new platform::ImageView(contentView());
+    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_shade = titleShade(contentView());
+    m_nameLabel = new platform::Label(contentView());
+    m_nameLabel->setTextColor(Qt::white);
+    m_nameLabel->setFont(palette::boldSystemFont(palette::TextSize::Callout));
+}
+
+void LMRRecentNewsCollectionViewOneCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    m_coverImage->setGeometry(contentView()->rect());
+    m_shade->setGeometry(0, height() - 34, width(), 34);
+    m_nameLabel->setGeometry(10, height() - 34, width() - 20, 34);
+}
+
+LMRRecentNewsCollectionViewTwoCell::LMRRecentNewsCollectionViewTwoCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setBackgroundColor(Qt::white);
+    m_coverImage = new platform::ImageView(contentView());
+    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_coverImage->setCornerRadius(4);
+    m_coverImage->setBackgroundColor(palette::Placeholder);
+    m_titleLabel = new platform::Label(contentView());
+    m_titleLabel->setTextColor(palette::TextDark);
+    m_titleLabel->setFont(palette::systemFont(palette::TextSize::Body));
+    m_titleLabel->setNumberOfLines(2);
+    m_timeLabel = new platform::Label(contentView());
+    m_timeLabel->setTextColor(palette::Muted);
+    m_timeLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+}
+
+void LMRRecentNewsCollectionViewTwoCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    m_coverImage->setGeometry(0, 6, 82, height() - 12);
+    m_titleLabel->setGeometry(92, 6, width() - 98, 36);
+    m_timeLabel->setGeometry(92, height() - 22, width() - 98, 14);
+}
+
+LMRWonderfulTopicCollectionViewCell::LMRWonderfulTopicCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setCornerRadius(4);
+    contentView()->setClipsToBounds(true);
+    contentView()->setBackgroundColor(palette::Placeholder);
+    m_coverImage = new platform::ImageView(contentView());
+    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_shade = titleShade(contentView());
+    m_nameLabel = new platform::Label(contentView());
+    m_nameLabel->setTextColor(Qt::white);
+    m_nameLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
+}
+
+void LMRWonderfulTopicCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    m_coverImage->setGeometry(contentView()->rect());
+    m_shade->setGeometry(0, height() - 26, width(), 26);
+    m_nameLabel->setGeometry(6, height() - 26, width() - 12, 26);
+}
+
+// ------------------------------------------------------------ layouts
+
+LMRRecentNewsCollectionViewFlowLayout::LMRRecentNewsCollectionViewFlowLayout() {
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+}
+
+LMRWonderfulTopicCollectionViewFlowLayout::LMRWonderfulTopicCollectionViewFlowLayout(bool listValues) {
+    if (!listValues) return;
+    const qreal w = platform::Screen::width();
+    setItemSize(LMRWonderfulTopicCollectionView::tileSize(w));
+    setMinimumLineSpacing(5);
+    setMinimumInteritemSpacing(5);
+    setFooterReferenceSize(QSizeF(w, 50));
+}
+
+// ------------------------------------------------------------ the two lists
+
+LMRRecentNewsCollectionView::LMRRecentNewsCollectionView(QWidget* parent)
+    : LMRNewsMoreCollectionView(new LMRRecentNewsCollectionViewFlowLayout, QStringLiteral("动漫资讯"),
+                                QString::fromLatin1(LMRConstant::KeyRecentNewsList), QMarginsF(10, 8, 10, 8),
+                                parent) {
+    registerCell<LMRRecentNewsCollectionViewOneCell>(kOneCell);
+    registerCell<LMRRecentNewsCollectionViewTwoCell>(kTwoCell);
+    start();
+}
+
+QSizeF LMRRecentNewsCollectionView::itemSize(int item, qreal screenWidth) {
+    const qreal w = screenWidth - 20;
+    return item % 4 == 0 ? QSizeF(w, w / 71 * 30) : QSizeF(w, 67);
+}
+
+platform::CollectionViewCell*
+LMRRecentNewsCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                    const platform::IndexPath& indexPath) {
+    const LMRNewsMoreListModelPtr article = articleAt(indexPath.item);
+    if (indexPath.item % 4 == 0) {
+        auto* cell =
+            static_cast<LMRRecentNewsCollectionViewOneCell*>(dequeueReusableCell(kOneCell, indexPath));
+        if (article) {
+            cell->coverImage()->setImageWithURL(QUrl(article->coverImage));
+            cell->nameLabel()->setText(article->title);
+        }
+        return cell;
+    }
+    auto* cell = static_cast<LMRRecentNewsCollectionViewTwoCell*>(dequeueReusableCell(kTwoCell, indexPath));
+    if (article) {
+        cell->coverImage()->setImageWithURL(QUrl(article->coverImage));
+        cell->titleLabel()->setText(article->title);
+        cell->timeLabel()->setText(Function::intervalSinceNowWithTimestamp(double(article->postTime)));
+    }
+    return cell;
+}
+
+std::optional<QSizeF>
+LMRRecentNewsCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                    const platform::IndexPath& indexPath) {
+    return itemSize(indexPath.item, platform::Screen::width());
+}
+
+LMRWonderfulTopicCollectionView::LMRWonderfulTopicCollectionView(QWidget* parent)
+    : LMRNewsMoreCollectionView(
+          new LMRWonderfulTopicCollectionViewFlowLayout(true), QStringLiteral("LMR精品文章"),
+          QString::fromLatin1(LMRConstant::KeyWonderfulToppicList), QMarginsF(10, 8, 10, 5), parent) {
+    registerCell<LMRWonderfulTopicCollectionViewCell>(kCell);
+    start();
+}
+
+QSizeF LMRWonderfulTopicCollectionView::tileSize(qreal screenWidth) {
+    const qreal w = (screenWidth - 10 - 10 - 5) * 0.5;
+    return QSizeF(w, w / 350 * 262);
+}
+
+platform::CollectionViewCell*
+LMRWonderfulTopicCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                        const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRWonderfulTopicCollectionViewCell*>(dequeueReusableCell(kCell, indexPath));
+    if (const LMRNewsMoreListModelPtr article = articleAt(indexPath.item)) {
+        cell->coverImage()->setImageWithURL(QUrl(article->coverImage));
+        cell->nameLabel()->setText(article->title);
+    }
+    return cell;
+}
+
+// ------------------------------------------------------------ carousel card
+
+LMRNewsCarouselView::LMRNewsCarouselView(const QRect& frame, QWidget* parent) : platform::View(parent) {
+    setGeometry(frame);
+    setBackgroundColor(Qt::transparent);
+    setCornerRadius(6);
+    setClipsToBounds(true);
+}
+
+void LMRNewsCarouselView::setModel(const std::shared_ptr<LMRNewsCarouselModel>& model) {
+    m_model = model;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    const QRect b = rect();
+    m_picture = new platform::ImageView(this);
+    m_picture->setGeometry(b.x(), b.y(), b.width(), b.height() - 10);
+    m_picture->setBackgroundColor(QColor(0xFA, 0xFA, 0xFA));
+    m_picture->setCornerRadius(6);
+    m_picture->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    if (model) m_picture->setImageWithURL(QUrl(model->coverImage));
+    m_shadow = new platform::ImageView(this);
+    m_shadow->setGeometry(b.x() - 2, b.y(), b.width() + 4, b.height() - 8);
+    m_shadow->setImage(platform::Images::named(QStringLiteral("newsCarousel-shadow")));
+    m_shadow->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
+    m_shadow->show();
+    m_picture->show();
+    m_picture->raise();
+    auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { tapImageView(); });
+    tap->addToView(m_picture);
+}
+
+void LMRNewsCarouselView::tapImageView() {
+    if (!m_model) return;
+    LMRCarouselView::NewsCarouselItem item;
+    item.type = m_model->type;
+    item.pid = m_model->pid;
+    item.aid = m_model->aid;
+    item.url = m_model->url;
+    item.coverImage = m_model->coverImage;
+    LMRCarouselView::openNewsCarouselItem(item, Function::viewController(this));
+}

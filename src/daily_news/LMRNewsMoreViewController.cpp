@@ -1,0 +1,87 @@
+#include "LMRNewsMoreViewController.h"
+
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
+#include "core/LMRNewsCarouselModel.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "shell/Palette.h"
+
+LMRNewsMoreViewController::LMRNewsMoreViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRNewsMoreViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    view()->setAutoFillBackground(true);
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, palette::ListBackground);
+    view()->setPalette(pal);
+
+    m_segment = new platform::SegmentedControl({QStringLiteral("最新资讯"), QStringLiteral("精彩专题")});
+    m_segment->setGeometry(0, 7, int(platform::Screen::width() * 0.5), 30);
+    m_segment->setTintColor(palette::Theme);
+    m_segment->setSelectedSegmentIndex(0);
+    connect(m_segment, &platform::SegmentedControl::valueChanged, this,
+            &LMRNewsMoreViewController::segmentAction);
+    navigationItem()->setTitleView(m_segment);
+
+    m_recent = new LMRRecentNewsCollectionView(view());
+    m_topics = new LMRWonderfulTopicCollectionView(view());
+    m_topics->hide();
+    m_recent->show();
+    m_recent->reloadData();
+    m_isFirstSelectWonderfulTopic = true;
+    viewDidLayoutSubviews();
+}
+
+void LMRNewsMoreViewController::viewDidLayoutSubviews() {
+    // Under a translucent bar the lists start below it.
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    const QRect area = view()->rect().adjusted(0, top, 0, 0);
+    if (m_recent) m_recent->setGeometry(area);
+    if (m_topics) m_topics->setGeometry(area);
+}
+
+void LMRNewsMoreViewController::segmentAction(int index) {
+    if (index == 0) selectRecentNews();
+    if (index == 1) selectWonderfulTopic();
+}
+
+void LMRNewsMoreViewController::selectRecentNews() {
+    m_topics->hide();
+    m_recent->show();
+}
+
+void LMRNewsMoreViewController::selectWonderfulTopic() {
+    m_recent->hide();
+    m_topics->show();
+    if (m_isFirstSelectWonderfulTopic) {
+        m_topics->reloadData();
+        m_isFirstSelectWonderfulTopic = false;
+    }
+}
+
+LMRNewsCarouselHostViewController::LMRNewsCarouselHostViewController(const QVariantMap& slide,
+                                                                     QObject* parent)
+    : platform::ViewController(parent), m_slide(slide) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRNewsCarouselHostViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    setTitle(QStringLiteral("资讯卡片"));
+    std::shared_ptr<LMRNewsCarouselModel> slide;
+    if (!m_slide.isEmpty())
+        slide = std::make_shared<LMRNewsCarouselModel>(m_slide);
+    else
+        slide = CacheManager::records<LMRNewsCarouselModel>(QString::fromLatin1(LMRConstant::KeyNewsCarousel))
+                    .value(0);
+    const int x = (int(platform::Screen::width()) - 300) / 2;
+    m_card = new LMRNewsCarouselView(QRect(x, 80, 300, 160), view());
+    m_card->setModel(slide);
+    m_card->show();
+}
