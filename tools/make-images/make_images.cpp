@@ -54,22 +54,19 @@ void tabIcons() {
         std::function<void(QPainter&, double)> glyph;
     };
     const Tab tabs[] = {
-        {"tabBarImage-photo",
-         [](QPainter& p, double s) { // stacked photos
+        {"tabBarImage-photo", [](QPainter& p, double s) { // stacked photos
              p.drawRoundedRect(QRectF(s * 0.18, s * 0.25, s * 0.64, s * 0.5), 3, 3);
              p.drawLine(QPointF(s * 0.25, s * 0.65), QPointF(s * 0.45, s * 0.45));
              p.drawLine(QPointF(s * 0.45, s * 0.45), QPointF(s * 0.75, s * 0.68));
              p.drawEllipse(QPointF(s * 0.62, s * 0.38), s * 0.05, s * 0.05);
          }},
-        {"tabBarImage-original",
-         [](QPainter& p, double s) { // game pad
+        {"tabBarImage-original", [](QPainter& p, double s) { // game pad
              p.drawRoundedRect(QRectF(s * 0.15, s * 0.32, s * 0.7, s * 0.38), s * 0.15, s * 0.15);
              p.drawLine(QPointF(s * 0.3, s * 0.51), QPointF(s * 0.42, s * 0.51));
              p.drawLine(QPointF(s * 0.36, s * 0.45), QPointF(s * 0.36, s * 0.57));
              p.drawEllipse(QPointF(s * 0.64, s * 0.51), s * 0.04, s * 0.04);
          }},
-        {"tabBarImage-daily",
-         [](QPainter& p, double s) { // speech bubble
+        {"tabBarImage-daily", [](QPainter& p, double s) { // speech bubble
              QPainterPath path;
              path.addRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.48), 5, 5);
              path.moveTo(s * 0.35, s * 0.68);
@@ -77,15 +74,12 @@ void tabIcons() {
              path.lineTo(s * 0.5, s * 0.68);
              p.drawPath(path);
          }},
-        {"tabBarImage-news",
-         [](QPainter& p, double s) { // page with lines
+        {"tabBarImage-news", [](QPainter& p, double s) { // page with lines
              p.drawRoundedRect(QRectF(s * 0.22, s * 0.15, s * 0.56, s * 0.7), 3, 3);
              for (int i = 0; i < 3; ++i)
-                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)),
-                            QPointF(s * 0.68, s * (0.35 + i * 0.15)));
+                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)), QPointF(s * 0.68, s * (0.35 + i * 0.15)));
          }},
-        {"tabBarImage-my",
-         [](QPainter& p, double s) { // person
+        {"tabBarImage-my", [](QPainter& p, double s) { // person
              p.drawEllipse(QPointF(s / 2, s * 0.35), s * 0.15, s * 0.15);
              p.drawArc(QRectF(s * 0.2, s * 0.55, s * 0.6, s * 0.5), 0, 180 * 16);
          }},
@@ -102,13 +96,33 @@ void tabIcons() {
 }
 
 void hearts() {
-    for (auto [name, size, color] :
-         {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-          std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+    for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
+                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray},
+                                     std::tuple{"game-liked-red", 26, kRed}, std::tuple{"game-liked-gray", 26, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
             p.drawPath(heart(s));
+        });
+    }
+}
+
+void genderIcons() {
+    // A ring with an arrow (male, blue) or with a cross below it (female, pink).
+    for (bool male : {true, false}) {
+        const QColor colour = male ? kBlue : QColor("#FF6F9C");
+        icon(male ? "gender-male-icon" : "gender-female-icon", 14, [male, colour](QPainter& p, double s) {
+            p.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            if (male) {
+                p.drawEllipse(QRectF(s * 0.1, s * 0.35, s * 0.5, s * 0.5));
+                p.drawLine(QPointF(s * 0.52, s * 0.43), QPointF(s * 0.88, s * 0.1));
+                p.drawPolyline(QPolygonF{{s * 0.6, s * 0.1}, {s * 0.88, s * 0.1}, {s * 0.88, s * 0.38}});
+            } else {
+                p.drawEllipse(QRectF(s * 0.25, s * 0.05, s * 0.5, s * 0.5));
+                p.drawLine(QPointF(s / 2, s * 0.55), QPointF(s / 2, s * 0.95));
+                p.drawLine(QPointF(s * 0.32, s * 0.77), QPointF(s * 0.68, s * 0.77));
+            }
         });
     }
 }
@@ -125,12 +139,8 @@ void smallIcons() {
     });
     icon("shared-icon-blue", 22, [](QPainter& p, double s) {
         p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -179,10 +189,8 @@ void smallIcons() {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(c[i - 1].darker(120));
-        p.drawPolygon(
-            QPolygonF({QPointF(9, 26), QPointF(17, 28), QPointF(13, 43), QPointF(10, 39), QPointF(5, 40)}));
-        p.drawPolygon(
-            QPolygonF({QPointF(27, 26), QPointF(19, 28), QPointF(23, 43), QPointF(26, 39), QPointF(31, 40)}));
+        p.drawPolygon(QPolygonF({QPointF(9, 26), QPointF(17, 28), QPointF(13, 43), QPointF(10, 39), QPointF(5, 40)}));
+        p.drawPolygon(QPolygonF({QPointF(27, 26), QPointF(19, 28), QPointF(23, 43), QPointF(26, 39), QPointF(31, 40)}));
         if (i < 4) {
             p.setBrush(c[i - 1]);
         } else {
@@ -215,12 +223,8 @@ void photoBrowserIcons() {
     });
     icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -366,8 +370,7 @@ void titleBar() {
         p.setPen(QPen(Qt::white, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(s * 0.28, s * 0.14, s * 0.6, s * 0.56), 1.5, 1.5);
-        p.drawPolyline(
-            QPolygonF{QPointF(s * 0.12, s * 0.34), QPointF(s * 0.12, s * 0.86), QPointF(s * 0.7, s * 0.86)});
+        p.drawPolyline(QPolygonF{QPointF(s * 0.12, s * 0.34), QPointF(s * 0.12, s * 0.86), QPointF(s * 0.7, s * 0.86)});
     });
 }
 
@@ -384,8 +387,7 @@ void communityIcons() {
         p.end();
         save(name, img);
     };
-    const auto labelled = [](QPainter& p, QRectF r, const QColor& fill, const QColor& text,
-                             const QString& title) {
+    const auto labelled = [](QPainter& p, QRectF r, const QColor& fill, const QColor& text, const QString& title) {
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
@@ -401,15 +403,12 @@ void communityIcons() {
         g.setColorAt(1, QColor("#FF77A0"));
         p.setPen(Qt::NoPen);
         p.setBrush(g);
-        p.drawPolygon(
-            QPolygonF{{0, 2}, {r.width(), 2}, {r.width() - 8, 13}, {r.width(), 24}, {0, 24}, {8, 13}});
+        p.drawPolygon(QPolygonF{{0, 2}, {r.width(), 2}, {r.width() - 8, 13}, {r.width(), 24}, {0, 24}, {8, 13}});
     });
-    pill("user-attention", 60, 20,
-         [&](QPainter& p, QRectF r) { labelled(p, r, accent, Qt::white, "+关注"); });
+    pill("user-attention", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, accent, Qt::white, "+关注"); });
     pill("user-attented", 60, 20,
          [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已关注"); });
-    pill("user-sign", 60, 20,
-         [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#FF77A0"), Qt::white, "签到"); });
+    pill("user-sign", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#FF77A0"), Qt::white, "签到"); });
     pill("user-signed", 60, 20,
          [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已签到"); });
     icon("avatar-v-icon", 30, [](QPainter& p, double s) {
@@ -492,8 +491,7 @@ void settingIcons() {
         p.drawLine(QPointF(s * 0.42, s * 0.3), QPointF(s * 0.42, s * 0.18));
         p.drawLine(QPointF(s * 0.42, s * 0.18), QPointF(s * 0.58, s * 0.18));
         p.drawLine(QPointF(s * 0.58, s * 0.18), QPointF(s * 0.58, s * 0.3));
-        p.drawPolyline(
-            QPolygonF{{s * 0.28, s * 0.3}, {s * 0.32, s * 0.85}, {s * 0.68, s * 0.85}, {s * 0.72, s * 0.3}});
+        p.drawPolyline(QPolygonF{{s * 0.28, s * 0.3}, {s * 0.32, s * 0.85}, {s * 0.68, s * 0.85}, {s * 0.72, s * 0.3}});
     });
     icon("setting-property-type", 22, [accent](QPainter& p, double s) {
         p.setPen(QPen(accent, 1.6));
@@ -564,26 +562,8 @@ void gameStatusIcons() {
     icon("game-coming-icon", 20, coming(blue));
 }
 
-// The painter card's gender signs and the picture grid's add tile (and its
-// disabled look once nine pictures are held).
-void painterIcons() {
-    const auto gender = [](const QColor& c, bool male) {
-        return [c, male](QPainter& p, double s) {
-            p.setPen(QPen(c, s * 0.12, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            if (male) {
-                p.drawEllipse(QPointF(s * 0.42, s * 0.58), s * 0.24, s * 0.24);
-                p.drawLine(QPointF(s * 0.6, s * 0.4), QPointF(s * 0.85, s * 0.15));
-                p.drawPolyline(QPolygonF{{s * 0.62, s * 0.15}, {s * 0.85, s * 0.15}, {s * 0.85, s * 0.38}});
-            } else {
-                p.drawEllipse(QPointF(s / 2, s * 0.38), s * 0.24, s * 0.24);
-                p.drawLine(QPointF(s / 2, s * 0.62), QPointF(s / 2, s * 0.92));
-                p.drawLine(QPointF(s * 0.36, s * 0.78), QPointF(s * 0.64, s * 0.78));
-            }
-        };
-    };
-    icon("gender-male-icon", 16, gender(QColor("#0596EB"), true));
-    icon("gender-female-icon", 16, gender(QColor("#FF6F9C"), false));
+// The picture grid's add tile, and its look once nine pictures are held.
+void addTileIcons() {
     const auto add = [](const QColor& c) {
         return [c](QPainter& p, double s) {
             p.setPen(QPen(c, 1.5, Qt::DashLine));
@@ -606,6 +586,7 @@ int main(int argc, char** argv) {
     tabIcons();
     hearts();
     smallIcons();
+    genderIcons();
     photoBrowserIcons();
     posters();
     shareIcons();
@@ -614,6 +595,6 @@ int main(int argc, char** argv) {
     communityIcons();
     settingIcons();
     gameStatusIcons();
-    painterIcons();
+    addTileIcons();
     return 0;
 }
