@@ -37,7 +37,7 @@ LMRUserOriginalInfoCollectionHeaderView* dequeueHeader(platform::CollectionView*
         static_cast<LMRUserOriginalInfoCollectionHeaderView*>(grid->dequeueReusableSupplementaryView(
             platform::ElementKind::Header,
             QString::fromLatin1(LMRUserOriginalInfoCollectionView::kHeaderIdentifier), indexPath));
-    header->setHidden(!card);
+    header->setCardShown(bool(card));
     if (!card) return header;
     header->setPaintingInfoModel(card);
     header->paintingBtn->setTitleColor(paintingsShown ? palette::Theme : palette::ThemeFaded);

@@ -10,6 +10,7 @@
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
+#include <QFontMetrics>
 #include <QUrl>
 
 namespace {
@@ -27,30 +28,31 @@ platform::Label* label(QWidget* parent, palette::TextSize size, const QColor& co
 
 LMRUserOriginalInfoCollectionHeaderView::LMRUserOriginalInfoCollectionHeaderView(QWidget* parent)
     : platform::CollectionReusableView(parent) {
-    avatarImage = new platform::ImageView(this);
+    m_content = new QWidget(this);
+    avatarImage = new platform::ImageView(m_content);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     avatarImage->setCornerRadius(52.5);
     avatarImage->setBorder(2, Qt::white);
-    avatarVIcon = new platform::ImageView(this);
+    avatarVIcon = new platform::ImageView(m_content);
     avatarVIcon->hide();
-    nickNameLabel = label(this, palette::TextSize::Headline, palette::TextDark);
-    genderIcon = new platform::ImageView(this);
-    paintingCountLabel = label(this, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
-    guessCountLabel = label(this, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
-    likedCountLabel = label(this, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    nickNameLabel = label(m_content, palette::TextSize::Headline, palette::TextDark);
+    genderIcon = new platform::ImageView(m_content);
+    paintingCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    guessCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    likedCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
     for (const char* caption : {"画作", "猜图", "获赞"}) {
-        m_captions << label(this, palette::TextSize::Caption, palette::Muted, Qt::AlignCenter);
+        m_captions << label(m_content, palette::TextSize::Caption, palette::Muted, Qt::AlignCenter);
         m_captions.last()->setText(QString::fromUtf8(caption));
     }
-    paintingBtn = new platform::Button(this);
+    paintingBtn = new platform::Button(m_content);
     paintingBtn->setTitle(QStringLiteral("画作"));
-    albumBtn = new platform::Button(this);
+    albumBtn = new platform::Button(m_content);
     albumBtn->setTitle(QStringLiteral("画集"));
     for (platform::Button* b : {paintingBtn, albumBtn}) {
         b->setBackgroundColor(Qt::white);
         b->setFont(palette::systemFont(palette::TextSize::Callout));
     }
-    dailyBtn = new platform::Button(this);
+    dailyBtn = new platform::Button(m_content);
     dailyBtn->setTitle(QStringLiteral("看ta的日常"));
     dailyBtn->setTitleColor(palette::Theme);
     dailyBtn->setFont(palette::systemFont(palette::TextSize::Caption));
@@ -73,10 +75,16 @@ void LMRUserOriginalInfoCollectionHeaderView::setPaintingInfoModel(const LMRPain
     paintingCountLabel->setText(QString::number(card->originalNum));
     guessCountLabel->setText(QString::number(card->guessPass));
     likedCountLabel->setText(QString::number(card->likedNum));
+    layoutCard();
 }
 
 void LMRUserOriginalInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
     platform::CollectionReusableView::resizeEvent(event);
+    layoutCard();
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::layoutCard() {
+    m_content->setGeometry(rect());
     const int w = width();
     const int h = height();
     const int tabsTop = h - kTabHeight;
@@ -84,8 +92,10 @@ void LMRUserOriginalInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
     avatarImage->setGeometry(15, avatarTop, kAvatarSide, kAvatarSide);
     avatarVIcon->setGeometry(15 + kAvatarSide - 24, avatarTop + kAvatarSide - 24, 20, 20);
     const int right = 15 + kAvatarSide + 15;
-    nickNameLabel->setGeometry(right, avatarTop + 4, w - right - 40, 24);
-    genderIcon->setGeometry(w - 36, avatarTop + 8, 16, 16);
+    const int nameWidth = qMin(
+        QFontMetrics(nickNameLabel->font()).horizontalAdvance(nickNameLabel->text()) + 4, w - right - 40);
+    nickNameLabel->setGeometry(right, avatarTop + 4, nameWidth, 24);
+    genderIcon->setGeometry(right + nameWidth + 4, avatarTop + 8, 16, 16);
     const int column = (w - right - 15) / 3;
     const QList<platform::Label*> counts{paintingCountLabel, guessCountLabel, likedCountLabel};
     for (int i = 0; i < 3; ++i) {
@@ -95,6 +105,14 @@ void LMRUserOriginalInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
     dailyBtn->setGeometry(right, avatarTop + 80, 90, 24);
     paintingBtn->setGeometry(0, tabsTop, w / 2, kTabHeight);
     albumBtn->setGeometry(w / 2, tabsTop, w - w / 2, kTabHeight);
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::setCardShown(bool shown) {
+    m_content->setVisible(shown);
+}
+
+bool LMRUserOriginalInfoCollectionHeaderView::isCardShown() const {
+    return !m_content->isHidden();
 }
 
 LMRPainterTabsOwner* LMRUserOriginalInfoCollectionHeaderView::owner() const {

@@ -33,6 +33,11 @@ public:
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
     void setPaintingInfoModel(const LMRPaintingInfoModelPtr& card);
 
+    // The list shows its header views whatever they are: until the card has
+    // come, the header shows nothing.
+    void setCardShown(bool shown);
+    bool isCardShown() const;
+
     void paintingBtnClick();
     void albumBtnClick();
     void checkDailyBtnTap();
@@ -55,7 +60,9 @@ protected:
 
 private:
     LMRPainterTabsOwner* owner() const;
+    void layoutCard();
 
+    QWidget* m_content = nullptr;
     LMRPaintingInfoModelPtr m_card;
     QString m_genderIcon;
     QList<platform::Label*> m_captions;
