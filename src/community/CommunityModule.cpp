@@ -1,11 +1,13 @@
 #include "CommunityModule.h"
 
+#include "LMRMessageHelper.h"
 #include "LMRMessageListModel.h"
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
 #include "LMRUserCenterViewController.h"
 #include "LMRUserFansViewController.h"
 #include "core/Coerce.h"
+#include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
@@ -18,6 +20,9 @@ template <class List> platform::ViewController* followList(const shell::ScreenRe
 
 void installCommunity() {
     LMRMessageListModel::registerForArchiving();
+    shell::AppHooks::startMessagePolling() = [] {
+        LMRMessageHelper::sharedInstance()->startRunLoopMessage();
+    };
     using shell::ScreenRegistry;
     ScreenRegistry::add(QStringLiteral("LMRMessageViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRMessageViewController; });
