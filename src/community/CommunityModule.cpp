@@ -1,5 +1,6 @@
 #include "CommunityModule.h"
 
+#include "LMRMessageHelper.h"
 #include "LMRMessageListModel.h"
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
@@ -9,6 +10,7 @@
 #include "LMRUserFansViewController.h"
 #include "LMRUserRankDetailViewController.h"
 #include "core/Coerce.h"
+#include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
@@ -25,6 +27,9 @@ template <class List> platform::ViewController* followList(const shell::ScreenRe
 
 void installCommunity() {
     LMRMessageListModel::registerForArchiving();
+    shell::AppHooks::startMessagePolling() = [] {
+        LMRMessageHelper::sharedInstance()->startRunLoopMessage();
+    };
     using shell::ScreenRegistry;
     ScreenRegistry::add(QStringLiteral("LMRMessageViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRMessageViewController; });

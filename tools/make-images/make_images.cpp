@@ -97,7 +97,8 @@ void tabIcons() {
 
 void hearts() {
     for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray},
+                                     std::tuple{"game-liked-red", 26, kRed}, std::tuple{"game-liked-gray", 26, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
