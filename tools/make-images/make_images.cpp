@@ -517,6 +517,12 @@ void settingIcons() {
         p.drawArc(QRectF(s * 0.18, s * 0.2, s * 0.64, s * 0.64), 120 * 16, 300 * 16);
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.5));
     });
+    // The bullet of the level page's rows and the task list's headings.
+    icon("setting-huangdian", 10, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#F5C518"));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+    });
     icon("setting-indicator", 14, [](QPainter& p, double s) {
         p.setPen(QPen(QColor("#C7C7CC"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.15}, {s * 0.7, s / 2}, {s * 0.35, s * 0.85}});
