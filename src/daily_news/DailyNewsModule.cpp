@@ -7,6 +7,7 @@
 #include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
 #include "LMRDalilyDetailViewController.h"
+#include "LMRDalilyUserInfoViewController.h"
 #include "LMRNewsRecords.h"
 #include "LMRNewsViewController.h"
 #include "core/Coerce.h"
@@ -40,6 +41,11 @@ void installDailyNews() {
     shell::ScreenRegistry::add(QStringLiteral("LMRDalilyDetailViewController"), [](const Args& args) {
         auto* screen = new LMRDalilyDetailViewController;
         screen->setPid(coerce::toString(args.value(QStringLiteral("pid"))));
+        return screen;
+    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDalilyUserInfoViewController"), [](const Args& args) {
+        auto* screen = new LMRDalilyUserInfoViewController;
+        screen->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
         return screen;
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyPostView"),
