@@ -4,7 +4,9 @@
 #include "LMRMessageListModel.h"
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
+#include "LMRShippingAddressViewController.h"
 #include "LMRTaskListViewController.h"
+#include "LMRTicketAddressViewController.h"
 #include "LMRTicketStoreViewController.h"
 #include "LMRUserCenterViewController.h"
 #include "LMRUserFansViewController.h"
@@ -47,4 +49,8 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRTicketStoreViewController"), &plain<LMRTicketStoreViewController>);
     ScreenRegistry::add(QStringLiteral("LMRMyTickerStoreViewController"),
                         &plain<LMRMyTickerStoreViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRTicketAddressViewController"),
+                        &LMRTicketAddressViewController::makeFromArgs);
+    ScreenRegistry::add(QStringLiteral("LMRShippingAddressViewController"),
+                        &plain<LMRShippingAddressViewController>);
 }
