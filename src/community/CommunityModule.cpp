@@ -5,6 +5,7 @@
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
 #include "LMRUserCenterViewController.h"
+#include "LMRUserCommentsViewController.h"
 #include "LMRUserFansViewController.h"
 #include "core/Coerce.h"
 #include "shell/AppHooks.h"
@@ -31,6 +32,8 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRUserCommentsViewController"),
+                        &followList<LMRUserCommentsViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
 }
