@@ -204,16 +204,12 @@ void CommentThread::choosePhoto() {
     if (!m_policy.photos || !m_hostView) return;
     using platform::ImagePickerController;
     platform::ViewController* screen = Function::viewController(m_hostView);
-    auto* picker = new ImagePickerController(this);
-    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
-    picker->setMediaTypes(
-        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
-    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
-        if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
-        sendPhoto(media.originalImage); // the library hands pictures over upright
-        p->dismiss();
-    });
-    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        this, [this](ImagePickerController* p, const platform::PickedMedia& media) {
+            if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+            sendPhoto(media.originalImage); // the library hands pictures over upright
+            p->dismiss();
+        });
     picker->present(screen ? screen->view() : m_hostView.data());
 }
 

@@ -134,16 +134,11 @@ void LMRDailyPostView::textViewDidChange() {
 
 void LMRDailyPostView::postImageViewTap() {
     using platform::ImagePickerController;
-    auto* picker = new ImagePickerController(this);
-    picker->setAllowsEditing(false);
-    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
-    picker->setMediaTypes(
-        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
-    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
-        imagePickerControllerDidFinishPicking(p, media);
-    });
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        this, [this](ImagePickerController* p, const platform::PickedMedia& media) {
+            imagePickerControllerDidFinishPicking(p, media);
+        });
     picker->setCancelHandler([this](ImagePickerController*) { platform::setAlpha(this, 1); });
-    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
     platform::setAlpha(this, 0);
     picker->present(window());
 }

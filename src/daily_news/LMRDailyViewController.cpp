@@ -273,15 +273,10 @@ void LMRDailyViewController::addBtnTap() {
     if (!m_wallView->isHidden() && (!user || user->role == 0))
         return push(QStringLiteral("LMRApplyPaintingViewController"), {});
     using platform::ImagePickerController;
-    auto* picker = new ImagePickerController(this);
-    picker->setAllowsEditing(false);
-    picker->setSourceType(ImagePickerController::SourceType::PhotoLibrary);
-    picker->setMediaTypes(
-        ImagePickerController::availableMediaTypes(ImagePickerController::SourceType::PhotoLibrary));
-    picker->setPickHandler([this](ImagePickerController* p, const platform::PickedMedia& media) {
-        imagePickerControllerDidFinishPicking(p, media);
-    });
-    connect(picker, &ImagePickerController::dismissed, picker, &QObject::deleteLater);
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        this, [this](ImagePickerController* p, const platform::PickedMedia& media) {
+            imagePickerControllerDidFinishPicking(p, media);
+        });
     picker->present(view());
 }
 

@@ -1,9 +1,25 @@
 #include "GameModule.h"
 
+#include "LMRActivityInfoModel.h"
+#include "LMRGameGuessViewController.h"
+#include "LMRGameHeaderCollectionRV.h"
+#include "LMRGameListViewController.h"
+#include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
 #include "shell/ScreenRegistry.h"
 
 void installGame() {
+    registerActivityRecords();
+    LMRActivityListModel::registerForArchiving();
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRGameListViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRGameListViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRGuessLeaderboardViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRGuessLeaderboardViewController; });
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"), &LMRGameRuleViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameGuessViewController"),
+                               &LMRGameGuessViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGuessViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRGuessViewController; });
 }

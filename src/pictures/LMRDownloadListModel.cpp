@@ -140,18 +140,27 @@ void LMRDownloadListModel::downloadImages() {
     startChain(0, true);
 }
 
+namespace {
+// Pictures are written without waiting for the disk, so a power cut can leave
+// an empty file behind the rename: that page counts as missing.
+bool hasPicture(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+} // namespace
+
 void LMRDownloadListModel::continueDownloadImages() {
     if (m_running) {
         m_status = LMRDownloadStatusDownloading;
         return;
     }
-    if (!QFileInfo::exists(coverFilePath())) {
+    if (!hasPicture(coverFilePath())) {
         downloadImages();
         return;
     }
     int page = 0;
     const int count = pageCount();
-    while (page < count && QFileInfo::exists(thumbFilePath(page)) && QFileInfo::exists(largeFilePath(page)))
+    while (page < count && hasPicture(thumbFilePath(page)) && hasPicture(largeFilePath(page)))
         ++page;
     startChain(page, false);
 }

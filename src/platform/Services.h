@@ -32,11 +32,15 @@ public:
 
     virtual ~PhotoLibrary() = default;
     // A null image is never saved: it fails.
-    virtual void saveImage(const QImage& image, SaveCompletion completion = {}, QObject* context = nullptr) = 0;
+    virtual void saveImage(const QImage& image, SaveCompletion completion = {},
+                           QObject* context = nullptr) = 0;
     // The picture behind an "assets-library" URL handed out by saveImage.
-    virtual void imageForAssetUrl(const QUrl& url, ImageCompletion completion, QObject* context = nullptr) = 0;
+    virtual void imageForAssetUrl(const QUrl& url, ImageCompletion completion,
+                                  QObject* context = nullptr) = 0;
 
-    static bool isAssetUrl(const QUrl& url) { return url.scheme().toLower() == QLatin1String("assets-library"); }
+    static bool isAssetUrl(const QUrl& url) {
+        return url.scheme().toLower() == QLatin1String("assets-library");
+    }
 };
 
 // What a picker over the photo library (or the camera) can hand back.
@@ -68,6 +72,9 @@ public:
     using CancelHandler = std::function<void(ImagePickerController* picker)>;
 
     explicit ImagePickerController(QObject* parent = nullptr);
+    // One picture from the photo library, not cropped: a picker owned by
+    // `owner` that deletes itself once dismissed.
+    static ImagePickerController* fromPhotoLibrary(QObject* owner, PickHandler onPick);
     ~ImagePickerController() override;
 
     static bool isSourceTypeAvailable(SourceType source);
@@ -290,10 +297,11 @@ public:
     static const QString kSinaWeibo;
     using AuthCompletion = std::function<void(const SocialAuthResponse& response)>;
     using ProfileCompletion = std::function<void(const SocialProfileResponse& response)>;
-    virtual void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
-                           QObject* context = nullptr) = 0;
+    virtual void authorize(const QString& platform, QWidget* presenter, bool inView,
+                           AuthCompletion completion, QObject* context = nullptr) = 0;
     // The profile of the account last authorised on the platform.
-    virtual void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) = 0;
+    virtual void requestProfile(const QString& platform, ProfileCompletion completion,
+                                QObject* context = nullptr) = 0;
     // The stored account of the platform; empty when none was authorised.
     virtual SocialAccount account(const QString& platform) const = 0;
 

@@ -35,6 +35,10 @@ inline const QColor GuessWrong = QColor::fromHsvF(356 / 360.0f, 0.55f, 0.95f, 1.
 inline constexpr QColor GuessNextPanel{0x40, 0xE3, 0xC5};
 inline constexpr QColor GuessAgainPanel{0xF2, 0x6D, 0x76};
 inline constexpr QColor GuessCheckPanel{0x54, 0x54, 0x54};
+// An activity's status strip: running, ended and not yet started.
+inline constexpr QColor ActivityRunning{0x2F, 0xB5, 0x56};
+inline constexpr QColor ActivityEnded{0xED, 0x34, 0x2A};
+inline constexpr QColor ActivityComing{0x00, 0x7C, 0xC3};
 // The pull-to-refresh drop.
 inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
 

@@ -1,3 +1,4 @@
+#include "DemoServer.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -35,16 +36,14 @@ QPair<qint64, qint64> orderKey(const QJsonObject& item) {
 class DemoApiTest : public QObject {
     Q_OBJECT
 
-    QProcess server;
+    demokit::DemoServer server;
     QString base;
     QNetworkAccessManager net;
 
     Answer send(const QString& method, const QString& path, const QUrlQuery& params, const QString& ak = {}) {
         QUrl url(path.startsWith("http") ? path : base + path);
         QNetworkRequest request;
-        if (!ak.isEmpty())
-            request.setRawHeader(
-                "Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        if (!ak.isEmpty()) request.setRawHeader("Lumora", demokit::appHeader(ak));
         QNetworkReply* reply;
         if (method == "POST") {
             request.setUrl(url);
@@ -61,8 +60,7 @@ class DemoApiTest : public QObject {
             request.setUrl(url);
             reply = net.get(request);
         }
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        demokit::waitFor(reply);
         Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                  reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
         reply->deleteLater();
@@ -103,22 +101,11 @@ class DemoApiTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(program, {"--port", "0"});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        QVERIFY2(server.start(), server.output.constData());
+        base = server.base;
     }
 
-    void cleanupTestCase() {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { server.stop(); }
 
     // Every list pages by the last item held and ends with an empty `data`,
     // never repeating or skipping back: page boundaries split albums that
@@ -217,8 +204,7 @@ private slots:
         request.setRawHeader("Lumora", "ak=visitor-a");
         QNetworkReply* reply = net.post(request, form);
         form->setParent(reply);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(reply->isFinished() || done.wait(15000));
+        QVERIFY(demokit::waitFor(reply));
         const QJsonObject photo = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         QCOMPARE(photo.value("code").toInt(), 1);

@@ -1,3 +1,4 @@
+#include "DemoServer.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 class DemoCommunityTest : public QObject {
     Q_OBJECT
 
-    QProcess server;
+    demokit::DemoServer server;
     QString base;
     QNetworkAccessManager net;
 
@@ -25,34 +26,20 @@ class DemoCommunityTest : public QObject {
         QUrl url(base + path);
         url.setQuery(params);
         QNetworkRequest request(url);
-        if (!ak.isEmpty())
-            request.setRawHeader(
-                "Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        if (!ak.isEmpty()) request.setRawHeader("Lumora", demokit::appHeader(ak));
         QNetworkReply* reply = net.get(request);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        demokit::waitFor(reply);
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
 
 private slots:
     void initTestCase() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(program, {"--port", "0"});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        QVERIFY2(server.start(), server.output.constData());
+        base = server.base;
     }
 
-    void cleanupTestCase() {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { server.stop(); }
 
     // A visitor's message lists page by the last id to an empty page, newest
     // first, with works of the three kinds; without a key they are refused.

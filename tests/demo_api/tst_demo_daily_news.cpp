@@ -1,3 +1,4 @@
+#include "DemoServer.h"
 #include "support/TestRegistry.h"
 
 #include <QBuffer>
@@ -20,7 +21,7 @@
 class DemoDailyNewsTest : public QObject {
     Q_OBJECT
 
-    QProcess server;
+    demokit::DemoServer server;
     QString base;
     QNetworkAccessManager net;
 
@@ -41,8 +42,7 @@ class DemoDailyNewsTest : public QObject {
             request.setUrl(url);
             reply = net.get(request);
         }
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        demokit::waitFor(reply);
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
         return body;
@@ -69,21 +69,10 @@ class DemoDailyNewsTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(program, {"--port", "0"});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        QVERIFY2(server.start(), server.output.constData());
+        base = server.base;
     }
-    void cleanupTestCase() {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { server.stop(); }
 
     void dailyListsPageByLastIdToAnEnd() {
         const QList<QJsonObject> everyday = all("/Daily/all", QUrlQuery{{"type", "0"}});
@@ -219,8 +208,7 @@ private slots:
             request.setRawHeader("Lumora", "ak=AK-POST&dk=d&v=1.7&channel=AppStore");
             QNetworkReply* reply = net.post(request, multi);
             multi->setParent(reply);
-            QSignalSpy done(reply, &QNetworkReply::finished);
-            if (!reply->isFinished()) done.wait(15000);
+            demokit::waitFor(reply);
             const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
             reply->deleteLater();
             return body.value("code").toInt();
@@ -233,8 +221,7 @@ private slots:
         const QString picture = top.value("picture").toString();
         QVERIFY(picture.contains("_w30_h60_s"));
         QNetworkReply* img = net.get(QNetworkRequest(QUrl(picture)));
-        QSignalSpy done(img, &QNetworkReply::finished);
-        if (!img->isFinished()) done.wait(15000);
+        demokit::waitFor(img);
         QCOMPARE(QImage::fromData(img->readAll()).size(), QSize(30, 60));
         img->deleteLater();
     }

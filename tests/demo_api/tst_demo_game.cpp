@@ -1,3 +1,4 @@
+#include "DemoServer.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -16,7 +18,7 @@
 class DemoGameTest : public QObject {
     Q_OBJECT
 
-    QProcess server;
+    demokit::DemoServer server;
     QString base;
     QNetworkAccessManager net;
 
@@ -24,9 +26,7 @@ class DemoGameTest : public QObject {
                      const QString& ak = {}, int* status = nullptr) {
         QUrl url(path.startsWith("http") ? path : base + path);
         QNetworkRequest request;
-        if (!ak.isEmpty())
-            request.setRawHeader(
-                "Lumora", QStringLiteral("ak=%1&dk=test-device&v=1.7&channel=AppStore").arg(ak).toUtf8());
+        if (!ak.isEmpty()) request.setRawHeader("Lumora", demokit::appHeader(ak));
         QNetworkReply* reply;
         if (method == "POST") {
             request.setUrl(url);
@@ -37,8 +37,7 @@ class DemoGameTest : public QObject {
             request.setUrl(url);
             reply = net.get(request);
         }
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        demokit::waitFor(reply);
         if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
@@ -56,21 +55,10 @@ class DemoGameTest : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(program, {"--port", "0"});
-        QVERIFY2(server.waitForStarted(10000), qPrintable(program));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
+        QVERIFY2(server.start(), server.output.constData());
+        base = server.base;
     }
-    void cleanupTestCase() {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    void cleanupTestCase() { server.stop(); }
 
     // A visitor's day: five questions whose pictures load, three chances,
     // a pass that names an album the albums endpoints know.
@@ -91,8 +79,7 @@ private slots:
         int status = 0;
         QNetworkReply* picture =
             net.get(QNetworkRequest(QUrl(data.first().toObject().value("image").toString())));
-        QSignalSpy done(picture, &QNetworkReply::finished);
-        QVERIFY(picture->isFinished() || done.wait(15000));
+        QVERIFY(demokit::waitFor(picture));
         status = picture->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         QCOMPARE(status, 200);
         picture->deleteLater();
@@ -122,6 +109,86 @@ private slots:
         QVERIFY(first.value("data").toArray().isEmpty());
         QCOMPARE(get("/api/guess", query({{"result", "1"}}), ak).value("code").toInt(), 0);
         QCOMPARE(get("/api/guess", query({{"result", "x"}}), ak).value("code").toInt(), 0);
+    }
+    // Twelve activities of every status, eight a page by the last id.
+    void theActivityListPagesByTheLastId() {
+        const QJsonObject first = get("/Activity/all");
+        QCOMPARE(first.value("code").toInt(), 1);
+        const QJsonArray one = first.value("data").toArray();
+        QCOMPARE(one.size(), 8);
+        QSet<int> statuses;
+        QList<qint64> ids;
+        for (const auto& a : one) {
+            statuses.insert(a.toObject().value("status").toInt());
+            ids << a.toObject().value("id").toInteger();
+            QVERIFY(!a.toObject().value("title").toString().isEmpty());
+            QVERIFY(a.toObject().value("image").toString().startsWith(base + "/img/"));
+        }
+        QVERIFY(ids.contains(12));
+        const QJsonArray two =
+            get("/Activity/all", query({{"lastId", QString::number(ids.last())}})).value("data").toArray();
+        QCOMPARE(two.size(), 4);
+        for (const auto& a : two) {
+            statuses.insert(a.toObject().value("status").toInt());
+            QVERIFY(!ids.contains(a.toObject().value("id").toInteger()));
+        }
+        QCOMPARE(statuses, (QSet<int>{0, 1, 2}));
+        const QString last = QString::number(two.last().toObject().value("id").toInteger());
+        QVERIFY(get("/Activity/all", query({{"lastId", last}})).value("data").toArray().isEmpty());
+    }
+
+    void theQuizTakesCompleteAnswers() {
+        const QJsonArray questions =
+            get("/activity/guessquestion", query({{"id", "31"}})).value("data").toArray();
+        QVERIFY(questions.size() >= 3 && questions.size() <= 5);
+        QCOMPARE(get("/activity/guessquestion", query({{"id", "999"}})).value("code").toInt(), 0);
+
+        QUrlQuery answers{{"id", "31"}, {"aid", "11"}, {"t", "token"}};
+        for (int i = 0; i < questions.size(); ++i)
+            answers.addQueryItem("answer[]", i == 1 ? "" : "答案");
+        const QJsonObject partial = send("POST", "/activity/guessanswer", answers);
+        QCOMPARE(partial.value("code").toInt(), 0);
+        QCOMPARE(partial.value("msg").toString(), QString("还有题目没有作答哦"));
+
+        QUrlQuery full{{"id", "31"}, {"aid", "11"}};
+        for (int i = 0; i < questions.size(); ++i)
+            full.addQueryItem("answer[]", "答案");
+        QCOMPARE(send("POST", "/activity/guessanswer", full).value("code").toInt(), 0); // no write token
+        full.addQueryItem("t", "token");
+        QCOMPARE(send("POST", "/activity/guessanswer", full).value("code").toInt(), 1);
+    }
+
+    void theGuessLeaderboardRanksTwentyAndTheVisitor() {
+        const QString ak = "demo-guess-board";
+        QJsonObject board = get("/api/guessLeaderboard", {}, ak);
+        QCOMPARE(board.value("code").toInt(), 1);
+        const QJsonArray rank = board.value("rank").toArray();
+        QCOMPARE(rank.size(), 20);
+        for (int i = 0; i < rank.size(); ++i)
+            QCOMPARE(rank[i].toObject().value("ranking").toInt(), i + 1);
+        QCOMPARE(board.value("user").toObject().value("ranking").toInt(), 0);
+        get("/api/guess", query({{"result", "1"}}), ak);
+        board = get("/api/guessLeaderboard", {}, ak);
+        QVERIFY(board.value("user").toObject().value("ranking").toInt() > 0);
+        QCOMPARE(board.value("user").toObject().value("guess_pass").toInt(), 1);
+    }
+    // Activity pages of types 1, 3 and 5 show the client, never the access key.
+    void theActivityPagesShowNoKey() {
+        for (int id : {12, 10, 8}) {
+            QNetworkRequest request(QUrl(
+                QStringLiteral("%1/web/activity-%2.html?ak=SECRET-AK&dk=d&os=iosapp").arg(base).arg(id)));
+            QNetworkReply* reply = net.get(request);
+            QVERIFY(demokit::waitFor(reply));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QString page = QString::fromUtf8(reply->readAll());
+            QVERIFY(page.contains("iosapp"));
+            QVERIFY(!page.contains("SECRET-AK"));
+            reply->deleteLater();
+        }
+        QNetworkReply* quiz = net.get(QNetworkRequest(QUrl(base + "/web/activity-11.html")));
+        QVERIFY(demokit::waitFor(quiz));
+        QCOMPARE(quiz->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        quiz->deleteLater();
     }
 };
 

@@ -351,10 +351,11 @@ private slots:
         open();
         waitForQuestion();
         platform::Label* wrong = wrongOption();
+        testsupport::HandledReplies handled;
         gamekit::World::tap(wrong);
         gamekit::World::tap(rightOption());
         gamekit::World::tap(wrong);
-        QTRY_COMPARE(guessRequests("0").size(), 1);
+        QVERIFY(handled.waitFor(1, "/api/guess"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(guessRequests("0").size(), 1);
         QCOMPARE(guessRequests("1").size(), 0);

@@ -149,6 +149,16 @@ private slots:
         QCOMPARE(w->done, 2);
         QCOMPARE(w->api->count(), 0);
         QCOMPARE(again->status(), int(LMRDownloadStatusDone));
+
+        // A page left empty by a power cut after its rename is fetched again.
+        w->api->clearLog();
+        QFile emptied(again->largeFilePath(4));
+        QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        emptied.close();
+        again->continueDownloadImages();
+        QVERIFY(w->runUntil([&] { return w->done == 3; }));
+        QCOMPARE(describe(w->api->requests()), expectedRequests(a, 4));
+        QVERIFY(QFileInfo(again->largeFilePath(4)).size() > 0);
     }
 
     // A crash by signal saves nothing: a download saved while running (by

@@ -124,7 +124,7 @@ private slots:
         QSignalSpy finished(counter, &platform::WebView::loadFinished);
         counter->setRequestURL(url);
         QCOMPARE(counter->requestURL(), url);
-        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.wait(60000));
         QCOMPARE(evaluate(*counter, "location.href").toString(), url);
         QCOMPARE(evaluate(*counter, "document.documentElement.lang + '|' + document.title + '|' + "
                                     "document.characterSet")

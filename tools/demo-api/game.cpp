@@ -1,8 +1,11 @@
-// Games and activities: the daily guess-the-picture game.
+// Games and activities: the daily guess-the-picture game and its leaderboard,
+// the activity list and the activity quizzes.
 #include "Catalogue.h"
 
 #include <QDate>
 #include <QHash>
+#include <QUrlQuery>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -105,8 +108,167 @@ void guessRoutes(demo::Routes& server, const Context& ctx) {
     });
 }
 
+// ---------------------------------------------------------------- activities
+
+struct DemoActivity {
+    qint64 id;
+    const char* title;
+    int status; // 1 running, 0 ended, 2 coming
+    int type;   // 1 to 5
+};
+
+// Newest first, as the list shows them; 12 is the activity of the albums
+// carousel.
+const DemoActivity kActivities[] = {
+    {12, "春日插画大赛", 1, 1}, {11, "猜谜：动画台词", 1, 2}, {10, "新番祝福墙", 2, 3},
+    {9, "晒出你的手办", 1, 4},  {8, "人气角色排行", 0, 5},    {7, "夏日同人祭", 0, 1},
+    {6, "猜谜：名场面", 0, 2},  {5, "声优生日祝福", 1, 3},    {4, "我的cos日常", 2, 4},
+    {3, "年度番剧投票", 0, 5},  {2, "国庆壁纸征集", 0, 1},    {1, "第一届猜谜大会", 0, 2},
+};
+constexpr int kActivityPageSize = 8;
+
+QJsonObject activityItem(const Context& ctx, const DemoActivity& a) {
+    return {{"id", a.id},
+            {"title", QString::fromUtf8(a.title)},
+            {"image", demo::pictureUrl(ctx, QStringLiteral("activity-%1").arg(a.id), 750, 375)},
+            {"status", a.status}};
+}
+
+// Question sets of the quizzes, by id.
+const QHash<qint64, QStringList>& questionSets() {
+    static const QHash<qint64, QStringList> sets{
+        {31,
+         {"“我要成为海贼王的男人”出自哪部动画？", "“真相只有一个”是谁的口头禅？",
+          "“燃烧吧，小宇宙”出自哪部作品？"}},
+        {32,
+         {"哪部作品的主角是一只黄色电气鼠？", "“奥义·螺旋丸”属于哪位角色？", "哪部动画讲述了调查兵团的故事？",
+          "“我是要成为火影的男人”是谁说的？"}},
+        {33,
+         {"“这就是青春啊”出自哪部作品？", "哪部动画的舞台是一座魔法学校？", "“吃我一记”是哪位角色的台词？",
+          "哪部作品里有会说话的猫老师？", "“人类的赞歌就是勇气的赞歌”出自哪部作品？"}},
+    };
+    return sets;
+}
+
+// Every value of a repeated form field, in order. The HTTP library's own
+// parameters keep one of several equal fields (two answers that are the
+// same text would count once), so the body is read here.
+QStringList formValues(const httplib::Request& req, const QString& key) {
+    QByteArray body = QByteArray::fromStdString(req.body);
+    body.replace('+', "%20");
+    QStringList out;
+    for (const auto& [k, v] : QUrlQuery(QString::fromLatin1(body)).queryItems(QUrl::FullyDecoded))
+        if (k == key) out << v;
+    return out;
+}
+
+void activityRoutes(demo::Routes& server, const Context& ctx) {
+    // The activity list, 8 a page; a later page names the last activity held.
+    server.Get("/Activity/all", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        QJsonArray data;
+        bool after = !lastId;
+        for (const DemoActivity& a : kActivities) {
+            if (!after) {
+                after = a.id == *lastId;
+                continue;
+            }
+            data.append(activityItem(ctx, a));
+            if (data.size() == kActivityPageSize) break;
+        }
+        demo::sendOk(res, data);
+    });
+
+    server.Get("/activity/guessquestion", [](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id || !questionSets().contains(*id))
+            return demo::sendError(res, QStringLiteral("题目不存在"));
+        demo::sendOk(res, QJsonArray::fromStringList(questionSets().value(*id)));
+    });
+
+    // The answers of a quiz, through the protected write: every question
+    // needs an answer.
+    server.Post("/activity/guessanswer", [](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "t").isEmpty()) return demo::sendError(res, QStringLiteral("请求无效"));
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id || !questionSets().contains(*id))
+            return demo::sendError(res, QStringLiteral("题目不存在"));
+        const QStringList answers = formValues(req, "answer[]");
+        const bool complete = answers.size() == questionSets().value(*id).size() &&
+                              std::none_of(answers.begin(), answers.end(),
+                                           [](const QString& a) { return a.trimmed().isEmpty(); });
+        if (!complete) return demo::sendError(res, QStringLiteral("还有题目没有作答哦"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("提交成功")}});
+    });
+}
+
+// ---------------------------------------------------------------- leaderboard
+
+void leaderboardRoutes(demo::Routes& server, const Context& ctx) {
+    // Twenty ranked players and the visitor's own place: unranked (0) until
+    // the visitor passes a day.
+    server.Get("/api/guessLeaderboard", [ctx](const httplib::Request& req, httplib::Response& res) {
+        static const char* const names[] = {"次元旅人", "画师小鹿", "番剧达人", "猫耳少女", "夜空之星",
+                                            "樱花飘落", "像素勇者", "漫游者",   "橘子汽水", "月光骑士",
+                                            "风之谷",   "星野",     "小太刀",   "白茶",     "阿狸",
+                                            "雨宫",     "青鸟",     "黑猫",     "初音控",   "路人甲"};
+        QJsonArray rank;
+        for (int i = 0; i < 20; ++i)
+            rank.append(QJsonObject{
+                {"id", 9001 + i},
+                {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-guess-%1").arg(i + 1), 96, 96)},
+                {"guess_pass", 40 - i * 2},
+                {"nickname", QString::fromUtf8(names[i])},
+                {"ranking", i + 1}});
+        const QString ak = demo::accessKey(req);
+        const bool passed = GuessState::instance().with(ak, [](GuessDay& d) { return d.passed; });
+        const QJsonObject user{{"id", 0},
+                               {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-guess-me"), 96, 96)},
+                               {"guess_pass", passed ? 1 : 0},
+                               {"nickname", ak.isEmpty() ? QStringLiteral("游客") : QStringLiteral("我")},
+                               {"ranking", passed ? 21 : 0}};
+        demo::sendJson(res, {{"code", 1}, {"user", user}, {"rank", rank}});
+    });
+}
+
+// The web pages of the activities whose action is a page (types 1, 3 and 5).
+// The page shows which client opened it (`os`); the access key it is given
+// is never written into it.
+void activityPageRoutes(demo::Routes& server) {
+    server.Get(R"(/web/activity-(\d+)\.html)", [](const httplib::Request& req, httplib::Response& res) {
+        const qint64 id = QString::fromStdString(req.matches[1]).toLongLong();
+        const DemoActivity* found = nullptr;
+        for (const DemoActivity& a : kActivities)
+            if (a.id == id && (a.type == 1 || a.type == 3 || a.type == 5)) found = &a;
+        if (!found) {
+            res.status = 404;
+            res.set_content("<html><body><p>没有这个活动页面</p></body></html>", "text/html; charset=utf-8");
+            return;
+        }
+        const QString os = demo::param(req, "os").toHtmlEscaped();
+        const QString html =
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                           "<meta name=\"viewport\" content=\"width=device-width\"><title>%1</title></head>"
+                           "<body style=\"font-family:sans-serif;padding:16px\"><h2>%1</h2>"
+                           "<p>%2</p><p style=\"color:#929292\">打开方式：%3</p></body></html>")
+                .arg(QString::fromUtf8(found->title).toHtmlEscaped(),
+                     found->type == 1 ? QStringLiteral("上传作品即可参加，评选结果将在活动结束后公布。")
+                     : found->type == 3 ? QStringLiteral("在下方留下你的祝福吧！")
+                                        : QStringLiteral("排行榜每小时更新一次。"),
+                     os.isEmpty() ? QStringLiteral("浏览器") : os);
+        res.set_content(html.toStdString(), "text/html; charset=utf-8");
+    });
+}
+
 } // namespace
 
 DEMO_ROUTES(game) {
     guessRoutes(server, ctx);
+    activityRoutes(server, ctx);
+    leaderboardRoutes(server, ctx);
+    activityPageRoutes(server);
 }

@@ -502,6 +502,45 @@ void settingIcons() {
     });
 }
 
+// Status badges of the activity list, and status icons of an activity's
+// header: running (a play mark), ended (a stop mark), coming (a clock).
+void gameStatusIcons() {
+    const auto running = [](const QColor& c) {
+        return [c](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(0, 0, s, s));
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF{{s * 0.38, s * 0.28}, {s * 0.38, s * 0.72}, {s * 0.74, s * 0.5}});
+        };
+    };
+    const auto ended = [](const QColor& c) {
+        return [c](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(0, 0, s, s));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(s * 0.32, s * 0.32, s * 0.36, s * 0.36), 1, 1);
+        };
+    };
+    const auto coming = [](const QColor& c) {
+        return [c](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(0, 0, s, s));
+            p.setPen(QPen(Qt::white, s * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF{{s * 0.5, s * 0.22}, {s * 0.5, s * 0.52}, {s * 0.72, s * 0.64}});
+        };
+    };
+    const QColor green("#2FB556"), grey("#929292"), blue("#007CC3");
+    icon("game-list-status-begin", 16, running(green));
+    icon("game-list-status-end", 16, ended(grey));
+    icon("game-list-status-coming", 16, coming(blue));
+    icon("game-running-icon", 20, running(green));
+    icon("game-over-icon", 20, ended(kRed));
+    icon("game-coming-icon", 20, coming(blue));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -517,5 +556,6 @@ int main(int argc, char** argv) {
     titleBar();
     communityIcons();
     settingIcons();
+    gameStatusIcons();
     return 0;
 }

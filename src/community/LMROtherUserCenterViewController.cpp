@@ -1,0 +1,160 @@
+#include "LMROtherUserCenterViewController.h"
+
+#include "CommunityRoutes.h"
+#include "LMRConnectionHelper.h"
+#include "LMRUserFansViewController.h"
+#include "core/Coerce.h"
+#include "platform/Geometry.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "shell/Function.h"
+#include "shell/LMRSettingTableViewCell.h"
+
+namespace {
+struct Row {
+    const char16_t* title;
+    const char* icon;
+};
+constexpr Row kRows[] = {
+    {u"TA的关注", "user-attent"}, {u"TA的粉丝", "user-fans"}, {u"TA的评论", "user-comment"}};
+const QString kSettingCell = QStringLiteral("LMRSettingTableViewCell");
+} // namespace
+
+LMROtherUserCenterViewController::LMROtherUserCenterViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+platform::ViewController* LMROtherUserCenterViewController::makeFromArgs(const QVariantMap& args) {
+    auto* page = new LMROtherUserCenterViewController;
+    page->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
+    return page;
+}
+
+void LMROtherUserCenterViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    const int w = platform::Screen::width();
+    const int h = platform::Screen::height();
+    m_header = new community::UserHeaderView({.levelFontSize = 12, .badgeVisibleAtStart = true}, view());
+    connect(m_header, &community::UserHeaderView::columnTapped, this,
+            &LMROtherUserCenterViewController::didHeadBtn);
+    connect(m_header->actionButton(), &platform::Button::clicked, this,
+            &LMROtherUserCenterViewController::attentTap);
+    m_backButton = new platform::Button(m_header);
+    m_backButton->setGeometry(20, 30, 40, 15);
+    m_backButton->setTitle(QStringLiteral("返回"));
+    m_backButton->setTitleColor(community::UserHeaderView::kAccent);
+    QFont font;
+    font.setPixelSize(14);
+    m_backButton->setFont(font);
+    connect(m_backButton, &platform::Button::clicked, this, &LMROtherUserCenterViewController::backTap);
+    m_header->show();
+
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, community::UserHeaderView::kHeight, w,
+                         h - community::UserHeaderView::kHeight - 44);
+    m_table->registerCell<LMRSettingTableViewCell>(kSettingCell);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setRowHeight(44);
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+
+    LMRConnectionHelper::getUserinfo(
+        m_uid, [this](const LMRGetUserInfoModelPtr& user) { showProfile(*user); }, {}, this);
+}
+
+void LMROtherUserCenterViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(true, animated);
+}
+
+void LMROtherUserCenterViewController::showProfile(const LMRGetUserInfoModel& user) {
+    if (!m_header) return;
+    m_header->setAvatarURL(user.avatar);
+    m_header->levelLabel()->setText(user.leveltitle);
+    m_header->nickLabel()->setText(user.nickName);
+    m_role = user.role;
+    m_hasProfile = true;
+    setAttention(user.follow != 0);
+    const bool painter = m_role != 0;
+    m_header->badge()->setVisible(painter);
+    m_header->showCounters(
+        painter ? QStringLiteral("份画作") : QStringLiteral("份猜图"),
+        {painter ? user.originalNum : user.guess_pass, user.dailyCount, user.likedNum, user.ticket});
+}
+
+void LMROtherUserCenterViewController::setAttention(bool attention) {
+    m_isAttention = attention;
+    if (m_header)
+        m_header->actionButton()->setBackgroundImage(platform::Images::named(
+            attention ? QStringLiteral("user-attented") : QStringLiteral("user-attention")));
+}
+
+void LMROtherUserCenterViewController::attentTap() {
+    // Until the profile has told whether the user is followed, a tap could
+    // only guess: it is ignored.
+    if (!m_hasProfile) return;
+    if (m_isAttention)
+        LMRConnectionHelper::unattentionUser(
+            m_uid, [this] { setAttention(false); }, {}, this);
+    else
+        LMRConnectionHelper::attentionUser(
+            m_uid, [this] { setAttention(true); }, {}, this);
+}
+
+void LMROtherUserCenterViewController::backTap() {
+    if (platform::NavigationController* nav = navigationController()) nav->popViewController(true);
+}
+
+void LMROtherUserCenterViewController::didHeadBtn(int column) {
+    const QVariantMap args{{QStringLiteral("uid"), m_uid}};
+    if (column == 0 && m_role == 1)
+        community::routes::pushNamed(view(), QStringLiteral("LMRUserOriginalListViewController"), args);
+    else if (column == 1)
+        community::routes::pushNamed(view(), QStringLiteral("LMRDalilyUserInfoViewController"), args);
+}
+
+int LMROtherUserCenterViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return int(std::size(kRows));
+}
+
+platform::TableViewCell*
+LMROtherUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                        const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kSettingCell));
+    const Row& row = kRows[qBound(0, indexPath.row(), int(std::size(kRows)) - 1)];
+    cell->titleLabel()->setText(QString::fromUtf16(row.title));
+    cell->iconImageView()->setImage(platform::Images::named(QLatin1String(row.icon)));
+    auto* indicator = new platform::ImageView;
+    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+    indicator->resize(indicator->sizeHint());
+    cell->setAccessoryView(indicator);
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+void LMROtherUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
+                                                               const platform::IndexPath& indexPath) {
+    platform::NavigationController* nav = navigationController();
+    if (!nav) return;
+    switch (indexPath.row()) {
+    case 0:
+    case 1: {
+        LMRUserFollowListViewController* list =
+            indexPath.row() == 0
+                ? static_cast<LMRUserFollowListViewController*>(new LMRUserAttentionViewController)
+                : new LMRUserFansViewController;
+        list->setUid(m_uid);
+        nav->pushViewController(list, true);
+        break;
+    }
+    case 2:
+        community::routes::pushNamed(view(), QStringLiteral("LMRUserCommentsViewController"),
+                                     {{QStringLiteral("uid"), m_uid}});
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,292 @@
+#include "LMRUserCenterViewController.h"
+
+#include "CommunityRoutes.h"
+#include "LMRConnectionHelper.h"
+#include "LMRMessageViewController.h"
+#include "LMRUserFansViewController.h"
+#include "SignedInUser.h"
+#include "core/LMRConfigManager.h"
+#include "platform/Geometry.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "shell/Function.h"
+#include "shell/LMRSettingTableViewCell.h"
+
+namespace {
+struct Row {
+    const char16_t* title;
+    const char* icon;
+};
+// Sections 1 and 2, and the second row of section 0; the first row of
+// section 0 follows the role.
+constexpr Row kTicketRow{u"车票兑换", "user-ticket"};
+constexpr Row kSection1[] = {
+    {u"我的评论", "user-comment"}, {u"我的关注", "user-attent"}, {u"我的粉丝", "user-fans"}};
+constexpr Row kSection2[] = {{u"猜图", "setting-guess"},
+                             {u"Liked", "setting-liked"},
+                             {u"下载", "setting-download"},
+                             {u"设置", "setting-setting"}};
+const QString kSettingCell = QStringLiteral("LMRSettingTableViewCell");
+const QString kGuessDot = QStringLiteral("guessRedDot");
+
+qint64 signedInUid() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    return user ? user->uid : 0;
+}
+} // namespace
+
+LMRUserCenterViewController::LMRUserCenterViewController(QObject* parent) : platform::ViewController(parent) {
+    m_rightLab1 = QStringLiteral("申请画师");
+    m_leftImg1 = QStringLiteral("avatar-v-icon");
+}
+
+void LMRUserCenterViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setUnLoginView();
+    setUserInfoView();
+
+    const int w = platform::Screen::width();
+    const int h = platform::Screen::height();
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, community::UserHeaderView::kHeight, w,
+                         h - community::UserHeaderView::kHeight - 44);
+    m_table->registerCell<LMRSettingTableViewCell>(kSettingCell);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setRowHeight(44);
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+
+    m_guessRedDot = new platform::ImageView(view());
+    m_guessRedDot->setObjectName(kGuessDot);
+    m_guessRedDot->setImage(platform::Images::named(QStringLiteral("remind-red-dot")));
+    m_guessRedDot->hide();
+}
+
+void LMRUserCenterViewController::setUnLoginView() {
+    const int w = platform::Screen::width();
+    m_unLoginView = new QWidget(view());
+    m_unLoginView->setGeometry(0, 0, w, community::UserHeaderView::kHeight);
+    auto* avatar = new platform::Button(m_unLoginView);
+    avatar->setGeometry((w - 100) / 2, 70, 100, 100);
+    const QImage icon = platform::Images::named(QStringLiteral("login-icon"));
+    avatar->setBackgroundImage(icon);
+    avatar->setBackgroundImage(icon, platform::ControlState::Highlighted);
+    connect(avatar, &platform::Button::clicked, this, &LMRUserCenterViewController::loginTap);
+    auto* prompt = new platform::Button(m_unLoginView);
+    prompt->setGeometry((w - 80) / 2, 170, 80, 20);
+    prompt->setTitle(QStringLiteral("点击登录"));
+    prompt->setTitleColor(community::UserHeaderView::kAccent);
+    QFont font;
+    font.setPixelSize(13);
+    prompt->setFont(font);
+    prompt->setObjectName(QStringLiteral("loginPrompt"));
+    connect(prompt, &platform::Button::clicked, this, &LMRUserCenterViewController::loginTap);
+}
+
+void LMRUserCenterViewController::setUserInfoView() {
+    const int w = platform::Screen::width();
+    m_header = new community::UserHeaderView(
+        {.levelFontSize = 10, .badgeVisibleAtStart = false, .countersAtStart = true}, view());
+    connect(m_header->headBtn(), &platform::Button::clicked, this, &LMRUserCenterViewController::loginTap);
+    connect(m_header->levelButton(), &platform::Button::clicked, this, &LMRUserCenterViewController::rankTap);
+    connect(m_header->actionButton(), &platform::Button::clicked, this,
+            &LMRUserCenterViewController::signTap);
+    connect(m_header, &community::UserHeaderView::columnTapped, this,
+            &LMRUserCenterViewController::didHeadBtn);
+    m_messageButton = new platform::Button(m_header);
+    m_messageButton->setGeometry(w - 70, 30, 40, 15);
+    m_messageButton->setTitle(QStringLiteral("消息"));
+    m_messageButton->setTitleColor(community::UserHeaderView::kAccent);
+    connect(m_messageButton, &platform::Button::clicked, this, &LMRUserCenterViewController::smsTap);
+    updateUserInfo();
+    if (Function::login()) community::refreshSignedInUser(this);
+}
+
+void LMRUserCenterViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(true, animated);
+    showView();
+    updateUserInfo();
+}
+
+void LMRUserCenterViewController::showView() {
+    const bool in = Function::login();
+    m_header->setVisible(in);
+    m_unLoginView->setVisible(!in);
+}
+
+void LMRUserCenterViewController::updateUserInfo() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!Function::login() || !user || !m_header) return;
+    m_header->setAvatarURL(user->avatar);
+    m_header->levelLabel()->setText(user->leveltitle);
+    m_header->nickLabel()->setText(user->nickName);
+    platform::Button* sign = m_header->actionButton();
+    sign->setBackgroundImage(platform::Images::named(user->isSigned ? QStringLiteral("user-signed")
+                                                                    : QStringLiteral("user-sign")));
+    sign->setEnabled(!user->isSigned);
+    const bool painter = user->role == 1;
+    m_header->badge()->setVisible(painter);
+    m_header->showCounters(
+        painter ? QStringLiteral("份画作") : QStringLiteral("份猜图"),
+        {painter ? user->originalNum : user->guess_pass, user->dailyCount, user->likedNum, user->ticket});
+    m_rightLab1 = painter ? QStringLiteral("上传画作") : QStringLiteral("申请画师");
+    m_leftImg1 = painter ? QStringLiteral("picture-upload") : QStringLiteral("avatar-v-icon");
+    if (m_table) m_table->reloadData();
+}
+
+void LMRUserCenterViewController::push(platform::ViewController* screen) {
+    if (platform::NavigationController* nav = navigationController())
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+void LMRUserCenterViewController::pushNamed(const QString& name, const QVariantMap& args) {
+    community::routes::pushNamed(view(), name, args);
+}
+
+void LMRUserCenterViewController::loginTap() {
+    if (Function::login())
+        pushNamed(QStringLiteral("LMRUserPreferencesViewController"));
+    else
+        Function::presentLogin(view());
+}
+
+void LMRUserCenterViewController::smsTap() {
+    push(new LMRMessageViewController);
+    LMRConfigManager::sharedInstance()->setHasNewMessage(false);
+}
+
+void LMRUserCenterViewController::signTap() {
+    LMRConnectionHelper::checkinSuccess(
+        [this] {
+            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo())
+                user->isSigned = true;
+            platform::Button* sign = m_header->actionButton();
+            sign->setBackgroundImage(platform::Images::named(QStringLiteral("user-signed")));
+            sign->setEnabled(false);
+        },
+        {}, this);
+}
+
+void LMRUserCenterViewController::rankTap() {
+    pushNamed(QStringLiteral("LMRUserRankDetailViewController"));
+}
+
+void LMRUserCenterViewController::didHeadBtn(int column) {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!user) return;
+    if (column == 0)
+        pushNamed(user->role == 1 ? QStringLiteral("LMRPainterOriginalViewController")
+                                  : QStringLiteral("LMRGuessLeaderboardViewController"));
+    else if (column == 1)
+        pushNamed(QStringLiteral("LMRDalilyUserInfoViewController"), {{QStringLiteral("uid"), user->uid}});
+}
+
+// ------------------------------------------------------------ the menu
+
+int LMRUserCenterViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return 3;
+}
+
+int LMRUserCenterViewController::numberOfRowsInSection(platform::TableView*, int section) {
+    return section == 0 ? 2 : section == 1 ? 3 : 4;
+}
+
+std::optional<qreal> LMRUserCenterViewController::heightForHeaderInSection(platform::TableView*,
+                                                                           int section) {
+    return section == 0 ? 0 : 10;
+}
+
+platform::TableViewCell*
+LMRUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                   const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kSettingCell));
+    QString title;
+    QString icon;
+    const int row = indexPath.row();
+    if (indexPath.section == 0 && row == 0) {
+        title = m_rightLab1;
+        icon = m_leftImg1;
+    } else {
+        const Row& r = indexPath.section == 0   ? kTicketRow
+                       : indexPath.section == 1 ? kSection1[qBound(0, row, 2)]
+                                                : kSection2[qBound(0, row, 3)];
+        title = QString::fromUtf16(r.title);
+        icon = QLatin1String(r.icon);
+    }
+    cell->titleLabel()->setText(title);
+    cell->iconImageView()->setImage(platform::Images::named(icon));
+    auto* indicator = new platform::ImageView;
+    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+    indicator->resize(indicator->sizeHint());
+    cell->setAccessoryView(indicator);
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+
+    // Only the guess row carries the red dot, whichever cell it is given.
+    const bool guessRow = indexPath.section == 2 && row == 0;
+    if (m_guessRedDot) {
+        if (guessRow) {
+            m_guessRedDot->setParent(cell->contentView());
+            m_guessRedDot->setGeometry(115, 18, 7, 7);
+            m_guessRedDot->setVisible(community::showsGuessRedDot());
+            m_guessRedDot->raise();
+        } else if (m_guessRedDot->parentWidget() == cell->contentView()) {
+            m_guessRedDot->hide();
+            m_guessRedDot->setParent(view());
+        }
+    }
+    return cell;
+}
+
+void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
+                                                          const platform::IndexPath& indexPath) {
+    const int section = indexPath.section;
+    const int row = indexPath.row();
+    const bool settings = section == 2 && row == 3;
+    if (settings) return pushNamed(QStringLiteral("LMRSettingViewController"));
+    if (!Function::login()) return Function::presentLogin(view());
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const qint64 uid = signedInUid();
+    const QVariantMap me{{QStringLiteral("uid"), uid}};
+    if (section == 0 && row == 0) {
+        if (user && user->role == 1)
+            uploadPick();
+        else
+            pushNamed(QStringLiteral("LMRApplyPaintingViewController"));
+    } else if (section == 0) {
+        pushNamed(QStringLiteral("LMRTicketStoreViewController"));
+    } else if (section == 1 && row == 0) {
+        pushNamed(QStringLiteral("LMRUserCommentsViewController"), me);
+    } else if (section == 1) {
+        LMRUserFollowListViewController* list =
+            row == 1 ? static_cast<LMRUserFollowListViewController*>(new LMRUserAttentionViewController)
+                     : new LMRUserFansViewController;
+        list->setUid(uid);
+        push(list);
+    } else if (row == 0) {
+        openGuess();
+    } else if (row == 1) {
+        pushNamed(QStringLiteral("LMRLikedViewController"));
+    } else {
+        pushNamed(QStringLiteral("LMRDownloadViewController"));
+    }
+}
+
+void LMRUserCenterViewController::openGuess() {
+    if (m_guessRedDot) m_guessRedDot->hide();
+    community::guessEntryTapped();
+    pushNamed(QStringLiteral("LMRGuessViewController"));
+}
+
+void LMRUserCenterViewController::uploadPick() {
+    QPointer<LMRUserCenterViewController> self(this);
+    community::pickPaintingForUpload(view(), [self](const QByteArray& jpeg) {
+        if (self)
+            self->pushNamed(QStringLiteral("LMRUploadPaintingViewController"),
+                            {{QStringLiteral("imageData"), jpeg}});
+    });
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "LMRSocialModels.h"
+#include "platform/Button.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/TableView.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+class LMRUserFansTableViewCell;
+
+class LMRUserFansTableViewCellDelegate {
+public:
+    virtual ~LMRUserFansTableViewCellDelegate() = default;
+    // The follow button of the cell was tapped.
+    virtual void guanzhuTap(LMRUserFansTableViewCell* cell) = 0;
+    // The avatar of the cell was tapped.
+    virtual void avatarTap(LMRUserFansTableViewCell* cell) = 0;
+};
+
+// A row of the following and follower lists: avatar, name, follow button.
+class LMRUserFansTableViewCell : public platform::TableViewCell {
+    Q_OBJECT
+public:
+    static const QString Identifier;
+    static constexpr qreal kRowHeight = 44;
+
+    explicit LMRUserFansTableViewCell(QWidget* parent = nullptr);
+
+    platform::Button* headBtn() const { return m_headBtn; }
+    platform::ImageView* avatarView() const { return m_avatar; }
+    platform::ImageView* v() const { return m_v; }
+    platform::Label* uname() const { return m_uname; }
+    platform::Button* attentionBtn() const { return m_attentionBtn; }
+    LMRUserFansTableViewCellDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(LMRUserFansTableViewCellDelegate* delegate) { m_delegate.set(delegate); }
+
+    // The row of `model`.
+    void setModel(const LMRUserFansListModel& model);
+    // The two styles of the follow button.
+    static void attentionState(platform::Button* button);
+    static void unattentionState(platform::Button* button);
+
+private:
+    QPointer<platform::Button> m_headBtn;
+    QPointer<platform::ImageView> m_avatar;
+    QPointer<platform::ImageView> m_v;
+    QPointer<platform::Label> m_uname;
+    QPointer<platform::Button> m_attentionBtn;
+    platform::InterfacePointer<LMRUserFansTableViewCellDelegate> m_delegate;
+};
+
+// The users whom a user follows, or who follow a user, each with a follow
+// button. The two screens differ in their titles and their list request.
+class LMRUserFollowListViewController : public platform::ViewController,
+                                        public platform::TableViewDataSource,
+                                        public platform::TableViewDelegate,
+                                        public LMRUserFansTableViewCellDelegate {
+    Q_OBJECT
+public:
+    enum class Kind { Following, Followers };
+
+    qint64 uid() const { return m_uid; }
+    void setUid(qint64 uid) { m_uid = uid; }
+    Kind kind() const { return m_kind; }
+
+    const QList<LMRUserFansListModelPtr>& list() const { return m_list; }
+    platform::TableView* subTableView() const { return m_table; }
+
+    void guanzhuTap(LMRUserFansTableViewCell* cell) override;
+    void avatarTap(LMRUserFansTableViewCell* cell) override;
+
+protected:
+    explicit LMRUserFollowListViewController(Kind kind, QObject* parent = nullptr);
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView,
+                                 const platform::IndexPath& indexPath) override;
+
+private:
+    LMRUserFansListModelPtr recordOf(LMRUserFansTableViewCell* cell) const;
+    void openUser(const LMRUserFansListModelPtr& record);
+    void listAnswered();
+
+    Kind m_kind;
+    qint64 m_uid = 0;
+    QList<LMRUserFansListModelPtr> m_list;
+    QPointer<platform::TableView> m_table;
+};
+
+// "我的关注" / "Ta的关注".
+class LMRUserAttentionViewController : public LMRUserFollowListViewController {
+    Q_OBJECT
+public:
+    explicit LMRUserAttentionViewController(QObject* parent = nullptr);
+};
+
+// "我的粉丝" / "Ta的粉丝".
+class LMRUserFansViewController : public LMRUserFollowListViewController {
+    Q_OBJECT
+public:
+    explicit LMRUserFansViewController(QObject* parent = nullptr);
+};

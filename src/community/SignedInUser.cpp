@@ -1,0 +1,82 @@
+#include "SignedInUser.h"
+
+#include "LMRConnectionHelper.h"
+#include "core/CacheManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/Scheduler.h"
+#include "platform/Services.h"
+#include "platform/ViewController.h"
+#include "shell/Function.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace community {
+
+void copyRefreshedFields(const LMRGetUserInfoModel& p, LMRUserInfoModel& u) {
+    u.avatar = p.avatar;
+    u.role = p.role;
+    u.leveltitle = p.leveltitle;
+    u.levelnum = p.levelnum;
+    u.nickName = p.nickName;
+    u.isSigned = p.isSigned;
+    u.guess_pass = p.guess_pass;
+    u.dailyCount = p.dailyCount;
+    u.likedNum = p.likedNum;
+    u.ticket = p.ticket;
+    u.originalNum = p.originalNum;
+    u.next_ticket = p.next_ticket;
+    u.next_leveltitle = p.next_leveltitle;
+}
+
+void refreshSignedInUser(QObject* context, std::function<void()> done) {
+    auto* config = LMRConfigManager::sharedInstance();
+    const LMRUserInfoModelPtr user = config->userInfo();
+    if (!Function::login() || !user) return;
+    const QString sentWith = config->ak();
+    LMRConnectionHelper::getUserinfo(
+        user->uid,
+        [config, sentWith, done](const LMRGetUserInfoModelPtr& profile) {
+            const LMRUserInfoModelPtr current = config->userInfo();
+            // Signed out, or another user signed in, while the answer was on its way.
+            if (!Function::login() || !current || config->ak() != sentWith) return;
+            copyRefreshedFields(*profile, *current);
+            UserDefaultsManager::saveObjectValue(platform::recordVariant(current), LMRConstant::KeyUserInfo);
+            if (done) done();
+        },
+        {}, context);
+}
+
+bool showsGuessRedDot() {
+    return Function::isShowGuessRedDot();
+}
+
+void guessEntryTapped() {
+    CacheManager::saveValue(
+        qlonglong(Function::GMT8(platform::Scheduler::instance().now()).toSecsSinceEpoch()),
+        QLatin1String(LMRConstant::KeyGuessTapGuessTime));
+}
+
+void pickPaintingForUpload(QWidget* presenter, std::function<void(const QByteArray& jpeg)> picked) {
+    using platform::ImagePickerController;
+    platform::ViewController* screen = Function::viewController(presenter);
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        screen ? static_cast<QObject*>(screen) : presenter,
+        [picked](ImagePickerController* p, const platform::PickedMedia& media) {
+            if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
+            // The library hands pictures over upright.
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setQuality(100);
+            if (!writer.write(media.originalImage)) return;
+            p->dismiss();
+            if (picked) picked(jpeg);
+        });
+    picker->present(screen ? screen->view() : presenter);
+}
+
+} // namespace community

@@ -1,0 +1,251 @@
+#include "LMRGameGuessViewController.h"
+
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+namespace {
+const QString kQuestionCell = QStringLiteral("LMRGameGuessQuestionTableViewCell");
+const QString kAnswerCell = QStringLiteral("LMRGameGuessAnswerTableViewCell");
+const char kTag[] = "tag";
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Screen
+
+LMRGameGuessViewController::LMRGameGuessViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+platform::ViewController* LMRGameGuessViewController::makeFromArgs(const QVariantMap& args) {
+    auto* quiz = new LMRGameGuessViewController;
+    quiz->setAid(coerce::toInt(args.value(QStringLiteral("aid"))));
+    quiz->setId(coerce::toInt(args.value(QStringLiteral("Id"))));
+    return quiz;
+}
+
+void LMRGameGuessViewController::viewDidLoad() {
+    setTitle(QStringLiteral("猜谜"));
+    m_table = new LMRGameGuessTableView(view());
+    m_table->setGeometry(view()->rect());
+    m_table->show();
+    m_table->loadPage(m_id);
+}
+
+void LMRGameGuessViewController::viewDidLayoutSubviews() {
+    if (m_table) m_table->setGeometry(view()->rect());
+}
+
+void LMRGameGuessViewController::viewWillAppear(bool animated) {
+    Q_UNUSED(animated)
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto handler = [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo); };
+    center.removeObserver(this);
+    center.addObserver(this, platform::Keyboard::WillShowNotification, handler);
+    center.addObserver(this, platform::Keyboard::WillHideNotification, handler);
+}
+
+void LMRGameGuessViewController::viewWillDisappear(bool animated) {
+    Q_UNUSED(animated)
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void LMRGameGuessViewController::keyboardWillShowHide(const QVariantMap& userInfo) {
+    if (!m_table || !isViewLoaded()) return;
+    const QRect end = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+    // The keyboard's frame is in window coordinates; the list leaves room
+    // under its rows only while the keyboard's top lies above the view's bottom.
+    const int viewBottom = view()->mapTo(view()->window(), QPoint(0, view()->height())).y();
+    const bool up = !end.isEmpty() && end.top() < viewBottom;
+    m_table->setContentInset(QMarginsF(0, 0, 0, up ? end.height() + 10 : 0));
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+LMRGameGuessQuestionTableViewCell::LMRGameGuessQuestionTableViewCell(QWidget* parent)
+    : platform::TableViewCell(parent), m_questionLabel(new platform::Label(contentView())) {
+    setSelectionStyle(SelectionStyle::None);
+    m_questionLabel->setTextColor(palette::TextDark);
+    m_questionLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+}
+
+void LMRGameGuessQuestionTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    m_questionLabel->setGeometry(15, 0, contentView()->width() - 30, contentView()->height());
+}
+
+LMRGameGuessAnswerTableViewCell::LMRGameGuessAnswerTableViewCell(QWidget* parent)
+    : platform::TableViewCell(parent), m_textField(new platform::TextField(contentView())) {
+    setSelectionStyle(SelectionStyle::None);
+    m_textField->setPlaceholderText(QStringLiteral("在这里输入答案"));
+    m_textField->setFont(palette::systemFont(palette::TextSize::Callout));
+}
+
+void LMRGameGuessAnswerTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    m_textField->setGeometry(15, 4, contentView()->width() - 30, contentView()->height() - 8);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+class LMRGameGuessTableView::Source : public platform::TableViewDataSource,
+                                      public platform::TableViewDelegate {
+public:
+    explicit Source(LMRGameGuessTableView* list) : m_list(list) {}
+    int numberOfRowsInSection(platform::TableView*, int) override {
+        return int(m_list->m_questionArray.size()) * 2;
+    }
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView*,
+                                                   const platform::IndexPath& ip) override {
+        return m_list->cellForRow(ip.row());
+    }
+    std::optional<qreal> heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath&) override {
+        return kRowHeight;
+    }
+    void didSelectRowAtIndexPath(platform::TableView*, const platform::IndexPath& ip) override {
+        platform::endEditing(m_list);
+        m_list->deselectRowAtIndexPath(ip, false);
+    }
+
+private:
+    LMRGameGuessTableView* m_list;
+};
+
+LMRGameGuessTableView::LMRGameGuessTableView(QWidget* parent)
+    : platform::TableView(Style::Plain, parent), m_source(std::make_unique<Source>(this)) {
+    setDataSource(m_source.get());
+    setDelegate(m_source.get());
+    setContentInset(QMarginsF(0, 2, 0, 5));
+    registerCell<LMRGameGuessQuestionTableViewCell>(kQuestionCell);
+    registerCell<LMRGameGuessAnswerTableViewCell>(kAnswerCell);
+    Function::hideExtraCellLine(this);
+
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::TextField::TextDidChangeNotification,
+        [this](const platform::Notification& n) { changeTextField(n.object.value<QObject*>()); });
+
+    m_rightItem = new platform::BarButtonItem(
+        QStringLiteral("提交答案"), [this] { rightItemTap(); }, this);
+    m_rightItem->setEnabled(false);
+    if (LMRGameGuessViewController* screen = owner()) {
+        screen->setRightItem(m_rightItem);
+        screen->navigationItem()->setRightBarButtonItem(m_rightItem);
+    }
+}
+
+LMRGameGuessTableView::~LMRGameGuessTableView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // A send still under way when the quiz goes: its answer is dropped, so
+    // the overlay it put over the window goes too.
+    if (m_loading) m_loading->hideAnimated();
+}
+
+LMRGameGuessViewController* LMRGameGuessTableView::owner() const {
+    return qobject_cast<LMRGameGuessViewController*>(Function::viewController(this));
+}
+
+void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
+    QPointer<LMRGameGuessTableView> self = this;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLActivityGuessQuestion(), {{QStringLiteral("id"), questionSetId}},
+        [self](const ReplyEnvelope& reply) {
+            if (!self) return;
+            if (reply.isSuccess()) {
+                const QVariant data = reply.data();
+                self->m_questionArray.clear();
+                if (data.typeId() == QMetaType::QVariantList)
+                    for (const QVariant& q : data.toList())
+                        self->m_questionArray.append(coerce::toString(q));
+            }
+            // One answer per question, each empty to begin with.
+            self->m_answerArray = QStringList(self->m_questionArray.size(), QStringLiteral(""));
+            self->reloadData();
+        });
+}
+
+platform::TableViewCell* LMRGameGuessTableView::cellForRow(int row) {
+    const int k = row / 2;
+    if (row % 2 == 0) {
+        auto* cell = static_cast<LMRGameGuessQuestionTableViewCell*>(dequeueReusableCell(kQuestionCell));
+        cell->questionLabel()->setText(m_questionArray.value(k));
+        return cell;
+    }
+    auto* cell = static_cast<LMRGameGuessAnswerTableViewCell*>(dequeueReusableCell(kAnswerCell));
+    platform::TextField* field = cell->textField();
+    field->setProperty(kTag, k);
+    // Filling a recycled field is not typing: it tells nobody.
+    const QSignalBlocker quiet(field);
+    field->setText(m_answerArray.value(k));
+    return cell;
+}
+
+void LMRGameGuessTableView::changeTextField(QObject* object) {
+    // Only this list's own answer fields are answers.
+    auto* field = qobject_cast<platform::TextField*>(object);
+    if (!field || !isAncestorOf(field)) return;
+    bool ok = false;
+    const int tag = field->property(kTag).toInt(&ok);
+    if (!ok || tag < 0 || tag >= m_answerArray.size()) return;
+    const QString text = field->text();
+    if (m_rightItem) m_rightItem->setEnabled(!Function::empty(text));
+    m_answerArray[tag] = text;
+}
+
+void LMRGameGuessTableView::rightItemTap() {
+    LMRGameGuessViewController* screen = owner();
+    if (!screen) return;
+    if (m_rightItem) m_rightItem->setEnabled(false);
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    QWidget* host = screen->navigationController() ? screen->navigationController()->view() : screen->view();
+    loading->setParent(host);
+    loading->show(QStringLiteral("提交中"));
+    m_loading = loading;
+
+    QVariantList answers;
+    for (const QString& a : m_answerArray)
+        answers.append(a);
+    const QVariantMap parameters{{QStringLiteral("id"), screen->Id()},
+                                 {QStringLiteral("aid"), screen->aid()},
+                                 {QStringLiteral("answer"), answers}};
+    QPointer<LMRGameGuessTableView> self = this;
+    HTTPManager::manager(this)->tPOST(
+        LMRConstant::URLActivityGuessAnswer(), parameters,
+        [self, loading](const ReplyEnvelope& reply) {
+            if (!self) return;
+            self->m_loading = nullptr;
+            if (reply.isSuccess()) {
+                if (loading) loading->hideAnimated();
+                auto* alert = platform::AlertController::alert(
+                    QString(), QStringLiteral("提交成功"), QStringLiteral("确定"), {}, [self](int index) {
+                        if (index != 0 || !self) return;
+                        QPointer<LMRGameGuessViewController> quiz = self->owner();
+                        Function::runBlockAfterDelay(0.1, [quiz] {
+                            if (!quiz || !quiz->navigationController()) return;
+                            if (quiz->navigationController()->topViewController() == quiz)
+                                quiz->navigationController()->popViewController(true);
+                        });
+                    });
+                alert->show(self);
+            } else if (loading) {
+                loading->hide(reply.msg());
+            }
+            if (self->m_rightItem) self->m_rightItem->setEnabled(true);
+        },
+        [self, loading](const HTTPOperationPtr&, const HTTPError&) {
+            if (!self) return;
+            self->m_loading = nullptr;
+            if (loading) loading->hide(QStringLiteral("提交失败！"));
+            if (self->m_rightItem) self->m_rightItem->setEnabled(true);
+        });
+}

@@ -1,0 +1,239 @@
+#include "LMRGameListViewController.h"
+
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+using Outcome = shell::ListPaging::Outcome;
+
+// No parameters for the first page; the next sends the last activity's id as
+// a number. Any reply returns the list to idle; an empty first page keeps
+// what is shown.
+shell::PagedList<LMRActivityListModel>::Settings activityPages() {
+    shell::PagedList<LMRActivityListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.cacheKey = QLatin1String(LMRConstant::KeyActivityList);
+    settings.pagingKeys = [](const LMRActivityListModel& a) {
+        return QVariantMap{{QStringLiteral("lastId"), a.aid}};
+    };
+    settings.emptyFirstPageClears = false;
+    return settings;
+}
+
+constexpr int kBadgeWidth = 72, kBadgeHeight = 24;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Record
+
+const records::Fields<LMRActivityListModel>& LMRActivityListModel::fields() {
+    using namespace records;
+    using R = LMRActivityListModel;
+    static const Fields<R> table{
+        integer("id", &R::aid),
+        text("title", &R::title),
+        text("image", &R::coverImage),
+        integer("status", &R::status),
+    };
+    return table;
+}
+
+// ---------------------------------------------------------------------------
+// Cell
+
+LMRGameListCollectionViewCell::LMRGameListCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent), m_coverImage(new platform::ImageView(contentView())),
+      m_statusView(new platform::View(contentView())), m_statusImage(new platform::ImageView(m_statusView)),
+      m_statusLabel(new platform::Label(m_statusView)) {
+    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_coverImage->setBackgroundColor(palette::SearchField);
+    m_statusView->setBackgroundColor(palette::CaptionShade);
+    m_statusView->setCornerRadius(kBadgeHeight / 2.0);
+    m_statusView->setClipsToBounds(true);
+    m_statusImage->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    m_statusLabel->setTextColor(Qt::white);
+    m_statusLabel->setFont(palette::boldSystemFont(palette::TextSize::Caption));
+}
+
+QString LMRGameListCollectionViewCell::statusText(qint64 status) {
+    switch (status) {
+    case 1:
+        return QStringLiteral("进行中");
+    case 0:
+        return QStringLiteral("已结束");
+    case 2:
+        return QStringLiteral("预告");
+    default:
+        return {};
+    }
+}
+
+QString LMRGameListCollectionViewCell::statusImageName(qint64 status) {
+    switch (status) {
+    case 1:
+        return QStringLiteral("game-list-status-begin");
+    case 0:
+        return QStringLiteral("game-list-status-end");
+    case 2:
+        return QStringLiteral("game-list-status-coming");
+    default:
+        return {};
+    }
+}
+
+void LMRGameListCollectionViewCell::setActivity(const LMRActivityListModel& activity) {
+    m_coverImage->setImageWithURL(QUrl(activity.coverImage));
+    // A status without a badge clears the one a recycled cell showed.
+    const QString name = statusImageName(activity.status);
+    m_statusLabel->setText(statusText(activity.status));
+    m_statusImage->setImage(name.isEmpty() ? QImage() : platform::Images::named(name));
+    m_statusView->setVisible(!name.isEmpty());
+}
+
+void LMRGameListCollectionViewCell::prepareForReuse() {
+    m_coverImage->cancelImageLoad();
+    m_coverImage->setImage({});
+}
+
+void LMRGameListCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const QSize s = event->size();
+    m_coverImage->setGeometry(0, 0, s.width(), s.height() - 14);
+    m_statusView->setGeometry(s.width() - kBadgeWidth - 10, 10, kBadgeWidth, kBadgeHeight);
+    m_statusImage->setGeometry(8, 4, kBadgeHeight - 8, kBadgeHeight - 8);
+    m_statusLabel->setGeometry(kBadgeHeight + 2, 0, kBadgeWidth - kBadgeHeight - 4, kBadgeHeight);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+LMRGameListCollectionViewFL::LMRGameListCollectionViewFL() {
+    const qreal w = platform::Screen::width();
+    setItemSize(QSizeF(w, w * 0.5 + 14));
+    setFooterReferenceSize(QSizeF(w, 50));
+    setMinimumLineSpacing(15);
+}
+
+LMRGameListCollectionView::LMRGameListCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRGameListCollectionViewFL, parent), m_list(activityPages()) {
+    setDelegate(this);
+    setDataSource(this);
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(palette::ListBackground);
+    registerCell<LMRGameListCollectionViewCell>(QLatin1String(kCellIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      QLatin1String(kFooterIdentifier));
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(Qt::gray);
+    m_refreshControl->addTo(this);
+    fetchPageDataByCache();
+    loadPage(false);
+}
+
+LMRGameListCollectionView::~LMRGameListCollectionView() = default;
+
+void LMRGameListCollectionView::fetchPageDataByCache() {
+    m_list.showCache();
+    platform::CollectionView::reloadData();
+}
+
+void LMRGameListCollectionView::loadPage(bool more) {
+    // Nothing to page after: no request, and the state stays as it is (a
+    // pull still refreshes).
+    if (more && m_list.isEmpty()) return;
+    if (m_footerView) m_footerView->stop();
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLActivityAll();
+    const auto ended = [this](Outcome outcome) {
+        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+    };
+    if (more)
+        m_list.loadNextPage(request, this, ended);
+    else
+        m_list.loadFirstPage(request, this, ended);
+}
+
+void LMRGameListCollectionView::controlEventValueChanged() {
+    if (m_refreshControl) m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+void LMRGameListCollectionView::endRefreshing() {
+    if (m_refreshControl) m_refreshControl->endRefreshing();
+}
+
+void LMRGameListCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_list.noMore() || m_list.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+int LMRGameListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_list.count();
+}
+
+platform::CollectionViewCell*
+LMRGameListCollectionView::cellForItemAtIndexPath(platform::CollectionView*, const platform::IndexPath& ip) {
+    auto* cell =
+        static_cast<LMRGameListCollectionViewCell*>(dequeueReusableCell(QLatin1String(kCellIdentifier), ip));
+    if (const auto activity = m_list.at(ip.item)) cell->setActivity(*activity);
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRGameListCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                       const platform::IndexPath& ip) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, QLatin1String(kFooterIdentifier), ip));
+    showFooterState();
+    return m_footerView;
+}
+
+void LMRGameListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& ip) {
+    const auto activity = m_list.at(ip.item);
+    platform::ViewController* owner = platform::ViewController::viewControllerOf(this);
+    if (!activity || !owner || !owner->navigationController()) return;
+    owner->navigationController()->pushViewController(
+        shell::routes::make(shell::routes::Activity{activity->aid}), true);
+}
+
+void LMRGameListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (!m_list.isEmpty() && m_list.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMRGameListCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (m_list.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Screen
+
+LMRGameListViewController::LMRGameListViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRGameListViewController::viewDidLoad() {
+    setTitle(QStringLiteral("活动"));
+    m_list = new LMRGameListCollectionView(view());
+    m_list->setGeometry(view()->rect());
+    m_list->show();
+}
+
+void LMRGameListViewController::viewDidLayoutSubviews() {
+    if (m_list) m_list->setGeometry(view()->rect());
+}

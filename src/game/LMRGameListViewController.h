@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/RecordFields.h"
+#include "platform/CollectionView.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/RefreshControl.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+
+// One activity of the activity list; kept under KeyActivityList.
+class LMRActivityListModel : public records::Record<LMRActivityListModel> {
+public:
+    static constexpr const char* ClassName = "LMRActivityListModel";
+    static const records::Fields<LMRActivityListModel>& fields();
+    LMRActivityListModel() = default;
+    explicit LMRActivityListModel(const QVariantMap& json) { initWithModel(json); }
+
+    qint64 aid = 0;
+    QString title;
+    QString coverImage;
+    qint64 status = 0; // 1 running, 0 ended, 2 coming
+};
+using LMRActivityListModelPtr = std::shared_ptr<LMRActivityListModel>;
+
+// The cell of an activity: its cover with a status badge.
+class LMRGameListCollectionViewCell : public platform::CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit LMRGameListCollectionViewCell(QWidget* parent = nullptr);
+
+    void setActivity(const LMRActivityListModel& activity);
+    // The badge of a status: its text and picture name; both empty for a
+    // status other than 1, 0 and 2.
+    static QString statusText(qint64 status);
+    static QString statusImageName(qint64 status);
+
+    platform::ImageView* coverImage() const { return m_coverImage; }
+    platform::ImageView* statusImage() const { return m_statusImage; }
+    platform::Label* statusLabel() const { return m_statusLabel; }
+    platform::View* statusView() const { return m_statusView; }
+
+    void prepareForReuse() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    platform::ImageView* m_coverImage;
+    platform::View* m_statusView;
+    platform::ImageView* m_statusImage;
+    platform::Label* m_statusLabel;
+};
+
+class LMRGameListCollectionViewFL : public platform::CollectionViewFlowLayout {
+public:
+    LMRGameListCollectionViewFL();
+};
+
+// The activity list: cached activities first, then the pages of
+// /Activity/all by the id of the last activity; a pull refreshes it.
+class LMRGameListCollectionView : public platform::CollectionView,
+                                  public platform::CollectionViewDataSource,
+                                  public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr char kCellIdentifier[] = "gameListCVCell";
+    static constexpr char kFooterIdentifier[] = "gameListLoadingFooter";
+
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::ListViewBase::numberOfItemsInSection;
+
+    explicit LMRGameListCollectionView(QWidget* parent = nullptr);
+    ~LMRGameListCollectionView() override;
+
+    void fetchPageDataByCache();
+    // false: the first page; true: the next one.
+    void loadPage(bool more);
+    void controlEventValueChanged();
+    void endRefreshing();
+
+    const QList<LMRActivityListModelPtr>& listData() const { return m_list.items(); }
+    int requestStatus() const { return m_list.status(); }
+    bool noMore() const { return m_list.noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+private:
+    void showFooterState();
+
+    shell::PagedList<LMRActivityListModel> m_list;
+    QPointer<platform::RefreshControl> m_refreshControl;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};
+
+// "活动": the activity list.
+class LMRGameListViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit LMRGameListViewController(QObject* parent = nullptr);
+    LMRGameListCollectionView* collectionView() const { return m_list; }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    QPointer<LMRGameListCollectionView> m_list;
+};

@@ -1,0 +1,176 @@
+#include "LMRGuessLeaderboardViewController.h"
+
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "platform/ViewAnimation.h"
+#include "shell/Palette.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+constexpr int kAvatarSize = 32;
+
+void styleAvatar(platform::ImageView* avatar) {
+    avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    avatar->setCornerRadius(kAvatarSize / 2);
+    avatar->setBorder(1, palette::AvatarBorder);
+}
+
+// Place, avatar, name and days along a row of the given size.
+void layoutRow(const QSize& size, QWidget* ranking, QWidget* avatar, QWidget* name, QWidget* days) {
+    const int h = size.height();
+    ranking->setGeometry(0, 0, 56, h);
+    avatar->setGeometry(60, (h - kAvatarSize) / 2, kAvatarSize, kAvatarSize);
+    name->setGeometry(104, 0, size.width() - 104 - 80, h);
+    days->setGeometry(size.width() - 80, 0, 64, h);
+}
+
+platform::Label* label(QWidget* parent, const QColor& colour, Qt::Alignment alignment) {
+    auto* l = new platform::Label(parent);
+    l->setTextColor(colour);
+    l->setFont(palette::systemFont(palette::TextSize::Body));
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+const records::Fields<LMRGuessLeaderboardModel>& LMRGuessLeaderboardModel::fields() {
+    using namespace records;
+    using R = LMRGuessLeaderboardModel;
+    static const Fields<R> table{
+        integer("id", &R::uid),         text("avatar", &R::avatar),      integer("guess_pass", &R::guessPass),
+        text("nickname", &R::nickName), integer("ranking", &R::ranking),
+    };
+    return table;
+}
+
+// ---------------------------------------------------------------------------
+// Cell
+
+LMRGuessLeaderboardCollectionViewCell::LMRGuessLeaderboardCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent),
+      m_rankingLabel(label(contentView(), palette::Theme, Qt::AlignHCenter)),
+      m_avatarImage(new platform::ImageView(contentView())),
+      m_nameLabel(label(contentView(), palette::TextDark, Qt::AlignLeft)),
+      m_guessPassLabel(label(contentView(), palette::Muted, Qt::AlignRight)) {
+    contentView()->setBackgroundColor(Qt::white);
+    styleAvatar(m_avatarImage);
+}
+
+void LMRGuessLeaderboardCollectionViewCell::setLeaderboardModel(const LMRGuessLeaderboardModelPtr& model) {
+    m_model = model;
+    if (!model) return;
+    m_rankingLabel->setText(QString::number(model->ranking));
+    m_avatarImage->setImageWithURL(QUrl(model->avatar));
+    m_nameLabel->setText(model->nickName);
+    m_guessPassLabel->setText(QStringLiteral("%1天").arg(model->guessPass));
+}
+
+void LMRGuessLeaderboardCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    layoutRow(event->size(), m_rankingLabel, m_avatarImage, m_nameLabel, m_guessPassLabel);
+}
+
+LMRGuessLeaderboardCollectionViewFlowLayout::LMRGuessLeaderboardCollectionViewFlowLayout() {
+    setItemSize(QSizeF(platform::Screen::width(), 52));
+    setMinimumLineSpacing(10);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+LMRGuessLeaderboardCollectionView::LMRGuessLeaderboardCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRGuessLeaderboardCollectionViewFlowLayout, parent) {
+    setDelegate(this);
+    setDataSource(this);
+    setContentInset(QMarginsF(0, 10, 0, 10));
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(palette::ListBackground);
+    registerCell<LMRGuessLeaderboardCollectionViewCell>(QLatin1String(kCellIdentifier));
+}
+
+void LMRGuessLeaderboardCollectionView::loadLeaderboard(
+    const QList<LMRGuessLeaderboardModelPtr>& leaderboard) {
+    m_leaderboardData = leaderboard;
+    reloadData();
+}
+
+int LMRGuessLeaderboardCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return int(m_leaderboardData.size());
+}
+
+platform::CollectionViewCell*
+LMRGuessLeaderboardCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                          const platform::IndexPath& ip) {
+    auto* cell = static_cast<LMRGuessLeaderboardCollectionViewCell*>(
+        dequeueReusableCell(QLatin1String(kCellIdentifier), ip));
+    cell->setLeaderboardModel(m_leaderboardData.value(ip.item));
+    return cell;
+}
+
+// ---------------------------------------------------------------------------
+// Screen
+
+LMRGuessLeaderboardViewController::LMRGuessLeaderboardViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRGuessLeaderboardViewController::viewDidLoad() {
+    setTitle(QStringLiteral("猜图排行榜"));
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+
+    m_myRankingView = new platform::View(view());
+    m_myRankingView->setBackgroundColor(Qt::white);
+    platform::setAlpha(m_myRankingView, 0); // until the own place is known
+    m_rankingLabel = label(m_myRankingView, palette::Theme, Qt::AlignHCenter);
+    m_avatarImage = new platform::ImageView(m_myRankingView);
+    styleAvatar(m_avatarImage);
+    m_nameLabel = label(m_myRankingView, palette::TextDark, Qt::AlignLeft);
+    m_guessPassLabel = label(m_myRankingView, palette::Muted, Qt::AlignRight);
+    m_collectionView = new LMRGuessLeaderboardCollectionView(view());
+    layoutViews();
+
+    QPointer<LMRGuessLeaderboardViewController> self = this;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLApiGuessLeaderboard(), FunctionBase::commonParameters(),
+        [self](const ReplyEnvelope& reply) {
+            if (!self || !reply.isSuccess()) return;
+            const QVariant user = reply.value(QStringLiteral("user"));
+            if (user.typeId() == QMetaType::QVariantMap)
+                self->showMyRankingView(LMRGuessLeaderboardModel(user.toMap()));
+            self->m_collectionView->loadLeaderboard(
+                records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank"))));
+        });
+}
+
+void LMRGuessLeaderboardViewController::viewDidLayoutSubviews() {
+    layoutViews();
+}
+
+void LMRGuessLeaderboardViewController::layoutViews() {
+    if (!m_myRankingView) return;
+    const QRect r = view()->rect();
+    platform::setFrame(m_myRankingView, QRect(0, 0, r.width(), kPanelHeight));
+    layoutRow(QSize(r.width(), kPanelHeight), m_rankingLabel, m_avatarImage, m_nameLabel, m_guessPassLabel);
+    m_collectionView->setGeometry(0, kPanelHeight, r.width(), r.height() - kPanelHeight);
+}
+
+void LMRGuessLeaderboardViewController::showMyRankingView(const LMRGuessLeaderboardModel& mine) {
+    m_rankingLabel->setText(mine.ranking != 0 ? QString::number(mine.ranking) : QStringLiteral("未上榜"));
+    m_avatarImage->setImageWithURL(QUrl(mine.avatar));
+    m_nameLabel->setText(mine.nickName);
+    m_guessPassLabel->setText(QStringLiteral("%1天").arg(mine.guessPass));
+    QPointer<platform::View> panel = m_myRankingView;
+    platform::ViewAnimation::animate(
+        500,
+        [panel] {
+            if (panel) platform::setAlpha(panel, 1);
+        },
+        {}, animationContext());
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/RecordFields.h"
+#include "platform/CollectionView.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+// One ranked user of the guess game's leaderboard (not archived).
+class LMRGuessLeaderboardModel : public records::Record<LMRGuessLeaderboardModel> {
+public:
+    static constexpr const char* ClassName = "LMRGuessLeaderboardModel";
+    static const records::Fields<LMRGuessLeaderboardModel>& fields();
+    LMRGuessLeaderboardModel() = default;
+    explicit LMRGuessLeaderboardModel(const QVariantMap& json) { initWithModel(json); }
+
+    qint64 uid = 0;
+    QString avatar;
+    qint64 guessPass = 0; // days passed
+    QString nickName;
+    qint64 ranking = 0; // 0: not ranked
+};
+using LMRGuessLeaderboardModelPtr = std::shared_ptr<LMRGuessLeaderboardModel>;
+
+class LMRGuessLeaderboardCollectionViewCell : public platform::CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit LMRGuessLeaderboardCollectionViewCell(QWidget* parent = nullptr);
+    void setLeaderboardModel(const LMRGuessLeaderboardModelPtr& model);
+    LMRGuessLeaderboardModelPtr leaderboardModel() const { return m_model; }
+
+    platform::Label* rankingLabel() const { return m_rankingLabel; }
+    platform::ImageView* avatarImage() const { return m_avatarImage; }
+    platform::Label* nameLabel() const { return m_nameLabel; }
+    platform::Label* guessPassLabel() const { return m_guessPassLabel; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LMRGuessLeaderboardModelPtr m_model;
+    platform::Label* m_rankingLabel;
+    platform::ImageView* m_avatarImage;
+    platform::Label* m_nameLabel;
+    platform::Label* m_guessPassLabel;
+};
+
+class LMRGuessLeaderboardCollectionViewFlowLayout : public platform::CollectionViewFlowLayout {
+public:
+    LMRGuessLeaderboardCollectionViewFlowLayout();
+};
+
+class LMRGuessLeaderboardCollectionView : public platform::CollectionView,
+                                          public platform::CollectionViewDataSource,
+                                          public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr char kCellIdentifier[] = "LMRGuessLeaderboardCVCell";
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::ListViewBase::numberOfItemsInSection;
+
+    explicit LMRGuessLeaderboardCollectionView(QWidget* parent = nullptr);
+    void loadLeaderboard(const QList<LMRGuessLeaderboardModelPtr>& leaderboard);
+    QList<LMRGuessLeaderboardModelPtr> leaderboardData() const { return m_leaderboardData; }
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+
+private:
+    QList<LMRGuessLeaderboardModelPtr> m_leaderboardData;
+};
+
+// "猜图排行榜": the guess game's ranking and the signed-in user's own place.
+class LMRGuessLeaderboardViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kPanelHeight = 60;
+
+    explicit LMRGuessLeaderboardViewController(QObject* parent = nullptr);
+    void showMyRankingView(const LMRGuessLeaderboardModel& mine);
+
+    platform::View* myRankingView() const { return m_myRankingView; }
+    platform::Label* rankingLabel() const { return m_rankingLabel; }
+    platform::ImageView* avatarImage() const { return m_avatarImage; }
+    platform::Label* nameLabel() const { return m_nameLabel; }
+    platform::Label* guessPassLabel() const { return m_guessPassLabel; }
+    LMRGuessLeaderboardCollectionView* collectionView() const { return m_collectionView; }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void layoutViews();
+
+    QPointer<platform::View> m_myRankingView;
+    QPointer<platform::Label> m_rankingLabel;
+    QPointer<platform::ImageView> m_avatarImage;
+    QPointer<platform::Label> m_nameLabel;
+    QPointer<platform::Label> m_guessPassLabel;
+    QPointer<LMRGuessLeaderboardCollectionView> m_collectionView;
+};

@@ -1,0 +1,379 @@
+#include "CommentsTestKit.h"
+
+#include "community/CommunityModule.h"
+#include "community/LMRMessageViewController.h"
+#include "community/LMRUserCenterViewController.h"
+#include "community/LMRUserFansViewController.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/Images.h"
+#include "platform/NotificationCenter.h"
+#include "shell/LMRSettingTableViewCell.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+#include <QBuffer>
+
+using testsupport::FakeReply;
+
+namespace {
+
+const QString kProfile = QStringLiteral("/user/userinfo");
+const QString kSocial = QStringLiteral("/sns/api.php");
+
+QByteArray profile(int ticket, const QString& role = QStringLiteral("painter")) {
+    return testsupport::envelope(QJsonObject{{"uid", 7},
+                                             {"nickname", "新名字"},
+                                             {"avatar", "http://127.0.0.1:1/new.jpg"},
+                                             {"email", "a@b.c"},
+                                             {"phone", "13900000000"},
+                                             {"role", role},
+                                             {"leveltitle", "中级画师"},
+                                             {"levelnum", 3},
+                                             {"signed", 1},
+                                             {"guess_pass", 5},
+                                             {"dailyCount", 6},
+                                             {"likedNum", 8},
+                                             {"ticket", ticket},
+                                             {"ticketNum", 999},
+                                             {"originalNum", 9},
+                                             {"next_ticket", "50/100"},
+                                             {"next_leveltitle", "高级画师"}});
+}
+
+bool sameImage(const QImage& a, const char* name) {
+    return a == platform::Images::named(QLatin1String(name));
+}
+
+} // namespace
+
+class UserCentreTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<comments::World> w;
+    LMRUserCenterViewController* centre = nullptr;
+
+    // The centre as the root of a stack in the window; signed in as `role`
+    // (empty: signed out).
+    void show(const QString& role) {
+        if (!role.isEmpty()) {
+            w->signIn("AK-ME", 7);
+            auto user = LMRConfigManager::sharedInstance()->userInfo();
+            user->role = role == "painter" ? 1 : 0;
+            user->nickName = QStringLiteral("我自己");
+            user->leveltitle = QStringLiteral("初级画师");
+            user->guess_pass = 11;
+            user->originalNum = 22;
+            user->dailyCount = 33;
+            user->likedNum = 44;
+            user->ticket = 55;
+            user->email = QStringLiteral("me@lumora.test");
+        }
+        centre = static_cast<LMRUserCenterViewController*>(
+            shell::ScreenRegistry::make("LMRUserCenterViewController"));
+        w->nav = new platform::NavigationController(centre);
+        w->window->setRootViewController(w->nav);
+    }
+    void appearAgain() {
+        w->nav->pushViewController(new platform::ViewController, false);
+        w->nav->popViewController(false);
+    }
+    LMRSettingTableViewCell* row(int section, int r) {
+        platform::TableView* table = centre->userTableView();
+        table->scrollToRowAtIndexPath({section, r}, platform::ScrollPosition::None, false);
+        table->layoutIfNeeded();
+        return qobject_cast<LMRSettingTableViewCell*>(table->cellForRowAtIndexPath({section, r}));
+    }
+    void tapRow(int section, int r) {
+        centre->userTableView()->delegate()->didSelectRowAtIndexPath(centre->userTableView(), {section, r});
+    }
+    QString presented() {
+        platform::ViewController* p = centre->presentedViewController();
+        if (!p) return {};
+        auto* nav = qobject_cast<platform::NavigationController*>(p);
+        const QString name = shell::screenNameOf(nav ? nav->topViewController() : p);
+        centre->dismissViewController(false);
+        platform::Scheduler::instance().advance(1000);
+        return name;
+    }
+    QString pushed() {
+        if (w->nav->viewControllers().size() < 2) return {};
+        const QString name = shell::screenNameOf(w->nav->topViewController());
+        w->nav->popToRootViewController(false);
+        return name;
+    }
+
+private slots:
+    void init() {
+        installCommunity();
+        LMRUserInfoModel::registerForArchiving();
+        w = std::make_unique<comments::World>();
+        CacheManager::removeObjectForKey(LMRConstant::KeyGuessTapGuessTime);
+    }
+    void cleanup() {
+        centre = nullptr;
+        w.reset();
+    }
+
+    // Signed out: the prompt, nine rows; only the settings open, every other
+    // row asks to sign in; after a sign-out the first row keeps its title.
+    void signedOut() {
+        show({});
+        QVERIFY(w->nav->isNavigationBarHidden());
+        QVERIFY(!centre->unLoginView()->isHidden());
+        QVERIFY(centre->userInfoView()->isHidden());
+        QCOMPARE(w->api.count(kProfile), 0);
+        QStringList titles;
+        for (int s = 0; s < 3; ++s)
+            for (int r = 0; r < centre->userTableView()->numberOfRowsInSection(s); ++r)
+                titles << row(s, r)->titleLabel()->text();
+        QCOMPARE(titles, (QStringList{"申请画师", "车票兑换", "我的评论", "我的关注", "我的粉丝", "猜图",
+                                      "Liked", "下载", "设置"}));
+        QVERIFY(!testsupport::saveScreenshot(w->window, "user-centre-signed-out").isEmpty());
+        for (int s = 0; s < 3; ++s)
+            for (int r = 0; r < centre->userTableView()->numberOfRowsInSection(s); ++r) {
+                tapRow(s, r);
+                if (s == 2 && r == 3) {
+                    QCOMPARE(pushed(), QStringLiteral("LMRSettingViewController"));
+                    QVERIFY(!centre->presentedViewController());
+                } else {
+                    QCOMPARE(presented(), QStringLiteral("LMRLoginViewController"));
+                    QCOMPARE(w->nav->viewControllers().size(), 1);
+                }
+            }
+
+        // Signed in as a painter, then out again: the first row keeps "上传画作".
+        w->signIn("AK-ME", 7);
+        LMRConfigManager::sharedInstance()->userInfo()->role = 1;
+        appearAgain();
+        QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
+        w->signOut();
+        appearAgain();
+        QVERIFY(!centre->unLoginView()->isHidden());
+        QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
+    }
+
+    void readerAndPainter_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("column0");
+        QTest::newRow("reader") << "user" << false << "份猜图"
+                                << "11"
+                                << "申请画师"
+                                << "LMRGuessLeaderboardViewController";
+        QTest::newRow("painter") << "painter" << true << "份画作"
+                                 << "22"
+                                 << "上传画作"
+                                 << "LMRPainterOriginalViewController";
+    }
+    void readerAndPainter() {
+        QFETCH(QString, role);
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show(role);
+        community::UserHeaderView* header = centre->userInfoView();
+        QVERIFY(!header->isHidden() && centre->unLoginView()->isHidden());
+        QTEST(!header->badge()->isHidden(), "badge");
+        QTEST(header->firstLab()->text(), "caption");
+        QTEST(header->numberLabels()[0]->text(), "value");
+        QCOMPARE(header->numberLabels()[3]->text(), QString("55"));
+        QCOMPARE(header->nickLabel()->text(), QStringLiteral("我自己"));
+        QTEST(row(0, 0)->titleLabel()->text(), "firstRow");
+        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-sign"));
+        QVERIFY(centre->signBtn()->isEnabled());
+        QVERIFY(!testsupport::saveScreenshot(w->window,
+                                             role == "painter" ? "user-centre-painter" : "user-centre-reader")
+                     .isEmpty());
+
+        header->columnButtons()[0]->click();
+        QTEST(pushed(), "column0");
+        header->columnButtons()[1]->click();
+        QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("uid").toLongLong(), 7);
+        QCOMPARE(pushed(), QStringLiteral("LMRDalilyUserInfoViewController"));
+        header->columnButtons()[2]->click();
+        header->columnButtons()[3]->click();
+        QCOMPARE(w->nav->viewControllers().size(), 1);
+        header->levelButton()->click();
+        QCOMPARE(pushed(), QStringLiteral("LMRUserRankDetailViewController"));
+        header->headBtn()->click();
+        QCOMPARE(pushed(), QStringLiteral("LMRUserPreferencesViewController"));
+
+        // The first row: the application, or the upload pick.
+        if (role == "painter") {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            w->services.photoPicker->answers = {testsupport::FakePhotoPicker::movie(),
+                                                testsupport::FakePhotoPicker::picture(picture)};
+            tapRow(0, 0);
+            QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+            QCOMPARE(w->services.photoPicker->presentations.size(), 1);
+            QVERIFY(!w->services.photoPicker->presentations[0].allowsEditing);
+            const QByteArray jpeg =
+                shell::screenArgsOf(w->nav->topViewController()).value("imageData").toByteArray();
+            QCOMPARE(QImage::fromData(jpeg).size(), QSize(40, 30));
+            QCOMPARE(pushed(), QStringLiteral("LMRUploadPaintingViewController"));
+        } else {
+            tapRow(0, 0);
+            QCOMPARE(pushed(), QStringLiteral("LMRApplyPaintingViewController"));
+        }
+        // The other rows, signed in.
+        const QList<QPair<QPoint, QString>> rows{{{0, 1}, "LMRTicketStoreViewController"},
+                                                 {{1, 0}, "LMRUserCommentsViewController"},
+                                                 {{2, 1}, "LMRLikedViewController"},
+                                                 {{2, 2}, "LMRDownloadViewController"}};
+        for (const auto& [at, name] : rows) {
+            tapRow(at.x(), at.y());
+            QCOMPARE(pushed(), name);
+        }
+        tapRow(1, 1);
+        auto* follows = qobject_cast<LMRUserAttentionViewController*>(w->nav->topViewController());
+        QVERIFY(follows);
+        QCOMPARE(follows->uid(), 7);
+        w->nav->popToRootViewController(false);
+    }
+
+    // The refresh at load copies exactly thirteen fields and archives the
+    // record; the header shows them at the next appearance.
+    void theRefreshCopiesThirteenFields() {
+        w->api.on("GET", kProfile, FakeReply::json(profile(77)));
+        show("user");
+        QVERIFY(w->api.waitForAnswered(1, kProfile));
+        w->flush();
+        QCOMPARE(w->api.last(kProfile).queryKeys(), QStringList{"id"});
+        QCOMPARE(w->api.last(kProfile).queryValue("id"), QString("7"));
+        const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+        QCOMPARE(user->ticket, 77);
+        QCOMPARE(user->role, 1);
+        QCOMPARE(user->nickName, QStringLiteral("新名字"));
+        QCOMPARE(user->avatar, QStringLiteral("http://127.0.0.1:1/new.jpg"));
+        QCOMPARE(user->leveltitle, QStringLiteral("中级画师"));
+        QCOMPARE(user->levelnum, 3);
+        QVERIFY(user->isSigned);
+        QCOMPARE(user->guess_pass, 5);
+        QCOMPARE(user->dailyCount, 6);
+        QCOMPARE(user->likedNum, 8);
+        QCOMPARE(user->originalNum, 9);
+        QCOMPARE(user->next_ticket, QStringLiteral("50/100"));
+        QCOMPARE(user->next_leveltitle, QStringLiteral("高级画师"));
+        QCOMPARE(user->email, QStringLiteral("me@lumora.test"));
+        QVERIFY(user->phone.isEmpty());
+        QCOMPARE(user->ticketNum, 0);
+        QCOMPARE(user->ak, QStringLiteral("AK-ME"));
+        const auto stored = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+        QVERIFY(stored);
+        QCOMPARE(stored->ticket, 77);
+        QCOMPARE(stored->email, QStringLiteral("me@lumora.test"));
+
+        // Not redrawn until the next appearance.
+        QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("55"));
+        appearAgain();
+        QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("77"));
+        QCOMPARE(centre->userInfoView()->firstLab()->text(), QStringLiteral("份画作"));
+        QVERIFY(!centre->signBtn()->isEnabled());
+        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-signed"));
+        QCOMPARE(w->api.count(kProfile), 1);
+    }
+
+    void aRefreshThatDoesNotApplyChangesNothing_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("change"); // 0 none, 1 signed out, 2 another user
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "no")) << 0;
+        QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 500) << 0;
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 0;
+        QTest::newRow("signed out meanwhile") << FakeReply::json(profile(77)) << 1;
+        QTest::newRow("another user meanwhile") << FakeReply::json(profile(77)) << 2;
+    }
+    void aRefreshThatDoesNotApplyChangesNothing() {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, change);
+        reply.delayMs = 150;
+        w->api.on("GET", kProfile, reply);
+        show("user");
+        const LMRUserInfoModelPtr mine = LMRConfigManager::sharedInstance()->userInfo();
+        if (change == 1) w->signOut();
+        if (change == 2) w->signIn("AK-OTHER", 8);
+        QVERIFY(w->api.waitForAnswered(1, kProfile));
+        w->flush();
+        QCOMPARE(mine->ticket, 55);
+        QCOMPARE(mine->nickName, QStringLiteral("我自己"));
+        if (const LMRUserInfoModelPtr now = LMRConfigManager::sharedInstance()->userInfo())
+            QCOMPARE(now->ticket, mine == now ? 55 : 0);
+        QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo));
+    }
+
+    // Check-in: the overlay; success marks the button and the record in memory
+    // only; a refusal keeps the button.
+    void checkIn() {
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show("user");
+        UserDefaultsManager::saveObjectValue(
+            platform::recordVariant(LMRConfigManager::sharedInstance()->userInfo()),
+            LMRConstant::KeyUserInfo);
+        w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":0,"msg":"今天已经签到过了"})")));
+        centre->signBtn()->click();
+        QPointer<LMRWindowLoadingView> overlay = w->window->findChild<LMRWindowLoadingView*>();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("签到中..."));
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QCOMPARE(w->api.last(kSocial).queryValue("act"), QString("checkin"));
+        QVERIFY(centre->signBtn()->isEnabled());
+        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-sign"));
+
+        w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
+        centre->signBtn()->click();
+        QVERIFY(w->api.waitForAnswered(2, kSocial));
+        w->flush();
+        QVERIFY(!centre->signBtn()->isEnabled());
+        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-signed"));
+        QVERIFY(LMRConfigManager::sharedInstance()->userInfo()->isSigned);
+        QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo)->isSigned);
+    }
+
+    void theMessageButtonOpensTheCentreAndClearsTheFlag() {
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show("user");
+        LMRConfigManager::sharedInstance()->setHasNewMessage(true);
+        QVariantMap posted;
+        QObject observer;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &observer, QLatin1String(LMRConstant::NotificationNameHasNewMessage),
+            [&posted](const platform::Notification& n) { posted = n.object.toMap(); });
+        centre->messageButton()->click();
+        QVERIFY(qobject_cast<LMRMessageViewController*>(w->nav->topViewController()));
+        QVERIFY(!LMRConfigManager::sharedInstance()->hasNewMessage());
+        QCOMPARE(posted.value("hasMessage").toString(), QString("0"));
+    }
+
+    // The guess row's dot: shown until a tap, hidden for the rest of the day,
+    // shown the next day; never on another row.
+    void theGuessDot() {
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show("user");
+        QVERIFY(!centre->guessRedDot()->isHidden());
+        QCOMPARE(centre->guessRedDot()->parentWidget(), row(2, 0)->contentView());
+        tapRow(2, 0);
+        QCOMPARE(pushed(), QStringLiteral("LMRGuessViewController"));
+        QVERIFY(centre->guessRedDot()->isHidden());
+        QVERIFY(CacheManager::valueForKey(LMRConstant::KeyGuessTapGuessTime).toLongLong() > 0);
+        appearAgain();
+        row(2, 0);
+        QVERIFY(centre->guessRedDot()->isHidden());
+        platform::Scheduler::instance().advance(24 * 3600 * 1000);
+        appearAgain();
+        QVERIFY(!centre->guessRedDot()->isHidden());
+        // Scrolled through, whatever cell the row gets, only it has the dot.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int s = 0; s < 3; ++s)
+                for (int r = 0; r < centre->userTableView()->numberOfRowsInSection(s); ++r) {
+                    LMRSettingTableViewCell* cell = row(s, r);
+                    const bool dot = centre->guessRedDot()->parentWidget() == cell->contentView() &&
+                                     !centre->guessRedDot()->isHidden();
+                    QCOMPARE(dot, s == 2 && r == 0);
+                }
+    }
+};
+
+LUMORA_TEST(UserCentreTest)
+#include "tst_user_centre.moc"

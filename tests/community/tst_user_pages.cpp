@@ -1,0 +1,375 @@
+#include "CommentsTestKit.h"
+
+#include "community/CommunityModule.h"
+#include "community/LMROtherUserCenterViewController.h"
+#include "community/LMRUserFansViewController.h"
+#include "platform/Images.h"
+#include "shell/LMRSettingTableViewCell.h"
+#include "shell/Palette.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/ScreenRegistry.h"
+#include "support/TestRegistry.h"
+
+#include <QBuffer>
+#include <QImage>
+
+using testsupport::FakeReply;
+
+namespace {
+
+const QString kProfile = QStringLiteral("/user/userinfo");
+const QString kSocial = QStringLiteral("/sns/api.php");
+
+QByteArray jpeg(const QColor& colour) {
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray profile(const QString& base, bool painter, int follow) {
+    return testsupport::envelope(QJsonObject{{"uid", 10001},
+                                             {"nickname", painter ? "画师甲" : "读者乙"},
+                                             {"avatar", base + "/img/avatar.jpg"},
+                                             {"role", painter ? "painter" : "user"},
+                                             {"leveltitle", "初级画师"},
+                                             {"guess_pass", 11},
+                                             {"originalNum", 22},
+                                             {"dailyCount", "33"},
+                                             {"likedNum", 44},
+                                             {"ticket", 55},
+                                             {"follow", follow}});
+}
+
+QByteArray socialReply(int code, const QString& msg = QStringLiteral("ok")) {
+    return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}}).toJson(QJsonDocument::Compact);
+}
+
+// Rows of a follow list: state 1 for every second one; the last without
+// avatar or name.
+QByteArray rows(const QString& base, int n) {
+    QJsonArray info;
+    for (int i = 0; i < n; ++i) {
+        const bool blank = i == n - 1;
+        info.append(QJsonObject{{"uid", 500 + i},
+                                {"uname", blank ? "" : QStringLiteral("用户%1").arg(i)},
+                                {"avatar_small", blank ? "" : base + "/img/avatar.jpg"},
+                                {"follow_state", QJsonObject{{"following", i % 2}}}});
+    }
+    return QJsonDocument(QJsonObject{{"code", 1}, {"msg", "ok"}, {"info", info}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool sameImage(const QImage& a, const char* name) {
+    return a.cacheKey() == platform::Images::named(QLatin1String(name)).cacheKey() ||
+           a == platform::Images::named(QLatin1String(name));
+}
+
+} // namespace
+
+class UserPagesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<comments::World> w;
+
+    template <class T> T* push(const QString& name, qint64 uid) {
+        auto* screen = static_cast<T*>(shell::ScreenRegistry::make(name, {{"uid", uid}}));
+        w->nav->pushViewController(screen, false);
+        return screen;
+    }
+    LMROtherUserCenterViewController* page(qint64 uid = 10001) {
+        return push<LMROtherUserCenterViewController>("LMROtherUserCenterViewController", uid);
+    }
+    bool profiled() { return w->api.waitForAnswered(1, kProfile) && (w->flush(), true); }
+    // The acts sent to the social endpoint, in order.
+    QStringList acts() const {
+        QStringList out;
+        for (const auto& r : w->api.requests(kSocial))
+            out << r.queryValue("act");
+        return out;
+    }
+    void serveActs(const FakeReply& reply) { w->api.on("POST", kSocial, reply); }
+
+private slots:
+    void init() {
+        installCommunity();
+        w = std::make_unique<comments::World>();
+        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(jpeg(QColor("#5BC0DE")), "image/jpeg"));
+    }
+    void cleanup() { w.reset(); }
+
+    // Reader and painter: badge, column 0's caption, value and tap.
+    void theProfileFillsTheHeader_data() {
+        QTest::addColumn<bool>("painter");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("opens"); // by column 0; empty: nothing
+        QTest::newRow("reader") << false << "份猜图"
+                                << "11"
+                                << "";
+        QTest::newRow("painter") << true << "份画作"
+                                 << "22"
+                                 << "LMRUserOriginalListViewController";
+    }
+    void theProfileFillsTheHeader() {
+        QFETCH(bool, painter);
+        w->api.on("GET", kProfile, FakeReply::json(profile(w->api.baseUrl(), painter, 1)));
+        LMROtherUserCenterViewController* p = page();
+        QVERIFY(p->hidesBottomBarWhenPushed());
+        QVERIFY(w->nav->isNavigationBarHidden());
+        community::UserHeaderView* header = p->userInfoView();
+        QVERIFY(!header->badge()->isHidden());
+        QVERIFY(header->actionButton()->backgroundImage().isNull());
+        QVERIFY(profiled());
+        const testsupport::RecordedRequest r = w->api.last(kProfile);
+        QCOMPARE(r.method, QString("GET"));
+        QCOMPARE(r.queryKeys(), QStringList{"id"});
+        QCOMPARE(r.queryValue("id"), QString("10001"));
+
+        QCOMPARE(header->badge()->isHidden(), !painter);
+        QTEST(header->firstLab()->text(), "caption");
+        QCOMPARE(header->numberLabels().size(), 4);
+        QTEST(header->numberLabels()[0]->text(), "value");
+        QCOMPARE(header->numberLabels()[1]->text(), QString("33"));
+        QCOMPARE(header->numberLabels()[3]->text(), QString("55"));
+        QCOMPARE(header->numberLabels()[3]->textColor(), community::UserHeaderView::kTicketAccent);
+        QCOMPARE(header->levelLabel()->text(), QStringLiteral("初级画师"));
+        QVERIFY(p->isAttention());
+        QVERIFY(sameImage(header->actionButton()->backgroundImage(), "user-attented"));
+        QTRY_VERIFY(!header->avatarView()->isLoading());
+        QVERIFY(!testsupport::saveScreenshot(w->window, painter ? "other-user-painter" : "other-user-reader")
+                     .isEmpty());
+
+        QFETCH(QString, opens);
+        for (int column : {2, 3, 0, 1}) {
+            header->columnButtons()[column]->click();
+            const QString expected = column == 1   ? QStringLiteral("LMRDalilyUserInfoViewController")
+                                     : column == 0 ? opens
+                                                   : QString();
+            if (expected.isEmpty()) {
+                QCOMPARE(w->nav->topViewController(), p);
+                continue;
+            }
+            QCOMPARE(shell::screenNameOf(w->nav->topViewController()), expected);
+            QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("uid").toLongLong(), 10001);
+            w->nav->popViewController(false);
+        }
+    }
+
+    // A refused, failed or unreadable profile leaves the page as built.
+    void aMissingProfileLeavesThePageAsBuilt_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "用户不存在"));
+        QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500);
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html");
+    }
+    void aMissingProfileLeavesThePageAsBuilt() {
+        QFETCH(FakeReply, reply);
+        w->api.on("GET", kProfile, reply);
+        serveActs(FakeReply::json(socialReply(1)));
+        LMROtherUserCenterViewController* p = page();
+        QVERIFY(profiled());
+        community::UserHeaderView* header = p->userInfoView();
+        QVERIFY(!header->badge()->isHidden());
+        QVERIFY(header->numberLabels().isEmpty());
+        QVERIFY(header->columnButtons().isEmpty());
+        QCOMPARE(header->firstLab()->text(), QStringLiteral("份猜图"));
+        QVERIFY(header->actionButton()->backgroundImage().isNull());
+        QVERIFY(header->nickLabel()->text().isEmpty());
+        // With nothing known about the follow, a tap sends nothing.
+        header->actionButton()->click();
+        w->flush();
+        QCOMPARE(w->api.count(kSocial), 0);
+    }
+
+    // Follow, then unfollow: the image and the flag change on code 1 only.
+    void followThenUnfollow() {
+        w->signIn("AK-F", 7);
+        w->api.on("GET", kProfile, FakeReply::json(profile(w->api.baseUrl(), false, 0)));
+        LMROtherUserCenterViewController* p = page();
+        QVERIFY(profiled());
+        platform::Button* button = p->userInfoView()->actionButton();
+        QVERIFY(sameImage(button->backgroundImage(), "user-attention"));
+
+        serveActs(FakeReply::json(socialReply(0, "已经关注过了")));
+        button->click();
+        QPointer<LMRWindowLoadingView> overlay = w->window->findChild<LMRWindowLoadingView*>();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("关注中..."));
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QVERIFY(!p->isAttention());
+        QVERIFY(sameImage(button->backgroundImage(), "user-attention"));
+
+        serveActs(FakeReply::json(socialReply(1)));
+        button->click();
+        QVERIFY(w->api.waitForAnswered(2, kSocial));
+        w->flush();
+        QVERIFY(p->isAttention());
+        QVERIFY(sameImage(button->backgroundImage(), "user-attented"));
+        button->click();
+        QVERIFY(w->api.waitForAnswered(3, kSocial));
+        w->flush();
+        QVERIFY(!p->isAttention());
+        QCOMPARE(acts(), (QStringList{"follow_create", "follow_create", "follow_destroy"}));
+        const testsupport::RecordedRequest r = w->api.last(kSocial);
+        QCOMPARE(r.method, QString("POST"));
+        QCOMPARE(r.queryValue("mod"), QString("User"));
+        QCOMPARE(r.formValue("user_id"), QString("10001"));
+        QCOMPARE(r.formValue("ak"), QString("AK-F"));
+        for (const char* key : {"dk", "v", "channel", "os"})
+            QVERIFY(r.hasForm(key));
+    }
+
+    // A tap before the profile arrived sends nothing; an answer after the
+    // page was popped touches nothing.
+    void tapsBeforeAndAnswersAfterThePage() {
+        FakeReply slow = FakeReply::json(profile(w->api.baseUrl(), true, 0));
+        slow.delayMs = 200;
+        w->api.on("GET", kProfile, slow);
+        serveActs(FakeReply::json(socialReply(1)));
+        QPointer<LMROtherUserCenterViewController> p = page();
+        p->userInfoView()->actionButton()->click();
+        QVERIFY(profiled());
+        QCOMPARE(w->api.count(kSocial), 0);
+
+        QPointer<LMROtherUserCenterViewController> gone = page(10002);
+        w->nav->popViewController(false);
+        QTRY_VERIFY(!gone);
+        QVERIFY(w->api.waitForAnswered(2, kProfile));
+        w->flush();
+        QCOMPARE(w->nav->topViewController(), p.data());
+    }
+
+    // The rows open the user's follows, followers and comments.
+    void theRowsOpenTheUsersLists() {
+        w->api.on("GET", kProfile, FakeReply::json(profile(w->api.baseUrl(), false, 0)));
+        w->api.on("POST", kSocial, FakeReply::json(rows(w->api.baseUrl(), 2)));
+        LMROtherUserCenterViewController* p = page(42);
+        p->tableView()->layoutIfNeeded();
+        auto* cell = qobject_cast<LMRSettingTableViewCell*>(p->tableView()->cellForRowAtIndexPath({0, 2}));
+        QVERIFY(cell);
+        QCOMPARE(cell->titleLabel()->text(), QStringLiteral("TA的评论"));
+        const QStringList titles{"Ta的关注", "Ta的粉丝"};
+        for (int row = 0; row < 2; ++row) {
+            p->tableView()->delegate()->didSelectRowAtIndexPath(p->tableView(), {0, row});
+            auto* list = qobject_cast<LMRUserFollowListViewController*>(w->nav->topViewController());
+            QVERIFY(list);
+            QCOMPARE(list->uid(), 42);
+            QCOMPARE(list->title(), titles[row]);
+            w->nav->popViewController(false);
+        }
+        p->tableView()->delegate()->didSelectRowAtIndexPath(p->tableView(), {0, 2});
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()),
+                 QStringLiteral("LMRUserCommentsViewController"));
+        QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("uid").toLongLong(), 42);
+    }
+
+    void listTitles_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<qint64>("signedIn"); // 0: nobody
+        QTest::addColumn<qint64>("uid");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("act");
+        QTest::newRow("my follows") << "LMRUserAttentionViewController" << 7ll << 7ll << "我的关注"
+                                    << "user_following";
+        QTest::newRow("my followers") << "LMRUserFansViewController" << 7ll << 7ll << "我的粉丝"
+                                      << "user_followers";
+        QTest::newRow("another's follows") << "LMRUserAttentionViewController" << 7ll << 8ll << "Ta的关注"
+                                           << "user_following";
+        QTest::newRow("another's followers, signed out")
+            << "LMRUserFansViewController" << 0ll << 8ll << "Ta的粉丝"
+            << "user_followers";
+    }
+    void listTitles() {
+        QFETCH(QString, screen);
+        QFETCH(qint64, signedIn);
+        QFETCH(qint64, uid);
+        if (signedIn) w->signIn("AK-L", signedIn);
+        w->api.on("POST", kSocial, FakeReply::json(rows(w->api.baseUrl(), 3)));
+        auto* list = push<LMRUserFollowListViewController>(screen, uid);
+        QVERIFY(list->hidesBottomBarWhenPushed());
+        QVERIFY(!w->nav->isNavigationBarHidden());
+        QTEST(list->title(), "title");
+        QVERIFY(list->subTableView()->tableHeaderView()); // the spinner until the answer
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+        const testsupport::RecordedRequest r = w->api.last(kSocial);
+        QTEST(r.queryValue("act"), "act");
+        QCOMPARE(r.formValue("user_id"), QString::number(uid));
+        QCOMPARE(list->list().size(), 3);
+    }
+
+    // Rows follow their state; a follow or unfollow changes the tapped row
+    // only on success; a reused cell shows the placeholder for a blank row.
+    void rowsFollowAndUnfollow() {
+        w->api.on("POST", kSocial, FakeReply::json(rows(w->api.baseUrl(), 3)));
+        auto* list = push<LMRUserFollowListViewController>("LMRUserFansViewController", 8);
+        QTRY_VERIFY(list->list().size() == 3);
+        platform::TableView* table = list->subTableView();
+        table->layoutIfNeeded();
+        const auto cell = [table](int row) {
+            return qobject_cast<LMRUserFansTableViewCell*>(table->cellForRowAtIndexPath({0, row}));
+        };
+        QCOMPARE(cell(0)->attentionBtn()->title(), QStringLiteral("关注"));
+        QCOMPARE(cell(1)->attentionBtn()->title(), QStringLiteral("取消关注"));
+        QCOMPARE(cell(1)->attentionBtn()->titleColor(), palette::FollowedGrey);
+        QVERIFY(cell(1)->v()->isHidden());
+        QVERIFY(!cell(2)->avatarView()->isLoading());
+        QVERIFY(sameImage(cell(2)->avatarView()->image(), "login-icon"));
+        QVERIFY(cell(2)->uname()->text().isEmpty());
+        QTRY_VERIFY(!cell(0)->avatarView()->isLoading());
+        QVERIFY(!testsupport::saveScreenshot(w->window, "following-list").isEmpty());
+
+        // Unfollow row 1: refused first, then accepted; follow it back, then unfollow again.
+        w->api.clearLog();
+        serveActs(FakeReply::json(socialReply(0, "尚未关注该用户")));
+        cell(1)->attentionBtn()->click();
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QCOMPARE(list->list()[1]->state, 1);
+        serveActs(FakeReply::json(socialReply(1)));
+        for (int n = 2; n <= 4; ++n) {
+            cell(1)->attentionBtn()->click();
+            QVERIFY(w->api.waitForAnswered(n, kSocial));
+            w->flush();
+        }
+        QCOMPARE(acts(),
+                 (QStringList{"follow_destroy", "follow_destroy", "follow_create", "follow_destroy"}));
+        QCOMPARE(w->api.last(kSocial).formValue("user_id"), QString("501"));
+        QCOMPARE(list->list()[1]->state, 0);
+        QCOMPARE(cell(1)->attentionBtn()->title(), QStringLiteral("关注"));
+        QCOMPARE(list->list()[0]->state, 0);
+
+        // A reused cell for the blank row: placeholder and no name.
+        list->list()[0]->avatar.clear();
+        list->list()[0]->uname.clear();
+        table->reloadData();
+        table->layoutIfNeeded();
+        QVERIFY(sameImage(cell(0)->avatarView()->image(), "login-icon"));
+        QVERIFY(cell(0)->uname()->text().isEmpty());
+
+        // The avatar and the row open the user's page.
+        cell(2)->headBtn()->click();
+        auto* pageOpened = qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController());
+        QVERIFY(pageOpened);
+        QCOMPARE(pageOpened->uid(), 502);
+        w->nav->popViewController(false);
+        table->delegate()->didSelectRowAtIndexPath(table, {0, 0});
+        QCOMPARE(qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController())->uid(), 500);
+    }
+
+    void aFailedListRemovesTheSpinner() {
+        serveActs(FakeReply::json(QByteArray("{}"), 500));
+        auto* list = push<LMRUserFollowListViewController>("LMRUserAttentionViewController", 8);
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+        QVERIFY(list->list().isEmpty());
+        QCOMPARE(w->alerts.last().message, QStringLiteral("获取关注列表失败！"));
+    }
+};
+
+LUMORA_TEST(UserPagesTest)
+#include "tst_user_pages.moc"
