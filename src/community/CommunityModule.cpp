@@ -9,6 +9,7 @@
 #include "LMRTicketAddressViewController.h"
 #include "LMRTicketStoreViewController.h"
 #include "LMRUserCenterViewController.h"
+#include "LMRUserCommentsViewController.h"
 #include "LMRUserFansViewController.h"
 #include "LMRUserRankDetailViewController.h"
 #include "core/Coerce.h"
@@ -40,6 +41,8 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRUserCommentsViewController"),
+                        &followList<LMRUserCommentsViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),
