@@ -402,6 +402,19 @@ void routes(demo::Routes& server, const Context& ctx) {
                      QJsonObject{{"addressee", a.addressee}, {"address", a.address}, {"phone", a.phone}});
     });
 
+    // A protected write: refused without the write token; saved for the visitor's key.
+    server.Post("/user/updateShippingAddress", [](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "t").isEmpty()) return demo::sendError(res, QStringLiteral("请求无效"));
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        VisitorState::Address a{demo::param(req, "addressee").trimmed(), demo::param(req, "address").trimmed(),
+                                demo::param(req, "phone").trimmed()};
+        if (a.addressee.isEmpty() || a.address.isEmpty() || a.phone.isEmpty())
+            return demo::sendError(res, QStringLiteral("请填写完整的收件信息"));
+        VisitorState::instance().setAddress(ak, a);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("更新成功")}});
+    });
+
     // Routed on the `act` of the query; lists are read with GET, acts sent with POST.
     const auto acts = std::make_shared<std::map<QString, Act>>(socialActs(ctx));
     const auto social = [acts](const httplib::Request& req, httplib::Response& res) {
