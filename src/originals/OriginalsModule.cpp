@@ -1,9 +1,11 @@
 #include "OriginalsModule.h"
 
+#include "LMROriginalPaintingDetailViewController.h"
 #include "LMRUploadPaintingViewController.h"
 #include "OriginalsRecords.h"
 #include "OriginalsScreens.h"
 #include "core/Coerce.h"
+#include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 
 void installOriginals() {
@@ -34,4 +36,11 @@ void installOriginals() {
                                      : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
             return screen;
         });
+    // The painting's id as text; a number becomes its digits.
+    ScreenRegistry::add(QLatin1String(shell::routes::PaintingDetail::kName),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMROriginalPaintingDetailViewController;
+                            screen->setPid(coerce::toString(shell::routes::PaintingDetail::from(args).pid));
+                            return screen;
+                        });
 }
