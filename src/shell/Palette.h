@@ -107,6 +107,10 @@ inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.631
 // Profile: the ring around the avatar.
 inline constexpr QColor ProfileAvatarRing{0xC7, 0xC7, 0xCC};
 
+// Account security: behind the list, and the button that unbinds.
+inline constexpr QColor SecurityBackground{236, 235, 241};
+inline constexpr QColor UnbindRed{0xFF, 0x00, 0x00};
+
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
