@@ -1,5 +1,6 @@
 #include "OriginalsModule.h"
 
+#include "LMROriginalAlbumDetailViewController.h"
 #include "LMROriginalPaintingDetailViewController.h"
 #include "LMRPainterOriginalViewController.h"
 #include "LMRPaintingLeaderboardViewController.h"
@@ -65,4 +66,11 @@ void installOriginals() {
         });
     ScreenRegistry::add(QStringLiteral("LMRPaintingLeaderboardViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPaintingLeaderboardViewController; });
+    // The album's id as a number.
+    ScreenRegistry::add(QStringLiteral("LMROriginalAlbumDetailViewController"),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMROriginalAlbumDetailViewController;
+                            screen->setPid(coerce::toInt(args.value(QStringLiteral("pid"))));
+                            return screen;
+                        });
 }
