@@ -57,15 +57,15 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
         },
         this);
     auto& center = platform::NotificationCenter::defaultCenter();
-    m_lifetimeObservers = {center.addObserver(this, platform::Keyboard::WillShowNotification,
-                                              [this](const platform::Notification&) {
-                                                  if (m_tapGes && m_screenView && !m_tapGes->view())
-                                                      m_tapGes->addToView(m_screenView);
-                                              }),
-                           center.addObserver(this, platform::Keyboard::WillHideNotification,
-                                              [this](const platform::Notification&) {
-                                                  if (m_tapGes) m_tapGes->removeFromView();
-                                              })};
+    m_lifetimeObservers = {
+        center.addObserver(this, platform::Keyboard::WillShowNotification,
+                           [this](const platform::Notification&) {
+                               if (m_tapGes && m_screenView && !m_tapGes->view()) m_tapGes->addToView(m_screenView);
+                           }),
+        center.addObserver(this, platform::Keyboard::WillHideNotification,
+                           [this](const platform::Notification&) {
+                               if (m_tapGes) m_tapGes->removeFromView();
+                           })};
 
     if (m_thread) connect(m_thread, &CommentThread::sendAnswered, this, &CommentBar::sendAnswered);
     layoutInParent();
@@ -119,8 +119,7 @@ void CommentBar::layoutContent() {
         m_photoBtn->setGeometry(left, h - (kHeight + kPhotoSide) / 2, kPhotoSide, kPhotoSide);
         left += kPhotoSide + kMargin;
     }
-    m_sendBtn->setGeometry(w - kMargin - kSendWidth, h - kHeight + kTextInset, kSendWidth,
-                           kHeight - 2 * kTextInset);
+    m_sendBtn->setGeometry(w - kMargin - kSendWidth, h - kHeight + kTextInset, kSendWidth, kHeight - 2 * kTextInset);
     m_textView->setGeometry(left, kTextInset, w - left - 2 * kMargin - kSendWidth, h - 2 * kTextInset);
 }
 
