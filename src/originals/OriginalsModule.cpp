@@ -1,5 +1,7 @@
 #include "OriginalsModule.h"
 
+#include "LMRAlbumBrowserViewController.h"
+#include "LMRApplyPaintingViewController.h"
 #include "LMROriginalAlbumDetailViewController.h"
 #include "LMROriginalPaintingDetailViewController.h"
 #include "LMRPainterOriginalViewController.h"
@@ -73,4 +75,15 @@ void installOriginals() {
                             screen->setPid(coerce::toInt(args.value(QStringLiteral("pid"))));
                             return screen;
                         });
+    ScreenRegistry::add(QStringLiteral("LMRApplyPaintingViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRApplyPaintingViewController; });
+    // `images`: picture URLs, loaded before they are shown; `album` true for the album mode.
+    ScreenRegistry::add(
+        QStringLiteral("LMRAlbumBrowserViewController"), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMRAlbumBrowserViewController;
+            screen->setIndex(int(coerce::toInt(args.value(QStringLiteral("index")))));
+            screen->setIsFromOriginalAlbumDetailSubCollection(args.value(QStringLiteral("album")).toBool());
+            screen->setImageURLs(args.value(QStringLiteral("images")).toStringList());
+            return screen;
+        });
 }
