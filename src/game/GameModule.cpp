@@ -4,6 +4,7 @@
 #include "LMRGameGuessViewController.h"
 #include "LMRGameHeaderCollectionRV.h"
 #include "LMRGameListViewController.h"
+#include "LMRGameViewController.h"
 #include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -17,9 +18,11 @@ void installGame() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGuessLeaderboardViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGuessLeaderboardViewController; });
-    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"), &LMRGameRuleViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"),
+                               &LMRGameRuleViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGameGuessViewController"),
                                &LMRGameGuessViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameViewController"), &LMRGameViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGuessViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRGuessViewController; });
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QUrlQuery>
 #include <algorithm>
 #include <mutex>
@@ -206,6 +207,115 @@ void activityRoutes(demo::Routes& server, const Context& ctx) {
     });
 }
 
+// ---------------------------------------------------------------- activity detail
+
+// Who likes which activity, per visitor.
+class ActivityLikes {
+public:
+    static ActivityLikes& instance() {
+        static ActivityLikes likes;
+        return likes;
+    }
+    bool liked(const QString& ak, qint64 aid) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_liked.value(ak).contains(aid);
+    }
+    void toggle(const QString& ak, qint64 aid) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QSet<qint64>& mine = m_liked[ak];
+        if (!mine.remove(aid)) mine.insert(aid);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QSet<qint64>> m_liked;
+};
+
+const DemoActivity* findActivity(qint64 id) {
+    for (const DemoActivity& a : kActivities)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+// Prize winners of the type-1 activities: seven, three, none.
+int winnerCount(qint64 id) {
+    return id == 12 ? 7 : id == 7 ? 3 : 0;
+}
+
+// What the activity's action needs: a question set, the text a daily post
+// starts with, or the activity's page.
+QString activityAttr(const Context& ctx, const DemoActivity& a) {
+    switch (a.type) {
+    case 2:
+        return QString::number(a.id == 11 ? 31 : a.id == 6 ? 32 : 33);
+    case 4:
+        return QStringLiteral("#cosplay# ");
+    default:
+        return QStringLiteral("%1/web/activity-%2.html").arg(ctx.base).arg(a.id);
+    }
+}
+
+QJsonObject activityDetail(const Context& ctx, const DemoActivity& a, bool liked) {
+    const QString title = QString::fromUtf8(a.title);
+    const QString prize = a.type == 1
+                              ? QStringLiteral("一等奖：数位板一块；二等奖：画集三本；参与奖：限定头像框。")
+                              : QStringLiteral("参与即可获得活动徽章，幸运参与者将获得周边礼包。");
+    const QString rule =
+        QStringLiteral("<h3>%1</h3><p><b>奖品</b>：%2</p><p><b>规则</b>：活动期间每人可参加一次，"
+                       "结果以活动结束时为准。</p>")
+            .arg(title.toHtmlEscaped(), prize.toHtmlEscaped());
+    return {{"id", a.id},
+            {"title", title},
+            {"image", demo::pictureUrl(ctx, QStringLiteral("activity-%1").arg(a.id), 750, 375)},
+            {"status", a.status},
+            {"rule", rule},
+            {"prize", prize},
+            {"createTime", 1'700'000'000 - a.id * 86'400},
+            {"prizeUser", QJsonArray{}},
+            {"like", 100 + a.id * 7 + (liked ? 1 : 0)},
+            {"liked", liked ? 1 : 0},
+            {"attr", activityAttr(ctx, a)},
+            {"shareUrl", QStringLiteral("%1/web/activity-%2.html").arg(ctx.base).arg(a.id)},
+            {"type", a.type}};
+}
+
+void activityDetailRoutes(demo::Routes& server, const Context& ctx) {
+    server.Get("/activity/detail", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const DemoActivity* a = ok && id ? findActivity(*id) : nullptr;
+        if (!a) return demo::sendError(res, QStringLiteral("活动不存在"));
+        const bool liked = ActivityLikes::instance().liked(demo::accessKey(req), a->id);
+        demo::sendOk(res, activityDetail(ctx, *a, liked));
+    });
+
+    server.Get("/activity/leaderboard", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const DemoActivity* a = ok && id ? findActivity(*id) : nullptr;
+        if (!a) return demo::sendError(res, QStringLiteral("活动不存在"));
+        const auto& users = demo::Catalogue::instance().users;
+        QJsonArray winners;
+        for (int i = 0; i < winnerCount(a->id) && !users.isEmpty(); ++i) {
+            const demo::DemoUser& u = users.at(i % users.size());
+            winners.append(QJsonObject{
+                {"id", u.uid},
+                {"nickname", u.nickname},
+                {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)}});
+        }
+        demo::sendOk(res, winners);
+    });
+
+    // Like and unlike are the same request: it turns the visitor's like over.
+    server.Post("/api/updateActivityLike", [](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto aid = demo::intParam(req, "aid", &ok);
+        if (!ok || !aid || !findActivity(*aid)) return demo::sendError(res, QStringLiteral("活动不存在"));
+        ActivityLikes::instance().toggle(demo::accessKey(req), *aid);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("操作成功")}});
+    });
+}
+
 // ---------------------------------------------------------------- leaderboard
 
 void leaderboardRoutes(demo::Routes& server, const Context& ctx) {
@@ -269,6 +379,7 @@ void activityPageRoutes(demo::Routes& server) {
 DEMO_ROUTES(game) {
     guessRoutes(server, ctx);
     activityRoutes(server, ctx);
+    activityDetailRoutes(server, ctx);
     leaderboardRoutes(server, ctx);
     activityPageRoutes(server);
 }
