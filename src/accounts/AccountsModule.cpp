@@ -1,6 +1,8 @@
 #include "AccountsModule.h"
 
 #include "LMRAboutViewController.h"
+#include "LMRAccountSafeViewController.h"
+#include "LMRChangePasswordViewController.h"
 #include "LMRFeedbackViewController.h"
 #include "LMRFindPasswordViewController.h"
 #include "LMRLoginViewController.h"
@@ -50,4 +52,21 @@ void installAccounts() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRUserPreferencesViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRUserPreferencesViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRAccountSafeViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRAccountSafeViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRChangePasswordViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRChangePasswordViewController; });
+    // {"isPhone": bool, "type": "phone" or "email"}; a phone number by default.
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRBindUserInfoViewController"), [](const shell::ScreenRegistry::Args& args) {
+            auto* screen = new LMRBindUserInfoViewController;
+            const bool phone = args.value(QStringLiteral("isPhone"), true).toBool();
+            screen->setIsPhone(phone);
+            screen->setType(
+                args.value(QStringLiteral("type"), phone ? QStringLiteral("phone") : QStringLiteral("email"))
+                    .toString());
+            return screen;
+        });
 }

@@ -1,5 +1,6 @@
 #include "LMRUserPreferencesViewController.h"
 
+#include "LMRAccountSafeViewController.h"
 #include "LMRListPicker.h"
 #include "core/Coerce.h"
 #include "core/HTTPManager.h"
@@ -243,15 +244,18 @@ void LMRUserPreferencesTableView::didSelectRowAtIndexPath(platform::TableView*,
     case 3:
         showGenderPicker();
         break;
-    case 4:
-    case 5: {
+    case 4: {
         platform::ViewController* owner = Function::viewController(this);
-        const QString name = indexPath.section == 4 ? QStringLiteral("LMRShippingAddressViewController")
-                                                    : QStringLiteral("LMRAccountSafeViewController");
+        const QString name = QStringLiteral("LMRShippingAddressViewController");
         if (owner && owner->navigationController() && shell::ScreenRegistry::has(name))
             owner->navigationController()->pushViewController(shell::ScreenRegistry::make(name), true);
         break;
     }
+    case 5:
+        if (platform::ViewController* owner = Function::viewController(this))
+            if (owner->navigationController())
+                owner->navigationController()->pushViewController(new LMRAccountSafeViewController, true);
+        break;
     default:
         break;
     }

@@ -1,14 +1,23 @@
 #include "CommunityModule.h"
 
+#include "LMRMessageHelper.h"
 #include "LMRMessageListModel.h"
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
+#include "LMRTaskListViewController.h"
+#include "LMRTicketStoreViewController.h"
 #include "LMRUserCenterViewController.h"
 #include "LMRUserFansViewController.h"
+#include "LMRUserRankDetailViewController.h"
 #include "core/Coerce.h"
+#include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
+template <class Screen> platform::ViewController* plain(const shell::ScreenRegistry::Args&) {
+    return new Screen;
+}
+
 template <class List> platform::ViewController* followList(const shell::ScreenRegistry::Args& args) {
     auto* list = new List;
     list->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
@@ -18,6 +27,9 @@ template <class List> platform::ViewController* followList(const shell::ScreenRe
 
 void installCommunity() {
     LMRMessageListModel::registerForArchiving();
+    shell::AppHooks::startMessagePolling() = [] {
+        LMRMessageHelper::sharedInstance()->startRunLoopMessage();
+    };
     using shell::ScreenRegistry;
     ScreenRegistry::add(QStringLiteral("LMRMessageViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRMessageViewController; });
@@ -28,4 +40,11 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
+    ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),
+                        &plain<LMRUserRankDetailViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRRankListViewController"), &plain<LMRRankListViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRTaskListViewController"), &plain<LMRTaskListViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRTicketStoreViewController"), &plain<LMRTicketStoreViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRMyTickerStoreViewController"),
+                        &plain<LMRMyTickerStoreViewController>);
 }

@@ -3,7 +3,9 @@
 #include "CommunityRoutes.h"
 #include "LMRConnectionHelper.h"
 #include "LMRMessageViewController.h"
+#include "LMRTicketStoreViewController.h"
 #include "LMRUserFansViewController.h"
+#include "LMRUserRankDetailViewController.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
 #include "platform/Geometry.h"
@@ -173,7 +175,7 @@ void LMRUserCenterViewController::signTap() {
 }
 
 void LMRUserCenterViewController::rankTap() {
-    pushNamed(QStringLiteral("LMRUserRankDetailViewController"));
+    push(new LMRUserRankDetailViewController);
 }
 
 void LMRUserCenterViewController::didHeadBtn(int column) {
@@ -258,7 +260,7 @@ void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
         else
             pushNamed(QStringLiteral("LMRApplyPaintingViewController"));
     } else if (section == 0) {
-        pushNamed(QStringLiteral("LMRTicketStoreViewController"));
+        push(new LMRTicketStoreViewController);
     } else if (section == 1 && row == 0) {
         pushNamed(QStringLiteral("LMRUserCommentsViewController"), me);
     } else if (section == 1) {

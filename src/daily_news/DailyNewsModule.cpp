@@ -1,5 +1,6 @@
 #include "DailyNewsModule.h"
 
+#include "LMRDailyDetailModel.h"
 #include "LMRDailyPostView.h"
 #include "LMRDailyTagViewController.h"
 #include "LMRDailyUploadViewController.h"
@@ -12,6 +13,7 @@
 
 void installDailyNews() {
     LMRDailyWallListModel::registerForArchiving();
+    LMRDailyDetailModel::registerForArchiving();
     registerNewsRecords();
 
     using Args = shell::ScreenRegistry::Args;

@@ -1,5 +1,6 @@
 #include "LMROriginalPaintingCollectionView.h"
 
+#include "LMROriginalLikedListView.h"
 #include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "core/CacheManager.h"
@@ -157,7 +158,9 @@ void LMROriginalPaintingCollectionView::tapAvatarImage(LMROriginalPaintingCollec
 }
 
 void LMROriginalPaintingCollectionView::tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) {
-    Q_UNUSED(cell)
+    const LMROriginalListModelPtr item = paintingOf(cell);
+    if (!item || item->likedNum == 0) return;
+    LMROriginalLikedListView::open(this, item->oid);
 }
 
 void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {

@@ -65,6 +65,19 @@ inline constexpr QColor MessageSegment{0x05, 0x96, 0xEB};
 inline constexpr QColor FollowRed{0xDA, 0x00, 0x12};
 inline constexpr QColor FollowedGrey{0xDD, 0xDD, 0xE1};
 
+// Levels, tasks and the ticket store: the level values, the default tint of
+// a view (the experience bar's fill), the ticket balance strip, the rule under
+// the task explanation, the stock and price boxes of a prize, an ended offer,
+// the blue of the exchange form's texts.
+inline constexpr QColor LevelHighlight{0xF5, 0xA4, 0x0D};
+inline constexpr QColor ViewTint{0x00, 0x7A, 0xFF};
+inline constexpr QColor TicketBalance{0x0D, 0xAA, 0x8E};
+inline constexpr QColor TaskRule{0xE4, 0xE4, 0xE4};
+inline constexpr QColor PrizeStock{0xFF, 0x6C, 0xB3};
+inline constexpr QColor PrizeScore{0x00, 0x75, 0xC3};
+inline constexpr QColor PrizeEnded{0xA8, 0xA8, 0xA8};
+inline constexpr QColor FormAccent{0x33, 0xA5, 0xDA};
+
 // Sign-in: the button while its request runs, the social buttons, the
 // line under each input.
 inline constexpr QColor ButtonBusy{0xAA, 0xAA, 0xAA};
@@ -93,6 +106,10 @@ inline const QColor RecoverySeparator = QColor::fromHsvF(0.4824f, 0.6196f, 0.631
 
 // Profile: the ring around the avatar.
 inline constexpr QColor ProfileAvatarRing{0xC7, 0xC7, 0xCC};
+
+// Account security: behind the list, and the button that unbinds.
+inline constexpr QColor SecurityBackground{236, 235, 241};
+inline constexpr QColor UnbindRed{0xFF, 0x00, 0x00};
 
 // ------------------------------------------------------------ text
 

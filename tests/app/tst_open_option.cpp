@@ -7,6 +7,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -174,6 +175,44 @@ private slots:
         QVERIFY(!shot.isNull());
         QVERIFY(serverLog().contains(QStringLiteral("GET /like/my -> 200")));
         QVERIFY2(colourCount(shot) > 2000, qPrintable(QString::number(colourCount(shot))));
+    }
+
+    // Account screens of a visitor signed in to a demo account (the record the
+    // sign-in answered, kept in the user defaults as the app keeps it).
+    void accountScreensOfADemoAccount_data() {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("args");
+        QTest::newRow("account security") << "13800000001"
+                                          << "LMRAccountSafeViewController"
+                                          << "";
+        QTest::newRow("change password") << "13800000001"
+                                         << "LMRChangePasswordViewController"
+                                         << "";
+        QTest::newRow("bind an e-mail address") << "13800000001"
+                                                << "LMRBindUserInfoViewController"
+                                                << R"({"isPhone":false,"type":"email"})";
+    }
+    void accountScreensOfADemoAccount() {
+        QFETCH(QString, identity);
+        QFETCH(QString, name);
+        QFETCH(QString, args);
+        const QString digest =
+            QString::fromLatin1(
+                QCryptographicHash::hash(QByteArray("123456demosalt"), QCryptographicHash::Md5).toHex())
+                .toUpper();
+        const QJsonObject signedIn =
+            demo("POST", "/user/login", {{"identity", identity}, {"password", digest}});
+        QCOMPARE(signedIn.value("code").toInt(), 1);
+        testsupport::FreshHome home;
+        auto user = std::make_shared<LMRUserInfoModel>(signedIn.value("info").toObject().toVariantMap());
+        user->ak = signedIn.value("ak").toString();
+        UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+        QVERIFY(platform::UserDefaults::standard().synchronize());
+        const QImage shot =
+            screenshotOf(name, args.isEmpty() ? QStringList{} : QStringList{"--args", args}, home.path());
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), QSize(375, 667));
     }
 
     void refusedOptionsExitWithStatusTwo_data() {

@@ -97,7 +97,10 @@ class UserCentreTest : public QObject {
     }
     QString pushed() {
         if (w->nav->viewControllers().size() < 2) return {};
-        const QString name = shell::screenNameOf(w->nav->topViewController());
+        // Screens of this subsystem are made directly, others by name.
+        platform::ViewController* top = w->nav->topViewController();
+        QString name = shell::screenNameOf(top);
+        if (name.isEmpty()) name = QLatin1String(top->metaObject()->className());
         w->nav->popToRootViewController(false);
         return name;
     }

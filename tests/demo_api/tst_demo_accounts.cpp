@@ -154,6 +154,47 @@ private slots:
         QCOMPARE(code("/api/updateAvatar", "ak=" + ak), 0); // no picture
     }
 
+    // Binding changes the account of the key; a password-less account sets
+    // its password with it; the new password replaces the old one.
+    void bindingAndPasswordChange() {
+        const QJsonObject social = post("/user/channelLogin", QUrlQuery("platform=1&openID=bind-test"));
+        const QString ak = social.value("ak").toString();
+        const QString uid = QString::number(social.value("info").toObject().value("uid").toInteger());
+        QVERIFY(!ak.isEmpty());
+        const QString bind = "ak=" + ak + "&uid=" + uid + "&type=email&identity=bind@lumora.test";
+        QCOMPARE(code("/user/bind", bind + "&code=000000&password=" + digest("abcdef")), 0);
+        QCOMPARE(post("/user/bind", QUrlQuery(bind + "&code=123456")).value("msg").toString(),
+                 QString("请设置密码"));
+        const QJsonObject bound =
+            post("/user/bind", QUrlQuery(bind + "&code=123456&password=" + digest("abcdef")));
+        QCOMPARE(bound.value("code").toInt(), 1);
+        QCOMPARE(bound.value("info").toString(), QString("绑定成功"));
+        QJsonObject info = post("/user/getUserInfo", QUrlQuery("ak=" + ak)).value("info").toObject();
+        QCOMPARE(info.value("email").toString(), QString("bind@lumora.test"));
+        QCOMPARE(info.value("password").toInt(), 1);
+        QCOMPARE(code("/user/login", "identity=bind@lumora.test&password=" + digest("abcdef")), 1);
+
+        QCOMPARE(code("/api/changePassword",
+                      "ak=" + ak + "&oldPassword=" + digest("x") + "&newPassword=" + digest("ghijkl")),
+                 0);
+        QCOMPARE(code("/api/changePassword",
+                      "ak=" + ak + "&oldPassword=" + digest("abcdef") + "&newPassword=" + digest("ghijkl")),
+                 1);
+        QCOMPARE(code("/user/login", "identity=bind@lumora.test&password=" + digest("ghijkl")), 1);
+
+        QCOMPARE(code("/user/unbind", "ak=" + ak + "&type=email&identity=other@x.y&code=123456"), 0);
+        const QJsonObject unbound =
+            post("/user/unbind", QUrlQuery("ak=" + ak + "&type=email&identity=bind@lumora.test&code=123456"));
+        QCOMPARE(unbound.value("info").toString(), QString("解绑成功"));
+        info = post("/user/getUserInfo", QUrlQuery("ak=" + ak)).value("info").toObject();
+        QCOMPARE(info.value("email").toString(), QString());
+        QCOMPARE(info.value("password").toInt(), 1);
+        // Another account's number cannot be bound.
+        QCOMPARE(
+            code("/user/bind", "ak=" + ak + "&uid=" + uid + "&type=phone&identity=13800000001&code=123456"),
+            0);
+    }
+
     void feedbackIsSigned() {
         QCOMPARE(code("/api/feedback", "mail=a@b.c&content=hi&ts=1700000000&sign=" + QString(32, 'A')), 1);
     }

@@ -95,6 +95,30 @@ public:
         return false;
     }
 
+    // Binds (a non-empty value) or unbinds (empty) the account's phone number
+    // or e-mail address; a bind may also set the first password. Refused when
+    // another account holds the value.
+    std::optional<Account> setIdentity(qint64 uid, bool phone, const QString& value,
+                                       const QString& password) {
+        std::lock_guard lock(m_mutex);
+        if (!m_accounts.contains(uid)) return std::nullopt;
+        for (const Account& a : m_accounts)
+            if (a.uid != uid && !value.isEmpty() && (phone ? a.phone : a.email) == value) return std::nullopt;
+        Account& a = m_accounts[uid];
+        (phone ? a.phone : a.email) = value;
+        if (!password.isEmpty()) a.password = password;
+        return a;
+    }
+
+    bool changePassword(qint64 uid, const QString& oldPassword, const QString& newPassword) {
+        std::lock_guard lock(m_mutex);
+        if (!m_accounts.contains(uid)) return false;
+        Account& a = m_accounts[uid];
+        if (a.password.isEmpty() || a.password != oldPassword) return false;
+        a.password = newPassword;
+        return true;
+    }
+
     std::optional<Account> byIdentity(const QString& identity) const {
         std::lock_guard lock(m_mutex);
         for (const Account& a : m_accounts)
@@ -280,6 +304,49 @@ DEMO_ROUTES(accounts) {
             return demo::sendError(res, QStringLiteral("图片上传失败"));
         const auto saved = accounts().newAvatar(account->uid, ctx);
         demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"avatar", saved->avatar}});
+    });
+
+    // Binding needs the demo code; a password-less account must set its
+    // password with it. Unbinding needs the bound value itself.
+    server.Post("/user/bind", [](const httplib::Request& req, httplib::Response& res) {
+        const auto account = accounts().byAccessKey(demo::accessKey(req));
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        const QString type = demo::param(req, "type");
+        const QString identity = demo::param(req, "identity").trimmed();
+        if ((type != "phone" && type != "email") || identity.isEmpty())
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        if (demo::param(req, "code") != kDemoCode) return demo::sendError(res, QStringLiteral("验证码错误"));
+        if (demo::param(req, "uid") != QString::number(account->uid))
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        const QString password = demo::param(req, "password");
+        if (account->password.isEmpty() && password.isEmpty())
+            return demo::sendError(res, QStringLiteral("请设置密码"));
+        if (!accounts().setIdentity(account->uid, type == "phone", identity, password))
+            return demo::sendError(res, QStringLiteral("该账号已被绑定"));
+        demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"info", QStringLiteral("绑定成功")}});
+    });
+
+    server.Post("/user/unbind", [](const httplib::Request& req, httplib::Response& res) {
+        const auto account = accounts().byAccessKey(demo::accessKey(req));
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        const QString type = demo::param(req, "type");
+        const QString identity = demo::param(req, "identity").trimmed();
+        if (type != "phone" && type != "email") return demo::sendError(res, QStringLiteral("参数错误"));
+        if (demo::param(req, "code") != kDemoCode) return demo::sendError(res, QStringLiteral("验证码错误"));
+        const QString bound = type == "phone" ? account->phone : account->email;
+        if (bound.isEmpty() || bound != identity) return demo::sendError(res, QStringLiteral("账号未绑定"));
+        accounts().setIdentity(account->uid, type == "phone", QString(), QString());
+        demo::sendJson(res, {{"code", 1}, {"msg", "ok"}, {"info", QStringLiteral("解绑成功")}});
+    });
+
+    server.Post("/api/changePassword", [](const httplib::Request& req, httplib::Response& res) {
+        const auto account = accounts().byAccessKey(demo::accessKey(req));
+        if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
+        const QString newPassword = demo::param(req, "newPassword");
+        if (newPassword.isEmpty()) return demo::sendError(res, QStringLiteral("请填写新密码"));
+        if (!accounts().changePassword(account->uid, demo::param(req, "oldPassword"), newPassword))
+            return demo::sendError(res, QStringLiteral("旧密码错误"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("修改成功")}});
     });
 
     // The key is refused from now on.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -38,6 +39,21 @@ public:
         comment.insert("floor", kThreadLength + int(m_comments[ak][t].size()) + 1);
         m_comments[ak][t].prepend(comment);
         return comment;
+    }
+    // The comments a visitor sent on items of one kind, newest first, with
+    // the id of their item.
+    QList<std::pair<QString, QJsonObject>> sent(const QString& ak, int type) {
+        std::lock_guard lock(m_mutex);
+        QList<std::pair<QString, QJsonObject>> out;
+        const auto threads = m_comments.value(ak);
+        for (auto it = threads.begin(); it != threads.end(); ++it)
+            if (it.key().type == type)
+                for (const QJsonObject& c : it.value())
+                    out.append({it.key().id, c});
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return a.second.value("cid").toInteger() > b.second.value("cid").toInteger();
+        });
+        return out;
     }
     int addPicture(const QByteArray& jpeg) {
         std::lock_guard lock(m_mutex);
@@ -411,66 +427,185 @@ void routes(demo::Routes& server, const Context& ctx) {
 
 } // namespace social
 
-// The message centre: comments left on the visitor's works and likes of them,
-// of the three kinds of work, numeric ids newest first.
+// The message lists: comments left on the visitor's works and likes of them
+// (of the three kinds of work, numeric ids newest first; a new comment comes
+// in every three minutes of server time, for the poller to find), one user's
+// received comments of one kind, and the comments a user sent.
 namespace messages {
 
 constexpr int kComments = 24;
 constexpr int kLikes = 18;
 constexpr qint64 kFirstCommentId = 90'000;
 constexpr qint64 kFirstLikeId = 80'000;
+constexpr qint64 kFirstReceivedId = 70'000;
+constexpr qint64 kFirstSentId = 60'000;
+constexpr qint64 kNewCommentEverySecs = 180;
+
+qint64 serverStart() {
+    static const qint64 started = QDateTime::currentSecsSinceEpoch();
+    return started;
+}
+
+int wrap(int n, int m) {
+    return ((n % m) + m) % m;
+}
 
 // Kind of the work of item n: paintings, daily posts and articles in turn.
 const char* kindOf(int n) {
     static const char* kinds[] = {"paint", "daily", "article"};
-    return kinds[n % 3];
+    return kinds[wrap(n, 3)];
 }
 
-// Item n (0 = newest) of a visitor's list.
-QJsonObject item(const demo::Context& ctx, bool comment, int n, qint64 now) {
+// The kind of work of a comment `type` (1 painting, 3 daily post, 6 article).
+const char* kindOfType(qint64 type) {
+    return type == 1 ? "paint" : type == 3 ? "daily" : type == 6 ? "article" : nullptr;
+}
+
+QJsonObject item(const demo::Context& ctx, qint64 id, const QString& kind, qint64 pid,
+                 const demo::DemoUser& u, qint64 time) {
+    return QJsonObject{
+        {"id", id},
+        {"pid", pid},
+        {"uid", u.uid},
+        {"nickname", u.nickname},
+        {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)},
+        {"role", u.painter ? "painter" : "user"},
+        {"picture", demo::pictureUrl(ctx, QStringLiteral("%1-%2").arg(kind).arg(pid), 200, 200)},
+        {"timestamp", time},
+        {"type", kind}};
+}
+
+qint64 pidOf(const QString& kind, int n) {
+    return (kind == "paint" ? 3000 : kind == "daily" ? 5000 : 7000) + wrap(n, 100);
+}
+
+// Item n of a visitor's list (0 = the newest at start, below 0 = came in
+// since).
+QJsonObject visitorItem(const demo::Context& ctx, bool comment, int n) {
     const auto& users = demo::Catalogue::instance().users;
-    const demo::DemoUser& u = users.at((n * 5 + (comment ? 1 : 2)) % users.size());
+    const demo::DemoUser& u = users.at(wrap(n * 5 + (comment ? 1 : 2), int(users.size())));
     const QString kind = QString::fromLatin1(kindOf(n));
-    const qint64 pid = (kind == "paint" ? 3000 : kind == "daily" ? 5000 : 7000) + n;
-    QJsonObject o{{"id", (comment ? kFirstCommentId : kFirstLikeId) - n},
-                  {"pid", pid},
-                  {"uid", u.uid},
-                  {"nickname", u.nickname},
-                  {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)},
-                  {"role", u.painter ? "painter" : "user"},
-                  {"picture", demo::pictureUrl(ctx, QStringLiteral("%1-%2").arg(kind).arg(pid), 200, 200)},
-                  {"timestamp", now - 1'500 - qint64(n) * 5'400},
-                  {"type", kind}};
-    if (comment) o.insert("content", kTexts.at(n % kTexts.size()));
+    const qint64 time =
+        n < 0 ? serverStart() - qint64(n) * kNewCommentEverySecs : serverStart() - 1'500 - qint64(n) * 5'400;
+    QJsonObject o = item(ctx, (comment ? kFirstCommentId : kFirstLikeId) - n, kind, pidOf(kind, n), u, time);
+    if (comment) o.insert("content", kTexts.at(wrap(n, int(kTexts.size()))));
     return o;
 }
 
-void list(const demo::Context& ctx, bool comments, const httplib::Request& req, httplib::Response& res) {
-    if (demo::accessKey(req).isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+QList<QJsonObject> visitorList(const demo::Context& ctx, bool comments) {
+    const int since =
+        comments ? int((QDateTime::currentSecsSinceEpoch() - serverStart()) / kNewCommentEverySecs) : 0;
+    QList<QJsonObject> all;
+    for (int n = -since; n < (comments ? kComments : kLikes); ++n)
+        all.append(visitorItem(ctx, comments, n));
+    return all;
+}
+
+// A sample user, or one of the two accounts of accounts.cpp (10001 the
+// painter), or a user known only by id.
+demo::DemoUser userOf(qint64 uid) {
+    for (const demo::DemoUser& u : demo::Catalogue::instance().users)
+        if (u.uid == uid) return u;
+    demo::DemoUser u;
+    u.uid = uid;
+    u.painter = uid == 10001;
+    u.nickname = uid == 10001 ? QStringLiteral("雾屿旅人") : QStringLiteral("用户%1").arg(uid);
+    return u;
+}
+
+// Comments others left on works of one kind by user `uid`: none on
+// paintings of a user who is no painter.
+QList<QJsonObject> receivedList(const demo::Context& ctx, qint64 uid, const QString& kind) {
+    const auto& users = demo::Catalogue::instance().users;
+    const int count = kind == "paint" ? (userOf(uid).painter ? 12 : 0) : kind == "daily" ? 14 : 8;
+    QList<QJsonObject> all;
+    for (int n = 0; n < count; ++n) {
+        const demo::DemoUser& u = users.at(wrap(int(uid) + n * 3 + 1, int(users.size())));
+        QJsonObject o = item(ctx, kFirstReceivedId - n, kind, pidOf(kind, int(uid) + n), u,
+                             serverStart() - 2'000 - qint64(n) * 7'200);
+        o.insert("content", kTexts.at(wrap(int(uid) + n, int(kTexts.size()))));
+        all.append(o);
+    }
+    return all;
+}
+
+// The uid an access key of the demo's accounts was given to.
+qint64 uidOfAccessKey(const QString& ak) {
+    static const QRegularExpression form(QStringLiteral("^AK(\\d+)-[0-9a-f]+$"));
+    const auto match = form.match(ak);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// Comments user `uid` sent on works of one kind: the visitor's own, sent
+// through /comment/add, first, then samples.
+QList<QJsonObject> sentList(const demo::Context& ctx, qint64 uid, qint64 type, const QString& ak) {
+    const QString kind = QString::fromLatin1(kindOfType(type));
+    const demo::DemoUser self = userOf(uid);
+    QList<QJsonObject> all;
+    if (uid && uid == uidOfAccessKey(ak))
+        for (const auto& [thread, c] : Added::instance().sent(ak, int(type))) {
+            QJsonObject o = item(ctx, c.value("cid").toInteger(), kind, thread.toLongLong(), self,
+                                 c.value("createTime").toInteger());
+            o.insert("content", c.value("image").toString().isEmpty() ? c.value("content").toString()
+                                                                      : QStringLiteral("[图片]"));
+            all.append(o);
+        }
+    const int count = type == 6 ? 5 : 11;
+    for (int n = 0; n < count; ++n) {
+        QJsonObject o = item(ctx, kFirstSentId - n, kind, pidOf(kind, int(uid) * 7 + n), self,
+                             serverStart() - 3'000 - qint64(n) * 9'000);
+        o.insert("content", kTexts.at(wrap(int(uid) * 7 + n + 2, int(kTexts.size()))));
+        all.append(o);
+    }
+    return all;
+}
+
+// The page after the item whose id is `lastId` (the first page without one).
+void sendPage(httplib::Response& res, const QList<QJsonObject>& all, std::optional<qint64> lastId) {
+    qsizetype from = 0;
+    if (lastId) {
+        from = all.size();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].value("id").toInteger() == *lastId) from = i + 1;
+    }
+    QJsonArray data;
+    for (qsizetype i = from; i < all.size() && data.size() < demo::kPageSize; ++i)
+        data.append(all[i]);
+    demo::sendOk(res, data);
+}
+
+// The visitor's lists without `uid`; with `uid` and `type`, that user's
+// comments of that kind (received or sent).
+void list(const demo::Context& ctx, bool comments, bool sent, const httplib::Request& req,
+          httplib::Response& res) {
     bool ok = true;
     const auto lastId = demo::intParam(req, "lastId", &ok);
+    const auto uid = demo::intParam(req, "uid", &ok);
+    const auto type = demo::intParam(req, "type", &ok);
     if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
-    const qint64 first = comments ? kFirstCommentId : kFirstLikeId;
-    const int total = comments ? kComments : kLikes;
-    // Items after the one named: ids fall by one from the first.
-    int from = lastId ? int(qBound(qint64(0), first - *lastId + 1, qint64(total))) : 0;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QJsonArray data;
-    for (int n = from; n < total && data.size() < demo::kPageSize; ++n)
-        data.append(item(ctx, comments, n, now));
-    demo::sendOk(res, data);
+    if (uid || sent) {
+        if (!uid || !type || !kindOfType(*type)) return demo::sendError(res, QStringLiteral("参数错误"));
+        if (sent) return sendPage(res, sentList(ctx, *uid, *type, demo::accessKey(req)), lastId);
+        return sendPage(res, receivedList(ctx, *uid, QString::fromLatin1(kindOfType(*type))), lastId);
+    }
+    if (demo::accessKey(req).isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+    sendPage(res, visitorList(ctx, comments), lastId);
 }
 
 } // namespace messages
 
 DEMO_ROUTES(community) {
+    messages::serverStart();
     social::routes(server, ctx);
 
     server.Get("/comment/history", [ctx](const httplib::Request& req, httplib::Response& res) {
-        messages::list(ctx, true, req, res);
+        messages::list(ctx, true, false, req, res);
+    });
+    server.Get("/comment/my", [ctx](const httplib::Request& req, httplib::Response& res) {
+        messages::list(ctx, true, true, req, res);
     });
     server.Get("/like/history", [ctx](const httplib::Request& req, httplib::Response& res) {
-        messages::list(ctx, false, req, res);
+        messages::list(ctx, false, false, req, res);
     });
 
     server.Get("/comment", [ctx](const httplib::Request& req, httplib::Response& res) {

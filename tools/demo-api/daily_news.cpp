@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,22 @@ public:
         m_pictures.insert(post.id, jpeg);
         m_posts.prepend(post);
         return post;
+    }
+    std::optional<Post> find(qint64 id) const {
+        std::lock_guard lock(m_mutex);
+        for (const Post& p : m_posts)
+            if (p.id == id) return p;
+        return std::nullopt;
+    }
+    // Removes a post of `uid`; false when there is none.
+    bool remove(qint64 id, qint64 uid) {
+        std::lock_guard lock(m_mutex);
+        for (qsizetype i = 0; i < m_posts.size(); ++i) {
+            if (m_posts[i].id != id || m_posts[i].uid != uid) continue;
+            m_posts.removeAt(i);
+            return true;
+        }
+        return false;
     }
     QByteArray picture(qint64 id) const {
         std::lock_guard lock(m_mutex);
@@ -122,6 +139,34 @@ QJsonObject postJson(const Context& ctx, const Post& p, const QString& ak) {
             {"likedNum", p.likes + (liked ? 1 : 0)},
             {"comments", p.comments},
             {"type", QString::number(p.type)}};
+}
+
+// The signed-in visitor's user id, read from the form of the demo's access keys.
+qint64 visitorUid(const httplib::Request& req) {
+    static const QRegularExpression form(QStringLiteral("^AK(\\d+)-[0-9a-f]+$"));
+    const auto match = form.match(demo::accessKey(req));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// A post as its detail page reads it, with up to seven of those who liked it.
+QJsonObject detailJson(const Context& ctx, const Post& p, const QString& ak) {
+    QJsonObject post = postJson(ctx, p, ak);
+    post.remove("id");
+    post.remove("comments");
+    post.remove("type");
+    post.insert("oid", p.id);
+    post.insert("author", p.uid);
+    const auto& users = Catalogue::instance().users;
+    QJsonArray likers;
+    const int shown = std::min<int>(p.likes, int(p.id % 8));
+    for (int i = 0; i < shown; ++i) {
+        const demo::DemoUser& u = users.at((p.id + i) % users.size());
+        likers.append(
+            QJsonObject{{"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)},
+                        {"role", u.painter ? "painter" : "user"}});
+    }
+    post.insert("likedUsers", likers);
+    return post;
 }
 
 bool hasTopic(const QString& content, const QString& topic) {
@@ -258,6 +303,30 @@ DEMO_ROUTES(daily_news) {
         for (const Post& p : posts.mid(0, 20))
             data.append(postJson(ctx, p, ak));
         demo::sendOk(res, data);
+    });
+
+    server.Get("/Daily/detail", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
+        const auto post = Wall::instance().find(*id);
+        if (!post) return demo::sendError(res, QStringLiteral("日常不存在"));
+        demo::sendOk(res, detailJson(ctx, *post, demo::accessKey(req)));
+    });
+
+    // A post of the signed-in visitor's own goes for good.
+    server.Post("/Daily/delete", [](const httplib::Request& req, httplib::Response& res) {
+        const qint64 uid = visitorUid(req);
+        if (!uid) return demo::sendError(res, QStringLiteral("请先登录"));
+        const qint64 id = demo::param(req, "id").toLongLong();
+        if (!Wall::instance().remove(id, uid))
+            return demo::sendError(res, QStringLiteral("只能删除自己的日常"));
+        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", QStringLiteral("删除成功")}});
+    });
+
+    server.Post("/Daily/tipoff", [](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "id").isEmpty()) return demo::sendError(res, QStringLiteral("参数错误"));
+        demo::sendJson(res, QJsonObject{{"code", 1}, {"msg", QStringLiteral("举报成功")}});
     });
 
     // The news feed: day groups older than `lastTime` (the first page without

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <mutex>
+#include <optional>
 
 using demo::Catalogue;
 using demo::Context;
@@ -80,6 +81,22 @@ public:
         return p;
     }
 
+    std::optional<Painting> find(qint64 id) const {
+        std::lock_guard lock(m_mutex);
+        for (const Painting& p : m_paintings)
+            if (p.id == id) return p;
+        return std::nullopt;
+    }
+    bool remove(qint64 id) {
+        std::lock_guard lock(m_mutex);
+        for (qsizetype i = 0; i < m_paintings.size(); ++i)
+            if (m_paintings.at(i).id == id) {
+                m_paintings.removeAt(i);
+                return true;
+            }
+        return false;
+    }
+
 private:
     Gallery() : m_paintings(makePaintings()) {}
     mutable std::mutex m_mutex;
@@ -121,6 +138,35 @@ bool hasTag(const QString& content, const QString& tag) {
         for (const QChar close : {QChar(u'#'), QChar(u'＃')})
             if (content.contains(open + tag + close)) return true;
     return false;
+}
+
+// The users who liked a painting, newest first: the visitor's own like, then
+// the painting's likers. A like's id falls with its age and pages the list.
+QJsonArray likersOf(const Context& ctx, const Painting& p, const QString& ak) {
+    struct Like {
+        qint64 id;
+        qint64 uid;
+        qint64 time;
+    };
+    QList<Like> likes;
+    if (!ak.isEmpty() && VisitorState::instance().liked(ak, kPaintingLikeType, p.id))
+        likes << Like{p.id * 1000 + 999, uidOfAccessKey(ak), QDateTime::currentSecsSinceEpoch() - 30};
+    for (qsizetype k = 0; k < p.likers.size(); ++k)
+        likes << Like{p.id * 1000 + 900 - k, p.likers.at(k), p.postTime + 3600 * (p.likers.size() - k)};
+    QJsonArray out;
+    for (const Like& like : likes) {
+        const demo::DemoUser u = Catalogue::instance().user(like.uid);
+        out.append(QJsonObject{
+            {"id", like.id},
+            {"pid", p.id},
+            {"uid", like.uid},
+            {"nickname", u.nickname},
+            {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(like.uid), 120, 120)},
+            {"role", u.painter ? "painter" : "user"},
+            {"timestamp", like.time},
+            {"type", "paint"}});
+    }
+    return out;
 }
 
 } // namespace
@@ -197,5 +243,49 @@ DEMO_ROUTES(originals) {
                                     : demo::param(req, "content");
         Gallery::instance().add(uidOfAccessKey(ak), content);
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("上传成功")}});
+    });
+
+    // One painting: the feed's item and its painter's id as `author`.
+    server.Get("/painting/originalDetail", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
+        const auto painting = Gallery::instance().find(*id);
+        if (!painting) return demo::sendError(res, QStringLiteral("画作不存在"));
+        QJsonObject data = listItem(ctx, *painting, demo::accessKey(req));
+        data.insert("author", painting->uid);
+        demo::sendOk(res, data);
+    });
+
+    // Who liked a painting, after the like `lastId`.
+    server.Get("/like/paintingList", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
+        const auto painting = Gallery::instance().find(*id);
+        if (!painting) return demo::sendError(res, QStringLiteral("画作不存在"));
+        QJsonArray data;
+        for (const QJsonValue& like : likersOf(ctx, *painting, demo::accessKey(req))) {
+            if (lastId && like.toObject().value("id").toInteger() >= *lastId) continue;
+            data.append(like);
+            if (data.size() == demo::kPageSize) break;
+        }
+        demo::sendOk(res, data);
+    });
+
+    // A painter deletes one of their own paintings.
+    server.Post("/user/originalDelete", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
+        const auto painting = Gallery::instance().find(*id);
+        if (!painting) return demo::sendError(res, QStringLiteral("画作不存在"));
+        if (painting->uid != uidOfAccessKey(ak))
+            return demo::sendError(res, QStringLiteral("只能删除自己的画作"));
+        Gallery::instance().remove(*id);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("删除成功")}});
     });
 }

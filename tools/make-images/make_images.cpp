@@ -97,11 +97,32 @@ void tabIcons() {
 
 void hearts() {
     for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray}}) {
+                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray},
+                                     std::tuple{"game-liked-red", 26, kRed}, std::tuple{"game-liked-gray", 26, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
             p.drawPath(heart(s));
+        });
+    }
+}
+
+void genderIcons() {
+    // A ring with an arrow (male, blue) or with a cross below it (female, pink).
+    for (bool male : {true, false}) {
+        const QColor colour = male ? kBlue : QColor("#FF6F9C");
+        icon(male ? "gender-male-icon" : "gender-female-icon", 14, [male, colour](QPainter& p, double s) {
+            p.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            if (male) {
+                p.drawEllipse(QRectF(s * 0.1, s * 0.35, s * 0.5, s * 0.5));
+                p.drawLine(QPointF(s * 0.52, s * 0.43), QPointF(s * 0.88, s * 0.1));
+                p.drawPolyline(QPolygonF{{s * 0.6, s * 0.1}, {s * 0.88, s * 0.1}, {s * 0.88, s * 0.38}});
+            } else {
+                p.drawEllipse(QRectF(s * 0.25, s * 0.05, s * 0.5, s * 0.5));
+                p.drawLine(QPointF(s / 2, s * 0.55), QPointF(s / 2, s * 0.95));
+                p.drawLine(QPointF(s * 0.32, s * 0.77), QPointF(s * 0.68, s * 0.77));
+            }
         });
     }
 }
@@ -496,6 +517,12 @@ void settingIcons() {
         p.drawArc(QRectF(s * 0.18, s * 0.2, s * 0.64, s * 0.64), 120 * 16, 300 * 16);
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.5));
     });
+    // The bullet of the level page's rows and the task list's headings.
+    icon("setting-huangdian", 10, [](QPainter& p, double s) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#F5C518"));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+    });
     icon("setting-indicator", 14, [](QPainter& p, double s) {
         p.setPen(QPen(QColor("#C7C7CC"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.15}, {s * 0.7, s / 2}, {s * 0.35, s * 0.85}});
@@ -582,6 +609,7 @@ int main(int argc, char** argv) {
     tabIcons();
     hearts();
     smallIcons();
+    genderIcons();
     photoBrowserIcons();
     posters();
     shareIcons();

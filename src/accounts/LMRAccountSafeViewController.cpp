@@ -1,0 +1,376 @@
+#include "LMRAccountSafeViewController.h"
+
+#include "LMRChangePasswordViewController.h"
+#include "LMRUserPreferencesViewController.h"
+#include "LMRVerificationCode.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBinding, "lumora.accounts.binding")
+
+namespace {
+
+const QString kIndicatorCell = QStringLiteral("kLMRUserPreferencesTableViewIndicatorCell");
+const QString kSafeCell = QStringLiteral("LMRAccountSafeTableViewCell");
+constexpr int kSide = 15;
+
+void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
+}
+
+int navigationBarBottom(platform::ViewController* screen) {
+    if (platform::NavigationController* nav = screen->navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            return platform::NavigationBar::kHeight;
+    return 0;
+}
+
+QString boundValue(const LMRUserInfoModelPtr& user, bool phone) {
+    if (!user) return {};
+    return phone ? user->phone : user->email;
+}
+
+platform::Label* formLabel(QWidget* parent, const QString& text, const QColor& colour) {
+    auto* label = new platform::Label(parent);
+    label->setFont(palette::systemFont(palette::TextSize::Caption));
+    label->setTextColor(colour);
+    label->setText(text);
+    return label;
+}
+
+platform::TextField* formField(QWidget* parent, const QString& placeholder) {
+    auto* field = new platform::TextField(parent);
+    field->setFont(palette::systemFont(palette::TextSize::Caption));
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+platform::Button* formButton(QWidget* parent, const QString& title, const QColor& background) {
+    auto* button = new platform::Button(parent);
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setFont(palette::systemFont(palette::TextSize::Caption));
+    button->setBackgroundColor(background);
+    button->setCornerRadius(3);
+    return button;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ cell
+
+LMRAccountSafeTableViewCell::LMRAccountSafeTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
+    m_leftLab = new platform::Label(contentView());
+    m_leftLab->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_leftLab->setTextColor(palette::TextDark);
+    m_rightLab = new platform::Label(contentView());
+    m_rightLab->setFont(palette::systemFont(palette::TextSize::Body));
+    m_rightLab->setTextColor(palette::TextMedium);
+    m_rightLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_btn = new platform::Button(contentView());
+    m_btn->setFont(palette::systemFont(palette::TextSize::Footnote));
+    connect(m_btn, &platform::Button::clicked, this, &LMRAccountSafeTableViewCell::didBtn);
+    showBound(QString());
+}
+
+void LMRAccountSafeTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const int w = contentView()->width();
+    const int h = contentView()->height();
+    constexpr int kButtonWidth = 70;
+    m_leftLab->setGeometry(kSide, 0, 80, h);
+    m_btn->setGeometry(w - kSide - kButtonWidth, 0, kButtonWidth, h);
+    m_rightLab->setGeometry(kSide + 80, 0, qMax(0, w - 2 * kSide - 80 - kButtonWidth - 8), h);
+}
+
+void LMRAccountSafeTableViewCell::showBound(const QString& value) {
+    const bool bound = !Function::empty(value);
+    m_rightLab->setText(bound ? value : QString());
+    m_btn->setTitle(bound ? QStringLiteral("解除绑定") : QStringLiteral("绑定"));
+    m_btn->setTitleColor(bound ? palette::UnbindRed : palette::FormBlue);
+}
+
+void LMRAccountSafeTableViewCell::didBtn() {
+    if (m_tag != 1 && m_tag != 2) return;
+    platform::ViewController* owner = Function::viewController(this);
+    if (!owner || !owner->navigationController()) return;
+    auto* bind = new LMRBindUserInfoViewController;
+    bind->setIsPhone(m_tag == 1);
+    bind->setType(m_tag == 1 ? QStringLiteral("phone") : QStringLiteral("email"));
+    owner->navigationController()->pushViewController(bind, true);
+}
+
+// ------------------------------------------------------------ security list
+
+LMRAccountSafeViewController::LMRAccountSafeViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRAccountSafeViewController::viewDidLoad() {
+    setTitle(QStringLiteral("账号安全"));
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, palette::SecurityBackground);
+    view()->setPalette(pal);
+    view()->setAutoFillBackground(true);
+    m_userTableView = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_userTableView->registerCell<LMRUserPreferencesTableViewIndicatorCell>(kIndicatorCell);
+    m_userTableView->registerCell<LMRAccountSafeTableViewCell>(kSafeCell);
+    m_userTableView->setBackgroundColor(Qt::transparent);
+    Function::hideExtraCellLine(m_userTableView);
+    m_userTableView->setDelegate(this);
+    m_userTableView->setDataSource(this);
+    viewDidLayoutSubviews();
+}
+
+void LMRAccountSafeViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (m_userTableView) m_userTableView->reloadData();
+}
+
+void LMRAccountSafeViewController::viewDidLayoutSubviews() {
+    if (!m_userTableView) return;
+    const int top = navigationBarBottom(this);
+    m_userTableView->setGeometry(0, top, view()->width(), view()->height() - top);
+}
+
+int LMRAccountSafeViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return 3;
+}
+
+int LMRAccountSafeViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRAccountSafeViewController::heightForRowAtIndexPath(platform::TableView*,
+                                                                           const platform::IndexPath&) {
+    return 44;
+}
+
+std::optional<qreal> LMRAccountSafeViewController::heightForHeaderInSection(platform::TableView*,
+                                                                            int section) {
+    return section == 0 ? 15 : 5;
+}
+
+platform::TableViewCell*
+LMRAccountSafeViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                    const platform::IndexPath& indexPath) {
+    platform::TableViewCell* cell = nullptr;
+    if (indexPath.section == 0) {
+        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(
+            table->dequeueReusableCell(kIndicatorCell));
+        c->fieldLabel()->setText(QStringLiteral("修改密码"));
+        auto* indicator = new platform::ImageView;
+        indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+        indicator->resize(8, 14);
+        c->setAccessoryView(indicator);
+        cell = c;
+    } else {
+        auto* c = static_cast<LMRAccountSafeTableViewCell*>(table->dequeueReusableCell(kSafeCell));
+        const bool phone = indexPath.section == 1;
+        c->setTag(indexPath.section);
+        c->leftLab()->setText(phone ? QStringLiteral("绑定手机") : QStringLiteral("绑定邮箱"));
+        c->showBound(boundValue(LMRConfigManager::sharedInstance()->userInfo(), phone));
+        cell = c;
+    }
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+void LMRAccountSafeViewController::didSelectRowAtIndexPath(platform::TableView*,
+                                                           const platform::IndexPath& indexPath) {
+    if (indexPath.section != 0 || !navigationController()) return;
+    navigationController()->pushViewController(new LMRChangePasswordViewController, true);
+}
+
+// ------------------------------------------------------------ binding
+
+LMRBindUserInfoViewController::LMRBindUserInfoViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+bool LMRBindUserInfoViewController::isBindMode() const {
+    return Function::empty(boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone));
+}
+
+bool LMRBindUserInfoViewController::accountHasNoPassword() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    return user && !user->password;
+}
+
+void LMRBindUserInfoViewController::viewDidLoad() {
+    const bool bind = isBindMode();
+    setTitle(bind ? (m_isPhone ? QStringLiteral("绑定手机号") : QStringLiteral("绑定邮箱号"))
+                  : (m_isPhone ? QStringLiteral("解绑手机号") : QStringLiteral("解绑邮箱号")));
+    auto* page = new platform::View(view());
+    page->setBackgroundColor(Qt::white);
+    m_bgView = page;
+
+    const QColor hintColour(Qt::lightGray);
+    m_hint1 = formLabel(
+        m_bgView,
+        bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
+             : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")),
+        hintColour);
+    m_hint2 = formLabel(m_bgView,
+                        m_isPhone ? QStringLiteral("点击“获取验证码”完成短信验证")
+                                  : QStringLiteral("点击“获取验证码”到所填的邮箱里查看"),
+                        hintColour);
+    m_phoneTF = formField(m_bgView, m_isPhone ? QStringLiteral("手机号") : QStringLiteral("邮箱号"));
+    if (!bind) m_phoneTF->setText(boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone));
+    m_vercodeTF = formField(m_bgView, QStringLiteral("验证码"));
+    m_vercodeBtn = formButton(m_bgView, LMRVerificationCode::kIdleTitle, palette::CodeOrange);
+    m_code = new LMRVerificationCode(m_vercodeBtn);
+    m_nextBtn = formButton(m_bgView, QStringLiteral("提交"), palette::FormGrey);
+    m_nextBtn->setEnabled(false);
+
+    const int dividers = accountHasNoPassword() ? 3 : 1;
+    for (int i = 0; i < dividers; ++i) {
+        auto* line = new platform::View(m_bgView);
+        line->setBackgroundColor(palette::RecoverySeparator);
+        m_dividers << line;
+    }
+    if (accountHasNoPassword()) {
+        m_passwordLabel = formLabel(m_bgView, QStringLiteral("请设置您的新密码"), palette::TextDark);
+        m_passwordTF = formField(m_bgView, QStringLiteral("密码"));
+        m_passwordTF->setSecureTextEntry(true);
+        m_passwordTF->setReturnKeyHandler([this] { adTap(); });
+    }
+
+    m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
+    m_vercodeTF->setReturnKeyHandler([this] {
+        if (m_passwordTF)
+            m_passwordTF->becomeFirstResponder();
+        else
+            adTap();
+    });
+    connect(m_vercodeBtn, &platform::Button::clicked, this, &LMRBindUserInfoViewController::vercodeTap);
+    connect(m_nextBtn, &platform::Button::clicked, this, &LMRBindUserInfoViewController::nextTap);
+    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data()})
+        connect(f, &QLineEdit::textChanged, this, &LMRBindUserInfoViewController::textFieldDidChange);
+    m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
+    m_tapGes->addToView(m_bgView);
+    viewDidLayoutSubviews();
+}
+
+void LMRBindUserInfoViewController::viewDidLayoutSubviews() {
+    if (!m_bgView) return;
+    const int top = navigationBarBottom(this);
+    m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
+    const int w = platform::Screen::width();
+    m_hint1->setGeometry(20, 10, 150, 20);
+    m_hint2->setGeometry(20, 32, 300, 20);
+    m_phoneTF->setGeometry(20, 80, w - 40, 20);
+    // One point high: widget geometry has no half points.
+    m_dividers.value(0)->setGeometry(20, 108, w - 40, 1);
+    m_vercodeTF->setGeometry(20, 120, 170, 20);
+    m_vercodeBtn->setGeometry(w - 100, 115, 80, 30);
+    if (m_passwordTF) {
+        m_dividers.value(1)->setGeometry(20, 150, w - 40, 1);
+        m_passwordLabel->setGeometry(20, 160, 150, 20);
+        m_passwordTF->setGeometry(20, 190, w - 40, 20);
+        m_dividers.value(2)->setGeometry(20, 220, w - 40, 1);
+    }
+    m_nextBtn->setGeometry(20, m_passwordTF ? 240 : 170, w - 40, 43);
+}
+
+void LMRBindUserInfoViewController::textFieldDidChange() {
+    const bool ready = !Function::empty(m_phoneTF->text()) && !Function::empty(m_vercodeTF->text());
+    m_nextBtn->setBackgroundColor(ready ? palette::FormBlue : palette::FormGrey);
+    m_nextBtn->setEnabled(ready);
+}
+
+void LMRBindUserInfoViewController::vercodeTap() {
+    if (!m_code || !Function::login()) return;
+    m_code->request(m_type, m_phoneTF->text(), isBindMode() ? 1 : 2,
+                    m_isPhone ? kPhoneCodeSeconds : kEmailCodeSeconds);
+}
+
+void LMRBindUserInfoViewController::nextTap() {
+    if (isBindMode())
+        bindUserInfo();
+    else
+        unbindUserInfo();
+}
+
+void LMRBindUserInfoViewController::adTap() {
+    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data(), m_passwordTF.data()})
+        if (f) f->resignFirstResponder();
+}
+
+void LMRBindUserInfoViewController::bindUserInfo() {
+    submit(true);
+}
+
+void LMRBindUserInfoViewController::unbindUserInfo() {
+    submit(false);
+}
+
+void LMRBindUserInfoViewController::submit(bool bind) {
+    if (m_requestStatus == 1 || !isViewLoaded()) return;
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!user || !Function::login()) return;
+    const bool setsPassword = bind && !user->password;
+    if (setsPassword && (!m_passwordTF || m_passwordTF->text().isEmpty())) return;
+
+    m_requestStatus = 1;
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    const QString identity = m_phoneTF->text();
+    QVariantMap fields{{QLatin1String(LMRConstant::ParamType), m_type},
+                       {QLatin1String(LMRConstant::ParamIdentity), identity},
+                       {QLatin1String(LMRConstant::ParamCode), m_vercodeTF->text()},
+                       {QStringLiteral("uid"), user->uid}};
+    if (setsPassword)
+        fields.insert(QLatin1String(LMRConstant::ParamPassword),
+                      Function::passwordDigest(m_passwordTF->text()));
+
+    const bool phone = m_isPhone;
+    QPointer<LMRBindUserInfoViewController> self(this);
+    // No context: a change the server confirmed goes into the record even when
+    // the screen has gone.
+    HTTPManager::manager()->POST(
+        bind ? LMRConstant::URLUserBind() : LMRConstant::URLUserUnbind(), Function::commonParameters(fields),
+        [self, bind, phone, identity, user](const ReplyEnvelope& reply) {
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (self) self->m_requestStatus = 2;
+            if (!reply.isSuccess()) {
+                if (self) showAlert(reply.msg(), self->view());
+                return;
+            }
+            // Only the account the request was sent for: a sign-out or another
+            // sign-in meanwhile leaves the record alone.
+            if (LMRConfigManager::sharedInstance()->userInfo() == user) {
+                (phone ? user->phone : user->email) = bind ? identity : QString();
+                if (bind) user->password = true;
+                UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            }
+            if (!self) return;
+            const QVariant info = reply.info();
+            showAlert(info.typeId() == QMetaType::QString ? info.toString() : QString(), self->view(),
+                      [self](int) {
+                          if (self && self->navigationController())
+                              self->navigationController()->popViewController(true);
+                      });
+        },
+        [self](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcBinding) << "binding request failed:" << error.description;
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            self->m_requestStatus = 3;
+            showAlert(QStringLiteral("提交失败，请重试"), self->view());
+        });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Label.h"
+#include "platform/TableView.h"
+#include "platform/TextField.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+class LMRVerificationCode;
+
+// A bound identity: its name, its value and the button that binds or unbinds
+// it. The tag says which: 1 the phone number, 2 the e-mail address.
+class LMRAccountSafeTableViewCell : public platform::TableViewCell {
+    Q_OBJECT
+public:
+    explicit LMRAccountSafeTableViewCell(QWidget* parent = nullptr);
+    platform::Label* leftLab() const { return m_leftLab; }
+    platform::Label* rightLab() const { return m_rightLab; }
+    platform::Button* btn() const { return m_btn; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // The value and the button's look: bound (the value and a red "解除绑定")
+    // or not (no value and a blue "绑定").
+    void showBound(const QString& value);
+    void didBtn();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<platform::Label> m_leftLab, m_rightLab;
+    QPointer<platform::Button> m_btn;
+    int m_tag = 0;
+};
+
+// "账号安全": changing the password, and the bound phone number and e-mail
+// address, as the signed-in record holds them at each appearance.
+class LMRAccountSafeViewController : public platform::ViewController,
+                                     public platform::TableViewDataSource,
+                                     public platform::TableViewDelegate {
+    Q_OBJECT
+public:
+    explicit LMRAccountSafeViewController(QObject* parent = nullptr);
+
+    platform::TableView* userTableView() const { return m_userTableView; }
+
+    int numberOfSectionsInTableView(platform::TableView* tableView) override;
+    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView,
+                                 const platform::IndexPath& indexPath) override;
+    std::optional<qreal> heightForRowAtIndexPath(platform::TableView* tableView,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    QPointer<platform::TableView> m_userTableView;
+};
+
+// Binds a phone number or e-mail address to the signed-in account, or
+// unbinds the bound one, with a code sent to it. Binds when the record holds
+// none, else unbinds. An account without a password sets one with the bind.
+class LMRBindUserInfoViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kPhoneCodeSeconds = 60;
+    static constexpr int kEmailCodeSeconds = 300;
+
+    explicit LMRBindUserInfoViewController(QObject* parent = nullptr);
+
+    bool isPhone() const { return m_isPhone; }
+    void setIsPhone(bool isPhone) { m_isPhone = isPhone; }
+    // "phone" or "email".
+    QString type() const { return m_type; }
+    void setType(const QString& type) { m_type = type; }
+
+    // From the signed-in record: nothing bound yet, and no password yet.
+    bool isBindMode() const;
+    static bool accountHasNoPassword();
+
+    void vercodeTap();
+    void nextTap();
+    void textFieldDidChange();
+    void adTap();
+    void bindUserInfo();
+    void unbindUserInfo();
+
+    // 0 nothing sent, 1 under way, 2 answered, 3 transport failure.
+    int requestStatus() const { return m_requestStatus; }
+
+    platform::TextField* phoneTF() const { return m_phoneTF; }
+    platform::TextField* vercodeTF() const { return m_vercodeTF; }
+    // Only for an account without a password.
+    platform::TextField* passwordTF() const { return m_passwordTF; }
+    platform::Button* vercodeBtn() const { return m_vercodeBtn; }
+    platform::Button* nextBtn() const { return m_nextBtn; }
+    platform::Label* hintLabel() const { return m_hint1; }
+    platform::Label* detailLabel() const { return m_hint2; }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void submit(bool bind);
+
+    bool m_isPhone = true;
+    QString m_type = QStringLiteral("phone");
+    int m_requestStatus = 0;
+    QPointer<QWidget> m_bgView;
+    QPointer<platform::Label> m_hint1, m_hint2, m_passwordLabel;
+    QList<QPointer<QWidget>> m_dividers;
+    QPointer<platform::TextField> m_phoneTF, m_vercodeTF, m_passwordTF;
+    QPointer<platform::Button> m_vercodeBtn, m_nextBtn;
+    QPointer<LMRVerificationCode> m_code;
+    QPointer<platform::TapGestureRecognizer> m_tapGes;
+};

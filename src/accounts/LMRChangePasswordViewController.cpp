@@ -1,0 +1,219 @@
+#include "LMRChangePasswordViewController.h"
+
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusBar.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcChangePassword, "lumora.accounts.password")
+
+namespace {
+
+const QString kCell = QStringLiteral("ChangePasswordTableViewCell");
+constexpr int kSide = 15;
+constexpr int kLabelWidth = 80;
+
+void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ cell
+
+LMRChangePasswordTableViewCell::LMRChangePasswordTableViewCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    m_fieldLabel = new platform::Label(contentView());
+    m_fieldLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_fieldLabel->setTextColor(palette::TextDark);
+    m_passwordTF = new platform::TextField(contentView());
+    m_passwordTF->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_passwordTF->setSecureTextEntry(true);
+}
+
+void LMRChangePasswordTableViewCell::resizeEvent(QResizeEvent* event) {
+    platform::TableViewCell::resizeEvent(event);
+    const int h = contentView()->height();
+    m_fieldLabel->setGeometry(kSide, 0, kLabelWidth, h);
+    m_passwordTF->setGeometry(kSide + kLabelWidth, 0,
+                              qMax(0, contentView()->width() - 2 * kSide - kLabelWidth), h);
+}
+
+// ------------------------------------------------------------ list
+
+LMRChangePasswordTableView::LMRChangePasswordTableView(QWidget* parent)
+    : platform::TableView(platform::TableView::Style::Grouped, parent) {
+    registerCell<LMRChangePasswordTableViewCell>(kCell);
+    setScrollEnabled(false);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->addToView(this);
+    });
+    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
+        if (m_tapGes) m_tapGes->removeFromView();
+    });
+    // Every field of the application posts its changes; only this list's count.
+    center.addObserver(this, platform::TextField::TextDidChangeNotification,
+                       [this](const platform::Notification& n) {
+                           auto* field = qobject_cast<platform::TextField*>(n.object.value<QObject*>());
+                           if (field && isAncestorOf(field)) changeTextField(field);
+                       });
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    // Last: the list asks for its rows as soon as it has a data source.
+    setDelegate(this);
+    setDataSource(this);
+}
+
+LMRChangePasswordTableView::~LMRChangePasswordTableView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+int LMRChangePasswordTableView::numberOfSectionsInTableView(platform::TableView*) {
+    return 3;
+}
+
+int LMRChangePasswordTableView::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRChangePasswordTableView::heightForRowAtIndexPath(platform::TableView*,
+                                                                         const platform::IndexPath&) {
+    return 44;
+}
+
+std::optional<qreal> LMRChangePasswordTableView::heightForHeaderInSection(platform::TableView*, int section) {
+    return section == 0 ? 15 : 5;
+}
+
+platform::TableViewCell*
+LMRChangePasswordTableView::cellForRowAtIndexPath(platform::TableView*,
+                                                  const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRChangePasswordTableViewCell*>(dequeueReusableCell(kCell));
+    const int tag = qBound(0, indexPath.section, 2);
+    static const QString captions[] = {QStringLiteral("旧密码"), QStringLiteral("新密码"),
+                                       QStringLiteral("再次输入")};
+    cell->fieldLabel()->setText(captions[tag]);
+    platform::TextField* field = cell->passwordTF();
+    field->setProperty("tag", tag);
+    field->setTextColor(tag == 0 ? palette::TextDark : palette::RegisterBlue);
+    // A cell given to another row shows that row's text.
+    {
+        const QSignalBlocker quiet(field);
+        field->setText(tag == 0 ? m_oldPw : tag == 1 ? m_newPw1 : m_newPw2);
+    }
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+LMRChangePasswordViewController* LMRChangePasswordTableView::vc() {
+    if (!m_vc) m_vc = qobject_cast<LMRChangePasswordViewController*>(Function::viewController(this));
+    return m_vc;
+}
+
+void LMRChangePasswordTableView::setChangeItemEnabled(bool enabled) {
+    if (LMRChangePasswordViewController* owner = vc())
+        if (platform::BarButtonItem* item = owner->changeItem()) item->setEnabled(enabled);
+}
+
+void LMRChangePasswordTableView::changeTextField(platform::TextField* field) {
+    const QString text = field->text();
+    switch (field->property("tag").toInt()) {
+    case 0:
+        m_oldPw = text;
+        m_oldLength = int(text.size());
+        break;
+    case 1:
+        m_newPw1 = text;
+        m_newLength1 = int(text.size());
+        break;
+    case 2:
+        m_newPw2 = text;
+        m_newLength2 = int(text.size());
+        break;
+    default:
+        return;
+    }
+    setChangeItemEnabled(m_oldLength >= kMinLength && m_newLength1 >= kMinLength &&
+                         m_newLength2 >= kMinLength);
+}
+
+void LMRChangePasswordTableView::didTapAnywhere() {
+    for (platform::TableViewCell* cell : visibleCells())
+        if (auto* c = qobject_cast<LMRChangePasswordTableViewCell*>(cell))
+            c->passwordTF()->resignFirstResponder();
+}
+
+void LMRChangePasswordTableView::changePassword() {
+    if (m_newPw1 != m_newPw2) return showAlert(QStringLiteral("两次新密码不一致"), this);
+    if (!Function::login()) return;
+    setChangeItemEnabled(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    didTapAnywhere();
+    const QVariantMap parameters = Function::commonParameters({
+        {QStringLiteral("oldPassword"), Function::passwordDigest(m_oldPw)},
+        {QStringLiteral("newPassword"), Function::passwordDigest(m_newPw1)},
+    });
+    QPointer<LMRChangePasswordTableView> self(this);
+    HTTPManager::manager()->POST(
+        LMRConstant::URLApiChangePassword(), parameters,
+        [self](const ReplyEnvelope& reply) {
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            // A refusal leaves "修改" off until a field changes.
+            if (!reply.isSuccess()) return showAlert(reply.msg(), self);
+            showAlert(QStringLiteral("修改成功"), self, [self](int button) {
+                if (button != 0) return;
+                Function::runBlockAfterDelay(
+                    0.1,
+                    [self] {
+                        LMRChangePasswordViewController* owner = self ? self->vc() : nullptr;
+                        if (owner && owner->navigationController())
+                            owner->navigationController()->popViewController(true);
+                    },
+                    self);
+            });
+        },
+        [self](const HTTPOperationPtr&, const HTTPError& error) {
+            qCInfo(lcChangePassword) << "password change failed:" << error.description;
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (!self) return;
+            self->setChangeItemEnabled(true);
+            showAlert(QStringLiteral("修改失败，请重试"), self);
+        });
+}
+
+// ------------------------------------------------------------ screen
+
+LMRChangePasswordViewController::LMRChangePasswordViewController(QObject* parent)
+    : platform::ViewController(parent) {}
+
+void LMRChangePasswordViewController::viewDidLoad() {
+    setTitle(QStringLiteral("修改密码"));
+    m_changeItem = new platform::BarButtonItem(
+        QStringLiteral("修改"), [this] { changePassword(); }, this);
+    navigationItem()->setRightBarButtonItem(m_changeItem);
+    m_changeItem->setEnabled(false);
+    m_tableView = new LMRChangePasswordTableView(view());
+    viewDidLayoutSubviews();
+}
+
+void LMRChangePasswordViewController::changePassword() {
+    if (m_tableView) m_tableView->changePassword();
+}
+
+void LMRChangePasswordViewController::viewDidLayoutSubviews() {
+    if (!m_tableView) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    m_tableView->setGeometry(0, top, view()->width(), view()->height() - top);
+}

@@ -1,0 +1,160 @@
+#include "LMRTaskListViewController.h"
+
+#include "LMRConnectionHelper.h"
+#include "SignedInUser.h"
+#include "core/LMRConfigManager.h"
+#include "platform/Geometry.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+namespace {
+
+const QString kGroupHeader = QStringLiteral("LMRTaskListGroupHeader");
+
+platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
+                       double size, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
+    l->setParent(parent);
+    l->setAlignment(align);
+    return l;
+}
+
+platform::ImageView* bullet(QWidget* parent, const QRect& frame) {
+    auto* image = new platform::ImageView(parent);
+    image->setGeometry(frame);
+    image->setImage(platform::Images::named(QStringLiteral("setting-huangdian")));
+    return image;
+}
+
+// A group's heading: the bullet and the group's name.
+class GroupHeader : public platform::TableViewHeaderFooterView {
+public:
+    explicit GroupHeader(QWidget* parent = nullptr) : platform::TableViewHeaderFooterView(parent) {
+        auto* box = new QWidget(contentView());
+        box->setGeometry(0, 0, platform::Screen::width(), 30);
+        bullet(box, {10, 10, 10, 10});
+        m_name = label(box, {25, 5, 100, 20}, QString(), Qt::black, 15);
+        m_name->setObjectName(QStringLiteral("groupName"));
+    }
+    void setName(const QString& name) { m_name->setText(name); }
+
+private:
+    platform::Label* m_name;
+};
+
+} // namespace
+
+const QString LMRTaskListTableViewCell::Identifier = QStringLiteral("LMRTaskListTableViewCell");
+
+LMRTaskListTableViewCell::LMRTaskListTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
+    setSelectionStyle(SelectionStyle::None);
+    m_lab1 = label(contentView(), {20, 7, 230, 20}, QString(), Qt::black, 12);
+    m_lab2 = label(contentView(), {platform::Screen::width() - 70, 5, 50, 20}, QString(), Qt::red, 13,
+                   Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void LMRTaskListTableViewCell::setTask(const LMRTasksSubListModel& task) {
+    m_lab1->setText(Function::empty(task.progress_rate)
+                        ? task.task_name
+                        : QStringLiteral("%1 (%2)").arg(task.task_name, task.progress_rate));
+    m_lab2->setText(QStringLiteral("+%1").arg(task.ticket));
+}
+
+LMRTaskListViewController::LMRTaskListViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRTaskListViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("升级小攻略"));
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, 0, platform::Screen::width(), platform::Screen::height() - 44);
+    m_table->registerCell<LMRTaskListTableViewCell>(LMRTaskListTableViewCell::Identifier);
+    m_table->registerHeaderFooterView<GroupHeader>(kGroupHeader);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setRowHeight(30);
+    m_table->setTableHeaderView(makeHeader());
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+    LMRConnectionHelper::getTasksListSuccess(
+        [this](const QList<LMRTasksListModelPtr>& groups) {
+            m_data = groups;
+            if (m_table) m_table->reloadData();
+        },
+        {}, this);
+}
+
+QWidget* LMRTaskListViewController::makeHeader() {
+    const int w = platform::Screen::width();
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    auto* header = new QWidget;
+    header->resize(w, 135);
+    auto* strip = new platform::View(header);
+    strip->setGeometry(0, 0, w, 40);
+    strip->setBackgroundColor(palette::TicketBalance);
+    m_balance = label(strip, {0, 0, w, 40}, QStringLiteral("我的车票  %1").arg(user ? user->ticket : 0),
+                      Qt::white, 13, Qt::AlignCenter);
+    bullet(header, {10, 50, 10, 10});
+    label(header, {25, 45, 100, 20}, QStringLiteral("什么是车票"), Qt::black, 15);
+    platform::Label* about =
+        label(header, {10, 75, w - 20, 40},
+              QStringLiteral("车票是雾屿用于兑换奖品的存在，可通过完成任务获取"), Qt::black, 15);
+    about->setNumberOfLines(2);
+    auto* rule = new platform::View(header);
+    rule->setGeometry(10, 125, w - 20, 5);
+    rule->setBackgroundColor(palette::TaskRule);
+    return header;
+}
+
+void LMRTaskListViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+int LMRTaskListViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return int(m_data.size());
+}
+
+int LMRTaskListViewController::numberOfRowsInSection(platform::TableView*, int section) {
+    const LMRTasksListModelPtr group = m_data.value(section);
+    return group ? int(group->tasks.size()) : 0;
+}
+
+std::optional<qreal> LMRTaskListViewController::heightForHeaderInSection(platform::TableView*, int) {
+    return 34;
+}
+
+platform::ReusableView* LMRTaskListViewController::viewForHeaderInSection(platform::TableView* table,
+                                                                          int section) {
+    auto* header = static_cast<GroupHeader*>(table->dequeueReusableHeaderFooterView(kGroupHeader));
+    if (const LMRTasksListModelPtr group = m_data.value(section)) header->setName(group->task_type_name);
+    return header;
+}
+
+platform::TableViewCell*
+LMRTaskListViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                 const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRTaskListTableViewCell*>(
+        table->dequeueReusableCell(LMRTaskListTableViewCell::Identifier));
+    const LMRTasksListModelPtr group = m_data.value(indexPath.section);
+    if (const auto task = group ? group->tasks.value(indexPath.row()) : nullptr) cell->setTask(*task);
+    return cell;
+}
+
+void LMRTaskListViewController::didSelectRowAtIndexPath(platform::TableView*,
+                                                        const platform::IndexPath& indexPath) {
+    const LMRTasksListModelPtr group = m_data.value(indexPath.section);
+    const auto task = group ? group->tasks.value(indexPath.row()) : nullptr;
+    if (!task) return;
+    // Whatever the server answered, the record is asked for again: only the
+    // server knows what the claim changed.
+    LMRConnectionHelper::completetaskUser(
+        task->task_id, task->task_type, task->task_level, [this] { community::refreshSignedInUser(this); },
+        {}, this);
+}

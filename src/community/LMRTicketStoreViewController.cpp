@@ -1,0 +1,244 @@
+#include "LMRTicketStoreViewController.h"
+
+#include "CommunityRoutes.h"
+#include "LMRConnectionHelper.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+#include <QUrl>
+
+namespace {
+
+platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
+                       double size) {
+    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
+    l->setParent(parent);
+    return l;
+}
+
+// A 70 × 30 box with its caption above its value, both white.
+platform::Label* box(QWidget* parent, int x, const QColor& fill, const QString& caption) {
+    auto* b = new platform::View(parent);
+    b->setGeometry(x, 5, 70, 30);
+    b->setBackgroundColor(fill);
+    b->setCornerRadius(5);
+    label(b, {0, 2, 70, 13}, caption, Qt::white, 10);
+    return label(b, {0, 15, 70, 13}, QString(), Qt::white, 10);
+}
+
+// Makes the table of a prize screen: plain, clear, cards 100 high with 5 pt between them.
+platform::TableView* prizeTable(QWidget* parent) {
+    auto* table = new platform::TableView(platform::TableView::Style::Plain, parent);
+    table->setGeometry(0, 0, platform::Screen::width(), platform::Screen::height() - 64);
+    table->setRowHeight(100);
+    table->setBackgroundColor(Qt::transparent);
+    Function::hideExtraCellLine(table);
+    table->show();
+    return table;
+}
+
+template <class Cell> Cell* visibleCard(platform::TableView* table, int section) {
+    if (!table) return nullptr;
+    table->scrollToRowAtIndexPath({section, 0}, platform::ScrollPosition::None, false);
+    table->layoutIfNeeded();
+    return qobject_cast<Cell*>(table->cellForRowAtIndexPath({section, 0}));
+}
+
+} // namespace
+
+namespace community {
+
+PrizeCardCell::PrizeCardCell(QWidget* parent) : platform::TableViewCell(parent) {
+    setSelectionStyle(SelectionStyle::None);
+    QWidget* content = contentView();
+    const int w = platform::Screen::width();
+    m_goodsImg = new platform::ImageView(content);
+    m_goodsImg->setGeometry(10, 5, 160, 70);
+    m_goodsImg->setCornerRadius(5);
+    m_goodsImg->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_title = label(content, {10, 78, 160, 20}, QString(), Qt::black, 10);
+    const int first = (w - 140 - 170) / 2 + 170;
+    m_stock = box(content, first, palette::PrizeStock, QStringLiteral("数量"));
+    m_score = box(content, first + 60, palette::PrizeScore, QStringLiteral("车票"));
+}
+
+void PrizeCardCell::setCard(const QString& image, const QString& name, qint64 stock, qint64 score) {
+    m_title->setText(name);
+    m_stock->setText(QString::number(stock));
+    m_score->setText(QString::number(score));
+    if (Function::empty(image)) {
+        m_goodsImg->cancelImageLoad();
+        m_goodsImg->setImage(QImage());
+    } else {
+        m_goodsImg->setImageWithURL(QUrl(image));
+    }
+}
+
+} // namespace community
+
+// ------------------------------------------------------------ cards
+
+const QString LMRTicketStoreTableViewCell::Identifier = QStringLiteral("LMRTicketStoreTableViewCell");
+const QString LMRMyTicketStoreTableViewCell::Identifier = QStringLiteral("LMRMyTicketStoreTableViewCell");
+
+LMRTicketStoreTableViewCell::LMRTicketStoreTableViewCell(QWidget* parent) : community::PrizeCardCell(parent) {
+    m_buyBtn = new platform::Button(contentView());
+    m_buyBtn->setGeometry((platform::Screen::width() - 80 - 170) / 2 + 170, 40, 80, 30);
+    m_buyBtn->setCornerRadius(5);
+    m_buyBtn->setFont(palette::systemFont(palette::TextSize::Body));
+    m_buyBtn->setTitleColor(Qt::white);
+    m_buyBtn->setTitleColor(Qt::white, platform::ControlState::Disabled);
+    m_buyBtn->setTitle(QStringLiteral("兑换"));
+    m_buyBtn->setBackgroundColor(Qt::red);
+    connect(m_buyBtn, &platform::Button::clicked, this, [this] {
+        if (auto* d = delegate()) d->exchangeTap(this);
+    });
+}
+
+void LMRTicketStoreTableViewCell::setModel(const LMRGiftListModel& prize) {
+    setCard(prize.image, prize.name, prize.stock, prize.score);
+    const bool open = prize.stock != 0;
+    m_buyBtn->setBackgroundColor(open ? QColor(Qt::red) : palette::PrizeEnded);
+    m_buyBtn->setTitle(open ? QStringLiteral("兑换") : QStringLiteral("结束"));
+    m_buyBtn->setTitle(open ? QStringLiteral("兑换") : QStringLiteral("结束"),
+                       platform::ControlState::Disabled);
+    m_buyBtn->setEnabled(open);
+}
+
+LMRMyTicketStoreTableViewCell::LMRMyTicketStoreTableViewCell(QWidget* parent)
+    : community::PrizeCardCell(parent) {
+    m_time = label(contentView(), {180, 45, platform::Screen::width() - 190, 30}, QString(), Qt::black, 9);
+}
+
+void LMRMyTicketStoreTableViewCell::setModel(const LMRMyGiftListModel& prize) {
+    setCard(prize.image_src, prize.name, prize.stock, prize.score);
+    m_time->setText(QStringLiteral("兑换时间：%1").arg(prize.date));
+}
+
+// ------------------------------------------------------------ the store
+
+LMRTicketStoreViewController::LMRTicketStoreViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRTicketStoreViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("车票兑换"));
+    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(QStringLiteral("我的奖品"), [this] {
+        if (platform::NavigationController* nav = navigationController())
+            nav->pushViewController(new LMRMyTickerStoreViewController, true);
+    }));
+    m_table = prizeTable(view());
+    m_table->registerCell<LMRTicketStoreTableViewCell>(LMRTicketStoreTableViewCell::Identifier);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    LMRConnectionHelper::getGiftListSuccess(
+        [this](const QList<LMRGiftListModelPtr>& prizes) {
+            m_data = prizes;
+            if (m_table) m_table->reloadData();
+        },
+        {}, this);
+}
+
+void LMRTicketStoreViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+LMRTicketStoreTableViewCell* LMRTicketStoreViewController::cardAt(int section) {
+    return visibleCard<LMRTicketStoreTableViewCell>(m_table, section);
+}
+
+int LMRTicketStoreViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return int(m_data.size());
+}
+
+int LMRTicketStoreViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRTicketStoreViewController::heightForHeaderInSection(platform::TableView*, int) {
+    return 5;
+}
+
+platform::TableViewCell*
+LMRTicketStoreViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                    const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRTicketStoreTableViewCell*>(
+        table->dequeueReusableCell(LMRTicketStoreTableViewCell::Identifier));
+    if (const LMRGiftListModelPtr prize = m_data.value(indexPath.section)) cell->setModel(*prize);
+    cell->setDelegate(this);
+    return cell;
+}
+
+void LMRTicketStoreViewController::exchangeTap(LMRTicketStoreTableViewCell* cell) {
+    const auto path = m_table ? m_table->indexPathForCell(cell) : std::nullopt;
+    const LMRGiftListModelPtr prize = path ? m_data.value(path->section) : nullptr;
+    if (!prize) return;
+    community::routes::pushNamed(
+        view(), QStringLiteral("LMRTicketAddressViewController"),
+        {{QStringLiteral("model"), QVariantMap{{QStringLiteral("id"), prize->pid},
+                                               {QStringLiteral("name"), prize->name},
+                                               {QStringLiteral("image"), prize->image},
+                                               {QStringLiteral("score"), prize->score},
+                                               {QStringLiteral("stock"), prize->stock}}}});
+}
+
+// ------------------------------------------------------------ my prizes
+
+LMRMyTickerStoreViewController::LMRMyTickerStoreViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRMyTickerStoreViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("我的奖品"));
+    m_table = prizeTable(view());
+    m_table->registerCell<LMRMyTicketStoreTableViewCell>(LMRMyTicketStoreTableViewCell::Identifier);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    LMRConnectionHelper::getMyGiftListUser(
+        1,
+        [this](const QList<LMRMyGiftListModelPtr>& prizes) {
+            m_data = prizes;
+            if (m_table) m_table->reloadData();
+        },
+        {}, this);
+}
+
+void LMRMyTickerStoreViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+LMRMyTicketStoreTableViewCell* LMRMyTickerStoreViewController::cardAt(int section) {
+    return visibleCard<LMRMyTicketStoreTableViewCell>(m_table, section);
+}
+
+int LMRMyTickerStoreViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return int(m_data.size());
+}
+
+int LMRMyTickerStoreViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRMyTickerStoreViewController::heightForHeaderInSection(platform::TableView*, int) {
+    return 5;
+}
+
+platform::TableViewCell*
+LMRMyTickerStoreViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                      const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRMyTicketStoreTableViewCell*>(
+        table->dequeueReusableCell(LMRMyTicketStoreTableViewCell::Identifier));
+    if (const LMRMyGiftListModelPtr prize = m_data.value(indexPath.section)) cell->setModel(*prize);
+    return cell;
+}

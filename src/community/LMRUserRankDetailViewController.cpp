@@ -1,0 +1,225 @@
+#include "LMRUserRankDetailViewController.h"
+
+#include "LMRConnectionHelper.h"
+#include "LMRTaskListViewController.h"
+#include "core/Coerce.h"
+#include "core/LMRConfigManager.h"
+#include "platform/Button.h"
+#include "platform/Geometry.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "shell/Function.h"
+#include "shell/LMRSettingTableViewCell.h"
+#include "shell/Palette.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kRowCell = QStringLiteral("UITableViewCell");
+
+platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
+                       double size, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
+    l->setParent(parent);
+    l->setAlignment(align);
+    return l;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ level page
+
+LMRUserRankDetailViewController::LMRUserRankDetailViewController(QObject* parent)
+    : platform::ViewController(parent), m_titles{QStringLiteral("查看各等级对应的经验值，头衔"),
+                                                 QStringLiteral("升级小攻略")} {
+    setHidesBottomBarWhenPushed(true);
+}
+
+double LMRUserRankDetailViewController::progressValue(const QString& nextTicket) {
+    const QStringList parts = nextTicket.split(QLatin1Char('/'));
+    const qint64 earned = coerce::toInt(parts.first());
+    const qint64 needed = coerce::toInt(parts.last());
+    if (earned == 0 || needed == 0) return 0;
+    return double(float(earned) / float(needed));
+}
+
+QList<platform::Label*> LMRUserRankDetailViewController::levelLabels() const {
+    QList<platform::Label*> out;
+    for (const auto& l : m_levelLabels)
+        out << l.data();
+    return out;
+}
+
+void LMRUserRankDetailViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    const int w = platform::Screen::width();
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, 0, w, platform::Screen::height() - 44);
+    m_table->registerCell<LMRSettingTableViewCell>(kRowCell);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setRowHeight(44);
+    m_table->setTableHeaderView(makeHeader());
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+}
+
+QWidget* LMRUserRankDetailViewController::makeHeader() {
+    const int w = platform::Screen::width();
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModel none;
+    const LMRUserInfoModel& me = user ? *user : none;
+
+    auto* header = new QWidget;
+    header->resize(w, 250);
+
+    auto* back = new platform::Button(header);
+    back->setGeometry(20, 20, 40, 15);
+    back->setTitle(QStringLiteral("返回"));
+    back->setTitleColor(palette::FormAccent);
+    back->setFont(palette::systemFont(palette::TextSize::Body));
+    connect(back, &platform::Button::clicked, this, &LMRUserRankDetailViewController::backTap);
+
+    m_avatar = new platform::ImageView(header);
+    m_avatar->setGeometry((w - 110) / 2, 40, 110, 110);
+    m_avatar->setCornerRadius(55);
+    m_avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
+    if (Function::empty(me.avatar))
+        m_avatar->setImage(placeholder);
+    else
+        m_avatar->setImageWithURL(QUrl(me.avatar), placeholder);
+
+    const QColor hi = palette::LevelHighlight;
+    const QString level = QString::number(me.levelnum);
+    m_levelLabels = {
+        label(header, {20, 160, 40, 20}, QStringLiteral("等级:"), Qt::black, 10),
+        label(header, {55, 160, 40, 20}, level, hi, 10),
+        label(header, {80, 160, 70, 20}, QStringLiteral("当前头衔:"), Qt::black, 10),
+        label(header, {140, 160, 70, 20}, me.leveltitle, hi, 10),
+        label(header, {200, 160, 70, 20}, QStringLiteral("下一级头衔:"), Qt::black, 10),
+        label(header, {270, 160, 70, 20}, me.next_leveltitle, hi, 10),
+    };
+
+    m_progress = new ZDProgressView(QRect(20, 190, w - 40, 25), header);
+    m_progress->setNoColor(Qt::white);
+    m_progress->setPrsColor(palette::ViewTint);
+    m_progress->setText(QString());
+    m_progress->setProgressValue(progressValue(me.next_ticket));
+
+    label(header, {20, 220, 40, 20}, QStringLiteral("经验值"), Qt::black, 11);
+    m_ticketLabel = label(header, {60, 220, 100, 20}, me.next_ticket, Qt::red, 11);
+    m_levelLabel = label(header, {w - 100, 220, 80, 20}, QStringLiteral("LV.%1").arg(level), hi, 11,
+                         Qt::AlignRight | Qt::AlignVCenter);
+    return header;
+}
+
+void LMRUserRankDetailViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(true, animated);
+}
+
+void LMRUserRankDetailViewController::backTap() {
+    if (platform::NavigationController* nav = navigationController()) nav->popViewController(true);
+}
+
+int LMRUserRankDetailViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return int(m_titles.size());
+}
+
+int LMRUserRankDetailViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRUserRankDetailViewController::heightForHeaderInSection(platform::TableView*, int) {
+    return 10;
+}
+
+platform::TableViewCell*
+LMRUserRankDetailViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                       const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kRowCell));
+    cell->iconImageView()->setImage(platform::Images::named(QStringLiteral("setting-huangdian")));
+    cell->titleLabel()->setText(m_titles.value(indexPath.section));
+    auto* indicator = new platform::ImageView;
+    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+    indicator->resize(indicator->sizeHint());
+    cell->setAccessoryView(indicator);
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}
+
+void LMRUserRankDetailViewController::didSelectRowAtIndexPath(platform::TableView*,
+                                                              const platform::IndexPath& indexPath) {
+    platform::NavigationController* nav = navigationController();
+    if (!nav) return;
+    if (indexPath.section == 0)
+        nav->pushViewController(new LMRRankListViewController, true);
+    else
+        nav->pushViewController(new LMRTaskListViewController, true);
+}
+
+// ------------------------------------------------------------ level table
+
+const QString LMRRankListTableViewCell::Identifier = QStringLiteral("LMRRankListTableViewCell");
+
+LMRRankListTableViewCell::LMRRankListTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
+    m_lab2 = label(contentView(), {10, 7, 150, 20}, QString(), Qt::black, 15);
+    m_lab3 = label(contentView(), {170, 7, 150, 20}, QString(), Qt::black, 15);
+}
+
+LMRRankListViewController::LMRRankListViewController(QObject* parent) : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRRankListViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("等级说明"));
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, 0, platform::Screen::width(), platform::Screen::height() - 44);
+    m_table->registerCell<LMRRankListTableViewCell>(LMRRankListTableViewCell::Identifier);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setRowHeight(34);
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+    LMRConnectionHelper::getLevelListSuccess(
+        [this](const QList<LMRLevelListModelPtr>& levels) {
+            m_data = levels;
+            if (m_table) m_table->reloadData();
+        },
+        {}, this);
+}
+
+void LMRRankListViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+int LMRRankListViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return int(m_data.size());
+}
+
+int LMRRankListViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRRankListViewController::heightForHeaderInSection(platform::TableView*, int) {
+    return 5;
+}
+
+platform::TableViewCell*
+LMRRankListViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                 const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRRankListTableViewCell*>(
+        table->dequeueReusableCell(LMRRankListTableViewCell::Identifier));
+    if (const LMRLevelListModelPtr level = m_data.value(indexPath.section)) {
+        cell->lab2()->setText(level->name);
+        cell->lab3()->setText(QStringLiteral("%1-%2").arg(level->start).arg(level->end));
+    }
+    cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
+    return cell;
+}

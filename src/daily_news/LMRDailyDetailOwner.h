@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the screen showing a daily post offers the post's list and header:
+// its comment bar and the input in it. Found from a view through the screen
+// that owns it; a view on a screen that offers none does nothing of this.
+class LMRDailyDetailOwner {
+public:
+    virtual ~LMRDailyDetailOwner() = default;
+    // The post is on show: the comment bar comes into view.
+    virtual void showCommentBar() = 0;
+    // A reply: the input takes the focus (if the user may write), is emptied
+    // and shows `placeholder`.
+    virtual void beginReply(const QString& placeholder) = 0;
+
+    static LMRDailyDetailOwner* of(const QWidget* view);
+};

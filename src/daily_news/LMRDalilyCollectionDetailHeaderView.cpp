@@ -1,0 +1,348 @@
+#include "LMRDalilyCollectionDetailHeaderView.h"
+
+#include "DailyCache.h"
+#include "LMRDailyDetailOwner.h"
+#include "LMRDailyTagViewController.h"
+#include "community/CommunityRoutes.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/FunctionLogin.h"
+#include "shell/KVLImageViewController.h"
+#include "shell/LMRAnimateHelper.h"
+#include "shell/LMRTipView.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/TopicLinks.h"
+
+#include <QDateTime>
+#include <cmath>
+
+const QString LMRDalilyCollectionDetailHeaderView::Identifier =
+    QStringLiteral("LMRDalilyCollectionDetailHeaderView");
+const QString LMRDalilyCollectionDetailHeaderView::kDeleteTitle = QStringLiteral("删除日常");
+const QString LMRDalilyCollectionDetailHeaderView::kDeleting = QStringLiteral("删除中");
+const QString LMRDalilyCollectionDetailHeaderView::kDeleteFailed = QStringLiteral("糟了，删除失败！");
+const QString LMRDalilyCollectionDetailHeaderView::kTippedOff = QStringLiteral("已举报");
+
+LMRDailyDetailOwner* LMRDailyDetailOwner::of(const QWidget* view) {
+    return dynamic_cast<LMRDailyDetailOwner*>(Function::viewController(view));
+}
+
+namespace {
+constexpr int kAvatarSide = 60;
+constexpr int kLikedSide = 30;
+constexpr int kTextLeft = 31;
+constexpr double kPopDelay = 0.1;
+
+template <class F> void onTap(QWidget* view, F f) {
+    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); }, view);
+    tap->addToView(view);
+}
+
+platform::Button* smallButton(const QString& title, QWidget* parent) {
+    auto* button = new platform::Button(parent);
+    button->setTitle(title);
+    button->setTitleColor(palette::Muted);
+    button->setFont(palette::systemFont(palette::TextSize::Caption));
+    return button;
+}
+
+// The navigation stack's view of the screen that holds `view`, else the screen's own.
+QWidget* overlayHost(const QWidget* view) {
+    platform::ViewController* screen = Function::viewController(view);
+    if (!screen) return nullptr;
+    if (platform::NavigationController* nav = screen->navigationController()) return nav->view();
+    return screen->view();
+}
+} // namespace
+
+LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    m_imageView = new platform::ImageView(this);
+    m_imageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_imageView->setBackgroundColor(palette::PictureLoading);
+    m_imageTap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { imageViewTap(); },
+                                                    m_imageView);
+    m_imageTap->addToView(m_imageView);
+    m_imageTap->setEnabled(false);
+
+    m_avatarImage = new platform::ImageView(this);
+    m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_avatarImage->setCornerRadius(kAvatarSide / 2.0);
+    m_avatarImage->setBorder(2, Qt::white);
+    onTap(m_avatarImage, [this] { avatarImageTap(); });
+
+    m_nickName = new platform::Label(this);
+    m_nickName->setTextColor(palette::TextDark);
+    m_nickName->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_dateLabel = new platform::Label(this);
+    m_dateLabel->setTextColor(palette::Muted);
+    m_dateLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+
+    m_desLabel = new platform::Label(this);
+    m_desLabel->setNumberOfLines(0);
+    m_desLabel->setTextColor(palette::TextDark);
+    m_desLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
+    m_desLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_desLabel, &platform::Label::linkTapped, this,
+            &LMRDalilyCollectionDetailHeaderView::didSelectTopic);
+
+    m_likeBtn = new platform::Button(this);
+    connect(m_likeBtn, &QAbstractButton::clicked, this, &LMRDalilyCollectionDetailHeaderView::likedBtnTap);
+    m_likeCountBackView = new platform::View(this);
+    m_likeCountBackView->setBackgroundColor(palette::Failure);
+    m_likeCountBackView->setCornerRadius(10);
+    m_likeCountLabel = new platform::Label(m_likeCountBackView);
+    m_likeCountLabel->setTextColor(Qt::white);
+    m_likeCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_likeCountLabel->setAlignment(Qt::AlignCenter);
+
+    m_deleteBtn = smallButton(QStringLiteral("删除"), this);
+    connect(m_deleteBtn, &QAbstractButton::clicked, this, &LMRDalilyCollectionDetailHeaderView::deleteBtnTap);
+    m_deleteBtn->setVisible(false);
+    m_reportBtn = smallButton(QStringLiteral("举报"), this);
+    connect(m_reportBtn, &QAbstractButton::clicked, this, &LMRDalilyCollectionDetailHeaderView::reportBtnTap);
+
+    for (int i = 0; i < kLikedSlots; ++i) {
+        auto* avatar = new platform::ImageView(this);
+        avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
+        avatar->setCornerRadius(kLikedSide / 2.0);
+        avatar->setVisible(false);
+        auto* badge = new platform::ImageView(this);
+        badge->setImage(platform::Images::named(QStringLiteral("comment-painter-badge")));
+        badge->setVisible(false);
+        m_likedAvatars.append(avatar);
+        m_likedBadges.append(badge);
+    }
+    showLiked();
+}
+
+double LMRDalilyCollectionDetailHeaderView::heightFor(const LMRDailyDetailModel& post) {
+    const double w = platform::Screen::width();
+    return Function::textHeight(post.content, kTextFontSize, w - 62) + post.pictureHeightAt(w) + kFixedHeight;
+}
+
+QString LMRDalilyCollectionDetailHeaderView::formatterTimeMMdd(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("MM月dd日"));
+}
+
+void LMRDalilyCollectionDetailHeaderView::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    layoutParts();
+}
+
+void LMRDalilyCollectionDetailHeaderView::layoutParts() {
+    const int w = width();
+    const int picture = int(std::ceil(m_pictureHeight));
+    m_imageView->setGeometry(0, 0, w, picture);
+    const int head = picture + 10;
+    m_avatarImage->setGeometry(10, head, kAvatarSide, kAvatarSide);
+    m_nickName->setGeometry(80, head + 6, w - 200, 22);
+    m_dateLabel->setGeometry(80, head + 32, w - 200, 18);
+    m_deleteBtn->setGeometry(w - 110, head + 14, 46, 26);
+    m_reportBtn->setGeometry(w - 56, head + 14, 46, 26);
+    const int textTop = head + kAvatarSide + 12;
+    const int text = int(std::ceil(m_textHeight));
+    m_desLabel->setGeometry(kTextLeft, textTop, w - 62, text);
+    const int likeTop = textTop + text + 16;
+    m_likeBtn->setGeometry(kTextLeft - 4, likeTop, 30, 30);
+    m_likeCountBackView->setGeometry(kTextLeft + 32, likeTop + 5, 48, 20);
+    m_likeCountLabel->setGeometry(0, 0, 48, 20);
+    const int likedTop = likeTop + 44;
+    for (int i = 0; i < kLikedSlots; ++i) {
+        const int x = kTextLeft + i * (kLikedSide + 10);
+        m_likedAvatars[i]->setGeometry(x, likedTop, kLikedSide, kLikedSide);
+        m_likedBadges[i]->setGeometry(x + kLikedSide - 11, likedTop + kLikedSide - 11, 12, 12);
+        m_likedBadges[i]->raise();
+    }
+}
+
+void LMRDalilyCollectionDetailHeaderView::showLiked() {
+    m_likeImageName = m_dailyLiked ? QStringLiteral("game-liked-red") : QStringLiteral("game-liked-gray");
+    m_likeBtn->setImage(platform::Images::named(m_likeImageName));
+}
+
+void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailModelPtr& detailModel) {
+    m_detailModel = detailModel;
+    const LMRDailyDetailModel empty;
+    const LMRDailyDetailModel& post = detailModel ? *detailModel : empty;
+
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    m_deleteBtn->setVisible(detailModel && user && Function::login() && user->uid == post.uid);
+
+    const double w = platform::Screen::width();
+    m_pictureHeight = post.pictureHeightAt(w);
+    m_textHeight = Function::textHeight(post.content, kTextFontSize, w - 62);
+    m_imageTap->setEnabled(false);
+    QPointer<platform::TapGestureRecognizer> tap(m_imageTap);
+    const QString shown = post.picture;
+    QPointer<LMRDalilyCollectionDetailHeaderView> self(this);
+    m_imageView->setImageWithURL(
+        QUrl(post.picture), QImage(), {},
+        [self, tap, shown](const QImage& image, const platform::ImageLoadError&, const QUrl&) {
+            // Only for the post still shown.
+            if (self && tap && self->m_detailModel && self->m_detailModel->picture == shown)
+                tap->setEnabled(!image.isNull());
+        });
+    const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
+    if (post.avatar.startsWith(QLatin1String("http")))
+        m_avatarImage->setImageWithURL(QUrl(post.avatar), placeholder);
+    else {
+        m_avatarImage->cancelImageLoad();
+        m_avatarImage->setImage(placeholder);
+    }
+
+    m_likeCountLabel->setText(QStringLiteral("+%1").arg(post.likedNum));
+    m_dailyLiked = post.liked != 0;
+    showLiked();
+
+    m_desLabel->setText(post.content);
+    shell::topics::markTopics(m_desLabel);
+    m_nickName->setText(post.nickname);
+    m_dateLabel->setText(detailModel ? formatterTimeMMdd(post.createTime) : QString());
+
+    for (int i = 0; i < kLikedSlots; ++i) {
+        m_likedAvatars[i]->setVisible(false);
+        m_likedBadges[i]->setVisible(false);
+    }
+    const QList<QVariantMap> likers = post.likedUserList();
+    // Five slots: those who liked it first are shown.
+    for (int i = 0; i < likers.size() && i < kLikedSlots; ++i) {
+        const QVariantMap& liker = likers.at(i);
+        m_likedAvatars[i]->setVisible(true);
+        m_likedAvatars[i]->setImageWithURL(QUrl(coerce::toString(liker.value(QStringLiteral("avatar")))),
+                                           placeholder);
+        m_likedBadges[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
+                                     QLatin1String("painter"));
+    }
+    layoutParts();
+
+    if (detailModel)
+        if (LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this)) owner->showCommentBar();
+}
+
+void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
+    platform::ViewController* owner = Function::viewController(this);
+    platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
+    if (!nav) return;
+    const QList<platform::ViewController*> stack = nav->viewControllers();
+    const qsizetype at = stack.indexOf(owner);
+    if (at > 0) {
+        if (auto* below = qobject_cast<LMRDailyTagViewController*>(stack.at(at - 1))) {
+            below->setKeyword(topic);
+            nav->popViewController(true);
+            return;
+        }
+    }
+    auto* tag = new LMRDailyTagViewController;
+    tag->setKeyword(topic);
+    nav->pushViewController(tag, true);
+}
+
+void LMRDalilyCollectionDetailHeaderView::likedBtnTap() {
+    if (!Function::login()) return presentLoginViewController(this);
+    if (!m_detailModel) return;
+    qint64 count = m_detailModel->likedNum;
+    m_dailyLiked = !m_dailyLiked;
+    count = m_dailyLiked ? count + 1 : qMax<qint64>(count - 1, 0);
+    const qint64 liked = m_dailyLiked ? 1 : 0;
+    const QVariantMap parameters{{QStringLiteral("id"), m_detailModel->oid},
+                                 {QStringLiteral("liked"), liked},
+                                 {QStringLiteral("type"), 3}};
+    // Sent whatever becomes of the header; the answer is not read.
+    HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters, [](const ReplyEnvelope&) {});
+    showLiked();
+    LMRAnimateHelper::springWithView(m_likeBtn, 0.5);
+    m_detailModel->liked = liked;
+    m_detailModel->likedNum = count;
+    m_likeCountLabel->setText(QStringLiteral("+%1").arg(count));
+    daily::rewritePost(
+        m_detailModel->oid,
+        [liked, count](LMRDailyWallListModel& post) {
+            post.liked = liked;
+            post.likedNum = count;
+        },
+        daily::allListKeys());
+}
+
+void LMRDalilyCollectionDetailHeaderView::deleteBtnTap() {
+    QPointer<LMRDalilyCollectionDetailHeaderView> self(this);
+    platform::AlertController::alert(kDeleteTitle, QString(), QStringLiteral("取消"),
+                                     {QStringLiteral("确定")},
+                                     [self](int index) {
+                                         if (self && index == 1) self->deleteDaily();
+                                     })
+        ->show(this);
+}
+
+void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
+    if (!m_detailModel) return;
+    const QString oid = m_detailModel->oid;
+    QPointer<platform::ViewController> screen(Function::viewController(this));
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    if (QWidget* host = overlayHost(this)) loading->setParent(host);
+    loading->show(kDeleting);
+
+    auto client = HTTPManager::manager();
+    client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
+    client->tPOST(
+        LMRConstant::URLDailyDelete(), {{QStringLiteral("id"), oid}},
+        [loading, screen, oid](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) {
+                if (loading) loading->hide(reply.msg());
+                return;
+            }
+            if (loading) loading->hideAnimated();
+            // The post is gone on the server: the lists and the count follow
+            // whether or not the screen is still there.
+            daily::removePost(oid, daily::allListKeys());
+            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
+                user->dailyCount = qMax<qint64>(user->dailyCount - 1, 0);
+                UserDefaultsManager::saveObjectValue(platform::recordVariant(user),
+                                                     QString::fromLatin1(LMRConstant::KeyUserInfo));
+            }
+            Function::runBlockAfterDelay(
+                kPopDelay,
+                [screen] {
+                    if (!screen) return;
+                    platform::NavigationController* nav = screen->navigationController();
+                    if (nav && nav->topViewController() == screen) nav->popViewController(true);
+                },
+                screen);
+        },
+        [loading](const HTTPOperationPtr&, const HTTPError&) {
+            if (loading) loading->hide(kDeleteFailed);
+        });
+}
+
+void LMRDalilyCollectionDetailHeaderView::reportBtnTap() {
+    if (!m_detailModel) return;
+    if (QWidget* host = overlayHost(this)) new LMRTipView(kTippedOff, LMRTipTypePlain, host);
+    HTTPManager::manager()->tPOST(LMRConstant::URLDailyTipoff(), {{QStringLiteral("id"), m_detailModel->oid}},
+                                  [](const ReplyEnvelope&) {});
+}
+
+void LMRDalilyCollectionDetailHeaderView::avatarImageTap() {
+    if (m_detailModel) community::routes::pushOtherUserCenter(this, m_detailModel->uid);
+}
+
+void LMRDalilyCollectionDetailHeaderView::imageViewTap() {
+    if (m_imageView->image().isNull()) return;
+    auto* viewer = new KVLImageViewController(m_imageView->image());
+    viewer->presentFromImageView(Function::viewController(this), m_imageView);
+}

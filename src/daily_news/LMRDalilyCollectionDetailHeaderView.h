@@ -1,0 +1,96 @@
+#pragma once
+
+#include "LMRDailyDetailModel.h"
+#include "platform/Button.h"
+#include "platform/CollectionView.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+#include <QList>
+#include <QPointer>
+
+class LMRWindowLoadingView;
+
+// The post above its comments: picture, author, date, text with topic links,
+// likes with up to five of those who liked it, and the post's own actions
+// (like, delete for its author, tip-off, the author's page, the picture full
+// screen, a topic's page). A like and a delete are written into the cached
+// daily lists at once.
+class LMRDalilyCollectionDetailHeaderView : public platform::CollectionReusableView {
+    Q_OBJECT
+public:
+    static const QString Identifier;
+    static constexpr int kLikedSlots = 5;
+    // Height of everything but the picture and the text.
+    static constexpr double kFixedHeight = 270;
+    static constexpr double kTextFontSize = 13;
+    // Texts shown by the header.
+    static const QString kDeleteTitle;
+    static const QString kDeleting;
+    static const QString kDeleteFailed;
+    static const QString kTippedOff;
+
+    explicit LMRDalilyCollectionDetailHeaderView(QWidget* parent = nullptr);
+
+    // The header's height for a post: its text at 13 pt in the screen's width
+    // less 62, its picture at the screen's width, and the fixed part.
+    static double heightFor(const LMRDailyDetailModel& post);
+    // "MM月dd日" in local time.
+    static QString formatterTimeMMdd(qint64 seconds);
+
+    LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
+    void setDetailModel(const LMRDailyDetailModelPtr& detailModel);
+    bool dailyLiked() const { return m_dailyLiked; }
+
+    void likedBtnTap();
+    // Asks to confirm, then deletes.
+    void deleteBtnTap();
+    void deleteDaily();
+    void reportBtnTap();
+    void avatarImageTap();
+    void imageViewTap();
+    // A topic link of the text was tapped.
+    void didSelectTopic(const QString& topic);
+
+    platform::ImageView* imageView() const { return m_imageView; }
+    platform::ImageView* avatarImage() const { return m_avatarImage; }
+    platform::Label* nickName() const { return m_nickName; }
+    platform::Label* dateLabel() const { return m_dateLabel; }
+    platform::Label* desLabel() const { return m_desLabel; }
+    platform::Button* likeBtn() const { return m_likeBtn; }
+    platform::Label* likeCountLabel() const { return m_likeCountLabel; }
+    platform::Button* deleteBtn() const { return m_deleteBtn; }
+    platform::Button* reportBtn() const { return m_reportBtn; }
+    platform::ImageView* likedAvatar(int i) const { return m_likedAvatars.value(i); }
+    platform::ImageView* likedBadge(int i) const { return m_likedBadges.value(i); }
+    // The like button's picture by name: "game-liked-red" or "game-liked-gray".
+    QString likeImageName() const { return m_likeImageName; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutParts();
+    void showLiked();
+
+    LMRDailyDetailModelPtr m_detailModel;
+    bool m_dailyLiked = false;
+    QString m_likeImageName;
+    double m_pictureHeight = 0;
+    double m_textHeight = 0;
+
+    QPointer<platform::ImageView> m_imageView;
+    QPointer<platform::ImageView> m_avatarImage;
+    QPointer<platform::Label> m_nickName;
+    QPointer<platform::Label> m_dateLabel;
+    QPointer<platform::Label> m_desLabel;
+    QPointer<platform::Button> m_likeBtn;
+    QPointer<platform::View> m_likeCountBackView;
+    QPointer<platform::Label> m_likeCountLabel;
+    QPointer<platform::Button> m_deleteBtn;
+    QPointer<platform::Button> m_reportBtn;
+    QList<QPointer<platform::ImageView>> m_likedAvatars;
+    QList<QPointer<platform::ImageView>> m_likedBadges;
+    QPointer<platform::TapGestureRecognizer> m_imageTap;
+};

@@ -1,0 +1,138 @@
+#include "LMRDalilyDetailCollectionView.h"
+
+#include "LMRDailyDetailOwner.h"
+#include "LMRDalilyCollectionDetailHeaderView.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+
+namespace {
+const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
+}
+
+LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
+    : platform::CollectionView(nullptr, parent) {
+    setBackgroundColor(Qt::transparent);
+    setContentInset(QMarginsF(0, 0, 0, 10));
+    setAlwaysBounceVertical(true);
+    flowLayout()->setMinimumLineSpacing(0);
+    flowLayout()->setMinimumInteritemSpacing(0);
+    flowLayout()->setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+    registerSupplementaryView<LMRDalilyCollectionDetailHeaderView>(
+        platform::ElementKind::Header, LMRDalilyCollectionDetailHeaderView::Identifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      kFooterIdentifier);
+    community::CommentListHost::registerCells(this);
+
+    m_thread = new community::CommentThread(community::threads::dailyDetail, this);
+    m_thread->setHostView(this);
+    m_commentHost = new community::CommentListHost(this, m_thread);
+    m_commentHost->setReplyHandler([this](const LMRCommentModelPtr&, const QString& placeholder) {
+        if (LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this)) owner->beginReply(placeholder);
+    });
+    connect(m_thread, &community::CommentThread::pageFinished, this,
+            &LMRDalilyDetailCollectionView::showFooterState);
+    setDataSource(this);
+    setDelegate(this);
+}
+
+int LMRDalilyDetailCollectionView::requestStatus() const {
+    return m_detailModel ? int(m_thread->paging().status()) : m_detailStatus;
+}
+
+void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success success, Failure failure) {
+    m_pid = pid;
+    m_detailStatus = 1;
+    m_detailModel = nullptr;
+    m_headerViewHeight = 0;
+    if (m_footerView) m_footerView->stop();
+    m_thread->setItemId(pid); // empties the comments and drops their late pages
+    reloadData();
+
+    const quint64 load = ++m_loads;
+    auto client = HTTPManager::manager(this);
+    client->GET(
+        LMRConstant::URLDailyDetail(), {{QStringLiteral("id"), pid}},
+        [this, load, success](const ReplyEnvelope& reply) {
+            if (load != m_loads) return;
+            // Refused (or a post that is not an object): nothing is shown and
+            // no comment is asked for.
+            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
+            m_detailModel = std::make_shared<LMRDailyDetailModel>(reply.data().toMap());
+            m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
+            m_detailStatus = 2;
+            reloadData();
+            if (success) success(m_detailModel);
+            loadComment(false);
+        },
+        [this, load, failure](const HTTPOperationPtr&, const HTTPError&) {
+            if (load != m_loads) return;
+            if (failure) failure();
+            m_detailStatus = 3;
+            showFooterState();
+        });
+}
+
+void LMRDalilyDetailCollectionView::loadComment(bool more) {
+    if (!m_detailModel) return;
+    if (more)
+        m_thread->loadNextPage();
+    else
+        m_thread->loadFirstPage();
+}
+
+void LMRDalilyDetailCollectionView::addComment(const LMRCommentModelPtr& comment) {
+    if (!comment) return;
+    m_thread->insertComment(comment);
+    m_thread->setReplyTarget(QVariant());
+}
+
+void LMRDalilyDetailCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (noMore() || requestStatus() == 3)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+int LMRDalilyDetailCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_commentHost->numberOfItems();
+}
+
+platform::CollectionViewCell*
+LMRDalilyDetailCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                      const platform::IndexPath& indexPath) {
+    return m_commentHost->cellForItem(indexPath);
+}
+
+std::optional<QSizeF>
+LMRDalilyDetailCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                      const platform::IndexPath& indexPath) {
+    return m_commentHost->sizeForItem(indexPath.item);
+}
+
+std::optional<QSizeF>
+LMRDalilyDetailCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    return QSizeF(platform::Screen::width(), m_detailModel ? m_headerViewHeight : 0);
+}
+
+platform::CollectionReusableView* LMRDalilyDetailCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Footer) {
+        m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
+        showFooterState();
+        return m_footerView;
+    }
+    auto* header = qobject_cast<LMRDalilyCollectionDetailHeaderView*>(
+        dequeueReusableSupplementaryView(kind, LMRDalilyCollectionDetailHeaderView::Identifier, indexPath));
+    if (!header) return nullptr;
+    m_headerView = header;
+    header->setVisible(bool(m_detailModel));
+    if (m_detailModel && header->detailModel() != m_detailModel) header->setDetailModel(m_detailModel);
+    return header;
+}
+
+void LMRDalilyDetailCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_detailModel) m_commentHost->scrollViewDidScroll();
+}

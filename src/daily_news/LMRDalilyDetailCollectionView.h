@@ -1,0 +1,79 @@
+#pragma once
+
+#include "LMRDailyDetailModel.h"
+#include "community/CommentListHost.h"
+#include "community/CommentThread.h"
+#include "platform/CollectionView.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+
+#include <QPointer>
+#include <functional>
+
+class LMRDalilyCollectionDetailHeaderView;
+
+// The body of a daily post's page: the post as the header of its one
+// section, its comments below page by page, and the comment menu. Loading
+// another post starts the list over: answers that come later for the post
+// shown before, its detail or its comments, are dropped.
+class LMRDalilyDetailCollectionView : public platform::CollectionView,
+                                      public platform::CollectionViewDataSource,
+                                      public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    using Success = std::function<void(const LMRDailyDetailModelPtr& post)>;
+    using Failure = std::function<void()>;
+
+    explicit LMRDalilyDetailCollectionView(QWidget* parent = nullptr);
+
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::CollectionView::reloadData;
+
+    // Shows the post `pid`: its detail, then its first page of comments.
+    // `success` gets the post; `failure` runs when the request fails. A
+    // refused detail shows nothing and asks for no comments.
+    void loadDailyDetail(const QString& pid, Success success, Failure failure);
+    // The first (false) or next (true) page of comments.
+    void loadComment(bool more);
+    // A comment just sent, put at the top; the reply target is cleared.
+    void addComment(const LMRCommentModelPtr& comment);
+
+    QString pid() const { return m_pid; }
+    LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
+    // 1 while the post or a page is being fetched, 2 idle, 3 failed.
+    int requestStatus() const;
+    bool noMore() const { return m_thread->paging().noMore(); }
+    int commentCount() const { return m_thread->count(); }
+    QVariant replyCID() const { return m_thread->replyTarget(); }
+    double headerViewHeight() const { return m_headerViewHeight; }
+
+    community::CommentThread* thread() const { return m_thread; }
+    community::CommentListHost* commentHost() const { return m_commentHost; }
+    LMRDalilyCollectionDetailHeaderView* headerView() const { return m_headerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+    // Data source and delegate.
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+
+private:
+    void showFooterState();
+
+    QString m_pid;
+    LMRDailyDetailModelPtr m_detailModel;
+    double m_headerViewHeight = 0;
+    int m_detailStatus = 2;
+    quint64 m_loads = 0; // posts asked for so far: a detail answer for an earlier one is dropped
+    QPointer<community::CommentThread> m_thread;
+    QPointer<community::CommentListHost> m_commentHost;
+    QPointer<LMRDalilyCollectionDetailHeaderView> m_headerView;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};

@@ -1,0 +1,381 @@
+#include "LMRPaintingDetailCollectionHeaderView.h"
+
+#include "LMROriginalLikedListView.h"
+#include "OriginalsScreens.h"
+#include "community/CommunityRoutes.h"
+#include "community/LMRMessageViewController.h"
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/UserDefaultsManager.h"
+#include "platform/AlertController.h"
+#include "platform/Button.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/TextView.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/FunctionLogin.h"
+#include "shell/KVLImageViewController.h"
+#include "shell/LMRAnimateHelper.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
+#include "shell/TopicLinks.h"
+
+#include <QDateTime>
+#include <cmath>
+
+const QString LMRPaintingDetailCollectionHeaderView::kDeleteTitle = QStringLiteral("删除画作");
+const QString LMRPaintingDetailCollectionHeaderView::kDeleting = QStringLiteral("删除中");
+const QString LMRPaintingDetailCollectionHeaderView::kDeleteFailed = QStringLiteral("糟了，删除失败！");
+
+namespace {
+constexpr int kAvatar = 80;
+constexpr int kMargin = 15;
+constexpr int kTextTop = 60; // below the picture
+
+QImage named(const char* name) {
+    return platform::Images::named(QString::fromLatin1(name));
+}
+
+void onTap(QWidget* view, std::function<void()> action) {
+    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
+        ->addToView(view);
+}
+
+// The signed-in user's painting count one lower (never below 0), archived.
+void countOnePaintingLess() {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!user) return;
+    user->originalNum = qMax<qint64>(user->originalNum - 1, 0);
+    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+}
+
+// Takes the deleted painting out of the user's works and the feed, both saved
+// (an absent list as an empty one).
+void forgetPainting(const QString& oid) {
+    const qint64 id = coerce::toInt(oid);
+    const QString mineKey = QString::fromLatin1(LMRConstant::KeyUserOriginalList);
+    auto mine = CacheManager::records<LMRUserOriginalModel>(mineKey);
+    for (qsizetype i = 0; i < mine.size(); ++i)
+        if (coerce::toInt(mine.at(i)->pid) == id) {
+            mine.removeAt(i);
+            break;
+        }
+    const QString feedKey = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
+    auto feed = CacheManager::records<LMROriginalListModel>(feedKey);
+    for (qsizetype i = 0; i < feed.size(); ++i)
+        if (coerce::toInt(feed.at(i)->oid) == id) {
+            feed.removeAt(i);
+            break;
+        }
+    CacheManager::saveRecords(mine, mineKey);
+    CacheManager::saveRecords(feed, feedKey);
+}
+} // namespace
+
+namespace originals {
+platform::ViewController* screenBelow(const platform::ViewController* screen) {
+    if (!screen || !screen->navigationController()) return nullptr;
+    const auto stack = screen->navigationController()->viewControllers();
+    const qsizetype at = stack.indexOf(const_cast<platform::ViewController*>(screen));
+    return at > 0 ? stack.at(at - 1) : nullptr;
+}
+} // namespace originals
+
+double LMRPaintingDetailCollectionHeaderView::pictureHeight(const QString& picture) {
+    const QSizeF size = Function::getPictureSize(picture);
+    if (size.width() <= 0) return 0;
+    return size.height() * (platform::Screen::width() / size.width());
+}
+
+double LMRPaintingDetailCollectionHeaderView::headerHeight(const LMROriginalDetailModel& model) {
+    const double text = FunctionBase::textHeight(model.content, 14, platform::Screen::width() - 62);
+    return text + pictureHeight(model.picture) + kChrome;
+}
+
+QString LMRPaintingDetailCollectionHeaderView::formatterTimeMMdd(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("MM月dd日"));
+}
+
+LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* background = new platform::View(this);
+    background->setObjectName(QStringLiteral("background"));
+    background->setBackgroundColor(Qt::white);
+
+    paintingImage = new platform::ImageView(this);
+    paintingImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    paintingImage->setBackgroundColor(palette::Placeholder);
+
+    avatarImage = new platform::ImageView(this);
+    avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setBorder(2, QColor(0xFF, 0xFF, 0xFF));
+
+    dateLabel = new platform::Label(this);
+    dateLabel->setTextColor(palette::Muted);
+    dateLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
+
+    likeBtn = new platform::Button(this);
+    likeCountBackView = new platform::View(this);
+    likeCountBackView->setBackgroundColor(palette::ListBackground);
+    likeCountBackView->setCornerRadius(10);
+    likeCountLabel = new platform::Label(likeCountBackView);
+    likeCountLabel->setAlignment(Qt::AlignCenter);
+    likeCountLabel->setTextColor(palette::Muted);
+    likeCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+
+    desLabel = new platform::Label(this);
+    desLabel->setNumberOfLines(0);
+    desLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    desLabel->setTextColor(palette::TextDark);
+    desLabel->setFont(palette::systemFont(palette::TextSize::Body));
+    connect(desLabel, &platform::Label::linkTapped, this, &LMRPaintingDetailCollectionHeaderView::tagTapped);
+
+    likedLabel = new platform::Label(this);
+    likedLabel->setText(QStringLiteral("Liked"));
+    likedLabel->setTextColor(palette::Muted);
+    likedLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
+    for (int i = 0; i < kLikerSlots; ++i) {
+        avatars[i] = new platform::ImageView(this);
+        avatars[i]->setContentMode(platform::ImageView::ContentMode::AspectFill);
+        avatars[i]->setCornerRadius(15);
+        avatarVIcons[i] = new platform::ImageView(this);
+        avatarVIcons[i]->setContentMode(platform::ImageView::ContentMode::AspectFit);
+        avatarVIcons[i]->setImage(named("comment-painter-badge"));
+        avatarVIcons[i]->hide();
+        m_likerWidth[i] = kLikerWidth;
+        m_likerSpace[i] = kLikerSpace;
+    }
+
+    deleteBtn = new platform::Button(this);
+    deleteBtn->setTitle(QStringLiteral("删除"));
+    deleteBtn->setTitleColor(palette::Muted);
+    deleteBtn->hide();
+
+    commentLabel = new platform::Label(this);
+    commentLabel->setText(QStringLiteral("评论"));
+    commentLabel->setTextColor(palette::TextDark);
+    commentLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+
+    connect(likeBtn, &QAbstractButton::clicked, this, &LMRPaintingDetailCollectionHeaderView::likeTap);
+    connect(deleteBtn, &QAbstractButton::clicked, this,
+            &LMRPaintingDetailCollectionHeaderView::deleteBtnClick);
+    onTap(avatarImage, [this] { avatarImageTap(); });
+    onTap(likeCountBackView, [this] { avatarLikedCountLabelTap(); });
+    // Once: the list refills the header on every reload.
+    onTap(paintingImage, [this] { imageViewTap(); });
+    setLikeImage(false);
+}
+
+platform::ViewController* LMRPaintingDetailCollectionHeaderView::owner() const {
+    return Function::viewController(this);
+}
+
+LMRPaintingDetailHost* LMRPaintingDetailCollectionHeaderView::host() const {
+    return dynamic_cast<LMRPaintingDetailHost*>(owner());
+}
+
+void LMRPaintingDetailCollectionHeaderView::setLikeImage(bool liked) {
+    likeBtn->setImage(named(liked ? "game-liked-red" : "game-liked-gray"));
+}
+
+void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROriginalDetailModelPtr& model) {
+    m_model = model;
+    if (!model) return;
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    // Signed out, a record without `uid` would match the empty user's 0.
+    deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
+    m_oid = model->oid;
+
+    m_pictureHeight = int(pictureHeight(model->picture));
+    paintingImage->setImageWithURL(QUrl(model->picture));
+    avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
+
+    likeCountLabel->setText(QStringLiteral("+%1").arg(model->likedNum));
+    m_liked = model->liked != 0;
+    setLikeImage(m_liked);
+
+    desLabel->setText(model->content);
+    shell::topics::markTopics(desLabel);
+    m_textHeight =
+        int(std::ceil(FunctionBase::textHeight(model->content, 14, platform::Screen::width() - 62)));
+    dateLabel->setText(formatterTimeMMdd(model->createTime));
+
+    if (Function::empty(QVariant(model->likedUsers))) {
+        m_likerWidth.fill(0);
+        m_likerSpace.fill(0);
+    } else {
+        for (int i = 0; i < kLikerSlots; ++i)
+            avatarVIcons[i]->hide();
+        const int shown = int(qMin<qsizetype>(model->likedUsers.size(), kLikerSlots));
+        for (int i = 0; i < shown; ++i) {
+            const QVariantMap liker = model->likedUsers.at(i).toMap();
+            avatars[i]->setImageWithURL(QUrl(coerce::toString(liker.value(QStringLiteral("avatar")))),
+                                        named(originals::kAvatarDefault));
+            avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
+                                        QLatin1String("painter"));
+        }
+        for (int i = 0; i < kLikerSlots; ++i) {
+            m_likerWidth[i] = i < shown ? kLikerWidth : 0;
+            m_likerSpace[i] = i < shown ? kLikerSpace : 0;
+        }
+    }
+    layoutSubviews();
+    if (LMRPaintingDetailHost* h = host())
+        if (QWidget* bar = h->commentView()) bar->show();
+}
+
+void LMRPaintingDetailCollectionHeaderView::likeTap() {
+    if (!FunctionBase::login()) {
+        presentLoginViewController(static_cast<QWidget*>(this));
+        return;
+    }
+    if (!m_model) return;
+    qint64 n = m_model->likedNum;
+    m_liked = !m_liked;
+    setLikeImage(m_liked);
+    n = m_liked ? n + 1 : qMax<qint64>(n - 1, 0);
+    HTTPManager::manager()->tPOST(LMRConstant::URLLike(),
+                                  {{QStringLiteral("id"), m_oid},
+                                   {QStringLiteral("liked"), m_liked ? 1 : 0},
+                                   {QStringLiteral("type"), 1}},
+                                  {});
+    LMRAnimateHelper::springWithView(likeBtn, 0.5);
+    m_model->liked = m_liked ? 1 : 0;
+    m_model->likedNum = n;
+    likeCountLabel->setText(QStringLiteral("+%1").arg(n));
+
+    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
+    auto cached = CacheManager::records<LMROriginalListModel>(key);
+    for (const auto& entry : cached) {
+        if (entry->oid != m_oid) continue;
+        entry->likedNum = n;
+        entry->liked = m_model->liked;
+        CacheManager::saveRecords(cached, key);
+        break;
+    }
+    if (auto* centre = qobject_cast<LMRMessageViewController*>(originals::screenBelow(owner())))
+        centre->setIsLikedChange(true);
+}
+
+void LMRPaintingDetailCollectionHeaderView::deleteBtnClick() {
+    if (!m_model) return;
+    QPointer<LMRPaintingDetailCollectionHeaderView> self(this);
+    platform::AlertController::alert(kDeleteTitle, {}, QStringLiteral("取消"), {QStringLiteral("确定")},
+                                     [self](int index) {
+                                         if (index == 1 && self) self->deleteUserOriginail();
+                                     })
+        ->show(this);
+}
+
+void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
+    if (!m_model) return;
+    QPointer<platform::ViewController> screen = owner();
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    QWidget* over =
+        screen && screen->navigationController() ? screen->navigationController()->view() : window();
+    loading->setParent(over);
+    loading->show(kDeleting);
+    const QString oid = m_model->oid;
+    // No context: once the server has deleted the painting the caches and
+    // the count follow, also when the screen has gone meanwhile.
+    HTTPManager::manager()->POST(
+        LMRConstant::URLUserOriginalDelete(), {{QStringLiteral("id"), oid}},
+        [screen, loading, oid](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) {
+                if (loading) loading->hide(reply.msg());
+                return;
+            }
+            if (loading) loading->hideAnimated();
+            forgetPainting(oid);
+            countOnePaintingLess();
+            if (!screen) return;
+            Function::runBlockAfterDelay(
+                0.1,
+                [screen] {
+                    if (screen && screen->navigationController() &&
+                        screen->navigationController()->topViewController() == screen)
+                        screen->navigationController()->popViewController(true);
+                },
+                screen);
+        },
+        [loading](const HTTPOperationPtr&, const HTTPError&) {
+            if (loading) loading->hide(kDeleteFailed);
+        });
+}
+
+void LMRPaintingDetailCollectionHeaderView::avatarImageTap() {
+    if (m_model) community::routes::pushOtherUserCenter(this, m_model->uid);
+}
+
+void LMRPaintingDetailCollectionHeaderView::avatarLikedCountLabelTap() {
+    if (LMRPaintingDetailHost* h = host())
+        if (platform::TextView* text = h->commentTextView()) text->resignFirstResponder();
+    if (coerce::toInt(likeCountLabel->text().mid(1)) == 0) return;
+    LMROriginalLikedListView::open(this, m_oid);
+}
+
+void LMRPaintingDetailCollectionHeaderView::imageViewTap() {
+    // Nothing to show until the picture has loaded.
+    if (paintingImage->image().isNull()) return;
+    auto* viewer = new KVLImageViewController(paintingImage->image());
+    viewer->presentFromImageView(owner(), paintingImage);
+}
+
+void LMRPaintingDetailCollectionHeaderView::tagTapped(const QString& tag) {
+    platform::ViewController* screen = owner();
+    if (!screen) return;
+    if (auto* search = qobject_cast<LMROriginalTagSearchViewController*>(originals::screenBelow(screen))) {
+        search->setKeyword(tag);
+        screen->navigationController()->popViewController(true);
+        return;
+    }
+    auto* search = new LMROriginalTagSearchViewController;
+    search->setKeyword(tag);
+    shell::routes::push(screen, search);
+}
+
+void LMRPaintingDetailCollectionHeaderView::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    layoutSubviews();
+}
+
+void LMRPaintingDetailCollectionHeaderView::layoutSubviews() {
+    const int w = width();
+    const int ph = m_pictureHeight;
+    if (auto* background =
+            findChild<platform::View*>(QStringLiteral("background"), Qt::FindDirectChildrenOnly))
+        background->setGeometry(0, 0, w, height() - 10);
+    paintingImage->setGeometry(0, 0, w, ph);
+    avatarImage->setGeometry(kMargin, ph - kAvatar / 2, kAvatar, kAvatar);
+    avatarImage->raise();
+    dateLabel->setGeometry(kMargin + kAvatar + 10, ph + 12, 120, 20);
+    likeCountBackView->setGeometry(w - kMargin - 56, ph + 12, 56, 20);
+    likeCountLabel->setGeometry(0, 0, 56, 20);
+    likeBtn->setGeometry(w - kMargin - 56 - 36, ph + 7, 30, 30);
+    desLabel->setGeometry(31, ph + kTextTop, w - 62, m_textHeight + 2);
+    const int likersTop = ph + kTextTop + m_textHeight + 30;
+    likedLabel->setGeometry(kMargin, likersTop - 24, 100, 18);
+    int x = kMargin - kLikerSpace;
+    for (int i = 0; i < kLikerSlots; ++i) {
+        x += m_likerSpace[i];
+        avatars[i]->setGeometry(x, likersTop, m_likerWidth[i], kLikerWidth);
+        avatars[i]->setVisible(m_likerWidth[i] > 0);
+        avatarVIcons[i]->setGeometry(x + kLikerWidth - 11, likersTop + kLikerWidth - 11, 12, 12);
+        avatarVIcons[i]->raise();
+        if (m_likerWidth[i] == 0) avatarVIcons[i]->hide();
+        x += m_likerWidth[i];
+    }
+    deleteBtn->setGeometry(w - kMargin - 50, likersTop, 50, 30);
+    commentLabel->setGeometry(kMargin, height() - 40, 100, 30);
+}
