@@ -222,6 +222,49 @@ private slots:
         QVERIFY(get("/comment", query({{"id", "1"}, {"type", "5"}})).value("data").toArray().isEmpty());
     }
 
+    // Game news page by the last article group's time to the end; the game
+    // topics page by the last topic.
+    void theGameTabsListsPage() {
+        QJsonObject page = get("/api/gamenews");
+        QCOMPARE(page.value("code").toInt(), 1);
+        const QJsonArray banners = page.value("carousel").toObject().value("data").toArray();
+        QCOMPARE(banners.size(), 2);
+        QVERIFY(banners[0].toObject().value("gid").toInt() != 0);
+        QCOMPARE(banners[1].toObject().value("gid").toInt(), 0);
+        int groups = 0, ads = 0;
+        for (int pages = 0; pages < 10; ++pages) {
+            const QJsonArray data = page.value("post").toObject().value("data").toArray();
+            if (data.isEmpty()) break;
+            qint64 lastTime = 0;
+            for (const auto& g : data) {
+                if (g.toObject().value("type").toString() == "post_ad") {
+                    ++ads;
+                    continue;
+                }
+                ++groups;
+                const int n = int(g.toObject().value("list").toArray().size());
+                QVERIFY(n >= 2 && n <= 4);
+                lastTime = g.toObject().value("time").toInteger();
+            }
+            page = get("/api/gamenews", query({{"lastTime", QString::number(lastTime)}}));
+        }
+        QCOMPARE(groups, 12);
+        QCOMPARE(ads, 4);
+
+        int topics = 0;
+        QUrlQuery q = query({{"cat", "游戏资讯"}});
+        for (int pages = 0; pages < 10; ++pages) {
+            const QJsonArray data = get("/news/more", q).value("data").toArray();
+            if (data.isEmpty()) break;
+            topics += int(data.size());
+            const QJsonObject last = data.last().toObject();
+            q = query({{"cat", "游戏资讯"},
+                       {"lastId", QString::number(last.value("id").toInteger())},
+                       {"lastTime", QString::number(last.value("postTime").toInteger())}});
+        }
+        QCOMPARE(topics, 14);
+    }
+
     void theActivityPagesShowNoKey() {
         for (int id : {12, 10, 8}) {
             QNetworkRequest request(QUrl(

@@ -266,9 +266,44 @@ QJsonObject newsGroupJson(const Context& ctx, const NewsGroup& g) {
     return {{"type", "post"}, {"time", g.time}, {"id", g.id}, {"list", list}};
 }
 
+// Articles of the topic lists by category, newest first: fourteen game
+// topics, ten of any other category.
+QJsonArray moreNews(const Context& ctx, const QString& category, const QString& lastId) {
+    static const char* const gameTitles[] = {"开放世界游戏盘点",   "像素风游戏推荐",   "游戏配乐赏析",
+                                             "经典游戏重制版汇总", "角色扮演游戏入门", "独立游戏开发者访谈",
+                                             "卡牌游戏新手攻略"};
+    const bool game = category == QStringLiteral("游戏资讯");
+    const int total = game ? 14 : 10;
+    const qint64 now = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
+    QJsonArray out;
+    bool after = lastId.isEmpty();
+    for (int i = 0; i < total && out.size() < 6; ++i) {
+        const qint64 id = (game ? 9100 : 9300) + total - i;
+        if (!after) {
+            after = QString::number(id) == lastId;
+            continue;
+        }
+        out.append(
+            QJsonObject{{"id", id},
+                        {"title", game ? QString::fromUtf8(gameTitles[i % 7])
+                                       : QStringLiteral("%1 第%2期").arg(category).arg(i + 1)},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("topic-%1").arg(id), 355, 250)},
+                        {"category", game ? QStringLiteral("游戏相关") : category},
+                        {"postTime", now - qint64(i) * 7200}});
+    }
+    return out;
+}
+
 } // namespace
 
 DEMO_ROUTES(daily_news) {
+    // The topic lists of a category, six a page after the article `lastId`.
+    server.Get("/news/more", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const QString category = demo::param(req, "cat");
+        if (category.isEmpty()) return demo::sendError(res, QStringLiteral("参数错误"));
+        demo::sendOk(res, moreNews(ctx, category, demo::param(req, "lastId")));
+    });
+
     // Posts of one type (0: every post), or of one topic.
     server.Get("/Daily/all", [ctx](const httplib::Request& req, httplib::Response& res) {
         const QString topic = demo::param(req, "topic");

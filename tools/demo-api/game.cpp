@@ -3,11 +3,13 @@
 #include "Catalogue.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QUrlQuery>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -316,6 +318,68 @@ void activityDetailRoutes(demo::Routes& server, const Context& ctx) {
     });
 }
 
+// ---------------------------------------------------------------- game news
+
+// Twelve days of game news, newest first, an advertisement tile after every
+// third day; five article groups a page, paged by the last group's time.
+constexpr int kGameNewsGroupsPerPage = 5;
+
+QJsonArray gameNewsGroups(const Context& ctx, std::optional<qint64> lastTime) {
+    static const char* const titles[] = {"新作游戏试玩报告",   "手游周年庆活动前瞻", "独立游戏推荐",
+                                         "主机新作发售日公开", "游戏原声音乐会回顾", "人气游戏角色投票"};
+    const qint64 today = QDateTime::currentSecsSinceEpoch() / 86400 * 86400;
+    QJsonArray out;
+    int groups = 0;
+    qint64 articleId = 8000;
+    for (int day = 0; day < 12; ++day) {
+        const qint64 time = today - qint64(day) * 86400;
+        const int n = 2 + day % 3;
+        QJsonArray list;
+        for (int i = 0; i < n; ++i, ++articleId)
+            list.append(
+                QJsonObject{{"id", articleId},
+                            {"title", QString::fromUtf8(titles[articleId % 6])},
+                            {"coverImage",
+                             demo::pictureUrl(ctx, QStringLiteral("game-news-%1").arg(articleId), 240, 160)},
+                            {"category", QStringLiteral("游戏相关")}});
+        if (lastTime && time >= *lastTime) continue;
+        if (groups == kGameNewsGroupsPerPage) break;
+        ++groups;
+        out.append(QJsonObject{{"type", "post"}, {"time", time}, {"id", 300 + day}, {"list", list}});
+        if (day % 3 == 2)
+            out.append(QJsonObject{
+                {"type", "post_ad"},
+                {"id", 950 + day},
+                {"url", ctx.base + "/web/share-demo.html"},
+                {"create_time", time},
+                {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-ad-%1").arg(day), 700, 120)}});
+    }
+    return out;
+}
+
+void gameNewsRoutes(demo::Routes& server, const Context& ctx) {
+    // Banners: an article's, then a page's (no article id).
+    server.Get("/api/gamenews", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto lastTime = demo::intParam(req, "lastTime", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QJsonArray banners{
+            QJsonObject{{"gid", 8001},
+                        {"url", ""},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-banner-1"), 750, 375)},
+                        {"title", QStringLiteral("手游周年庆活动前瞻")},
+                        {"type", "post"}},
+            QJsonObject{{"gid", 0},
+                        {"url", ctx.base + "/web/share-demo.html"},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-banner-2"), 750, 375)},
+                        {"title", QStringLiteral("游戏节专题页")},
+                        {"type", "post"}}};
+        demo::sendJson(res, QJsonObject{{"code", 1},
+                                        {"carousel", QJsonObject{{"data", banners}}},
+                                        {"post", QJsonObject{{"data", gameNewsGroups(ctx, lastTime)}}}});
+    });
+}
+
 // ---------------------------------------------------------------- leaderboard
 
 void leaderboardRoutes(demo::Routes& server, const Context& ctx) {
@@ -380,6 +444,7 @@ DEMO_ROUTES(game) {
     guessRoutes(server, ctx);
     activityRoutes(server, ctx);
     activityDetailRoutes(server, ctx);
+    gameNewsRoutes(server, ctx);
     leaderboardRoutes(server, ctx);
     activityPageRoutes(server);
 }
