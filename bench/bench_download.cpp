@@ -1,8 +1,10 @@
 // Downloading an album of 40 pictures (the cover, then a thumbnail and a large
-// picture per page, one file at a time) from a loopback server, beside curl
-// fetching the same URLs in sequence into files. The counter
-// `engine_over_curl` is the ratio of the two; without curl that half is
-// skipped.
+// picture per page, one file at a time) from a loopback server that keeps its
+// connections open, as the picture hosts do, beside curl fetching the same
+// URLs in sequence into files (one curl, which also keeps its connection).
+// The counter `engine_over_curl` is the ratio of the two; `connections` is how
+// many connections the engine opened for the album's files. Without curl that
+// half is skipped.
 #include "BenchPictures.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -11,7 +13,6 @@
 #include "platform/Configuration.h"
 #include "platform/NotificationCenter.h"
 #include "shell/Function.h"
-#include "support/FakeApi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,17 +21,72 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
 constexpr int PictureCount = 40;
 
+// Serves fixed files on 127.0.0.1 and keeps connections open between
+// requests; counts the connections it was asked on.
+class PictureServer {
+public:
+    PictureServer() {
+        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_peers.insert(req.remote_port);
+            }
+            const auto it = m_files.find(req.path);
+            if (it == m_files.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, "image/jpeg");
+        });
+        m_server.set_tcp_nodelay(true); // no wait for the ACK between the header and the body
+        m_server.set_keep_alive_max_count(100000);
+        m_server.set_keep_alive_timeout(2);
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~PictureServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    // Before the first request only.
+    void serve(const QString& path, const QByteArray& bytes) {
+        m_files[path.toStdString()] = bytes.toStdString();
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    int connectionsSinceLastAsked() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int n = int(m_peers.size());
+        m_peers.clear();
+        return n;
+    }
+
+private:
+    httplib::Server m_server;
+    std::map<std::string, std::string> m_files;
+    std::mutex m_mutex;
+    std::set<int> m_peers;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
 struct Fixture {
     QTemporaryDir home;
     QTemporaryDir curlOut;
-    testsupport::FakeApi api;
+    PictureServer api;
     QVariantMap album;
     QStringList urls; // what the engine fetches, in its order
     QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
@@ -42,7 +98,7 @@ struct Fixture {
         QStringList pages;
         for (int i = 0; i <= PictureCount; ++i) {
             const QString path = QStringLiteral("/img/bench_%1_w480_h640.jpg").arg(i);
-            api.on("GET", path, testsupport::FakeReply::raw(benchpictures::makeJpeg(i), "image/jpeg"));
+            api.serve(path, benchpictures::makeJpeg(i));
             pages.append(api.baseUrl() + path);
             if (i > 0) images.append(api.baseUrl() + path);
         }
@@ -96,9 +152,12 @@ bool curlAll() {
 }
 
 void BM_EngineDownloadsAlbum(benchmark::State& state) {
+    fixture().api.connectionsSinceLastAsked();
     for (auto _ : state)
         if (!downloadAlbum()) state.SkipWithError("the download did not complete");
     state.counters["files"] = double(fixture().urls.size());
+    state.counters["connections"] =
+        double(fixture().api.connectionsSinceLastAsked()) / double(qMax<qint64>(1, state.iterations()));
 }
 BENCHMARK(BM_EngineDownloadsAlbum)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,8 +10,14 @@
 //    that later work can see what it adds.
 // The child prints "painted" (and, for the memory runs, "peak KB") on stdout.
 //
-// Where the time to the first frame goes (offscreen, 8 cores, a profile of
-// the shell child): ...
+// Where the time to the first frame goes (perf, offscreen, the application
+// child on the 8-core development machine): about a third of the samples are
+// in the web engine and its helper process, started before the first paint
+// because the albums tab makes its two page-counter web views
+// (LMRAnalysisWebView::addTo) in viewDidLoad; most of the rest is loading and
+// relocating the shared libraries and Qt's own window and font set-up, which
+// the bare window pays too. Moving the page counters after the first frame is
+// the next step for this ratio.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "daily_news/DailyNewsModule.h"

@@ -4,9 +4,12 @@
 #include "LMRMessageListModel.h"
 #include "LMRMessageViewController.h"
 #include "LMROtherUserCenterViewController.h"
+#include "LMRShippingAddressViewController.h"
 #include "LMRTaskListViewController.h"
+#include "LMRTicketAddressViewController.h"
 #include "LMRTicketStoreViewController.h"
 #include "LMRUserCenterViewController.h"
+#include "LMRUserCommentsViewController.h"
 #include "LMRUserFansViewController.h"
 #include "LMRUserRankDetailViewController.h"
 #include "core/Coerce.h"
@@ -38,6 +41,8 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRUserCommentsViewController"),
+                        &followList<LMRUserCommentsViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),
@@ -47,4 +52,8 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRTicketStoreViewController"), &plain<LMRTicketStoreViewController>);
     ScreenRegistry::add(QStringLiteral("LMRMyTickerStoreViewController"),
                         &plain<LMRMyTickerStoreViewController>);
+    ScreenRegistry::add(QStringLiteral("LMRTicketAddressViewController"),
+                        &LMRTicketAddressViewController::makeFromArgs);
+    ScreenRegistry::add(QStringLiteral("LMRShippingAddressViewController"),
+                        &plain<LMRShippingAddressViewController>);
 }

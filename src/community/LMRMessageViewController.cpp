@@ -42,8 +42,6 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
     m_refreshControl = new platform::RefreshControl;
     m_refreshControl->setTintColor(Qt::gray);
     m_refreshControl->addTo(this);
-    fetchPageDataByCache();
-    loadPage(false);
 }
 
 void LMRMessageListTableView::fetchPageDataByCache() {
@@ -52,17 +50,24 @@ void LMRMessageListTableView::fetchPageDataByCache() {
 }
 
 void LMRMessageListTableView::loadPage(bool more) {
+    // With no row held a next page is the first one.
+    const bool next = more && !m_rows.isEmpty();
     shell::ListPaging::Request request;
     request.url = m_kind.url;
+    request.parameters = pageParameters(next);
     const auto ended = [this](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+        pageEnded(outcome);
         shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
     };
-    // With no row held a next page is the first one.
-    if (more && !m_rows.isEmpty())
+    if (next)
         m_rows.loadNextPage(request, this, ended);
     else
         m_rows.loadFirstPage(request, this, ended);
+}
+
+QVariantMap LMRMessageListTableView::pageParameters(bool) const {
+    return {};
 }
 
 void LMRMessageListTableView::controlEventValueChanged() {
@@ -111,11 +116,17 @@ void LMRMessageListTableView::scrollViewDidEndDragging(platform::ScrollView*, bo
 LMRMessageCommentTableView::LMRMessageCommentTableView(QWidget* parent)
     : LMRMessageListTableView(
           {LMRConstant::URLCommentHistory(), QLatin1String(LMRConstant::KeyMessageCommentList), true},
-          parent) {}
+          parent) {
+    fetchPageDataByCache();
+    loadPage(false);
+}
 
 LMRMessageLikedTableView::LMRMessageLikedTableView(QWidget* parent)
     : LMRMessageListTableView(
-          {LMRConstant::URLLikeHistory(), QLatin1String(LMRConstant::KeyMessageLikedList), false}, parent) {}
+          {LMRConstant::URLLikeHistory(), QLatin1String(LMRConstant::KeyMessageLikedList), false}, parent) {
+    fetchPageDataByCache();
+    loadPage(false);
+}
 
 // ------------------------------------------------------------ the screen
 

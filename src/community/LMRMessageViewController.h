@@ -19,10 +19,12 @@ class LMRMessageListTableView : public platform::TableView,
 public:
     struct Kind {
         QString url;
-        QString cacheKey;
+        QString cacheKey;      // empty: nothing cached
         bool comments = false; // rows as tall as their text, or LMRMessageLikedTableViewCell's
     };
 
+    // Loads nothing yet: the lists of the message centre start with their
+    // cache and first page, the lists of one user's comments when first shown.
     LMRMessageListTableView(const Kind& kind, QWidget* parent = nullptr);
 
     using platform::TableView::cellForRowAtIndexPath;
@@ -43,6 +45,12 @@ public:
     const Kind& kind() const { return m_kind; }
 
 protected:
+    void setUrl(const QString& url) { m_kind.url = url; }
+    // Sent with a page besides the paging keys of the last row.
+    virtual QVariantMap pageParameters(bool next) const;
+    // After every answer or failure, before the refresh indicator's end is scheduled.
+    virtual void pageEnded(shell::ListPaging::Outcome) {}
+
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
                                                    const platform::IndexPath& indexPath) override;

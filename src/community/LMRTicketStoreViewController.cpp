@@ -1,7 +1,7 @@
 #include "LMRTicketStoreViewController.h"
 
-#include "CommunityRoutes.h"
 #include "LMRConnectionHelper.h"
+#include "LMRTicketAddressViewController.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
 #include "platform/View.h"
@@ -180,13 +180,11 @@ void LMRTicketStoreViewController::exchangeTap(LMRTicketStoreTableViewCell* cell
     const auto path = m_table ? m_table->indexPathForCell(cell) : std::nullopt;
     const LMRGiftListModelPtr prize = path ? m_data.value(path->section) : nullptr;
     if (!prize) return;
-    community::routes::pushNamed(
-        view(), QStringLiteral("LMRTicketAddressViewController"),
-        {{QStringLiteral("model"), QVariantMap{{QStringLiteral("id"), prize->pid},
-                                               {QStringLiteral("name"), prize->name},
-                                               {QStringLiteral("image"), prize->image},
-                                               {QStringLiteral("score"), prize->score},
-                                               {QStringLiteral("stock"), prize->stock}}}});
+    platform::NavigationController* nav = navigationController();
+    if (!nav) return;
+    auto* form = new LMRTicketAddressViewController;
+    form->setModel(prize);
+    nav->pushViewController(form, true);
 }
 
 // ------------------------------------------------------------ my prizes

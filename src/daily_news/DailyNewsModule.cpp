@@ -6,6 +6,8 @@
 #include "LMRDailyUploadViewController.h"
 #include "LMRDailyViewController.h"
 #include "LMRDailyWallListModel.h"
+#include "LMRDalilyDetailViewController.h"
+#include "LMRDalilyUserInfoViewController.h"
 #include "LMRNewsRecords.h"
 #include "LMRNewsViewController.h"
 #include "core/Coerce.h"
@@ -34,6 +36,16 @@ void installDailyNews() {
                                  ? data.toByteArray()
                                  : QByteArray::fromBase64(data.toString().toLatin1()));
         screen->setContent(coerce::toString(args.value(QStringLiteral("content"))));
+        return screen;
+    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDalilyDetailViewController"), [](const Args& args) {
+        auto* screen = new LMRDalilyDetailViewController;
+        screen->setPid(coerce::toString(args.value(QStringLiteral("pid"))));
+        return screen;
+    });
+    shell::ScreenRegistry::add(QStringLiteral("LMRDalilyUserInfoViewController"), [](const Args& args) {
+        auto* screen = new LMRDalilyUserInfoViewController;
+        screen->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
         return screen;
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyPostView"),

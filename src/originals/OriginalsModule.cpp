@@ -1,9 +1,14 @@
 #include "OriginalsModule.h"
 
+#include "LMRPainterOriginalViewController.h"
+#include "LMRPaintingLeaderboardViewController.h"
 #include "LMRUploadPaintingViewController.h"
+#include "LMRUserOriginalInfoViewController.h"
+#include "LMRUserOriginalListViewController.h"
 #include "OriginalsRecords.h"
 #include "OriginalsScreens.h"
 #include "core/Coerce.h"
+#include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 
 void installOriginals() {
@@ -34,4 +39,22 @@ void installOriginals() {
                                      : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
             return screen;
         });
+    ScreenRegistry::add(QStringLiteral("LMRPainterOriginalViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRPainterOriginalViewController; });
+    ScreenRegistry::add(QStringLiteral("LMRUserOriginalListViewController"),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMRUserOriginalListViewController;
+                            screen->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
+                            return screen;
+                        });
+    // `isDetailControllerPush` only from an album detail, which takes the chosen painting back.
+    ScreenRegistry::add(
+        QLatin1String(shell::routes::PainterPage::kName), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMRUserOriginalInfoViewController;
+            screen->setUid(shell::routes::PainterPage::from(args).uid);
+            screen->setIsDetailControllerPush(args.value(QStringLiteral("isDetailControllerPush")).toBool());
+            return screen;
+        });
+    ScreenRegistry::add(QStringLiteral("LMRPaintingLeaderboardViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRPaintingLeaderboardViewController; });
 }

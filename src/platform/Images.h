@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <future>
 
 namespace platform {
 
@@ -12,6 +14,13 @@ class Images {
 public:
     static QImage named(const QString& name);
     static bool exists(const QString& name);
+
+    // Starts decoding the named pictures on worker threads; a later named()
+    // waits for that decode instead of starting its own. For the large
+    // pictures of the first frame, so they decode while the screens are built.
+    static void decodeAhead(const QStringList& names);
+    // A picture file (not bundled, no ratio set) decoded on a worker thread.
+    static std::shared_future<QImage> decodeFileAhead(const QString& path);
 };
 
 } // namespace platform

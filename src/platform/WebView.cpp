@@ -58,43 +58,49 @@ private:
 
 WebView::WebView(QWidget* parent) : QWidget(parent) {
     ++g_created;
-    m_view = new QWebEngineView(this);
-    auto* page = new WebViewPage(this);
-    installSchemeHandlers(page->profile());
-    m_view->setPage(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        m_loading = true;
-        emit loadStarted();
+}
+
+QWebEngineView* WebView::engineView() const {
+    if (m_view) return m_view;
+    auto* self = const_cast<WebView*>(this);
+    m_view = new QWebEngineView(self);
+    auto* page = new WebViewPage(self);
+    installSchemeHandlers(page->profile());
+    m_view->setPage(page);
+    layout()->addWidget(m_view);
+    connect(page, &QWebEnginePage::titleChanged, self, &WebView::titleChanged);
+    connect(page, &QWebEnginePage::loadStarted, self, [self] {
+        self->m_loading = true;
+        emit self->loadStarted();
     });
-    connect(page, &QWebEnginePage::scrollPositionChanged, this, &WebView::scrollPositionChanged);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_loading = false;
-        emit loadFinished(ok);
+    connect(page, &QWebEnginePage::scrollPositionChanged, self, &WebView::scrollPositionChanged);
+    connect(page, &QWebEnginePage::loadFinished, self, [self](bool ok) {
+        self->m_loading = false;
+        emit self->loadFinished(ok);
     });
+    return m_view;
 }
 
 WebView::~WebView() {
     // The page must go before the view that shows it; it answers pending
     // scripts as it goes, which must not reach this half-destroyed view.
     m_destroying = true;
-    delete m_view->page();
+    if (m_view) delete m_view->page();
 }
 
 void WebView::loadUrl(const QUrl& url) {
-    m_view->page()->load(url);
+    engineView()->page()->load(url);
 }
 
 void WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
-    m_view->page()->setHtml(html, baseUrl);
+    engineView()->page()->setHtml(html, baseUrl);
 }
 
 void WebView::evaluateScript(const QString& script, ScriptResult done) {
     QPointer<WebView> guard(this);
-    m_view->page()->runJavaScript(script, [guard, done](const QVariant& result) {
+    engineView()->page()->runJavaScript(script, [guard, done](const QVariant& result) {
         if (guard && !guard->m_destroying && done) done(result);
     });
 }
@@ -116,7 +122,7 @@ bool WebView::shouldStart(const QUrl& url, NavigationType type) {
 }
 
 QPointF WebView::scrollPosition() const {
-    return m_view->page()->scrollPosition();
+    return engineView()->page()->scrollPosition();
 }
 
 void WebView::setScrollPosition(const QPointF& position) {
@@ -124,16 +130,16 @@ void WebView::setScrollPosition(const QPointF& position) {
 }
 
 bool WebView::canGoBack() const {
-    return m_view->page()->history()->canGoBack();
+    return engineView()->page()->history()->canGoBack();
 }
 void WebView::goBack() {
-    m_view->page()->history()->back();
+    engineView()->page()->history()->back();
 }
 QString WebView::title() const {
-    return m_view->page()->title();
+    return engineView()->page()->title();
 }
 QUrl WebView::url() const {
-    return m_view->page()->url();
+    return engineView()->page()->url();
 }
 
 void WebView::addLinkScheme(const QByteArray& scheme) {
@@ -168,7 +174,7 @@ QString WebView::readUserAgent() {
 }
 
 QString WebView::userAgent() const {
-    return m_view->page()->profile()->httpUserAgent();
+    return engineView()->page()->profile()->httpUserAgent();
 }
 
 QString WebView::defaultUserAgent() {

@@ -52,7 +52,9 @@ public:
     QString title() const;
     QUrl url() const;
     bool isLoading() const { return m_loading; }
-    QWebEngineView* engineView() const { return m_view; }
+    // The engine's view, made on first use: a web view that has loaded nothing
+    // has not started the engine.
+    QWebEngineView* engineView() const;
 
     // Links of these schemes reach the hook instead of failing as unknown.
     // Call before the first web view is made.
@@ -77,7 +79,7 @@ signals:
 
 private:
     bool shouldStart(const QUrl& url, NavigationType type);
-    QWebEngineView* m_view = nullptr;
+    mutable QWebEngineView* m_view = nullptr;
     NavigationHook m_hook;
     bool m_loading = false;
     bool m_destroying = false;

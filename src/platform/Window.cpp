@@ -4,7 +4,23 @@
 #include "TextField.h"
 #include "ViewController.h"
 
+#include <QEvent>
+#include <QTimer>
+
 namespace platform {
+
+namespace {
+int g_windows = 0;
+bool g_framePainted = false;
+struct Deferred {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+QList<Deferred>& deferred() {
+    static QList<Deferred> list;
+    return list;
+}
+} // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent) {
     setFixedSize(Screen::bounds().size());
@@ -13,11 +29,35 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     if (!s_key) s_key = this;
+    ++g_windows;
     Keyboard::instance(); // text inputs in the window bring up the keyboard
 }
 
 Window::~Window() {
+    --g_windows;
     delete m_root;
+}
+
+void Window::afterFirstFrame(QObject* context, std::function<void()> work) {
+    if (g_framePainted || g_windows == 0) {
+        work();
+        return;
+    }
+    deferred().append({context, std::move(work)});
+}
+
+bool Window::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !g_framePainted) {
+        g_framePainted = true;
+        // After the frame has reached the screen, not inside its paint.
+        QTimer::singleShot(0, [] {
+            const QList<Deferred> due = std::exchange(deferred(), {});
+            for (const Deferred& d : due)
+                if (d.context) d.work();
+        });
+    }
+    return handled;
 }
 
 Window* Window::keyWindow() {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 namespace platform {
 
@@ -25,7 +26,14 @@ public:
     // The window owns its root screen; a previous root is deleted.
     void setRootViewController(ViewController* controller);
 
+    // Runs `work` once a window of the application has drawn its first frame
+    // (at once when one has, or when no window exists), so that work nobody
+    // sees at launch stays off the path to the first picture on screen. Work
+    // whose `context` is gone by then is dropped.
+    static void afterFirstFrame(QObject* context, std::function<void()> work);
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -3,6 +3,7 @@
 #include "AppHooks.h"
 #include "Function.h"
 #include "LMRAnalysis.h"
+#include "LMROpenScreenView.h"
 #include "LMRRemoteNotificationManager.h"
 #include "LMRShortcutManager.h"
 #include "LMRTabBarController.h"
@@ -61,6 +62,7 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
     LMRConfigManager::configApplication();
+    LMROpenScreenView::decodePicturesAhead();
     installUncaughtExceptionHandler();
     LMRRemoteNotificationManager::registerRemoteNotification();
 

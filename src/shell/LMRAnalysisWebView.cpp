@@ -1,5 +1,7 @@
 #include "LMRAnalysisWebView.h"
 
+#include "platform/Window.h"
+
 #include <QUrl>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -13,9 +15,6 @@ constexpr char kSecondScript[] = "https://views.analytics.invalid/view.js?site=1
 
 LMRAnalysisWebView::LMRAnalysisWebView(const QRect& frame, QWidget* parent) : platform::WebView(parent) {
     setGeometry(frame);
-    // The page borrows the screen's address only as its location: nothing,
-    // not even an icon, is to be fetched from that host.
-    engineView()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QString LMRAnalysisWebView::pageHtml() {
@@ -39,7 +38,14 @@ QString LMRAnalysisWebView::pageHtml() {
 
 void LMRAnalysisWebView::setRequestURL(const QString& url) {
     m_requestURL = url;
-    loadHtml(pageHtml(), QUrl(url));
+    // Nobody sees the counter: at launch its page, and the engine with it,
+    // waits until the first frame is on screen.
+    platform::Window::afterFirstFrame(this, [this] {
+        // The page borrows the screen's address only as its location: nothing,
+        // not even an icon, is to be fetched from that host.
+        engineView()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        loadHtml(pageHtml(), QUrl(m_requestURL));
+    });
 }
 
 LMRAnalysisWebView* LMRAnalysisWebView::addTo(QWidget* view, const QString& url) {

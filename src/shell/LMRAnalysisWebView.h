@@ -19,7 +19,8 @@ public:
     explicit LMRAnalysisWebView(const QRect& frame, QWidget* parent = nullptr);
 
     QString requestURL() const { return m_requestURL; }
-    // Stores the URL and loads the page once with it as the base.
+    // Stores the URL and loads the page once with it as the base (at launch,
+    // once the first frame has been drawn).
     void setRequestURL(const QString& url);
     // A counter at (-1, -1, 1, 1) in `view`, counting a visit of `url`.
     static LMRAnalysisWebView* addTo(QWidget* view, const QString& url);

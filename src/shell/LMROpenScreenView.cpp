@@ -112,6 +112,29 @@ QString LMROpenScreenView::launchImageName(const QSize& size) {
     }
 }
 
+namespace {
+// The stored picture being decoded ahead, with the file it was read from.
+struct PaintingAhead {
+    QString path;
+    std::shared_future<QImage> image;
+};
+PaintingAhead& paintingAhead() {
+    static PaintingAhead ahead;
+    return ahead;
+}
+} // namespace
+
+void LMROpenScreenView::decodePicturesAhead() {
+    QStringList names{launchImageName(platform::Screen::bounds().size())};
+    if (CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
+        const QString path = pictureFilePath();
+        paintingAhead() = {path, platform::Images::decodeFileAhead(path)};
+    } else {
+        names << QStringLiteral("open_screen_default.jpg");
+    }
+    platform::Images::decodeAhead(names);
+}
+
 void LMROpenScreenView::loadLaunchImageView() {
     m_launchImageView->setImage(platform::Images::named(launchImageName(platform::Screen::bounds().size())));
 }
@@ -124,7 +147,10 @@ QString LMROpenScreenView::pictureFilePath() {
 void LMROpenScreenView::loadInfo() {
     if (const auto record =
             CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
-        m_paintingImageView->setImage(QImage(pictureFilePath()));
+        const QString path = pictureFilePath();
+        PaintingAhead ahead = std::exchange(paintingAhead(), {});
+        m_paintingImageView->setImage(ahead.image.valid() && ahead.path == path ? ahead.image.get()
+                                                                                : QImage(path));
         m_nameLabel->setText(record->name);
         m_authorLabel->setText(QStringLiteral("by %1").arg(record->author));
         return;

@@ -35,6 +35,10 @@ public:
     // may finish after the view has gone.
     void requestPaintingInfo();
 
+    // At launch, before the screens are built: decodes the pictures the start
+    // screen will show on worker threads, so they are ready for its first frame.
+    static void decodePicturesAhead();
+
     // The launch image for a screen of `size` points.
     static QString launchImageName(const QSize& size);
     // Library/Info/OpenScreen/os.jpg (the folder is made when missing).

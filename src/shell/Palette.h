@@ -60,6 +60,8 @@ inline const QColor RankFourthOnward = QColor::fromHsvF(0.9f, 0.69f, 0.69f, 1.0f
 
 // The title switch of the message centre.
 inline constexpr QColor MessageSegment{0x05, 0x96, 0xEB};
+// The chosen kind of work over a user's comments.
+inline constexpr QColor CommentKindChosen{0x33, 0xA5, 0xDA};
 
 // Follow buttons of the follow lists: not followed, and followed.
 inline constexpr QColor FollowRed{0xDA, 0x00, 0x12};

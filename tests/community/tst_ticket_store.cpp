@@ -1,6 +1,7 @@
 #include "CommentsTestKit.h"
 
 #include "community/CommunityModule.h"
+#include "community/LMRTicketAddressViewController.h"
 #include "community/LMRTicketStoreViewController.h"
 #include "community/LMRUserCenterViewController.h"
 #include "shell/Palette.h"
@@ -118,11 +119,10 @@ private slots:
         LMRTicketStoreViewController* s = store();
         QVERIFY(answered());
         s->cardAt(2)->buyBtn()->click();
-        platform::ViewController* form = w->nav->topViewController();
-        QCOMPARE(shell::screenNameOf(form), QStringLiteral("LMRTicketAddressViewController"));
-        const QVariantMap model = shell::screenArgsOf(form).value("model").toMap();
-        QCOMPARE(model.value("id").toLongLong(), 3);
-        QCOMPARE(model.value("name").toString(), QStringLiteral("画集"));
+        auto* form = qobject_cast<LMRTicketAddressViewController*>(w->nav->topViewController());
+        QVERIFY(form);
+        QCOMPARE(form->model()->pid, 3);
+        QCOMPARE(form->model()->name, QStringLiteral("画集"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSocial), 1);
     }

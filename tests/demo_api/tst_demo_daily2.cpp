@@ -1,15 +1,19 @@
 #include "DemoServer.h"
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QTest>
 #include <QUrlQuery>
 
-// The demo backend's daily post pages, asked what the post's page asks.
+// The demo backend's daily post pages and user daily pages, asked what those pages ask.
 class DemoDailyPostTest : public QObject {
     Q_OBJECT
 
@@ -91,6 +95,75 @@ private slots:
             send("GET", "/comment", {{"id", "3590"}, {"type", "3"}}, ak).value("data").toArray();
         QVERIFY(!page.isEmpty());
         QCOMPARE(page.first().toObject().value("content").toString(), QString("好看"));
+    }
+    void aUsersPageHasItsCountsPostsAndCover() {
+        const QJsonObject user = send("GET", "/user/userinfo", {{"id", "10001"}}).value("data").toObject();
+        QCOMPARE(user.value("id").toInteger(), 10001);
+        QCOMPARE(user.value("uid").toInteger(), 10001);
+        for (const char* key :
+             {"coverImage", "dailyLikes", "guessPass", "guess_pass", "dailyCount", "signature"})
+            QVERIFY2(user.contains(key), key);
+        // The user's own posts, ten a page by lastId, then none.
+        QList<qint64> ids;
+        QUrlQuery query{{"id", "10001"}};
+        for (int pages = 0; pages < 10; ++pages) {
+            const QJsonArray page = send("GET", "/daily/user", query).value("data").toArray();
+            if (page.isEmpty()) break;
+            for (const auto& p : page) {
+                QCOMPARE(p.toObject().value("uid").toInteger(), 10001);
+                ids << p.toObject().value("id").toInteger();
+            }
+            query = QUrlQuery{{"id", "10001"}, {"lastId", QString::number(ids.last())}};
+        }
+        QVERIFY(!ids.isEmpty());
+        QCOMPARE(QSet<qint64>(ids.begin(), ids.end()).size(), ids.size());
+    }
+
+    void aNewCoverIsKeptAndServed() {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        auto upload = [&](const QString& ak, const QByteArray& bytes) {
+            auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            QHttpPart t;
+            t.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"t\""));
+            t.setBody("tok");
+            QHttpPart file;
+            file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QVariant("form-data; name=\"upfile\"; filename=\"img.jpg\""));
+            file.setHeader(QNetworkRequest::ContentTypeHeader, QVariant("image/jpeg"));
+            file.setBody(bytes);
+            multi->append(t);
+            multi->append(file);
+            QNetworkRequest request(QUrl(server.base + "/user/uploadThumb"));
+            if (!ak.isEmpty())
+                request.setRawHeader("Lumora",
+                                     QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
+            QNetworkReply* reply = net.post(request, multi);
+            multi->setParent(reply);
+            demokit::waitFor(reply);
+            const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            return body;
+        };
+        QCOMPARE(upload({}, jpeg).value("code").toInt(), 0);
+        QCOMPARE(upload("AK10002-ab", "not a picture").value("code").toInt(), 0);
+        const QJsonObject taken = upload("AK10002-ab", jpeg);
+        QCOMPARE(taken.value("code").toInt(), 1);
+        const QString url = taken.value("data").toString();
+        QCOMPARE(send("GET", "/user/userinfo", {{"id", "10002"}})
+                     .value("data")
+                     .toObject()
+                     .value("coverImage")
+                     .toString(),
+                 url);
+        QNetworkReply* served = net.get(QNetworkRequest(QUrl(url)));
+        demokit::waitFor(served);
+        QCOMPARE(QImage::fromData(served->readAll()).size(), QSize(40, 40));
+        served->deleteLater();
     }
 };
 

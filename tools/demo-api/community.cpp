@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
@@ -164,11 +165,56 @@ QString levelName(int level) {
     return levels.value(qBound(1, level, int(levels.size())) - 1).name;
 }
 
+// Covers users picked for their daily page, kept until the server stops.
+class Covers {
+public:
+    static Covers& instance() {
+        static Covers covers;
+        return covers;
+    }
+    // Keeps the picture and answers the number of the upload, which names it.
+    int set(qint64 uid, const QByteArray& jpeg) {
+        std::lock_guard lock(m_mutex);
+        m_pictures.insert(uid, jpeg);
+        return ++m_uploads[uid];
+    }
+    QByteArray picture(qint64 uid) const {
+        std::lock_guard lock(m_mutex);
+        return m_pictures.value(uid);
+    }
+    int uploads(qint64 uid) const {
+        std::lock_guard lock(m_mutex);
+        return m_uploads.value(uid);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<qint64, QByteArray> m_pictures;
+    QHash<qint64, int> m_uploads;
+};
+
+QString coverUrl(const Context& ctx, qint64 uid) {
+    const int n = Covers::instance().uploads(uid);
+    if (n == 0) return demo::pictureUrl(ctx, QStringLiteral("cover-%1").arg(uid), 750, 600);
+    return QStringLiteral("%1/covers/%2-%3.jpg").arg(ctx.base).arg(uid).arg(n);
+}
+
+// The signed-in visitor's user id, read from the form of the demo's access keys.
+qint64 visitorUid(const QString& ak) {
+    static const QRegularExpression form(QStringLiteral("^AK(\\d+)-[0-9a-f]+$"));
+    const auto match = form.match(ak);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 QJsonObject profile(const Context& ctx, const demo::DemoUser& u, const QString& viewerAk) {
     const int next = qMin(u.levelnum + 1, int(cat().levels.size()));
     const int needed = cat().levels.value(next - 1).start;
     return {{"uid", u.uid},
+            {"id", u.uid},
             {"nickname", u.nickname},
+            {"coverImage", coverUrl(ctx, u.uid)},
+            {"dailyLikes", int(u.uid % 41) * 3},
+            {"guessPass", int(u.uid % 23)},
             {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 200, 200)},
             // A public profile does not give away how to reach its user.
             {"email", ""},
@@ -402,12 +448,46 @@ void routes(demo::Routes& server, const Context& ctx) {
         demo::sendOk(res, profile(ctx, cat().user(*id), demo::accessKey(req)));
     });
 
+    // A new cover for the signed-in visitor's daily page: a protected write
+    // with the picture as "upfile"; the answer is its address.
+    server.Post("/user/uploadThumb", [ctx](const httplib::Request& req, httplib::Response& res) {
+        const qint64 uid = visitorUid(demo::accessKey(req));
+        if (!uid) return demo::sendError(res, QStringLiteral("请先登录"));
+        if (!req.has_file("upfile")) return demo::sendError(res, QStringLiteral("请选择图片"));
+        const QByteArray jpeg = QByteArray::fromStdString(req.get_file_value("upfile").content);
+        if (QImage::fromData(jpeg).isNull()) return demo::sendError(res, QStringLiteral("图片无法识别"));
+        Covers::instance().set(uid, jpeg);
+        demo::sendOk(res, coverUrl(ctx, uid));
+    });
+
+    server.Get(R"(/covers/(\d+)-\d+\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
+        const QByteArray jpeg = Covers::instance().picture(QString::fromStdString(req.matches[1]).toLongLong());
+        if (jpeg.isEmpty()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(jpeg.toStdString(), "image/jpeg");
+    });
+
     server.Get("/user/shippingAddress", [](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::accessKey(req);
         if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
         const auto a = VisitorState::instance().address(ak);
         demo::sendOk(res,
                      QJsonObject{{"addressee", a.addressee}, {"address", a.address}, {"phone", a.phone}});
+    });
+
+    // A protected write: refused without the write token; saved for the visitor's key.
+    server.Post("/user/updateShippingAddress", [](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "t").isEmpty()) return demo::sendError(res, QStringLiteral("请求无效"));
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        VisitorState::Address a{demo::param(req, "addressee").trimmed(), demo::param(req, "address").trimmed(),
+                                demo::param(req, "phone").trimmed()};
+        if (a.addressee.isEmpty() || a.address.isEmpty() || a.phone.isEmpty())
+            return demo::sendError(res, QStringLiteral("请填写完整的收件信息"));
+        VisitorState::instance().setAddress(ak, a);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("更新成功")}});
     });
 
     // Routed on the `act` of the query; lists are read with GET, acts sent with POST.

@@ -96,6 +96,11 @@ private:
             const demo::DemoUser& u = users.at(i % users.size());
             p.uid = u.uid;
             p.nickname = u.nickname;
+            // Some posts are the demo painter's account's own, for its daily page.
+            if (i % 9 == 4) {
+                p.uid = 10001;
+                p.nickname = QStringLiteral("雾屿旅人");
+            }
             p.content = QString::fromUtf8(texts[i % std::size(texts)]);
             const auto& s = sizes[i % std::size(sizes)];
             p.picture = {QStringLiteral("daily-%1").arg(p.id), s[0], s[1]};
@@ -338,6 +343,17 @@ DEMO_ROUTES(daily_news) {
         for (const Post& p : posts.mid(0, 20))
             data.append(postJson(ctx, p, ak));
         demo::sendOk(res, data);
+    });
+
+    // One user's posts, ten a page by `lastId`.
+    server.Get("/daily/user", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto uid = demo::intParam(req, "id", &ok);
+        if (!ok || !uid) return demo::sendError(res, QStringLiteral("参数错误"));
+        QList<Post> posts;
+        for (const Post& p : Wall::instance().posts())
+            if (p.uid == *uid) posts.append(p);
+        sendPage(res, ctx, req, posts);
     });
 
     server.Get("/Daily/detail", [ctx](const httplib::Request& req, httplib::Response& res) {

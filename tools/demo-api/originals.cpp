@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -169,6 +170,36 @@ QJsonArray likersOf(const Context& ctx, const Painting& p, const QString& ak) {
     return out;
 }
 
+// The painter whose works a user id shows: the id's own when it names a demo
+// painter, else one of the painters, so that any id shows a painter's page.
+qint64 standInPainter(qint64 uid) {
+    const QList<qint64> painters = painterIds();
+    if (painters.contains(uid) || painters.isEmpty()) return uid;
+    return painters.at(int(qAbs(uid) % painters.size()));
+}
+
+// A user's works, newest first: their own uploads and the stand-in painter's paintings.
+QList<Painting> worksOf(qint64 uid) {
+    const qint64 painter = standInPainter(uid);
+    QList<Painting> out;
+    for (const Painting& p : Gallery::instance().all())
+        if (p.uid == uid || p.uid == painter) out << p;
+    return out;
+}
+
+int likesOf(const QList<Painting>& works) {
+    int likes = 0;
+    for (const Painting& p : works)
+        likes += int(p.likers.size());
+    return likes;
+}
+
+// A multipart field, or a plain parameter of the same name.
+QString formValue(const httplib::Request& req, const char* key) {
+    return req.has_file(key) ? QString::fromStdString(req.get_file_value(key).content)
+                             : demo::param(req, key);
+}
+
 } // namespace
 
 DEMO_ROUTES(originals) {
@@ -287,5 +318,85 @@ DEMO_ROUTES(originals) {
             return demo::sendError(res, QStringLiteral("只能删除自己的画作"));
         Gallery::instance().remove(*id);
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("删除成功")}});
+    });
+    // A painter's works by `id`, else the visitor's own; paged by `lastId`.
+    server.Get("/painting/userOriginal", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const auto lastId = demo::intParam(req, "lastId", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        // Without an id, the painter the access key names (the first demo painter without one).
+        const qint64 uid = id ? *id : uidOfAccessKey(demo::accessKey(req));
+        QJsonArray data;
+        for (const Painting& p : worksOf(uid)) {
+            if (lastId && p.id >= *lastId) continue;
+            data.append(QJsonObject{{"id", p.id},
+                                    {"picture", p.picture.url(ctx)},
+                                    {"createTime", p.postTime},
+                                    {"like", QString::number(p.likers.size())}});
+            if (data.size() == demo::kPageSize) break;
+        }
+        demo::sendOk(res, data);
+    });
+
+    // A painter's card.
+    server.Get("/user/painterInfo", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        if (!ok || !id) return demo::sendError(res, QStringLiteral("参数错误"));
+        const demo::DemoUser painter = Catalogue::instance().user(standInPainter(*id));
+        const QList<Painting> works = worksOf(*id);
+        demo::sendOk(
+            res, QJsonObject{{"id", *id},
+                             {"avatar",
+                              demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(painter.uid), 120, 120)},
+                             {"nickname", painter.nickname},
+                             {"gender", painter.gender},
+                             {"likedNum", likesOf(works)},
+                             {"guessPass", int(painter.uid % 30)},
+                             {"originalNum", int(works.size())}});
+    });
+
+    // The painters ranked by likes received (`type` 1) or by paintings (2).
+    server.Get("/user/leaderboard", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto type = demo::intParam(req, "type", &ok);
+        if (!ok || !type || (*type != 1 && *type != 2))
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        struct Row {
+            demo::DemoUser user;
+            int num = 0;
+        };
+        QList<Row> rows;
+        for (qint64 uid : painterIds()) {
+            const QList<Painting> works = worksOf(uid);
+            rows << Row{Catalogue::instance().user(uid), *type == 1 ? likesOf(works) : int(works.size())};
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.num > b.num; });
+        QJsonArray data;
+        for (int i = 0; i < rows.size(); ++i)
+            data.append(QJsonObject{
+                {"id", rows[i].user.uid},
+                {"avatar",
+                 demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(rows[i].user.uid), 120, 120)},
+                {"nickname", rows[i].user.nickname},
+                {"num", rows[i].num},
+                {"ranking", i + 1}});
+        demo::sendOk(res, data);
+    });
+
+    // An application for the painter role: a protected multipart write with
+    // `content`, `phone` and at least four pictures "upfile[0]" ….
+    server.Post("/user/applyPainting", [](const httplib::Request& req, httplib::Response& res) {
+        if (demo::param(req, "t").isEmpty() && !req.has_file("t"))
+            return demo::sendError(res, QStringLiteral("请求已失效，请重试"));
+        if (formValue(req, "content").isEmpty() || formValue(req, "phone").isEmpty())
+            return demo::sendError(res, QStringLiteral("请填写申请说明和手机号"));
+        int pictures = 0;
+        while (req.has_file(QStringLiteral("upfile[%1]").arg(pictures).toStdString()) &&
+               !req.get_file_value(QStringLiteral("upfile[%1]").arg(pictures).toStdString()).content.empty())
+            ++pictures;
+        if (pictures < 4) return demo::sendError(res, QStringLiteral("请至少上传四张作品"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("申请成功")}});
     });
 }

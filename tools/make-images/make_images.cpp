@@ -601,6 +601,22 @@ void gameDetailIcons() {
     });
 }
 
+// The picture grid's add tile, and its look once nine pictures are held.
+void addTileIcons() {
+    const auto add = [](const QColor& c) {
+        return [c](QPainter& p, double s) {
+            p.setPen(QPen(c, 1.5, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(1, 1, s - 2, s - 2), 4, 4);
+            p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(s * 0.35, s / 2), QPointF(s * 0.65, s / 2));
+            p.drawLine(QPointF(s / 2, s * 0.35), QPointF(s / 2, s * 0.65));
+        };
+    };
+    icon("add-original-enable", 88, add(QColor("#0596EB")));
+    icon("add-original-not-enable", 88, add(QColor("#CCCCCC")));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -619,5 +635,6 @@ int main(int argc, char** argv) {
     settingIcons();
     gameStatusIcons();
     gameDetailIcons();
+    addTileIcons();
     return 0;
 }

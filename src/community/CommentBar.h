@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CommentThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/View.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace platform {
+class Button;
+class ScrollView;
+class TapGestureRecognizer;
+class TextView;
+} // namespace platform
+
+namespace community {
+
+// The comment bar pinned under a detail screen's list: a text view that grows
+// with its text, a send button and, where the screen offers it, a photo
+// button. It sits on the keyboard while the keyboard shows, lifting the
+// list's bottom inset with it, and a tap anywhere on the screen then ends
+// editing. Editing asks for a signed-in user first; Return sends instead of
+// breaking the line. What is sent, where and how it is answered is the
+// thread's; the bar keeps the send button's states.
+//
+//   m_bar = new community::CommentBar(m_thread, {}, view());   // in viewDidLoad
+//   m_bar->setList(m_list);
+//   m_bar->screenWillAppear();  /  m_bar->screenWillDisappear();
+//   m_bar->layoutInParent();    // in viewDidLayoutSubviews
+class CommentBar : public platform::View {
+    Q_OBJECT
+public:
+    struct Settings {
+        bool photoButton = true;
+        // The send button's title for 2 s after a failed send.
+        QString failedTitle = QStringLiteral("请重试");
+        // After a comment went out the button stays disabled until the user
+        // types again; or (false) it is enabled and editing ends.
+        bool disabledAfterSend = true;
+    };
+
+    static const QString kPlaceholder;
+    static const QString kSend;
+    static const QString kSendingTitle;
+    static constexpr int kHeight = 44;
+    static constexpr int kMaxContentHeight = 83;
+    static constexpr double kFailedSeconds = 2;
+    static constexpr int kKeyboardGap = 44; // added to the keyboard's height in the list's inset
+
+    // Made on the screen's view, which it spans at the bottom.
+    CommentBar(CommentThread* thread, const Settings& settings, QWidget* screenView);
+    ~CommentBar() override;
+
+    CommentThread* thread() const { return m_thread; }
+    platform::TextView* textView() const { return m_textView; }
+    platform::Button* sendBtn() const { return m_sendBtn; }
+    platform::Button* photoBtn() const { return m_photoBtn; }
+    // The height and the distance from the bottom of the screen's view.
+    int barHeight() const { return m_barHeight; }
+    int barBottom() const { return m_barBottom; }
+    bool tapToDismissInstalled() const;
+
+    // The list whose bottom inset follows the keyboard.
+    void setList(platform::ScrollView* list) { m_list = list; }
+    // The screen's appearance: the keyboard's movements and the text's
+    // growth are followed only while it is shown.
+    void screenWillAppear();
+    void screenWillDisappear();
+    // Puts the bar at the bottom of the screen's view.
+    void layoutInParent();
+
+    // Sends the text (nothing for an empty one, or while the thread has no
+    // item to comment on).
+    void sendComment();
+    void sendPhotoTap();
+    // Focuses the text for an answer (the sign-in test applies), empties it
+    // and shows `placeholder`.
+    void beginReply(const QString& placeholder);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool textViewShouldBeginEditing();
+    void textViewDidChange();
+    void contentSizeChanged(const QSizeF& size);
+    void keyboardWillShowHide(const QVariantMap& userInfo);
+    void sendAnswered(const CommentSendOutcome& outcome);
+    void setSendEnabled(bool enabled);
+    void layoutContent();
+
+    QPointer<CommentThread> m_thread;
+    Settings m_settings;
+    QPointer<QWidget> m_screenView;
+    QPointer<platform::ScrollView> m_list;
+    platform::TextView* m_textView = nullptr;
+    platform::Button* m_sendBtn = nullptr;
+    platform::Button* m_photoBtn = nullptr;
+    QPointer<platform::TapGestureRecognizer> m_tapGes;
+    int m_barHeight = kHeight;
+    int m_barBottom = 0;
+    bool m_sending = false;
+
+    // Observers of the bar's lifetime (the tap-to-dismiss) and of the
+    // screen's appearance (keyboard movements), kept apart so that leaving
+    // the screen removes only the second.
+    QList<platform::NotificationCenter::Token> m_lifetimeObservers;
+    QList<platform::NotificationCenter::Token> m_appearanceObservers;
+    QMetaObject::Connection m_contentSizeObservation;
+};
+
+} // namespace community

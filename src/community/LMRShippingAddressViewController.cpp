@@ -1,0 +1,230 @@
+#include "LMRShippingAddressViewController.h"
+
+#include "LMRConnectionHelper.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StatusBar.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+
+namespace {
+
+void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
+}
+
+// A value of the address object: text as received, anything else empty.
+QString textOf(const QVariantMap& data, const char* key) {
+    const QVariant v = data.value(QLatin1String(key));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the row
+
+LMRShippingAddressTableViewCell::LMRShippingAddressTableViewCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    setSelectionStyle(SelectionStyle::None);
+    m_fieldLabel = new platform::Label(contentView());
+    m_fieldLabel->setGeometry(15, 12, 70, 20);
+    m_fieldLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_fieldLabel->setTextColor(palette::TextDark);
+    m_fieldTF = new platform::TextField(contentView());
+    m_fieldTF->setGeometry(90, 7, platform::Screen::width() - 105, 30);
+    m_fieldTF->setFont(palette::systemFont(palette::TextSize::Callout));
+}
+
+// ------------------------------------------------------------ the editor's form
+
+const QString LMRShippingAddressTableView::CellIdentifier = QStringLiteral("ShippingAddressTableViewCell");
+
+LMRShippingAddressTableView::LMRShippingAddressTableView(QWidget* parent)
+    : platform::TableView(platform::TableView::Style::Grouped, parent) {
+    registerCell<LMRShippingAddressTableViewCell>(CellIdentifier);
+    setRowHeight(44);
+    setScrollEnabled(false);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
+        if (m_tap) m_tap->addToView(this);
+    });
+    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
+        if (m_tap) m_tap->removeFromView();
+    });
+    m_tap =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    setDelegate(this);
+    setDataSource(this);
+}
+
+LMRShippingAddressTableView::~LMRShippingAddressTableView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // A save still under way reports to nobody: its indicator ends here.
+    if (m_saving) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+}
+
+platform::ViewController* LMRShippingAddressTableView::vc() {
+    if (!m_vc) m_vc = Function::viewController(this);
+    return m_vc;
+}
+
+void LMRShippingAddressTableView::load() {
+    LMRWindowLoadingView* overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+    overlay->setParent(this);
+    overlay->show(QStringLiteral("获取中."));
+    QPointer<LMRWindowLoadingView> loading(overlay);
+    LMRConnectionHelper::getUserAddressSuccess(
+        [this, loading](const QVariant& address) {
+            const QVariantMap data = address.toMap();
+            m_addressee = textOf(data, "addressee");
+            m_address = textOf(data, "address");
+            m_phone = textOf(data, "phone");
+            reloadData();
+            if (loading) loading->hideAnimated();
+        },
+        [loading] {
+            if (loading) loading->hide(QStringLiteral("获取失败"));
+        },
+        this);
+}
+
+void LMRShippingAddressTableView::setUpdateItemEnabled(bool enabled) {
+    if (platform::ViewController* owner = vc())
+        if (platform::BarButtonItem* item = owner->navigationItem()->rightBarButtonItem())
+            item->setEnabled(enabled);
+}
+
+void LMRShippingAddressTableView::changeTextField(LMRShippingAddressTableViewCell* cell) {
+    const QString text = cell->fieldTF()->text();
+    switch (cell->tag()) {
+    case 0:
+        m_addressee = text;
+        break;
+    case 1:
+        m_address = text;
+        break;
+    case 2:
+        m_phone = text;
+        break;
+    default:
+        return;
+    }
+    setUpdateItemEnabled(true);
+}
+
+void LMRShippingAddressTableView::didTapAnywhere() {
+    for (platform::TableViewCell* cell : visibleCells())
+        if (auto* row = qobject_cast<LMRShippingAddressTableViewCell*>(cell))
+            row->fieldTF()->resignFirstResponder();
+}
+
+void LMRShippingAddressTableView::updateShippingAddress() {
+    if (m_saving || Function::empty(m_addressee) || Function::empty(m_address) || Function::empty(m_phone))
+        return;
+    m_saving = true;
+    setUpdateItemEnabled(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    didTapAnywhere();
+    QPointer<LMRShippingAddressTableView> self(this);
+    HTTPManager::manager()->tPOST(
+        LMRConstant::URLUserUpdateShippingAddress(),
+        {{QStringLiteral("addressee"), m_addressee},
+         {QStringLiteral("address"), m_address},
+         {QStringLiteral("phone"), m_phone}},
+        [self](const ReplyEnvelope& reply) {
+            if (!self) return;
+            self->saveEnded();
+            if (!reply.isSuccess()) return showAlert(reply.msg(), self);
+            showAlert(QStringLiteral("更新成功"), self, [self](int) {
+                Function::runBlockAfterDelay(
+                    0.1,
+                    [self] {
+                        platform::ViewController* owner = self ? self->vc() : nullptr;
+                        if (owner && owner->navigationController())
+                            owner->navigationController()->popViewController(true);
+                    },
+                    self);
+            });
+        },
+        [self](const HTTPOperationPtr&, const HTTPError&) {
+            if (!self) return;
+            self->saveEnded();
+            showAlert(QStringLiteral("更新失败，请重试"), self);
+        });
+}
+
+void LMRShippingAddressTableView::saveEnded() {
+    m_saving = false;
+    setUpdateItemEnabled(true);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+}
+
+int LMRShippingAddressTableView::numberOfSectionsInTableView(platform::TableView*) {
+    return 3;
+}
+
+int LMRShippingAddressTableView::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRShippingAddressTableView::heightForHeaderInSection(platform::TableView*,
+                                                                           int section) {
+    return section == 0 ? 15 : 5;
+}
+
+platform::TableViewCell*
+LMRShippingAddressTableView::cellForRowAtIndexPath(platform::TableView*,
+                                                   const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRShippingAddressTableViewCell*>(dequeueReusableCell(CellIdentifier));
+    static const char16_t* const captions[] = {u"收件人", u"地址", u"手机"};
+    const int section = qBound(0, indexPath.section, 2);
+    cell->setTag(section);
+    cell->fieldLabel()->setText(QString::fromUtf16(captions[section]));
+    cell->fieldTF()->setText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
+    cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
+        if (field) field->resignFirstResponder();
+    });
+    QPointer<LMRShippingAddressTableViewCell> row(cell);
+    // One connection per cell, whatever row it shows next.
+    disconnect(cell->fieldTF(), nullptr, this, nullptr);
+    connect(cell->fieldTF(), &QLineEdit::textEdited, this, [this, row] {
+        if (row) changeTextField(row);
+    });
+    return cell;
+}
+
+// ------------------------------------------------------------ the screen
+
+LMRShippingAddressViewController::LMRShippingAddressViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRShippingAddressViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("收件地址"));
+    m_updateItem = new platform::BarButtonItem(QStringLiteral("更新"), [this] { updateShippingAddress(); });
+    m_updateItem->setEnabled(false);
+    navigationItem()->setRightBarButtonItem(m_updateItem);
+    m_table = new LMRShippingAddressTableView(view());
+    m_table->setGeometry(0, 0, platform::Screen::width(), platform::Screen::height() - 64);
+    m_table->show();
+    m_table->load();
+}
+
+void LMRShippingAddressViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, false);
+}
+
+void LMRShippingAddressViewController::updateShippingAddress() {
+    if (m_table) m_table->updateShippingAddress();
+}

@@ -1,0 +1,281 @@
+#include "LMRTicketAddressViewController.h"
+
+#include "LMRConnectionHelper.h"
+#include "LMRShippingAddressViewController.h"
+#include "core/LMRConfigManager.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+
+#include <QPainter>
+
+namespace {
+
+const QString kFieldCell = QStringLiteral("LMRShippingAddressTableViewCell");
+
+platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
+                       Qt::Alignment align) {
+    platform::Label* l = Function::setLabWithFrame(frame, text, colour, 12);
+    l->setParent(parent);
+    l->setAlignment(align);
+    return l;
+}
+
+// The tick box: its fill with a thin half-black border.
+class TickBox : public platform::Button {
+public:
+    using platform::Button::Button;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        platform::Button::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 0, 128), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+};
+
+QString textOf(const QVariantMap& data, const char* key) {
+    const QVariant v = data.value(QLatin1String(key));
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ head row
+
+const QString LMRTicketAddressHeadTableViewCell::Identifier =
+    QStringLiteral("LMRTicketAddressHeadTableViewCell");
+
+LMRTicketAddressHeadTableViewCell::LMRTicketAddressHeadTableViewCell(QWidget* parent)
+    : platform::TableViewCell(parent) {
+    setSelectionStyle(SelectionStyle::None);
+    QWidget* content = contentView();
+    const int w = platform::Screen::width();
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    label(content, {10, 10, 60, 20}, QStringLiteral("兑换物品:"), Qt::black, right);
+    m_giftTitle = label(content, {75, 10, 200, 20}, QString(), palette::FormAccent, left);
+    label(content, {10, 30, 60, 20}, QStringLiteral("数量:"), Qt::black, right);
+    m_giftNum = new platform::TextField(content);
+    m_giftNum->setGeometry(75, 32, 100, 20);
+    m_giftNum->setAlignment(left);
+    m_giftNum->setTextColor(palette::FormAccent);
+    m_giftNum->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_giftNum->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_giftNum->setText(QStringLiteral("1"));
+    m_giftNum->setReturnKeyHandler([this] { m_giftNum->resignFirstResponder(); });
+    m_gouBtn = new TickBox(content);
+    m_gouBtn->setGeometry(w - 115, 42, 15, 15);
+    m_gouBtn->setBackgroundColor(Qt::white);
+    m_gouBtn->setCornerRadius(2);
+    connect(m_gouBtn, &platform::Button::clicked, this, [this] {
+        if (auto* d = delegate()) d->gouBtnTap(this);
+    });
+    label(content, {w - 95, 40, 100, 20}, QStringLiteral("勾选导入信息"), Qt::black, left);
+}
+
+// ------------------------------------------------------------ the form
+
+LMRTicketAddressViewController::LMRTicketAddressViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+LMRTicketAddressViewController::~LMRTicketAddressViewController() {
+    // An order still under way reports to nobody: its indicator ends here.
+    if (m_status == Sending) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+}
+
+platform::ViewController*
+LMRTicketAddressViewController::makeFromArgs(const shell::ScreenRegistry::Args& args) {
+    auto* form = new LMRTicketAddressViewController;
+    form->setModel(std::make_shared<LMRGiftListModel>(args.value(QStringLiteral("model")).toMap()));
+    return form;
+}
+
+void LMRTicketAddressViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    setTitle(QStringLiteral("收货地址"));
+    navigationItem()->setRightBarButtonItem(
+        new platform::BarButtonItem(QStringLiteral("提交"), [this] { commitTap(); }));
+    m_table = new platform::TableView(platform::TableView::Style::Plain, view());
+    m_table->setGeometry(0, 0, platform::Screen::width(), platform::Screen::height() - 84);
+    m_table->setBackgroundColor(Qt::transparent);
+    m_table->registerCell<LMRTicketAddressHeadTableViewCell>(LMRTicketAddressHeadTableViewCell::Identifier);
+    m_table->registerCell<LMRShippingAddressTableViewCell>(kFieldCell);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    Function::hideExtraCellLine(m_table);
+    m_table->show();
+}
+
+void LMRTicketAddressViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        nav->setNavigationBarHidden(false, animated);
+}
+
+platform::BarButtonItem* LMRTicketAddressViewController::commitItem() const {
+    return const_cast<LMRTicketAddressViewController*>(this)->navigationItem()->rightBarButtonItem();
+}
+
+LMRTicketAddressHeadTableViewCell* LMRTicketAddressViewController::headCell() {
+    if (!m_table) return nullptr;
+    m_table->layoutIfNeeded();
+    return qobject_cast<LMRTicketAddressHeadTableViewCell*>(m_table->cellForRowAtIndexPath({0, 0}));
+}
+
+LMRShippingAddressTableViewCell* LMRTicketAddressViewController::fieldCell(int section) {
+    if (!m_table) return nullptr;
+    m_table->layoutIfNeeded();
+    return qobject_cast<LMRShippingAddressTableViewCell*>(m_table->cellForRowAtIndexPath({section, 0}));
+}
+
+int LMRTicketAddressViewController::numberOfSectionsInTableView(platform::TableView*) {
+    return 5;
+}
+
+int LMRTicketAddressViewController::numberOfRowsInSection(platform::TableView*, int) {
+    return 1;
+}
+
+std::optional<qreal> LMRTicketAddressViewController::heightForHeaderInSection(platform::TableView*,
+                                                                              int section) {
+    return section == 0 ? 0 : 10;
+}
+
+std::optional<qreal>
+LMRTicketAddressViewController::heightForRowAtIndexPath(platform::TableView*,
+                                                        const platform::IndexPath& indexPath) {
+    return indexPath.section == 0 ? 64 : 44;
+}
+
+platform::TableViewCell*
+LMRTicketAddressViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                      const platform::IndexPath& indexPath) {
+    if (indexPath.section == 0) {
+        auto* head = static_cast<LMRTicketAddressHeadTableViewCell*>(
+            table->dequeueReusableCell(LMRTicketAddressHeadTableViewCell::Identifier));
+        head->setDelegate(this);
+        head->giftTitle()->setText(m_model ? m_model->name : QString());
+        head->giftNum()->setText(m_num);
+        disconnect(head->giftNum(), nullptr, this, nullptr);
+        connect(head->giftNum(), &QLineEdit::textEdited, this, [this](const QString& text) { m_num = text; });
+        return head;
+    }
+    static const char16_t* const captions[] = {u"真实名字", u"电话", u"收货地址", u"备注"};
+    const int tag = qBound(1, indexPath.section, 4);
+    auto* cell = static_cast<LMRShippingAddressTableViewCell*>(table->dequeueReusableCell(kFieldCell));
+    cell->setTag(tag);
+    cell->fieldLabel()->setText(QString::fromUtf16(captions[tag - 1]));
+    cell->fieldTF()->setText(tag == 1 ? m_addressee : tag == 2 ? m_phone : tag == 3 ? m_address : m_say);
+    cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
+        if (field) field->resignFirstResponder();
+    });
+    QPointer<LMRShippingAddressTableViewCell> row(cell);
+    disconnect(cell->fieldTF(), nullptr, this, nullptr);
+    connect(cell->fieldTF(), &QLineEdit::textEdited, this, [this, row](const QString& text) {
+        if (row) fieldEdited(row->tag(), text);
+    });
+    return cell;
+}
+
+void LMRTicketAddressViewController::fieldEdited(int tag, const QString& text) {
+    switch (tag) {
+    case 1:
+        m_addressee = text;
+        break;
+    case 2:
+        m_phone = text;
+        break;
+    case 3:
+        m_address = text;
+        break;
+    case 4:
+        m_say = text;
+        break;
+    default:
+        break;
+    }
+}
+
+void LMRTicketAddressViewController::setImported(const QString& addressee, const QString& phone,
+                                                 const QString& address) {
+    m_addressee = addressee;
+    m_phone = phone;
+    m_address = address;
+    if (m_table) m_table->reloadData();
+}
+
+void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell* cell) {
+    platform::Button* box = cell->gouBtn();
+    box->setSelected(!box->isSelected());
+    if (!box->isSelected()) {
+        box->setBackgroundColor(Qt::white);
+        setImported({}, {}, {});
+        return;
+    }
+    LMRWindowLoadingView* overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+    overlay->setParent(view());
+    overlay->show(QStringLiteral("获取中..."));
+    QPointer<LMRWindowLoadingView> loading(overlay);
+    QPointer<platform::Button> tick(box);
+    LMRConnectionHelper::getUserAddressSuccess(
+        [this, loading, tick](const QVariant& address) {
+            // The head row may have been drawn again meanwhile.
+            if (LMRTicketAddressHeadTableViewCell* head = headCell())
+                head->gouBtn()->setBackgroundColor(Qt::red);
+            else if (tick)
+                tick->setBackgroundColor(Qt::red);
+            const QVariantMap data = address.toMap();
+            setImported(textOf(data, "addressee"), textOf(data, "phone"), textOf(data, "address"));
+            if (loading) loading->hideAnimated();
+        },
+        [loading] {
+            if (loading) loading->hide(QStringLiteral("获取失败"));
+        },
+        this);
+}
+
+void LMRTicketAddressViewController::commitTap() {
+    if (m_status == Sending) return;
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
+                            {QStringLiteral("uid"), user ? user->uid : 0},
+                            {QStringLiteral("num"), m_num},
+                            {QStringLiteral("type"), 1},
+                            {QStringLiteral("addres"), m_address},
+                            {QStringLiteral("say"), m_say},
+                            {QStringLiteral("name"), m_addressee},
+                            {QStringLiteral("phone"), m_phone}};
+    m_status = Sending;
+    if (platform::BarButtonItem* item = commitItem()) item->setEnabled(false);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    LMRConnectionHelper::buyGiftWithInfo(
+        order,
+        [this] {
+            requestEnded(Answered);
+            platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
+                                             {},
+                                             [self = QPointer<LMRTicketAddressViewController>(this)](int) {
+                                                 if (self && self->navigationController())
+                                                     self->navigationController()->popViewController(true);
+                                             })
+                ->show(view());
+        },
+        // A refusal and a failed request alike; the request layer shows which.
+        [this] { requestEnded(Failed); }, this);
+}
+
+void LMRTicketAddressViewController::requestEnded(RequestStatus status) {
+    m_status = status;
+    if (platform::BarButtonItem* item = commitItem()) item->setEnabled(true);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+}

@@ -1,0 +1,439 @@
+#include "LMRDalilyUserInfoViewController.h"
+
+#include "DailyPosting.h"
+#include "LMRDalilyDetailViewController.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
+#include "platform/NavigationController.h"
+#include "platform/Services.h"
+#include "shell/Function.h"
+#include "shell/LMRCommonLoadingView.h"
+#include "shell/Palette.h"
+#include "shell/ViewCategories.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <cmath>
+
+namespace {
+const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
+constexpr double kLoadingDelay = 0.1;
+constexpr int kAvatarSide = 80;
+
+platform::Label* label(QWidget* parent, const QColor& colour, palette::TextSize size) {
+    auto* l = new platform::Label(parent);
+    l->setTextColor(colour);
+    l->setFont(palette::systemFont(size));
+    return l;
+}
+
+QByteArray jpegOf(const QImage& image, int quality) {
+    QByteArray bytes;
+    if (image.isNull()) return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image)) return {};
+    return bytes;
+}
+} // namespace
+
+// ------------------------------------------------------------------- record
+
+const records::Fields<LMRDailyUserinfoModel>& LMRDailyUserinfoModel::fields() {
+    using namespace records;
+    using R = LMRDailyUserinfoModel;
+    static const Fields<R> table{
+        text("id", &R::Id),
+        text("signature", &R::signature),
+        text("avatar", &R::avatar),
+        text("nickname", &R::nickname),
+        text("coverImage", &R::coverImage),
+        integer("gender", &R::gender),
+        integer("dailyLikes", &R::dailyLikes),
+        integer("guessPass", &R::guessPass),
+        integer("dailyCount", &R::dailyCount),
+    };
+    return table;
+}
+
+LMRDailyUserinfoCollectionFlowLayout::LMRDailyUserinfoCollectionFlowLayout() {
+    const double w = platform::Screen::width();
+    setItemSize(QSizeF(w, 89));
+    setHeaderReferenceSize(QSizeF(w, w * 4 / 5 + 60));
+    setFooterReferenceSize(QSizeF(w, 50));
+    setMinimumLineSpacing(0);
+    setMinimumInteritemSpacing(0);
+}
+
+// --------------------------------------------------------------------- cell
+
+const QString LMRDailyUserInfoCollectionViewCell::Identifier =
+    QStringLiteral("LMRDailyUserInfoCollectionViewCell");
+
+LMRDailyUserInfoCollectionViewCell::LMRDailyUserInfoCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setBackgroundColor(Qt::white);
+    m_postImage = new platform::ImageView(contentView());
+    m_postImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_postImage->setBackgroundColor(palette::PictureLoading);
+    m_dailyTypeLabel = label(contentView(), palette::Theme, palette::TextSize::Caption);
+    m_desLabel = label(contentView(), palette::TextDark, palette::TextSize::Body);
+    m_desLabel->setNumberOfLines(2);
+    m_desLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void LMRDailyUserInfoCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const int w = width();
+    m_postImage->setGeometry(10, 8, 73, 73);
+    m_dailyTypeLabel->setGeometry(95, 10, w - 105, 18);
+    m_desLabel->setGeometry(95, 32, w - 105, 44);
+}
+
+void LMRDailyUserInfoCollectionViewCell::setPost(const LMRDailyWallListModelPtr& post) {
+    m_postImage->setImageWithURL(QUrl(post ? post->picture : QString()));
+    m_dailyTypeLabel->setText(post ? Function::dailyTypeString(post->type) : QString());
+    m_desLabel->setText(post ? post->content : QString());
+}
+
+// ------------------------------------------------------------------- header
+
+const QString LMRDailyUserInfoCollectionHeaderView::Identifier =
+    QStringLiteral("LMRDailyUserInfoCollectionHeaderView");
+const QString LMRDailyUserInfoCollectionHeaderView::kChangeCover = QStringLiteral("更换封面(๑•ᴗ•๑)");
+const QString LMRDailyUserInfoCollectionHeaderView::kChanging = QStringLiteral("更换中");
+const QString LMRDailyUserInfoCollectionHeaderView::kChanged = QStringLiteral("更换成功\n(๑•ᴗ•๑)");
+const QString LMRDailyUserInfoCollectionHeaderView::kChangeFailed = QStringLiteral("更换失败\n(｡•ˇ‸ˇ•｡)");
+
+LMRDailyUserInfoCollectionHeaderView::LMRDailyUserInfoCollectionHeaderView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    m_backGoundImage = new platform::ImageView(this);
+    m_backGoundImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_backGoundImage->setBackgroundColor(palette::CoverDark);
+    auto* tap = new platform::TapGestureRecognizer(
+        [this](platform::GestureRecognizer*) { backGoundImageTap(); }, m_backGoundImage);
+    tap->addToView(m_backGoundImage);
+
+    m_avatarImage = new platform::ImageView(this);
+    m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    m_avatarImage->setCornerRadius(kAvatarSide / 2.0);
+    m_avatarImage->setBorder(2, Qt::white);
+    m_nameLabel = label(this, palette::TextDark, palette::TextSize::Subhead);
+    m_qianmingLabel = label(this, palette::Muted, palette::TextSize::Caption);
+    m_genderIcon = new platform::ImageView(this);
+    m_guessCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
+    m_dailyCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
+    m_likedCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
+    for (platform::Label* count :
+         {m_guessCountLabel.data(), m_dailyCountLabel.data(), m_likedCountLabel.data()})
+        count->setAlignment(Qt::AlignCenter);
+}
+
+void LMRDailyUserInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    layoutParts();
+}
+
+void LMRDailyUserInfoCollectionHeaderView::layoutParts() {
+    const int w = width();
+    const int cover = int(std::round(w * 4.0 / 5));
+    m_backGoundImage->setGeometry(0, 0, w, cover);
+    m_avatarImage->setGeometry(15, cover - kAvatarSide / 2, kAvatarSide, kAvatarSide);
+    m_nameLabel->setGeometry(105, cover + 4, w - 230, 22);
+    m_genderIcon->setGeometry(105 + qMin(m_nameLabel->sizeThatFits(QSize(w, 22)).width(), w - 230) + 4,
+                              cover + 8, 14, 14);
+    m_qianmingLabel->setGeometry(105, cover + 30, w - 120, 18);
+    const int third = 38;
+    m_guessCountLabel->setGeometry(w - 3 * third - 10, cover + 6, third, 18);
+    m_dailyCountLabel->setGeometry(w - 2 * third - 10, cover + 6, third, 18);
+    m_likedCountLabel->setGeometry(w - third - 10, cover + 6, third, 18);
+}
+
+void LMRDailyUserInfoCollectionHeaderView::setUserinfoModel(const LMRDailyUserinfoModelPtr& user) {
+    m_userinfoModel = user;
+    const LMRDailyUserinfoModel empty;
+    const LMRDailyUserinfoModel& u = user ? *user : empty;
+    const LMRUserInfoModelPtr me = LMRConfigManager::sharedInstance()->userInfo();
+    m_coverTakesTouches = user && me && coerce::toInt(u.Id) == me->uid;
+    // A cover picked here stays: the record's may be the one replaced.
+    if (m_backgoundImageData.isEmpty()) m_backGoundImage->setImageWithURL(QUrl(u.coverImage));
+    m_avatarImage->setImageWithURL(QUrl(u.avatar), platform::Images::named(QStringLiteral("avatar-default")));
+    m_nameLabel->setText(u.nickname);
+    m_qianmingLabel->setText(u.signature);
+    m_guessCountLabel->setText(QString::number(u.guessPass));
+    m_dailyCountLabel->setText(QString::number(u.dailyCount));
+    m_likedCountLabel->setText(QString::number(u.dailyLikes));
+    m_genderIconName =
+        u.gender == 1 ? QStringLiteral("gender-male-icon") : QStringLiteral("gender-female-icon");
+    m_genderIcon->setImage(platform::Images::named(m_genderIconName));
+    layoutParts();
+}
+
+void LMRDailyUserInfoCollectionHeaderView::backGoundImageTap() {
+    if (!m_coverTakesTouches) return;
+    QPointer<LMRDailyUserInfoCollectionHeaderView> self(this);
+    platform::AlertController::actionSheet(QString(), QStringLiteral("取消"), QString(), {kChangeCover},
+                                           [self](int index) {
+                                               if (self && index == 0) self->pickCover();
+                                           })
+        ->show(this);
+}
+
+void LMRDailyUserInfoCollectionHeaderView::pickCover() {
+    using platform::ImagePickerController;
+    auto* picker = ImagePickerController::fromPhotoLibrary(
+        this, [this](ImagePickerController* p, const platform::PickedMedia& media) {
+            if (media.mediaType != platform::MediaType::Image) return;
+            const QImage edited = media.editedImage.isNull() ? media.originalImage : media.editedImage;
+            // The library hands pictures over upright.
+            const QByteArray jpeg = jpegOf(edited, 70);
+            if (jpeg.isEmpty()) return;
+            m_backgoundImageData = jpeg;
+            uploadThumb();
+            p->dismiss();
+        });
+    picker->setAllowsEditing(true);
+    platform::ViewController* screen = Function::viewController(this);
+    picker->present(screen ? screen->view() : this);
+}
+
+void LMRDailyUserInfoCollectionHeaderView::uploadThumb() {
+    const QByteArray jpeg = m_backgoundImageData;
+    platform::ViewController* screen = Function::viewController(this);
+    QPointer<QWidget> host = screen && screen->navigationController() ? screen->navigationController()->view()
+                             : screen                                 ? screen->view()
+                                                                      : window();
+    // The loading view shows 0.1 s after the start; an earlier answer shows it with its result.
+    struct Upload {
+        QPointer<LMRCommonLoadingView> loading;
+        bool shown = false;
+    };
+    auto upload = std::make_shared<Upload>();
+    auto show = [upload, host] {
+        if (upload->shown || !host) return;
+        upload->shown = true;
+        upload->loading = LMRCommonLoadingView::instanceCommonLoadingView();
+        upload->loading->setParent(host);
+        upload->loading->show(kChanging);
+    };
+    auto finish = [upload, show](const QString& text) {
+        show();
+        if (upload->loading) upload->loading->hide(text);
+    };
+    Function::runBlockAfterDelay(kLoadingDelay, show, host);
+
+    QPointer<LMRDailyUserInfoCollectionHeaderView> self(this);
+    auto body = [jpeg](MultipartFormData& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+    HTTPManager::manager()->tPOST(
+        LMRConstant::URLUserUploadThumb(), QVariantMap(), body,
+        [self, jpeg, finish](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return finish(kChangeFailed);
+            if (self) {
+                self->m_backGoundImage->cancelImageLoad();
+                self->m_backGoundImage->setImage(QImage::fromData(jpeg, "JPEG"));
+                if (self->m_userinfoModel) self->m_userinfoModel->coverImage = coerce::toString(reply.data());
+            }
+            finish(kChanged);
+        },
+        [finish](const HTTPOperationPtr&, const HTTPError&) { finish(kChangeFailed); });
+}
+
+// --------------------------------------------------------------------- list
+
+LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRDailyUserinfoCollectionFlowLayout, parent), m_posts([] {
+          shell::PagedList<LMRDailyWallListModel>::Settings settings;
+          settings.refused = shell::ListPaging::Refused::StaysIdle;
+          settings.pagingKeys = [](const LMRDailyWallListModel& last) {
+              return shell::ListPaging::pagingKeys(last.Id);
+          };
+          return settings;
+      }()) {
+    setBackgroundColor(palette::ListBackground);
+    setAlwaysBounceVertical(true);
+    registerCell<LMRDailyUserInfoCollectionViewCell>(LMRDailyUserInfoCollectionViewCell::Identifier);
+    registerSupplementaryView<LMRDailyUserInfoCollectionHeaderView>(
+        platform::ElementKind::Header, LMRDailyUserInfoCollectionHeaderView::Identifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      kFooterIdentifier);
+    setDataSource(this);
+    setDelegate(this);
+}
+
+int LMRDailyUserInfoCollectionView::requestStatus() const {
+    return m_userinfoModel ? int(m_posts.status()) : m_userStatus;
+}
+
+void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success success, Failure failure) {
+    m_uid = uid;
+    m_userStatus = 1;
+    const quint64 load = ++m_loads;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLUserUserinfo(), {{QStringLiteral("id"), uid}},
+        [this, load, success](const ReplyEnvelope& reply) {
+            if (load != m_loads) return;
+            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
+            m_userinfoModel = std::make_shared<LMRDailyUserinfoModel>(reply.data().toMap());
+            m_userStatus = 2;
+            loadPage(false);
+            reloadData();
+            if (success) success(m_userinfoModel);
+        },
+        [this, load, failure](const HTTPOperationPtr&, const HTTPError&) {
+            if (load != m_loads) return;
+            if (failure) failure();
+            m_userStatus = 3;
+            showFooterState();
+        });
+}
+
+void LMRDailyUserInfoCollectionView::loadPage(bool more) {
+    shell::ListPaging::Request request;
+    request.url = LMRConstant::URLDailyUser();
+    request.parameters = {{QStringLiteral("id"), m_uid}};
+    auto done = [this](shell::ListPaging::Outcome) {
+        reloadData();
+        showFooterState();
+    };
+    if (more && !m_posts.isEmpty())
+        m_posts.loadNextPage(request, this, done);
+    else
+        m_posts.loadFirstPage(request, this, done);
+}
+
+void LMRDailyUserInfoCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (noMore() || requestStatus() == 3)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+double LMRDailyUserInfoCollectionView::barAlphaForOffset(double y) {
+    if (y <= 20) return 0;
+    return std::min(1.0, (y - 20) / 44);
+}
+
+void LMRDailyUserInfoCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    const double y = contentOffset().y();
+    if (m_userinfoModel && m_posts.shouldLoadMore(*this)) loadPage(true);
+    if (y - m_previousOffsetY == 64) return;
+    m_previousOffsetY = y;
+    platform::ViewController* screen = Function::viewController(this);
+    if (!screen || !screen->navigationController()) return;
+    NavigationBarCustom::lmrSetBackgroundColor(screen->navigationController()->navigationBar(),
+                                               palette::withAlpha(Qt::white, barAlphaForOffset(y)));
+}
+
+int LMRDailyUserInfoCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_posts.count();
+}
+
+platform::CollectionViewCell*
+LMRDailyUserInfoCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                       const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRDailyUserInfoCollectionViewCell*>(
+        dequeueReusableCell(LMRDailyUserInfoCollectionViewCell::Identifier, indexPath));
+    cell->setPost(m_posts.at(indexPath.item));
+    return cell;
+}
+
+std::optional<QSizeF>
+LMRDailyUserInfoCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    const double w = platform::Screen::width();
+    return QSizeF(w, m_userinfoModel ? w * 4 / 5 + 60 : 0);
+}
+
+platform::CollectionReusableView* LMRDailyUserInfoCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Footer) {
+        m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
+        showFooterState();
+        return m_footerView;
+    }
+    auto* header = qobject_cast<LMRDailyUserInfoCollectionHeaderView*>(
+        dequeueReusableSupplementaryView(kind, LMRDailyUserInfoCollectionHeaderView::Identifier, indexPath));
+    if (!header) return nullptr;
+    m_headerView = header;
+    header->setVisible(bool(m_userinfoModel));
+    if (m_userinfoModel) header->setUserinfoModel(m_userinfoModel);
+    return header;
+}
+
+void LMRDailyUserInfoCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                              const platform::IndexPath& indexPath) {
+    const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
+    platform::ViewController* screen = Function::viewController(this);
+    if (!post || !screen || !screen->navigationController()) return;
+    auto* detail = new LMRDalilyDetailViewController;
+    detail->setPid(post->Id);
+    screen->navigationController()->pushViewController(detail, true);
+}
+
+// ------------------------------------------------------------------- screen
+
+LMRDalilyUserInfoViewController::LMRDalilyUserInfoViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRDalilyUserInfoViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    m_list = new LMRDailyUserInfoCollectionView(view());
+    m_list->setGeometry(view()->rect());
+    m_list->show();
+    if (platform::NavigationController* nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        NavigationBarCustom::lmrSetBackgroundColor(nav->navigationBar(), Qt::transparent);
+    }
+}
+
+void LMRDalilyUserInfoViewController::viewDidLayoutSubviews() {
+    platform::ViewController::viewDidLayoutSubviews();
+    if (m_list) m_list->setGeometry(view()->rect());
+}
+
+void LMRDalilyUserInfoViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    m_list->scrollViewDidScroll(m_list);
+    if (platform::NavigationController* nav = navigationController())
+        NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
+    if (m_uid == 0) return;
+    QPointer<LMRDalilyUserInfoViewController> self(this);
+    m_list->loadDailyUserinfo(m_uid,
+                              [self](const LMRDailyUserinfoModelPtr& user) {
+                                  if (self) self->m_userinfoModel = user;
+                              },
+                              {});
+}
+
+void LMRDalilyUserInfoViewController::viewDidAppear(bool animated) {
+    platform::ViewController::viewDidAppear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        NavigationBarCustom::lmrTranslucent(nav->navigationBar());
+}
+
+void LMRDalilyUserInfoViewController::viewWillDisappear(bool animated) {
+    platform::ViewController::viewWillDisappear(animated);
+    if (platform::NavigationController* nav = navigationController())
+        NavigationBarCustom::lmrReset(nav->navigationBar());
+}
+
+void LMRDalilyUserInfoViewController::backViewTap() {
+    if (navigationController()) navigationController()->popViewController(true);
+}

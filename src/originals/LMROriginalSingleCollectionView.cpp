@@ -1,0 +1,218 @@
+#include "LMROriginalSingleCollectionView.h"
+
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/RefreshControl.h"
+#include "platform/View.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
+
+#include <QDateTime>
+#include <QLinearGradient>
+#include <QPainter>
+
+using Outcome = shell::ListPaging::Outcome;
+
+namespace originals {
+
+QString dateMonthDay(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("MM-dd"));
+}
+
+double worksCardSide() {
+    return (platform::Screen::width() - 30 - 12) / 2.0;
+}
+
+shell::PagedList<LMRUserOriginalModel>::Settings worksPaging(const QString& cacheKey,
+                                                             shell::ListPaging::Status initial) {
+    shell::PagedList<LMRUserOriginalModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::Fails;
+    settings.initial = initial;
+    settings.cacheKey = cacheKey;
+    settings.pagingKeys = [](const LMRUserOriginalModel& p) { return shell::ListPaging::pagingKeys(p.pid); };
+    return settings;
+}
+
+} // namespace originals
+
+namespace {
+// A dark shading rising from the foot of a picture, under its captions.
+class Shading : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0, 0, 0, 0));
+        g.setColorAt(1, QColor(0, 0, 0, 140));
+        p.fillRect(rect(), g);
+    }
+};
+} // namespace
+
+// ------------------------------------------------------------ card
+
+LMROriginalSingleCollectionViewCell::LMROriginalSingleCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setBackgroundColor(Qt::transparent);
+    contentView()->setCornerRadius(5);
+    contentView()->setClipsToBounds(true);
+    coverImage = new platform::ImageView(contentView());
+    coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    coverImage->setBackgroundColor(palette::Placeholder);
+    paintingGradient = new Shading(contentView());
+    paintingGradient->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dateLable = new platform::Label(contentView());
+    dateLable->setTextColor(Qt::white);
+    dateLable->setFont(palette::systemFont(palette::TextSize::Caption));
+    likedView = new platform::View(contentView());
+    likedView->setBackgroundColor(Qt::transparent);
+    likedImageView = new platform::ImageView(likedView);
+    likedImageView->setImage(platform::Images::named(QStringLiteral("liked-red-small")));
+    likedCountLabel = new platform::Label(likedView);
+    likedCountLabel->setTextColor(Qt::white);
+    likedCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    likedCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalModel& painting,
+                                                       const QString& date, double coverHeight,
+                                                       double gradientHeight) {
+    coverImageConstraintHeight = coverHeight;
+    paintingGradientConstraintHeight = gradientHeight;
+    coverImage->setImageWithURL(QUrl(painting.picture));
+    dateLable->setText(date);
+    likedCountLabel->setText(QStringLiteral("+%1").arg(painting.like));
+    layoutContent();
+}
+
+void LMROriginalSingleCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    layoutContent();
+}
+
+void LMROriginalSingleCollectionViewCell::layoutContent() {
+    const int w = contentView()->width();
+    const int cover = int(coverImageConstraintHeight);
+    const int shade = int(paintingGradientConstraintHeight);
+    coverImage->setGeometry(0, 0, w, cover);
+    paintingGradient->setGeometry(0, cover - shade, w, shade);
+    dateLable->setGeometry(8, cover - 24, w / 2, 18);
+    likedView->setGeometry(w / 2, cover - 24, w / 2 - 8, 18);
+    likedCountLabel->setGeometry(0, 0, likedView->width() - 18, 18);
+    likedImageView->setGeometry(likedView->width() - 14, 2, 14, 14);
+}
+
+LMROriginalSingleCollectionViewFlowLayout::LMROriginalSingleCollectionViewFlowLayout() {
+    const double s = originals::worksCardSide();
+    setItemSize(QSizeF(s, s));
+    setMinimumLineSpacing(12);
+    setMinimumInteritemSpacing(12);
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+}
+
+// ------------------------------------------------------------ grid
+
+LMROriginalSingleCollectionView::LMROriginalSingleCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMROriginalSingleCollectionViewFlowLayout, parent),
+      m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalList))) {
+    setBackgroundColor(Qt::transparent);
+    setAlwaysBounceVertical(true);
+    registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      QString::fromLatin1(kFooterIdentifier));
+    setDataSource(this);
+    setDelegate(this);
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(Qt::gray);
+    m_refreshControl->addTo(this);
+    loadPage(false);
+}
+
+void LMROriginalSingleCollectionView::fetchPageDataByCache() {
+    m_rows.showCache();
+    platform::CollectionView::reloadData();
+    if (!m_isFirstEnter) showEmptyState();
+    m_isFirstEnter = false;
+}
+
+void LMROriginalSingleCollectionView::loadPage(bool more) {
+    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(), {}};
+    auto done = [this](Outcome outcome) {
+        if (outcome == Outcome::Page) {
+            platform::CollectionView::reloadData();
+            showEmptyState();
+        }
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { m_refreshControl->endRefreshing(); }, this);
+    };
+    // With no row held the next page is the first one.
+    if (more && !m_rows.isEmpty())
+        m_rows.loadNextPage(request, this, done);
+    else
+        m_rows.loadFirstPage(request, this, done);
+}
+
+void LMROriginalSingleCollectionView::showEmptyState() {
+    const bool rows = !m_rows.isEmpty();
+    if (m_noOriginalLable) m_noOriginalLable->setHidden(rows);
+    setHidden(!rows);
+}
+
+void LMROriginalSingleCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_rows.status() == shell::ListPaging::Loading && !m_rows.noMore())
+        m_footerView->start();
+    else
+        m_footerView->stop();
+}
+
+void LMROriginalSingleCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_rows.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMROriginalSingleCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (!m_rows.shouldRefreshAfterDrag(*this)) return;
+    m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+int LMROriginalSingleCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_rows.count();
+}
+
+platform::CollectionViewCell*
+LMROriginalSingleCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                        const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMROriginalSingleCollectionViewCell*>(
+        dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
+    const double s = originals::worksCardSide();
+    if (const LMRUserOriginalModelPtr item = m_rows.at(indexPath.item))
+        cell->showPainting(*item, originals::dateMonthDay(item->createTime), s, s / 2);
+    return cell;
+}
+
+platform::CollectionReusableView* LMROriginalSingleCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QMarginsF> LMROriginalSingleCollectionView::insetForSectionAtIndex(platform::CollectionView*,
+                                                                                 int) {
+    return QMarginsF(15, 8, 15, 8);
+}
+
+void LMROriginalSingleCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                               const platform::IndexPath& indexPath) {
+    if (const LMRUserOriginalModelPtr item = m_rows.at(indexPath.item))
+        shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->pid}));
+}

@@ -1,0 +1,341 @@
+#include "LMRUserOriginalInfoViewController.h"
+
+#include "PainterTiles.h"
+#include "community/CommunityRoutes.h"
+#include "core/Function.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Button.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
+#include "shell/ViewCategories.h"
+
+using Outcome = shell::ListPaging::Outcome;
+
+namespace {
+constexpr int kHeaderHeight = 220;
+constexpr int kAlbumHeaderHeight = 295;
+constexpr double kBarFadeStart = 20;
+constexpr double kBarFadeLength = 44;
+
+double halfWidth() {
+    return platform::Screen::width() / 2.0;
+}
+
+LMRUserOriginalInfoCollectionHeaderView* dequeueHeader(platform::CollectionView* grid,
+                                                       const platform::IndexPath& indexPath,
+                                                       const LMRPaintingInfoModelPtr& card,
+                                                       bool paintingsShown) {
+    auto* header =
+        static_cast<LMRUserOriginalInfoCollectionHeaderView*>(grid->dequeueReusableSupplementaryView(
+            platform::ElementKind::Header,
+            QString::fromLatin1(LMRUserOriginalInfoCollectionView::kHeaderIdentifier), indexPath));
+    header->setCardShown(bool(card));
+    if (!card) return header;
+    header->setPaintingInfoModel(card);
+    header->paintingBtn->setTitleColor(paintingsShown ? palette::Theme : palette::ThemeFaded);
+    header->albumBtn->setTitleColor(paintingsShown ? palette::ThemeFaded : palette::Theme);
+    return header;
+}
+} // namespace
+
+// ------------------------------------------------------------ tile
+
+LMRUserOriginalInfoCollectionViewCell::LMRUserOriginalInfoCollectionViewCell(QWidget* parent)
+    : LMROriginalSingleCollectionViewCell(parent) {
+    contentView()->setCornerRadius(0);
+    albumCountView = new platform::View(contentView());
+    albumCountView->setBackgroundColor(QColor(0, 0, 0, 90));
+    albumCountView->setCornerRadius(4);
+}
+
+void LMRUserOriginalInfoCollectionViewCell::layoutContent() {
+    LMROriginalSingleCollectionViewCell::layoutContent();
+    if (albumCountView) albumCountView->setGeometry(contentView()->width() - 36, 8, 28, 18);
+}
+
+LMRUserOriginalInfoCollectionFlowLayout::LMRUserOriginalInfoCollectionFlowLayout() {
+    const double w = platform::Screen::width();
+    setMinimumLineSpacing(0);
+    setMinimumInteritemSpacing(0);
+    setHeaderReferenceSize(QSizeF(w, kHeaderHeight));
+    setFooterReferenceSize(QSizeF(w, 50));
+    setItemSize(QSizeF(w / 2, w / 2));
+}
+
+// ------------------------------------------------------------ paintings grid
+
+LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRUserOriginalInfoCollectionFlowLayout, parent),
+      m_works(originals::worksPaging({}, shell::ListPaging::NotLoaded)) {
+    setBackgroundColor(Qt::transparent);
+    setAlwaysBounceVertical(true);
+    registerCell<LMRUserOriginalInfoCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    registerSupplementaryView<LMRUserOriginalInfoCollectionHeaderView>(
+        platform::ElementKind::Header, QString::fromLatin1(kHeaderIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      QString::fromLatin1(kFooterIdentifier));
+    setDataSource(this);
+    setDelegate(this);
+}
+
+void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
+    qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success, std::function<void()> failure) {
+    m_uid = uid;
+    m_works.setStatus(shell::ListPaging::Loading);
+    if (m_footerView) m_footerView->stop();
+    m_works.setNoMore(false);
+    auto failed = [this, failure] {
+        if (failure) failure();
+        m_works.setStatus(shell::ListPaging::Failed);
+    };
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLUserPainterInfo(), FunctionBase::commonParameters({{QStringLiteral("id"), uid}}),
+        [this, success, failed](const ReplyEnvelope& reply) {
+            // A card that is no dictionary is a damaged reply.
+            const QVariant data = reply.data();
+            if (!reply.isSuccess() || data.typeId() != QMetaType::QVariantMap) return failed();
+            loadPage(false);
+            m_card = std::make_shared<LMRPaintingInfoModel>(data.toMap());
+            platform::CollectionView::reloadData();
+            if (success) success(m_card);
+        },
+        [failed](const HTTPOperationPtr&, const HTTPError&) { failed(); });
+}
+
+void LMRUserOriginalInfoCollectionView::loadPage(bool more) {
+    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(),
+                                             {{QStringLiteral("id"), m_uid}}};
+    auto done = [this](Outcome outcome) {
+        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+        showFooterState();
+    };
+    if (more && !m_works.isEmpty())
+        m_works.loadNextPage(request, this, done);
+    else
+        m_works.loadFirstPage(request, this, done);
+}
+
+void LMRUserOriginalInfoCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_works.noMore() || m_works.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+void LMRUserOriginalInfoCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    const double y = contentOffset().y();
+    if (m_works.shouldLoadMore(*this)) loadPage(true);
+    applyBarColour(y);
+}
+
+void LMRUserOriginalInfoCollectionView::applyBarColour(double y) {
+    if (y - m_previousOffsetY == 64) return;
+    m_previousOffsetY = y;
+    // Only the bar of the page on top: a page that has gone reset its bar.
+    platform::ViewController* screen = Function::viewController(this);
+    platform::NavigationController* nav = screen ? screen->navigationController() : nullptr;
+    if (!nav || nav->topViewController() != screen) return;
+    QColor white(Qt::white);
+    white.setAlphaF(y <= kBarFadeStart ? 0.0f : float(qMin((y - kBarFadeStart) / kBarFadeLength, 1.0)));
+    NavigationBarCustom::lmrSetBackgroundColor(nav->navigationBar(), white);
+}
+
+void LMRUserOriginalInfoCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (m_works.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
+}
+
+int LMRUserOriginalInfoCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_works.count();
+}
+
+platform::CollectionViewCell*
+LMRUserOriginalInfoCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                          const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRUserOriginalInfoCollectionViewCell*>(
+        dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
+    cell->albumCountView->hide();
+    if (const LMRUserOriginalModelPtr item = m_works.at(indexPath.item))
+        cell->showPainting(*item, originals::dateMonthDay(item->createTime), halfWidth(), halfWidth() / 2);
+    return cell;
+}
+
+platform::CollectionReusableView* LMRUserOriginalInfoCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, true);
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QSizeF>
+LMRUserOriginalInfoCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    return QSizeF(platform::Screen::width(), kHeaderHeight);
+}
+
+void LMRUserOriginalInfoCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                                 const platform::IndexPath& indexPath) {
+    const LMRUserOriginalModelPtr item = m_works.at(indexPath.item);
+    if (!item) return;
+    auto* page = qobject_cast<LMRUserOriginalInfoViewController*>(Function::viewController(this));
+    platform::NavigationController* nav = page ? page->navigationController() : nullptr;
+    if (page && nav && page->isDetailControllerPush()) {
+        const QList<platform::ViewController*> stack = nav->viewControllers();
+        const int at = int(stack.indexOf(page));
+        if (auto* below = at > 0 ? dynamic_cast<LMRPaintingPidReceiver*>(stack.at(at - 1)) : nullptr) {
+            below->setPid(item->pid);
+            nav->popViewController(true);
+            return;
+        }
+    }
+    shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->pid}));
+}
+
+// ------------------------------------------------------------ albums placeholder
+
+namespace {
+class AlbumTabLayout : public platform::CollectionViewFlowLayout {
+public:
+    AlbumTabLayout() {
+        const double w = platform::Screen::width();
+        setMinimumLineSpacing(0);
+        setMinimumInteritemSpacing(0);
+        setItemSize(QSizeF(w / 2, w / 2));
+        setHeaderReferenceSize(QSizeF(w, kAlbumHeaderHeight));
+        setFooterReferenceSize(QSizeF(w, 50));
+    }
+};
+} // namespace
+
+LMRUserInfoAlbumCollectionView::LMRUserInfoAlbumCollectionView(QWidget* parent)
+    : platform::CollectionView(new AlbumTabLayout, parent) {
+    setBackgroundColor(Qt::transparent);
+    setAlwaysBounceVertical(true);
+    setContentInset(QMarginsF(0, 20, 0, 10));
+    registerCell<LMRUserOriginalInfoCollectionViewCell>(
+        QString::fromLatin1(LMRUserOriginalInfoCollectionView::kCellIdentifier));
+    registerSupplementaryView<LMRUserOriginalInfoCollectionHeaderView>(
+        platform::ElementKind::Header,
+        QString::fromLatin1(LMRUserOriginalInfoCollectionView::kHeaderIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
+        platform::ElementKind::Footer,
+        QString::fromLatin1(LMRUserOriginalInfoCollectionView::kFooterIdentifier));
+    setDataSource(this);
+    setDelegate(this);
+}
+
+void LMRUserInfoAlbumCollectionView::setPaintingInfoModel(const LMRPaintingInfoModelPtr& card) {
+    m_card = card;
+    platform::CollectionView::reloadData();
+}
+
+int LMRUserInfoAlbumCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return kTiles;
+}
+
+platform::CollectionViewCell*
+LMRUserInfoAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                       const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRUserOriginalInfoCollectionViewCell*>(dequeueReusableCell(
+        QString::fromLatin1(LMRUserOriginalInfoCollectionView::kCellIdentifier), indexPath));
+    const bool overlays = indexPath.item % 2 == 1;
+    cell->dateLable->setVisible(overlays);
+    cell->likedView->setVisible(overlays);
+    cell->albumCountView->setVisible(overlays);
+    cell->coverImageConstraintHeight = halfWidth();
+    cell->paintingGradientConstraintHeight = halfWidth() / 2;
+    cell->coverImage->setImage(QImage());
+    cell->coverImage->setBackgroundColor(originals::randomTileColour());
+    return cell;
+}
+
+platform::CollectionReusableView* LMRUserInfoAlbumCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, false);
+    auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(dequeueReusableSupplementaryView(
+        kind, QString::fromLatin1(LMRUserOriginalInfoCollectionView::kFooterIdentifier), indexPath));
+    // Nothing loads here.
+    if (footer) footer->stop();
+    return footer;
+}
+
+std::optional<QSizeF>
+LMRUserInfoAlbumCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    return QSizeF(platform::Screen::width(), kAlbumHeaderHeight);
+}
+
+// ------------------------------------------------------------ page
+
+LMRUserOriginalInfoViewController::LMRUserOriginalInfoViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+void LMRUserOriginalInfoViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    QPalette p = view()->palette();
+    p.setColor(QPalette::Window, palette::ListBackground);
+    view()->setPalette(p);
+    m_grid = new LMRUserOriginalInfoCollectionView(view());
+    m_albums = new LMRUserInfoAlbumCollectionView(view());
+    m_albums->hide();
+    m_backView = new platform::View(view());
+    m_backView->setBackgroundColor(Qt::transparent);
+    (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { backTap(); }, m_backView))
+        ->addToView(m_backView);
+    viewDidLayoutSubviews();
+    if (auto* nav = navigationController())
+        NavigationBarCustom::lmrSetBackgroundColor(nav->navigationBar(), Qt::transparent);
+}
+
+void LMRUserOriginalInfoViewController::viewDidLayoutSubviews() {
+    if (!m_grid) return;
+    m_grid->setGeometry(view()->rect());
+    m_albums->setGeometry(view()->rect());
+    m_backView->setGeometry(0, 0, 44, 44);
+    m_backView->raise();
+}
+
+void LMRUserOriginalInfoViewController::viewWillAppear(bool) {
+    if (!m_grid) return;
+    m_grid->scrollViewDidScroll(m_grid);
+    if (auto* nav = navigationController()) NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
+    QPointer<LMRUserOriginalInfoViewController> self(this);
+    m_grid->loadOriginalPaintingInfo(
+        m_uid,
+        [self](const LMRPaintingInfoModelPtr& card) {
+            if (!self) return;
+            self->m_card = card;
+            if (self->m_albums) self->m_albums->setPaintingInfoModel(card);
+            self->navigationItem()->setRightBarButtonItem(
+                new platform::BarButtonItem(QStringLiteral("看ta的日常"), [self] {
+                    if (self) self->dailyTap();
+                }));
+        },
+        {});
+}
+
+void LMRUserOriginalInfoViewController::viewDidAppear(bool) {
+    if (auto* nav = navigationController()) NavigationBarCustom::lmrTranslucent(nav->navigationBar());
+}
+
+void LMRUserOriginalInfoViewController::viewWillDisappear(bool) {
+    if (auto* nav = navigationController()) NavigationBarCustom::lmrReset(nav->navigationBar());
+}
+
+void LMRUserOriginalInfoViewController::backTap() {
+    if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+void LMRUserOriginalInfoViewController::dailyTap() {
+    if (m_card) community::routes::pushOtherUserCenter(view(), m_card->uid);
+}

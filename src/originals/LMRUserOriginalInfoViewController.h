@@ -1,0 +1,166 @@
+#pragma once
+
+#include "LMROriginalSingleCollectionView.h"
+#include "OriginalsRecords.h"
+#include "PainterViews.h"
+#include "platform/CollectionView.h"
+#include "platform/ViewController.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+#include <functional>
+
+namespace platform {
+class View;
+}
+
+// A screen that can take a painting chosen on a painter page it opened: the
+// painter page hands the painting's id back instead of opening its detail.
+class LMRPaintingPidReceiver {
+public:
+    virtual ~LMRPaintingPidReceiver() = default;
+    virtual void setPid(const QVariant& pid) = 0;
+};
+
+// A painting of the painter page: a square tile of half the screen's width.
+class LMRUserOriginalInfoCollectionViewCell : public LMROriginalSingleCollectionViewCell {
+    Q_OBJECT
+public:
+    explicit LMRUserOriginalInfoCollectionViewCell(QWidget* parent = nullptr);
+    platform::View* albumCountView = nullptr;
+
+protected:
+    void layoutContent() override;
+};
+
+// Tiles W/2 × W/2 without gaps, the header W × 220, the footer W × 50.
+class LMRUserOriginalInfoCollectionFlowLayout : public platform::CollectionViewFlowLayout {
+public:
+    LMRUserOriginalInfoCollectionFlowLayout();
+};
+
+// The painter page's paintings grid: the painter card (which starts the first
+// page of works), the works paged while scrolled, and the navigation bar's
+// colour following the offset.
+class LMRUserOriginalInfoCollectionView : public platform::CollectionView,
+                                          public platform::CollectionViewDataSource,
+                                          public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr char kCellIdentifier[] = "LMRUserOriginalInfoCollectionViewCell";
+    static constexpr char kHeaderIdentifier[] = "LMRUserOriginalInfoCollectionHeaderView";
+    static constexpr char kFooterIdentifier[] = "LMRLoadingFooterCollectionReusableView";
+
+    explicit LMRUserOriginalInfoCollectionView(QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
+
+    // The painter card, then (on success) the first page of works.
+    void loadOriginalPaintingInfo(qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
+                                  std::function<void()> failure);
+    void loadPage(bool more);
+    void controlEventValueChanged() { loadPage(false); }
+
+    qint64 uid() const { return m_uid; }
+    QList<LMRUserOriginalModelPtr> userOriginalInfoArray() const { return m_works.items(); }
+    LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
+    int requestStatus() const { return m_works.status(); }
+    bool noMore() const { return m_works.noMore(); }
+    double previousOffsetY() const { return m_previousOffsetY; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+    // Paging, then the bar's colour for the offset.
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+
+private:
+    void showFooterState();
+    void applyBarColour(double y);
+
+    qint64 m_uid = 0;
+    shell::PagedList<LMRUserOriginalModel> m_works;
+    LMRPaintingInfoModelPtr m_card;
+    double m_previousOffsetY = 0;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};
+
+// The painter page's albums tab, a placeholder: ten tiles of random colours,
+// every other one with its overlays, under the painter card.
+class LMRUserInfoAlbumCollectionView : public platform::CollectionView,
+                                       public platform::CollectionViewDataSource,
+                                       public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTiles = 10;
+    explicit LMRUserInfoAlbumCollectionView(QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
+
+    LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
+    // The card the paintings grid loaded, so that the header (and its way
+    // back to the paintings) shows here too.
+    void setPaintingInfoModel(const LMRPaintingInfoModelPtr& card);
+    void loadPage(bool) {}
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
+
+private:
+    LMRPaintingInfoModelPtr m_card;
+};
+
+// A painter's page: the card and paintings (or the albums placeholder) under
+// a bar that is clear over the card and whitens as the works scroll up.
+class LMRUserOriginalInfoViewController : public platform::ViewController, public LMRPainterTabsOwner {
+    Q_OBJECT
+public:
+    explicit LMRUserOriginalInfoViewController(QObject* parent = nullptr);
+
+    qint64 uid() const { return m_uid; }
+    void setUid(qint64 uid) { m_uid = uid; }
+    bool isDetailControllerPush() const { return m_isDetailControllerPush; }
+    void setIsDetailControllerPush(bool fromDetail) { m_isDetailControllerPush = fromDetail; }
+    LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
+
+    platform::CollectionView* collectionView() const override { return m_grid; }
+    platform::CollectionView* albumCollectionView() const override { return m_albums; }
+    LMRUserOriginalInfoCollectionView* paintingsGrid() const { return m_grid; }
+    LMRUserInfoAlbumCollectionView* albumsGrid() const { return m_albums; }
+    platform::View* backView() const { return m_backView; }
+
+    void backTap();
+    void dailyTap();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    qint64 m_uid = 0;
+    bool m_isDetailControllerPush = false;
+    LMRPaintingInfoModelPtr m_card;
+    QPointer<LMRUserOriginalInfoCollectionView> m_grid;
+    QPointer<LMRUserInfoAlbumCollectionView> m_albums;
+    platform::View* m_backView = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "LMRUserOriginalListViewController.h"
+
+#include "LMROriginalSingleCollectionView.h"
+#include "core/LMRConstant.h"
+#include "platform/NavigationController.h"
+#include "platform/RefreshControl.h"
+#include "shell/Function.h"
+#include "shell/Routes.h"
+
+using Outcome = shell::ListPaging::Outcome;
+
+namespace {
+constexpr char kCell[] = "LMROriginalSingleCollectionViewCell";
+constexpr char kFooter[] = "LMRLoadingFooterCollectionReusableView";
+} // namespace
+
+LMRUserOriginalListViewController::LMRUserOriginalListViewController(QObject* parent)
+    : platform::ViewController(parent), m_rows(originals::worksPaging()) {}
+
+void LMRUserOriginalListViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    QPalette p = view()->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(p);
+    setTitle(QStringLiteral("Ta的画作"));
+
+    m_grid = new platform::CollectionView(new LMROriginalSingleCollectionViewFlowLayout, view());
+    m_grid->setBackgroundColor(Qt::transparent);
+    m_grid->setAlwaysBounceVertical(true);
+    m_grid->setDataSource(this);
+    m_grid->setDelegate(this);
+    m_grid->registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kCell));
+    m_grid->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                              QString::fromLatin1(kFooter));
+    m_grid->setGeometry(view()->rect());
+    m_grid->show();
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(Qt::gray);
+    m_refreshControl->addTo(m_grid);
+    loadPage(false);
+}
+
+void LMRUserOriginalListViewController::viewWillAppear(bool) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+}
+
+void LMRUserOriginalListViewController::viewDidLayoutSubviews() {
+    if (m_grid) m_grid->setGeometry(view()->rect());
+}
+
+void LMRUserOriginalListViewController::loadPage(bool more) {
+    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(),
+                                             {{QStringLiteral("id"), m_uid}}};
+    auto done = [this](Outcome outcome) {
+        if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { m_refreshControl->endRefreshing(); }, this);
+    };
+    if (more && !m_rows.isEmpty())
+        m_rows.loadNextPage(request, this, done);
+    else
+        m_rows.loadFirstPage(request, this, done);
+}
+
+void LMRUserOriginalListViewController::controlEventValueChanged() {
+    m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+void LMRUserOriginalListViewController::showFooterState() {
+    if (!m_footerView) return;
+    if (m_rows.noMore() || m_rows.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+void LMRUserOriginalListViewController::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_grid && m_rows.shouldLoadMore(*m_grid)) loadPage(true);
+}
+
+void LMRUserOriginalListViewController::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (m_grid && m_rows.shouldRefreshAfterDrag(*m_grid)) controlEventValueChanged();
+}
+
+int LMRUserOriginalListViewController::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_rows.count();
+}
+
+platform::CollectionViewCell*
+LMRUserOriginalListViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                          const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMROriginalSingleCollectionViewCell*>(
+        collectionView->dequeueReusableCell(QString::fromLatin1(kCell), indexPath));
+    const double w = originals::worksCardSide();
+    if (const LMRUserOriginalModelPtr item = m_rows.at(indexPath.item))
+        cell->showPainting(*item, Function::formatterTimeMMdd(double(item->createTime)), w, w / 2);
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRUserOriginalListViewController::viewForSupplementaryElement(platform::CollectionView* collectionView,
+                                                               platform::ElementKind kind,
+                                                               const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooter), indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QMarginsF> LMRUserOriginalListViewController::insetForSectionAtIndex(platform::CollectionView*,
+                                                                                   int) {
+    return QMarginsF(15, 8, 15, 8);
+}
+
+void LMRUserOriginalListViewController::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                                 const platform::IndexPath& indexPath) {
+    if (const LMRUserOriginalModelPtr item = m_rows.at(indexPath.item))
+        shell::routes::push(view(), shell::routes::make(shell::routes::PaintingDetail{item->pid}));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "OriginalsRecords.h"
+#include "platform/CollectionView.h"
+#include "platform/ViewController.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+
+namespace platform {
+class RefreshControl;
+}
+
+// "Ta的画作": one painter's paintings, two to a line, paged while scrolled and
+// reloaded when pulled; loaded once, when the screen is built.
+class LMRUserOriginalListViewController : public platform::ViewController,
+                                          public platform::CollectionViewDataSource,
+                                          public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    explicit LMRUserOriginalListViewController(QObject* parent = nullptr);
+
+    qint64 uid() const { return m_uid; }
+    void setUid(qint64 uid) { m_uid = uid; }
+
+    platform::CollectionView* userOriginal() const { return m_grid; }
+    QList<LMRUserOriginalModelPtr> originalArr() const { return m_rows.items(); }
+    int requestStatus() const { return m_rows.status(); }
+    bool noMore() const { return m_rows.noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+
+    void loadPage(bool more);
+    void controlEventValueChanged();
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QMarginsF> insetForSectionAtIndex(platform::CollectionView* collectionView,
+                                                    int section) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+
+private:
+    void showFooterState();
+
+    qint64 m_uid = 0;
+    QPointer<platform::CollectionView> m_grid;
+    shell::PagedList<LMRUserOriginalModel> m_rows;
+    platform::RefreshControl* m_refreshControl = nullptr;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};

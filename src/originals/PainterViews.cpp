@@ -1,0 +1,175 @@
+#include "PainterViews.h"
+
+#include "community/CommunityRoutes.h"
+#include "platform/Button.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+#include <QFontMetrics>
+#include <QUrl>
+
+namespace {
+platform::Label* label(QWidget* parent, palette::TextSize size, const QColor& colour,
+                       Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new platform::Label(parent);
+    l->setFont(palette::systemFont(size));
+    l->setTextColor(colour);
+    l->setAlignment(alignment);
+    return l;
+}
+} // namespace
+
+// ------------------------------------------------------------ painter header
+
+LMRUserOriginalInfoCollectionHeaderView::LMRUserOriginalInfoCollectionHeaderView(QWidget* parent)
+    : platform::CollectionReusableView(parent) {
+    m_content = new QWidget(this);
+    avatarImage = new platform::ImageView(m_content);
+    avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    avatarImage->setCornerRadius(52.5);
+    avatarImage->setBorder(2, Qt::white);
+    avatarVIcon = new platform::ImageView(m_content);
+    avatarVIcon->hide();
+    nickNameLabel = label(m_content, palette::TextSize::Headline, palette::TextDark);
+    genderIcon = new platform::ImageView(m_content);
+    paintingCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    guessCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    likedCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    for (const char* caption : {"画作", "猜图", "获赞"}) {
+        m_captions << label(m_content, palette::TextSize::Caption, palette::Muted, Qt::AlignCenter);
+        m_captions.last()->setText(QString::fromUtf8(caption));
+    }
+    paintingBtn = new platform::Button(m_content);
+    paintingBtn->setTitle(QStringLiteral("画作"));
+    albumBtn = new platform::Button(m_content);
+    albumBtn->setTitle(QStringLiteral("画集"));
+    for (platform::Button* b : {paintingBtn, albumBtn}) {
+        b->setBackgroundColor(Qt::white);
+        b->setFont(palette::systemFont(palette::TextSize::Callout));
+    }
+    dailyBtn = new platform::Button(m_content);
+    dailyBtn->setTitle(QStringLiteral("看ta的日常"));
+    dailyBtn->setTitleColor(palette::Theme);
+    dailyBtn->setFont(palette::systemFont(palette::TextSize::Caption));
+    dailyBtn->setCornerRadius(12);
+    dailyBtn->setBackgroundColor(Qt::white);
+    connect(paintingBtn, &platform::Button::clicked, this, [this] { paintingBtnClick(); });
+    connect(albumBtn, &platform::Button::clicked, this, [this] { albumBtnClick(); });
+    connect(dailyBtn, &platform::Button::clicked, this, [this] { checkDailyBtnTap(); });
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::setPaintingInfoModel(const LMRPaintingInfoModelPtr& card) {
+    m_card = card;
+    if (!card) return;
+    avatarImage->setImageWithURL(QUrl(card->avatar),
+                                 platform::Images::named(QStringLiteral("avatar-default")));
+    nickNameLabel->setText(card->nickname);
+    m_genderIcon =
+        card->gender == 1 ? QStringLiteral("gender-male-icon") : QStringLiteral("gender-female-icon");
+    genderIcon->setImage(platform::Images::named(m_genderIcon));
+    paintingCountLabel->setText(QString::number(card->originalNum));
+    guessCountLabel->setText(QString::number(card->guessPass));
+    likedCountLabel->setText(QString::number(card->likedNum));
+    layoutCard();
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
+    platform::CollectionReusableView::resizeEvent(event);
+    layoutCard();
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::layoutCard() {
+    m_content->setGeometry(rect());
+    const int w = width();
+    const int h = height();
+    const int tabsTop = h - kTabHeight;
+    const int avatarTop = qMax(8, (tabsTop - kAvatarSide) / 2);
+    avatarImage->setGeometry(15, avatarTop, kAvatarSide, kAvatarSide);
+    avatarVIcon->setGeometry(15 + kAvatarSide - 24, avatarTop + kAvatarSide - 24, 20, 20);
+    const int right = 15 + kAvatarSide + 15;
+    const int nameWidth = qMin(
+        QFontMetrics(nickNameLabel->font()).horizontalAdvance(nickNameLabel->text()) + 4, w - right - 40);
+    nickNameLabel->setGeometry(right, avatarTop + 4, nameWidth, 24);
+    genderIcon->setGeometry(right + nameWidth + 4, avatarTop + 8, 16, 16);
+    const int column = (w - right - 15) / 3;
+    const QList<platform::Label*> counts{paintingCountLabel, guessCountLabel, likedCountLabel};
+    for (int i = 0; i < 3; ++i) {
+        counts[i]->setGeometry(right + i * column, avatarTop + 36, column, 22);
+        m_captions[i]->setGeometry(right + i * column, avatarTop + 58, column, 16);
+    }
+    dailyBtn->setGeometry(right, avatarTop + 80, 90, 24);
+    paintingBtn->setGeometry(0, tabsTop, w / 2, kTabHeight);
+    albumBtn->setGeometry(w / 2, tabsTop, w - w / 2, kTabHeight);
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::setCardShown(bool shown) {
+    m_content->setVisible(shown);
+}
+
+bool LMRUserOriginalInfoCollectionHeaderView::isCardShown() const {
+    return !m_content->isHidden();
+}
+
+LMRPainterTabsOwner* LMRUserOriginalInfoCollectionHeaderView::owner() const {
+    return dynamic_cast<LMRPainterTabsOwner*>(Function::viewController(this));
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::paintingBtnClick() {
+    LMRPainterTabsOwner* o = owner();
+    if (!o || !o->collectionView() || !o->albumCollectionView()) return;
+    o->collectionView()->show();
+    o->albumCollectionView()->hide();
+    o->collectionView()->reloadData();
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::albumBtnClick() {
+    LMRPainterTabsOwner* o = owner();
+    if (!o || !o->collectionView() || !o->albumCollectionView()) return;
+    o->collectionView()->hide();
+    o->albumCollectionView()->show();
+    o->albumCollectionView()->reloadData();
+}
+
+void LMRUserOriginalInfoCollectionHeaderView::checkDailyBtnTap() {
+    if (m_card) community::routes::pushOtherUserCenter(this, m_card->uid);
+}
+
+// ------------------------------------------------------------ leaderboard row
+
+LMRPaintingLeaderboardCollectionViewCell::LMRPaintingLeaderboardCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    contentView()->setBackgroundColor(Qt::white);
+    rankingLabel = label(contentView(), palette::TextSize::Headline, palette::Theme, Qt::AlignCenter);
+    avatarImage = new platform::ImageView(contentView());
+    avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    avatarImage->setCornerRadius(16);
+    avatarImage->setBorder(1, palette::AvatarBorder);
+    nameLabel = label(contentView(), palette::TextSize::Callout, palette::TextDark);
+    numLabel =
+        label(contentView(), palette::TextSize::Footnote, palette::Muted, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void LMRPaintingLeaderboardCollectionViewCell::setModel(const LMRPaintingLeaderboardModelPtr& model) {
+    m_model = model;
+    if (!model) return;
+    rankingLabel->setText(QString::number(model->ranking));
+    avatarImage->setImageWithURL(QUrl(model->avatar));
+    nameLabel->setText(model->nickName);
+    numLabel->setText(m_type == 1 ? QStringLiteral("%1 Liked").arg(model->num)
+                                  : QStringLiteral("%1 张").arg(model->num));
+}
+
+void LMRPaintingLeaderboardCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    const int w = contentView()->width();
+    const int h = contentView()->height();
+    rankingLabel->setGeometry(0, 0, 44, h);
+    avatarImage->setGeometry(48, (h - 32) / 2, 32, 32);
+    nameLabel->setGeometry(90, 0, w - 90 - 100, h);
+    numLabel->setGeometry(w - 100, 0, 88, h);
+}

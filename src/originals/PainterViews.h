@@ -1,0 +1,95 @@
+#pragma once
+
+#include "OriginalsRecords.h"
+#include "platform/CollectionView.h"
+
+namespace platform {
+class Button;
+class ImageView;
+class Label;
+} // namespace platform
+
+// A screen that shows a painter's paintings and albums in two grids, one at a
+// time; the painter header switches between them.
+class LMRPainterTabsOwner {
+public:
+    virtual ~LMRPainterTabsOwner() = default;
+    virtual platform::CollectionView* collectionView() const = 0;
+    virtual platform::CollectionView* albumCollectionView() const = 0;
+};
+
+// The painter card above a painter's grids: avatar, nickname, gender, the
+// counts of paintings, guess days and likes, the two tab buttons and a button
+// to the painter's daily page. Its owner (see LMRPainterTabsOwner) is the
+// screen that holds it.
+class LMRUserOriginalInfoCollectionHeaderView : public platform::CollectionReusableView {
+    Q_OBJECT
+public:
+    static constexpr int kAvatarSide = 105;
+    static constexpr int kTabHeight = 44;
+
+    explicit LMRUserOriginalInfoCollectionHeaderView(QWidget* parent = nullptr);
+
+    LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
+    void setPaintingInfoModel(const LMRPaintingInfoModelPtr& card);
+
+    // The list shows its header views whatever they are: until the card has
+    // come, the header shows nothing.
+    void setCardShown(bool shown);
+    bool isCardShown() const;
+
+    void paintingBtnClick();
+    void albumBtnClick();
+    void checkDailyBtnTap();
+
+    platform::ImageView* avatarImage = nullptr;
+    platform::ImageView* avatarVIcon = nullptr;
+    platform::Label* nickNameLabel = nullptr;
+    platform::ImageView* genderIcon = nullptr;
+    platform::Label* paintingCountLabel = nullptr;
+    platform::Label* guessCountLabel = nullptr;
+    platform::Label* likedCountLabel = nullptr;
+    platform::Button* paintingBtn = nullptr;
+    platform::Button* albumBtn = nullptr;
+    platform::Button* dailyBtn = nullptr;
+    // The gender icon's name, for whoever checks what is shown.
+    QString genderIconName() const { return m_genderIcon; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LMRPainterTabsOwner* owner() const;
+    void layoutCard();
+
+    QWidget* m_content = nullptr;
+    LMRPaintingInfoModelPtr m_card;
+    QString m_genderIcon;
+    QList<platform::Label*> m_captions;
+};
+
+// A row of the painter leaderboard: rank, avatar, nickname and the number,
+// "%d Liked" on the likes list (type 1) and "%d 张" on the count list.
+class LMRPaintingLeaderboardCollectionViewCell : public platform::CollectionViewCell {
+    Q_OBJECT
+public:
+    explicit LMRPaintingLeaderboardCollectionViewCell(QWidget* parent = nullptr);
+
+    int type() const { return m_type; }
+    // Before setModel: the number's text depends on it.
+    void setType(int type) { m_type = type; }
+    LMRPaintingLeaderboardModelPtr model() const { return m_model; }
+    void setModel(const LMRPaintingLeaderboardModelPtr& model);
+
+    platform::Label* rankingLabel = nullptr;
+    platform::ImageView* avatarImage = nullptr;
+    platform::Label* nameLabel = nullptr;
+    platform::Label* numLabel = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_type = 1;
+    LMRPaintingLeaderboardModelPtr m_model;
+};
