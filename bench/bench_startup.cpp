@@ -10,14 +10,21 @@
 //    that later work can see what it adds.
 // The child prints "painted" (and, for the memory runs, "peak KB") on stdout.
 //
-// Where the time to the first frame goes (perf, offscreen, the application
-// child on the 8-core development machine): about a third of the samples are
-// in the web engine and its helper process, started before the first paint
-// because the albums tab makes its two page-counter web views
-// (LMRAnalysisWebView::addTo) in viewDidLoad; most of the rest is loading and
-// relocating the shared libraries and Qt's own window and font set-up, which
-// the bare window pays too. Moving the page counters after the first frame is
-// the next step for this ratio.
+// Where the time to the first frame went (perf, offscreen, the application
+// child on the 8-core development machine), and what was moved:
+//  - about a third of the samples were in the web engine and its helper
+//    process, started by the albums tab's two page-counter web views in
+//    viewDidLoad. A web view now makes its engine view on first use, and the
+//    counters load their page once the window has drawn its first frame
+//    (platform::Window::afterFirstFrame).
+//  - decoding the start screen's pictures (the 750 x 1334 launch image and
+//    the 750 x 1000 painting, about 70 ms) and the first picture load's probe
+//    of every image plugin: both pictures now decode on worker threads from
+//    the start of the launch, while the tab bar and the albums tab are built.
+//  - what is left beyond the bare window is mostly building the albums tab's
+//    lists, the first request (the update check), fonts and drawing the text
+//    of the first frame; the loading and relocating of the shared libraries
+//    is paid by the bare window too, since both children are this program.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "daily_news/DailyNewsModule.h"

@@ -2,6 +2,7 @@
 
 #include "LMRAboutViewController.h"
 #include "LMRAccountSafeViewController.h"
+#include "LMRAccountViewController.h"
 #include "LMRChangePasswordViewController.h"
 #include "LMRFeedbackViewController.h"
 #include "LMRFindPasswordViewController.h"
@@ -69,4 +70,7 @@ void installAccounts() {
                     .toString());
             return screen;
         });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRAccountViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRAccountViewController; });
 }

@@ -98,15 +98,18 @@ QString LMRUserSettingTableView::accountText() {
     return {};
 }
 
+platform::Label* LMRUserSettingTableView::propertyResultLabel() {
+    auto* label = new platform::Label(propertyResultText());
+    label->setFont(palette::systemFont(palette::TextSize::Callout));
+    label->setTextColor(palette::SettingAccent);
+    label->sizeToFit();
+    return label;
+}
+
 QWidget* LMRUserSettingTableView::setAccessoryView(int index) const {
     switch (index) {
-    case 1: {
-        auto* label = new platform::Label(propertyResultText());
-        label->setFont(palette::systemFont(palette::TextSize::Callout));
-        label->setTextColor(palette::SettingAccent);
-        label->sizeToFit();
-        return label;
-    }
+    case 1:
+        return propertyResultLabel();
     case 2:
     case 3: {
         auto* indicator = new platform::ImageView;

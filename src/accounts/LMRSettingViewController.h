@@ -29,6 +29,8 @@ public:
     QWidget* setAccessoryView(int index) const;
     // The stored personality result's name, "未测试" when none (or no known one) is stored.
     static QString propertyResultText();
+    // That name as the row's accessory, in the settings' accent.
+    static platform::Label* propertyResultLabel();
     // The signed-in user's phone, else nickname, else e-mail; empty when signed out.
     static QString accountText();
 

@@ -58,63 +58,19 @@ UserHeaderView::UserHeaderView(const Style& style, QWidget* parent) : QWidget(pa
     m_actionButton = new platform::Button(this);
     m_actionButton->setGeometry((w - 60) / 2, 170, 60, 20);
 
-    m_numView = new QWidget(this);
-    m_numView->setGeometry(0, 200, w, 50);
-    m_numView->setAttribute(Qt::WA_TranslucentBackground);
-    const QStringList captions{QStringLiteral("份猜图"), QStringLiteral("份日常"), QStringLiteral("Liked"),
-                               QStringLiteral("张车票")};
-    for (int i = 0; i < 4; ++i) {
-        platform::Label* caption =
-            Function::setLabWithFrame(QRect(i * w / 4, 20, w / 4, 20), captions[i], Qt::black, 12);
-        caption->setParent(m_numView);
-        caption->show();
-        m_captions[i] = caption;
-    }
-    for (int i = 1; i < 4; ++i) {
-        auto* line = new QWidget(m_numView);
-        line->setObjectName(QStringLiteral("separator"));
-        // One point wide: widget geometry has no half points.
-        line->setGeometry(QRect(i * w / 4, 5, 1, 30));
-        line->setAutoFillBackground(true);
-        QPalette pal = line->palette();
-        QColor grey(Qt::gray);
-        grey.setAlphaF(0.5f);
-        pal.setColor(QPalette::Window, grey);
-        line->setPalette(pal);
-    }
-    if (style.countersAtStart) makeCounters();
+    m_numView = new CounterStrip({QStringLiteral("份猜图"), QStringLiteral("份日常"), QStringLiteral("Liked"),
+                                  QStringLiteral("张车票")},
+                                 QRect(0, 200, w, 50), this);
+    connect(m_numView, &CounterStrip::columnTapped, this, &UserHeaderView::columnTapped);
+    if (style.countersAtStart) m_numView->makeCounters(kAccent, kTicketAccent);
 }
 
 QList<platform::Label*> UserHeaderView::numberLabels() const {
-    QList<platform::Label*> out;
-    for (const auto& l : m_numbers)
-        out << l.data();
-    return out;
+    return m_numView->numberLabels();
 }
 
 QList<platform::Button*> UserHeaderView::columnButtons() const {
-    QList<platform::Button*> out;
-    for (const auto& b : m_columns)
-        out << b.data();
-    return out;
-}
-
-void UserHeaderView::makeCounters() {
-    if (!m_numbers.isEmpty()) return;
-    const int w = platform::Screen::width();
-    for (int i = 0; i < 4; ++i) {
-        platform::Label* number = Function::setLabWithFrame(QRect(i * w / 4, 0, w / 4, 20), QString(),
-                                                            i == 3 ? kTicketAccent : kAccent, 12);
-        number->setParent(m_numView);
-        number->show();
-        m_numbers << number;
-        auto* column = new platform::Button(m_numView);
-        column->setGeometry(i * w / 4, 0, w / 4, 50);
-        column->setProperty("tag", i);
-        connect(column, &platform::Button::clicked, this, [this, i] { emit columnTapped(i); });
-        column->show();
-        m_columns << column;
-    }
+    return m_numView->columnButtons();
 }
 
 void UserHeaderView::setAvatarURL(const QString& url) {
@@ -122,10 +78,78 @@ void UserHeaderView::setAvatarURL(const QString& url) {
 }
 
 void UserHeaderView::showCounters(const QString& firstCaption, const std::array<qint64, 4>& values) {
-    makeCounters();
-    m_captions[0]->setText(firstCaption);
-    for (int i = 0; i < 4; ++i)
-        if (m_numbers.value(i)) m_numbers[i]->setText(QString::number(values[i]));
+    m_numView->makeCounters(kAccent, kTicketAccent);
+    m_numView->caption(0)->setText(firstCaption);
+    m_numView->setValues({values[0], values[1], values[2], values[3]});
+}
+
+// ------------------------------------------------------------ counters
+
+CounterStrip::CounterStrip(const QStringList& captions, const QRect& frame, QWidget* parent)
+    : QWidget(parent) {
+    setGeometry(frame);
+    setAttribute(Qt::WA_TranslucentBackground);
+    const int w = frame.width();
+    const int n = int(captions.size());
+    for (int i = 0; i < n; ++i) {
+        platform::Label* caption =
+            Function::setLabWithFrame(QRect(i * w / n, 20, w / n, 20), captions[i], Qt::black, 12);
+        caption->setParent(this);
+        caption->show();
+        m_captions << caption;
+    }
+    for (int i = 1; i < n; ++i) {
+        auto* line = new QWidget(this);
+        line->setObjectName(QStringLiteral("separator"));
+        // One point wide: widget geometry has no half points.
+        line->setGeometry(QRect(i * w / n, 5, 1, 30));
+        line->setAutoFillBackground(true);
+        QPalette pal = line->palette();
+        QColor grey(Qt::gray);
+        grey.setAlphaF(0.5f);
+        pal.setColor(QPalette::Window, grey);
+        line->setPalette(pal);
+    }
+}
+
+QList<platform::Label*> CounterStrip::numberLabels() const {
+    QList<platform::Label*> out;
+    for (const auto& l : m_numbers)
+        out << l.data();
+    return out;
+}
+
+QList<platform::Button*> CounterStrip::columnButtons() const {
+    QList<platform::Button*> out;
+    for (const auto& b : m_columns)
+        out << b.data();
+    return out;
+}
+
+void CounterStrip::makeCounters(const QColor& accent, const QColor& lastAccent) {
+    if (!m_numbers.isEmpty()) return;
+    const int w = width();
+    const int n = columns();
+    for (int i = 0; i < n; ++i) {
+        const QColor colour = i == n - 1 && lastAccent.isValid() ? lastAccent : accent;
+        platform::Label* number =
+            Function::setLabWithFrame(QRect(i * w / n, 0, w / n, 20), QString(), colour, 12);
+        number->setParent(this);
+        number->show();
+        m_numbers << number;
+        auto* column = new platform::Button(this);
+        column->setGeometry(i * w / n, 0, w / n, 50);
+        column->setProperty("tag", i);
+        connect(column, &platform::Button::clicked, this, [this, i] { emit columnTapped(i); });
+        column->show();
+        m_columns << column;
+    }
+}
+
+void CounterStrip::setValues(const QList<qint64>& values) {
+    if (m_numbers.isEmpty()) makeCounters(Qt::black);
+    for (int i = 0; i < values.size() && i < m_numbers.size(); ++i)
+        if (m_numbers[i]) m_numbers[i]->setText(QString::number(values[i]));
 }
 
 } // namespace community

@@ -11,6 +11,34 @@
 
 namespace community {
 
+// A row of counters: a caption under each number, thin separators between the
+// columns and a button over each column. The numbers and the buttons exist once
+// makeCounters() is called.
+class CounterStrip : public QWidget {
+    Q_OBJECT
+public:
+    CounterStrip(const QStringList& captions, const QRect& frame, QWidget* parent = nullptr);
+
+    int columns() const { return int(m_captions.size()); }
+    platform::Label* caption(int column) const { return m_captions.value(column); }
+    // Empty until makeCounters().
+    QList<platform::Label*> numberLabels() const;
+    QList<platform::Button*> columnButtons() const;
+
+    // The numbers, in `accent` (`lastAccent` for the last column when given).
+    void makeCounters(const QColor& accent, const QColor& lastAccent = {});
+    // One value per column, from the first; makes the counters when needed.
+    void setValues(const QList<qint64>& values);
+
+signals:
+    void columnTapped(int column);
+
+private:
+    QList<platform::Label*> m_captions;
+    QList<QPointer<platform::Label>> m_numbers;
+    QList<QPointer<platform::Button>> m_columns;
+};
+
 // The header of a user's page (0, 0, W, 250): the avatar, the level button
 // with its title, the painter badge, the nickname, an action button (follow
 // or check-in), and the counter strip with its four captions, three
@@ -43,8 +71,9 @@ public:
     platform::Label* nickLabel() const { return m_nickLabel; }
     platform::Button* actionButton() const { return m_actionButton; }
     QWidget* numView() const { return m_numView; }
-    platform::Label* firstLab() const { return m_captions[0]; }
-    platform::Label* caption(int column) const { return m_captions.at(column); }
+    CounterStrip* counterStrip() const { return m_numView; }
+    platform::Label* firstLab() const { return m_numView->caption(0); }
+    platform::Label* caption(int column) const { return m_numView->caption(column); }
     // Empty until the counters are shown (or from the start, by the Style).
     QList<platform::Label*> numberLabels() const;
     QList<platform::Button*> columnButtons() const;
@@ -58,8 +87,6 @@ signals:
     void columnTapped(int column);
 
 private:
-    void makeCounters();
-
     QPointer<platform::Button> m_headBtn;
     QPointer<platform::ImageView> m_avatar;
     QPointer<platform::Button> m_levelButton;
@@ -67,10 +94,7 @@ private:
     QPointer<platform::ImageView> m_badge;
     QPointer<platform::Label> m_nickLabel;
     QPointer<platform::Button> m_actionButton;
-    QPointer<QWidget> m_numView;
-    std::array<platform::Label*, 4> m_captions{};
-    QList<QPointer<platform::Label>> m_numbers;
-    QList<QPointer<platform::Button>> m_columns;
+    QPointer<CounterStrip> m_numView;
 };
 
 } // namespace community

@@ -35,6 +35,7 @@ void LMRAlbumBrowserView::setImageArray(const QList<QImage>& images, const QRect
     m_pages.clear();
     const double w = rect.width();
     const double h = rect.height();
+    m_pageSize = rect.size();
     m_home->setContentSize(QSizeF(w * images.size(), h));
     for (int i = 0; i < images.size(); ++i) {
         auto* page = new platform::ZoomingScrollView;
@@ -51,6 +52,13 @@ void LMRAlbumBrowserView::setImageArray(const QList<QImage>& images, const QRect
         m_pages << page;
     }
     if (m_currentIndex >= m_pages.size()) m_currentIndex = qMax(0, int(m_pages.size()) - 1);
+}
+
+void LMRAlbumBrowserView::scrollToPage(int index) {
+    const double w = m_pageSize.width();
+    m_home->setContentOffset(QPointF(w * index, 0));
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_home->setSubviewFrame(m_pages.at(i), QRectF(w * i, 0, w, m_pageSize.height()));
 }
 
 void LMRAlbumBrowserView::scrollViewDidScroll(platform::ScrollView* scrollView) {
@@ -85,9 +93,10 @@ void LMRAlbumBrowserViewController::viewDidLoad() {
     }
     m_browser = new LMRAlbumBrowserView(screenRect(), view());
     m_browser->show();
-    m_index = qBound(0, m_index, qMax(0, count() - 1));
+    // Pictures still to load keep the position asked for until they are in.
+    if (m_urls.isEmpty()) m_index = qBound(0, m_index, qMax(0, count() - 1));
     layoutPages();
-    m_browser->homeScrollView()->setContentOffset(QPointF(platform::Screen::width() * m_index, 0));
+    m_browser->scrollToPage(m_index);
     showTitle();
     m_browser->setBlock([this] {
         m_index = m_browser->currentIndex();
@@ -112,8 +121,7 @@ void LMRAlbumBrowserViewController::loadImageURLs() {
                     if (!picture.isNull()) self->m_images->append(picture);
                 self->m_index = qBound(0, self->m_index, qMax(0, self->count() - 1));
                 self->layoutPages();
-                self->m_browser->homeScrollView()->setContentOffset(
-                    QPointF(platform::Screen::width() * self->m_index, 0));
+                self->m_browser->scrollToPage(self->m_index);
                 self->showTitle();
             },
             this);
@@ -139,7 +147,7 @@ void LMRAlbumBrowserViewController::deleteAlbum() {
     layoutPages();
     if (m_index > count() - 1) {
         m_index = count() - 1;
-        m_browser->homeScrollView()->setContentOffset(QPointF(platform::Screen::width() * m_index, 0));
+        m_browser->scrollToPage(m_index);
     }
     showTitle();
 }

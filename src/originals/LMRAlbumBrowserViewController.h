@@ -30,6 +30,9 @@ public:
     // One page of rect's size per picture, replacing the pages of an earlier call.
     void setImageArray(const QList<QImage>& images, const QRectF& rect);
     platform::ScrollView* homeScrollView() const { return m_home; }
+    // Scrolls to the page; its pages are placed again, since a list not yet
+    // on screen does not move them with the offset.
+    void scrollToPage(int index);
     int currentIndex() const { return m_currentIndex; }
     int pageCount() const { return int(m_pages.size()); }
     QList<platform::ZoomingScrollView*> pages() const { return m_pages; }
@@ -41,6 +44,7 @@ public:
 private:
     platform::ScrollView* m_home = nullptr;
     QList<platform::ZoomingScrollView*> m_pages;
+    QSizeF m_pageSize;
     int m_currentIndex = 0;
     std::function<void()> m_block;
 };

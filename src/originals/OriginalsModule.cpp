@@ -1,5 +1,7 @@
 #include "OriginalsModule.h"
 
+#include "LMRAlbumBrowserViewController.h"
+#include "LMRApplyPaintingViewController.h"
 #include "LMRPainterOriginalViewController.h"
 #include "LMRPaintingLeaderboardViewController.h"
 #include "LMRUploadPaintingViewController.h"
@@ -57,4 +59,15 @@ void installOriginals() {
         });
     ScreenRegistry::add(QStringLiteral("LMRPaintingLeaderboardViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPaintingLeaderboardViewController; });
+    ScreenRegistry::add(QStringLiteral("LMRApplyPaintingViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRApplyPaintingViewController; });
+    // `images`: picture URLs, loaded before they are shown; `album` true for the album mode.
+    ScreenRegistry::add(
+        QStringLiteral("LMRAlbumBrowserViewController"), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMRAlbumBrowserViewController;
+            screen->setIndex(int(coerce::toInt(args.value(QStringLiteral("index")))));
+            screen->setIsFromOriginalAlbumDetailSubCollection(args.value(QStringLiteral("album")).toBool());
+            screen->setImageURLs(args.value(QStringLiteral("images")).toStringList());
+            return screen;
+        });
 }

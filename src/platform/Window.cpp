@@ -46,9 +46,18 @@ void Window::afterFirstFrame(QObject* context, std::function<void()> work) {
     deferred().append({context, std::move(work)});
 }
 
+void Window::forgetFirstFrame() {
+    g_framePainted = false;
+    deferred().clear();
+}
+
 bool Window::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Paint && !g_framePainted) {
+    // The window's update request draws whatever of it is dirty, children
+    // included, and puts it on screen; the window itself may get no paint
+    // event when its screens cover it.
+    const bool drawn = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
+    if (drawn && isVisible() && !g_framePainted) {
         g_framePainted = true;
         // After the frame has reached the screen, not inside its paint.
         QTimer::singleShot(0, [] {

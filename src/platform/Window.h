@@ -31,6 +31,8 @@ public:
     // sees at launch stays off the path to the first picture on screen. Work
     // whose `context` is gone by then is dropped.
     static void afterFirstFrame(QObject* context, std::function<void()> work);
+    // Tests only: behave as at launch again, before any frame was drawn.
+    static void forgetFirstFrame();
 
 protected:
     bool event(QEvent* event) override;

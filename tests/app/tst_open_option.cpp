@@ -192,6 +192,12 @@ private slots:
         QTest::newRow("bind an e-mail address") << "13800000001"
                                                 << "LMRBindUserInfoViewController"
                                                 << R"({"isPhone":false,"type":"email"})";
+        QTest::newRow("account page, painter") << "13800000001"
+                                               << "LMRAccountViewController"
+                                               << "";
+        QTest::newRow("account page, signed out") << ""
+                                                  << "LMRAccountViewController"
+                                                  << "";
     }
     void accountScreensOfADemoAccount() {
         QFETCH(QString, identity);
@@ -201,18 +207,25 @@ private slots:
             QString::fromLatin1(
                 QCryptographicHash::hash(QByteArray("123456demosalt"), QCryptographicHash::Md5).toHex())
                 .toUpper();
-        const QJsonObject signedIn =
-            demo("POST", "/user/login", {{"identity", identity}, {"password", digest}});
-        QCOMPARE(signedIn.value("code").toInt(), 1);
         testsupport::FreshHome home;
-        auto user = std::make_shared<LMRUserInfoModel>(signedIn.value("info").toObject().toVariantMap());
-        user->ak = signedIn.value("ak").toString();
-        UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-        QVERIFY(platform::UserDefaults::standard().synchronize());
+        if (!identity.isEmpty()) {
+            const QJsonObject signedIn =
+                demo("POST", "/user/login", {{"identity", identity}, {"password", digest}});
+            QCOMPARE(signedIn.value("code").toInt(), 1);
+            auto user = std::make_shared<LMRUserInfoModel>(signedIn.value("info").toObject().toVariantMap());
+            user->ak = signedIn.value("ak").toString();
+            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            QVERIFY(platform::UserDefaults::standard().synchronize());
+        }
+        const QString avatar = QStringLiteral("GET /img/avatar-10001");
+        const qsizetype avatarsBefore = serverLog().count(avatar);
         const QImage shot =
             screenshotOf(name, args.isEmpty() ? QStringList{} : QStringList{"--args", args}, home.path());
         QVERIFY(!shot.isNull());
         QCOMPARE(shot.size() / shot.devicePixelRatio(), QSize(375, 667));
+        // The account page shows the demo's avatar of the signed-in painter.
+        if (name == "LMRAccountViewController" && !identity.isEmpty())
+            QVERIFY(serverLog().count(avatar) > avatarsBefore);
     }
 
     void refusedOptionsExitWithStatusTwo_data() {

@@ -140,7 +140,9 @@ private slots:
         // The push's own request may have been answered already: ask again with the refusal.
         page->dailyUserinfoCollectionView()->loadDailyUserinfo(10002, {}, {});
         QVERIFY(w->api.waitForQuiet());
-        QTEST(list()->requestStatus(), "status");
+        // The server has answered; the list takes the answer on its next turn.
+        QFETCH(int, status);
+        QTRY_COMPARE(list()->requestStatus(), status);
         QCOMPARE(w->api.requests(kPosts).size() <= 1, true);
         for (const auto& r : w->api.requests(kPosts))
             QCOMPARE(r.queryValue("id"), QString("10001"));

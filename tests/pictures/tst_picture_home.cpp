@@ -11,6 +11,8 @@
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
+#include <QWebEngineView>
+
 using albums::albumsFrom;
 using albums::page;
 using testsupport::FakeReply;
@@ -68,6 +70,23 @@ private slots:
         }
         QCOMPARE(urls, (QStringList{w->url("/picture/special"), w->url("/picture/theme")}));
         QCOMPARE(home->analysisWebView()->requestURL(), w->url("/picture/theme"));
+    }
+
+    // As at launch: the counters' pages, and the web engine with them, wait
+    // until the window has drawn its first frame.
+    void pageViewCountersLoadOnlyAfterTheFirstFrame() {
+        platform::Window::forgetFirstFrame();
+        home = new LMRMainViewController;
+        w->window = new platform::Window;
+        w->nav = new platform::NavigationController(home);
+        w->window->setRootViewController(w->nav);
+        const auto counters = home->view()->findChildren<LMRAnalysisWebView*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(counters.size(), 2);
+        for (auto* counter : counters)
+            QVERIFY(!counter->findChild<QWebEngineView*>());
+        w->window->makeKeyAndVisible();
+        for (auto* counter : counters)
+            QTRY_VERIFY(counter->findChild<QWebEngineView*>());
     }
 
     void atLaunchTheLatestPageShowsItsCachedAlbumsBeforeTheFirstPage() {

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineView>
 
 using platform::WebView;
 using testsupport::evaluate;
@@ -87,6 +88,16 @@ private slots:
         QVERIFY(otherFinished.wait(60000));
         QCOMPARE(evaluate(other, "2 + 2").toInt(), 4);
         QVERIFY(!called);
+    }
+
+    // A view that has loaded nothing has not started the engine.
+    void theEngineViewIsMadeOnFirstUse() {
+        WebView view;
+        QVERIFY(!view.findChild<QWebEngineView*>());
+        QWebEngineView* engine = view.engineView();
+        QVERIFY(engine);
+        QCOMPARE(view.engineView(), engine);
+        QCOMPARE(view.findChildren<QWebEngineView*>().size(), 1);
     }
 
     void readsTheUserAgentOfARealPage() {

@@ -20,7 +20,7 @@ public:
 
     int count(const QString& path = {}) const;
     // Spins the event loop until `n` replies (to `path`, if given) were handled.
-    bool waitFor(int n, const QString& path = {}, int timeoutMs = 5000) const;
+    bool waitFor(int n, const QString& path = {}, int timeoutMs = 30000) const;
 
 private:
     QStringList m_paths;

@@ -1,0 +1,220 @@
+#include "LMRApplyPaintingViewController.h"
+
+#include "LMRUploadAlbumCollectionView.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScrollView.h"
+#include "platform/TextField.h"
+#include "platform/TextView.h"
+#include "shell/Function.h"
+#include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
+
+#include <QBuffer>
+
+namespace {
+constexpr int kMargin = 15;
+
+QByteArray jpegAt70(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 70);
+    return bytes;
+}
+
+platform::Label* caption(QWidget* parent, const QString& text) {
+    auto* label = new platform::Label(text, parent);
+    label->setFont(palette::systemFont(palette::TextSize::Body));
+    label->setTextColor(palette::TextDark);
+    return label;
+}
+} // namespace
+
+LMRApplyPaintingViewController::LMRApplyPaintingViewController(QObject* parent)
+    : platform::ViewController(parent) {
+    setHidesBottomBarWhenPushed(true);
+}
+
+double LMRApplyPaintingViewController::gridHeight(int pictures) {
+    const double t = LMRUploadAlbumCollectionView::tileSide();
+    double h = t + 16;
+    if (pictures >= 8)
+        h += 2 * (t + 5);
+    else if (pictures >= 4)
+        h += t + 5;
+    return h;
+}
+
+void LMRApplyPaintingViewController::appendPictures(const QList<QImage>& pictures, MultipartFormData& form) {
+    for (int i = 0; i < pictures.size(); ++i)
+        form.appendPartWithFileData(jpegAt70(pictures.at(i)), QStringLiteral("upfile[%1]").arg(i),
+                                    QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
+}
+
+void LMRApplyPaintingViewController::viewDidLoad() {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    view()->setAutoFillBackground(true);
+    QPalette p = view()->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(p);
+    m_tapGes =
+        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    setUI();
+}
+
+void LMRApplyPaintingViewController::setUI() {
+    setTitle(QStringLiteral("申请画师资格"));
+    m_rightItem = new platform::BarButtonItem(QStringLiteral("申请"), [this] { applyTap(); });
+    m_rightItem->setEnabled(false);
+    navigationItem()->setRightBarButtonItem(m_rightItem);
+
+    m_scroll = new platform::ScrollView(view());
+    m_scroll->setAlwaysBounceVertical(true);
+    m_applyLabel = caption(nullptr, QStringLiteral("申请说明"));
+    m_textView = new platform::TextView;
+    m_textView->setPlaceholder(QStringLiteral("申请说明"));
+    m_textView->setFont(palette::systemFont(palette::TextSize::Body));
+    m_phoneLabel = caption(nullptr, QStringLiteral("手机号"));
+    m_phone = new platform::TextField;
+    m_phone->setPlaceholderText(QStringLiteral("手机号"));
+    m_phone->setBorder(1, palette::InputBorder);
+    m_phone->setCornerRadius(4);
+    m_countLabel = caption(nullptr, QStringLiteral("作品（至少4张）"));
+    m_grid = new LMRUploadAlbumCollectionView;
+    for (QWidget* w : {static_cast<QWidget*>(m_applyLabel), static_cast<QWidget*>(m_textView),
+                       static_cast<QWidget*>(m_phoneLabel), static_cast<QWidget*>(m_phone),
+                       static_cast<QWidget*>(m_countLabel), static_cast<QWidget*>(m_grid)})
+        m_scroll->addSubview(w, QRectF());
+
+    m_gridHeight = gridHeight(0);
+    m_contentHeight = platform::Screen::height();
+    m_grid->setBlock([this] { gridChanged(); });
+    layoutContent();
+}
+
+void LMRApplyPaintingViewController::gridChanged() {
+    if (!m_grid) return;
+    m_gridHeight = gridHeight(m_grid->pictureCount());
+    m_contentHeight = m_gridHeight + kFormHeight;
+    changeText();
+    layoutContent();
+}
+
+void LMRApplyPaintingViewController::layoutContent() {
+    if (!m_scroll) return;
+    const double w = platform::Screen::width();
+    m_scroll->setGeometry(view()->rect());
+    m_scroll->setSubviewFrame(m_applyLabel, QRectF(kMargin, 10, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_textView, QRectF(kMargin, 35, w - 2 * kMargin, 110));
+    m_scroll->setSubviewFrame(m_phoneLabel, QRectF(kMargin, 155, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_phone, QRectF(kMargin, 180, w - 2 * kMargin, 36));
+    m_scroll->setSubviewFrame(m_countLabel, QRectF(kMargin, 226, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_grid, QRectF(0, 254, w, m_gridHeight));
+    m_scroll->setContentSize(QSizeF(w, m_contentHeight));
+}
+
+void LMRApplyPaintingViewController::viewDidLayoutSubviews() {
+    layoutContent();
+}
+
+// Observed from each appearance to the next disappearance, so that typing
+// after the picker or the browser covered the screen still counts.
+void LMRApplyPaintingViewController::viewWillAppear(bool) {
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver(this, platform::Keyboard::WillShowNotification,
+                       [this](const platform::Notification& n) { keyboardWillShowHide(n, true); });
+    centre.addObserver(this, platform::Keyboard::WillHideNotification,
+                       [this](const platform::Notification& n) { keyboardWillShowHide(n, false); });
+    centre.addObserver(this, platform::TextView::TextDidChangeNotification,
+                       [this](const platform::Notification&) { changeText(); });
+    centre.addObserver(this, platform::TextField::TextDidChangeNotification,
+                       [this](const platform::Notification&) { changeText(); });
+    changeText();
+}
+
+void LMRApplyPaintingViewController::viewWillDisappear(bool) {
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {platform::Keyboard::WillShowNotification, platform::Keyboard::WillHideNotification,
+          platform::TextView::TextDidChangeNotification, platform::TextField::TextDidChangeNotification})
+        centre.removeObserver(this, name);
+}
+
+void LMRApplyPaintingViewController::keyboardWillShowHide(const platform::Notification& note, bool showing) {
+    if (showing && !m_tapAttached) {
+        m_tapGes->addToView(view());
+        m_tapAttached = true;
+    } else if (!showing && m_tapAttached) {
+        m_tapGes->removeFromView();
+        m_tapAttached = false;
+    }
+    const QRect end = note.userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+    const double k = end.height();
+    if (showing) {
+        if (k <= m_gridHeight) return;
+        m_contentHeight = m_gridHeight + kFormHeight + (k - m_gridHeight);
+    } else {
+        m_contentHeight = m_gridHeight + kFormHeight;
+    }
+    layoutContent();
+}
+
+void LMRApplyPaintingViewController::changeText() {
+    if (!m_rightItem || !m_textView || !m_phone || !m_grid) return;
+    m_rightItem->setEnabled(!m_textView->text().isEmpty() && !m_phone->text().isEmpty() &&
+                            m_grid->pictureCount() >= kMinimumPictures);
+}
+
+void LMRApplyPaintingViewController::didTapAnywhere() {
+    platform::endEditing(view());
+}
+
+void LMRApplyPaintingViewController::applyTap() {
+    platform::endEditing(view());
+    m_rightItem->setEnabled(false);
+    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
+    QWidget* host = navigationController() ? navigationController()->view() : view();
+    loading->setParent(host);
+    loading->show(QStringLiteral("申请中"));
+
+    // The pictures as they were picked, in the order chosen.
+    const QList<QImage> pictures = *m_grid->imagesFull();
+    QPointer<LMRApplyPaintingViewController> self(this);
+    QPointer<platform::BarButtonItem> button = m_rightItem;
+    HTTPManager::manager(this)->tPOST(
+        LMRConstant::URLUserApplyPainting(),
+        {{QStringLiteral("content"), m_textView->text()}, {QStringLiteral("phone"), m_phone->text()}},
+        [pictures](MultipartFormData& form) { appendPictures(pictures, form); },
+        [self, loading, button](const ReplyEnvelope& reply) {
+            if (button) button->setEnabled(true);
+            if (!reply.isSuccess()) {
+                if (loading) loading->hide(reply.msg());
+                return;
+            }
+            if (loading) loading->hideAnimated();
+            if (!self) return;
+            platform::AlertController::alert({}, QStringLiteral("申请成功"), QStringLiteral("确定"), {},
+                                             [self](int) {
+                                                 Function::runBlockAfterDelay(
+                                                     0.1,
+                                                     [self] {
+                                                         if (self && self->navigationController())
+                                                             self->navigationController()->popViewController(
+                                                                 true);
+                                                     },
+                                                     self);
+                                             })
+                ->show(self->view());
+        },
+        [loading, button](const HTTPOperationPtr&, const HTTPError&) {
+            if (button) button->setEnabled(true);
+            if (loading) loading->hide(QStringLiteral("申请失败！"));
+        });
+}
