@@ -37,8 +37,19 @@ CommentListHost::CommentListHost(platform::CollectionView* list, CommentThread* 
 }
 
 void CommentListHost::registerCells(platform::CollectionView* list) {
-    list->registerCell<LMRCommentCollectionViewCell>(LMRCommentCollectionViewCell::Identifier);
-    list->registerCell<LMRReplyCommentCollectionViewCell>(LMRReplyCommentCollectionViewCell::Identifier);
+    registerCells(list, LMRCommentCollectionViewCell::Identifier,
+                  LMRReplyCommentCollectionViewCell::Identifier);
+}
+
+void CommentListHost::registerCells(platform::CollectionView* list, const QString& plainIdentifier,
+                                    const QString& replyIdentifier) {
+    list->registerCell<LMRCommentCollectionViewCell>(plainIdentifier);
+    list->registerCell<LMRReplyCommentCollectionViewCell>(replyIdentifier);
+}
+
+void CommentListHost::setCellIdentifiers(const QString& plainIdentifier, const QString& replyIdentifier) {
+    m_plainIdentifier = plainIdentifier;
+    m_replyIdentifier = replyIdentifier;
 }
 
 int CommentListHost::numberOfItems() const {
@@ -47,8 +58,7 @@ int CommentListHost::numberOfItems() const {
 
 platform::CollectionViewCell* CommentListHost::cellForItem(const platform::IndexPath& indexPath) {
     const LMRCommentModelPtr comment = m_thread ? m_thread->commentAt(indexPath.item) : nullptr;
-    const QString identifier = comment && comment->replyModel ? LMRReplyCommentCollectionViewCell::Identifier
-                                                              : LMRCommentCollectionViewCell::Identifier;
+    const QString identifier = comment && comment->replyModel ? m_replyIdentifier : m_plainIdentifier;
     auto* cell = static_cast<CommentCellBase*>(m_list->dequeueReusableCell(identifier, indexPath));
     cell->setCommentModel(comment);
     attachMenuTrigger(cell);

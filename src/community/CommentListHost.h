@@ -36,6 +36,11 @@ public:
     CommentListHost(platform::CollectionView* list, CommentThread* thread, int section = 0);
 
     static void registerCells(platform::CollectionView* list);
+    // A list whose rows go by its own reuse identifiers registers the two
+    // cells under them and tells the helper.
+    static void registerCells(platform::CollectionView* list, const QString& plainIdentifier,
+                              const QString& replyIdentifier);
+    void setCellIdentifiers(const QString& plainIdentifier, const QString& replyIdentifier);
 
     platform::CollectionView* list() const { return m_list; }
     CommentThread* thread() const { return m_thread; }
@@ -73,6 +78,8 @@ private:
     QList<MenuItem> m_items{MenuItem::Reply, MenuItem::Copy, MenuItem::Report};
     Trigger m_trigger = Trigger::Tap;
     ReplyHandler m_replyHandler;
+    QString m_plainIdentifier = LMRCommentCollectionViewCell::Identifier;
+    QString m_replyIdentifier = LMRReplyCommentCollectionViewCell::Identifier;
 
     QPointer<CommentCellBase> m_tapCell;
     LMRCommentModelPtr m_tapComment;

@@ -3,23 +3,32 @@
 #include "LMRActivityInfoModel.h"
 #include "LMRGameGuessViewController.h"
 #include "LMRGameHeaderCollectionRV.h"
+#include "LMRGameHomeViewController.h"
 #include "LMRGameListViewController.h"
+#include "LMRGameViewController.h"
 #include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
+#include "daily_news/LMRNewsRecords.h"
 #include "shell/ScreenRegistry.h"
 
 void installGame() {
     registerActivityRecords();
     LMRActivityListModel::registerForArchiving();
+    LMRGameNewsADModel::registerForArchiving();
+    registerNewsRecords(); // the game tab keeps the news records too
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameHomeViewController"),
+                               [](const shell::ScreenRegistry::Args&) { return new LMRGameHomeViewController; });
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGameListViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGameListViewController; });
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGuessLeaderboardViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGuessLeaderboardViewController; });
-    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"), &LMRGameRuleViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameRuleViewController"),
+                               &LMRGameRuleViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGameGuessViewController"),
                                &LMRGameGuessViewController::makeFromArgs);
+    shell::ScreenRegistry::add(QStringLiteral("LMRGameViewController"), &LMRGameViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRGuessViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRGuessViewController; });
 }

@@ -1,7 +1,14 @@
 #include "ListView.h"
 
+#include "ViewAnimation.h"
+
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
+
+namespace {
+const QByteArray kMovingFrame = "platform_listFrame"; // content coordinates, while a view moves in
+} // namespace
 
 namespace platform {
 
@@ -114,6 +121,10 @@ void ListViewBase::layoutIfNeeded() {
 
 void ListViewBase::recycle(ReusableView* view, const Key& key) {
     didEndDisplayingView(view, key.kind, key.indexPath);
+    if (view->property(kMovingFrame.constData()).toBool()) {
+        ViewAnimation::removeAnimations(view);
+        view->setProperty(kMovingFrame.constData(), false);
+    }
     view->hide();
     view->m_highlighted = false;
     if (view->reuseIdentifier().isEmpty()) {
@@ -161,10 +172,7 @@ void ListViewBase::layoutSubviews() {
         const LayoutAttributes& a = *it.value();
         if (ReusableView* v = m_visible.value(it.key())) {
             keepUpdatesEnabled(v);
-            if (v->m_contentFrame != a.frame) {
-                v->m_contentFrame = a.frame;
-                v->setGeometry(viewportRect(a.frame));
-            }
+            if (v->m_contentFrame != a.frame) placeView(v, a.frame);
             continue;
         }
         ReusableView* v = viewForElement(a);
@@ -173,7 +181,13 @@ void ListViewBase::layoutSubviews() {
         v->m_contentFrame = a.frame;
         v->m_indexPath = a.indexPath;
         v->m_selected = a.kind == ElementKind::Cell && m_selected == a.indexPath;
-        v->setGeometry(viewportRect(a.frame));
+        std::optional<LayoutAttributes> start;
+        if (a.kind == ElementKind::Cell && m_appearing.remove(a.indexPath))
+            start = m_layout->initialLayoutAttributesForAppearingItem(a.indexPath);
+        if (start)
+            moveInView(v, *start, a.frame);
+        else
+            v->setGeometry(viewportRect(a.frame));
         m_visible.insert(it.key(), v);
         willDisplayView(v, a);
         keepUpdatesEnabled(v);
@@ -219,7 +233,43 @@ void ListViewBase::remap(const std::function<std::optional<IndexPath>(const Inde
     layoutSubviews();
 }
 
+void ListViewBase::placeView(ReusableView* view, const QRectF& frame) {
+    view->m_contentFrame = frame;
+    if (view->property(kMovingFrame.constData()).toBool()) {
+        // The move goes on towards the new place.
+        QPointer<ReusableView> guarded(view);
+        ViewAnimation::setValue(view, kMovingFrame, frame, frame, [this, guarded](const QVariant& value) {
+            if (guarded) guarded->setGeometry(viewportRect(value.toRectF()));
+        });
+        return;
+    }
+    view->setGeometry(viewportRect(frame));
+}
+
+void ListViewBase::moveInView(ReusableView* view, const LayoutAttributes& start, const QRectF& frame) {
+    // Animated in content coordinates, so that scrolling meanwhile keeps the
+    // view on its way to its place in the content.
+    QPointer<ReusableView> guarded(view);
+    QPointer<ListViewBase> self(this);
+    auto apply = [self, guarded](const QVariant& value) {
+        if (self && guarded) guarded->setGeometry(self->viewportRect(value.toRectF()));
+    };
+    ViewAnimation::setValue(view, kMovingFrame, start.frame, start.frame, apply);
+    view->setProperty(kMovingFrame.constData(), true);
+    ViewAnimation::animate(
+        CollectionViewLayout::kAppearingDurationMs,
+        [view, start, frame, apply] {
+            ViewAnimation::setValue(view, kMovingFrame, start.frame, frame, apply);
+        },
+        [guarded](bool) {
+            if (guarded) guarded->setProperty(kMovingFrame.constData(), false);
+        },
+        view);
+}
+
 void ListViewBase::insertItems(const QList<IndexPath>& indexPaths) {
+    if (m_layout) m_layout->prepareForCollectionViewUpdates(indexPaths);
+    m_appearing = QSet<IndexPath>(indexPaths.begin(), indexPaths.end());
     QHash<int, QList<int>> inserted;
     for (const IndexPath& ip : indexPaths)
         inserted[ip.section].append(ip.item);
@@ -231,6 +281,9 @@ void ListViewBase::insertItems(const QList<IndexPath>& indexPaths) {
             if (p <= item) ++item;
         return IndexPath{ip.section, item};
     });
+    // Items that came into view later appear in place.
+    m_appearing.clear();
+    if (m_layout) m_layout->finalizeCollectionViewUpdates();
 }
 
 void ListViewBase::deleteItems(const QList<IndexPath>& indexPaths) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -76,6 +77,19 @@ public:
         return oldSize.width() != newSize.width();
     }
     void invalidateLayout();
+
+    // Inserted items: the list tells the layout which paths (new numbering)
+    // an insertion adds, then asks for each of them that comes into view
+    // where its view starts out; the view moves from there to its place in
+    // kAppearingDurationMs. nullopt (the default) shows it in place at once.
+    static constexpr int kAppearingDurationMs = 300;
+    virtual void prepareForCollectionViewUpdates(const QList<IndexPath>& inserted) { Q_UNUSED(inserted) }
+    virtual std::optional<LayoutAttributes>
+    initialLayoutAttributesForAppearingItem(const IndexPath& indexPath) {
+        Q_UNUSED(indexPath)
+        return std::nullopt;
+    }
+    virtual void finalizeCollectionViewUpdates() {}
 
 protected:
     ListViewBase* list() const { return m_list; }
@@ -183,6 +197,8 @@ private:
     void recycle(ReusableView* view, const Key& key);
     void keepUpdatesEnabled(ReusableView* view) const;
     void remap(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
+    void placeView(ReusableView* view, const QRectF& frame);
+    void moveInView(ReusableView* view, const LayoutAttributes& start, const QRectF& frame);
 
     CollectionViewLayout* m_layout = nullptr;
     bool m_layoutValid = false;
@@ -197,6 +213,7 @@ private:
     bool m_allowsSelection = true;
     QColor m_background = Qt::transparent;
     QList<int> m_itemCounts;
+    QSet<IndexPath> m_appearing; // inserted items not yet shown, during an insertion
 };
 
 } // namespace platform

@@ -173,6 +173,98 @@ private slots:
         QCOMPARE(board.value("user").toObject().value("guess_pass").toInt(), 1);
     }
     // Activity pages of types 1, 3 and 5 show the client, never the access key.
+    // Every activity of the list has its detail; winners only for type 1;
+    // the like turns over per visitor; threads of 25 and of no comment.
+    void anActivitysDetailWinnersLikeAndComments() {
+        for (int id = 1; id <= 12; ++id) {
+            const QJsonObject d = get("/activity/detail", query({{"id", QString::number(id)}}));
+            QCOMPARE(d.value("code").toInt(), 1);
+            const QJsonObject a = d.value("data").toObject();
+            QCOMPARE(a.value("id").toInt(), id);
+            QVERIFY(!a.value("title").toString().isEmpty());
+            QVERIFY(!a.value("attr").toString().isEmpty());
+            QVERIFY(a.value("type").toInt() >= 1 && a.value("type").toInt() <= 5);
+        }
+        QCOMPARE(get("/activity/detail", query({{"id", "99"}})).value("code").toInt(), 0);
+        QCOMPARE(get("/activity/leaderboard", query({{"id", "12"}})).value("data").toArray().size(), 7);
+        QCOMPARE(get("/activity/leaderboard", query({{"id", "2"}})).value("data").toArray().size(), 0);
+        QCOMPARE(
+            get("/activity/detail", query({{"id", "11"}})).value("data").toObject().value("attr").toString(),
+            QString("31"));
+
+        const auto liked = [this] {
+            return get("/activity/detail", query({{"id", "12"}}), "demo-liker")
+                .value("data")
+                .toObject()
+                .value("liked")
+                .toInt();
+        };
+        QCOMPARE(liked(), 0);
+        QCOMPARE(send("POST", "/api/updateActivityLike", query({{"aid", "12"}}), "demo-liker")
+                     .value("code")
+                     .toInt(),
+                 1);
+        QCOMPARE(liked(), 1);
+        send("POST", "/api/updateActivityLike", query({{"aid", "12"}}), "demo-liker");
+        QCOMPARE(liked(), 0);
+
+        int total = 0;
+        QString lastId;
+        for (;;) {
+            QUrlQuery q = query({{"id", "12"}, {"type", "5"}});
+            if (!lastId.isEmpty()) q.addQueryItem("lastId", lastId);
+            const QJsonArray page = get("/comment", q).value("data").toArray();
+            if (page.isEmpty()) break;
+            total += int(page.size());
+            lastId = QString::number(page.last().toObject().value("cid").toInteger());
+        }
+        QCOMPARE(total, 25);
+        QVERIFY(get("/comment", query({{"id", "1"}, {"type", "5"}})).value("data").toArray().isEmpty());
+    }
+
+    // Game news page by the last article group's time to the end; the game
+    // topics page by the last topic.
+    void theGameTabsListsPage() {
+        QJsonObject page = get("/api/gamenews");
+        QCOMPARE(page.value("code").toInt(), 1);
+        const QJsonArray banners = page.value("carousel").toObject().value("data").toArray();
+        QCOMPARE(banners.size(), 2);
+        QVERIFY(banners[0].toObject().value("gid").toInt() != 0);
+        QCOMPARE(banners[1].toObject().value("gid").toInt(), 0);
+        int groups = 0, ads = 0;
+        for (int pages = 0; pages < 10; ++pages) {
+            const QJsonArray data = page.value("post").toObject().value("data").toArray();
+            if (data.isEmpty()) break;
+            qint64 lastTime = 0;
+            for (const auto& g : data) {
+                if (g.toObject().value("type").toString() == "post_ad") {
+                    ++ads;
+                    continue;
+                }
+                ++groups;
+                const int n = int(g.toObject().value("list").toArray().size());
+                QVERIFY(n >= 2 && n <= 4);
+                lastTime = g.toObject().value("time").toInteger();
+            }
+            page = get("/api/gamenews", query({{"lastTime", QString::number(lastTime)}}));
+        }
+        QCOMPARE(groups, 12);
+        QCOMPARE(ads, 4);
+
+        int topics = 0;
+        QUrlQuery q = query({{"cat", "游戏资讯"}});
+        for (int pages = 0; pages < 10; ++pages) {
+            const QJsonArray data = get("/news/more", q).value("data").toArray();
+            if (data.isEmpty()) break;
+            topics += int(data.size());
+            const QJsonObject last = data.last().toObject();
+            q = query({{"cat", "游戏资讯"},
+                       {"lastId", QString::number(last.value("id").toInteger())},
+                       {"lastTime", QString::number(last.value("postTime").toInteger())}});
+        }
+        QCOMPARE(topics, 14);
+    }
+
     void theActivityPagesShowNoKey() {
         for (int id : {12, 10, 8}) {
             QNetworkRequest request(QUrl(

@@ -114,10 +114,18 @@ QJsonObject sampleComment(const demo::Context& ctx, const Thread& t, int n) {
     return c;
 }
 
+// Sample comments under an item: activity 12 has a longer thread, activity 1
+// none at all.
+int threadLength(const Thread& t) {
+    if (t.type == 5 && t.id == "12") return 25;
+    if (t.type == 5 && t.id == "1") return 0;
+    return kThreadLength;
+}
+
 // The whole thread as a visitor sees it, newest first.
 QList<QJsonObject> thread(const demo::Context& ctx, const QString& ak, const Thread& t) {
     QList<QJsonObject> all = Added::instance().comments(ak, t);
-    for (int n = kThreadLength; n >= 1; --n)
+    for (int n = threadLength(t); n >= 1; --n)
         all.append(sampleComment(ctx, t, n));
     return all;
 }

@@ -333,6 +333,13 @@ QList<MoreArticle> moreArticles(const QString& cat) {
         for (int i = 0; i < 23; ++i)
             out.append({8100 - i, QString::fromUtf8(recentTitles[i % 6]), QString::fromUtf8(categories[i % 6]),
                         now - qint64(i) * 5400 - 600});
+    } else if (cat == QStringLiteral("游戏资讯")) {
+        static const char* const gameTitles[] = {"开放世界游戏盘点", "像素风游戏推荐", "游戏配乐赏析",
+                                                 "经典游戏重制版汇总", "角色扮演游戏入门", "独立游戏开发者访谈",
+                                                 "卡牌游戏新手攻略"};
+        for (int i = 0; i < 14; ++i)
+            out.append({9114 - i, QString::fromUtf8(gameTitles[i % 7]), QStringLiteral("游戏相关"),
+                        now - qint64(i) * 7200 - 1800});
     } else if (cat == QStringLiteral("LMR精品文章")) {
         for (int i = 0; i < 14; ++i)
             out.append({8300 - i, QString::fromUtf8(topicTitles[i % 4]), QString::fromUtf8(categories[(i + 2) % 6]),

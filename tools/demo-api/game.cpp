@@ -3,10 +3,13 @@
 #include "Catalogue.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QUrlQuery>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -206,6 +209,177 @@ void activityRoutes(demo::Routes& server, const Context& ctx) {
     });
 }
 
+// ---------------------------------------------------------------- activity detail
+
+// Who likes which activity, per visitor.
+class ActivityLikes {
+public:
+    static ActivityLikes& instance() {
+        static ActivityLikes likes;
+        return likes;
+    }
+    bool liked(const QString& ak, qint64 aid) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_liked.value(ak).contains(aid);
+    }
+    void toggle(const QString& ak, qint64 aid) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QSet<qint64>& mine = m_liked[ak];
+        if (!mine.remove(aid)) mine.insert(aid);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QSet<qint64>> m_liked;
+};
+
+const DemoActivity* findActivity(qint64 id) {
+    for (const DemoActivity& a : kActivities)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+// Prize winners of the type-1 activities: seven, three, none.
+int winnerCount(qint64 id) {
+    return id == 12 ? 7 : id == 7 ? 3 : 0;
+}
+
+// What the activity's action needs: a question set, the text a daily post
+// starts with, or the activity's page.
+QString activityAttr(const Context& ctx, const DemoActivity& a) {
+    switch (a.type) {
+    case 2:
+        return QString::number(a.id == 11 ? 31 : a.id == 6 ? 32 : 33);
+    case 4:
+        return QStringLiteral("#cosplay# ");
+    default:
+        return QStringLiteral("%1/web/activity-%2.html").arg(ctx.base).arg(a.id);
+    }
+}
+
+QJsonObject activityDetail(const Context& ctx, const DemoActivity& a, bool liked) {
+    const QString title = QString::fromUtf8(a.title);
+    const QString prize = a.type == 1
+                              ? QStringLiteral("一等奖：数位板一块；二等奖：画集三本；参与奖：限定头像框。")
+                              : QStringLiteral("参与即可获得活动徽章，幸运参与者将获得周边礼包。");
+    const QString rule =
+        QStringLiteral("<h3>%1</h3><p><b>奖品</b>：%2</p><p><b>规则</b>：活动期间每人可参加一次，"
+                       "结果以活动结束时为准。</p>")
+            .arg(title.toHtmlEscaped(), prize.toHtmlEscaped());
+    return {{"id", a.id},
+            {"title", title},
+            {"image", demo::pictureUrl(ctx, QStringLiteral("activity-%1").arg(a.id), 750, 375)},
+            {"status", a.status},
+            {"rule", rule},
+            {"prize", prize},
+            {"createTime", 1'700'000'000 - a.id * 86'400},
+            {"prizeUser", QJsonArray{}},
+            {"like", 100 + a.id * 7 + (liked ? 1 : 0)},
+            {"liked", liked ? 1 : 0},
+            {"attr", activityAttr(ctx, a)},
+            {"shareUrl", QStringLiteral("%1/web/activity-%2.html").arg(ctx.base).arg(a.id)},
+            {"type", a.type}};
+}
+
+void activityDetailRoutes(demo::Routes& server, const Context& ctx) {
+    server.Get("/activity/detail", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const DemoActivity* a = ok && id ? findActivity(*id) : nullptr;
+        if (!a) return demo::sendError(res, QStringLiteral("活动不存在"));
+        const bool liked = ActivityLikes::instance().liked(demo::accessKey(req), a->id);
+        demo::sendOk(res, activityDetail(ctx, *a, liked));
+    });
+
+    server.Get("/activity/leaderboard", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const DemoActivity* a = ok && id ? findActivity(*id) : nullptr;
+        if (!a) return demo::sendError(res, QStringLiteral("活动不存在"));
+        const auto& users = demo::Catalogue::instance().users;
+        QJsonArray winners;
+        for (int i = 0; i < winnerCount(a->id) && !users.isEmpty(); ++i) {
+            const demo::DemoUser& u = users.at(i % users.size());
+            winners.append(QJsonObject{
+                {"id", u.uid},
+                {"nickname", u.nickname},
+                {"avatar", demo::pictureUrl(ctx, QStringLiteral("avatar-%1").arg(u.uid), 120, 120)}});
+        }
+        demo::sendOk(res, winners);
+    });
+
+    // Like and unlike are the same request: it turns the visitor's like over.
+    server.Post("/api/updateActivityLike", [](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto aid = demo::intParam(req, "aid", &ok);
+        if (!ok || !aid || !findActivity(*aid)) return demo::sendError(res, QStringLiteral("活动不存在"));
+        ActivityLikes::instance().toggle(demo::accessKey(req), *aid);
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("操作成功")}});
+    });
+}
+
+// ---------------------------------------------------------------- game news
+
+// Twelve days of game news, newest first, an advertisement tile after every
+// third day; five article groups a page, paged by the last group's time.
+constexpr int kGameNewsGroupsPerPage = 5;
+
+QJsonArray gameNewsGroups(const Context& ctx, std::optional<qint64> lastTime) {
+    static const char* const titles[] = {"新作游戏试玩报告",   "手游周年庆活动前瞻", "独立游戏推荐",
+                                         "主机新作发售日公开", "游戏原声音乐会回顾", "人气游戏角色投票"};
+    const qint64 today = QDateTime::currentSecsSinceEpoch() / 86400 * 86400;
+    QJsonArray out;
+    int groups = 0;
+    qint64 articleId = 8000;
+    for (int day = 0; day < 12; ++day) {
+        const qint64 time = today - qint64(day) * 86400;
+        const int n = 2 + day % 3;
+        QJsonArray list;
+        for (int i = 0; i < n; ++i, ++articleId)
+            list.append(
+                QJsonObject{{"id", articleId},
+                            {"title", QString::fromUtf8(titles[articleId % 6])},
+                            {"coverImage",
+                             demo::pictureUrl(ctx, QStringLiteral("game-news-%1").arg(articleId), 240, 160)},
+                            {"category", QStringLiteral("游戏相关")}});
+        if (lastTime && time >= *lastTime) continue;
+        if (groups == kGameNewsGroupsPerPage) break;
+        ++groups;
+        out.append(QJsonObject{{"type", "post"}, {"time", time}, {"id", 300 + day}, {"list", list}});
+        if (day % 3 == 2)
+            out.append(QJsonObject{
+                {"type", "post_ad"},
+                {"id", 950 + day},
+                {"url", ctx.base + "/web/share-demo.html"},
+                {"create_time", time},
+                {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-ad-%1").arg(day), 700, 120)}});
+    }
+    return out;
+}
+
+void gameNewsRoutes(demo::Routes& server, const Context& ctx) {
+    // Banners: an article's, then a page's (no article id).
+    server.Get("/api/gamenews", [ctx](const httplib::Request& req, httplib::Response& res) {
+        bool ok = true;
+        const auto lastTime = demo::intParam(req, "lastTime", &ok);
+        if (!ok) return demo::sendError(res, QStringLiteral("参数错误"));
+        const QJsonArray banners{
+            QJsonObject{{"gid", 8001},
+                        {"url", ""},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-banner-1"), 750, 375)},
+                        {"title", QStringLiteral("手游周年庆活动前瞻")},
+                        {"type", "post"}},
+            QJsonObject{{"gid", 0},
+                        {"url", ctx.base + "/web/share-demo.html"},
+                        {"coverImage", demo::pictureUrl(ctx, QStringLiteral("game-banner-2"), 750, 375)},
+                        {"title", QStringLiteral("游戏节专题页")},
+                        {"type", "post"}}};
+        demo::sendJson(res, QJsonObject{{"code", 1},
+                                        {"carousel", QJsonObject{{"data", banners}}},
+                                        {"post", QJsonObject{{"data", gameNewsGroups(ctx, lastTime)}}}});
+    });
+}
+
 // ---------------------------------------------------------------- leaderboard
 
 void leaderboardRoutes(demo::Routes& server, const Context& ctx) {
@@ -269,6 +443,8 @@ void activityPageRoutes(demo::Routes& server) {
 DEMO_ROUTES(game) {
     guessRoutes(server, ctx);
     activityRoutes(server, ctx);
+    activityDetailRoutes(server, ctx);
+    gameNewsRoutes(server, ctx);
     leaderboardRoutes(server, ctx);
     activityPageRoutes(server);
 }

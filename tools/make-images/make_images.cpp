@@ -658,6 +658,39 @@ void dailyNewsPictures() {
     }
 }
 
+// The comment bar of an activity's detail: the like states, share and photo.
+void gameDetailIcons() {
+    const auto liked = [](const QColor& c) {
+        return [c](QPainter& p, double s) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawPath(heart(s));
+        };
+    };
+    icon("game-liked-red", 26, liked(kRed));
+    icon("game-liked-gray", 26, liked(kGray));
+    icon("game-share", 26, [](QPainter& p, double s) {
+        p.setPen(QPen(kGray, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF{{s * 0.3, s * 0.4},
+                                 {s * 0.2, s * 0.4},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.4},
+                                 {s * 0.7, s * 0.4}});
+        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.6));
+        p.drawPolyline(QPolygonF{{s * 0.36, s * 0.26}, {s / 2, s * 0.12}, {s * 0.64, s * 0.26}});
+    });
+    icon("game-photo", 26, [](QPainter& p, double s) {
+        p.setPen(QPen(kGray, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.3, s * 0.76, s * 0.52), 3, 3);
+        p.drawPolyline(
+            QPolygonF{{s * 0.35, s * 0.3}, {s * 0.42, s * 0.18}, {s * 0.58, s * 0.18}, {s * 0.65, s * 0.3}});
+        p.drawEllipse(QPointF(s / 2, s * 0.56), s * 0.14, s * 0.14);
+    });
+}
+
 // The picture grid's add tile, and its look once nine pictures are held.
 void addTileIcons() {
     const auto add = [](const QColor& c) {
@@ -692,6 +725,7 @@ int main(int argc, char** argv) {
     settingIcons();
     gameStatusIcons();
     dailyNewsPictures();
+    gameDetailIcons();
     addTileIcons();
     return 0;
 }

@@ -1,0 +1,205 @@
+#include "LMRGameCollectionView.h"
+
+#include "LMRGameHeaderCollectionRV.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/ViewController.h"
+#include "shell/Function.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+
+const QString LMRGameCollectionView::kCommentCellIdentifier = QStringLiteral("gameCommentCVCell");
+const QString LMRGameCollectionView::kReplyCellIdentifier =
+    QStringLiteral("LMRReplyCommentCollectionViewCell");
+const QString LMRGameCollectionView::kHeaderIdentifier = QStringLiteral("gameCVHeader");
+const QString LMRGameCollectionView::kFooterIdentifier = QStringLiteral("gameLoadingFooter");
+
+namespace {
+// The part of the header height that is not the cover (half the width), and
+// the prize winners' strip with the room above it, shown for type 1 only.
+constexpr qreal kHeaderBelowCover = LMRGameCollectionViewFL::kHeaderHeight - 160 + 25;
+constexpr qreal kWinnersStrip =
+    LMRGameHeaderCollectionRV::kLeaderViewHeight + LMRGameHeaderCollectionRV::kLeaderViewTop;
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Layout
+
+LMRGameCollectionViewFL::LMRGameCollectionViewFL() {
+    const qreal width = platform::Screen::width();
+    setHeaderReferenceSize(QSizeF(width, kHeaderHeight));
+    setFooterReferenceSize(QSizeF(width, kFooterHeight));
+    setItemSize(QSizeF(width, kItemHeight));
+    setMinimumLineSpacing(kLineSpacing);
+}
+
+void LMRGameCollectionViewFL::prepareForCollectionViewUpdates(const QList<platform::IndexPath>& inserted) {
+    m_indexPathsToAnimate.append(inserted);
+}
+
+std::optional<platform::LayoutAttributes>
+LMRGameCollectionViewFL::initialLayoutAttributesForAppearingItem(const platform::IndexPath& indexPath) {
+    if (!m_indexPathsToAnimate.removeOne(indexPath)) return std::nullopt;
+    std::optional<platform::LayoutAttributes> attributes = layoutAttributesForItem(indexPath);
+    platform::CollectionView* list = collectionView();
+    if (!attributes || !list) return attributes;
+    // Starts centred on the lower edge of what the list shows.
+    const QRectF bounds = list->bounds();
+    attributes->frame.moveCenter(QPointF(bounds.center().x(), bounds.bottom()));
+    return attributes;
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+LMRGameCollectionView::LMRGameCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMRGameCollectionViewFL, parent),
+      m_layout(static_cast<LMRGameCollectionViewFL*>(collectionViewLayout())),
+      m_thread(new community::CommentThread(community::threads::activity, this)),
+      m_host(new community::CommentListHost(this, m_thread)) {
+    community::CommentListHost::registerCells(this, kCommentCellIdentifier, kReplyCellIdentifier);
+    m_host->setCellIdentifiers(kCommentCellIdentifier, kReplyCellIdentifier);
+    registerSupplementaryView<LMRGameHeaderCollectionRV>(platform::ElementKind::Header, kHeaderIdentifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      kFooterIdentifier);
+    m_thread->setHostView(this);
+    m_host->setReplyHandler([this](const LMRCommentModelPtr& comment, const QString& placeholder) {
+        startReply(comment, placeholder);
+    });
+    connect(m_thread, &community::CommentThread::pageFinished, this, [this] { showFooterState(); });
+    setContentInset(QMarginsF(0, 0, 0, kBottomInset));
+    setAlwaysBounceVertical(true);
+    setDataSource(this);
+    setDelegate(this);
+}
+
+qreal LMRGameCollectionView::headerHeight(qreal width, qint64 type) {
+    return width * 0.5 + kHeaderBelowCover - (type == 1 ? 0 : kWinnersStrip);
+}
+
+LMRGameHeaderCollectionRV* LMRGameCollectionView::headerView() const {
+    return qobject_cast<LMRGameHeaderCollectionRV*>(supplementaryView(platform::ElementKind::Header, 0));
+}
+
+int LMRGameCollectionView::requestStatus() const {
+    return m_activity ? int(m_thread->paging().status()) : m_detailStatus;
+}
+
+void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success, Failure failure) {
+    m_activityID = activityID;
+    m_activity.reset();
+    m_detailStatus = 1;
+    m_thread->setItemId(activityID); // holds nothing until the activity has loaded
+    showFooterState();
+    reloadData();
+
+    const quint64 generation = ++m_detailGeneration;
+    QPointer<LMRGameCollectionView> self = this;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLActivityDetail(), {{QStringLiteral("id"), activityID}},
+        [self, generation, success](const ReplyEnvelope& reply) {
+            if (!self || generation != self->m_detailGeneration) return;
+            // Refused, or no activity in it: nothing more happens.
+            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
+            self->m_activity = std::make_shared<LMRActivityInfoModel>(reply.data().toMap());
+            self->m_detailStatus = 2;
+            if (self->m_activity->type == 1) self->loadActivityLearboard();
+            self->reloadData();
+            if (success) success(self->m_activity);
+            if (self) self->loadComment(false);
+        },
+        [self, generation, failure](const HTTPOperationPtr&, const HTTPError&) {
+            if (!self || generation != self->m_detailGeneration) return;
+            if (failure) failure();
+            if (!self) return;
+            self->m_detailStatus = 3;
+            self->showFooterState();
+        });
+}
+
+void LMRGameCollectionView::loadActivityLearboard() {
+    if (!m_activity) return;
+    const LMRActivityInfoModelPtr activity = m_activity;
+    QPointer<LMRGameCollectionView> self = this;
+    HTTPManager::manager(this)->GET(
+        LMRConstant::URLActivityLeaderboard(), {{QStringLiteral("id"), m_activityID}},
+        [self, activity](const ReplyEnvelope& reply) {
+            if (!self || self->m_activity != activity) return;
+            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantList) return;
+            activity->prizeUser = records::recordsOfArray<LMRActivityPrizeUserModel>(reply.data());
+            self->reloadData();
+        });
+}
+
+void LMRGameCollectionView::loadComment(bool more) {
+    if (more)
+        m_thread->loadNextPage();
+    else
+        m_thread->loadFirstPage();
+    showFooterState();
+}
+
+void LMRGameCollectionView::addComment(const LMRCommentModelPtr& comment) {
+    if (!comment) return;
+    m_thread->insertComment(comment);
+    m_thread->setReplyTarget(QVariant());
+}
+
+void LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const QString& placeholder) {
+    Q_UNUSED(comment)
+    auto* input = dynamic_cast<LMRGameCommentInput*>(Function::viewController(this));
+    platform::TextView* textView = input ? input->commentTextView() : nullptr;
+    if (!textView) return;
+    textView->becomeFirstResponder();
+    textView->setText(QString());
+    textView->setPlaceholder(placeholder);
+}
+
+void LMRGameCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (noMore() || requestStatus() == 3)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+int LMRGameCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_host->numberOfItems();
+}
+
+platform::CollectionViewCell*
+LMRGameCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                              const platform::IndexPath& indexPath) {
+    return m_host->cellForItem(indexPath);
+}
+
+platform::CollectionReusableView*
+LMRGameCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                                   const platform::IndexPath& indexPath) {
+    if (kind == platform::ElementKind::Header) {
+        // No header view until the activity is held; its room stays.
+        if (!m_activity) return nullptr;
+        auto* header = qobject_cast<LMRGameHeaderCollectionRV*>(
+            dequeueReusableSupplementaryView(kind, kHeaderIdentifier, indexPath));
+        if (header) header->setActivityInfoModel(m_activity);
+        return header;
+    }
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QSizeF> LMRGameCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                                    const platform::IndexPath& indexPath) {
+    return QSizeF(m_layout->itemSize().width(), m_thread->heightAt(indexPath.item));
+}
+
+std::optional<QSizeF> LMRGameCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    return QSizeF(m_layout->headerReferenceSize().width(),
+                  headerHeight(platform::Screen::width(), m_activity ? m_activity->type : 0));
+}
+
+void LMRGameCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_activity) m_host->scrollViewDidScroll();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "LMRActivityInfoModel.h"
+#include "community/CommentListHost.h"
+#include "community/CommentThread.h"
+#include "platform/CollectionView.h"
+#include "platform/TextView.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+
+#include <QPointer>
+#include <functional>
+
+class LMRGameHeaderCollectionRV;
+
+// What the activity list needs of the screen that holds it: the comment text
+// view a reply starts in.
+class LMRGameCommentInput {
+public:
+    virtual ~LMRGameCommentInput() = default;
+    virtual platform::TextView* commentTextView() const = 0;
+};
+
+// The layout of the activity list: a comment added at the top comes in from
+// the list's lower edge.
+class LMRGameCollectionViewFL : public platform::CollectionViewFlowLayout {
+public:
+    static constexpr qreal kHeaderHeight = 446;
+    static constexpr qreal kFooterHeight = 50;
+    static constexpr qreal kItemHeight = 71;
+    static constexpr qreal kLineSpacing = 8;
+
+    LMRGameCollectionViewFL();
+
+    const QList<platform::IndexPath>& indexPathsToAnimate() const { return m_indexPathsToAnimate; }
+    void prepareForCollectionViewUpdates(const QList<platform::IndexPath>& inserted) override;
+    std::optional<platform::LayoutAttributes>
+    initialLayoutAttributesForAppearingItem(const platform::IndexPath& indexPath) override;
+
+private:
+    QList<platform::IndexPath> m_indexPathsToAnimate;
+};
+
+// The body of an activity's detail screen: the activity header (with its
+// prize winners for type 1) above the activity's comments, paged as the
+// list scrolls, each with the menu "回复" / "复制" / "举报".
+class LMRGameCollectionView : public platform::CollectionView,
+                              public platform::CollectionViewDataSource,
+                              public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kCommentCellIdentifier;
+    static const QString kReplyCellIdentifier;
+    static const QString kHeaderIdentifier;
+    static const QString kFooterIdentifier;
+    static constexpr int kBottomInset = 10;
+
+    using Success = std::function<void(const LMRActivityInfoModelPtr& activity)>;
+    using Failure = std::function<void()>;
+
+    explicit LMRGameCollectionView(QWidget* parent = nullptr);
+
+    // Loads the activity, then (type 1) its prize winners and its first
+    // comment page. A refused reply loads nothing more.
+    void loadActivityInfo(qint64 activityID, Success success, Failure failure);
+    void loadActivityLearboard();
+    void loadComment(bool more);
+    // A comment sent from the screen, shown at the top; the reply is done.
+    void addComment(const LMRCommentModelPtr& comment);
+
+    qint64 activityID() const { return m_activityID; }
+    LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
+    QVariant replyCID() const { return m_thread->replyTarget(); }
+    void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
+    // 1 loading, 2 idle, 3 failed: the activity's request until it has
+    // loaded, then the comment pages'.
+    int requestStatus() const;
+    bool noMore() const { return m_thread->paging().noMore(); }
+
+    community::CommentThread* thread() const { return m_thread; }
+    community::CommentListHost* commentHost() const { return m_host; }
+    LMRGameCollectionViewFL* collectionViewFL() const { return m_layout; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRGameHeaderCollectionRV* headerView() const;
+
+    // Header height: the type-1 header holds the prize winners' strip.
+    static qreal headerHeight(qreal width, qint64 type);
+
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::CollectionView::numberOfItemsInSection;
+    // Data source and delegate.
+    int numberOfItemsInSection(platform::CollectionView*, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView*,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView*,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView*, int section) override;
+    void scrollViewDidScroll(platform::ScrollView*) override;
+
+private:
+    void startReply(const LMRCommentModelPtr& comment, const QString& placeholder);
+    void showFooterState();
+
+    LMRGameCollectionViewFL* m_layout;
+    community::CommentThread* m_thread;
+    community::CommentListHost* m_host;
+    qint64 m_activityID = 0;
+    LMRActivityInfoModelPtr m_activity;
+    int m_detailStatus = 2;
+    quint64 m_detailGeneration = 0;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+};

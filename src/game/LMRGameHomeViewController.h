@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/RecordFields.h"
+#include "daily_news/LMRNewsRecords.h"
+#include "platform/Button.h"
+#include "platform/CollectionView.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/RefreshControl.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+
+// One banner of the game news. `gid` is kept as text (a number as its digits).
+class LMRGameNewsADModel : public records::Record<LMRGameNewsADModel> {
+public:
+    static constexpr const char* ClassName = "LMRGameNewsADModel";
+    static const records::Fields<LMRGameNewsADModel>& fields();
+    LMRGameNewsADModel() = default;
+    explicit LMRGameNewsADModel(const QVariantMap& json) { initWithModel(json); }
+
+    QString pid;
+    QString url;
+    QString coverImage;
+    QString title;
+    QString type; // "post", "game", ...
+};
+using LMRGameNewsADModelPtr = std::shared_ptr<LMRGameNewsADModel>;
+
+// The game news' banner: the picture with its title on a dark band. A tap
+// opens the banner's article (a "post" or "game" with an id) or its page.
+class LMRGameNewsADHeaderCollectionReusableView : public platform::CollectionReusableView {
+    Q_OBJECT
+public:
+    static constexpr int kBandHeight = 20;
+    explicit LMRGameNewsADHeaderCollectionReusableView(QWidget* parent = nullptr);
+
+    LMRGameNewsADModelPtr adModel() const { return m_adModel; }
+    // No banner: the header goes blank and a tap does nothing.
+    void setAdModel(const LMRGameNewsADModelPtr& banner);
+    void adTap();
+
+    platform::ImageView* bgImgView() const { return m_bgImgView; }
+    platform::Label* titleLabe() const { return m_titleLabe; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LMRGameNewsADModelPtr m_adModel;
+    QPointer<platform::ImageView> m_bgImgView;
+    QPointer<platform::View> m_band;
+    QPointer<platform::Label> m_titleLabe;
+};
+
+// The tab "游戏": the game news under its banner and the game topics grid,
+// one shown at a time by the two buttons above them. Both show their cached
+// copy, then load their first page; each pages near its end and refreshes on
+// a long pull.
+class LMRGameHomeViewController : public platform::ViewController,
+                                  public platform::CollectionViewDataSource,
+                                  public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kGroupCell;
+    static const QString kADCell;
+    static const QString kNewsHeader;
+    static const QString kNewsFooter;
+    static const QString kTopicCell;
+    static const QString kTopicFooter;
+    static const QString kTopicCategory;
+    static constexpr int kBarHeight = 48;
+    static constexpr double kNewsTimeout = 30;
+
+    explicit LMRGameHomeViewController(QObject* parent = nullptr);
+
+    platform::Button* zxBtn() const { return m_zxBtn; }
+    platform::Button* ztBtn() const { return m_ztBtn; }
+    platform::View* zxView() const { return m_zxView; }
+    platform::View* ztView() const { return m_ztView; }
+    platform::CollectionView* gameNews() const { return m_gameNews; }
+    platform::CollectionView* wonderulView() const { return m_wonderulView; }
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    platform::RefreshControl* refreshControl2() const { return m_refreshControl2; }
+    LMRGameNewsADHeaderCollectionReusableView* newsHeader() const;
+
+    const QList<LMRNewsDataModelPtr>& newsData() const { return m_newsData; }
+    const QList<LMRGameNewsADModelPtr>& carouselData() const { return m_carouselData; }
+    const QList<LMRNewsMoreListModelPtr>& wonderfulTopicArray() const { return m_topics.items(); }
+    int requestStatus() const { return m_news.status(); }
+    bool noMore() const { return m_news.noMore(); }
+    int requestStatus2() const { return m_topics.status(); }
+    bool noMore2() const { return m_topics.noMore(); }
+
+    void zxTap();
+    void ztTap();
+    void fetchPageDataByCache();
+    void fetchPageDataByCache2();
+    void loadPage(bool more);
+    void loadPage2(bool more);
+    void controlEventValueChanged();
+    void endRefreshing();
+
+    // Data source and delegate of both lists.
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<QMarginsF> insetForSectionAtIndex(platform::CollectionView* collectionView,
+                                                    int section) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void setZXView();
+    void setZTView();
+    void select(bool news);
+    bool newsShown() const;
+    void showFooterState();
+    void saveNews();
+
+    int m_vcWidth = 0;
+    int m_vcHight = 0;
+    QPointer<platform::View> m_maskView;
+    QPointer<platform::Button> m_zxBtn;
+    QPointer<platform::Button> m_ztBtn;
+    QPointer<platform::View> m_zxView;
+    QPointer<platform::View> m_ztView;
+    QPointer<platform::CollectionView> m_gameNews;
+    QPointer<platform::CollectionView> m_wonderulView;
+    QPointer<platform::RefreshControl> m_refreshControl;
+    QPointer<platform::RefreshControl> m_refreshControl2;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView2;
+
+    // The news are read by hand: their page lies under `post` and the first
+    // page also carries the banners.
+    shell::ListPaging m_news{shell::ListPaging::Refused::StaysIdle};
+    QList<LMRNewsDataModelPtr> m_newsData;
+    QList<LMRGameNewsADModelPtr> m_carouselData;
+    quint64 m_newsGeneration = 0;
+    shell::PagedList<LMRNewsMoreListModel> m_topics;
+};
