@@ -2,6 +2,8 @@
 
 #include "LMRAlbumBrowserViewController.h"
 #include "LMRApplyPaintingViewController.h"
+#include "LMROriginalAlbumDetailViewController.h"
+#include "LMROriginalPaintingDetailViewController.h"
 #include "LMRPainterOriginalViewController.h"
 #include "LMRPaintingLeaderboardViewController.h"
 #include "LMRUploadPaintingViewController.h"
@@ -41,6 +43,13 @@ void installOriginals() {
                                      : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
             return screen;
         });
+    // The painting's id as text; a number becomes its digits.
+    ScreenRegistry::add(QLatin1String(shell::routes::PaintingDetail::kName),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMROriginalPaintingDetailViewController;
+                            screen->setPid(coerce::toString(shell::routes::PaintingDetail::from(args).pid));
+                            return screen;
+                        });
     ScreenRegistry::add(QStringLiteral("LMRPainterOriginalViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPainterOriginalViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserOriginalListViewController"),
@@ -59,6 +68,13 @@ void installOriginals() {
         });
     ScreenRegistry::add(QStringLiteral("LMRPaintingLeaderboardViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPaintingLeaderboardViewController; });
+    // The album's id as a number.
+    ScreenRegistry::add(QStringLiteral("LMROriginalAlbumDetailViewController"),
+                        [](const ScreenRegistry::Args& args) {
+                            auto* screen = new LMROriginalAlbumDetailViewController;
+                            screen->setPid(coerce::toInt(args.value(QStringLiteral("pid"))));
+                            return screen;
+                        });
     ScreenRegistry::add(QStringLiteral("LMRApplyPaintingViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRApplyPaintingViewController; });
     // `images`: picture URLs, loaded before they are shown; `album` true for the album mode.

@@ -54,7 +54,10 @@ private slots:
         QCOMPARE(detail.value("oid"), item.value("oid"));
         QCOMPARE(detail.value("picture"), item.value("picture"));
         QCOMPARE(detail.value("author").toInteger(), item.value("uid").toInteger());
-        QCOMPARE(get("/painting/originalDetail", query({{"id", "1"}})).value("code").toInt(), 0);
+        QCOMPARE(get("/painting/originalDetail", query({{"id", "99"}})).value("code").toInt(), 0);
+        // A small number names the n-th newest painting.
+        QCOMPARE(get("/painting/originalDetail", query({{"id", "2"}})).value("data").toObject().value("oid"),
+                 item.value("oid"));
     }
 
     void likersPageByTheLastLike() {

@@ -82,10 +82,13 @@ public:
         return p;
     }
 
+    // A painting by its id; a small number (1 to the count) names the n-th
+    // newest, so that short ids on the command line show a painting.
     std::optional<Painting> find(qint64 id) const {
         std::lock_guard lock(m_mutex);
         for (const Painting& p : m_paintings)
             if (p.id == id) return p;
+        if (id >= 1 && id <= m_paintings.size()) return m_paintings.at(id - 1);
         return std::nullopt;
     }
     bool remove(qint64 id) {
@@ -316,7 +319,7 @@ DEMO_ROUTES(originals) {
         if (!painting) return demo::sendError(res, QStringLiteral("画作不存在"));
         if (painting->uid != uidOfAccessKey(ak))
             return demo::sendError(res, QStringLiteral("只能删除自己的画作"));
-        Gallery::instance().remove(*id);
+        Gallery::instance().remove(painting->id);
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("删除成功")}});
     });
     // A painter's works by `id`, else the visitor's own; paged by `lastId`.

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "LMRPaintingDetailCollectionHeaderView.h"
+#include "OriginalsRecords.h"
+#include "community/CommentBar.h"
+#include "community/CommentListHost.h"
+#include "community/CommentThread.h"
+#include "platform/CollectionView.h"
+#include "platform/ViewController.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
+
+#include <QPointer>
+#include <functional>
+
+// The detail list's layout: a W × 50 footer.
+class LMROriginalPaintingDetailCollectionFlowLayout : public platform::CollectionViewFlowLayout {
+public:
+    LMROriginalPaintingDetailCollectionFlowLayout();
+};
+
+// One painting's detail in the header, then its comments page by page, with
+// the comment menu on every row. A new painting empties the list at once;
+// answers for the painting shown before are dropped.
+class LMROriginalPaintingDetailCollectionView : public platform::CollectionView,
+                                                public platform::CollectionViewDataSource,
+                                                public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr char kHeaderIdentifier[] = "LMRPaintingDetailCollectionHeaderView";
+    static constexpr char kFooterIdentifier[] = "LMRLoadingFooterCollectionReusableView";
+    using Success = std::function<void(const LMROriginalDetailModelPtr& model)>;
+    using Failure = std::function<void()>;
+
+    explicit LMROriginalPaintingDetailCollectionView(QWidget* parent = nullptr);
+    using platform::CollectionView::cellForItemAtIndexPath;
+
+    // The painting's detail, then (when it came) its first comment page. The
+    // success block runs with the detail before the comments are asked for.
+    void loadOriginalPaintingDetail(const QString& pid, Success success = {}, Failure failure = {});
+    // The first comment page (more = false) or the next one.
+    void loadComment(bool more);
+    // A comment sent from the screen, on top; the reply target ends.
+    void addComment(const LMRCommentModelPtr& comment);
+
+    QString pid() const { return m_pid; }
+    QVariant replyCID() const { return m_thread->replyTarget(); }
+    void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
+    LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
+    double headerViewHeight() const { return m_headerViewHeight; }
+    // 1 loading, 2 idle, 3 failed: the detail's while it is awaited or
+    // failed before any comment page was asked for, then the comments'.
+    int requestStatus() const;
+    bool noMore() const { return m_thread->paging().noMore(); }
+
+    community::CommentThread* thread() const { return m_thread; }
+    community::CommentListHost* commentHost() const { return m_commentHost; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRPaintingDetailCollectionHeaderView* headerView() const { return m_headerView; }
+
+    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+
+protected:
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
+                                                          int section) override;
+
+private:
+    void showFooterState();
+
+    QString m_pid;
+    LMROriginalDetailModelPtr m_model;
+    double m_headerViewHeight = 0;
+    int m_detailStatus = shell::ListPaging::Idle;
+    bool m_commentsAsked = false;
+    quint64 m_generation = 0;
+    community::CommentThread* m_thread = nullptr;
+    community::CommentListHost* m_commentHost = nullptr;
+    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    QPointer<LMRPaintingDetailCollectionHeaderView> m_headerView;
+};
+
+// One painting with its comments, a comment bar for text and photo comments
+// and a share item. It loads when it appears with a painting other than the
+// one it loaded last, so a screen above may set another and pop back.
+class LMROriginalPaintingDetailViewController : public platform::ViewController,
+                                                public LMRPaintingDetailHost {
+    Q_OBJECT
+public:
+    static const QString kShareTitleFormat;
+
+    explicit LMROriginalPaintingDetailViewController(QObject* parent = nullptr);
+
+    QString pid() const { return m_pid; }
+    void setPid(const QString& pid) { m_pid = pid; }
+
+    LMROriginalPaintingDetailCollectionView* collectionView() const { return m_list; }
+    community::CommentBar* commentBar() const { return m_bar; }
+    QWidget* commentView() const override { return m_bar; }
+    platform::TextView* commentTextView() const override;
+    platform::Button* sendBtn() const;
+    platform::BarButtonItem* shareItem() const { return m_shareItem; }
+    LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
+
+    void sendTap();
+    void sendPhotoTap();
+    void shareTap();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void detailArrived(const LMROriginalDetailModelPtr& model);
+    void sendAnswered(const community::CommentSendOutcome& outcome);
+
+    QString m_pid;
+    QString m_previousPid;
+    LMROriginalDetailModelPtr m_model;
+    QPointer<platform::BarButtonItem> m_shareItem;
+    QPointer<LMROriginalPaintingDetailCollectionView> m_list;
+    QPointer<community::CommentBar> m_bar;
+};

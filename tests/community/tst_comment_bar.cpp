@@ -1,0 +1,126 @@
+#include "CommentsTestKit.h"
+#include "community/CommentBar.h"
+#include "platform/Button.h"
+#include "platform/ScrollView.h"
+#include "platform/TextField.h"
+#include "platform/TextView.h"
+#include "support/TestRegistry.h"
+
+using namespace comments;
+
+namespace {
+// A detail screen reduced to its list and the comment bar.
+class BarHost : public platform::ViewController {
+public:
+    community::CommentThread* thread = nullptr;
+    platform::ScrollView* list = nullptr;
+    community::CommentBar* bar = nullptr;
+    community::CommentBar::Settings settings;
+
+protected:
+    void viewDidLoad() override {
+        list = new platform::ScrollView(view());
+        thread = new community::CommentThread(community::threads::painting, this);
+        thread->setHostView(list);
+        thread->setItemId(77);
+        bar = new community::CommentBar(thread, settings, view());
+        bar->setList(list);
+    }
+    void viewWillAppear(bool) override { bar->screenWillAppear(); }
+    void viewWillDisappear(bool) override { bar->screenWillDisappear(); }
+    void viewDidLayoutSubviews() override {
+        list->setGeometry(view()->rect());
+        bar->layoutInParent();
+    }
+};
+} // namespace
+
+class CommentBarTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<World> w;
+    QPointer<BarHost> host;
+
+    community::CommentBar* bar() const { return host->bar; }
+    void show() {
+        host = new BarHost;
+        w->nav->pushViewController(host, false);
+        QVERIFY(host->view());
+        QTRY_VERIFY(bar()->textView()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+    }
+    void settle() { platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs + 50); }
+
+private slots:
+    void init() { w = std::make_unique<World>(); }
+    void cleanup() { w.reset(); }
+
+    void returnSendsAndNeverBreaksTheLine() {
+        World::signInAs("我", 9);
+        w->api.on("POST", kAdd, FakeReply::json(envelope(comment(5, "x"))));
+        show();
+        QVERIFY(!bar()->sendBtn()->isEnabled());
+        QVERIFY(bar()->textView()->becomeFirstResponder());
+        QTest::keyClick(bar()->textView(), Qt::Key_Return); // empty: nothing
+        QCOMPARE(bar()->textView()->text(), QString());
+        QTest::keyClicks(bar()->textView(), "ab");
+        QVERIFY(bar()->sendBtn()->isEnabled());
+        QTest::keyClick(bar()->textView(), Qt::Key_Return);
+        QVERIFY(w->api.waitForAnswered(1, kAdd));
+        QCOMPARE(w->api.last(kAdd).param("content"), QString("ab"));
+        QTRY_COMPARE(bar()->textView()->text(), QString());
+        QCOMPARE(bar()->textView()->placeholder(), community::CommentBar::kPlaceholder);
+    }
+
+    void theBarGrowsWithItsTextUpTo83() {
+        show();
+        const int textHeight = bar()->textView()->height();
+        const qreal width = bar()->textView()->contentSize().width();
+        emit bar()->textView()->contentSizeChanged(QSizeF(width, 70));
+        QCOMPARE(bar()->barHeight(), qMax(44, 70 - textHeight - 5 + 44));
+        const int grown = bar()->barHeight();
+        QVERIFY(grown > 44);
+        QCOMPARE(bar()->geometry().bottom() + 1, host->view()->height());
+        emit bar()->textView()->contentSizeChanged(QSizeF(width, 84));
+        QCOMPARE(bar()->barHeight(), grown); // past 83 the text scrolls
+        emit bar()->textView()->contentSizeChanged(QSizeF(width, 10));
+        QCOMPARE(bar()->barHeight(), 44);
+    }
+
+    void theBarSitsOnTheKeyboardAndATapEndsEditing() {
+        World::signInAs("我", 9);
+        show();
+        QVERIFY(bar()->textView()->becomeFirstResponder());
+        settle();
+        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        const int keyboard = platform::Keyboard::instance().frame().height();
+        QTRY_COMPARE(bar()->barBottom(), keyboard);
+        QCOMPARE(bar()->geometry().bottom() + 1, host->view()->height() - keyboard);
+        QCOMPARE(host->list->contentInset().bottom(), qreal(keyboard + 44));
+        QVERIFY(bar()->tapToDismissInstalled());
+
+        platform::endEditing(host->view());
+        settle();
+        QTRY_COMPARE(bar()->barBottom(), 0);
+        QCOMPARE(host->list->contentInset().bottom(), 0.0);
+        QVERIFY(!bar()->tapToDismissInstalled());
+
+        // After another screen came and went, a tap still ends editing.
+        w->nav->pushViewController(new platform::ViewController, false);
+        w->nav->popViewController(false);
+        QVERIFY(bar()->textView()->becomeFirstResponder());
+        settle();
+        QTRY_VERIFY(bar()->tapToDismissInstalled());
+        QTest::mouseClick(host->list->viewport(), Qt::LeftButton, {}, QPoint(200, 60));
+        QTRY_VERIFY(!bar()->textView()->isFirstResponder());
+    }
+
+    void signedOutEditingAsksToSignIn() {
+        show();
+        QVERIFY(!bar()->textView()->becomeFirstResponder());
+        auto* modal = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
+        QVERIFY(modal);
+    }
+};
+
+LUMORA_TEST(CommentBarTest)
+#include "tst_comment_bar.moc"

@@ -1,0 +1,410 @@
+#include "OriginalsTestKit.h"
+#include "community/CommentBar.h"
+#include "community/CommentCells.h"
+#include "community/LMRMessageViewController.h"
+#include "originals/LMROriginalPaintingDetailViewController.h"
+#include "platform/AlertController.h"
+#include "platform/Button.h"
+#include "platform/MenuController.h"
+#include "platform/TextView.h"
+#include "shell/LMRSharedView.h"
+#include "shell/ScreenRegistry.h"
+#include "support/FakeServices.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+using namespace originals_kit;
+using testsupport::FakeReply;
+
+namespace {
+const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+
+QJsonObject comment(qint64 cid, const QString& content, qint64 createTime = 1699990000) {
+    return {{"cid", cid},         {"uid", 40},
+            {"content", content}, {"floor", 3},
+            {"status", 1},        {"nickname", QStringLiteral("路人%1").arg(cid)},
+            {"avatar", ""},       {"createTime", createTime},
+            {"image", ""},        {"role", "user"},
+            {"reply", ""}};
+}
+
+QByteArray comments(qint64 firstCid, int n) {
+    QList<QJsonObject> out;
+    for (int i = 0; i < n; ++i)
+        out << comment(firstCid - i, QStringLiteral("第%1条").arg(firstCid - i), 1699990000 - i * 60);
+    return page(out);
+}
+
+QByteArray detailOf(qint64 oid, const QString& content = QStringLiteral("一幅画 #春天#")) {
+    return testsupport::envelope(painting(oid, content));
+}
+} // namespace
+
+class PaintingDetailTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<World> w;
+    std::unique_ptr<testsupport::FakeServices> services;
+    std::unique_ptr<platform::RecordingAlertPresenter> alerts;
+    QPointer<LMROriginalPaintingDetailViewController> screen;
+
+    // The detail of `pid` pushed above `below` (a bare screen by default).
+    void showDetail(const QString& pid, platform::ViewController* below = nullptr) {
+        w->showScreen(below);
+        screen = new LMROriginalPaintingDetailViewController;
+        screen->setPid(pid);
+        w->nav->pushViewController(screen, false);
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+    }
+    LMROriginalPaintingDetailCollectionView* list() const { return screen->collectionView(); }
+    // The row of comment `item`, scrolled into sight.
+    community::CommentCellBase* row(int item) const {
+        list()->scrollToItemAtIndexPath({0, item}, platform::ScrollPosition::Top, false);
+        list()->layoutIfNeeded();
+        return static_cast<community::CommentCellBase*>(list()->cellForItemAtIndexPath({0, item}));
+    }
+    community::CommentBar* bar() const { return screen->commentBar(); }
+    void type(const QString& text) {
+        bar()->textView()->setText(text);
+        emit bar()->textView()->didChange();
+    }
+    // Answers the detail of every painting and its first comment page.
+    void serve(int commentsOnFirstPage = 10) {
+        w->api.on("GET", "/painting/originalDetail", [](const testsupport::RecordedRequest& r) {
+            return FakeReply::json(detailOf(r.param("id").toLongLong()));
+        });
+        w->api.on("GET", "/comment", [commentsOnFirstPage](const testsupport::RecordedRequest& r) {
+            if (!r.param("lastId").isEmpty()) return FakeReply::json(page({}));
+            return FakeReply::json(comments(r.param("id").toLongLong() * 100, commentsOnFirstPage));
+        });
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<World>();
+        services = std::make_unique<testsupport::FakeServices>();
+        alerts = std::make_unique<platform::RecordingAlertPresenter>();
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+    }
+    void cleanup() {
+        platform::MenuController::shared().setMenuVisible(false);
+        alerts.reset();
+        w.reset();
+        services.reset();
+    }
+
+    void theDetailThenItsCommentsPageByPage() {
+        serve();
+        showDetail("7");
+        QVERIFY(w->api.waitForAnswered(1, "/painting/originalDetail"));
+        const auto detail = w->api.last("/painting/originalDetail");
+        QCOMPARE(detail.param("id"), QString("7"));
+        for (const char* key : {"dk", "ak", "v", "channel", "os"})
+            QVERIFY2(detail.hasParam(key), key);
+        QTRY_COMPARE(list()->thread()->count(), 10);
+        QCOMPARE(screen->title(), QString("画师7"));
+        QVERIFY(screen->shareItem());
+        QCOMPARE(screen->navigationItem()->rightBarButtonItem(), screen->shareItem());
+        QVERIFY(list()->headerView());
+        QCOMPARE(list()->headerViewHeight(),
+                 LMRPaintingDetailCollectionHeaderView::headerHeight(*list()->originalDetailModel()));
+        QTRY_VERIFY(bar()->isVisible());
+        const auto first = w->api.last("/comment");
+        QCOMPARE(first.param("id"), QString("7"));
+        QCOMPARE(first.param("type"), QString("1"));
+        QVERIFY(!first.hasParam("lastId"));
+        QVERIFY(!first.hasParam("dk"));
+
+        list()->setContentOffset(QPointF(0, list()->contentSize().height()));
+        QVERIFY(w->api.waitForAnswered(2, "/comment"));
+        const auto next = w->api.last("/comment");
+        QCOMPARE(next.param("lastId"), QString("691"));
+        QCOMPARE(next.param("lastTime"), QString::number(1699990000 - 9 * 60));
+        QTRY_VERIFY(list()->noMore());
+        QTRY_VERIFY(list()->footerView() && !list()->footerView()->activityIndicator()->isAnimating());
+    }
+
+    void backWithTheSamePaintingReloadsNothing() {
+        serve();
+        showDetail("7");
+        QTRY_COMPARE(list()->thread()->count(), 10);
+        QVERIFY(w->api.waitForQuiet());
+        const int before = w->api.count();
+        w->nav->pushViewController(new platform::ViewController, false);
+        w->nav->popViewController(false);
+        QVERIFY(bar()->isVisible());
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(), before);
+        QCOMPARE(list()->thread()->count(), 10);
+    }
+
+    void aNewPaintingSetWhileCoveredReplacesTheOldOneAndDropsItsLateReplies() {
+        // The first painting's comments come late.
+        w->api.on("GET", "/painting/originalDetail", [](const testsupport::RecordedRequest& r) {
+            return FakeReply::json(detailOf(r.param("id").toLongLong()));
+        });
+        w->api.on("GET", "/comment", [](const testsupport::RecordedRequest& r) {
+            const qint64 id = r.param("id").toLongLong();
+            FakeReply reply = FakeReply::json(comments(id * 100, 3));
+            if (id == 7) reply.delayMs = 400;
+            return reply;
+        });
+        showDetail("7");
+        QVERIFY(w->api.waitFor(1, "/comment"));
+        w->nav->pushViewController(new platform::ViewController, false);
+        screen->setPid("8");
+        w->nav->popViewController(false);
+        QVERIFY(!bar()->isVisible());
+        QCOMPARE(list()->thread()->count(), 0);
+        QVERIFY(!list()->originalDetailModel());
+        QTRY_COMPARE(screen->title(), QString("画师8"));
+        QVERIFY(w->api.waitForAnswered(2, "/comment"));
+        QVERIFY(w->api.waitForQuiet(500));
+        QCOMPARE(list()->thread()->count(), 3);
+        QCOMPARE(list()->thread()->commentAt(0)->cid.toString(), QString("800"));
+        QCOMPARE(screen->originalDetailModel()->oid, QString("8"));
+    }
+
+    void aDetailThatDoesNotComeShowsNothing_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "不存在"));
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html");
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true};
+    }
+    void aDetailThatDoesNotComeShowsNothing() {
+        QFETCH(FakeReply, reply);
+        w->api.on("GET", "/painting/originalDetail", reply);
+        showDetail("7");
+        QVERIFY(w->api.waitForAnswered(1, "/painting/originalDetail"));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count("/comment"), 0);
+        QVERIFY(!list()->headerView());
+        QVERIFY(!bar()->isVisible());
+        QVERIFY(!screen->shareItem());
+        QCOMPARE(alerts->count(), 0);
+    }
+
+    void aTextCommentAndAReply() {
+        kit::World::signIn("AK-DETAIL", 9);
+        LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://me/avatar.jpg";
+        LMRConfigManager::sharedInstance()->userInfo()->role = 1;
+        serve(3);
+        int sent = 0;
+        w->api.on("POST", "/comment/add", [&sent](const testsupport::RecordedRequest&) {
+            return FakeReply::json(testsupport::envelope(comment(900 + ++sent, "server's text")));
+        });
+        showDetail("7", new LMRMessageViewController);
+        auto* centre = qobject_cast<LMRMessageViewController*>(w->nav->viewControllers().first());
+        QTRY_COMPARE(list()->thread()->count(), 3);
+
+        // "回复" on the second comment, then the answer.
+        auto* answered = row(1);
+        QVERIFY(answered);
+        list()->commentHost()->commentCellTap(answered);
+        list()->commentHost()->handleCellReply();
+        QCOMPARE(bar()->textView()->placeholder(), QString("回复 路人699"));
+        type("  ");
+        screen->sendTap();
+        QCOMPARE(bar()->sendBtn()->title(), QString("发送中"));
+        QVERIFY(!bar()->sendBtn()->isEnabled());
+        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
+        auto add = w->api.last("/comment/add");
+        QCOMPARE(add.param("id"), QString("7"));
+        QCOMPARE(add.param("type"), QString("1"));
+        QCOMPARE(add.param("content"), QString("  ")); // blanks are a text
+        QCOMPARE(add.param("reply"), QString("699"));
+        QVERIFY(!add.hasParam("dk"));
+        QCOMPARE(w->api.count("/user/atk"), 0);
+        QTRY_COMPARE(list()->thread()->count(), 4);
+        const auto top = list()->thread()->commentAt(0);
+        QCOMPARE(top->nickName, QString("小明"));
+        QCOMPARE(top->avatar, QString("http://me/avatar.jpg"));
+        QCOMPARE(top->role, qint64(1));
+        QCOMPARE(top->uid, qint64(9));
+        QCOMPARE(top->content, QString("  "));
+        QCOMPARE(bar()->textView()->text(), QString());
+        QCOMPARE(bar()->textView()->placeholder(), QString("快来留言吧~"));
+        QCOMPARE(bar()->sendBtn()->title(), QString("发送"));
+        QVERIFY(!bar()->sendBtn()->isEnabled());
+        QVERIFY(centre->isCommentChange());
+
+        type("第二条");
+        screen->sendTap();
+        QVERIFY(w->api.waitForAnswered(2, "/comment/add"));
+        QVERIFY(!w->api.last("/comment/add").hasParam("reply"));
+    }
+
+    void aRefusedOrFailedComment_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::addColumn<QString>("title"); // on the send button after the answer
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "内容违规"))
+                                 << "内容违规"
+                                 << "发送" << true;
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << QString() << "请重试"
+                                 << false;
+    }
+    void aRefusedOrFailedComment() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, alert);
+        QFETCH(QString, title);
+        QFETCH(bool, flagged);
+        kit::World::signIn("AK-DETAIL", 9);
+        serve(3);
+        w->api.on("POST", "/comment/add", reply);
+        showDetail("7", new LMRMessageViewController);
+        auto* centre = qobject_cast<LMRMessageViewController*>(w->nav->viewControllers().first());
+        QTRY_COMPARE(list()->thread()->count(), 3);
+        type("好画");
+        screen->sendTap();
+        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
+        QTRY_COMPARE(bar()->sendBtn()->title(), title);
+        QCOMPARE(bar()->textView()->text(), QString("好画"));
+        QCOMPARE(list()->thread()->count(), 3);
+        QCOMPARE(centre->isCommentChange(), flagged);
+        if (!alert.isEmpty()) {
+            QCOMPARE(alerts->last().message, alert);
+            QCOMPARE(alerts->last().buttons, QStringList{"确定"});
+            QVERIFY(bar()->sendBtn()->isEnabled());
+            return;
+        }
+        QCOMPARE(alerts->count(), 0);
+        platform::Scheduler::instance().advance(1999);
+        QCOMPARE(bar()->sendBtn()->title(), QString("请重试"));
+        platform::Scheduler::instance().advance(1);
+        QCOMPARE(bar()->sendBtn()->title(), QString("发送"));
+        QVERIFY(bar()->sendBtn()->isEnabled());
+    }
+
+    void aPhotoCommentIsOneProtectedMultipartWrite() {
+        serve(0);
+        w->api.on("POST", "/comment/add", FakeReply::json(testsupport::envelope(comment(901, "[图片]"))));
+        showDetail("7");
+        QTRY_VERIFY(list()->originalDetailModel());
+        screen->sendPhotoTap();
+        QVERIFY(services->photoPicker->open());
+        services->photoPicker->answer(testsupport::FakePhotoPicker::movie());
+        QVERIFY(services->photoPicker->open()); // a movie is not taken
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        services->photoPicker->answer(testsupport::FakePhotoPicker::picture(picture));
+        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
+        QStringList posts;
+        for (const auto& r : w->api.requests())
+            if (r.method == "POST") posts << r.path;
+        QCOMPARE(posts, (QStringList{"/user/atk", "/comment/add"}));
+        const auto add = w->api.last("/comment/add");
+        bool file = false;
+        for (const auto& part : add.parts) {
+            if (part.name == "content") QCOMPARE(QString::fromUtf8(part.data), QString("[图片]"));
+            if (part.name == "type") QCOMPARE(part.data, QByteArray("1"));
+            if (part.name == "upfile") {
+                file = true;
+                QCOMPARE(part.fileName, QString("img.jpg"));
+                QCOMPARE(part.contentType, QString("image/jpeg"));
+            }
+        }
+        QVERIFY(file);
+        QTRY_COMPARE(list()->thread()->count(), 1);
+    }
+
+    void copyAndReport() {
+        serve(3);
+        w->api.on("POST", "/comment/report", FakeReply::json(QByteArray("{\"code\":1}")));
+        showDetail("7");
+        QTRY_COMPARE(list()->thread()->count(), 3);
+        auto* reported = row(2);
+        QVERIFY(reported);
+        list()->commentHost()->commentCellTap(reported);
+        list()->commentHost()->handleCellCopy();
+        QCOMPARE(services->pasteboard->text, QString("第698条"));
+        QCOMPARE(reported->actionPromptLabel()->text(), QString("已复制"));
+        list()->commentHost()->handleCellReport();
+        QCOMPARE(reported->actionPromptLabel()->text(), QString("已举报"));
+        QVERIFY(w->api.waitForAnswered(1, "/comment/report"));
+        const auto report = w->api.last("/comment/report");
+        QCOMPARE(report.param("id"), QString("698"));
+        QCOMPARE(report.param("type"), QString("1"));
+        QCOMPARE(w->api.count("/user/atk"), 0);
+    }
+
+    void shareTheSharedPicture() {
+        serve(0);
+        showDetail("7");
+        QTRY_VERIFY(screen->shareItem());
+        screen->shareItem()->trigger();
+        auto* panel = w->nav->view()->findChild<LMRSharedView*>();
+        QVERIFY(panel);
+        const QString picture = list()->originalDetailModel()->picture;
+        QCOMPARE(panel->WSsharedTitle(), QString("来自「画师7」画师 #雾屿#"));
+        QCOMPARE(panel->WSsharedImageURL(), picture);
+        QCOMPARE(panel->WSsharedURL(), QString());
+        QCOMPARE(panel->WStype(), 0);
+        QCOMPARE(panel->WFtype(), 0);
+        QCOMPARE(panel->WFsharedURL(), QString());
+        QCOMPARE(panel->SWsharedImageURL(), picture);
+        QCOMPARE(panel->SWsharedTitle(), QString("来自「画师7」画师 #雾屿#"));
+        QCOMPARE(panel->nickname(), QString("画师7"));
+    }
+
+    void aReplyAfterTheScreenWentTouchesNothing() {
+        kit::World::signIn("AK-DETAIL", 9);
+        serve(3);
+        w->api.on("POST", "/comment/add",
+                  FakeReply{200, testsupport::envelope(comment(901, "x")), "application/json", 300});
+        showDetail("7");
+        QTRY_COMPARE(list()->thread()->count(), 3);
+        type("再见");
+        screen->sendTap();
+        QVERIFY(w->api.waitFor(1, "/comment/add"));
+        w->nav->popViewController(false);
+        QTRY_VERIFY(!screen);
+        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(alerts->count(), 0);
+    }
+
+    void withoutAPaintingNothingIsSent() {
+        showDetail(QString());
+        QVERIFY(bar()->isVisible());
+        type("写给谁");
+        screen->sendTap();
+        screen->sendPhotoTap();
+        QVERIFY(!services->photoPicker->open());
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(), 0);
+    }
+
+    void registeredByName_data() {
+        QTest::addColumn<QVariant>("pid");
+        QTest::newRow("text") << QVariant("7");
+        QTest::newRow("number") << QVariant(7.0);
+    }
+    void registeredByName() {
+        QFETCH(QVariant, pid);
+        std::unique_ptr<platform::ViewController> made(
+            shell::ScreenRegistry::make("LMROriginalPaintingDetailViewController", {{"pid", pid}}));
+        auto* detail = qobject_cast<LMROriginalPaintingDetailViewController*>(made.get());
+        QVERIFY(detail);
+        QCOMPARE(detail->pid(), QString("7"));
+        QVERIFY(detail->hidesBottomBarWhenPushed());
+    }
+
+    void screenshot() {
+        kit::World::signIn("AK-DETAIL", 9);
+        w->api.on(
+            "GET", "/painting/originalDetail",
+            FakeReply::json(testsupport::envelope(painting(6, "午后的猫 #猫# 窗边的光 ＃日常＃", 12, 1, 4))));
+        w->api.on("GET", "/comment", FakeReply::json(comments(60, 4)));
+        showDetail("6");
+        QTRY_COMPARE(list()->thread()->count(), 4);
+        QVERIFY(QTest::qWaitFor([&] {
+            return list()->headerView() && !list()->headerView()->paintingImage->image().isNull() &&
+                   !list()->headerView()->avatarImage->isLoading();
+        }));
+        testsupport::saveScreenshot(w->window, "painting-detail");
+    }
+};
+
+LUMORA_TEST(PaintingDetailTest)
+#include "tst_painting_detail.moc"
