@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 namespace demokit {
 
@@ -48,6 +52,31 @@ inline QByteArray appHeader(const QString& ak) {
 inline bool waitFor(QNetworkReply* reply) {
     QSignalSpy done(reply, &QNetworkReply::finished);
     return reply->isFinished() || done.wait(15000);
+}
+
+// A form POST, or a GET with the parameters as its query, to the backend at
+// `base`, with the access key in the product header when one is given; the
+// reply's JSON object (empty when it is not JSON).
+inline QJsonObject send(QNetworkAccessManager& net, const QString& base, const QString& method,
+                        const QString& path, const QUrlQuery& params, const QString& ak = {}) {
+    QUrl url(base + path);
+    QNetworkRequest request;
+    if (!ak.isEmpty())
+        request.setRawHeader("Lumora", QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
+    QNetworkReply* reply;
+    if (method == "POST") {
+        request.setUrl(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        reply = net.post(request, params.toString(QUrl::FullyEncoded).toUtf8());
+    } else {
+        url.setQuery(params);
+        request.setUrl(url);
+        reply = net.get(request);
+    }
+    waitFor(reply);
+    const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return body;
 }
 
 } // namespace demokit

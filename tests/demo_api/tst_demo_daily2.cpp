@@ -22,25 +22,7 @@ class DemoDailyPostTest : public QObject {
 
     QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
                      const QString& ak = {}) {
-        QUrl url(server.base + path);
-        QNetworkRequest request;
-        if (!ak.isEmpty())
-            request.setRawHeader("Lumora",
-                                 QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
-        QNetworkReply* reply;
-        if (method == "POST") {
-            request.setUrl(url);
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            reply = net.post(request, params.toString(QUrl::FullyEncoded).toUtf8());
-        } else {
-            url.setQuery(params);
-            request.setUrl(url);
-            reply = net.get(request);
-        }
-        demokit::waitFor(reply);
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return body;
+        return demokit::send(net, server.base, method, path, params, ak);
     }
 
 private slots:
