@@ -49,22 +49,8 @@ QImage named(const char* name) {
 // The album out of the painter's albums and the album list, both saved; the
 // archived count one lower (never below 0).
 void forgetAlbum(qint64 oid) {
-    const QString mineKey = QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList);
-    auto mine = CacheManager::records<LMRUserOriginalModel>(mineKey);
-    for (qsizetype i = 0; i < mine.size(); ++i)
-        if (coerce::toInt(mine.at(i)->pid) == oid) {
-            mine.removeAt(i);
-            break;
-        }
-    const QString albumsKey = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
-    auto albums = CacheManager::records<LMROriginalListModel>(albumsKey);
-    for (qsizetype i = 0; i < albums.size(); ++i)
-        if (coerce::toInt(albums.at(i)->oid) == oid) {
-            albums.removeAt(i);
-            break;
-        }
-    CacheManager::saveRecords(mine, mineKey);
-    CacheManager::saveRecords(albums, albumsKey);
+    originals::forgetCachedOriginal(oid, QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList),
+                                    QString::fromLatin1(LMRConstant::KeyOriginalAlbumList));
     if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
         user->originalNum = qMax<qint64>(user->originalNum - 1, 0);
         UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);

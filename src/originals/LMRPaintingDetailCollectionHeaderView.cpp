@@ -61,23 +61,8 @@ void countOnePaintingLess() {
 // Takes the deleted painting out of the user's works and the feed, both saved
 // (an absent list as an empty one).
 void forgetPainting(const QString& oid) {
-    const qint64 id = coerce::toInt(oid);
-    const QString mineKey = QString::fromLatin1(LMRConstant::KeyUserOriginalList);
-    auto mine = CacheManager::records<LMRUserOriginalModel>(mineKey);
-    for (qsizetype i = 0; i < mine.size(); ++i)
-        if (coerce::toInt(mine.at(i)->pid) == id) {
-            mine.removeAt(i);
-            break;
-        }
-    const QString feedKey = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
-    auto feed = CacheManager::records<LMROriginalListModel>(feedKey);
-    for (qsizetype i = 0; i < feed.size(); ++i)
-        if (coerce::toInt(feed.at(i)->oid) == id) {
-            feed.removeAt(i);
-            break;
-        }
-    CacheManager::saveRecords(mine, mineKey);
-    CacheManager::saveRecords(feed, feedKey);
+    originals::forgetCachedOriginal(coerce::toInt(oid), QString::fromLatin1(LMRConstant::KeyUserOriginalList),
+                                    QString::fromLatin1(LMRConstant::KeyOriginalPaintingList));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "OriginalsRecords.h"
 
+#include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
 
@@ -16,6 +17,23 @@ void registerRecords() {
     LMROriginalDetailModel::registerForArchiving();
     LMRUserOriginalModel::registerForArchiving();
     LMRPaintingInfoModel::registerForArchiving();
+}
+
+void forgetCachedOriginal(qint64 id, const QString& worksKey, const QString& listKey) {
+    auto works = CacheManager::records<LMRUserOriginalModel>(worksKey);
+    for (qsizetype i = 0; i < works.size(); ++i)
+        if (coerce::toInt(works.at(i)->pid) == id) {
+            works.removeAt(i);
+            break;
+        }
+    auto list = CacheManager::records<LMROriginalListModel>(listKey);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (coerce::toInt(list.at(i)->oid) == id) {
+            list.removeAt(i);
+            break;
+        }
+    CacheManager::saveRecords(works, worksKey);
+    CacheManager::saveRecords(list, listKey);
 }
 
 } // namespace originals
