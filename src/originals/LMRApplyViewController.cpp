@@ -6,7 +6,6 @@
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
 #include "platform/StatusBar.h"
 #include "platform/TextField.h"
 #include "platform/View.h"
@@ -19,10 +18,6 @@ const QString kTitle = QStringLiteral("申请");
 } // namespace
 
 LMRApplyViewController::LMRApplyViewController(QObject* parent) : platform::ViewController(parent) {}
-
-LMRApplyViewController::~LMRApplyViewController() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-}
 
 void LMRApplyViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
@@ -47,14 +42,8 @@ void LMRApplyViewController::viewDidLoad() {
     m_applyBtn->setFont(palette::systemFont(palette::TextSize::Headline));
     connect(m_applyBtn, &platform::Button::clicked, this, &LMRApplyViewController::applyTap);
 
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
-        if (isViewLoaded()) m_tapGes->addToView(view());
-    });
-    center.addObserver(this, platform::Keyboard::WillHideNotification,
-                       [this](const platform::Notification&) { m_tapGes->removeFromView(); });
+    m_tapGes = platform::tapWhileKeyboardShows(
+        view(), [this] { didTapAnywhere(); }, this);
     viewDidLayoutSubviews();
 }
 

@@ -19,7 +19,6 @@ public:
     static constexpr int kFieldSpacer = 15;
 
     explicit LMRApplyViewController(QObject* parent = nullptr);
-    ~LMRApplyViewController() override;
 
     platform::TextField* emailTextField() const { return m_emailTextField; }
     platform::Button* applyBtn() const { return m_applyBtn; }

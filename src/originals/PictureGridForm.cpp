@@ -21,13 +21,7 @@ double PictureGridForm::gridHeight(int pictures) {
 PictureGridForm::PictureGridForm(double belowGrid, double initialContent, std::function<void()> relayout,
                                  QObject* parent)
     : QObject(parent), m_belowGrid(belowGrid), m_grid(gridHeight(0)), m_content(initialContent),
-      m_relayout(std::move(relayout)) {
-    m_tap = new platform::TapGestureRecognizer(
-        [this](platform::GestureRecognizer*) {
-            if (m_view) platform::endEditing(m_view);
-        },
-        this);
-}
+      m_relayout(std::move(relayout)) {}
 
 void PictureGridForm::gridChanged(int pictures) {
     m_grid = gridHeight(pictures);
@@ -36,7 +30,14 @@ void PictureGridForm::gridChanged(int pictures) {
 }
 
 void PictureGridForm::startObserving(QWidget* view, std::function<void()> textChanged) {
-    m_view = view;
+    stopObserving();
+    QPointer<QWidget> target(view);
+    m_tap = platform::tapWhileKeyboardShows(
+        view,
+        [target] {
+            if (target) platform::endEditing(target);
+        },
+        this);
     auto& centre = platform::NotificationCenter::defaultCenter();
     centre.addObserver(this, platform::Keyboard::WillShowNotification,
                        [this](const platform::Notification& n) { keyboardWillShowHide(n, true); });
@@ -55,13 +56,16 @@ void PictureGridForm::stopObserving() {
          {platform::Keyboard::WillShowNotification, platform::Keyboard::WillHideNotification,
           platform::TextView::TextDidChangeNotification, platform::TextField::TextDidChangeNotification})
         centre.removeObserver(this, name);
+    // The tap goes with the observations; the next appearance makes another.
+    if (m_tap) {
+        m_tap->removeFromView();
+        m_tap->deleteLater();
+        platform::NotificationCenter::defaultCenter().removeObserver(m_tap);
+        m_tap = nullptr;
+    }
 }
 
 void PictureGridForm::keyboardWillShowHide(const platform::Notification& note, bool showing) {
-    if (showing && m_view && !m_tap->view())
-        m_tap->addToView(m_view);
-    else if (!showing && m_tap->view())
-        m_tap->removeFromView();
     const double k = note.userInfo.value(platform::Keyboard::FrameEndKey).toRect().height();
     if (showing) {
         if (k <= m_grid) return;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/GestureRecognizer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 namespace platform {
-class TapGestureRecognizer;
 struct Notification;
 } // namespace platform
 
@@ -32,8 +33,9 @@ public:
     double contentHeight() const { return m_content; }
     void gridChanged(int pictures);
 
-    // From an appearance to the next disappearance: the keyboard over `view`,
-    // and `textChanged` on every change of a text input.
+    // From an appearance to the next disappearance: the keyboard over `view`
+    // (with a tap that ends editing while it shows), and `textChanged` on
+    // every change of a text input.
     void startObserving(QWidget* view, std::function<void()> textChanged);
     void stopObserving();
 
@@ -44,8 +46,7 @@ private:
     double m_grid;
     double m_content;
     std::function<void()> m_relayout;
-    platform::TapGestureRecognizer* m_tap = nullptr;
-    QPointer<QWidget> m_view;
+    QPointer<platform::TapGestureRecognizer> m_tap;
 };
 
 } // namespace originals

@@ -136,6 +136,22 @@ private slots:
         QVERIFY(w->api.waitForAnswered(2, kApply));
     }
 
+    void anAnswerAfterTheScreenWentShowsNothing() {
+        w->api.on("POST", kApply,
+                  FakeReply{200, testsupport::envelope(QJsonValue(), 1, "ok"), "application/json", 300});
+        showForm();
+        QTest::keyClicks(screen->emailTextField(), "me@example.com");
+        screen->applyTap();
+        QVERIFY(w->api.waitFor(1, kApply));
+        w->nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+        QVERIFY(w->api.waitForAnswered(1, kApply));
+        QTRY_VERIFY(!bar().isNetworkActivityIndicatorVisible());
+        w->flush();
+        QCOMPARE(alerts->count(), 0);
+    }
+
     void theTapAnywhereComesAndGoesWithTheKeyboard() {
         showForm();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
