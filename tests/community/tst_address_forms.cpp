@@ -82,11 +82,15 @@ class AddressFormsTest : public QObject {
                    e->tableView()->cellForRowAtIndexPath({section, 0}))
             ->fieldTF();
     }
+    // An editor showing its stored address. Waits for this editor's own load:
+    // an address answered earlier in the test does not count.
     LMRShippingAddressViewController* loadedEditor() {
         w->api.on("GET", kAddress, FakeReply::json(stored("王小明", "上海市静安区1号", "13900000000")));
+        const int answered = w->api.answered(kAddress);
         LMRShippingAddressViewController* e = editor();
-        if (!w->api.waitForAnswered(1, kAddress)) return nullptr;
+        if (!w->api.waitForAnswered(answered + 1, kAddress)) return nullptr;
         w->flush();
+        if (!QTest::qWaitFor([e] { return shown(e).value(0) == QStringLiteral("王小明"); })) return nullptr;
         return e;
     }
 
