@@ -53,20 +53,14 @@ LMRChangePasswordTableView::LMRChangePasswordTableView(QWidget* parent)
     registerCell<LMRChangePasswordTableViewCell>(kCell);
     setScrollEnabled(false);
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
-        if (m_tapGes) m_tapGes->addToView(this);
-    });
-    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
-        if (m_tapGes) m_tapGes->removeFromView();
-    });
+    m_tapGes = platform::tapWhileKeyboardShows(
+        this, [this] { didTapAnywhere(); }, this);
     // Every field of the application posts its changes; only this list's count.
     center.addObserver(this, platform::TextField::TextDidChangeNotification,
                        [this](const platform::Notification& n) {
                            auto* field = qobject_cast<platform::TextField*>(n.object.value<QObject*>());
                            if (field && isAncestorOf(field)) changeTextField(field);
                        });
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
     // Last: the list asks for its rows as soon as it has a data source.
     setDelegate(this);
     setDataSource(this);

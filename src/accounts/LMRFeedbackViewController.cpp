@@ -47,15 +47,8 @@ void LMRFeedbackViewController::viewDidLoad() {
     connect(m_feedbackTextView, &platform::TextView::didBeginEditing, this,
             [this] { errorCancel(m_feedbackTextView); });
 
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
-        if (m_tapGes && isViewLoaded()) m_tapGes->addToView(view());
-    });
-    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
-        if (m_tapGes) m_tapGes->removeFromView();
-    });
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    m_tapGes = platform::tapWhileKeyboardShows(
+        view(), [this] { didTapAnywhere(); }, this);
     viewDidLayoutSubviews();
 }
 

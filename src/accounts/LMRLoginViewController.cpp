@@ -105,15 +105,8 @@ void LMRLoginViewController::viewDidLoad() {
     for (platform::Button* button : {m_loginBtn.data(), m_weChatBtn.data(), m_weiboBtn.data()})
         button->setCornerRadius(5);
 
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
-        if (m_tapGes && isViewLoaded()) m_tapGes->addToView(view());
-    });
-    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
-        if (m_tapGes) m_tapGes->removeFromView();
-    });
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    m_tapGes = platform::tapWhileKeyboardShows(
+        view(), [this] { didTapAnywhere(); }, this);
     viewDidLayoutSubviews();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
+#include "platform/Images.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
@@ -18,17 +19,28 @@ const QString CommentBar::kSendingTitle = QStringLiteral("发送中");
 
 namespace {
 constexpr int kPhotoSide = 30;
-constexpr int kSendWidth = 50;
-constexpr int kMargin = 8;
-constexpr int kTextInset = 5; // above and below the text view
+// Taken off the text's growth: h - (text view height) - 5 + bar height.
+constexpr int kGrowthAllowance = 5;
+constexpr int kGroupPadding = 4; // inside a button group, at its leading edge
+constexpr int kSendInGroupInset = 12;
+
+int keyboardHeightIn(QWidget* view, const QVariantMap& userInfo) {
+    const QRect end = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+    const QPoint keyboardTop = view->mapFrom(view->window(), end.topLeft());
+    return !end.isEmpty() && keyboardTop.y() < view->height() ? end.height() : 0;
+}
 } // namespace
 
 CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget* screenView)
     : platform::View(screenView), m_thread(thread), m_settings(settings), m_screenView(screenView) {
     setBackgroundColor(palette::ListBackground);
+    if (m_settings.topLineColor.isValid()) {
+        m_topLine = new platform::View(this);
+        m_topLine->setBackgroundColor(m_settings.topLineColor);
+    }
 
     m_textView = new platform::TextView(this);
-    m_textView->setPlaceholder(kPlaceholder);
+    m_textView->setPlaceholder(m_settings.placeholder);
     m_textView->setCornerRadius(5);
     m_textView->setBorder(0.5, palette::InputBorder);
     m_textView->setContentInset(QMargins(0, -3, 0, 0));
@@ -37,17 +49,28 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
     m_textView->setReturnKeyHandler([this] { sendComment(); });
     connect(m_textView, &platform::TextView::didChange, this, [this] { textViewDidChange(); });
 
-    if (m_settings.photoButton) {
-        m_photoBtn = new platform::Button(this);
-        m_photoBtn->setTitle(QStringLiteral("图片"));
-        m_photoBtn->setTitleColor(palette::Theme);
-        connect(m_photoBtn, &platform::Button::clicked, this, [this] { sendPhotoTap(); });
+    if (m_settings.buttonGroups) {
+        m_actionView = new platform::View(this);
+        m_sendView = new platform::View(this);
+        platform::setAlpha(m_sendView, 0);
     }
-    m_sendBtn = new platform::Button(this);
+    if (m_settings.photoButton) {
+        m_photoBtn = new platform::Button(m_actionView ? static_cast<QWidget*>(m_actionView) : this);
+        if (m_settings.photoImage.isEmpty()) {
+            m_photoBtn->setTitle(QStringLiteral("图片"));
+            m_photoBtn->setTitleColor(palette::Theme);
+        } else {
+            m_photoBtn->setImage(platform::Images::named(m_settings.photoImage));
+        }
+        connect(m_photoBtn, &platform::Button::clicked, this, [this] { sendPhotoTap(); });
+        if (m_actionView) m_actionButtons << m_photoBtn;
+    }
+    m_sendBtn = new platform::Button(m_sendView ? static_cast<QWidget*>(m_sendView) : this);
     m_sendBtn->setTitle(kSend);
     m_sendBtn->setTitleColor(palette::Theme);
     m_sendBtn->setTitleColor(palette::ButtonBusy, platform::ControlState::Disabled);
-    setSendEnabled(false);
+    // Behind its group the send button is ready whenever it shows.
+    setSendEnabled(m_settings.buttonGroups);
     connect(m_sendBtn, &platform::Button::clicked, this, [this] { sendComment(); });
 
     // While the keyboard is up a tap anywhere on the screen puts it away.
@@ -57,15 +80,13 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
         },
         this);
     auto& center = platform::NotificationCenter::defaultCenter();
-    m_lifetimeObservers = {
-        center.addObserver(this, platform::Keyboard::WillShowNotification,
-                           [this](const platform::Notification&) {
-                               if (m_tapGes && m_screenView && !m_tapGes->view()) m_tapGes->addToView(m_screenView);
-                           }),
-        center.addObserver(this, platform::Keyboard::WillHideNotification,
-                           [this](const platform::Notification&) {
-                               if (m_tapGes) m_tapGes->removeFromView();
-                           })};
+    m_lifetimeObservers = {center.addObserver(this, platform::Keyboard::WillShowNotification,
+                                              [this](const platform::Notification&) { keyboardWillShow(); }),
+                           center.addObserver(this, platform::Keyboard::WillHideNotification,
+                                              [this](const platform::Notification&) {
+                                                  if (m_tapGes) m_tapGes->removeFromView();
+                                                  if (m_tapCover) m_tapCover->hide();
+                                              })};
 
     if (m_thread) connect(m_thread, &CommentThread::sendAnswered, this, &CommentBar::sendAnswered);
     layoutInParent();
@@ -77,6 +98,32 @@ CommentBar::~CommentBar() {
 
 bool CommentBar::tapToDismissInstalled() const {
     return m_tapGes && m_tapGes->view();
+}
+
+void CommentBar::keyboardWillShow() {
+    if (!m_tapGes || !m_screenView || m_tapGes->view()) return;
+    if (!m_settings.tapCover) {
+        m_tapGes->addToView(m_screenView);
+        return;
+    }
+    if (!m_tapCover) {
+        m_tapCover = new platform::View(m_screenView);
+        m_tapCover->setBackgroundColor(Qt::transparent);
+    }
+    m_tapGes->addToView(m_tapCover);
+    layoutInParent();
+    m_tapCover->show();
+    m_tapCover->raise();
+    raise();
+}
+
+platform::Button* CommentBar::addActionButton(const QString& image) {
+    if (!m_actionView) return nullptr;
+    auto* button = new platform::Button(m_actionView);
+    button->setImage(platform::Images::named(image));
+    m_actionButtons.insert(m_photoBtn ? m_actionButtons.size() - 1 : m_actionButtons.size(), button);
+    layoutContent();
+    return button;
 }
 
 void CommentBar::screenWillAppear() {
@@ -102,7 +149,9 @@ void CommentBar::screenWillDisappear() {
 void CommentBar::layoutInParent() {
     if (!m_screenView) return;
     const int w = m_screenView->width();
-    setGeometry(0, m_screenView->height() - m_barBottom - m_barHeight, w, m_barHeight);
+    const int top = m_screenView->height() - m_barBottom - m_barHeight;
+    setGeometry(0, top, w, m_barHeight);
+    if (m_tapCover) m_tapCover->setGeometry(0, 0, w, qMax(0, top));
     layoutContent();
 }
 
@@ -114,13 +163,40 @@ void CommentBar::resizeEvent(QResizeEvent* event) {
 void CommentBar::layoutContent() {
     const int w = width();
     const int h = height();
-    int left = kMargin;
+    const int margin = m_settings.margin;
+    const int textMargin = m_settings.textMargin;
+    if (m_topLine) m_topLine->setGeometry(0, 0, w, 1);
+    if (m_actionView) {
+        layoutGroups();
+        return;
+    }
+    int left = margin;
     if (m_photoBtn) {
         m_photoBtn->setGeometry(left, h - (kHeight + kPhotoSide) / 2, kPhotoSide, kPhotoSide);
-        left += kPhotoSide + kMargin;
+        left += kPhotoSide + margin;
     }
-    m_sendBtn->setGeometry(w - kMargin - kSendWidth, h - kHeight + kTextInset, kSendWidth, kHeight - 2 * kTextInset);
-    m_textView->setGeometry(left, kTextInset, w - left - 2 * kMargin - kSendWidth, h - 2 * kTextInset);
+    const int sendWidth = m_settings.sendWidth;
+    m_sendBtn->setGeometry(w - margin - sendWidth, h - kHeight + textMargin, sendWidth,
+                           kHeight - 2 * textMargin);
+    m_textView->setGeometry(left, textMargin, w - left - 2 * margin - sendWidth, h - 2 * textMargin);
+}
+
+// The groups share the trailing end at the bar's full height, one action
+// button wide each plus some padding; the text ends where they begin.
+void CommentBar::layoutGroups() {
+    const int h = height();
+    const int groupWidth = int(m_actionButtons.size()) * kActionSide + 2 * kGroupPadding;
+    const int groupX = width() - groupWidth;
+    const QRect group(groupX, 0, groupWidth, h);
+    m_actionView->setGeometry(group);
+    m_sendView->setGeometry(group);
+    const int y = (h - kActionSide) / 2;
+    for (int i = 0; i < m_actionButtons.size(); ++i)
+        m_actionButtons[i]->setGeometry(kGroupPadding + i * kActionSide, y, kActionSide, kActionSide);
+    m_sendBtn->setGeometry(kSendInGroupInset, y, groupWidth - kSendInGroupInset - 2 * kGroupPadding,
+                           kActionSide);
+    m_textView->setGeometry(m_settings.margin, m_settings.textMargin, groupX - m_settings.margin,
+                            h - 2 * m_settings.textMargin);
 }
 
 bool CommentBar::textViewShouldBeginEditing() {
@@ -131,17 +207,39 @@ bool CommentBar::textViewShouldBeginEditing() {
 
 void CommentBar::setSendEnabled(bool enabled) {
     m_sendBtn->setEnabled(enabled);
+    if (m_settings.activeSendColor.isValid())
+        m_sendBtn->setTitleColor(enabled ? m_settings.activeSendColor : m_settings.idleSendColor);
 }
 
 void CommentBar::textViewDidChange() {
+    const bool any = !m_textView->text().isEmpty();
+    if (m_settings.buttonGroups) {
+        showSendGroup(any);
+        return;
+    }
     if (m_sending) return;
-    setSendEnabled(!m_textView->text().isEmpty());
+    setSendEnabled(any);
+}
+
+void CommentBar::showSendGroup(bool show) {
+    if (!m_sendView) return;
+    // Only when the groups change over.
+    if (platform::alpha(m_sendView) != (show ? 0.0 : 1.0)) return;
+    platform::setAlpha(show ? m_actionView : m_sendView, 0);
+    QPointer<platform::View> shown = show ? m_sendView : m_actionView;
+    platform::ViewAnimation::animate(
+        kGroupFadeMs,
+        [shown] {
+            if (shown) platform::setAlpha(shown, 1);
+        },
+        {}, this);
 }
 
 void CommentBar::contentSizeChanged(const QSizeF& size) {
+    if (!m_settings.growsWithText) return;
     const qreal height = size.height();
     if (height > kMaxContentHeight) return; // the text scrolls inside from here on
-    const int grown = qRound(height - m_textView->height() - kTextInset + m_barHeight);
+    const int grown = qRound(height - m_textView->height() - kGrowthAllowance + m_barHeight);
     const int barHeight = qMax(kHeight, grown);
     if (barHeight == m_barHeight) return;
     m_barHeight = barHeight;
@@ -150,33 +248,32 @@ void CommentBar::contentSizeChanged(const QSizeF& size) {
 
 void CommentBar::keyboardWillShowHide(const QVariantMap& userInfo) {
     if (!m_screenView) return;
-    const QRect end = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+    const int keyboardHeight = keyboardHeightIn(m_screenView, userInfo);
     const int duration = userInfo.value(platform::Keyboard::DurationKey).toInt();
-    const QPoint keyboardTop = m_screenView->mapFrom(m_screenView->window(), end.topLeft());
-    const bool up = !end.isEmpty() && keyboardTop.y() < m_screenView->height();
-    const int keyboardHeight = up ? end.height() : 0;
+    const auto curve = platform::AnimationCurve(userInfo.value(platform::Keyboard::CurveKey).toInt());
+    const int gap = m_settings.keyboardGap;
     QPointer<CommentBar> self = this;
     platform::ViewAnimation::animate(
-        duration, 0, platform::AnimationCurve::EaseInOut,
-        [self, keyboardHeight] {
+        duration, 0, curve,
+        [self, keyboardHeight, gap] {
             if (!self) return;
             self->m_barBottom = keyboardHeight;
             self->layoutInParent();
             if (self->m_list)
-                self->m_list->setContentInset(
-                    QMarginsF(0, 0, 0, keyboardHeight ? keyboardHeight + kKeyboardGap : 0));
+                self->m_list->setContentInset(QMarginsF(0, 0, 0, keyboardHeight ? keyboardHeight + gap : 0));
         },
         {}, this);
+    emit keyboardWillMove(keyboardHeight);
 }
 
 void CommentBar::sendComment() {
     if (!m_thread || Function::empty(m_thread->itemId())) return;
     const QString text = m_textView->text();
     if (Function::empty(text)) return;
-    m_textView->resignFirstResponder();
+    if (m_settings.endEditingOnSend) m_textView->resignFirstResponder();
     m_sending = true;
     setSendEnabled(false);
-    m_sendBtn->setTitle(kSendingTitle);
+    m_sendBtn->setTitle(m_settings.sendingTitle);
     if (!m_thread->sendText(text)) {
         m_sending = false;
         m_sendBtn->setTitle(kSend);
@@ -201,12 +298,13 @@ void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
     case CommentSendOutcome::Sent:
         m_textView->setText(QString());
         m_textView->setPlaceholder(kPlaceholder);
-        m_sendBtn->setTitle(kSend);
+        showAnswerTitle(m_settings.sentTitle);
         setSendEnabled(!m_settings.disabledAfterSend);
         if (!m_settings.disabledAfterSend) m_textView->resignFirstResponder();
+        showSendGroup(false);
         break;
     case CommentSendOutcome::Refused:
-        m_sendBtn->setTitle(kSend);
+        showAnswerTitle(m_settings.refusedTitle);
         setSendEnabled(true);
         break;
     case CommentSendOutcome::Failed: {
@@ -223,6 +321,21 @@ void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
         break;
     }
     }
+}
+
+void CommentBar::showAnswerTitle(const QString& title) {
+    if (title.isEmpty()) {
+        m_sendBtn->setTitle(kSend);
+        return;
+    }
+    m_sendBtn->setTitle(title);
+    QPointer<CommentBar> self = this;
+    Function::runBlockAfterDelay(
+        kFailedSeconds,
+        [self] {
+            if (self && !self->m_sending) self->m_sendBtn->setTitle(kSend);
+        },
+        this);
 }
 
 } // namespace community

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
 
+#include <QColor>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -24,6 +25,12 @@ namespace community {
 // breaking the line. What is sent, where and how it is answered is the
 // thread's; the bar keeps the send button's states.
 //
+// Screens differ in a few points, given as Settings: texts, the list's inset,
+// whether the bar grows, its spacing, and, instead of the send button alone,
+// two button groups that change over with the text (the screen's own buttons
+// and the photo button while the text is empty, the send button while it is
+// not).
+//
 //   m_bar = new community::CommentBar(m_thread, {}, view());   // in viewDidLoad
 //   m_bar->setList(m_list);
 //   m_bar->screenWillAppear();  /  m_bar->screenWillDisappear();
@@ -33,11 +40,46 @@ class CommentBar : public platform::View {
 public:
     struct Settings {
         bool photoButton = true;
+        // A picture for the photo button instead of its title.
+        QString photoImage;
+        // The placeholder until the first comment went out; after that it
+        // is always kPlaceholder.
+        QString placeholder = kPlaceholder;
+        QString sendingTitle = kSendingTitle;
         // The send button's title for 2 s after a failed send.
         QString failedTitle = QStringLiteral("请重试");
+        // Titles shown for 2 s after a comment went out or was refused;
+        // empty: "发送" at once.
+        QString sentTitle;
+        QString refusedTitle;
         // After a comment went out the button stays disabled until the user
         // types again; or (false) it is enabled and editing ends.
         bool disabledAfterSend = true;
+        // Editing ends when a comment is sent, or (false) the keyboard stays
+        // until the answer.
+        bool endEditingOnSend = true;
+        // When set, the send title takes the active colour while the button
+        // is enabled and the idle one otherwise.
+        QColor activeSendColor;
+        QColor idleSendColor;
+        // Added to the keyboard's height in the list's bottom inset.
+        int keyboardGap = kKeyboardGap;
+        // The bar grows with its text, up to kMaxContentHeight of content.
+        bool growsWithText = true;
+        // While the keyboard shows, a clear view over the screen above the
+        // bar takes the tap that ends editing: for content that would take
+        // the tap itself, such as a web page.
+        bool tapCover = false;
+        // Spacing: between the bar's edges, text and buttons; above and
+        // below the text; the send button's width.
+        int margin = 8;
+        int textMargin = 5;
+        int sendWidth = 50;
+        // A 1-pt line along the top edge, when set.
+        QColor topLineColor;
+        // The two button groups, swapping on text changes, instead of a send
+        // button enabled by the text.
+        bool buttonGroups = false;
     };
 
     static const QString kPlaceholder;
@@ -47,6 +89,8 @@ public:
     static constexpr int kMaxContentHeight = 83;
     static constexpr double kFailedSeconds = 2;
     static constexpr int kKeyboardGap = 44; // added to the keyboard's height in the list's inset
+    static constexpr int kActionSide = 36;  // a button of the action group
+    static constexpr int kGroupFadeMs = 500;
 
     // Made on the screen's view, which it spans at the bottom.
     CommentBar(CommentThread* thread, const Settings& settings, QWidget* screenView);
@@ -56,6 +100,13 @@ public:
     platform::TextView* textView() const { return m_textView; }
     platform::Button* sendBtn() const { return m_sendBtn; }
     platform::Button* photoBtn() const { return m_photoBtn; }
+    // With button groups: the group shown while the text is empty, and the
+    // one holding the send button.
+    platform::View* actionView() const { return m_actionView; }
+    platform::View* sendView() const { return m_sendView; }
+    // A button of the screen's own in the action group, before the photo
+    // button.
+    platform::Button* addActionButton(const QString& image);
     // The height and the distance from the bottom of the screen's view.
     int barHeight() const { return m_barHeight; }
     int barBottom() const { return m_barBottom; }
@@ -78,6 +129,12 @@ public:
     // and shows `placeholder`.
     void beginReply(const QString& placeholder);
 
+signals:
+    // The keyboard is about to take `keyboardHeight` of the screen's bottom
+    // (0 when it goes): for a screen that makes room other than by the
+    // list's inset. The bar has its new place already.
+    void keyboardWillMove(int keyboardHeight);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -88,7 +145,11 @@ private:
     void keyboardWillShowHide(const QVariantMap& userInfo);
     void sendAnswered(const CommentSendOutcome& outcome);
     void setSendEnabled(bool enabled);
+    void showAnswerTitle(const QString& title);
+    void showSendGroup(bool show);
+    void keyboardWillShow();
     void layoutContent();
+    void layoutGroups();
 
     QPointer<CommentThread> m_thread;
     Settings m_settings;
@@ -97,7 +158,12 @@ private:
     platform::TextView* m_textView = nullptr;
     platform::Button* m_sendBtn = nullptr;
     platform::Button* m_photoBtn = nullptr;
+    platform::View* m_topLine = nullptr;
+    platform::View* m_actionView = nullptr;
+    platform::View* m_sendView = nullptr;
+    QList<platform::Button*> m_actionButtons; // the photo button last
     QPointer<platform::TapGestureRecognizer> m_tapGes;
+    QPointer<platform::View> m_tapCover;
     int m_barHeight = kHeight;
     int m_barBottom = 0;
     bool m_sending = false;

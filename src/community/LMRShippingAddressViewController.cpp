@@ -51,15 +51,8 @@ LMRShippingAddressTableView::LMRShippingAddressTableView(QWidget* parent)
     registerCell<LMRShippingAddressTableViewCell>(CellIdentifier);
     setRowHeight(44);
     setScrollEnabled(false);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
-        if (m_tap) m_tap->addToView(this);
-    });
-    center.addObserver(this, platform::Keyboard::WillHideNotification, [this](const platform::Notification&) {
-        if (m_tap) m_tap->removeFromView();
-    });
-    m_tap =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
+    m_tap = platform::tapWhileKeyboardShows(
+        this, [this] { didTapAnywhere(); }, this);
     setDelegate(this);
     setDataSource(this);
 }

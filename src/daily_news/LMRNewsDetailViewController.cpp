@@ -4,17 +4,13 @@
 #include "core/CacheManager.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
-#include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
-#include "platform/Scheduler.h"
 #include "platform/StatusBar.h"
-#include "platform/TextField.h"
 #include "platform/ViewAnimation.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWebViewController.h"
@@ -22,19 +18,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-Q_LOGGING_CATEGORY(lcNewsDetail, "lumora.news.article")
-
-const QString LMRNewsDetailViewController::kPlaceholder = QStringLiteral("快来留言吧~");
-const QString LMRNewsDetailViewController::kSend = QStringLiteral("发送");
-
 namespace {
-constexpr int kCommentType = 6;
-
 QString detailKey() {
     return QString::fromLatin1(LMRConstant::KeyNewsDetail);
 }
@@ -143,29 +131,6 @@ void LMRNewsDetailViewController::viewDidLoad() {
             [done](const HTTPOperationPtr&, const HTTPError&) { done(); });
     }
 
-    // While the keyboard is up a tap anywhere above the bar ends editing;
-    // the page itself would take the tap, so a clear view lies over it then.
-    m_tapCatcher = new platform::View(view());
-    m_tapCatcher->setBackgroundColor(Qt::transparent);
-    m_tapCatcher->hide();
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
-    m_loadObserver = new QObject(this);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(m_loadObserver, platform::Keyboard::WillShowNotification,
-                       [this](const platform::Notification&) {
-                           if (!m_tapGes || !m_tapCatcher) return;
-                           m_tapGes->addToView(m_tapCatcher);
-                           m_tapCatcher->show();
-                           m_tapCatcher->raise();
-                           if (m_commentView) m_commentView->raise();
-                       });
-    center.addObserver(m_loadObserver, platform::Keyboard::WillHideNotification,
-                       [this](const platform::Notification&) {
-                           if (m_tapGes) m_tapGes->removeFromView();
-                           if (m_tapCatcher) m_tapCatcher->hide();
-                       });
-
     buildCommentBar();
 }
 
@@ -238,16 +203,21 @@ void LMRNewsDetailViewController::handleView() {
 
 void LMRNewsDetailViewController::viewDidLayoutSubviews() {
     if (!m_webView) return;
-    const int w = view()->width(), h = view()->height();
-    const int pageBottom = m_keyboardTop >= 0 ? m_keyboardTop - kBarHeight : h - kBarHeight;
-    m_webView->setGeometry(0, 0, w, qMax(0, pageBottom));
+    const int w = view()->width();
+    if (m_commentView) m_commentView->layoutInParent();
+    layoutPage();
     m_statusBarView->setGeometry(0, 0, w, platform::Screen::kStatusBarHeight);
-    if (m_tapCatcher) m_tapCatcher->setGeometry(0, 0, w, qMax(0, pageBottom));
     m_backView->setGeometry(12, 28, 34, 34);
     m_sharedView->setGeometry(w - 46, 28, 34, 34);
-    if (m_commentView)
-        m_commentView->setGeometry(0, (m_keyboardTop >= 0 ? m_keyboardTop : h) - kBarHeight, w, kBarHeight);
     layoutOverlays();
+}
+
+// The web engine has no content inset: the page ends above the bar, which
+// sits on the keyboard while it shows.
+void LMRNewsDetailViewController::layoutPage() {
+    if (!m_webView) return;
+    const int barTop = m_commentView ? m_commentView->y() : view()->height();
+    m_webView->setGeometry(0, 0, view()->width(), qMax(0, barTop));
 }
 
 void LMRNewsDetailViewController::layoutOverlays() {
@@ -344,25 +314,12 @@ void LMRNewsDetailViewController::tapAction() {
 
 void LMRNewsDetailViewController::viewWillAppear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, animated);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    for (const auto token : std::as_const(m_appearTokens))
-        center.removeObserver(token);
-    m_appearTokens = {
-        center.addObserver(
-            this, platform::Keyboard::WillShowNotification,
-            [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, true); }),
-        center.addObserver(
-            this, platform::Keyboard::WillHideNotification,
-            [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, false); }),
-    };
+    if (m_commentView) m_commentView->screenWillAppear();
 }
 
 void LMRNewsDetailViewController::viewWillDisappear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    for (const auto token : std::as_const(m_appearTokens))
-        center.removeObserver(token);
-    m_appearTokens.clear();
+    if (m_commentView) m_commentView->screenWillDisappear();
 }
 
 void LMRNewsDetailViewController::backTap() {
@@ -387,127 +344,44 @@ void LMRNewsDetailViewController::sharedTap() {
 // Comment bar
 
 void LMRNewsDetailViewController::buildCommentBar() {
-    const int w = view()->width();
-    m_commentView = new platform::View(view());
+    m_thread = new community::CommentThread(community::threads::newsArticle, this);
+    m_thread->setHostView(view());
+    m_thread->setItemId(m_pid);
+
+    community::CommentBar::Settings settings;
+    settings.photoButton = false;
+    settings.sendingTitle = QStringLiteral("发送中...");
+    settings.sentTitle = QStringLiteral("发送成功!");
+    settings.refusedTitle = QStringLiteral("发送失败!");
+    settings.failedTitle = QStringLiteral("请重试!");
+    settings.activeSendColor = palette::ArticleSendActive;
+    settings.idleSendColor = palette::ArticleSendIdle;
+    settings.growsWithText = false;
+    settings.tapCover = true; // the page would take the tap
+    settings.margin = 10;
+    settings.textMargin = 7;
+    settings.sendWidth = 60;
+    settings.topLineColor = palette::ArticleSendIdle;
+    m_commentView = new community::CommentBar(m_thread, settings, view());
     m_commentView->setBackgroundColor(Qt::white);
-    auto* line = new platform::View(m_commentView);
-    line->setBackgroundColor(palette::ArticleSendIdle);
-    line->setGeometry(0, 0, w, 1);
-
-    m_commentTextView = new platform::TextView(m_commentView);
-    m_commentTextView->setGeometry(10, 7, w - 90, 30);
-    m_commentTextView->setFont(palette::systemFont(palette::TextSize::Body));
-    m_commentTextView->setPlaceholder(kPlaceholder);
-    m_commentTextView->setCornerRadius(5);
-    m_commentTextView->setContentInset(QMargins(0, -3, 0, 0));
-    m_commentTextView->setShouldBeginEditing([this] {
-        if (Function::login()) return true;
-        presentLoginViewController(this);
-        return false;
-    });
-    m_commentTextView->setReturnKeyHandler([this] {
-        if (!Function::empty(m_commentTextView->text())) sendComment();
-    });
-    connect(m_commentTextView, &platform::TextView::didChange, this,
-            &LMRNewsDetailViewController::textViewDidChange);
-
-    m_sendBtn = new platform::Button(m_commentView);
-    m_sendBtn->setGeometry(w - 70, 7, 60, 30);
-    m_sendBtn->setTitle(kSend);
-    m_sendBtn->setFont(palette::systemFont(palette::TextSize::Caption));
-    m_sendBtn->setTitleColor(palette::ArticleSendIdle);
-    m_sendBtn->setEnabled(false);
-    connect(m_sendBtn, &platform::Button::clicked, this, &LMRNewsDetailViewController::sendComment);
+    m_commentView->textView()->setFont(palette::systemFont(palette::TextSize::Body));
+    m_commentView->textView()->setBorder(0, Qt::transparent);
+    m_commentView->sendBtn()->setFont(palette::systemFont(palette::TextSize::Caption));
+    connect(m_commentView, &community::CommentBar::keyboardWillMove, this, [this] { layoutPage(); });
+    connect(m_thread, &community::CommentThread::sendAnswered, this,
+            [this](const community::CommentSendOutcome& outcome) { commentAnswered(outcome); });
     viewDidLayoutSubviews();
     m_commentView->show();
 }
 
-void LMRNewsDetailViewController::textViewDidChange() {
-    const bool any = !m_commentTextView->text().isEmpty();
-    m_sendBtn->setEnabled(any);
-    m_sendBtn->setTitleColor(any ? palette::ArticleSendActive : palette::ArticleSendIdle);
-}
-
-void LMRNewsDetailViewController::didTapAnywhere() {
-    platform::endEditing(view());
-}
-
-void LMRNewsDetailViewController::keyboardWillShowHide(const QVariantMap& userInfo, bool showing) {
-    if (!isViewLoaded()) return;
-    const QRect end = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
-    const int duration = userInfo.value(platform::Keyboard::DurationKey).toInt();
-    const auto curve = platform::AnimationCurve(userInfo.value(platform::Keyboard::CurveKey).toInt());
-    // The keyboard's frame is in window coordinates.
-    m_keyboardTop = showing && !end.isEmpty() ? view()->mapFrom(view()->window(), end.topLeft()).y() : -1;
-    const int w = view()->width();
-    const int barTop = (m_keyboardTop >= 0 ? m_keyboardTop : view()->height()) - kBarHeight;
-    QPointer<platform::View> bar = m_commentView;
-    platform::ViewAnimation::animate(
-        duration, 0, curve,
-        [bar, w, barTop] {
-            if (bar) platform::setFrame(bar, QRect(0, barTop, w, kBarHeight));
-        },
-        {}, this);
-    if (m_webView) m_webView->setGeometry(0, 0, w, qMax(0, barTop));
-    if (m_tapCatcher) m_tapCatcher->setGeometry(0, 0, w, qMax(0, barTop));
-}
-
 void LMRNewsDetailViewController::sendComment() {
-    const QString content = m_commentTextView->text();
-    if (Function::empty(content)) return;
-    platform::endEditing(view());
-    m_sendBtn->setEnabled(false);
-    m_sendBtn->setTitle(QStringLiteral("发送中..."));
-    m_sendBtn->setTitleColor(palette::ArticleSendIdle);
-    QPointer<LMRNewsDetailViewController> self(this);
-    const QVariantMap parameters{{QStringLiteral("id"), m_pid},
-                                 {QStringLiteral("type"), kCommentType},
-                                 {QStringLiteral("content"), content}};
-    HTTPManager::manager(this)->POST(
-        LMRConstant::URLCommentAdd(), parameters,
-        [self](const ReplyEnvelope& reply) {
-            if (!self) return;
-            if (reply.isSuccess()) {
-                self->loadViewData();
-                self->m_commentTextView->setText(QString());
-                self->m_commentTextView->setPlaceholder(kPlaceholder);
-                self->m_sendBtn->setTitle(QStringLiteral("发送成功!"));
-                self->m_sendBtn->setTitleColor(palette::ArticleSendIdle);
-                platform::Scheduler::instance().postAfter(
-                    kTitleResetMs,
-                    [self] {
-                        if (self) self->m_sendBtn->setTitle(kSend);
-                    },
-                    self);
-            } else {
-                platform::AlertController::alert(QString(), reply.msg(), QStringLiteral("确定"), {})
-                    ->show(self->view());
-                self->m_sendBtn->setEnabled(true);
-                self->m_sendBtn->setTitle(QStringLiteral("发送失败!"));
-                self->m_sendBtn->setTitleColor(palette::ArticleSendActive);
-                platform::Scheduler::instance().postAfter(
-                    kTitleResetMs,
-                    [self] {
-                        if (self) self->m_sendBtn->setTitle(kSend);
-                    },
-                    self);
-            }
-            self->markCommentChange();
-        },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcNewsDetail) << "comment not sent:" << error.description;
-            if (!self) return;
-            self->m_sendBtn->setTitle(QStringLiteral("请重试!"));
-            platform::Scheduler::instance().postAfter(
-                kTitleResetMs,
-                [self] {
-                    if (!self) return;
-                    self->m_sendBtn->setEnabled(true);
-                    self->m_sendBtn->setTitle(kSend);
-                    self->m_sendBtn->setTitleColor(palette::ArticleSendActive);
-                },
-                self);
-        });
+    if (m_commentView) m_commentView->sendComment();
+}
+
+void LMRNewsDetailViewController::commentAnswered(const community::CommentSendOutcome& outcome) {
+    if (outcome.kind == community::CommentSendOutcome::Failed) return;
+    if (outcome.kind == community::CommentSendOutcome::Sent) loadViewData(); // the page shows it
+    markCommentChange();
 }
 
 void LMRNewsDetailViewController::markCommentChange() {

@@ -1,25 +1,21 @@
 #pragma once
 
 #include "LMRNewsRecords.h"
+#include "community/CommentBar.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
-#include "platform/NotificationCenter.h"
 #include "platform/TextView.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "platform/WebView.h"
+#include "shell/LMRAnalysisWebView.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <optional>
-
-#include "shell/LMRAnalysisWebView.h"
-namespace platform {
-class TapGestureRecognizer;
-}
 
 // One news article: a cover that stretches when the page is pulled down, the
 // date and category strip, the article in the bundled page
@@ -36,11 +32,7 @@ public:
     static constexpr double kCoverSpace = 203;
     static constexpr double kCoverHeight = 223;
     static constexpr double kStripHeight = 75;
-    static constexpr int kBarHeight = 44;
-    static constexpr int kTitleResetMs = 2000;
     static constexpr int kFadeMs = 500;
-    static const QString kPlaceholder;
-    static const QString kSend;
 
     explicit LMRNewsDetailViewController(QObject* parent = nullptr);
     ~LMRNewsDetailViewController() override;
@@ -63,9 +55,11 @@ public:
     platform::Label* timeLabel() const { return m_timeLabel; }
     platform::Label* categoryLabel() const { return m_categoryLabel; }
     platform::View* categoryView() const { return m_categoryView; }
-    platform::View* commentView() const { return m_commentView; }
-    platform::TextView* commentTextView() const { return m_commentTextView; }
-    platform::Button* sendBtn() const { return m_sendBtn; }
+    community::CommentBar* commentView() const { return m_commentView; }
+    platform::TextView* commentTextView() const {
+        return m_commentView ? m_commentView->textView() : nullptr;
+    }
+    platform::Button* sendBtn() const { return m_commentView ? m_commentView->sendBtn() : nullptr; }
     bool finishLoadPage() const { return m_finishLoadPage; }
     double lastOffset() const { return m_lastOffset; }
     // The scripts handed to the page so far, in order.
@@ -75,7 +69,6 @@ public:
     void sharedTap();
     void tapAction();
     void sendComment();
-    void didTapAnywhere();
     // The page's scroll position moved to offset y (scroll − kCoverSpace).
     void scrollViewDidScroll(double y);
 
@@ -122,8 +115,8 @@ private:
     void webViewDidFinishLoad();
     void sendScript(const QString& script);
     bool shouldStartLoad(const QUrl& url, platform::WebView::NavigationType type);
-    void textViewDidChange();
-    void keyboardWillShowHide(const QVariantMap& userInfo, bool showing);
+    void layoutPage();
+    void commentAnswered(const community::CommentSendOutcome& outcome);
     void markCommentChange();
     void layoutOverlays();
     void animateButtons(double alpha);
@@ -136,7 +129,6 @@ private:
     double m_lastOffset = 0;
     double m_offset = -kCoverSpace;
     double m_buttonsAlpha = 1;
-    int m_keyboardTop = -1; // in the view; -1 while the keyboard is down
     QStringList m_sentScripts;
 
     QPointer<platform::WebView> m_webView;
@@ -145,14 +137,6 @@ private:
     QPointer<platform::View> m_topCoverView, m_stripView, m_categoryView;
     QPointer<platform::ImageView> m_topCover, m_stripImage;
     QPointer<platform::Label> m_timeLabel, m_categoryLabel;
-    QPointer<platform::View> m_commentView;
-    QPointer<platform::TextView> m_commentTextView;
-    QPointer<platform::Button> m_sendBtn;
-    QPointer<platform::TapGestureRecognizer> m_tapGes;
-    QPointer<platform::View> m_tapCatcher;
-    // Observations made when the view loaded (the tap that ends editing),
-    // kept apart from those of each appearance so that leaving ends only the
-    // latter.
-    QObject* m_loadObserver = nullptr;
-    QList<platform::NotificationCenter::Token> m_appearTokens;
+    QPointer<community::CommentThread> m_thread; // sends the comments; the page shows none
+    QPointer<community::CommentBar> m_commentView;
 };

@@ -2,15 +2,13 @@
 
 #include "LMRActivityInfoModel.h"
 #include "LMRGameCollectionView.h"
+#include "community/CommentBar.h"
 #include "core/LMRActivityLikedModel.h"
 #include "platform/Button.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/NotificationCenter.h"
 #include "platform/TextView.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 // One activity: its detail list, and a comment bar with like, share, photo
@@ -19,16 +17,8 @@ class LMRGameViewController : public platform::ViewController, public LMRGameCom
     Q_OBJECT
 public:
     static const QString kPlaceholder;
-    static const QString kPlaceholderAfterSend;
     static const QString kRuleItemTitle;
-    static const QString kSend;
-    static const QString kSending;
-    static const QString kSendFailed;
-    static constexpr int kBarHeight = 44;
-    static constexpr int kBarMaxContentHeight = 83;
     static constexpr int kBarFadeInMs = 330;
-    static constexpr int kGroupFadeMs = 500;
-    static constexpr double kSendFailedSeconds = 2;
 
     explicit LMRGameViewController(QObject* parent = nullptr);
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
@@ -39,27 +29,29 @@ public:
     bool activityLiked() const { return m_activityLiked; }
     LMRActivityLikedModelPtr activityLikedModel() const { return m_activityLikedModel; }
 
-    platform::TextView* commentTextView() const override { return m_commentTextView; }
+    platform::TextView* commentTextView() const override {
+        return m_commentView ? m_commentView->textView() : nullptr;
+    }
     LMRGameCollectionView* collectionView() const { return m_collectionView; }
-    platform::View* commentView() const { return m_commentView; }
-    platform::View* actionView() const { return m_actionView; }
-    platform::View* sendView() const { return m_sendView; }
+    community::CommentBar* commentView() const { return m_commentView; }
+    platform::View* actionView() const { return m_commentView->actionView(); }
+    platform::View* sendView() const { return m_commentView->sendView(); }
     platform::Button* likedBtn() const { return m_likedBtn; }
     platform::Button* sharedBtn() const { return m_sharedBtn; }
-    platform::Button* photoBtn() const { return m_photoBtn; }
-    platform::Button* sendBtn() const { return m_sendBtn; }
-    int commentViewConstraintHeight() const { return m_barHeight; }
-    int commentViewConstrainBottom() const { return m_barBottom; }
-    bool tapGestureInstalled() const { return m_tapGes && m_tapGes->view(); }
+    platform::Button* photoBtn() const { return m_commentView->photoBtn(); }
+    platform::Button* sendBtn() const { return m_commentView->sendBtn(); }
+    int commentViewConstraintHeight() const { return m_commentView->barHeight(); }
+    int commentViewConstrainBottom() const { return m_commentView->barBottom(); }
+    bool tapGestureInstalled() const { return m_commentView->tapToDismissInstalled(); }
 
     void handleActivityLiked();
     void likedTap();
     void sharedTap();
     void sendTap() { sendComment(); }
-    void sendPhotoTap();
+    void sendComment() { m_commentView->sendComment(); }
+    void sendPhotoTap() { m_commentView->sendPhotoTap(); }
     void ruleItemTap();
     void didTapAnywhere();
-    void sendComment();
 
 protected:
     void viewDidLoad() override;
@@ -68,14 +60,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    void layoutViews();
     void activityLoaded(const LMRActivityInfoModelPtr& activity);
-    bool textViewShouldBeginEditing();
-    void textViewDidChange();
-    void contentSizeChanged(const QSizeF& size);
-    void keyboardWillShowHide(const QVariantMap& userInfo);
-    void sendAnswered(const community::CommentSendOutcome& outcome);
-    void showSendView(bool show);
 
     qint64 m_activityID = 0;
     LMRActivityInfoModelPtr m_activity;
@@ -83,20 +68,7 @@ private:
     LMRActivityLikedModelPtr m_activityLikedModel;
 
     QPointer<LMRGameCollectionView> m_collectionView;
-    QPointer<platform::View> m_commentView;
-    QPointer<platform::TextView> m_commentTextView;
-    QPointer<platform::View> m_actionView;
-    QPointer<platform::View> m_sendView;
+    QPointer<community::CommentBar> m_commentView;
     QPointer<platform::Button> m_likedBtn;
     QPointer<platform::Button> m_sharedBtn;
-    QPointer<platform::Button> m_photoBtn;
-    QPointer<platform::Button> m_sendBtn;
-    platform::TapGestureRecognizer* m_tapGes = nullptr;
-    int m_barHeight = kBarHeight;
-    int m_barBottom = 0;
-
-    // Observers added at each appearance, removed when the screen leaves;
-    // the keyboard's tap-to-dismiss observers of the load stay.
-    QList<platform::NotificationCenter::Token> m_appearanceObservers;
-    QMetaObject::Connection m_contentSizeObservation;
 };

@@ -1,14 +1,13 @@
 #include "LMRApplyPaintingViewController.h"
 
 #include "LMRUploadAlbumCollectionView.h"
+#include "PictureGridForm.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
-#include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
@@ -42,14 +41,12 @@ LMRApplyPaintingViewController::LMRApplyPaintingViewController(QObject* parent)
     setHidesBottomBarWhenPushed(true);
 }
 
-double LMRApplyPaintingViewController::gridHeight(int pictures) {
-    const double t = LMRUploadAlbumCollectionView::tileSide();
-    double h = t + 16;
-    if (pictures >= 8)
-        h += 2 * (t + 5);
-    else if (pictures >= 4)
-        h += t + 5;
-    return h;
+double LMRApplyPaintingViewController::albumViewConstraintHeight() const {
+    return m_form ? m_form->albumViewHeight() : 0;
+}
+
+double LMRApplyPaintingViewController::contentViewConstraintHeight() const {
+    return m_form ? m_form->contentHeight() : 0;
 }
 
 void LMRApplyPaintingViewController::appendPictures(const QList<QImage>& pictures, MultipartFormData& form) {
@@ -64,8 +61,6 @@ void LMRApplyPaintingViewController::viewDidLoad() {
     QPalette p = view()->palette();
     p.setColor(QPalette::Window, Qt::white);
     view()->setPalette(p);
-    m_tapGes =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { didTapAnywhere(); }, this);
     setUI();
 }
 
@@ -93,22 +88,22 @@ void LMRApplyPaintingViewController::setUI() {
                        static_cast<QWidget*>(m_countLabel), static_cast<QWidget*>(m_grid)})
         m_scroll->addSubview(w, QRectF());
 
-    m_gridHeight = gridHeight(0);
-    m_contentHeight = platform::Screen::height();
+    // Everything above the grid and below it takes 270.
+    m_form = new originals::PictureGridForm(
+        originals::PictureGridForm::kAroundKeyboard, platform::Screen::height(), [this] { layoutContent(); },
+        this);
     m_grid->setBlock([this] { gridChanged(); });
     layoutContent();
 }
 
 void LMRApplyPaintingViewController::gridChanged() {
     if (!m_grid) return;
-    m_gridHeight = gridHeight(m_grid->pictureCount());
-    m_contentHeight = m_gridHeight + kFormHeight;
+    m_form->gridChanged(m_grid->pictureCount());
     changeText();
-    layoutContent();
 }
 
 void LMRApplyPaintingViewController::layoutContent() {
-    if (!m_scroll) return;
+    if (!m_scroll || !m_form) return;
     const double w = platform::Screen::width();
     m_scroll->setGeometry(view()->rect());
     m_scroll->setSubviewFrame(m_applyLabel, QRectF(kMargin, 10, w - 2 * kMargin, 20));
@@ -116,8 +111,8 @@ void LMRApplyPaintingViewController::layoutContent() {
     m_scroll->setSubviewFrame(m_phoneLabel, QRectF(kMargin, 155, w - 2 * kMargin, 20));
     m_scroll->setSubviewFrame(m_phone, QRectF(kMargin, 180, w - 2 * kMargin, 36));
     m_scroll->setSubviewFrame(m_countLabel, QRectF(kMargin, 226, w - 2 * kMargin, 20));
-    m_scroll->setSubviewFrame(m_grid, QRectF(0, 254, w, m_gridHeight));
-    m_scroll->setContentSize(QSizeF(w, m_contentHeight));
+    m_scroll->setSubviewFrame(m_grid, QRectF(0, 254, w, m_form->albumViewHeight()));
+    m_scroll->setContentSize(QSizeF(w, m_form->contentHeight()));
 }
 
 void LMRApplyPaintingViewController::viewDidLayoutSubviews() {
@@ -127,43 +122,12 @@ void LMRApplyPaintingViewController::viewDidLayoutSubviews() {
 // Observed from each appearance to the next disappearance, so that typing
 // after the picker or the browser covered the screen still counts.
 void LMRApplyPaintingViewController::viewWillAppear(bool) {
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    centre.addObserver(this, platform::Keyboard::WillShowNotification,
-                       [this](const platform::Notification& n) { keyboardWillShowHide(n, true); });
-    centre.addObserver(this, platform::Keyboard::WillHideNotification,
-                       [this](const platform::Notification& n) { keyboardWillShowHide(n, false); });
-    centre.addObserver(this, platform::TextView::TextDidChangeNotification,
-                       [this](const platform::Notification&) { changeText(); });
-    centre.addObserver(this, platform::TextField::TextDidChangeNotification,
-                       [this](const platform::Notification&) { changeText(); });
+    m_form->startObserving(view(), [this] { changeText(); });
     changeText();
 }
 
 void LMRApplyPaintingViewController::viewWillDisappear(bool) {
-    auto& centre = platform::NotificationCenter::defaultCenter();
-    for (const QString& name :
-         {platform::Keyboard::WillShowNotification, platform::Keyboard::WillHideNotification,
-          platform::TextView::TextDidChangeNotification, platform::TextField::TextDidChangeNotification})
-        centre.removeObserver(this, name);
-}
-
-void LMRApplyPaintingViewController::keyboardWillShowHide(const platform::Notification& note, bool showing) {
-    if (showing && !m_tapAttached) {
-        m_tapGes->addToView(view());
-        m_tapAttached = true;
-    } else if (!showing && m_tapAttached) {
-        m_tapGes->removeFromView();
-        m_tapAttached = false;
-    }
-    const QRect end = note.userInfo.value(platform::Keyboard::FrameEndKey).toRect();
-    const double k = end.height();
-    if (showing) {
-        if (k <= m_gridHeight) return;
-        m_contentHeight = m_gridHeight + kFormHeight + (k - m_gridHeight);
-    } else {
-        m_contentHeight = m_gridHeight + kFormHeight;
-    }
-    layoutContent();
+    m_form->stopObserving();
 }
 
 void LMRApplyPaintingViewController::changeText() {

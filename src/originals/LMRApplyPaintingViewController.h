@@ -8,14 +8,15 @@
 
 class LMRUploadAlbumCollectionView;
 class MultipartFormData;
+namespace originals {
+class PictureGridForm;
+}
 namespace platform {
 class BarButtonItem;
 class Label;
 class ScrollView;
-class TapGestureRecognizer;
 class TextField;
 class TextView;
-struct Notification;
 } // namespace platform
 
 // "申请画师资格": a text, a phone number and four to nine sample pictures sent
@@ -23,8 +24,6 @@ struct Notification;
 class LMRApplyPaintingViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    // Everything above the picture grid and below it, in points.
-    static constexpr double kFormHeight = 270;
     static constexpr int kMinimumPictures = 4;
 
     explicit LMRApplyPaintingViewController(QObject* parent = nullptr);
@@ -33,10 +32,8 @@ public:
     platform::TextField* phoneTextField() const { return m_phone; }
     LMRUploadAlbumCollectionView* collectionView() const { return m_grid; }
     platform::BarButtonItem* rightItem() const { return m_rightItem; }
-    double albumViewConstraintHeight() const { return m_gridHeight; }
-    double contentViewConstraintHeight() const { return m_contentHeight; }
-    // The grid's height for a number of pictures (the add tile counts as one more).
-    static double gridHeight(int pictures);
+    double albumViewConstraintHeight() const;
+    double contentViewConstraintHeight() const;
     // The application's picture parts: "upfile[i]", JPEG at quality 0.7 of
     // each picture as picked, in order.
     static void appendPictures(const QList<QImage>& pictures, MultipartFormData& form);
@@ -54,7 +51,6 @@ protected:
 private:
     void setUI();
     void gridChanged();
-    void keyboardWillShowHide(const platform::Notification& note, bool showing);
     void layoutContent();
 
     QPointer<platform::BarButtonItem> m_rightItem;
@@ -65,8 +61,5 @@ private:
     platform::TextView* m_textView = nullptr;
     platform::TextField* m_phone = nullptr;
     LMRUploadAlbumCollectionView* m_grid = nullptr;
-    platform::TapGestureRecognizer* m_tapGes = nullptr;
-    bool m_tapAttached = false;
-    double m_gridHeight = 0;
-    double m_contentHeight = 0;
+    originals::PictureGridForm* m_form = nullptr;
 };

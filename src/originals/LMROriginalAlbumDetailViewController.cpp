@@ -1,6 +1,7 @@
 #include "LMROriginalAlbumDetailViewController.h"
 
 #include "LMRPaintingDetailCollectionHeaderView.h"
+#include "OriginalLikes.h"
 #include "PainterTiles.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
@@ -170,13 +171,13 @@ void LMROriginalAlbumDetailCollectionHeader::likeBtnClick() {
         return;
     }
     if (!m_model) return;
-    const qint64 c = coerce::toInt(likeCountLabel->text().mid(1));
-    m_liked = !m_liked;
+    const originals::FlippedLike like = originals::flipLike(m_liked, likeCountLabel->text());
+    m_liked = like.liked;
     likeBtn->setImage(named(m_liked ? "game-liked-red" : "game-liked-gray"));
-    const qint64 count = m_liked ? c + 1 : qMax<qint64>(c - 1, 0);
+    const qint64 count = like.count;
     // The count follows the toggle: read back from the label, a second
     // toggle returns to where the first began.
-    likeCountLabel->setText(QStringLiteral("+%1").arg(count));
+    likeCountLabel->setText(like.countText());
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
 
     const QString key = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);

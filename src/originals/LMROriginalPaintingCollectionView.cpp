@@ -1,6 +1,7 @@
 #include "LMROriginalPaintingCollectionView.h"
 
 #include "LMROriginalLikedListView.h"
+#include "OriginalLikes.h"
 #include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "core/CacheManager.h"
@@ -126,18 +127,16 @@ LMROriginalPaintingCollectionView::paintingOf(const LMROriginalPaintingCollectio
 void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionViewCell* cell) {
     const LMROriginalListModelPtr item = paintingOf(cell);
     if (!item) return;
-    qint64 count = coerce::toInt(cell->likedQuantityLabel->text().mid(1));
-    const bool liked = !cell->liked();
-    cell->setLiked(liked);
-    count += liked ? 1 : -1;
+    const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
+    cell->setLiked(like.liked);
     HTTPManager::manager()->tPOST(LMRConstant::URLLike(),
                                   {{QStringLiteral("id"), item->oid},
-                                   {QStringLiteral("liked"), liked ? 1 : 0},
+                                   {QStringLiteral("liked"), like.liked ? 1 : 0},
                                    {QStringLiteral("type"), 1}},
                                   {});
-    item->likedNum = qMax<qint64>(count, 0);
-    item->liked = liked ? 1 : 0;
-    cell->likedQuantityLabel->setText(QStringLiteral("+%1").arg(item->likedNum));
+    item->likedNum = like.count;
+    item->liked = like.liked ? 1 : 0;
+    cell->likedQuantityLabel->setText(like.countText());
 
     // The feed's cached copy follows, in tag mode too; only the like changes
     // there (a tag result carries other heights).

@@ -1,5 +1,6 @@
 #include "LMROriginalPaintingCollectionViewCell.h"
 
+#include "OriginalLikes.h"
 #include "PaintingSizes.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
@@ -9,8 +10,6 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/View.h"
-#include "shell/FunctionLogin.h"
-#include "shell/LMRAnimateHelper.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/Palette.h"
 #include "shell/TopicLinks.h"
@@ -120,16 +119,14 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
 
 void LMROriginalPaintingCollectionViewCell::setLiked(bool liked) {
     m_liked = liked;
-    likedImageView->setImage(named(liked ? "liked-red-small" : "liked-gray-small"));
+    likedImageView->setImage(platform::Images::named(originals::smallHeart(liked)));
 }
 
 void LMROriginalPaintingCollectionViewCell::tapLiked() {
-    if (!FunctionBase::login()) {
-        presentLoginViewController(static_cast<QWidget*>(this));
-        return;
-    }
-    if (m_delegate) m_delegate->tapLiked(this);
-    LMRAnimateHelper::springWithView(likedImageView, 0.5);
+    originals::likeTapped(this, likedImageView, [this] {
+        if (m_delegate) m_delegate->tapLiked(this);
+        return true;
+    });
 }
 
 void LMROriginalPaintingCollectionViewCell::tapAvatarImage() {

@@ -58,7 +58,8 @@ LMRUploadAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
     return cell;
 }
 
-std::optional<QMarginsF> LMRUploadAlbumCollectionView::insetForSectionAtIndex(platform::CollectionView*, int) {
+std::optional<QMarginsF> LMRUploadAlbumCollectionView::insetForSectionAtIndex(platform::CollectionView*,
+                                                                              int) {
     return QMarginsF(5, 8, 5, 8);
 }
 

@@ -2,10 +2,13 @@
 
 #include "LMRAlbumBrowserViewController.h"
 #include "LMRApplyPaintingViewController.h"
+#include "LMRApplyViewController.h"
+#include "LMROriginalAlbumCollectionView.h"
 #include "LMROriginalAlbumDetailViewController.h"
 #include "LMROriginalPaintingDetailViewController.h"
 #include "LMRPainterOriginalViewController.h"
 #include "LMRPaintingLeaderboardViewController.h"
+#include "LMRUploadAlbumViewController.h"
 #include "LMRUploadPaintingViewController.h"
 #include "LMRUserOriginalInfoViewController.h"
 #include "LMRUserOriginalListViewController.h"
@@ -86,4 +89,11 @@ void installOriginals() {
             screen->setImageURLs(args.value(QStringLiteral("images")).toStringList());
             return screen;
         });
+    // No screen opens these three: they are reached by name.
+    ScreenRegistry::add(QStringLiteral("LMROriginalAlbumCollectionView"),
+                        [](const ScreenRegistry::Args&) { return new LMROriginalAlbumViewController; });
+    ScreenRegistry::add(QStringLiteral("LMRUploadAlbumViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRUploadAlbumViewController; });
+    ScreenRegistry::add(QStringLiteral("LMRApplyViewController"),
+                        [](const ScreenRegistry::Args&) { return new LMRApplyViewController; });
 }

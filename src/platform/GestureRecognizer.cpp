@@ -1,6 +1,8 @@
 #include "GestureRecognizer.h"
 
+#include "NotificationCenter.h"
 #include "Scheduler.h"
+#include "TextField.h"
 
 #include <QMouseEvent>
 #include <QWidget>
@@ -176,6 +178,19 @@ void LongPressGestureRecognizer::reset() {
     Scheduler::instance().cancel(m_timer);
     m_timer = 0;
     m_began = false;
+}
+
+TapGestureRecognizer* tapWhileKeyboardShows(QWidget* view, std::function<void()> action, QObject* owner) {
+    auto* tap =
+        new TapGestureRecognizer([action = std::move(action)](GestureRecognizer*) { action(); }, owner);
+    QPointer<QWidget> target(view);
+    auto& centre = NotificationCenter::defaultCenter();
+    centre.addObserver(tap, Keyboard::WillShowNotification, [tap, target](const Notification&) {
+        if (target) tap->addToView(target);
+    });
+    centre.addObserver(tap, Keyboard::WillHideNotification,
+                       [tap](const Notification&) { tap->removeFromView(); });
+    return tap;
 }
 
 } // namespace platform

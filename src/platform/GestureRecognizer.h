@@ -78,6 +78,12 @@ private:
     QPointer<TapGestureRecognizer> m_mustFail;
 };
 
+// A tap anywhere on `view` while the keyboard shows: the recogniser (a child
+// of `owner`) is added to the view when the keyboard will show and removed
+// when it will hide, and runs `action` on a tap. It observes the keyboard
+// until it is destroyed.
+TapGestureRecognizer* tapWhileKeyboardShows(QWidget* view, std::function<void()> action, QObject* owner);
+
 // A press held still for the minimum duration: Began then, Ended at release.
 class LongPressGestureRecognizer : public GestureRecognizer {
     Q_OBJECT

@@ -6,20 +6,37 @@
 #include "platform/TextView.h"
 #include "support/TestRegistry.h"
 
+#include <QMouseEvent>
+
 using namespace comments;
 
 namespace {
+// Content that takes every press itself, as a web page does.
+class Page : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
 // A detail screen reduced to its list and the comment bar.
 class BarHost : public platform::ViewController {
 public:
     community::CommentThread* thread = nullptr;
     platform::ScrollView* list = nullptr;
+    Page* page = nullptr;
     community::CommentBar* bar = nullptr;
     community::CommentBar::Settings settings;
 
 protected:
     void viewDidLoad() override {
         list = new platform::ScrollView(view());
+        page = new Page(view());
         thread = new community::CommentThread(community::threads::painting, this);
         thread->setHostView(list);
         thread->setItemId(77);
@@ -30,6 +47,7 @@ protected:
     void viewWillDisappear(bool) override { bar->screenWillDisappear(); }
     void viewDidLayoutSubviews() override {
         list->setGeometry(view()->rect());
+        page->setGeometry(0, 0, view()->width(), 200);
         bar->layoutInParent();
     }
 };
@@ -41,8 +59,9 @@ class CommentBarTest : public QObject {
     QPointer<BarHost> host;
 
     community::CommentBar* bar() const { return host->bar; }
-    void show() {
+    void show(const community::CommentBar::Settings& settings = {}) {
         host = new BarHost;
+        host->settings = settings;
         w->nav->pushViewController(host, false);
         QVERIFY(host->view());
         QTRY_VERIFY(bar()->textView()->isVisible());
@@ -112,6 +131,29 @@ private slots:
         QTRY_VERIFY(bar()->tapToDismissInstalled());
         QTest::mouseClick(host->list->viewport(), Qt::LeftButton, {}, QPoint(200, 60));
         QTRY_VERIFY(!bar()->textView()->isFirstResponder());
+    }
+
+    // Over content that takes taps itself, a clear view above it takes the
+    // tap while the keyboard shows: the tap ends editing and never reaches
+    // the content.
+    void aCoverTakesTheTapOverContentThatWouldTakeIt() {
+        World::signInAs("我", 9);
+        community::CommentBar::Settings settings;
+        settings.tapCover = true;
+        show(settings);
+        QVERIFY(bar()->textView()->becomeFirstResponder());
+        settle();
+        QTRY_VERIFY(bar()->tapToDismissInstalled());
+        const QPoint onThePage(200, 100);
+        QWidget* cover = host->view()->childAt(onThePage);
+        QVERIFY(cover && cover != host->page);
+        QCOMPARE(cover->geometry().bottom() + 1, bar()->geometry().top());
+        QTest::mouseClick(cover, Qt::LeftButton, {}, cover->mapFrom(host->view(), onThePage));
+        QTRY_VERIFY(!bar()->textView()->isFirstResponder());
+        QCOMPARE(host->page->presses, 0);
+        settle();
+        QVERIFY(!bar()->tapToDismissInstalled());
+        QCOMPARE(host->view()->childAt(onThePage), host->page); // the page takes taps again
     }
 
     void signedOutEditingAsksToSignIn() {

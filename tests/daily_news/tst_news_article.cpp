@@ -470,6 +470,10 @@ private slots:
         QVERIFY(s->commentTextView()->becomeFirstResponder());
         QVERIFY(platform::Keyboard::instance().isVisible());
         QCOMPARE(s->webView()->height(), full - platform::Keyboard::kHeight);
+        // The bar keeps its 44 pt whatever the text's height.
+        emit s->commentTextView()->contentSizeChanged(QSizeF(s->commentTextView()->width(), 70));
+        QCOMPARE(s->commentView()->height(), 44);
+        QCOMPARE(s->webView()->height(), full - platform::Keyboard::kHeight);
         QTest::keyClicks(s->commentTextView(), "x");
         QCOMPARE(s->sendBtn()->titleColor(), palette::ArticleSendActive);
         QTest::keyClick(s->commentTextView(), Qt::Key_Backspace);

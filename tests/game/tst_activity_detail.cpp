@@ -424,6 +424,7 @@ class ActivityDetailScreenTest : public QObject {
         screen->sendTap();
         QCOMPARE(screen->sendBtn()->title(), QString("发送中.."));
         QVERIFY(!screen->sendBtn()->isEnabled());
+        QVERIFY(screen->commentTextView()->isFirstResponder()); // the keyboard stays while it goes
         QVERIFY(handled.waitFor(1, kAdd));
         QCoreApplication::processEvents();
     }
@@ -599,6 +600,7 @@ private slots:
         QVERIFY(!list->replyCID().isValid());
         QVERIFY(screen->commentTextView()->text().isEmpty());
         QCOMPARE(screen->commentTextView()->placeholder(), QString("快来留言吧~"));
+        QVERIFY(!screen->commentTextView()->isFirstResponder());
         QCOMPARE(screen->sendBtn()->title(), QString("发送"));
         QVERIFY(screen->sendBtn()->isEnabled());
         QCOMPARE(platform::alpha(screen->sendView()), 0.0);

@@ -2,6 +2,7 @@
 #include "originals/LMRAlbumBrowserViewController.h"
 #include "originals/LMRApplyPaintingViewController.h"
 #include "originals/LMRUploadAlbumCollectionView.h"
+#include "originals/PictureGridForm.h"
 #include "platform/AlertController.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -142,7 +143,7 @@ private slots:
     void theGridAndContentGrowWithThePictures() {
         QFETCH(int, pictures);
         QFETCH(double, height);
-        QCOMPARE(LMRApplyPaintingViewController::gridHeight(pictures), height);
+        QCOMPARE(originals::PictureGridForm::gridHeight(pictures), height);
         if (pictures == 0) return;
         showApply();
         pick(pictures);

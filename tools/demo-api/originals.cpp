@@ -402,4 +402,32 @@ DEMO_ROUTES(originals) {
         if (pictures < 4) return demo::sendError(res, QStringLiteral("请至少上传四张作品"));
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("申请成功")}});
     });
+
+    // A like of an album of the album list; the list's entries are the feed's
+    // paintings, so the like is the painting's.
+    server.Post("/painting/liked", [](const httplib::Request& req, httplib::Response& res) {
+        const QString ak = demo::accessKey(req);
+        if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
+        bool ok = true;
+        const auto id = demo::intParam(req, "id", &ok);
+        const auto type = demo::intParam(req, "type", &ok);
+        const QString liked = demo::param(req, "liked");
+        if (!ok || !id || type != kPaintingLikeType || (liked != "1" && liked != "0"))
+            return demo::sendError(res, QStringLiteral("参数错误"));
+        const auto painting = Gallery::instance().find(*id);
+        if (!painting) return demo::sendError(res, QStringLiteral("画集不存在"));
+        VisitorState::instance().setLiked(ak, kPaintingLikeType, painting->id, liked == "1");
+        demo::sendJson(
+            res,
+            {{"code", 1}, {"msg", liked == "1" ? QStringLiteral("点赞成功") : QStringLiteral("已取消点赞")}});
+    });
+
+    // An application for an account by e-mail (web host). The screen shows
+    // the `msg` of every answer, accepted or not.
+    server.Post("/api/applyUser", [](const httplib::Request& req, httplib::Response& res) {
+        static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+        const QString email = demo::param(req, "email").trimmed();
+        if (!address.match(email).hasMatch()) return demo::sendError(res, QStringLiteral("邮箱格式不正确"));
+        demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("申请已提交，请留意邮箱")}});
+    });
 }

@@ -1,0 +1,105 @@
+#include "LMRApplyViewController.h"
+
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/AlertController.h"
+#include "platform/Button.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
+#include "platform/TextField.h"
+#include "platform/View.h"
+#include "shell/Function.h"
+#include "shell/Palette.h"
+
+namespace {
+constexpr int kSide = 30;
+const QString kTitle = QStringLiteral("申请");
+} // namespace
+
+LMRApplyViewController::LMRApplyViewController(QObject* parent) : platform::ViewController(parent) {}
+
+void LMRApplyViewController::viewDidLoad() {
+    view()->setAutoFillBackground(true);
+    QPalette pal = view()->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view()->setPalette(pal);
+
+    m_emailTextField = new platform::TextField(view());
+    m_emailTextField->setPlaceholderText(QStringLiteral("邮箱"));
+    m_emailTextField->setFont(palette::systemFont(palette::TextSize::Callout));
+    m_emailTextField->setTextColor(palette::TextDark);
+    m_emailTextField->setReturnKeyHandler([this] { applyTap(); });
+    auto* line = new platform::View(view());
+    line->setBackgroundColor(palette::FieldLine);
+    m_fieldLine = line;
+
+    m_applyBtn = new platform::Button(view());
+    m_applyBtn->setTitle(QStringLiteral("申请"));
+    m_applyBtn->setTitleColor(Qt::white);
+    m_applyBtn->setBackgroundColor(palette::RegisterBlue);
+    m_applyBtn->setCornerRadius(5);
+    m_applyBtn->setFont(palette::systemFont(palette::TextSize::Headline));
+    connect(m_applyBtn, &platform::Button::clicked, this, &LMRApplyViewController::applyTap);
+
+    m_tapGes = platform::tapWhileKeyboardShows(
+        view(), [this] { didTapAnywhere(); }, this);
+    viewDidLayoutSubviews();
+}
+
+void LMRApplyViewController::viewWillAppear(bool) {
+    setTitle(QStringLiteral("申请账号"));
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    m_emailTextField->setTextMargins(kFieldSpacer, 0, 0, 0);
+}
+
+void LMRApplyViewController::viewDidLayoutSubviews() {
+    if (!m_emailTextField) return;
+    int top = 0;
+    if (platform::NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            top = platform::NavigationBar::kHeight;
+    const int inner = view()->width() - 2 * kSide;
+    m_emailTextField->setGeometry(kSide, top + 30, inner, 44);
+    m_fieldLine->setGeometry(kSide, top + 74, inner, 1);
+    m_applyBtn->setGeometry(kSide, top + 100, inner, 44);
+}
+
+void LMRApplyViewController::didTapAnywhere() {
+    if (m_emailTextField) m_emailTextField->resignFirstResponder();
+}
+
+void LMRApplyViewController::applyTap() {
+    if (!isViewLoaded()) return;
+    const QString email = m_emailTextField->text();
+    if (Function::empty(email) || m_requestStatus == 1) return;
+    m_requestStatus = 1;
+    m_applyBtn->setBackgroundColor(palette::ButtonBusy);
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    m_emailTextField->resignFirstResponder();
+
+    QPointer<LMRApplyViewController> self(this);
+    const auto settle = [self](int status) {
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        if (!self) return false;
+        self->m_requestStatus = status;
+        self->m_applyBtn->setBackgroundColor(palette::RegisterBlue);
+        return true;
+    };
+    // The reply's `code` is not looked at: an accepted and a refused
+    // application both show the server's words.
+    HTTPManager::manager()->POST(
+        LMRConstant::URLApiApplyUser(), Function::commonParameters({{QStringLiteral("email"), email}}),
+        [self, settle](const ReplyEnvelope& reply) {
+            if (!settle(2)) return;
+            platform::AlertController::alert(kTitle, reply.msg(), QStringLiteral("确定"), {})
+                ->show(self->view());
+        },
+        [self, settle](const HTTPOperationPtr&, const HTTPError&) {
+            if (!settle(3)) return;
+            platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
+                                             QStringLiteral("确定"), {})
+                ->show(self->view());
+            self->m_emailTextField->becomeFirstResponder();
+        });
+}

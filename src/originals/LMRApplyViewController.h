@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/TextField.h"
+#include "platform/ViewController.h"
+
+#include <QPointer>
+
+namespace platform {
+class TapGestureRecognizer;
+} // namespace platform
+
+// "申请账号": an e-mail address sent as an application for an account; the
+// server's answer, whatever it is, is shown as it comes.
+class LMRApplyViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    // Room left of the text in the field.
+    static constexpr int kFieldSpacer = 15;
+
+    explicit LMRApplyViewController(QObject* parent = nullptr);
+
+    platform::TextField* emailTextField() const { return m_emailTextField; }
+    platform::Button* applyBtn() const { return m_applyBtn; }
+    platform::TapGestureRecognizer* tapGes() const { return m_tapGes; }
+    // 0 nothing sent yet, 1 sending, 2 answered, 3 failed.
+    int requestStatus() const { return m_requestStatus; }
+
+    void applyTap();
+    void didTapAnywhere();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    int m_requestStatus = 0;
+    QPointer<platform::TextField> m_emailTextField;
+    QPointer<platform::Button> m_applyBtn;
+    QPointer<QWidget> m_fieldLine;
+    platform::TapGestureRecognizer* m_tapGes = nullptr;
+};

@@ -1,0 +1,305 @@
+#include "LMROriginalAlbumCollectionView.h"
+
+#include "LMROriginalAlbumDetailViewController.h"
+#include "LMRUserOriginalInfoViewController.h"
+#include "OriginalLikes.h"
+#include "PainterTiles.h"
+#include "core/CacheManager.h"
+#include "core/Coerce.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConstant.h"
+#include "platform/Geometry.h"
+#include "platform/GestureRecognizer.h"
+#include "platform/ImageView.h"
+#include "platform/Images.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/RefreshControl.h"
+#include "platform/View.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
+
+using Outcome = shell::ListPaging::Outcome;
+
+namespace {
+constexpr int kMargin = 10;
+constexpr int kAvatar = 50;
+constexpr int kHeaderHeight = 70; // avatar, name and description above the pictures
+constexpr int kLiker = 30;
+constexpr int kLikerGap = 6;
+
+QImage named(const char* name) {
+    return platform::Images::named(QString::fromLatin1(name));
+}
+
+void onTap(QWidget* view, std::function<void()> action) {
+    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
+        ->addToView(view);
+}
+
+platform::ImageView* picture(QWidget* parent) {
+    auto* view = new platform::ImageView(parent);
+    view->setContentMode(platform::ImageView::ContentMode::AspectFill);
+    return view;
+}
+
+shell::PagedList<LMROriginalListModel>::Settings albumPaging() {
+    shell::PagedList<LMROriginalListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::Fails;
+    settings.cacheKey = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
+    settings.pagingKeys = [](const LMROriginalListModel& album) {
+        return shell::ListPaging::pagingKeys(album.oid, album.createTime);
+    };
+    // An empty page only ends the list: the entries held stay.
+    settings.emptyFirstPageClears = false;
+    return settings;
+}
+} // namespace
+
+// ------------------------------------------------------------ tile
+
+LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* parent)
+    : platform::CollectionViewCell(parent) {
+    QWidget* content = contentView();
+    contentView()->setBackgroundColor(Qt::white);
+
+    originalPainting1 = picture(content);
+    originalPainting2 = picture(content);
+
+    avatarImage = picture(content);
+    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setBorder(2, Qt::white);
+    avatarImage->setImage(named(originals::kAvatarDefault));
+
+    nameLabel = new platform::Label(QStringLiteral("原创画师"), content);
+    nameLabel->setTextColor(palette::TextDark);
+    nameLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+    descriptionLabel = new platform::Label(QStringLiteral("一组原创画作"), content);
+    descriptionLabel->setTextColor(palette::TextMedium);
+    descriptionLabel->setFont(palette::systemFont(palette::TextSize::Body));
+
+    for (auto& liker : avatars) {
+        liker = picture(content);
+        liker->setCornerRadius(kLiker / 2);
+        liker->setImage(named(originals::kAvatarDefault));
+    }
+
+    likedView = new QWidget(content);
+    likedImageView = new platform::ImageView(likedView);
+    likedImageView->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    likedQuantityView = new platform::View(content);
+    likedQuantityView->setBackgroundColor(palette::ListBackground);
+    likedQuantityView->setCornerRadius(10);
+    likedQuantityLabel = new platform::Label(QStringLiteral("+0"), likedQuantityView);
+    likedQuantityLabel->setAlignment(Qt::AlignCenter);
+    likedQuantityLabel->setTextColor(palette::Muted);
+    likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    setLiked(false);
+
+    onTap(likedView, [this] { tapLiked(); });
+    onTap(avatarImage, [this] { tapAvatarImage(); });
+}
+
+void LMROriginalAlbumCollectionViewCell::setLiked(bool liked) {
+    m_liked = liked;
+    likedImageView->setImage(platform::Images::named(originals::smallHeart(liked)));
+}
+
+void LMROriginalAlbumCollectionViewCell::tapLiked() {
+    originals::likeTapped(this, likedImageView, [this] { return m_delegate && m_delegate->tapLiked(this); });
+}
+
+void LMROriginalAlbumCollectionViewCell::tapAvatarImage() {
+    if (m_delegate) m_delegate->tapAvatarImage(this);
+}
+
+void LMROriginalAlbumCollectionViewCell::resizeEvent(QResizeEvent* event) {
+    platform::CollectionViewCell::resizeEvent(event);
+    layoutSubviews();
+}
+
+void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
+    const int w = width();
+    const int h = height();
+    avatarImage->setGeometry(kMargin, kMargin, kAvatar, kAvatar);
+    nameLabel->setGeometry(kMargin + kAvatar + 10, 12, w - kAvatar - 3 * kMargin, 22);
+    descriptionLabel->setGeometry(kMargin + kAvatar + 10, 36, w - kAvatar - 3 * kMargin, 20);
+    // Two pictures side by side, then a strip of 50 for the likers and the heart.
+    const int side = (w - 3 * kMargin) / 2;
+    const int pictures = h - kHeaderHeight - 50;
+    originalPainting1->setGeometry(kMargin, kHeaderHeight, side, pictures);
+    originalPainting2->setGeometry(2 * kMargin + side, kHeaderHeight, side, pictures);
+    const int strip = kHeaderHeight + pictures;
+    for (int i = 0; i < kLikerSlots; ++i)
+        avatars[i]->setGeometry(kMargin + i * (kLiker + kLikerGap), strip + 10, kLiker, kLiker);
+    likedQuantityView->setGeometry(w - kMargin - 56, strip + 15, 56, 20);
+    likedQuantityLabel->setGeometry(0, 0, 56, 20);
+    likedView->setGeometry(w - kMargin - 56 - 36, strip + 10, 32, 30);
+    likedImageView->setGeometry(7, 7, 18, 16);
+}
+
+// ------------------------------------------------------------ list
+
+LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
+    : platform::CollectionView(new LMROriginalAlbumCollectionViewFL, parent), m_albums(albumPaging()) {
+    setBackgroundColor(palette::ListBackground);
+    setContentInset(QMarginsF(0, 5, 0, 10));
+    setAlwaysBounceVertical(true);
+    registerCell<LMROriginalAlbumCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      QString::fromLatin1(kFooterIdentifier));
+    // The tiles are there from the start: the data source comes once they can be made.
+    setDataSource(this);
+    setDelegate(this);
+    m_refreshControl = new platform::RefreshControl;
+    m_refreshControl->setTintColor(Qt::gray);
+    m_refreshControl->addTo(this);
+}
+
+QSizeF LMROriginalAlbumCollectionView::tileSize() {
+    const double w = platform::Screen::width();
+    return QSizeF(w, w / 2 + 110);
+}
+
+void LMROriginalAlbumCollectionView::fetchPageDataByCache() {
+    m_albums.showCache();
+    platform::CollectionView::reloadData();
+}
+
+void LMROriginalAlbumCollectionView::loadPage(bool more) {
+    const shell::ListPaging::Request request{LMRConstant::URLPaintingOriginalList(), {}};
+    auto done = [this](Outcome outcome) {
+        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+        showFooterState();
+        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+    };
+    if (more && !m_albums.isEmpty())
+        m_albums.loadNextPage(request, this, done);
+    else
+        m_albums.loadFirstPage(request, this, done);
+}
+
+void LMROriginalAlbumCollectionView::controlEventValueChanged() {
+    m_refreshControl->beginRefreshing();
+    loadPage(false);
+}
+
+void LMROriginalAlbumCollectionView::endRefreshing() {
+    m_refreshControl->endRefreshing();
+}
+
+void LMROriginalAlbumCollectionView::showFooterState() {
+    if (!m_footerView) return;
+    if (m_albums.noMore() || m_albums.status() == shell::ListPaging::Failed)
+        m_footerView->stop();
+    else
+        m_footerView->start();
+}
+
+LMROriginalListModelPtr
+LMROriginalAlbumCollectionView::albumOf(const LMROriginalAlbumCollectionViewCell* cell) const {
+    const auto path = indexPathForCell(cell);
+    return path ? m_albums.at(path->item) : LMROriginalListModelPtr();
+}
+
+bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell* cell) {
+    const auto path = indexPathForCell(cell);
+    const LMROriginalListModelPtr album = path ? m_albums.at(path->item) : nullptr;
+    if (!album) return false;
+    const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
+    cell->setLiked(like.liked);
+    // The answer is not read: the tile, the entry and the cache keep the toggle.
+    HTTPManager::manager()->POST(LMRConstant::URLPaintingLiked(),
+                                 {{QStringLiteral("id"), album->oid},
+                                  {QStringLiteral("liked"), like.liked ? 1 : 0},
+                                  {QStringLiteral("type"), 1}},
+                                 {});
+    album->likedNum = like.count;
+    album->liked = like.liked ? 1 : 0;
+    cell->likedQuantityLabel->setText(like.countText());
+
+    // The cached copy of the same row takes the entry; a cache without that
+    // row is left as it is.
+    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
+    auto cached = CacheManager::records<LMROriginalListModel>(key);
+    if (path->item < cached.size()) {
+        cached[path->item] = album;
+        CacheManager::saveRecords(cached, key);
+    }
+    return true;
+}
+
+void LMROriginalAlbumCollectionView::tapAvatarImage(LMROriginalAlbumCollectionViewCell* cell) {
+    const LMROriginalListModelPtr album = albumOf(cell);
+    if (!album) return;
+    auto* page = new LMRUserOriginalInfoViewController;
+    page->setUid(album->uid);
+    shell::routes::push(this, page);
+}
+
+void LMROriginalAlbumCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                              const platform::IndexPath& indexPath) {
+    const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
+    if (!album) return;
+    auto* detail = new LMROriginalAlbumDetailViewController;
+    detail->setPid(coerce::toInt(album->oid));
+    shell::routes::push(this, detail);
+}
+
+void LMROriginalAlbumCollectionView::scrollViewDidScroll(platform::ScrollView*) {
+    if (m_albums.shouldLoadMore(*this)) loadPage(true);
+}
+
+void LMROriginalAlbumCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
+    if (m_albums.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
+}
+
+int LMROriginalAlbumCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return kTiles;
+}
+
+platform::CollectionViewCell*
+LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                       const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMROriginalAlbumCollectionViewCell*>(
+        dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
+    cell->setDelegate(this);
+    cell->originalPainting1->setBackgroundColor(originals::randomTileColour());
+    cell->originalPainting2->setBackgroundColor(originals::randomTileColour());
+    return cell;
+}
+
+platform::CollectionReusableView* LMROriginalAlbumCollectionView::viewForSupplementaryElement(
+    platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
+    showFooterState();
+    return m_footerView;
+}
+
+std::optional<QSizeF> LMROriginalAlbumCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                                             const platform::IndexPath&) {
+    return tileSize();
+}
+
+// ------------------------------------------------------------ screen
+
+LMROriginalAlbumViewController::LMROriginalAlbumViewController(QObject* parent)
+    : platform::ViewController(parent) {}
+
+void LMROriginalAlbumViewController::viewDidLoad() {
+    setTitle(QStringLiteral("原创画集"));
+    m_list = new LMROriginalAlbumCollectionView(view());
+    m_list->setGeometry(view()->rect());
+    m_list->fetchPageDataByCache();
+    m_list->loadPage(false);
+}
+
+void LMROriginalAlbumViewController::viewWillAppear(bool) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+}
+
+void LMROriginalAlbumViewController::viewDidLayoutSubviews() {
+    if (m_list) m_list->setGeometry(view()->rect());
+}
