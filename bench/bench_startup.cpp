@@ -21,10 +21,24 @@
 //    the 750 x 1000 painting, about 70 ms) and the first picture load's probe
 //    of every image plugin: both pictures now decode on worker threads from
 //    the start of the launch, while the tab bar and the albums tab are built.
-//  - what is left beyond the bare window is mostly building the albums tab's
-//    lists, the first request (the update check), fonts and drawing the text
-//    of the first frame; the loading and relocating of the shared libraries
-//    is paid by the bare window too, since both children are this program.
+//  - the first frame is the start screen, which covers the whole window. It
+//    was not counted (the watch waited for a paint of the window itself,
+//    which an opaque cover never gets) and the tabs beneath it were drawn
+//    too. The watch now counts the first paint of anything in the window; the
+//    start screen is opaque, so nothing beneath it is drawn until it fades;
+//    work kept for after the first frame runs after that frame, not after an
+//    update request that drew nothing.
+//  - the launch image was a 750 x 1334 PNG that took about 10 ms to decode
+//    (20-30 ms as the first picture of the process); it is a JPEG now (about
+//    2 ms). It, the painting and the tab bar's icons decode on three worker
+//    threads started before the configuration is read.
+//  - what is left beyond the bare window (main thread, per launch, quiet
+//    machine): about 5 ms reading the configuration and sending the update
+//    check, 12 ms building the albums tab (its search field brings up the
+//    font database), 14 ms drawing the first frame, most of it opening the
+//    CJK font for the start screen's caption and shaping its text. Loading
+//    and relocating the shared libraries (about 85 ms) is paid by the bare
+//    window too, since both children are this program.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "daily_news/DailyNewsModule.h"
@@ -63,22 +77,26 @@ void report(const char* what) {
     std::fflush(stdout);
 }
 
-// Calls `then` once `window` has been painted for the first time.
+// Calls `then` once `window` has drawn its first frame: after the first paint
+// of the window or of anything in it (a child that covers the whole window,
+// such as the start screen, is drawn without a paint of the window itself),
+// once that frame's drawing has finished.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget* window, std::function<void()> then) : m_then(std::move(then)) {
-        window->installEventFilter(this);
+    FirstPaint(QWidget* window, std::function<void()> then) : m_window(window), m_then(std::move(then)) {
+        qApp->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_then) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !m_then || !watched->isWidgetType()) return false;
+        if (static_cast<QWidget*>(watched)->window() == m_window)
             QTimer::singleShot(0, std::exchange(m_then, nullptr));
-        }
         return false;
     }
 
 private:
+    QWidget* m_window;
     std::function<void()> m_then;
 };
 

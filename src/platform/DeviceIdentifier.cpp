@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace platform {
 
@@ -14,9 +14,12 @@ namespace {
 QString g_cached;
 QString g_cachedHome;
 
+// Forty lowercase hex digits. A plain loop: it is read on the way to the first
+// request, where compiling a pattern would cost more than the check.
 bool isValid(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{40}$"));
-    return re.match(s).hasMatch();
+    if (s.size() != 40) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 } // namespace
 

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcImages, "lumora.images")
 
@@ -13,8 +15,7 @@ namespace {
 QString pathFor(const QString& name) {
     const QString base = QStringLiteral(":/images/") + name;
     for (const QString& candidate : {base, base + ".png", base + ".jpg"})
-        if (QFile::exists(candidate))
-            return candidate;
+        if (QFile::exists(candidate)) return candidate;
     return {};
 }
 
@@ -33,6 +34,8 @@ struct Store {
     QMutex mutex;
     QHash<QString, QImage> decoded;
     QHash<QString, std::shared_future<QImage>> pending;
+    // The worker threads of decodeAhead; waited for when the store goes at exit.
+    std::vector<std::future<void>> workers;
 };
 Store& store() {
     static Store s;
@@ -46,8 +49,7 @@ QImage Images::named(const QString& name) {
     {
         QMutexLocker lock(&s.mutex);
         auto it = s.decoded.constFind(name);
-        if (it != s.decoded.constEnd())
-            return *it;
+        if (it != s.decoded.constEnd()) return *it;
         ahead = s.pending.take(name);
     }
     const QImage img = ahead.valid() ? ahead.get() : decode(name);
@@ -56,14 +58,25 @@ QImage Images::named(const QString& name) {
     return img;
 }
 
-bool Images::exists(const QString& name) { return !pathFor(name).isEmpty(); }
+bool Images::exists(const QString& name) {
+    return !pathFor(name).isEmpty();
+}
 
 void Images::decodeAhead(const QStringList& names) {
     Store& s = store();
     QMutexLocker lock(&s.mutex);
-    for (const QString& name : names)
-        if (!s.decoded.contains(name) && !s.pending.contains(name))
-            s.pending.insert(name, std::async(std::launch::async, decode, name).share());
+    auto batch = std::make_shared<std::vector<std::pair<QString, std::promise<QImage>>>>();
+    for (const QString& name : names) {
+        if (s.decoded.contains(name) || s.pending.contains(name)) continue;
+        std::promise<QImage> promise;
+        s.pending.insert(name, promise.get_future().share());
+        batch->emplace_back(name, std::move(promise));
+    }
+    if (batch->empty()) return;
+    s.workers.push_back(std::async(std::launch::async, [batch] {
+        for (auto& [name, promise] : *batch)
+            promise.set_value(decode(name));
+    }));
 }
 
 std::shared_future<QImage> Images::decodeFileAhead(const QString& path) {

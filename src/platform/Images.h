@@ -15,7 +15,8 @@ public:
     static QImage named(const QString& name);
     static bool exists(const QString& name);
 
-    // Starts decoding the named pictures on worker threads; a later named()
+    // Starts decoding the named pictures, in order, on a worker thread of
+    // their own; a later named()
     // waits for that decode instead of starting its own. For the large
     // pictures of the first frame, so they decode while the screens are built.
     static void decodeAhead(const QStringList& names);

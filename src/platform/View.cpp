@@ -41,13 +41,14 @@ void View::resizeEvent(QResizeEvent* event) {
 void View::paintEvent(QPaintEvent*) {
     if (m_background.alpha() == 0) return;
     QPainter p(this);
+    if (m_radius <= 0) {
+        p.fillRect(rect(), m_background);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_background);
-    if (m_radius > 0)
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    else
-        p.drawRect(rect());
+    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
 void View::removeFromSuperview() {

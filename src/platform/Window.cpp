@@ -4,6 +4,7 @@
 #include "TextField.h"
 #include "ViewController.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -20,6 +21,42 @@ QList<Deferred>& deferred() {
     static QList<Deferred> list;
     return list;
 }
+
+void runDeferred() {
+    const QList<Deferred> due = std::exchange(deferred(), {});
+    for (const Deferred& d : due)
+        if (d.context) d.work();
+}
+
+// Watches every paint until the first one inside a window. A window wholly
+// covered by an opaque child (the start screen) gets no paint of its own, so
+// the paints of its children count too; the filter leaves once it has seen one.
+class FirstFrameWatch : public QObject {
+public:
+    static void start() {
+        static FirstFrameWatch* watch = nullptr;
+        if (watch || !QCoreApplication::instance()) return;
+        watch = new FirstFrameWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+        QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!qobject_cast<Window*>(widget->window())) return false;
+        g_framePainted = true;
+        // After the frame has been drawn and put on screen, not inside its paint.
+        QTimer::singleShot(0, runDeferred);
+        deleteLater();
+        QCoreApplication::instance()->removeEventFilter(this);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 } // namespace
 
 Window::Window(QWidget* parent) : QWidget(parent) {
@@ -30,6 +67,7 @@ Window::Window(QWidget* parent) : QWidget(parent) {
     setPalette(pal);
     if (!s_key) s_key = this;
     ++g_windows;
+    if (!g_framePainted) FirstFrameWatch::start();
     Keyboard::instance(); // text inputs in the window bring up the keyboard
 }
 
@@ -49,24 +87,7 @@ void Window::afterFirstFrame(QObject* context, std::function<void()> work) {
 void Window::forgetFirstFrame() {
     g_framePainted = false;
     deferred().clear();
-}
-
-bool Window::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    // The window's update request draws whatever of it is dirty, children
-    // included, and puts it on screen; the window itself may get no paint
-    // event when its screens cover it.
-    const bool drawn = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
-    if (drawn && isVisible() && !g_framePainted) {
-        g_framePainted = true;
-        // After the frame has reached the screen, not inside its paint.
-        QTimer::singleShot(0, [] {
-            const QList<Deferred> due = std::exchange(deferred(), {});
-            for (const Deferred& d : due)
-                if (d.context) d.work();
-        });
-    }
-    return handled;
+    if (g_windows > 0) FirstFrameWatch::start();
 }
 
 Window* Window::keyWindow() {

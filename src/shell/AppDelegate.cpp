@@ -61,8 +61,10 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
-    LMRConfigManager::configApplication();
+    // The first frame's pictures decode on worker threads while the shell is built.
     LMROpenScreenView::decodePicturesAhead();
+    LMRTabBarController::decodeIconsAhead();
+    LMRConfigManager::configApplication();
     installUncaughtExceptionHandler();
     LMRRemoteNotificationManager::registerRemoteNotification();
 

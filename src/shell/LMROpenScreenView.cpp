@@ -43,6 +43,9 @@ void storeNextPicture(const LMROpenScreenModelPtr& record, const QByteArray& dat
 LMROpenScreenView::LMROpenScreenView(QWidget* parent) : platform::View(parent) {
     setGeometry(platform::Screen::bounds());
     setBackgroundColor(Qt::white);
+    // It fills all of itself, so whatever it covers is not drawn while it shows
+    // (while it fades, its opacity effect makes it see-through again).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     const int w = width(), h = height();
 
     m_launchImageView = new platform::ImageView(this);
@@ -125,14 +128,14 @@ PaintingAhead& paintingAhead() {
 } // namespace
 
 void LMROpenScreenView::decodePicturesAhead() {
-    QStringList names{launchImageName(platform::Screen::bounds().size())};
+    // Each on a thread of its own: the launch image is needed first.
+    platform::Images::decodeAhead({launchImageName(platform::Screen::bounds().size())});
     if (CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
         const QString path = pictureFilePath();
         paintingAhead() = {path, platform::Images::decodeFileAhead(path)};
     } else {
-        names << QStringLiteral("open_screen_default.jpg");
+        platform::Images::decodeAhead({QStringLiteral("open_screen_default.jpg")});
     }
-    platform::Images::decodeAhead(names);
 }
 
 void LMROpenScreenView::loadLaunchImageView() {

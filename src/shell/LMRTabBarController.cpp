@@ -11,6 +11,7 @@
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
+#include "platform/Images.h"
 
 namespace {
 struct Tab {
@@ -36,6 +37,15 @@ const QStringList& LMRTabBarController::rootScreenNames() {
         return n;
     }();
     return names;
+}
+
+void LMRTabBarController::decodeIconsAhead() {
+    QStringList names{QStringLiteral("remind-red-dot")};
+    for (const Tab& t : kTabs) {
+        const QString icon = QString::fromLatin1(t.icon);
+        names << icon << icon + QStringLiteral("-selected");
+    }
+    platform::Images::decodeAhead(names);
 }
 
 LMRTabBarController::LMRTabBarController(QObject* parent) : platform::TabBarController(parent) {

@@ -17,6 +17,8 @@ class LMRTabBarController : public platform::TabBarController {
 public:
     // The class names of the five root screens, in tab order.
     static const QStringList& rootScreenNames();
+    // Starts decoding the tab bar's icons on worker threads, ahead of the bar.
+    static void decodeIconsAhead();
 
     explicit LMRTabBarController(QObject* parent = nullptr);
 

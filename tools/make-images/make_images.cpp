@@ -54,19 +54,22 @@ void tabIcons() {
         std::function<void(QPainter&, double)> glyph;
     };
     const Tab tabs[] = {
-        {"tabBarImage-photo", [](QPainter& p, double s) { // stacked photos
+        {"tabBarImage-photo",
+         [](QPainter& p, double s) { // stacked photos
              p.drawRoundedRect(QRectF(s * 0.18, s * 0.25, s * 0.64, s * 0.5), 3, 3);
              p.drawLine(QPointF(s * 0.25, s * 0.65), QPointF(s * 0.45, s * 0.45));
              p.drawLine(QPointF(s * 0.45, s * 0.45), QPointF(s * 0.75, s * 0.68));
              p.drawEllipse(QPointF(s * 0.62, s * 0.38), s * 0.05, s * 0.05);
          }},
-        {"tabBarImage-original", [](QPainter& p, double s) { // game pad
+        {"tabBarImage-original",
+         [](QPainter& p, double s) { // game pad
              p.drawRoundedRect(QRectF(s * 0.15, s * 0.32, s * 0.7, s * 0.38), s * 0.15, s * 0.15);
              p.drawLine(QPointF(s * 0.3, s * 0.51), QPointF(s * 0.42, s * 0.51));
              p.drawLine(QPointF(s * 0.36, s * 0.45), QPointF(s * 0.36, s * 0.57));
              p.drawEllipse(QPointF(s * 0.64, s * 0.51), s * 0.04, s * 0.04);
          }},
-        {"tabBarImage-daily", [](QPainter& p, double s) { // speech bubble
+        {"tabBarImage-daily",
+         [](QPainter& p, double s) { // speech bubble
              QPainterPath path;
              path.addRoundedRect(QRectF(s * 0.15, s * 0.2, s * 0.7, s * 0.48), 5, 5);
              path.moveTo(s * 0.35, s * 0.68);
@@ -74,12 +77,15 @@ void tabIcons() {
              path.lineTo(s * 0.5, s * 0.68);
              p.drawPath(path);
          }},
-        {"tabBarImage-news", [](QPainter& p, double s) { // page with lines
+        {"tabBarImage-news",
+         [](QPainter& p, double s) { // page with lines
              p.drawRoundedRect(QRectF(s * 0.22, s * 0.15, s * 0.56, s * 0.7), 3, 3);
              for (int i = 0; i < 3; ++i)
-                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)), QPointF(s * 0.68, s * (0.35 + i * 0.15)));
+                 p.drawLine(QPointF(s * 0.32, s * (0.35 + i * 0.15)),
+                            QPointF(s * 0.68, s * (0.35 + i * 0.15)));
          }},
-        {"tabBarImage-my", [](QPainter& p, double s) { // person
+        {"tabBarImage-my",
+         [](QPainter& p, double s) { // person
              p.drawEllipse(QPointF(s / 2, s * 0.35), s * 0.15, s * 0.15);
              p.drawArc(QRectF(s * 0.2, s * 0.55, s * 0.6, s * 0.5), 0, 180 * 16);
          }},
@@ -96,9 +102,10 @@ void tabIcons() {
 }
 
 void hearts() {
-    for (auto [name, size, color] : {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
-                                     std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray},
-                                     std::tuple{"game-liked-red", 26, kRed}, std::tuple{"game-liked-gray", 26, kGray}}) {
+    for (auto [name, size, color] :
+         {std::tuple{"liked-red-small", 14, kRed}, std::tuple{"liked-gray-small", 14, kGray},
+          std::tuple{"liked-red-big", 24, kRed}, std::tuple{"liked-gray-big", 24, kGray},
+          std::tuple{"game-liked-red", 26, kRed}, std::tuple{"game-liked-gray", 26, kGray}}) {
         icon(name, size, [color = color](QPainter& p, double s) {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
@@ -139,8 +146,12 @@ void smallIcons() {
     });
     icon("shared-icon-blue", 22, [](QPainter& p, double s) {
         p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                                 {s * 0.2, s * 0.45},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.45},
+                                 {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -189,8 +200,10 @@ void smallIcons() {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(c[i - 1].darker(120));
-        p.drawPolygon(QPolygonF({QPointF(9, 26), QPointF(17, 28), QPointF(13, 43), QPointF(10, 39), QPointF(5, 40)}));
-        p.drawPolygon(QPolygonF({QPointF(27, 26), QPointF(19, 28), QPointF(23, 43), QPointF(26, 39), QPointF(31, 40)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(9, 26), QPointF(17, 28), QPointF(13, 43), QPointF(10, 39), QPointF(5, 40)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(27, 26), QPointF(19, 28), QPointF(23, 43), QPointF(26, 39), QPointF(31, 40)}));
         if (i < 4) {
             p.setBrush(c[i - 1]);
         } else {
@@ -223,8 +236,12 @@ void photoBrowserIcons() {
     });
     icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                                 {s * 0.2, s * 0.45},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.45},
+                                 {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
@@ -258,10 +275,12 @@ QImage poster(int w, int h, const QColor& a, const QColor& b, const QString& tex
 }
 
 void posters() {
-    save("launch_640_960_0", poster(640, 960, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
-    save("launch_640_1136_0", poster(640, 1136, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
-    save("launch_750_1334_0", poster(750, 1334, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
-    save("launch_1242_2208_0", poster(1242, 2208, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    // JPEG: the launch image is on the first frame, and a JPEG decodes several
+    // times faster than the same picture as PNG.
+    save("launch_640_960_0.jpg", poster(640, 960, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_640_1136_0.jpg", poster(640, 1136, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_750_1334_0.jpg", poster(750, 1334, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
+    save("launch_1242_2208_0.jpg", poster(1242, 2208, QColor("#E8F4FD"), QColor("#0596EB"), "雾屿"));
     save("open_screen_default.jpg", poster(750, 1000, QColor("#F7C6D9"), QColor("#6A5ACD"), ""));
     QImage ph(200, 200, QImage::Format_RGB32);
     ph.fill(QColor("#2A2A2A"));
@@ -370,7 +389,8 @@ void titleBar() {
         p.setPen(QPen(Qt::white, 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(s * 0.28, s * 0.14, s * 0.6, s * 0.56), 1.5, 1.5);
-        p.drawPolyline(QPolygonF{QPointF(s * 0.12, s * 0.34), QPointF(s * 0.12, s * 0.86), QPointF(s * 0.7, s * 0.86)});
+        p.drawPolyline(
+            QPolygonF{QPointF(s * 0.12, s * 0.34), QPointF(s * 0.12, s * 0.86), QPointF(s * 0.7, s * 0.86)});
     });
 }
 
@@ -387,7 +407,8 @@ void communityIcons() {
         p.end();
         save(name, img);
     };
-    const auto labelled = [](QPainter& p, QRectF r, const QColor& fill, const QColor& text, const QString& title) {
+    const auto labelled = [](QPainter& p, QRectF r, const QColor& fill, const QColor& text,
+                             const QString& title) {
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2, r.height() / 2);
@@ -403,12 +424,15 @@ void communityIcons() {
         g.setColorAt(1, QColor("#FF77A0"));
         p.setPen(Qt::NoPen);
         p.setBrush(g);
-        p.drawPolygon(QPolygonF{{0, 2}, {r.width(), 2}, {r.width() - 8, 13}, {r.width(), 24}, {0, 24}, {8, 13}});
+        p.drawPolygon(
+            QPolygonF{{0, 2}, {r.width(), 2}, {r.width() - 8, 13}, {r.width(), 24}, {0, 24}, {8, 13}});
     });
-    pill("user-attention", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, accent, Qt::white, "+关注"); });
+    pill("user-attention", 60, 20,
+         [&](QPainter& p, QRectF r) { labelled(p, r, accent, Qt::white, "+关注"); });
     pill("user-attented", 60, 20,
          [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已关注"); });
-    pill("user-sign", 60, 20, [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#FF77A0"), Qt::white, "签到"); });
+    pill("user-sign", 60, 20,
+         [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#FF77A0"), Qt::white, "签到"); });
     pill("user-signed", 60, 20,
          [&](QPainter& p, QRectF r) { labelled(p, r, QColor("#D8D8D8"), QColor("#666666"), "已签到"); });
     icon("avatar-v-icon", 30, [](QPainter& p, double s) {
@@ -491,7 +515,8 @@ void settingIcons() {
         p.drawLine(QPointF(s * 0.42, s * 0.3), QPointF(s * 0.42, s * 0.18));
         p.drawLine(QPointF(s * 0.42, s * 0.18), QPointF(s * 0.58, s * 0.18));
         p.drawLine(QPointF(s * 0.58, s * 0.18), QPointF(s * 0.58, s * 0.3));
-        p.drawPolyline(QPolygonF{{s * 0.28, s * 0.3}, {s * 0.32, s * 0.85}, {s * 0.68, s * 0.85}, {s * 0.72, s * 0.3}});
+        p.drawPolyline(
+            QPolygonF{{s * 0.28, s * 0.3}, {s * 0.32, s * 0.85}, {s * 0.68, s * 0.85}, {s * 0.72, s * 0.3}});
     });
     icon("setting-property-type", 22, [accent](QPainter& p, double s) {
         p.setPen(QPen(accent, 1.6));
@@ -625,8 +650,12 @@ void dailyNewsPictures() {
     });
     icon("newsdetail-share", 20, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45}, {s * 0.2, s * 0.45}, {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85}, {s * 0.8, s * 0.45}, {s * 0.65, s * 0.45}});
+        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                                 {s * 0.2, s * 0.45},
+                                 {s * 0.2, s * 0.85},
+                                 {s * 0.8, s * 0.85},
+                                 {s * 0.8, s * 0.45},
+                                 {s * 0.65, s * 0.45}});
         p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
         p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
     });
