@@ -54,6 +54,14 @@ inline bool waitFor(QNetworkReply* reply) {
     return reply->isFinished() || done.wait(15000);
 }
 
+// Parameters for send(), in order.
+inline QUrlQuery params(std::initializer_list<std::pair<QString, QString>> items) {
+    QUrlQuery q;
+    for (const auto& [k, v] : items)
+        q.addQueryItem(k, v);
+    return q;
+}
+
 // A form POST, or a GET with the parameters as its query, to the backend at
 // `base`, with the access key in the product header when one is given; the
 // reply's JSON object (empty when it is not JSON).

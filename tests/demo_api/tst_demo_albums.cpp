@@ -19,12 +19,6 @@ class DemoAlbumsTest : public QObject {
                      const QString& ak = {}) {
         return demokit::send(net, server.base, method, path, params, ak);
     }
-    static QUrlQuery form(std::initializer_list<std::pair<QString, QString>> items) {
-        QUrlQuery q;
-        for (const auto& [k, v] : items)
-            q.addQueryItem(k, v);
-        return q;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
@@ -36,18 +30,19 @@ private slots:
             send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
         const QString oid = entry.value("oid").toString();
         QCOMPARE(entry.value("liked").toInt(), 0);
-        const QJsonObject liked =
-            send("POST", "/painting/liked", form({{"id", oid}, {"liked", "1"}, {"type", "1"}}), ak);
+        const QJsonObject liked = send("POST", "/painting/liked",
+                                       demokit::params({{"id", oid}, {"liked", "1"}, {"type", "1"}}), ak);
         QCOMPARE(liked.value("code").toInt(), 1);
         QVERIFY(!liked.value("msg").toString().isEmpty());
         const QJsonObject after =
             send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
         QCOMPARE(after.value("liked").toInt(), 1);
         QCOMPARE(after.value("likedNum").toInt(), entry.value("likedNum").toInt() + 1);
-        QCOMPARE(send("POST", "/painting/liked", form({{"id", oid}, {"liked", "0"}, {"type", "1"}}), ak)
-                     .value("code")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            send("POST", "/painting/liked", demokit::params({{"id", oid}, {"liked", "0"}, {"type", "1"}}), ak)
+                .value("code")
+                .toInt(),
+            1);
         QCOMPARE(send("GET", "/painting/originalList", {}, ak)
                      .value("data")
                      .toArray()
@@ -84,8 +79,8 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, liked);
         QFETCH(QString, type);
-        const QJsonObject answer =
-            send("POST", "/painting/liked", form({{"id", id}, {"liked", liked}, {"type", type}}), ak);
+        const QJsonObject answer = send("POST", "/painting/liked",
+                                        demokit::params({{"id", id}, {"liked", liked}, {"type", type}}), ak);
         QCOMPARE(answer.value("code").toInt(), 0);
         QVERIFY(!answer.value("msg").toString().isEmpty());
     }
@@ -100,7 +95,8 @@ private slots:
     void anApplicationAnswersWithAMessageEitherWay() {
         QFETCH(QString, email);
         QFETCH(int, code);
-        const QJsonObject answer = send("POST", "/api/applyUser", form({{"email", email}, {"dk", "d"}}));
+        const QJsonObject answer =
+            send("POST", "/api/applyUser", demokit::params({{"email", email}, {"dk", "d"}}));
         QCOMPARE(answer.value("code").toInt(), code);
         QVERIFY(!answer.value("msg").toString().isEmpty());
     }

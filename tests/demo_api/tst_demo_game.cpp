@@ -46,12 +46,6 @@ class DemoGameTest : public QObject {
     QJsonObject get(const QString& path, const QUrlQuery& params = {}, const QString& ak = {}) {
         return send("GET", path, params, ak);
     }
-    static QUrlQuery query(std::initializer_list<QPair<QString, QString>> items) {
-        QUrlQuery q;
-        for (const auto& [k, v] : items)
-            q.addQueryItem(k, v);
-        return q;
-    }
 
 private slots:
     void initTestCase() {
@@ -64,7 +58,7 @@ private slots:
     // a pass that names an album the albums endpoints know.
     void theGuessGameKeepsEachVisitorsDay() {
         const QString ak = "demo-guess-a";
-        const QJsonObject first = get("/api/guess", query({{"ak", ak}}), ak);
+        const QJsonObject first = get("/api/guess", demokit::params({{"ak", ak}}), ak);
         QCOMPARE(first.value("code").toInt(), 1);
         QCOMPARE(first.value("result").toBool(), false);
         QCOMPARE(first.value("chance").toInt(), 3);
@@ -84,18 +78,24 @@ private slots:
         QCOMPARE(status, 200);
         picture->deleteLater();
 
-        QCOMPARE(get("/api/guess", query({{"ak", ak}, {"result", "0"}}), ak).value("chance").toInt(), 2);
+        QCOMPARE(
+            get("/api/guess", demokit::params({{"ak", ak}, {"result", "0"}}), ak).value("chance").toInt(), 2);
         // Another visitor's day is untouched; the visitor without a key is one visitor.
-        QCOMPARE(get("/api/guess", query({{"ak", "demo-guess-b"}}), "demo-guess-b").value("chance").toInt(),
+        QCOMPARE(get("/api/guess", demokit::params({{"ak", "demo-guess-b"}}), "demo-guess-b")
+                     .value("chance")
+                     .toInt(),
                  3);
 
-        const QJsonObject pass = get("/api/guess", query({{"ak", ak}, {"result", "1"}}), ak);
+        const QJsonObject pass = get("/api/guess", demokit::params({{"ak", ak}, {"result", "1"}}), ak);
         QCOMPARE(pass.value("code").toInt(), 1);
         QVERIFY(pass.value("result").toBool());
         const qint64 album = pass.value("id").toInteger();
         QVERIFY(album > 0);
-        QCOMPARE(get("/picture/imageList", query({{"id", QString::number(album)}})).value("code").toInt(), 1);
-        const QJsonObject again = get("/api/guess", query({{"ak", ak}}), ak);
+        QCOMPARE(get("/picture/imageList", demokit::params({{"id", QString::number(album)}}))
+                     .value("code")
+                     .toInt(),
+                 1);
+        const QJsonObject again = get("/api/guess", demokit::params({{"ak", ak}}), ak);
         QVERIFY(again.value("result").toBool());
         QCOMPARE(again.value("id").toInteger(), album);
     }
@@ -103,12 +103,12 @@ private slots:
     void theGuessGameRunsOutOfChances() {
         const QString ak = "demo-guess-c";
         for (int left : {2, 1, 0, 0})
-            QCOMPARE(get("/api/guess", query({{"result", "0"}}), ak).value("chance").toInt(), left);
+            QCOMPARE(get("/api/guess", demokit::params({{"result", "0"}}), ak).value("chance").toInt(), left);
         const QJsonObject first = get("/api/guess", {}, ak);
         QCOMPARE(first.value("chance").toInt(), 0);
         QVERIFY(first.value("data").toArray().isEmpty());
-        QCOMPARE(get("/api/guess", query({{"result", "1"}}), ak).value("code").toInt(), 0);
-        QCOMPARE(get("/api/guess", query({{"result", "x"}}), ak).value("code").toInt(), 0);
+        QCOMPARE(get("/api/guess", demokit::params({{"result", "1"}}), ak).value("code").toInt(), 0);
+        QCOMPARE(get("/api/guess", demokit::params({{"result", "x"}}), ak).value("code").toInt(), 0);
     }
     // Twelve activities of every status, eight a page by the last id.
     void theActivityListPagesByTheLastId() {
@@ -126,7 +126,9 @@ private slots:
         }
         QVERIFY(ids.contains(12));
         const QJsonArray two =
-            get("/Activity/all", query({{"lastId", QString::number(ids.last())}})).value("data").toArray();
+            get("/Activity/all", demokit::params({{"lastId", QString::number(ids.last())}}))
+                .value("data")
+                .toArray();
         QCOMPARE(two.size(), 4);
         for (const auto& a : two) {
             statuses.insert(a.toObject().value("status").toInt());
@@ -134,14 +136,14 @@ private slots:
         }
         QCOMPARE(statuses, (QSet<int>{0, 1, 2}));
         const QString last = QString::number(two.last().toObject().value("id").toInteger());
-        QVERIFY(get("/Activity/all", query({{"lastId", last}})).value("data").toArray().isEmpty());
+        QVERIFY(get("/Activity/all", demokit::params({{"lastId", last}})).value("data").toArray().isEmpty());
     }
 
     void theQuizTakesCompleteAnswers() {
         const QJsonArray questions =
-            get("/activity/guessquestion", query({{"id", "31"}})).value("data").toArray();
+            get("/activity/guessquestion", demokit::params({{"id", "31"}})).value("data").toArray();
         QVERIFY(questions.size() >= 3 && questions.size() <= 5);
-        QCOMPARE(get("/activity/guessquestion", query({{"id", "999"}})).value("code").toInt(), 0);
+        QCOMPARE(get("/activity/guessquestion", demokit::params({{"id", "999"}})).value("code").toInt(), 0);
 
         QUrlQuery answers{{"id", "31"}, {"aid", "11"}, {"t", "token"}};
         for (int i = 0; i < questions.size(); ++i)
@@ -167,7 +169,7 @@ private slots:
         for (int i = 0; i < rank.size(); ++i)
             QCOMPARE(rank[i].toObject().value("ranking").toInt(), i + 1);
         QCOMPARE(board.value("user").toObject().value("ranking").toInt(), 0);
-        get("/api/guess", query({{"result", "1"}}), ak);
+        get("/api/guess", demokit::params({{"result", "1"}}), ak);
         board = get("/api/guessLeaderboard", {}, ak);
         QVERIFY(board.value("user").toObject().value("ranking").toInt() > 0);
         QCOMPARE(board.value("user").toObject().value("guess_pass").toInt(), 1);
@@ -177,7 +179,7 @@ private slots:
     // the like turns over per visitor; threads of 25 and of no comment.
     void anActivitysDetailWinnersLikeAndComments() {
         for (int id = 1; id <= 12; ++id) {
-            const QJsonObject d = get("/activity/detail", query({{"id", QString::number(id)}}));
+            const QJsonObject d = get("/activity/detail", demokit::params({{"id", QString::number(id)}}));
             QCOMPARE(d.value("code").toInt(), 1);
             const QJsonObject a = d.value("data").toObject();
             QCOMPARE(a.value("id").toInt(), id);
@@ -185,33 +187,38 @@ private slots:
             QVERIFY(!a.value("attr").toString().isEmpty());
             QVERIFY(a.value("type").toInt() >= 1 && a.value("type").toInt() <= 5);
         }
-        QCOMPARE(get("/activity/detail", query({{"id", "99"}})).value("code").toInt(), 0);
-        QCOMPARE(get("/activity/leaderboard", query({{"id", "12"}})).value("data").toArray().size(), 7);
-        QCOMPARE(get("/activity/leaderboard", query({{"id", "2"}})).value("data").toArray().size(), 0);
-        QCOMPARE(
-            get("/activity/detail", query({{"id", "11"}})).value("data").toObject().value("attr").toString(),
-            QString("31"));
+        QCOMPARE(get("/activity/detail", demokit::params({{"id", "99"}})).value("code").toInt(), 0);
+        QCOMPARE(get("/activity/leaderboard", demokit::params({{"id", "12"}})).value("data").toArray().size(),
+                 7);
+        QCOMPARE(get("/activity/leaderboard", demokit::params({{"id", "2"}})).value("data").toArray().size(),
+                 0);
+        QCOMPARE(get("/activity/detail", demokit::params({{"id", "11"}}))
+                     .value("data")
+                     .toObject()
+                     .value("attr")
+                     .toString(),
+                 QString("31"));
 
         const auto liked = [this] {
-            return get("/activity/detail", query({{"id", "12"}}), "demo-liker")
+            return get("/activity/detail", demokit::params({{"id", "12"}}), "demo-liker")
                 .value("data")
                 .toObject()
                 .value("liked")
                 .toInt();
         };
         QCOMPARE(liked(), 0);
-        QCOMPARE(send("POST", "/api/updateActivityLike", query({{"aid", "12"}}), "demo-liker")
+        QCOMPARE(send("POST", "/api/updateActivityLike", demokit::params({{"aid", "12"}}), "demo-liker")
                      .value("code")
                      .toInt(),
                  1);
         QCOMPARE(liked(), 1);
-        send("POST", "/api/updateActivityLike", query({{"aid", "12"}}), "demo-liker");
+        send("POST", "/api/updateActivityLike", demokit::params({{"aid", "12"}}), "demo-liker");
         QCOMPARE(liked(), 0);
 
         int total = 0;
         QString lastId;
         for (;;) {
-            QUrlQuery q = query({{"id", "12"}, {"type", "5"}});
+            QUrlQuery q = demokit::params({{"id", "12"}, {"type", "5"}});
             if (!lastId.isEmpty()) q.addQueryItem("lastId", lastId);
             const QJsonArray page = get("/comment", q).value("data").toArray();
             if (page.isEmpty()) break;
@@ -219,7 +226,8 @@ private slots:
             lastId = QString::number(page.last().toObject().value("cid").toInteger());
         }
         QCOMPARE(total, 25);
-        QVERIFY(get("/comment", query({{"id", "1"}, {"type", "5"}})).value("data").toArray().isEmpty());
+        QVERIFY(
+            get("/comment", demokit::params({{"id", "1"}, {"type", "5"}})).value("data").toArray().isEmpty());
     }
 
     // Game news page by the last article group's time to the end; the game
@@ -246,21 +254,21 @@ private slots:
                 QVERIFY(n >= 2 && n <= 4);
                 lastTime = g.toObject().value("time").toInteger();
             }
-            page = get("/api/gamenews", query({{"lastTime", QString::number(lastTime)}}));
+            page = get("/api/gamenews", demokit::params({{"lastTime", QString::number(lastTime)}}));
         }
         QCOMPARE(groups, 12);
         QCOMPARE(ads, 4);
 
         int topics = 0;
-        QUrlQuery q = query({{"cat", "游戏资讯"}});
+        QUrlQuery q = demokit::params({{"cat", "游戏资讯"}});
         for (int pages = 0; pages < 10; ++pages) {
             const QJsonArray data = get("/news/more", q).value("data").toArray();
             if (data.isEmpty()) break;
             topics += int(data.size());
             const QJsonObject last = data.last().toObject();
-            q = query({{"cat", "游戏资讯"},
-                       {"lastId", QString::number(last.value("id").toInteger())},
-                       {"lastTime", QString::number(last.value("postTime").toInteger())}});
+            q = demokit::params({{"cat", "游戏资讯"},
+                                 {"lastId", QString::number(last.value("id").toInteger())},
+                                 {"lastTime", QString::number(last.value("postTime").toInteger())}});
         }
         QCOMPARE(topics, 14);
     }

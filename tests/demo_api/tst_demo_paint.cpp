@@ -34,12 +34,6 @@ class DemoPaintTest : public QObject {
         if (!ak.isEmpty()) request.setRawHeader("Lumora", demokit::appHeader(ak));
         return finish(net.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
     }
-    static QUrlQuery query(std::initializer_list<std::pair<QString, QString>> items) {
-        QUrlQuery q;
-        for (const auto& [k, v] : items)
-            q.addQueryItem(k, v);
-        return q;
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
@@ -48,15 +42,18 @@ private slots:
     void aPaintingsDetailIsItsFeedItemWithTheAuthor() {
         const QJsonObject item = get("/painting/originalList").value("data").toArray().at(1).toObject();
         const QJsonObject detail =
-            get("/painting/originalDetail", query({{"id", item.value("oid").toString()}}))
+            get("/painting/originalDetail", demokit::params({{"id", item.value("oid").toString()}}))
                 .value("data")
                 .toObject();
         QCOMPARE(detail.value("oid"), item.value("oid"));
         QCOMPARE(detail.value("picture"), item.value("picture"));
         QCOMPARE(detail.value("author").toInteger(), item.value("uid").toInteger());
-        QCOMPARE(get("/painting/originalDetail", query({{"id", "99"}})).value("code").toInt(), 0);
+        QCOMPARE(get("/painting/originalDetail", demokit::params({{"id", "99"}})).value("code").toInt(), 0);
         // A small number names the n-th newest painting.
-        QCOMPARE(get("/painting/originalDetail", query({{"id", "2"}})).value("data").toObject().value("oid"),
+        QCOMPARE(get("/painting/originalDetail", demokit::params({{"id", "2"}}))
+                     .value("data")
+                     .toObject()
+                     .value("oid"),
                  item.value("oid"));
     }
 
@@ -66,15 +63,17 @@ private slots:
         for (const auto& v : get("/painting/originalList").value("data").toArray())
             if (v.toObject().value("likedNum").toInt() > most.value("likedNum").toInt()) most = v.toObject();
         const QString id = most.value("oid").toString();
-        const QJsonArray all = get("/like/paintingList", query({{"id", id}})).value("data").toArray();
+        const QJsonArray all =
+            get("/like/paintingList", demokit::params({{"id", id}})).value("data").toArray();
         QCOMPARE(all.size(), most.value("likedNum").toInt());
         QVERIFY(all.size() > 2);
         const QJsonObject first = all.first().toObject();
         QVERIFY(first.value("role").toString() == "painter" || first.value("role").toString() == "user");
         QVERIFY(first.value("timestamp").toInteger() > 0);
         const QString lastId = QString::number(all.at(1).toObject().value("id").toInteger());
-        const QJsonArray rest =
-            get("/like/paintingList", query({{"id", id}, {"lastId", lastId}})).value("data").toArray();
+        const QJsonArray rest = get("/like/paintingList", demokit::params({{"id", id}, {"lastId", lastId}}))
+                                    .value("data")
+                                    .toArray();
         QCOMPARE(rest.size(), all.size() - 2);
         QCOMPARE(rest.first(), all.at(2));
     }
@@ -83,10 +82,13 @@ private slots:
         const QJsonObject item = get("/painting/originalList").value("data").toArray().at(2).toObject();
         const QString id = item.value("oid").toString();
         const QString painter = QStringLiteral("AK%1-demo").arg(item.value("uid").toInteger());
-        QCOMPARE(post("/user/originalDelete", {}, query({{"id", id}})).value("code").toInt(), 0);
-        QCOMPARE(post("/user/originalDelete", "AK1-other", query({{"id", id}})).value("code").toInt(), 0);
-        QCOMPARE(post("/user/originalDelete", painter, query({{"id", id}})).value("code").toInt(), 1);
-        QCOMPARE(get("/painting/originalDetail", query({{"id", id}})).value("code").toInt(), 0);
+        QCOMPARE(post("/user/originalDelete", {}, demokit::params({{"id", id}})).value("code").toInt(), 0);
+        QCOMPARE(
+            post("/user/originalDelete", "AK1-other", demokit::params({{"id", id}})).value("code").toInt(),
+            0);
+        QCOMPARE(post("/user/originalDelete", painter, demokit::params({{"id", id}})).value("code").toInt(),
+                 1);
+        QCOMPARE(get("/painting/originalDetail", demokit::params({{"id", id}})).value("code").toInt(), 0);
         for (const auto& v : get("/painting/originalList").value("data").toArray())
             QVERIFY(v.toObject().value("oid").toString() != id);
     }
