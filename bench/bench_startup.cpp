@@ -57,9 +57,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -195,7 +198,7 @@ void BM_FirstPaint_App_vs_BareWindow(benchmark::State& state) {
         state.SkipWithError("the application did not paint");
         return;
     }
-    qint64 shell = 0, bare = 0;
+    std::vector<double> shell, bare;
     for (auto _ : state) {
         const qint64 s = launcher.run("app").ns;
         const qint64 b = launcher.run("bare").ns;
@@ -203,15 +206,24 @@ void BM_FirstPaint_App_vs_BareWindow(benchmark::State& state) {
             state.SkipWithError("a child did not paint");
             return;
         }
-        shell += s;
-        bare += b;
+        shell.push_back(double(s) / 1e6);
+        bare.push_back(double(b) / 1e6);
     }
-    const double n = double(state.iterations());
-    state.counters["ms_app"] = double(shell) / n / 1e6;
-    state.counters["ms_bare_window"] = double(bare) / n / 1e6;
-    state.counters["ratio"] = double(shell) / double(qMax<qint64>(1, bare));
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
+    // Process start on this virtual machine varies by tens of milliseconds
+    // from one launch to the next; the median ratio is the steadier figure.
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["ms_app"] = mean(shell);
+    state.counters["ms_bare_window"] = mean(bare);
+    state.counters["ratio"] = mean(shell) / mean(bare);
+    state.counters["ratio_of_medians"] = median(shell) / median(bare);
 }
-BENCHMARK(BM_FirstPaint_App_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaint_App_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PeakMemory_FiveTabs_vs_BareWindow(benchmark::State& state) {
     Launcher launcher(g_self);

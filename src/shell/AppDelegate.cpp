@@ -61,9 +61,10 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
-    // The first frame's pictures decode on worker threads while the shell is built.
-    LMROpenScreenView::decodePicturesAhead();
+    // The first frame's pictures decode on worker threads while the shell is
+    // built; the tab bar's icons first, as the bar is made before the start screen.
     LMRTabBarController::decodeIconsAhead();
+    LMROpenScreenView::decodePicturesAhead();
     LMRConfigManager::configApplication();
     installUncaughtExceptionHandler();
     LMRRemoteNotificationManager::registerRemoteNotification();
