@@ -40,10 +40,7 @@ void LMRAboutViewController::viewWillAppear(bool animated) {
 
 void LMRAboutViewController::viewDidLayoutSubviews() {
     if (!m_contentScrollView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_contentScrollView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int w = view()->width();
     const int side = 20;

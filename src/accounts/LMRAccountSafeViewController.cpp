@@ -31,13 +31,6 @@ void showAlert(const QString& message, QWidget* context, std::function<void(int)
         ->show(context);
 }
 
-int navigationBarBottom(platform::ViewController* screen) {
-    if (platform::NavigationController* nav = screen->navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            return platform::NavigationBar::kHeight;
-    return 0;
-}
-
 QString boundValue(const LMRUserInfoModelPtr& user, bool phone) {
     if (!user) return {};
     return phone ? user->phone : user->email;
@@ -143,7 +136,7 @@ void LMRAccountSafeViewController::viewWillAppear(bool animated) {
 
 void LMRAccountSafeViewController::viewDidLayoutSubviews() {
     if (!m_userTableView) return;
-    const int top = navigationBarBottom(this);
+    const int top = topBarHeight();
     m_userTableView->setGeometry(0, top, view()->width(), view()->height() - top);
 }
 
@@ -269,7 +262,7 @@ void LMRBindUserInfoViewController::viewDidLoad() {
 
 void LMRBindUserInfoViewController::viewDidLayoutSubviews() {
     if (!m_bgView) return;
-    const int top = navigationBarBottom(this);
+    const int top = topBarHeight();
     m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int w = platform::Screen::width();
     m_hint1->setGeometry(20, 10, 150, 20);

@@ -67,10 +67,7 @@ void LMRFeedbackViewController::viewWillAppear(bool animated) {
 
 void LMRFeedbackViewController::viewDidLayoutSubviews() {
     if (!m_emailTextField) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const int w = view()->width();
     m_emailTextField->setGeometry(15, top + 15, w - 30, 40);
     m_feedbackTextView->setGeometry(15, top + 70, w - 30, 200);

@@ -55,13 +55,6 @@ void enableWhen(platform::Button* b, bool enabled) {
     b->setEnabled(enabled);
 }
 
-int navigationBarBottom(platform::ViewController* screen) {
-    if (platform::NavigationController* nav = screen->navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            return platform::NavigationBar::kHeight;
-    return 0;
-}
-
 void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
     platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
         ->show(context);
@@ -103,7 +96,7 @@ void LMRFindPasswordViewController::viewDidLoad() {
 
 void LMRFindPasswordViewController::viewDidLayoutSubviews() {
     if (!m_bgView) return;
-    const int top = navigationBarBottom(this);
+    const int top = topBarHeight();
     m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int x0 = originX(view()->width());
     m_zxBtn->setGeometry(x0, 9, 150, 35);
@@ -184,7 +177,7 @@ void LMRModPasswordViewController::viewDidLoad() {
 
 void LMRModPasswordViewController::viewDidLayoutSubviews() {
     if (!m_bgView) return;
-    const int top = navigationBarBottom(this);
+    const int top = topBarHeight();
     m_bgView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int x0 = originX(view()->width());
     m_passwordTF->setGeometry(x0, 50, 300, 20);

@@ -170,10 +170,7 @@ void LMRLoginViewController::buildViews() {
 
 void LMRLoginViewController::viewDidLayoutSubviews() {
     if (!m_containScrollView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_containScrollView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int w = view()->width();
     const int inner = w - 2 * kSide;

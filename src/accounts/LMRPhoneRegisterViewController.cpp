@@ -94,10 +94,7 @@ void LMRPhoneRegisterViewController::viewDidLoad() {
 
 void LMRPhoneRegisterViewController::viewDidLayoutSubviews() {
     if (!m_bgScrollView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const int w = view()->width();
     const int h = view()->height() - top;
     m_bgScrollView->setGeometry(0, top, w, h);

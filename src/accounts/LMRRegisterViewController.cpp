@@ -75,10 +75,7 @@ void LMRRegisterViewController::viewDidLoad() {
 
 void LMRRegisterViewController::viewDidLayoutSubviews() {
     if (!m_emailTextField) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const int inner = view()->width() - 2 * kSide;
     m_emailTextField->setGeometry(kSide, top + 30, inner, 44);
     m_fieldLines[0]->setGeometry(kSide, top + 74, inner, 1);

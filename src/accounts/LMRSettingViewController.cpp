@@ -258,9 +258,6 @@ void LMRSettingViewController::viewWillAppear(bool animated) {
 
 void LMRSettingViewController::viewDidLayoutSubviews() {
     if (!m_settingTableView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_settingTableView->setGeometry(0, top, view()->width(), view()->height() - top);
 }

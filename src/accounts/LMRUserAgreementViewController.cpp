@@ -42,9 +42,6 @@ void LMRUserAgreementViewController::viewDidLoad() {
 
 void LMRUserAgreementViewController::viewDidLayoutSubviews() {
     if (!m_textView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_textView->setGeometry(0, top, view()->width(), view()->height() - top);
 }

@@ -469,9 +469,6 @@ void LMRUserPreferencesViewController::updateInfo() {
 
 void LMRUserPreferencesViewController::viewDidLayoutSubviews() {
     if (!m_tableView) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_tableView->setGeometry(0, top, view()->width(), view()->height() - top);
 }

@@ -154,10 +154,7 @@ void LMRMessageViewController::viewDidLoad() {
 }
 
 void LMRMessageViewController::viewDidLayoutSubviews() {
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     for (platform::TableView* list : {static_cast<platform::TableView*>(m_commentTableView),
                                       static_cast<platform::TableView*>(m_likedTableView)})
         if (list) list->setGeometry(0, top, view()->width(), view()->height() - top);

@@ -149,10 +149,7 @@ void LMRUserCommentsViewController::viewDidLoad() {
 
 void LMRUserCommentsViewController::viewDidLayoutSubviews() {
     // The strip and the lists start below a bar that lies over the view.
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const int width = platform::Screen::width();
     for (LMRCommentsTableView* list : m_tables)
         list->setGeometry(0, top + 30, width, platform::Screen::height() - 74);

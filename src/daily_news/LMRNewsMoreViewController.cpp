@@ -37,10 +37,7 @@ void LMRNewsMoreViewController::viewDidLoad() {
 
 void LMRNewsMoreViewController::viewDidLayoutSubviews() {
     // Under a translucent bar the lists start below it.
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const QRect area = view()->rect().adjusted(0, top, 0, 0);
     if (m_recent) m_recent->setGeometry(area);
     if (m_topics) m_topics->setGeometry(area);

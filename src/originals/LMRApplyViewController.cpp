@@ -55,10 +55,7 @@ void LMRApplyViewController::viewWillAppear(bool) {
 
 void LMRApplyViewController::viewDidLayoutSubviews() {
     if (!m_emailTextField) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const int inner = view()->width() - 2 * kSide;
     m_emailTextField->setGeometry(kSide, top + 30, inner, 44);
     m_fieldLine->setGeometry(kSide, top + 74, inner, 1);

@@ -220,10 +220,7 @@ void LMRLikedViewController::viewDidLoad() {
 
 void LMRLikedViewController::viewDidLayoutSubviews() {
     if (!m_list) return;
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_list->setGeometry(0, top, view()->width(), view()->height() - top);
 }
 

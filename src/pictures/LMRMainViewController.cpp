@@ -109,10 +109,7 @@ void LMRMainViewController::buildTitleView() {
 void LMRMainViewController::viewDidLayoutSubviews() {
     if (!m_allCollectionView) return;
     // Below the navigation bar when the bar lies over this screen.
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     const QRect page(0, top, view()->width(), view()->height() - top);
     for (QWidget* w :
          {static_cast<QWidget*>(m_allCollectionView.data()),

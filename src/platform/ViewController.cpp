@@ -232,6 +232,13 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
+int ViewController::topBarHeight() const {
+    if (NavigationController* nav = navigationController())
+        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
+            return NavigationBar::kHeight;
+    return 0;
+}
+
 TabBarController* ViewController::tabBarController() const {
     for (ViewController* p = m_parent; p; p = p->m_parent)
         if (auto* tabs = qobject_cast<TabBarController*>(p)) return tabs;
@@ -363,7 +370,8 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     };
     if (animated)
         ViewAnimation::animate(
-            kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done, controller->animationContext());
+            kPresentMs, 0, AnimationCurve::EaseOut, [&] { setFrame(v, full); }, done,
+            controller->animationContext());
     else
         done(true);
 }

@@ -158,6 +158,9 @@ public:
     ViewController* parentViewController() const { return m_parent; }
     QList<ViewController*> childViewControllers() const { return m_children; }
     NavigationController* navigationController() const;
+    // How far a navigation bar lying over this screen reaches into its view:
+    // the bar's height while a translucent bar is shown, 0 otherwise.
+    int topBarHeight() const;
     TabBarController* tabBarController() const;
     // Modal presentation is kept by the outermost screen of each side: any
     // screen inside a presented stack answers with its presenter, any screen

@@ -36,10 +36,7 @@ void LMRInfoViewController::viewDidLoad() {
 void LMRInfoViewController::viewDidLayoutSubviews() {
     if (!m_backgroundView) return;
     // Under a translucent bar the text starts below it.
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_backgroundView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int width = m_backgroundView->width() - 2 * kMargin;
     int y = kMargin;

@@ -1,10 +1,10 @@
 #include "LMRWebViewController.h"
 
-#include "LMRSharedView.h"
 #include "Function.h"
-#include "platform/StatusBar.h"
+#include "LMRSharedView.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
+#include "platform/StatusBar.h"
 #include "platform/WebView.h"
 
 #include <QLoggingCategory>
@@ -38,8 +38,8 @@ void LMRWebViewController::viewDidLoad() {
     viewDidLayoutSubviews();
     m_webView->loadUrl(QUrl(m_requestURL));
 
-    m_backItem = new platform::BarButtonItem(platform::Images::named(QStringLiteral("back-icon-blue")),
-                                             [this] { backItemTap(); }, this);
+    m_backItem = new platform::BarButtonItem(
+        platform::Images::named(QStringLiteral("back-icon-blue")), [this] { backItemTap(); }, this);
     navigationItem()->setLeftBarButtonItem(m_backItem);
     if (m_activity) {
         navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(
@@ -48,13 +48,9 @@ void LMRWebViewController::viewDidLoad() {
 }
 
 void LMRWebViewController::viewDidLayoutSubviews() {
-    if (!m_webView)
-        return;
+    if (!m_webView) return;
     // Under a translucent bar the page starts below it.
-    int top = 0;
-    if (platform::NavigationController* nav = navigationController())
-        if (!nav->isNavigationBarHidden() && nav->navigationBar()->isTranslucent())
-            top = platform::NavigationBar::kHeight;
+    const int top = topBarHeight();
     m_webView->setGeometry(0, top, view()->width(), view()->height() - top);
 }
 
@@ -78,27 +74,25 @@ void LMRWebViewController::backItemTap() {
     if (m_webView && m_webView->canGoBack()) {
         m_webView->goBack();
         if (!m_closeItem) {
-            m_closeItem = new platform::BarButtonItem(QStringLiteral("关闭"), [this] { closeItemTap(); }, this);
+            m_closeItem = new platform::BarButtonItem(
+                QStringLiteral("关闭"), [this] { closeItemTap(); }, this);
             navigationItem()->setLeftBarButtonItems({m_backItem, m_closeItem});
         }
         return;
     }
-    if (platform::NavigationController* nav = navigationController())
-        nav->popViewController(true);
+    if (platform::NavigationController* nav = navigationController()) nav->popViewController(true);
 }
 
 void LMRWebViewController::closeItemTap() {
-    if (platform::NavigationController* nav = navigationController())
-        nav->popViewController(true);
+    if (platform::NavigationController* nav = navigationController()) nav->popViewController(true);
 }
 
 void LMRWebViewController::sharedItemTap() {
-    if (!m_activity)
-        return;
-    if (Function::empty(m_documentTitle))
-        m_documentTitle = m_activity->title;
+    if (!m_activity) return;
+    if (Function::empty(m_documentTitle)) m_documentTitle = m_activity->title;
     LMRSharedView* panel = LMRSharedView::instanceLMRSharedView();
-    panel->sinaImageURL(m_activity->coverImage, m_documentTitle + QStringLiteral(" %1").arg(m_activity->shareUrl));
+    panel->sinaImageURL(m_activity->coverImage,
+                        m_documentTitle + QStringLiteral(" %1").arg(m_activity->shareUrl));
     panel->wechatSessionImageURL(m_activity->coverImage, m_activity->shareUrl, m_documentTitle,
                                  LMRShareTypeWebPage);
     panel->wechatFriendImageURL(m_activity->coverImage, m_activity->shareUrl, m_documentTitle,
@@ -129,8 +123,7 @@ std::optional<LMRWebViewController::ShareLink> LMRWebViewController::shareLinkFr
 bool LMRWebViewController::shouldStartLoad(const QUrl& url) {
     qCInfo(lcWebScreen).noquote() << QStringLiteral("url===%1").arg(forLog(url));
     const std::optional<ShareLink> link = shareLinkFrom(url);
-    if (!link)
-        return true;
+    if (!link) return true;
     shareHuashi(link->title, link->nickname, link->pictureUrl);
     return false;
 }

@@ -29,6 +29,18 @@ QImage canvas(int w, int h) {
     return img;
 }
 
+// The share sign: an open box with an arrow out of its top, in the pen set.
+void shareGlyph(QPainter& p, double s) {
+    p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
+                             {s * 0.2, s * 0.45},
+                             {s * 0.2, s * 0.85},
+                             {s * 0.8, s * 0.85},
+                             {s * 0.8, s * 0.45},
+                             {s * 0.65, s * 0.45}});
+    p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
+    p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+}
+
 void icon(const QString& name, int size, const std::function<void(QPainter&, double)>& draw) {
     // @2x pixels, like the phone's resources
     QImage img = canvas(size * 2, size * 2);
@@ -146,14 +158,7 @@ void smallIcons() {
     });
     icon("shared-icon-blue", 22, [](QPainter& p, double s) {
         p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
-        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+        shareGlyph(p, s);
     });
     icon("download-icon", 22, [](QPainter& p, double s) {
         p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -236,14 +241,7 @@ void photoBrowserIcons() {
     });
     icon("UIBarButtonItemAction", 22, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
-        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+        shareGlyph(p, s);
     });
     for (bool on : {false, true}) {
         icon(on ? "ImageSelectedSmallOn" : "ImageSelectedSmallOff", 22, [on](QPainter& p, double s) {
@@ -650,14 +648,7 @@ void dailyNewsPictures() {
     });
     icon("newsdetail-share", 20, [white](QPainter& p, double s) {
         p.setPen(white);
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.45},
-                                 {s * 0.2, s * 0.45},
-                                 {s * 0.2, s * 0.85},
-                                 {s * 0.8, s * 0.85},
-                                 {s * 0.8, s * 0.45},
-                                 {s * 0.65, s * 0.45}});
-        p.drawLine(QPointF(s / 2, s * 0.12), QPointF(s / 2, s * 0.62));
-        p.drawPolyline(QPolygonF{{s * 0.35, s * 0.27}, {s / 2, s * 0.12}, {s * 0.65, s * 0.27}});
+        shareGlyph(p, s);
     });
     // The white slope that the article's date strip stands on.
     {
