@@ -165,14 +165,7 @@ void LMRChangePasswordTableView::changePassword() {
             if (!reply.isSuccess()) return showAlert(reply.msg(), self);
             showAlert(QStringLiteral("修改成功"), self, [self](int button) {
                 if (button != 0) return;
-                Function::runBlockAfterDelay(
-                    0.1,
-                    [self] {
-                        LMRChangePasswordViewController* owner = self ? self->vc() : nullptr;
-                        if (owner && owner->navigationController())
-                            owner->navigationController()->popViewController(true);
-                    },
-                    self);
+                Function::popSoon(self ? self->vc() : nullptr);
             });
         },
         [self](const HTTPOperationPtr&, const HTTPError& error) {

@@ -171,16 +171,7 @@ void LMRFeedbackViewController::sendTap() {
 void LMRFeedbackViewController::alertSuccess() {
     QPointer<LMRFeedbackViewController> self(this);
     platform::AlertController::alert(QStringLiteral("感谢"), QStringLiteral("成功提交反馈"),
-                                     QStringLiteral("确定"), {},
-                                     [self](int) {
-                                         Function::runBlockAfterDelay(
-                                             0.1,
-                                             [self] {
-                                                 if (self && self->navigationController())
-                                                     self->navigationController()->popViewController(true);
-                                             },
-                                             self);
-                                     })
+                                     QStringLiteral("确定"), {}, [self](int) { Function::popSoon(self); })
         ->show(view());
 }
 

@@ -330,16 +330,8 @@ void LMRUserPreferencesTableView::updateInfo() {
                 qCWarning(lcProfile) << "a confirmed profile save without the saved values";
             }
             if (!self) return;
-            showAlert(QStringLiteral("更新成功"), self, [self](int) {
-                Function::runBlockAfterDelay(
-                    0.1,
-                    [self] {
-                        platform::ViewController* owner = self ? Function::viewController(self) : nullptr;
-                        if (owner && owner->navigationController())
-                            owner->navigationController()->popViewController(true);
-                    },
-                    self);
-            });
+            showAlert(QStringLiteral("更新成功"), self,
+                      [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
         },
         [self](const HTTPOperationPtr&, const HTTPError& error) {
             qCInfo(lcProfile) << "profile save failed:" << error.description;

@@ -135,16 +135,8 @@ void LMRShippingAddressTableView::updateShippingAddress() {
             if (!self) return;
             self->saveEnded();
             if (!reply.isSuccess()) return showAlert(reply.msg(), self);
-            showAlert(QStringLiteral("更新成功"), self, [self](int) {
-                Function::runBlockAfterDelay(
-                    0.1,
-                    [self] {
-                        platform::ViewController* owner = self ? self->vc() : nullptr;
-                        if (owner && owner->navigationController())
-                            owner->navigationController()->popViewController(true);
-                    },
-                    self);
-            });
+            showAlert(QStringLiteral("更新成功"), self,
+                      [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
         },
         [self](const HTTPOperationPtr&, const HTTPError&) {
             if (!self) return;

@@ -225,14 +225,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
             if (loading) loading->hideAnimated();
             forgetAlbum(oid);
             if (!screen) return;
-            Function::runBlockAfterDelay(
-                0.1,
-                [screen] {
-                    if (screen && screen->navigationController() &&
-                        screen->navigationController()->topViewController() == screen)
-                        screen->navigationController()->popViewController(true);
-                },
-                screen);
+            Function::popSoon(screen);
         },
         [loading, failed](const HTTPOperationPtr&, const HTTPError&) {
             if (loading) loading->hide(failed);

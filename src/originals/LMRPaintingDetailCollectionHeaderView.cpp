@@ -285,14 +285,7 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
             forgetPainting(oid);
             countOnePaintingLess();
             if (!screen) return;
-            Function::runBlockAfterDelay(
-                0.1,
-                [screen] {
-                    if (screen && screen->navigationController() &&
-                        screen->navigationController()->topViewController() == screen)
-                        screen->navigationController()->popViewController(true);
-                },
-                screen);
+            Function::popSoon(screen);
         },
         [loading](const HTTPOperationPtr&, const HTTPError&) {
             if (loading) loading->hide(kDeleteFailed);

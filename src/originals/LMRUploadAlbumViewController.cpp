@@ -123,11 +123,5 @@ void LMRUploadAlbumViewController::uploadTap() {}
 
 void LMRUploadAlbumViewController::alertViewClickedButtonAtIndex(int index) {
     if (index != 0) return;
-    QPointer<LMRUploadAlbumViewController> self(this);
-    Function::runBlockAfterDelay(
-        0.1,
-        [self] {
-            if (self && self->navigationController()) self->navigationController()->popViewController(true);
-        },
-        this);
+    Function::popSoon(this);
 }

@@ -173,16 +173,7 @@ void LMRUploadPaintingViewController::uploadTap() {
             if (loading) loading->hideAnimated();
             if (!self) return;
             platform::AlertController::alert({}, QStringLiteral("上传成功"), QStringLiteral("确定"), {},
-                                             [self](int) {
-                                                 Function::runBlockAfterDelay(
-                                                     0.1,
-                                                     [self] {
-                                                         if (self && self->navigationController())
-                                                             self->navigationController()->popViewController(
-                                                                 true);
-                                                     },
-                                                     self);
-                                             })
+                                             [self](int) { Function::popSoon(self); })
                 ->show(self->view());
         },
         [loading, button](const HTTPOperationPtr&, const HTTPError&) {

@@ -11,9 +11,22 @@
 #include "platform/Window.h"
 
 #include <QFontDatabase>
+#include <QPointer>
 
 platform::ViewController* Function::viewController(const QWidget* view) {
     return platform::ViewController::viewControllerOf(view);
+}
+
+void Function::popSoon(platform::ViewController* screen) {
+    if (!screen) return;
+    QPointer<platform::ViewController> guard(screen);
+    runBlockAfterDelay(
+        0.1,
+        [guard] {
+            platform::NavigationController* nav = guard ? guard->navigationController() : nullptr;
+            if (nav && nav->topViewController() == guard) nav->popViewController(true);
+        },
+        screen);
 }
 
 platform::ViewController* Function::topViewController() {

@@ -25,6 +25,9 @@ public:
     // visible screen of a navigation stack and what is presented.
     static platform::ViewController* topViewController();
     static platform::ViewController* topViewControllerWithRootViewController(platform::ViewController* root);
+    // Takes `screen` off its navigation stack 0.1 s later (once an alert or a
+    // loading box has gone), if it is then still on top of that stack.
+    static void popSoon(platform::ViewController* screen);
     // Presents the sign-in screen in a new navigation stack, animated, from
     // the screen that owns `view`.
     static void presentLogin(QWidget* view);
