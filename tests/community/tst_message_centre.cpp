@@ -7,6 +7,7 @@
 #include "platform/RefreshControl.h"
 #include "platform/SegmentedControl.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QBuffer>
@@ -69,17 +70,6 @@ class MessageCentreTest : public QObject {
             static_cast<LMRMessageViewController*>(shell::ScreenRegistry::make("LMRMessageViewController"));
         w->nav->pushViewController(centre, false);
         return centre;
-    }
-    static bool settled(const LMRMessageListTableView* list) {
-        return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; }, 5000);
-    }
-    static void dragEndsAt(LMRMessageListTableView* list, qreal y) {
-        list->setContentOffset(QPointF(0, y));
-        list->delegate()->scrollViewDidEndDragging(list, false);
-    }
-    static void nearTheEnd(LMRMessageListTableView* list) {
-        list->layoutIfNeeded();
-        dragEndsAt(list, list->contentSize().height() - list->boundsSize().height() - 50);
     }
 
 private slots:
@@ -163,7 +153,7 @@ private slots:
         QCOMPARE(centre->segmentedControl()->titleForSegment(1), QStringLiteral("Liked"));
         QCOMPARE(centre->segmentedControl()->size(), QSize(150, 30));
 
-        QVERIFY(settled(comments) && settled(likes));
+        QVERIFY(testsupport::pageSettled(comments) && testsupport::pageSettled(likes));
         QCOMPARE(w->api.count(kComments), 1);
         QCOMPARE(w->api.count(kLikes), 1);
         QVERIFY(w->api.last(kComments).queryKeys().isEmpty());
@@ -212,12 +202,12 @@ private slots:
     void firstPageAnswers() {
         QFETCH(FakeReply, reply);
         LMRMessageListTableView* list = push()->commentTableView();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         w->api.on("GET", kComments, reply);
-        dragEndsAt(list, -108);
+        testsupport::dragEndsAt(list, -108);
         QVERIFY(list->refreshControl()->isRefreshing());
         QCOMPARE(list->requestStatus(), 1);
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         QTEST(int(list->rows().size()), "rows");
         QTEST(int(CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageCommentList).size()),
               "rows");
@@ -234,20 +224,20 @@ private slots:
     // page ends paging.
     void dragEndsPageAndRefresh() {
         LMRMessageListTableView* list = push()->likedTableView();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         list->show();
         w->api.clearLog();
-        dragEndsAt(list, -107);
+        testsupport::dragEndsAt(list, -107);
         QCOMPARE(list->requestStatus(), 2);
 
         FakeReply slow = FakeReply::json(items(w->api.baseUrl(), 190, 3));
         slow.delayMs = 300;
         w->api.on("GET", kLikes, slow);
-        nearTheEnd(list);
+        testsupport::dragNearTheEnd(list);
         QCOMPARE(list->requestStatus(), 1);
-        dragEndsAt(list, -200);
-        nearTheEnd(list);
-        QVERIFY(settled(list));
+        testsupport::dragEndsAt(list, -200);
+        testsupport::dragNearTheEnd(list);
+        QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(w->api.count(kLikes), 1);
         QCOMPARE(w->api.last(kLikes).queryKeys(), QStringList{"lastId"});
         QCOMPARE(w->api.last(kLikes).queryValue("lastId"), QString("191"));
@@ -255,11 +245,11 @@ private slots:
         QCOMPARE(CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageLikedList).size(), 13);
 
         w->api.on("GET", kLikes, FakeReply::json(testsupport::envelope(QJsonArray())));
-        nearTheEnd(list);
-        QVERIFY(settled(list));
+        testsupport::dragNearTheEnd(list);
+        QVERIFY(testsupport::pageSettled(list));
         QVERIFY(list->noMore());
         QCOMPARE(idsOf(list).size(), 13);
-        nearTheEnd(list);
+        testsupport::dragNearTheEnd(list);
         QCOMPARE(list->requestStatus(), 2);
         QCOMPARE(w->api.count(kLikes), 2);
     }
@@ -267,13 +257,14 @@ private slots:
     // Once a screen above set the flag, every return reloads that list only.
     void aSetFlagReloadsOnEveryAppearance() {
         LMRMessageViewController* centre = push();
-        QVERIFY(settled(centre->commentTableView()) && settled(centre->likedTableView()));
+        QVERIFY(testsupport::pageSettled(centre->commentTableView()) &&
+                testsupport::pageSettled(centre->likedTableView()));
         centre->setIsCommentChange(true);
         for (int visit = 1; visit <= 2; ++visit) {
             w->nav->pushViewController(new platform::ViewController, false);
             w->nav->popViewController(false);
             QVERIFY(w->api.waitFor(1 + visit, kComments));
-            QVERIFY(settled(centre->commentTableView()));
+            QVERIFY(testsupport::pageSettled(centre->commentTableView()));
             QVERIFY(w->api.last(kComments).queryKeys().isEmpty());
         }
         QCOMPARE(w->api.count(kLikes), 1);
@@ -284,7 +275,7 @@ private slots:
     void rowsOpenTheirWork() {
         LMRMessageViewController* centre = push();
         LMRMessageListTableView* likes = centre->likedTableView();
-        QVERIFY(settled(likes));
+        QVERIFY(testsupport::pageSettled(likes));
         centre->selectLiked();
         likes->layoutIfNeeded();
         const QStringList texts{"Liked你的画作", "Liked你的日常", "Liked你的日常"};

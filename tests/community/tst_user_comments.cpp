@@ -8,6 +8,7 @@
 #include "platform/SegmentedControl.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
@@ -92,17 +93,6 @@ class UserCommentsTest : public QObject {
     static void tap(LMRUserCommentsViewController* screen, int button) {
         QTest::mouseClick(screen->headBtns()[button], Qt::LeftButton);
     }
-    static bool settled(const LMRCommentsTableView* list) {
-        return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; }, 5000);
-    }
-    static void dragEndsAt(LMRCommentsTableView* list, qreal y) {
-        list->setContentOffset(QPointF(0, y));
-        list->delegate()->scrollViewDidEndDragging(list, false);
-    }
-    static void nearTheEnd(LMRCommentsTableView* list) {
-        list->layoutIfNeeded();
-        dragEndsAt(list, list->contentSize().height() - list->boundsSize().height() - 50);
-    }
 
 private slots:
     void init() {
@@ -140,15 +130,15 @@ private slots:
         QVERIFY(w->api.waitFor(1));
         QCOMPARE(w->api.last().path, kReceived);
         QCOMPARE(w->api.last().queryValue("type"), QString("3"));
-        QVERIFY(settled(screen->tables()[0]));
+        QVERIFY(testsupport::pageSettled(screen->tables()[0]));
         if (segment == 1) {
             choose(screen, 1);
-            QVERIFY(settled(screen->tables()[3]));
+            QVERIFY(testsupport::pageSettled(screen->tables()[3]));
         }
         tap(screen, button);
         const int index = segment * 3 + button;
         QCOMPARE(shown(screen), screen->tables()[index]);
-        QVERIFY(settled(screen->tables()[index]));
+        QVERIFY(testsupport::pageSettled(screen->tables()[index]));
         QCOMPARE(w->api.last().path, path);
         QCOMPARE(w->api.last().queryKeys(), (QStringList{"type", "uid"}));
         QTEST(w->api.last().queryValue("type"), "type");
@@ -162,7 +152,7 @@ private slots:
     void theScreenAsBuilt() {
         LMRUserCommentsViewController* screen = push();
         LMRCommentsTableView* list = screen->tables().first();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(screen->segmentedControl()->titleForSegment(0), QStringLiteral("收到"));
         QCOMPARE(screen->segmentedControl()->titleForSegment(1), QStringLiteral("发出"));
         QCOMPARE(screen->segmentedControl()->width(), 375 / 2);
@@ -212,10 +202,10 @@ private slots:
                                                      : pages(request);
         });
         LMRUserCommentsViewController* screen = push();
-        QVERIFY(settled(screen->tables()[0]));
+        QVERIFY(testsupport::pageSettled(screen->tables()[0]));
         for (int round = 1; round <= 2; ++round) {
             tap(screen, 1);
-            QVERIFY(settled(screen->tables()[1]));
+            QVERIFY(testsupport::pageSettled(screen->tables()[1]));
             tap(screen, 0);
         }
         QVERIFY(w->api.waitForQuiet());
@@ -228,10 +218,10 @@ private slots:
     // while a page is under way start nothing; a pull of 108 pt refreshes.
     void pagingAndRefresh() {
         LMRCommentsTableView* list = push()->tables().first();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         list->show();
         w->api.clearLog();
-        dragEndsAt(list, -107);
+        testsupport::dragEndsAt(list, -107);
         QCOMPARE(list->requestStatus(), 2);
 
         w->api.on("GET", kReceived, [](const testsupport::RecordedRequest& request) {
@@ -239,11 +229,11 @@ private slots:
             reply.delayMs = 300;
             return reply;
         });
-        nearTheEnd(list);
+        testsupport::dragNearTheEnd(list);
         QCOMPARE(list->requestStatus(), 1);
-        dragEndsAt(list, -200);
-        nearTheEnd(list);
-        QVERIFY(settled(list));
+        testsupport::dragEndsAt(list, -200);
+        testsupport::dragNearTheEnd(list);
+        QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(w->api.count(kReceived), 1);
         const testsupport::RecordedRequest next = w->api.last(kReceived);
         QStringList keys = next.queryKeys();
@@ -255,9 +245,9 @@ private slots:
         QCOMPARE(next.queryValue("id"), QString("10001"));
         QCOMPARE(idsOf(list).size(), 20);
 
-        dragEndsAt(list, -108);
+        testsupport::dragEndsAt(list, -108);
         QVERIFY(list->refreshControl()->isRefreshing());
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(w->api.last(kReceived).queryKeys(), (QStringList{"type", "uid"}));
         QCOMPARE(idsOf(list).size(), 10);
     }
@@ -273,10 +263,10 @@ private slots:
     void badPagesKeepTheRows() {
         QFETCH(FakeReply, reply);
         LMRCommentsTableView* list = push()->tables().first();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         w->api.on("GET", kReceived, reply);
-        dragEndsAt(list, -120);
-        QVERIFY(settled(list));
+        testsupport::dragEndsAt(list, -120);
+        QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(list->requestStatus(), 3);
         QCOMPARE(idsOf(list).size(), 10);
         platform::Scheduler::instance().advance(299);
@@ -288,7 +278,7 @@ private slots:
     // Rows open painting, daily post and article with their pid.
     void rowsOpenTheirWork() {
         LMRCommentsTableView* list = push()->tables().first();
-        QVERIFY(settled(list));
+        QVERIFY(testsupport::pageSettled(list));
         const QStringList screens{"LMROriginalPaintingDetailViewController", "LMRDalilyDetailViewController",
                                   "LMRNewsDetailViewController"};
         for (int row = 0; row < 3; ++row) {

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "platform_services/Pictures.h"
 #include "support/FakeServices.h"
+#include "support/ListTestHelpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,9 +120,7 @@ struct World : kit::World {
     }
 
     // Waits until the list's request has been answered.
-    template <class L> static bool settled(L* list) {
-        return QTest::qWaitFor([list] { return list->requestStatus() != 1; }, 5000);
-    }
+    template <class L> static bool settled(L* list) { return testsupport::pageSettled(list); }
 };
 
 } // namespace dailykit

@@ -9,6 +9,7 @@
 #include "shell/LMRShortcutManager.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -77,9 +78,6 @@ class NewsMoreTest : public QObject {
         if (screen) w->nav->pushViewController(screen, false);
         return screen;
     }
-    static bool settled(LMRNewsMoreCollectionView* list) {
-        return QTest::qWaitFor([list] { return list->requestStatus() != 1; }, 5000);
-    }
     static bool footerRuns(LMRNewsMoreCollectionView* list) {
         list->layoutIfNeeded();
         return list->footerView() && list->footerView()->activityIndicator()->isAnimating();
@@ -129,7 +127,7 @@ private slots:
         auto* topics = screen->wonderfulTopicCollectionView();
         QCOMPARE(ids(recent->articles()), QStringList{"1"});
         QVERIFY(w->api.waitForAnswered(2, kMore));
-        QVERIFY(settled(recent) && settled(topics));
+        QVERIFY(testsupport::pageSettled(recent) && testsupport::pageSettled(topics));
         QStringList cats;
         for (const RecordedRequest& r : w->api.requests(kMore)) {
             QCOMPARE(r.queryKeys(), QStringList{"cat"});
@@ -181,9 +179,9 @@ private slots:
         auto* screen = openScreen();
         auto* recent = screen->recentNewsCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
-        QVERIFY(settled(recent));
+        QVERIFY(testsupport::pageSettled(recent));
         recent->loadPage(true);
-        QVERIFY(settled(recent));
+        QVERIFY(testsupport::pageSettled(recent));
         const RecordedRequest next = w->api.last(kMore);
         QCOMPARE(next.queryValue("cat"), kRecent);
         QCOMPARE(next.queryValue("lastId"), QString("812"));
@@ -196,7 +194,7 @@ private slots:
         auto* screen = openScreen();
         auto* topics = screen->wonderfulTopicCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
-        QVERIFY(settled(topics));
+        QVERIFY(testsupport::pageSettled(topics));
         QVERIFY(topics->articles().isEmpty());
         topics->loadPage(true);
         QVERIFY(w->api.waitForAnswered(3, kMore));
@@ -209,12 +207,12 @@ private slots:
         auto* screen = openScreen();
         auto* recent = screen->recentNewsCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
-        QVERIFY(settled(recent));
+        QVERIFY(testsupport::pageSettled(recent));
         QVERIFY(footerRuns(recent));
         recent->setContentOffset(QPointF(0, -108));
         recent->scrollViewDidEndDragging(recent, false);
         QVERIFY(recent->refreshControl()->isRefreshing());
-        QVERIFY(settled(recent));
+        QVERIFY(testsupport::pageSettled(recent));
         QVERIFY(recent->articles().isEmpty());
         QVERIFY(cachedIds(LMRConstant::KeyRecentNewsList).isEmpty());
         QVERIFY(recent->noMore());
@@ -241,7 +239,7 @@ private slots:
         screen->segmentAction(1);
         auto* topics = screen->wonderfulTopicCollectionView();
         QVERIFY(w->api.waitFor(2, kMore));
-        QVERIFY(settled(topics));
+        QVERIFY(testsupport::pageSettled(topics));
         QCOMPARE(topics->requestStatus(), status);
         QCOMPARE(ids(topics->articles()), QStringList{"1"});
         QCOMPARE(cachedIds(LMRConstant::KeyWonderfulToppicList), QStringList{"1"});
@@ -268,7 +266,7 @@ private slots:
         auto* screen = openScreen();
         auto* topics = screen->wonderfulTopicCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
-        QVERIFY(settled(topics));
+        QVERIFY(testsupport::pageSettled(topics));
         topics->didSelectItemAtIndexPath(topics, {0, 0});
         platform::ViewController* opened = w->nav->topViewController();
         QCOMPARE(shell::screenNameOf(opened), QString("LMRNewsDetailViewController"));
