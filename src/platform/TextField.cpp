@@ -5,6 +5,9 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -20,6 +23,50 @@ const QString Keyboard::FrameEndKey = QStringLiteral("frameEnd");
 const QString Keyboard::DurationKey = QStringLiteral("duration");
 const QString Keyboard::CurveKey = QStringLiteral("curve");
 
+namespace {
+// The application's style with the clear button drawn here. Qt's own clear
+// button is a picture file, and the first such file read in a process loads
+// every installed image plugin to ask which one reads it.
+class ClearButtonStyle : public QProxyStyle {
+public:
+    ClearButtonStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which != SP_LineEditClearButton) return QProxyStyle::standardIcon(which, option, widget);
+        if (m_clear.isNull()) {
+            constexpr int kPoints = 16;
+            constexpr qreal kRatio = 2.0;
+            QPixmap disc(int(kPoints * kRatio), int(kPoints * kRatio));
+            disc.setDevicePixelRatio(kRatio);
+            disc.fill(Qt::transparent);
+            QPainter p(&disc);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xB4, 0xB4, 0xB9));
+            p.drawEllipse(QRectF(1, 1, kPoints - 2, kPoints - 2));
+            p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+            p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+            p.end();
+            m_clear = QIcon(disc);
+        }
+        return m_clear;
+    }
+
+private:
+    mutable QIcon m_clear;
+};
+
+QStyle* clearButtonStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ClearButtonStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+} // namespace
+
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     QPalette pal = palette();
@@ -33,6 +80,11 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
         if (m_onReturn) m_onReturn();
     });
     Keyboard::instance();
+}
+
+void TextField::setClearButtonShown(bool shown) {
+    if (shown && style() != clearButtonStyle()) setStyle(clearButtonStyle());
+    setClearButtonEnabled(shown);
 }
 
 QColor TextField::textColor() const {

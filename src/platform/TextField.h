@@ -26,6 +26,9 @@ public:
     qreal borderWidth() const { return m_borderWidth; }
     QColor borderColor() const { return m_borderColor; }
     void setBorder(qreal width, const QColor& color);
+    // The button that clears the field, shown while it holds text: a grey disc
+    // with a white cross, as on the phone.
+    void setClearButtonShown(bool shown);
     // Run when the return key is pressed in the field.
     void setReturnKeyHandler(std::function<void()> handler) { m_onReturn = std::move(handler); }
 

@@ -11,7 +11,7 @@ PictureSearchBar::PictureSearchBar(QWidget* parent)
     : QWidget(parent), m_field(new platform::TextField(this)) {
     m_field->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px; padding: 0 8px;")
                                .arg(palette::SearchField.name()));
-    m_field->setClearButtonEnabled(true);
+    m_field->setClearButtonShown(true);
 }
 
 QString PictureSearchBar::text() const {

@@ -13,6 +13,7 @@
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 using namespace platform;
@@ -116,6 +117,27 @@ private slots:
         QCOMPARE(returns, 1);
         field->setSecureTextEntry(true);
         QCOMPARE(field->echoMode(), QLineEdit::Password);
+    }
+
+    void clearButtonShowsWhileTheFieldHoldsTextAndClearsIt() {
+        auto* field = new TextField(window);
+        field->setGeometry(10, 100, 300, 30);
+        field->setStyleSheet(QStringLiteral("background-color: #EEE; padding: 0 8px;")); // as the search bar
+        field->setClearButtonShown(true);
+        field->show();
+        const auto clearButton = [field]() -> QToolButton* {
+            for (QToolButton* button : field->findChildren<QToolButton*>())
+                if (button->isVisibleTo(field) && !button->icon().isNull()) return button;
+            return nullptr;
+        };
+        QVERIFY(clearButton() == nullptr);
+        field->setText(QStringLiteral("樱"));
+        QTRY_VERIFY(clearButton() != nullptr);
+        const QImage icon = clearButton()->icon().pixmap(QSize(16, 16), 2.0).toImage();
+        QVERIFY(icon.pixelColor(icon.width() / 2, 3).alpha() > 0); // the disc
+        QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
+        QTest::mouseClick(clearButton(), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
     }
 
     void keyboardAnnouncesItselfWhenATextFieldTakesTheFocus() {
