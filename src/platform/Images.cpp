@@ -1,10 +1,13 @@
 #include "Images.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcImages, "lumora.images")
@@ -19,13 +22,60 @@ QString pathFor(const QString& name) {
     return {};
 }
 
+// Reads the picture, a large one into memory mapped and filled in one call:
+// a decoder writing into fresh memory takes a page fault for each 4 KB page,
+// and a thousand faults cost more than decoding a full-screen picture.
+QImage readPicture(QImageReader& reader) {
+    constexpr qsizetype kMapFrom = 1 << 20;
+    QImage image;
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (size.isValid() && format != QImage::Format_Invalid) {
+        const qsizetype bytesPerLine =
+            ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+        const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+        if (qsizetype(bytes) >= kMapFrom) {
+            void* memory =
+                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (memory != MAP_FAILED) {
+                struct Mapping {
+                    void* memory;
+                    size_t bytes;
+                };
+                image = QImage(
+                    static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+                    [](void* info) {
+                        const auto* mapping = static_cast<Mapping*>(info);
+                        munmap(mapping->memory, mapping->bytes);
+                        delete mapping;
+                    },
+                    new Mapping{memory, bytes});
+            }
+        }
+    }
+    // A decoder that makes another size or format replaces the image (and the
+    // mapping goes with it).
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
 QImage decode(const QString& name) {
     QImage img;
     const QString path = pathFor(name);
     if (path.isEmpty()) {
         qCWarning(lcImages) << "no bundled image named" << name;
-    } else if (img.load(path)) {
-        img.setDevicePixelRatio(2.0);
+    } else {
+        // Bundled pictures are what their suffix says. Reading each as that
+        // format keeps the reader from loading every image plugin installed
+        // to ask whether it reads the file (tens of milliseconds, under a
+        // lock that every other picture being read waits for).
+        QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        img = readPicture(reader);
+        if (!img.isNull())
+            img.setDevicePixelRatio(2.0);
+        else
+            qCWarning(lcImages) << "cannot read the bundled image" << name << reader.errorString();
     }
     return img;
 }
@@ -80,7 +130,10 @@ void Images::decodeAhead(const QStringList& names) {
 }
 
 std::shared_future<QImage> Images::decodeFileAhead(const QString& path) {
-    return std::async(std::launch::async, [path] { return QImage(path); }).share();
+    return std::async(std::launch::async, [path] {
+               QImageReader reader(path);
+               return readPicture(reader);
+           }).share();
 }
 
 } // namespace platform

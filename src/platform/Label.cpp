@@ -1,5 +1,7 @@
 #include "Label.h"
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <set>
 
 namespace platform {
@@ -23,7 +25,55 @@ void Label::setText(const QString& text) {
     m_text = text;
     m_spans.clear();
     m_links.clear();
+    m_drawn = {};
     render();
+}
+
+void Label::setText(const QString& text, DrawnAhead drawn) {
+    setText(text);
+    if (drawn.text == text) m_drawn = std::move(drawn);
+}
+
+std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    for (DrawnAhead& text : texts) text.ratio = ratio;
+    const std::shared_future<std::vector<QImage>> drawings =
+        std::async(std::launch::async, [texts] {
+            std::vector<QImage> out;
+            for (const DrawnAhead& text : texts) {
+                QImage picture(text.size * text.ratio, QImage::Format_ARGB32_Premultiplied);
+                picture.setDevicePixelRatio(text.ratio);
+                picture.fill(Qt::transparent);
+                QPainter painter(&picture);
+                painter.setFont(text.font);
+                painter.setPen(text.color);
+                // The flags a label lays plain text out with.
+                painter.drawText(QRect(QPoint(0, 0), text.size),
+                                 int(text.alignment) | Qt::TextExpandTabs | Qt::TextForceLeftToRight, text.text);
+                painter.end();
+                out.push_back(std::move(picture));
+            }
+            return out;
+        }).share();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].drawings = drawings;
+        texts[i].index = int(i);
+    }
+    return texts;
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    if (m_drawn.drawings.valid()) {
+        if (m_drawn.text == m_text && m_spans.empty() && m_drawn.size == size() && m_drawn.font == font() &&
+            m_drawn.color == m_color && m_drawn.alignment == alignment() && m_drawn.ratio == devicePixelRatioF() &&
+            isEnabled() && layoutDirection() == Qt::LeftToRight && contentsRect() == rect()) {
+            QPainter painter(this);
+            painter.drawImage(QPoint(0, 0), m_drawn.drawings.get().at(size_t(m_drawn.index)));
+            return;
+        }
+        m_drawn = {};
+    }
+    QLabel::paintEvent(event);
 }
 
 void Label::setTextColor(const QColor& color) {

@@ -56,13 +56,15 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 }
 
 AppDelegate::~AppDelegate() {
+    LMROpenScreenView::forgetPicturesAhead();
     delete m_window;
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
-    // The first frame's pictures decode on worker threads while the shell is
-    // built; the tab bar's icons first, as the bar is made before the start screen.
+    // The first frame's pictures decode, and its captions are drawn, on worker
+    // threads while the shell is built; the tab bar's icons first, as the bar
+    // is made before the start screen.
     LMRTabBarController::decodeIconsAhead();
     LMROpenScreenView::decodePicturesAhead();
     LMRConfigManager::configApplication();

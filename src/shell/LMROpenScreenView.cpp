@@ -25,6 +25,29 @@ Q_LOGGING_CATEGORY(lcOpenScreen, "lumora.openscreen")
 namespace {
 constexpr int kInfoHeight = 140; // the foot of the launch image under the picture
 
+// The name and author sit on a light shade at the foot of the picture, on the
+// right; below the picture the launch image shows the application's name.
+platform::Label::DrawnAhead nameCaption(const QString& text, const QSize& screen) {
+    return {text, palette::boldSystemFont(palette::TextSize::Callout), Qt::white,
+            QSize(screen.width() - 30, 22), Qt::AlignRight | Qt::AlignVCenter};
+}
+platform::Label::DrawnAhead authorCaption(const QString& text, const QSize& screen) {
+    return {text, palette::systemFont(palette::TextSize::Caption), palette::TextOnPicture,
+            QSize(screen.width() - 30, 18), Qt::AlignRight | Qt::AlignVCenter};
+}
+void styleCaption(platform::Label* label, const platform::Label::DrawnAhead& caption, int top) {
+    label->setGeometry(QRect(QPoint(15, top), caption.size));
+    label->setAlignment(caption.alignment);
+    label->setFont(caption.font);
+    label->setTextColor(caption.color);
+}
+
+// The name and author shown for a stored picture's record, or for the bundled one.
+std::pair<QString, QString> captionTexts(const LMROpenScreenModel* record) {
+    if (record) return {record->name, QStringLiteral("by %1").arg(record->author)};
+    return {QStringLiteral("daz"), QStringLiteral("by 雾屿")};
+}
+
 void storeNextPicture(const LMROpenScreenModelPtr& record, const QByteArray& data) {
     if (data.isEmpty() || platform::ImageLoader::decode(data).isNull()) {
         qCInfo(lcOpenScreen) << "the next start picture did not arrive as a picture; keeping the current one";
@@ -56,24 +79,15 @@ LMROpenScreenView::LMROpenScreenView(QWidget* parent) : platform::View(parent) {
     m_paintingImageView->setGeometry(0, 0, w, h - kInfoHeight);
     m_paintingImageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
 
-    // The name and author sit on a light shade at the foot of the picture;
-    // below the picture the launch image shows the application's name.
     const int pictureBottom = h - kInfoHeight;
     auto* shade = new platform::View(this);
     shade->setGeometry(0, pictureBottom - 56, w, 56);
     shade->setBackgroundColor(palette::StartCaptionShade);
 
     m_nameLabel = new platform::Label(this);
-    m_nameLabel->setGeometry(15, pictureBottom - 50, w - 30, 22);
-    m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_nameLabel->setFont(palette::boldSystemFont(palette::TextSize::Callout));
-    m_nameLabel->setTextColor(Qt::white);
-
+    styleCaption(m_nameLabel, nameCaption({}, size()), pictureBottom - 50);
     m_authorLabel = new platform::Label(this);
-    m_authorLabel->setGeometry(15, pictureBottom - 26, w - 30, 18);
-    m_authorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_authorLabel->setFont(palette::systemFont(palette::TextSize::Caption));
-    m_authorLabel->setTextColor(palette::TextOnPicture);
+    styleCaption(m_authorLabel, authorCaption({}, size()), pictureBottom - 26);
 }
 
 LMROpenScreenView* LMROpenScreenView::instanceScreenView() {
@@ -116,26 +130,37 @@ QString LMROpenScreenView::launchImageName(const QSize& size) {
 }
 
 namespace {
-// The stored picture being decoded ahead, with the file it was read from.
-struct PaintingAhead {
+// The stored picture being decoded ahead, with the file it was read from, and
+// the caption drawn ahead.
+struct PicturesAhead {
     QString path;
     std::shared_future<QImage> image;
+    std::vector<platform::Label::DrawnAhead> captions;
 };
-PaintingAhead& paintingAhead() {
-    static PaintingAhead ahead;
+PicturesAhead& picturesAhead() {
+    static PicturesAhead ahead;
     return ahead;
 }
 } // namespace
 
 void LMROpenScreenView::decodePicturesAhead() {
     // Each on a thread of its own: the launch image is needed first.
-    platform::Images::decodeAhead({launchImageName(platform::Screen::bounds().size())});
-    if (CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
-        const QString path = pictureFilePath();
-        paintingAhead() = {path, platform::Images::decodeFileAhead(path)};
+    const QSize screen = platform::Screen::bounds().size();
+    platform::Images::decodeAhead({launchImageName(screen)});
+    const auto record = CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+    PicturesAhead& ahead = picturesAhead();
+    if (record) {
+        ahead.path = pictureFilePath();
+        ahead.image = platform::Images::decodeFileAhead(ahead.path);
     } else {
         platform::Images::decodeAhead({QStringLiteral("open_screen_default.jpg")});
     }
+    const auto [name, author] = captionTexts(record.get());
+    ahead.captions = platform::Label::drawAhead({nameCaption(name, screen), authorCaption(author, screen)});
+}
+
+void LMROpenScreenView::forgetPicturesAhead() {
+    picturesAhead() = {};
 }
 
 void LMROpenScreenView::loadLaunchImageView() {
@@ -148,19 +173,23 @@ QString LMROpenScreenView::pictureFilePath() {
 }
 
 void LMROpenScreenView::loadInfo() {
-    if (const auto record =
-            CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen))) {
+    const auto record = CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+    PicturesAhead ahead = std::exchange(picturesAhead(), {});
+    if (record) {
         const QString path = pictureFilePath();
-        PaintingAhead ahead = std::exchange(paintingAhead(), {});
         m_paintingImageView->setImage(ahead.image.valid() && ahead.path == path ? ahead.image.get()
                                                                                 : QImage(path));
-        m_nameLabel->setText(record->name);
-        m_authorLabel->setText(QStringLiteral("by %1").arg(record->author));
-        return;
+    } else {
+        m_paintingImageView->setImage(platform::Images::named(QStringLiteral("open_screen_default.jpg")));
     }
-    m_paintingImageView->setImage(platform::Images::named(QStringLiteral("open_screen_default.jpg")));
-    m_nameLabel->setText(QStringLiteral("daz"));
-    m_authorLabel->setText(QStringLiteral("by 雾屿"));
+    const auto [name, author] = captionTexts(record.get());
+    if (ahead.captions.size() == 2) {
+        m_nameLabel->setText(name, ahead.captions[0]);
+        m_authorLabel->setText(author, ahead.captions[1]);
+    } else {
+        m_nameLabel->setText(name);
+        m_authorLabel->setText(author);
+    }
 }
 
 void LMROpenScreenView::requestPaintingInfo() {

@@ -36,8 +36,11 @@ public:
     void requestPaintingInfo();
 
     // At launch, before the screens are built: decodes the pictures the start
-    // screen will show on worker threads, so they are ready for its first frame.
+    // screen will show on worker threads, so they are ready for its first
+    // frame, and draws the picture's name and author there too;
+    // forgetPicturesAhead() drops (waiting for) what no start screen took.
     static void decodePicturesAhead();
+    static void forgetPicturesAhead();
 
     // The launch image for a screen of `size` points.
     static QString launchImageName(const QSize& size);
