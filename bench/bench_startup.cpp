@@ -32,13 +32,27 @@
 //    (20-30 ms as the first picture of the process); it is a JPEG now (about
 //    2 ms). It, the painting and the tab bar's icons decode on three worker
 //    threads started before the configuration is read.
+//  - the first frame's own drawing took 14 ms, most of it opening the CJK
+//    font for the start screen's caption ("by 雾屿") and shaping it; the
+//    caption is now drawn on a worker thread from the start of the launch and
+//    the labels copy the drawing (platform::Label::drawAhead).
+//  - reading a bundled PNG (the tab bar's icons) without naming its format
+//    loaded every installed image plugin (tiff, webp, mng and their
+//    libraries) under the reader's lock, which held the start screen's JPEG
+//    decodes back; bundled pictures are now read as the format their name
+//    says. The search field's clear button was the other such reader on the
+//    way to the first frame (the style's picture file); it is drawn now.
+//  - a 750 x 1334 picture written into fresh memory took a page fault per
+//    4 KB page, about 4 ms in all here; large pictures decode into memory
+//    mapped and filled in one call.
 //  - what is left beyond the bare window (main thread, per launch, quiet
-//    machine): about 5 ms reading the configuration and sending the update
-//    check, 12 ms building the albums tab (its search field brings up the
-//    font database), 14 ms drawing the first frame, most of it opening the
-//    CJK font for the start screen's caption and shaping its text. Loading
-//    and relocating the shared libraries (about 85 ms) is paid by the bare
-//    window too, since both children are this program.
+//    machine; about 40 ms against 9): 7 ms reading the configuration and
+//    sending the update check, 8 ms building the albums tab (its search field
+//    brings up the font database and opens the first font), 6 ms drawing the
+//    first frame, 3 ms starting the worker threads and reading the start
+//    screen's record, 2 ms for the tab bar. Loading and relocating the shared
+//    libraries (about 85 ms) is paid by the bare window too, since both
+//    children are this program.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "daily_news/DailyNewsModule.h"
