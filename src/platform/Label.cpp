@@ -31,7 +31,7 @@ void Label::setText(const QString& text) {
 
 void Label::setText(const QString& text, DrawnAhead drawn) {
     setText(text);
-    if (drawn.text == text) m_drawn = std::move(drawn);
+    if (drawn.text == text && drawn.drawings.valid()) m_drawn = std::move(drawn);
 }
 
 std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts) {

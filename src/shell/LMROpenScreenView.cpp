@@ -182,14 +182,11 @@ void LMROpenScreenView::loadInfo() {
     } else {
         m_paintingImageView->setImage(platform::Images::named(QStringLiteral("open_screen_default.jpg")));
     }
+    // Without drawings (no launch drew ahead) the labels lay their text out.
+    ahead.captions.resize(2);
     const auto [name, author] = captionTexts(record.get());
-    if (ahead.captions.size() == 2) {
-        m_nameLabel->setText(name, ahead.captions[0]);
-        m_authorLabel->setText(author, ahead.captions[1]);
-    } else {
-        m_nameLabel->setText(name);
-        m_authorLabel->setText(author);
-    }
+    m_nameLabel->setText(name, ahead.captions[0]);
+    m_authorLabel->setText(author, ahead.captions[1]);
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
