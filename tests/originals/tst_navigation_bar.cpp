@@ -2,8 +2,10 @@
 
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
+#include "platform/View.h"
 #include "shell/LMRShortcutManager.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ViewCategories.h"
 #include "support/TestRegistry.h"
 
 using namespace originals_kit;
@@ -111,14 +113,16 @@ private slots:
     // The painter page's bar fades in over its header as before: clear at
     // the top after the trip too.
     void thePainterPageKeepsItsClearBar() {
-        platform::ViewController* screen = shell::ScreenRegistry::make("LMRUserOriginalInfoViewController", {{"uid", 5}});
+        platform::ViewController* screen =
+            shell::ScreenRegistry::make("LMRUserOriginalInfoViewController", {{"uid", 5}});
         w->nav->pushViewController(screen, false);
         QTRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
         roundTrip(w->nav);
         QVERIFY(!w->nav->isNavigationBarHidden());
         QTRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
-        const QImage bar = w->nav->navigationBar()->grab().toImage();
-        QVERIFY(!bar.isNull());
+        auto* overlay = qobject_cast<platform::View*>(NavigationBarCustom::overlay(w->nav->navigationBar()));
+        QVERIFY(overlay);
+        QCOMPARE(overlay->backgroundColor().alphaF(), 0.0); // clear over the header at the top
     }
 
     // The quick action's paintings screen is the root of a stack of its own,
