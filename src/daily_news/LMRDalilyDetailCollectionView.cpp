@@ -36,7 +36,8 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
             &LMRDalilyDetailCollectionView::showFooterState);
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
-        center.addObserver(this, QString::fromLatin1(name), [this](const platform::Notification&) { refillHeader(); });
+        center.addObserver(this, QString::fromLatin1(name),
+                           [this](const platform::Notification&) { refillHeader(); });
     setDataSource(this);
     setDelegate(this);
 }

@@ -372,8 +372,8 @@ private slots:
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << failed;
         QTest::newRow("refused with a list")
             << FakeReply::json(envelope(QJsonArray{comment(1, "x")}, 0)) << idle;
-        QTest::newRow("refused without data") << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})"))
-                                              << idle;
+        QTest::newRow("refused without data")
+            << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})")) << idle;
         QTest::newRow("data an object") << FakeReply::json(envelope(QJsonObject{{"cid", 1}})) << idle;
         QTest::newRow("server error") << FakeReply{500, "{}"} << failed;
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << failed;

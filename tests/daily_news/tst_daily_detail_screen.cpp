@@ -254,9 +254,9 @@ private slots:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::magenta);
         w->services.photoPicker->answers = {FakePhotoPicker::picture(picture)};
-        w->api.onSequence("POST", kAdd,
-                          {FakeReply::json(added(900)), FakeReply::json(added(950, "")),
-                           FakeReply::json(added(951))});
+        w->api.onSequence(
+            "POST", kAdd,
+            {FakeReply::json(added(900)), FakeReply::json(added(950, "")), FakeReply::json(added(951))});
         QVERIFY(open());
         auto* list = screen->dalilyDetailCollectionView();
         auto replyTo = [list](int row) {
@@ -324,10 +324,12 @@ private slots:
         QVERIFY(header->deleteBtn()->isHidden());
 
         kit::World::signIn("AK-AUTHOR", 1001);
-        platform::NotificationCenter::defaultCenter().post(QLatin1String(LMRConstant::NotificationLoginSuccess));
+        platform::NotificationCenter::defaultCenter().post(
+            QLatin1String(LMRConstant::NotificationLoginSuccess));
         QVERIFY(!header->deleteBtn()->isHidden());
         kit::World::signOut();
-        platform::NotificationCenter::defaultCenter().post(QLatin1String(LMRConstant::NotificationLogoutSuccess));
+        platform::NotificationCenter::defaultCenter().post(
+            QLatin1String(LMRConstant::NotificationLogoutSuccess));
         QVERIFY(header->deleteBtn()->isHidden());
 
         // Signed in while another screen was on top: shown on return.

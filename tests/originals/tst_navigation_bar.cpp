@@ -60,35 +60,51 @@ private slots:
         QTest::addColumn<QString>("item"); // a bar item of the screen's own, shown after the trip
         const QVariantMap none;
         const QVariantMap uid{{"uid", 5}};
-        for (const char* name :
-             {"LMRLoginViewController", "LMRPhoneRegisterViewController", "LMRRegisterViewController",
-              "LMRUserAgreementViewController", "LMRFindPasswordViewController", "LMRChangePasswordViewController",
-              "LMRAccountSafeViewController", "LMRUserPreferencesViewController", "LMRSettingViewController",
-              "LMRAboutViewController", "LMRFeedbackViewController", "LMRMessageViewController",
-              "LMRRankListViewController", "LMRTaskListViewController", "LMRTicketStoreViewController",
-              "LMRMyTickerStoreViewController", "LMRShippingAddressViewController",
-              "LMROriginalTagViewController", "LMRPaintingLeaderboardViewController",
-              "LMRPainterOriginalViewController", "LMRApplyViewController", "LMROriginalAlbumCollectionView",
-              "LMRUploadAlbumViewController", "LMRApplyPaintingViewController"})
+        for (const char* name : {"LMRLoginViewController",
+                                 "LMRPhoneRegisterViewController",
+                                 "LMRRegisterViewController",
+                                 "LMRUserAgreementViewController",
+                                 "LMRFindPasswordViewController",
+                                 "LMRChangePasswordViewController",
+                                 "LMRAccountSafeViewController",
+                                 "LMRUserPreferencesViewController",
+                                 "LMRSettingViewController",
+                                 "LMRAboutViewController",
+                                 "LMRFeedbackViewController",
+                                 "LMRMessageViewController",
+                                 "LMRRankListViewController",
+                                 "LMRTaskListViewController",
+                                 "LMRTicketStoreViewController",
+                                 "LMRMyTickerStoreViewController",
+                                 "LMRShippingAddressViewController",
+                                 "LMROriginalTagViewController",
+                                 "LMRPaintingLeaderboardViewController",
+                                 "LMRPainterOriginalViewController",
+                                 "LMRApplyViewController",
+                                 "LMROriginalAlbumCollectionView",
+                                 "LMRUploadAlbumViewController",
+                                 "LMRApplyPaintingViewController"})
             QTest::newRow(name) << QString(name) << none << QString();
         for (const char* name : {"LMRUserAttentionViewController", "LMRUserFansViewController",
                                  "LMRUserCommentsViewController", "LMRUserOriginalListViewController"})
             QTest::newRow(name) << QString(name) << uid << QString();
         QTest::newRow("LMRModPasswordViewController")
-            << "LMRModPasswordViewController" << QVariantMap{{"identity", "13800000001"}, {"vercode", "123456"}}
-            << QString();
+            << "LMRModPasswordViewController"
+            << QVariantMap{{"identity", "13800000001"}, {"vercode", "123456"}} << QString();
         QTest::newRow("LMRBindUserInfoViewController")
-            << "LMRBindUserInfoViewController" << QVariantMap{{"isPhone", false}, {"type", "email"}} << QString();
-        QTest::newRow("LMRTicketAddressViewController")
-            << "LMRTicketAddressViewController" << QVariantMap{{"model", QVariantMap{{"id", 1}, {"name", "鼠标垫"}}}}
+            << "LMRBindUserInfoViewController" << QVariantMap{{"isPhone", false}, {"type", "email"}}
             << QString();
+        QTest::newRow("LMRTicketAddressViewController")
+            << "LMRTicketAddressViewController"
+            << QVariantMap{{"model", QVariantMap{{"id", 1}, {"name", "鼠标垫"}}}} << QString();
         QTest::newRow("LMROriginalTagSearchViewController")
             << "LMROriginalTagSearchViewController" << QVariantMap{{"keyword", "#画作#"}} << QString();
         QTest::newRow("LMROriginalAlbumDetailViewController")
             << "LMROriginalAlbumDetailViewController" << QVariantMap{{"pid", 7}} << QString();
         QTest::newRow("LMRAlbumBrowserViewController")
             << "LMRAlbumBrowserViewController"
-            << QVariantMap{{"images", QStringList{platform::Configuration::instance().apiBase() + "/img/avatar.jpg"}}}
+            << QVariantMap{{"images",
+                            QStringList{platform::Configuration::instance().apiBase() + "/img/avatar.jpg"}}}
             << QString();
         QTest::newRow("LMRUserOriginalInfoViewController (painter page)")
             << "LMRUserOriginalInfoViewController" << uid << QStringLiteral("看ta的日常");

@@ -174,14 +174,14 @@ private slots:
         using O = ListPaging::Outcome;
         const QList<qint64> kept{7, 6};
         const QList<bool> both{false, true}, jsonOnly{false}, rawOnly{true};
-        QTest::newRow("code 1 with items") << FakeReply::json(itemsReply({1, 2})) << R::Fails << both << O::Page
-                                           << 2 << false << QList<qint64>{1, 2};
-        QTest::newRow("code 1, empty data") << FakeReply::json(itemsReply({})) << R::StaysIdle << both << O::Page
-                                            << 2 << true << QList<qint64>{};
+        QTest::newRow("code 1 with items") << FakeReply::json(itemsReply({1, 2})) << R::Fails << both
+                                           << O::Page << 2 << false << QList<qint64>{1, 2};
+        QTest::newRow("code 1, empty data") << FakeReply::json(itemsReply({})) << R::StaysIdle << both
+                                            << O::Page << 2 << true << QList<qint64>{};
         QTest::newRow("code 1, data null") << FakeReply::json(R"({"code":1,"data":null})") << R::Fails << both
                                            << O::Page << 2 << true << QList<qint64>{};
-        QTest::newRow("code 0, stays idle")
-            << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle << both << O::Refused << 2 << false << kept;
+        QTest::newRow("code 0, stays idle") << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle << both
+                                            << O::Refused << 2 << false << kept;
         QTest::newRow("code 0, fails")
             << FakeReply::json(itemsReply({1}, 0)) << R::Fails << both << O::Failed << 3 << false << kept;
         QTest::newRow("code as text \"0\", stays idle")
@@ -193,12 +193,10 @@ private slots:
         QTest::newRow("not JSON, read raw, stays idle")
             << FakeReply::raw("<html>busy</html>", "text/html") << R::StaysIdle << rawOnly << O::Refused << 2
             << false << kept;
-        QTest::newRow("not JSON, read raw, fails")
-            << FakeReply::raw("<html>busy</html>", "text/html") << R::Fails << rawOnly << O::Failed << 3 << false
-            << kept;
-        QTest::newRow("not JSON, turned away")
-            << FakeReply::raw("<html>busy</html>", "text/html") << R::StaysIdle << jsonOnly << O::Failed << 3
-            << false << kept;
+        QTest::newRow("not JSON, read raw, fails") << FakeReply::raw("<html>busy</html>", "text/html")
+                                                   << R::Fails << rawOnly << O::Failed << 3 << false << kept;
+        QTest::newRow("not JSON, turned away") << FakeReply::raw("<html>busy</html>", "text/html")
+                                               << R::StaysIdle << jsonOnly << O::Failed << 3 << false << kept;
         QTest::newRow("a JSON array")
             << FakeReply::json("[1,2]") << R::StaysIdle << both << O::Refused << 2 << false << kept;
         // `code` 1 with a `data` that is no list: idle, whatever the setting.
@@ -206,8 +204,8 @@ private slots:
                                         << both << O::Refused << 2 << false << kept;
         QTest::newRow("data a text") << FakeReply::json(R"({"code":1,"data":"none"})") << R::Fails << both
                                      << O::Refused << 2 << false << kept;
-        QTest::newRow("server error")
-            << FakeReply::json(itemsReply({1}), 500) << R::StaysIdle << both << O::Failed << 3 << false << kept;
+        QTest::newRow("server error") << FakeReply::json(itemsReply({1}), 500) << R::StaysIdle << both
+                                      << O::Failed << 3 << false << kept;
     }
     void aReplyUnderEachSetting() {
         QFETCH(FakeReply, reply);
