@@ -131,6 +131,7 @@ void LMRAccountSafeViewController::viewDidLoad() {
 
 void LMRAccountSafeViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     if (m_userTableView) m_userTableView->reloadData();
 }
 
@@ -258,6 +259,10 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
     viewDidLayoutSubviews();
+}
+
+void LMRBindUserInfoViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void LMRBindUserInfoViewController::viewDidLayoutSubviews() {

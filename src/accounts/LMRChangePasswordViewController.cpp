@@ -192,6 +192,10 @@ void LMRChangePasswordViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRChangePasswordViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRChangePasswordViewController::changePassword() {
     if (m_tableView) m_tableView->changePassword();
 }

@@ -94,6 +94,10 @@ void LMRFindPasswordViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRFindPasswordViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRFindPasswordViewController::viewDidLayoutSubviews() {
     if (!m_bgView) return;
     const int top = topBarHeight();
@@ -173,6 +177,10 @@ void LMRModPasswordViewController::viewDidLoad() {
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
     viewDidLayoutSubviews();
+}
+
+void LMRModPasswordViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void LMRModPasswordViewController::viewDidLayoutSubviews() {

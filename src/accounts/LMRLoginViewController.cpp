@@ -110,6 +110,10 @@ void LMRLoginViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRLoginViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRLoginViewController::buildViews() {
     view()->setAutoFillBackground(true);
     QPalette pal = view()->palette();

@@ -59,6 +59,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

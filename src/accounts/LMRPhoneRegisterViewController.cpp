@@ -92,6 +92,10 @@ void LMRPhoneRegisterViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRPhoneRegisterViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRPhoneRegisterViewController::viewDidLayoutSubviews() {
     if (!m_bgScrollView) return;
     const int top = topBarHeight();

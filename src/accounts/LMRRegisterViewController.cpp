@@ -73,6 +73,10 @@ void LMRRegisterViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRRegisterViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRRegisterViewController::viewDidLayoutSubviews() {
     if (!m_emailTextField) return;
     const int top = topBarHeight();

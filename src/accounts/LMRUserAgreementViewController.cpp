@@ -40,6 +40,10 @@ void LMRUserAgreementViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRUserAgreementViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRUserAgreementViewController::viewDidLayoutSubviews() {
     if (!m_textView) return;
     const int top = topBarHeight();

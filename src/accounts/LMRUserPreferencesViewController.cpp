@@ -455,6 +455,10 @@ void LMRUserPreferencesViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRUserPreferencesViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRUserPreferencesViewController::updateInfo() {
     if (m_tableView) m_tableView->updateInfo();
 }

@@ -40,6 +40,7 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
     }
 
     m_textView = new platform::TextView(this);
+    m_idlePlaceholder = m_settings.placeholder;
     m_textView->setPlaceholder(m_settings.placeholder);
     m_textView->setCornerRadius(5);
     m_textView->setBorder(0.5, palette::InputBorder);
@@ -88,7 +89,10 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
                                                   if (m_tapCover) m_tapCover->hide();
                                               })};
 
-    if (m_thread) connect(m_thread, &CommentThread::sendAnswered, this, &CommentBar::sendAnswered);
+    if (m_thread) {
+        connect(m_thread, &CommentThread::sendAnswered, this, &CommentBar::sendAnswered);
+        connect(m_thread, &CommentThread::replyTargetChanged, this, &CommentBar::showReplyPrompt);
+    }
     layoutInParent();
 }
 
@@ -285,10 +289,19 @@ void CommentBar::sendPhotoTap() {
     if (m_thread && !Function::empty(m_thread->itemId())) m_thread->choosePhoto();
 }
 
-void CommentBar::beginReply(const QString& placeholder) {
-    if (!m_textView->becomeFirstResponder()) return;
+bool CommentBar::beginReply(const QString& placeholder) {
+    if (!m_textView->becomeFirstResponder()) return false;
     m_textView->setText(QString());
     m_textView->setPlaceholder(placeholder);
+    return true;
+}
+
+void CommentBar::showReplyPrompt() {
+    if (!m_thread) return;
+    if (Function::empty(m_thread->replyTarget()))
+        m_textView->setPlaceholder(m_idlePlaceholder);
+    else if (!m_thread->replyPrompt().isEmpty())
+        m_textView->setPlaceholder(m_thread->replyPrompt());
 }
 
 void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
@@ -297,6 +310,7 @@ void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
     switch (outcome.kind) {
     case CommentSendOutcome::Sent:
         m_textView->setText(QString());
+        m_idlePlaceholder = kPlaceholder;
         m_textView->setPlaceholder(kPlaceholder);
         showAnswerTitle(m_settings.sentTitle);
         setSendEnabled(!m_settings.disabledAfterSend);

@@ -126,8 +126,8 @@ public:
     void sendComment();
     void sendPhotoTap();
     // Focuses the text for an answer (the sign-in test applies), empties it
-    // and shows `placeholder`.
-    void beginReply(const QString& placeholder);
+    // and shows `placeholder`; false when the text did not take the focus.
+    bool beginReply(const QString& placeholder);
 
 signals:
     // The keyboard is about to take `keyboardHeight` of the screen's bottom
@@ -144,6 +144,8 @@ private:
     void contentSizeChanged(const QSizeF& size);
     void keyboardWillShowHide(const QVariantMap& userInfo);
     void sendAnswered(const CommentSendOutcome& outcome);
+    // The placeholder follows the thread's reply target.
+    void showReplyPrompt();
     void setSendEnabled(bool enabled);
     void showAnswerTitle(const QString& title);
     void showSendGroup(bool show);
@@ -167,6 +169,8 @@ private:
     int m_barHeight = kHeight;
     int m_barBottom = 0;
     bool m_sending = false;
+    // The placeholder while no answer is aimed at a comment.
+    QString m_idlePlaceholder;
 
     // Observers of the bar's lifetime (the tap-to-dismiss) and of the
     // screen's appearance (keyboard movements), kept apart so that leaving

@@ -144,12 +144,13 @@ void CommentListHost::commentCellTap(CommentCellBase* cell) {
 
 void CommentListHost::handleCellReply() {
     if (!m_tapComment || !m_thread) return;
-    if (m_replyHandler) m_replyHandler(m_tapComment, replyPlaceholder(m_tapComment->nickName));
+    const QString prompt = replyPlaceholder(m_tapComment->nickName);
+    if (!m_replyHandler || !m_replyHandler(m_tapComment, prompt)) return;
     if (m_tapCell && m_list) {
         if (const auto path = m_list->indexPathForCell(m_tapCell))
             m_list->scrollToItemAtIndexPath(*path, platform::ScrollPosition::Bottom, true);
     }
-    m_thread->setReplyTarget(m_tapComment->cid);
+    m_thread->setReplyTarget(m_tapComment->cid, prompt);
 }
 
 void CommentListHost::handleCellCopy() {

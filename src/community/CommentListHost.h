@@ -22,7 +22,9 @@ public:
     enum class MenuItem { Reply, Copy, Report };
     enum class Trigger { Tap, LongPress };
     // The host focuses its input, empties it and shows the placeholder.
-    using ReplyHandler = std::function<void(const LMRCommentModelPtr& comment, const QString& placeholder)>;
+    // It answers whether the input took the focus (not when the sign-in
+    // screen came up instead): only then is the comment the reply target.
+    using ReplyHandler = std::function<bool(const LMRCommentModelPtr& comment, const QString& placeholder)>;
 
     static constexpr int kMenuOffset = 25; // the menu points at the row's frame moved down this far
     static const QString kReplyTitle;

@@ -54,9 +54,11 @@ double CommentThread::replyContentWidth() {
 }
 
 namespace {
-// A refused page changes nothing and counts as failed.
+// Any answer to a page leaves the thread idle (a refused one changes
+// nothing); only a failed request leaves it failed.
 shell::PagedList<LMRCommentModel>::Settings commentPages(const CommentThreadPolicy& policy) {
     shell::PagedList<LMRCommentModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
     if (policy.pages == CommentThreadPolicy::Pages::LastIdAndTime)
         settings.pagingKeys = [](const LMRCommentModel& last) {
             return shell::ListPaging::pagingKeys(last.cid, last.createTime);
@@ -90,7 +92,7 @@ CommentThread::~CommentThread() {
 void CommentThread::setItemId(const QVariant& itemId) {
     m_itemId = itemId;
     ++m_generation;
-    m_replyTarget = QVariant();
+    setReplyTarget(QVariant());
     m_comments.clear(); // answers to pages of the item shown before are dropped
     m_heights.clear();
     emit commentsReset();
@@ -138,8 +140,14 @@ void CommentThread::pageEnded(shell::ListPaging::Outcome outcome, bool first) {
     emit pageFinished();
 }
 
-void CommentThread::setReplyTarget(const QVariant& cid) {
-    if (m_policy.replies) m_replyTarget = cid;
+void CommentThread::setReplyTarget(const QVariant& cid, const QString& prompt) {
+    const bool set = m_policy.replies && !Function::empty(cid);
+    const QVariant target = set ? cid : QVariant();
+    const QString shown = set ? prompt : QString();
+    if (target == m_replyTarget && shown == m_replyPrompt) return;
+    m_replyTarget = target;
+    m_replyPrompt = shown;
+    emit replyTargetChanged();
 }
 
 void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
@@ -147,6 +155,7 @@ void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
     m_comments.prepend(comment);
     m_heights.prepend(heightOf(*comment));
     emit commentInserted(0);
+    setReplyTarget(QVariant());
 }
 
 LMRCommentModelPtr CommentThread::sentComment(const QVariant& data, const QString& content) const {
@@ -175,10 +184,7 @@ bool CommentThread::sendText(const QString& text) {
         if (reply.isSuccess()) {
             outcome.kind = CommentSendOutcome::Sent;
             outcome.comment = sentComment(reply.data(), text);
-            if (generation == m_generation) {
-                insertComment(outcome.comment);
-                m_replyTarget = QVariant();
-            }
+            if (generation == m_generation) insertComment(outcome.comment);
         } else {
             outcome.kind = CommentSendOutcome::Refused;
             outcome.msg = reply.msg();
@@ -193,6 +199,7 @@ bool CommentThread::sendText(const QString& text) {
         emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, false, {}, nullptr});
     };
     auto client = HTTPManager::manager(this);
+    if (m_policy.rawTextReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     if (m_policy.text == CommentThreadPolicy::Write::Protected)
         client->tPOST(LMRConstant::URLCommentAdd(), parameters, success, failure);
     else

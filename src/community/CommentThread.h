@@ -30,6 +30,8 @@ struct CommentThreadPolicy {
     // Page replies are read whatever their content type says.
     bool rawPageReplies = false;
     Write text = Write::Plain;
+    // The answer to a text comment is read whatever its content type says.
+    bool rawTextReplies = false;
     bool replies = false;
     bool photos = false;
     Report report = Report::None;
@@ -47,6 +49,7 @@ inline constexpr P painting{.type = LMRContentTypePainting,
 inline constexpr P dailyDetail{.type = LMRContentTypeDaily,
                                .pages = P::Pages::LastIdAndTime,
                                .text = P::Write::Protected,
+                               .rawTextReplies = true,
                                .replies = true,
                                .photos = true,
                                .report = P::Report::Protected};
@@ -113,9 +116,12 @@ public:
     void loadFirstPage();
     void loadNextPage();
 
-    // The `cid` of the comment being answered; empty when none.
+    // The `cid` of the comment being answered; empty when none. The prompt
+    // ("回复 X") is kept with it, so that the bar shows the one exactly while
+    // the other is set. A comment put at the top ends the answer.
     QVariant replyTarget() const { return m_replyTarget; }
-    void setReplyTarget(const QVariant& cid);
+    QString replyPrompt() const { return m_replyPrompt; }
+    void setReplyTarget(const QVariant& cid, const QString& prompt = QString());
 
     // Sends a text comment (a reply while a target is set). False when
     // nothing was sent: an empty text.
@@ -131,7 +137,8 @@ public:
     // Reports a comment; its answer changes nothing.
     void report(const QVariant& cid);
 
-    // Puts a comment at the top with its height (a sent comment).
+    // Puts a comment at the top with its height (a sent comment, text or
+    // photo) and clears the reply target.
     void insertComment(const LMRCommentModelPtr& comment);
 
     static const QString kSending;
@@ -148,6 +155,8 @@ signals:
     void commentInserted(int index);
     // A page request ended: answered or failed.
     void pageFinished();
+    // The reply target (and its prompt) was set or cleared.
+    void replyTargetChanged();
     void sendAnswered(const community::CommentSendOutcome& outcome);
 
 private:
@@ -164,6 +173,7 @@ private:
     int m_lastPageSize = 0;
     quint64 m_generation = 0;
     QVariant m_replyTarget;
+    QString m_replyPrompt;
 
     // Loading views of photo sends under way, closed if the thread goes first.
     QList<QPointer<LMRCommonLoadingView>> m_photoLoadings;

@@ -14,7 +14,8 @@ public:
     virtual void showCommentBar() = 0;
     // A reply: the input takes the focus (if the user may write), is emptied
     // and shows `placeholder`.
-    virtual void beginReply(const QString& placeholder) = 0;
+    // False when the input did not take the focus (signed out).
+    virtual bool beginReply(const QString& placeholder) = 0;
 
     static LMRDailyDetailOwner* of(const QWidget* view);
 };

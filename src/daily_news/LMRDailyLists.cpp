@@ -89,7 +89,10 @@ LMRDailyLeaderboardCollectionView::LMRDailyLeaderboardCollectionView(QWidget* pa
     : LMRDailyListView(QMarginsF(0, 47, 0, 10), parent),
       m_typeArray{QString::fromLatin1(LMRConstant::KeyDailyDayLearboardList),
                   QString::fromLatin1(LMRConstant::KeyDailyWeekLearboardList),
-                  QString::fromLatin1(LMRConstant::KeyDailyMonthLearboardList)} {}
+                  QString::fromLatin1(LMRConstant::KeyDailyMonthLearboardList)} {
+    // At rest below the day, week and month buttons that float over its top.
+    setContentOffset(QPointF(0, -contentInset().top()));
+}
 
 void LMRDailyLeaderboardCollectionView::loadPage(qint64 period, bool update) {
     m_sentPeriod = m_type != 0 ? m_type : period;

@@ -5,6 +5,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
@@ -28,10 +29,15 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
     m_thread->setHostView(this);
     m_commentHost = new community::CommentListHost(this, m_thread);
     m_commentHost->setReplyHandler([this](const LMRCommentModelPtr&, const QString& placeholder) {
-        if (LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this)) owner->beginReply(placeholder);
+        LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this);
+        return owner && owner->beginReply(placeholder);
     });
     connect(m_thread, &community::CommentThread::pageFinished, this,
             &LMRDalilyDetailCollectionView::showFooterState);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
+        center.addObserver(this, QString::fromLatin1(name),
+                           [this](const platform::Notification&) { refillHeader(); });
     setDataSource(this);
     setDelegate(this);
 }
@@ -131,6 +137,10 @@ platform::CollectionReusableView* LMRDalilyDetailCollectionView::viewForSuppleme
     header->setVisible(bool(m_detailModel));
     if (m_detailModel && header->detailModel() != m_detailModel) header->setDetailModel(m_detailModel);
     return header;
+}
+
+void LMRDalilyDetailCollectionView::refillHeader() {
+    if (m_headerView && m_detailModel) m_headerView->setDetailModel(m_detailModel);
 }
 
 void LMRDalilyDetailCollectionView::scrollViewDidScroll(platform::ScrollView*) {

@@ -49,6 +49,10 @@ public:
     community::CommentThread* thread() const { return m_thread; }
     community::CommentListHost* commentHost() const { return m_commentHost; }
     LMRDalilyCollectionDetailHeaderView* headerView() const { return m_headerView; }
+    // Fills the header again from the post held: what it shows depends on
+    // who is signed in (the author's delete button). The screen calls it on
+    // every appearance; the list on every sign-in and sign-out.
+    void refillHeader();
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
 
     // Data source and delegate.

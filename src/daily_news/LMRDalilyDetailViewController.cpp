@@ -50,6 +50,7 @@ void LMRDalilyDetailViewController::viewWillAppear(bool animated) {
     m_commentView->setVisible(false);
     if (m_pid.isEmpty() || m_pid == m_previousPid) {
         m_commentView->setVisible(true);
+        m_list->refillHeader();
         return;
     }
     m_previousPid = m_pid;
@@ -76,8 +77,8 @@ void LMRDalilyDetailViewController::showCommentBar() {
     if (m_commentView) m_commentView->setVisible(true);
 }
 
-void LMRDalilyDetailViewController::beginReply(const QString& placeholder) {
-    if (m_commentView) m_commentView->beginReply(placeholder);
+bool LMRDalilyDetailViewController::beginReply(const QString& placeholder) {
+    return m_commentView && m_commentView->beginReply(placeholder);
 }
 
 void LMRDalilyDetailViewController::rewriteCachedComments() {

@@ -33,7 +33,7 @@ public:
 
     // LMRDailyDetailOwner
     void showCommentBar() override;
-    void beginReply(const QString& placeholder) override;
+    bool beginReply(const QString& placeholder) override;
 
 protected:
     void viewDidLoad() override;

@@ -16,11 +16,15 @@
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"
 
+#include <QChildEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <cmath>
+#include <optional>
 
 namespace {
 QString detailKey() {
@@ -40,6 +44,54 @@ void cacheArticle(const LMRNewsDetailModelPtr& model) {
     all.insert(model->pid, QVariant::fromValue<platform::CodablePtr>(model));
     CacheManager::saveObjectValue(all, detailKey());
 }
+
+// Taps on the article page. The web engine takes the page's clicks in widgets
+// of its own, made when it needs them, and passes none of them up; this
+// watches them (and their later siblings) without taking anything away from
+// the page, so links and selection work as before.
+class PageTapWatcher : public QObject {
+public:
+    PageTapWatcher(QWidget* page, std::function<void()> tapped) : QObject(page), m_tapped(std::move(tapped)) {
+        watch(page);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton) m_pressAt = e->globalPosition();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !m_pressAt) break;
+            const QPointF moved = e->globalPosition() - *m_pressAt;
+            m_pressAt.reset();
+            if (std::hypot(moved.x(), moved.y()) <= kTapSlop && m_tapped) m_tapped();
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr qreal kTapSlop = 10;
+
+    void watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+    std::function<void()> m_tapped;
+    std::optional<QPointF> m_pressAt;
+};
 } // namespace
 
 LMRNewsDetailViewController::LMRNewsDetailViewController(QObject* parent) : platform::ViewController(parent) {
@@ -151,6 +203,11 @@ void LMRNewsDetailViewController::handleView() {
     connect(m_webView, &platform::WebView::loadFinished, this, [this](bool) { webViewDidFinishLoad(); });
     connect(m_webView, &platform::WebView::scrollPositionChanged, this,
             [this](const QPointF& p) { scrollViewDidScroll(p.y() - kCoverSpace); });
+    // A tap on the article brings back the buttons that faded while reading.
+    QPointer<LMRNewsDetailViewController> self(this);
+    new PageTapWatcher(m_webView, [self] {
+        if (self) self->tapAction();
+    });
 
     // The cover and the strip lie over the page and let clicks through to it.
     m_topCoverView = new platform::View(root);

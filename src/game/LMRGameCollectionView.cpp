@@ -64,7 +64,7 @@ LMRGameCollectionView::LMRGameCollectionView(QWidget* parent)
                                                                       kFooterIdentifier);
     m_thread->setHostView(this);
     m_host->setReplyHandler([this](const LMRCommentModelPtr& comment, const QString& placeholder) {
-        startReply(comment, placeholder);
+        return startReply(comment, placeholder);
     });
     connect(m_thread, &community::CommentThread::pageFinished, this, [this] { showFooterState(); });
     setContentInset(QMarginsF(0, 0, 0, kBottomInset));
@@ -145,14 +145,14 @@ void LMRGameCollectionView::addComment(const LMRCommentModelPtr& comment) {
     m_thread->setReplyTarget(QVariant());
 }
 
-void LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const QString& placeholder) {
+bool LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const QString& placeholder) {
     Q_UNUSED(comment)
     auto* input = dynamic_cast<LMRGameCommentInput*>(Function::viewController(this));
     platform::TextView* textView = input ? input->commentTextView() : nullptr;
-    if (!textView) return;
-    textView->becomeFirstResponder();
+    if (!textView || !textView->becomeFirstResponder()) return false;
     textView->setText(QString());
     textView->setPlaceholder(placeholder);
+    return true;
 }
 
 void LMRGameCollectionView::showFooterState() {

@@ -100,7 +100,7 @@ public:
     void scrollViewDidScroll(platform::ScrollView*) override;
 
 private:
-    void startReply(const LMRCommentModelPtr& comment, const QString& placeholder);
+    bool startReply(const LMRCommentModelPtr& comment, const QString& placeholder);
     void showFooterState();
 
     LMRGameCollectionViewFL* m_layout;

@@ -158,10 +158,11 @@ void LMRAlbumBrowserViewController::longPressGestureRecognizerTap() {
         ->show(view());
 }
 
-void LMRAlbumBrowserViewController::viewWillAppear(bool) {
+void LMRAlbumBrowserViewController::viewWillAppear(bool animated) {
     platform::StatusBar::shared().setStyle(platform::StatusBar::Style::LightContent);
     auto* nav = navigationController();
     if (!nav) return;
+    nav->setNavigationBarHidden(false, animated);
     platform::NavigationBar* bar = nav->navigationBar();
     if (!m_barTaken) {
         m_savedBarTint = bar->barTintColor();

@@ -121,7 +121,8 @@ void LMRApplyPaintingViewController::viewDidLayoutSubviews() {
 
 // Observed from each appearance to the next disappearance, so that typing
 // after the picker or the browser covered the screen still counts.
-void LMRApplyPaintingViewController::viewWillAppear(bool) {
+void LMRApplyPaintingViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     m_form->startObserving(view(), [this] { changeText(); });
     changeText();
 }

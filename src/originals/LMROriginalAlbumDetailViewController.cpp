@@ -386,7 +386,8 @@ void LMROriginalAlbumDetailViewController::viewDidLayoutSubviews() {
     m_bar->layoutInParent();
 }
 
-void LMROriginalAlbumDetailViewController::viewWillAppear(bool) {
+void LMROriginalAlbumDetailViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     m_bar->screenWillAppear();
 }
 

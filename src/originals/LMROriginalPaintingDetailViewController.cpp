@@ -172,7 +172,7 @@ void LMROriginalPaintingDetailViewController::viewDidLoad() {
     m_bar->hide();
     QPointer<community::CommentBar> bar = m_bar;
     m_list->commentHost()->setReplyHandler([bar](const LMRCommentModelPtr&, const QString& placeholder) {
-        if (bar) bar->beginReply(placeholder);
+        return bar && bar->beginReply(placeholder);
     });
     connect(m_list->thread(), &community::CommentThread::sendAnswered, this,
             &LMROriginalPaintingDetailViewController::sendAnswered);

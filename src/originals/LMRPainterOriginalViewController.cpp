@@ -199,7 +199,8 @@ void LMRPainterOriginalViewController::viewDidLayoutSubviews() {
     m_noOriginalLable->setGeometry(lists);
 }
 
-void LMRPainterOriginalViewController::viewWillAppear(bool) {
+void LMRPainterOriginalViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     if (m_single) m_single->fetchPageDataByCache();
 }
 

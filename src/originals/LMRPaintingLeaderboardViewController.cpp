@@ -4,6 +4,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "platform/NavigationController.h"
 #include "platform/SegmentedControl.h"
 #include "platform/StatusBar.h"
 #include "shell/Palette.h"
@@ -108,6 +109,10 @@ void LMRPaintingLeaderboardViewController::viewDidLoad() {
     m_liked->loadLeaderboard(1);
     m_num->loadLeaderboard(2);
     segmentAction(0);
+}
+
+void LMRPaintingLeaderboardViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void LMRPaintingLeaderboardViewController::viewDidLayoutSubviews() {

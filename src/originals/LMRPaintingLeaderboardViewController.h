@@ -65,6 +65,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void viewDidDisappear(bool animated) override;
 

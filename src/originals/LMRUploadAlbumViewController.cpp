@@ -102,7 +102,8 @@ void LMRUploadAlbumViewController::viewDidLayoutSubviews() {
     layoutContent();
 }
 
-void LMRUploadAlbumViewController::viewWillAppear(bool) {
+void LMRUploadAlbumViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     m_form->startObserving(view(), [this] { changeText(); });
 }
 

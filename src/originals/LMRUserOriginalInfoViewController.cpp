@@ -305,8 +305,10 @@ void LMRUserOriginalInfoViewController::viewDidLayoutSubviews() {
     m_backView->raise();
 }
 
-void LMRUserOriginalInfoViewController::viewWillAppear(bool) {
+void LMRUserOriginalInfoViewController::viewWillAppear(bool animated) {
     if (!m_grid) return;
+    // Back from a page that draws its own header (and hides the bar).
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     m_grid->scrollViewDidScroll(m_grid);
     if (auto* nav = navigationController()) NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
     QPointer<LMRUserOriginalInfoViewController> self(this);

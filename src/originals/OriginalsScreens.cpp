@@ -54,7 +54,8 @@ void LMROriginalPaintingViewController::viewDidLoad() {
         new platform::BarButtonItem(QStringLiteral("标签"), [this] { tagTap(); }));
 }
 
-void LMROriginalPaintingViewController::viewWillAppear(bool) {
+void LMROriginalPaintingViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     if (m_list) m_list->fetchPageDataByCache();
 }
 
@@ -107,7 +108,8 @@ void LMROriginalTagSearchViewController::viewDidLoad() {
     m_list->show();
 }
 
-void LMROriginalTagSearchViewController::viewWillAppear(bool) {
+void LMROriginalTagSearchViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     setTitle(m_keyword);
     if (!m_list) return;
     m_list->setKeyword(m_keyword);
@@ -267,6 +269,10 @@ void LMROriginalTagViewController::viewDidLoad() {
     m_grid = new LMROriginalTagCollectionView(view());
     m_grid->setGeometry(view()->rect());
     m_grid->show();
+}
+
+void LMROriginalTagViewController::viewWillAppear(bool animated) {
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void LMROriginalTagViewController::viewDidAppear(bool) {

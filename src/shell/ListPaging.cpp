@@ -74,10 +74,10 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto success = [this, first, current, finish, accept,
                     payload = request.payload](const ReplyEnvelope& reply) {
         if (!current()) return;
-        if (reply.isJson() && !reply.isSuccess())
+        if (!reply.isSuccess()) // `code` not 1, or no JSON object at all
             return finish(m_refused == Refused::StaysIdle ? Outcome::Refused : Outcome::Failed);
         const std::optional<QVariantList> items = dataArray(reply, payload);
-        if (!items) return finish(Outcome::Failed);
+        if (!items) return finish(Outcome::Refused);
         accept(first, *items);
         if (items->isEmpty())
             m_noMore = true;

@@ -26,11 +26,13 @@ namespace shell {
 // their cache are kept by PagedList<T> below, which is what a list uses.
 //
 // A reply is read once, here: `code` 1 with an empty `data` is an empty page
-// (it ends the list), `code` 1 with a `data` array is a page of items. A body
-// that is not a JSON object, or a `data` that is neither empty nor an array,
-// takes the failure path. A reply with another `code` does what the list's
-// Refused setting says. Whatever happens, a page that is not accepted leaves
-// the items and their cache as they were.
+// (it ends the list), `code` 1 with a `data` array is a page of items. A reply
+// with another `code`, or a body that is not a JSON object (it has no `code`
+// 1), does what the list's Refused setting says; a `code` 1 whose `data` is
+// neither empty nor an array leaves the list idle, so that the next scroll
+// asks again. Whatever happens, a page that is not accepted leaves the items
+// and their cache as they were. Only a transport failure (or the Fails
+// setting) leaves the list failed.
 //
 // Only the latest answer counts: a reply to a request sent before a later
 // first page is dropped, so an old page never lands on a list that has been
@@ -48,8 +50,9 @@ public:
     // How a page request ended, as told to the list.
     enum class Outcome {
         Page,    // items replaced or appended (an empty page too)
-        Refused, // `code` other than 1, with Refused::StaysIdle
-        Failed,  // transport, status, unreadable body or refused with Refused::Fails
+        Refused, // not a page, and the list is Idle again: a refusal under
+                 // Refused::StaysIdle, or a `data` that is no list
+        Failed,  // transport, status, or refused (unreadable body included) with Refused::Fails
     };
 
     static constexpr qreal kLoadMoreDistance = 200;    // from the end of the content
@@ -178,13 +181,12 @@ public:
     HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
         return send(true, request, context, accept(), std::move(done));
     }
-    // Sets the state to Loading; with no item held nothing is sent (the
-    // state stays Loading until a first page answers).
+    // Appends the page after the last item held. With no item held there is
+    // nothing to page after: the bare first-page request goes out and its
+    // page becomes the list, so that a list never waits in Loading for an
+    // answer nobody asked for.
     HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
-        if (m_items.isEmpty()) {
-            setStatus(Loading);
-            return {};
-        }
+        if (m_items.isEmpty()) return send(true, request, context, accept(), std::move(done));
         if (m_settings.pagingKeys) request.parameters.insert(m_settings.pagingKeys(*m_items.constLast()));
         return send(false, request, context, accept(), std::move(done));
     }

@@ -5,6 +5,8 @@
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
+#include <QSignalSpy>
+
 using namespace comments;
 using community::CommentCellBase;
 using community::CommentListHost;
@@ -269,15 +271,27 @@ private slots:
         QVERIFY(w->show(commentsFrom(12, 2)));
         QString placeholder;
         LMRCommentModelPtr answered;
+        bool focused = false; // whether the host's input took the focus
         w->list->host->setReplyHandler([&](const LMRCommentModelPtr& c, const QString& text) {
             answered = c;
             placeholder = text;
+            return focused;
         });
+        QSignalSpy changed(w->thread, &community::CommentThread::replyTargetChanged);
+        // Signed out, the sign-in screen comes up instead: nothing is aimed at.
+        tapRow(w->list->cell(1));
+        QVERIFY(platform::MenuController::shared().activate("回复"));
+        QCOMPARE(answered, w->thread->commentAt(1));
+        QVERIFY(!w->thread->replyTarget().isValid());
+        QCOMPARE(changed.count(), 0);
+
+        focused = true;
         tapRow(w->list->cell(1));
         QVERIFY(platform::MenuController::shared().activate("回复"));
         QCOMPARE(placeholder, QStringLiteral("回复 路人第11条"));
-        QCOMPARE(answered, w->thread->commentAt(1));
         QCOMPARE(w->thread->replyTarget(), QVariant(11ll));
+        QCOMPARE(w->thread->replyPrompt(), placeholder);
+        QCOMPARE(changed.count(), 1);
 
         w->api.on("POST", kAdd, FakeReply::json(envelope(comment(30, "x"))));
         QVERIFY(w->thread->sendText(QStringLiteral("同意")));
@@ -286,6 +300,8 @@ private slots:
         QTRY_COMPARE(w->thread->count(), 3);
         QCOMPARE(w->list->platform::CollectionView::numberOfItemsInSection(0), 3);
         QVERIFY(!w->thread->replyTarget().isValid());
+        QVERIFY(w->thread->replyPrompt().isEmpty());
+        QCOMPARE(changed.count(), 2);
     }
 
     // The strip springs in within 0.3 s, rests, and is out of sight above

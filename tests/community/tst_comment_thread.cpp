@@ -362,14 +362,21 @@ private slots:
         QCOMPARE(sent.size(), picture.size());
     }
 
+    // Any answer leaves the thread idle, a failure failed; the next scroll
+    // asks again either way.
     void badPagesLeaveTheThreadAsItWas_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
-        QTest::newRow("refused with a list") << FakeReply::json(envelope(QJsonArray{comment(1, "x")}, 0));
-        QTest::newRow("refused without data") << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})"));
-        QTest::newRow("data an object") << FakeReply::json(envelope(QJsonObject{{"cid", 1}}));
-        QTest::newRow("server error") << FakeReply{500, "{}"};
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true};
+        QTest::addColumn<int>("status");
+        const int idle = shell::ListPaging::Idle, failed = shell::ListPaging::Failed;
+        // The painting thread's client takes only JSON: a web page fails at its door.
+        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << failed;
+        QTest::newRow("refused with a list")
+            << FakeReply::json(envelope(QJsonArray{comment(1, "x")}, 0)) << idle;
+        QTest::newRow("refused without data")
+            << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})")) << idle;
+        QTest::newRow("data an object") << FakeReply::json(envelope(QJsonObject{{"cid", 1}})) << idle;
+        QTest::newRow("server error") << FakeReply{500, "{}"} << failed;
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << failed;
     }
     void badPagesLeaveTheThreadAsItWas() {
         QFETCH(FakeReply, reply);
@@ -382,7 +389,7 @@ private slots:
             next ? t->loadNextPage() : t->loadFirstPage();
             QVERIFY(World::pageEnds(t));
             QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
-            QCOMPARE(t->paging().status(), int(shell::ListPaging::Failed));
+            QTEST(int(t->paging().status()), "status");
             QVERIFY(!t->paging().noMore());
         }
         QCOMPARE(changes.size() + appended.size(), 0);

@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 10 << 3;
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << 10 << 3;
         QTest::newRow("data not a list")
-            << FakeReply::json(testsupport::envelope(QJsonObject{{"a", 1}})) << 10 << 3;
+            << FakeReply::json(testsupport::envelope(QJsonObject{{"a", 1}})) << 10 << 2;
     }
     void firstPageAnswers() {
         QFETCH(FakeReply, reply);

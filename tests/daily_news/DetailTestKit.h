@@ -67,7 +67,10 @@ public:
         if (list) list->setGeometry(view()->rect());
     }
     void showCommentBar() override { ++barShown; }
-    void beginReply(const QString& placeholder) override { replies << placeholder; }
+    bool beginReply(const QString& placeholder) override {
+        replies << placeholder;
+        return true;
+    }
 };
 
 struct World : dailykit::World {

@@ -154,6 +154,30 @@ private slots:
         QVERIFY(month->footerView() && !month->footerView()->activityIndicator()->isAnimating());
     }
 
+    // The day, week and month buttons float over the top of the boards:
+    // each board rests 47 pt down, its first post below them, from the
+    // first show on, and comes back there after a refresh.
+    void theBoardsRestBelowThePeriodButtons() {
+        serveTheTab();
+        showTab();
+        tab->titleBtnTap(2);
+        for (auto* list : tab->dailyLeaderboardCollectionArray()) {
+            QCOMPARE(list->contentInset().top(), 47.0);
+            QCOMPARE(list->contentOffset().y(), -47.0);
+        }
+        auto* day = tab->dailyLeardboardCollectionViewDay();
+        day->layoutIfNeeded();
+        const QList<platform::CollectionViewCell*> cells = day->visibleCells();
+        QVERIFY(!cells.isEmpty());
+        int top = INT_MAX;
+        for (auto* cell : cells)
+            top = qMin(top, cell->mapToGlobal(QPoint(0, 0)).y());
+        QVERIFY(top >= tab->weekBtn()->mapToGlobal(QPoint(0, tab->weekBtn()->height())).y());
+
+        tab->leaderTypeBtnTap(LMRDailyViewController::kWeekTag);
+        QCOMPARE(tab->dailyLeardboardCollectionViewWeek()->contentOffset().y(), -47.0);
+    }
+
     void anEmptyBoardEmptiesItsListAndKey() {
         CacheManager::saveRecords(QList{std::make_shared<LMRDailyWallListModel>(QVariantMap{{"id", 7}})},
                                   LMRConstant::KeyDailyDayLearboardList);

@@ -4,6 +4,7 @@
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDalilyDetailViewController.h"
 #include "platform/Button.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
 #include "shell/LMRCommonLoadingView.h"
@@ -244,6 +245,100 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, 5000));
         QVERIFY(!w->api.last(kAdd).hasForm("reply"));
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllRCList).first()->comments, 59);
+    }
+
+    // The reply target and its "回复 X" prompt change together: nothing is
+    // aimed at while signed out (the sign-in screen comes up instead), and
+    // any comment put at the top, a photo too, ends the answer.
+    void theReplyTargetGoesWithItsPrompt() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::magenta);
+        w->services.photoPicker->answers = {FakePhotoPicker::picture(picture)};
+        w->api.onSequence(
+            "POST", kAdd,
+            {FakeReply::json(added(900)), FakeReply::json(added(950, "")), FakeReply::json(added(951))});
+        QVERIFY(open());
+        auto* list = screen->dalilyDetailCollectionView();
+        auto replyTo = [list](int row) {
+            list->scrollToItemAtIndexPath({0, row}, platform::ScrollPosition::Top, false);
+            list->layoutIfNeeded();
+            auto* cell = qobject_cast<community::CommentCellBase*>(list->cellForItemAtIndexPath({0, row}));
+            QVERIFY(cell);
+            list->commentHost()->commentCellTap(cell);
+            list->commentHost()->handleCellReply();
+        };
+        replyTo(2);
+        QVERIFY(screen->presentedViewController()); // the sign-in screen
+        QVERIFY(!list->replyCID().isValid());
+        QCOMPARE(input()->placeholder(), QString("快来留言吧~"));
+        screen->dismissViewController(false);
+        QVERIFY(QTest::qWaitFor([this] { return !screen->presentedViewController(); }));
+
+        kit::World::signIn("AK-D");
+        type(input(), "just a comment");
+        send()->click();
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, 5000));
+        QVERIFY(!w->api.last(kAdd).hasForm("reply"));
+
+        replyTo(3); // the sent comment came on top
+        QCOMPARE(list->replyCID(), QVariant(98ll));
+        QCOMPARE(input()->placeholder(), QString("回复 路人98"));
+        screen->commentView()->photoBtn()->click();
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, 5000));
+        QVERIFY(!list->replyCID().isValid());
+        QCOMPARE(input()->placeholder(), QString("快来留言吧~"));
+
+        type(input(), "after the photo");
+        send()->click();
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 23; }, 5000));
+        QCOMPARE(w->api.last(kAdd).formValue("content"), QString("after the photo"));
+        QVERIFY(!w->api.last(kAdd).hasForm("reply"));
+    }
+
+    // The text comment's answer is read whatever its content type: one the
+    // server served as a web page still says the comment was kept.
+    void aCommentAnsweredAsAWebPageCountsAsSent() {
+        kit::World::signIn("AK-D");
+        w->api.on("POST", kAdd, FakeReply::raw(added(900), "text/html; charset=utf-8"));
+        QVERIFY(open());
+        auto* list = screen->dalilyDetailCollectionView();
+        type(input(), "kept");
+        send()->click();
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, 5000));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kAdd), 1);
+        QCOMPARE(list->commentCount(), 21);
+        QCOMPARE(list->thread()->commentAt(0)->content, QString("kept"));
+        QCOMPARE(send()->title(), QString("发送"));
+        QCOMPARE(input()->text(), QString());
+        QCOMPARE(w->alerts.count(), 0);
+    }
+
+    // The author's delete button follows who is signed in: a sign-in on
+    // the page shows it, a sign-out hides it, and every appearance looks
+    // again.
+    void theDeleteButtonFollowsTheSignIn() {
+        QVERIFY(open()); // the post of user 1001
+        LMRDalilyCollectionDetailHeaderView* header = screen->dalilyDetailCollectionView()->headerView();
+        QVERIFY(header);
+        QVERIFY(header->deleteBtn()->isHidden());
+
+        kit::World::signIn("AK-AUTHOR", 1001);
+        platform::NotificationCenter::defaultCenter().post(
+            QLatin1String(LMRConstant::NotificationLoginSuccess));
+        QVERIFY(!header->deleteBtn()->isHidden());
+        kit::World::signOut();
+        platform::NotificationCenter::defaultCenter().post(
+            QLatin1String(LMRConstant::NotificationLogoutSuccess));
+        QVERIFY(header->deleteBtn()->isHidden());
+
+        // Signed in while another screen was on top: shown on return.
+        w->nav->pushViewController(new platform::ViewController, false);
+        kit::World::signIn("AK-AUTHOR", 1001);
+        w->nav->popViewController(false);
+        QCOMPARE(w->nav->topViewController(), screen);
+        QVERIFY(!header->deleteBtn()->isHidden());
+        QCOMPARE(w->api.count(kDetail), 1); // refilled, not loaded again
     }
 
     void theCachedCountNeverFallsBelowTheLoadedComments() {

@@ -114,7 +114,7 @@ private slots:
                                  << 2;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("data an object")
-            << FakeReply::json(testsupport::envelope(QJsonObject{{"id", 1}})) << 3;
+            << FakeReply::json(testsupport::envelope(QJsonObject{{"id", 1}})) << 2;
         QTest::newRow("dropped connection") << FakeReply{200, {}, "application/json", 0, true} << 3;
     }
     void repliesThatAreNotAPageKeepPostsAndCache() {

@@ -6,6 +6,7 @@
 #include "daily_news/LMRNewsDetailViewController.h"
 #include "daily_news/LMRNewsRecords.h"
 #include "platform/TextField.h"
+#include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWebViewController.h"
@@ -492,6 +493,35 @@ private slots:
         QVERIFY(s->commentTextView()->becomeFirstResponder());
         tapAt(s->view(), QPoint(200, 100));
         QVERIFY(!s->commentTextView()->hasFocus());
+    }
+
+    // Reading down the page fades the round buttons out; a tap on the
+    // article brings them back, and with them the way out.
+    void aTapOnTheArticleBringsBackTheWayOut() {
+        cache(articleJson("5"));
+        platform::ViewController* below = w->nav->topViewController();
+        Screen* s = open("5");
+        QVERIFY(pageShown(s));
+        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; }, 20000));
+        s->scrollViewDidScroll(40);
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(platform::alpha(s->backView()), 0.0);
+        QCOMPARE(platform::alpha(s->sharedView()), 0.0);
+
+        // The article, where the reader taps: the web engine's own widget.
+        const QPoint onTheText(187, 450);
+        QWidget* page = s->view()->childAt(onTheText);
+        QVERIFY(page);
+        QVERIFY(s->webView()->isAncestorOf(page));
+        tapAt(s->view(), onTheText);
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(platform::alpha(s->backView()), 1.0);
+        QCOMPARE(platform::alpha(s->sharedView()), 1.0);
+        QCOMPARE(w->nav->topViewController(), s);
+
+        tapAt(s->view(), s->backView()->geometry().center());
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(w->nav->topViewController(), below);
     }
 
     void theDemoArticleOpensByName() {

@@ -158,7 +158,8 @@ private slots:
         QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"busy"})")) << 2;
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 500) << 3;
         QTest::newRow("not JSON") << FakeReply::raw("<html/>", "text/html") << 3;
-        QTest::newRow("data not a list") << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 3;
+        // Not a page, but an answer: idle, and the next scroll asks again.
+        QTest::newRow("data not a list") << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 2;
     }
     void aPageThatIsNotAccepted() {
         QFETCH(FakeReply, reply);

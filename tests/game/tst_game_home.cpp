@@ -273,7 +273,7 @@ private slots:
         QTest::newRow("news failed") << true << FakeReply{500, "down"} << 3;
         QTest::newRow("topics refused") << false << refused << 2;
         QTest::newRow("topics data not a list")
-            << false << FakeReply::json(QByteArray(R"({"code":1,"data":7})")) << 3;
+            << false << FakeReply::json(QByteArray(R"({"code":1,"data":7})")) << 2;
     }
     void aBadReplyChangesNothing() {
         QFETCH(bool, newsList);

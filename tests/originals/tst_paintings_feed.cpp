@@ -126,7 +126,7 @@ private slots:
                                 << 2;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("data not a list")
-            << FakeReply::json(testsupport::envelope(QJsonObject{{"a", 1}})) << 3;
+            << FakeReply::json(testsupport::envelope(QJsonObject{{"a", 1}})) << 2;
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << 3;
     }
     void refusedAndDamagedPagesKeepListAndCache() {

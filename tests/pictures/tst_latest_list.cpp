@@ -163,14 +163,16 @@ private slots:
         QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
     }
 
-    // Whatever the failure, the albums on screen and in the cache stay.
+    // Whatever the failure, the albums on screen and in the cache stay; a
+    // `data` that is no list leaves the list idle.
     void aFailedFirstPageKeepsTheAlbums_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("server error") << FakeReply::json(page(albumsFrom(9, 2)), 500);
-        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html");
-        QTest::newRow("JSON array") << FakeReply::json(QByteArray("[1,2]"));
-        QTest::newRow("JSON text") << FakeReply::json(QByteArray("\"ok\""));
-        QTest::newRow("data is no list") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})"));
+        QTest::addColumn<int>("status");
+        QTest::newRow("server error") << FakeReply::json(page(albumsFrom(9, 2)), 500) << 3;
+        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << 3;
+        QTest::newRow("JSON array") << FakeReply::json(QByteArray("[1,2]")) << 3;
+        QTest::newRow("JSON text") << FakeReply::json(QByteArray("\"ok\"")) << 3;
+        QTest::newRow("data is no list") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << 2;
     }
     void aFailedFirstPageKeepsTheAlbums() {
         QFETCH(FakeReply, reply);
@@ -180,7 +182,7 @@ private slots:
         w->list->reloadData(held());
         w->list->loadDataWithURL();
         QVERIFY(w->settled());
-        QCOMPARE(w->list->loadStatus(), 3);
+        QTEST(w->list->loadStatus(), "status");
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->heldIds(), w->shownIds());
         QCOMPARE(w->cachedIds(), w->shownIds());
@@ -226,17 +228,19 @@ private slots:
         QCOMPARE(w->list->dataArray().size(), 3);
     }
 
-    void loadMoreWithNoAlbumHeldSendsNothingUntilAFirstPage() {
+    // With no album to page after, load-more asks for the first page; the
+    // footer's loading text shows until it answers.
+    void loadMoreWithNoAlbumHeldAsksForTheFirstPage() {
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 1))));
         w->showList();
         w->list->loadMoreData();
         QCOMPARE(w->list->loadStatus(), 1);
         QVERIFY(!w->list->infoLabel()->isHidden());
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kSpecial), 0);
-        w->list->loadDataWithURL();
         QVERIFY(w->settled());
+        QCOMPARE(w->api.count(kSpecial), 1);
+        QVERIFY(!w->api.last(kSpecial).hasQuery("lastId"));
         QCOMPARE(w->list->loadStatus(), 2);
+        QCOMPARE(w->list->dataArray().size(), 1);
     }
 
     // The device's liked list decides the hearts; albums that arrive not

@@ -142,7 +142,8 @@ private slots:
         QTest::newRow("another code changes nothing")
             << true << FakeReply::json(likedPage(9, 1, 0)) << 2 << false;
         QTest::newRow("server error") << true << FakeReply::json(QByteArray("{}"), 500) << 3 << false;
-        QTest::newRow("not JSON") << true << FakeReply::raw("<html>", "text/html") << 3 << false;
+        // Read raw: a body with no `code` 1 is refused like another code.
+        QTest::newRow("not JSON") << true << FakeReply::raw("<html>", "text/html") << 2 << false;
     }
     void emptyAndFailedRepliesKeepWhatIsShown() {
         QFETCH(bool, itemsFirst);
@@ -163,13 +164,17 @@ private slots:
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
 
-    void withNoItemAFurtherPageSendsNothing() {
+    // With no item to page after, a further page asks for the first one.
+    void withNoItemAFurtherPageAsksForTheFirst() {
         showScreen(likedPage(0, 0));
         w->api.clearLog();
+        w->api.on("GET", kMine, FakeReply::json(likedPage(50, 2)));
         list->loadPage(true);
         QCOMPARE(list->requestStatus(), 1);
-        w->flush();
-        QCOMPARE(w->api.count(kMine), 0);
+        QVERIFY(settled());
+        QCOMPARE(w->api.count(kMine), 1);
+        QCOMPARE(w->api.last(kMine).queryKeys(), QStringList{"type"});
+        QCOMPARE(aids(), (QStringList{"50", "49"}));
     }
 
     void aHeartUnlikesTheItemOnTheDeviceAndTheServer() {

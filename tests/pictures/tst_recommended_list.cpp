@@ -136,10 +136,11 @@ private slots:
         QCOMPARE(cachedIds(), shown);
         QCOMPARE(list->noMore(), noMore);
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyRecommendPhotoList));
-        if (noMore) {
+        if (noMore) { // with nothing to page after, load-more asks for the first page
             list->loadMoreData();
             QVERIFY(w->api.waitForQuiet());
-            QCOMPARE(w->api.count(kSpecial), 2);
+            QCOMPARE(w->api.count(kSpecial), 3);
+            QVERIFY(!w->api.last(kSpecial).hasQuery("lastId"));
         }
     }
 

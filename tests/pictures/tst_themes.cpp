@@ -193,8 +193,8 @@ private slots:
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << 3;
         QTest::newRow("data an object")
-            << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":"1"}})")) << 3;
-        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << 3;
+            << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":"1"}})")) << 2;
+        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << 2;
     }
     void aReplyThatIsNotASuccessKeepsTheCachedThemes() {
         QFETCH(FakeReply, answer);
@@ -334,8 +334,10 @@ private slots:
             QTest::addRow("%scode 0", kind)
                 << artbooks << FakeReply::json(reply({album(1, "新", 1, "")}, 0)) << 2;
             QTest::addRow("%sdata an object", kind)
-                << artbooks << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 3;
-            QTest::addRow("%snot JSON", kind) << artbooks << FakeReply::raw("<html>", "text/html") << 3;
+                << artbooks << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})")) << 2;
+            // The artbooks are read raw: a body with no `code` 1 is a refusal.
+            QTest::addRow("%snot JSON", kind)
+                << artbooks << FakeReply::raw("<html>", "text/html") << (artbooks ? 2 : 3);
         }
     }
     void aBadPageKeepsAThemesAlbums() {

@@ -160,10 +160,12 @@ private slots:
     }
 
     // One first page over a list showing its cached [7, 6]: what each reply
-    // leaves of the state, the end flag, the items and the cache.
+    // leaves of the state, the end flag, the items and the cache, read by a
+    // client that takes only JSON and by one that reads any body.
     void aReplyUnderEachSetting_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<ListPaging::Refused>("refused");
+        QTest::addColumn<QList<bool>>("clients"); // raw replies or not
         QTest::addColumn<ListPaging::Outcome>("outcome");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("noMore");
@@ -171,42 +173,51 @@ private slots:
         using R = ListPaging::Refused;
         using O = ListPaging::Outcome;
         const QList<qint64> kept{7, 6};
-        QTest::newRow("code 1 with items") << FakeReply::json(itemsReply({1, 2})) << R::Fails << O::Page << 2
-                                           << false << QList<qint64>{1, 2};
-        QTest::newRow("code 1, empty data")
-            << FakeReply::json(itemsReply({})) << R::StaysIdle << O::Page << 2 << true << QList<qint64>{};
-        QTest::newRow("code 1, data null") << FakeReply::json(R"({"code":1,"data":null})") << R::Fails
+        const QList<bool> both{false, true}, jsonOnly{false}, rawOnly{true};
+        QTest::newRow("code 1 with items") << FakeReply::json(itemsReply({1, 2})) << R::Fails << both
+                                           << O::Page << 2 << false << QList<qint64>{1, 2};
+        QTest::newRow("code 1, empty data") << FakeReply::json(itemsReply({})) << R::StaysIdle << both
+                                            << O::Page << 2 << true << QList<qint64>{};
+        QTest::newRow("code 1, data null") << FakeReply::json(R"({"code":1,"data":null})") << R::Fails << both
                                            << O::Page << 2 << true << QList<qint64>{};
-        QTest::newRow("code 0, stays idle")
-            << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle << O::Refused << 2 << false << kept;
+        QTest::newRow("code 0, stays idle") << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle << both
+                                            << O::Refused << 2 << false << kept;
         QTest::newRow("code 0, fails")
-            << FakeReply::json(itemsReply({1}, 0)) << R::Fails << O::Failed << 3 << false << kept;
+            << FakeReply::json(itemsReply({1}, 0)) << R::Fails << both << O::Failed << 3 << false << kept;
         QTest::newRow("code as text \"0\", stays idle")
-            << FakeReply::json(R"({"code":"0","data":[{"id":1}]})") << R::StaysIdle << O::Refused << 2
+            << FakeReply::json(R"({"code":"0","data":[{"id":1}]})") << R::StaysIdle << both << O::Refused << 2
             << false << kept;
-        QTest::newRow("not JSON, even where refusals stay idle")
-            << FakeReply::raw("<html>busy</html>", "text/html") << R::StaysIdle << O::Failed << 3 << false
-            << kept;
+        // A body that is no JSON object has no `code` 1: a refusal, where
+        // the body is read at all. A client that takes only JSON turns it
+        // away as it turns away a transport error.
+        QTest::newRow("not JSON, read raw, stays idle")
+            << FakeReply::raw("<html>busy</html>", "text/html") << R::StaysIdle << rawOnly << O::Refused << 2
+            << false << kept;
+        QTest::newRow("not JSON, read raw, fails") << FakeReply::raw("<html>busy</html>", "text/html")
+                                                   << R::Fails << rawOnly << O::Failed << 3 << false << kept;
+        QTest::newRow("not JSON, turned away") << FakeReply::raw("<html>busy</html>", "text/html")
+                                               << R::StaysIdle << jsonOnly << O::Failed << 3 << false << kept;
         QTest::newRow("a JSON array")
-            << FakeReply::json("[1,2]") << R::StaysIdle << O::Failed << 3 << false << kept;
+            << FakeReply::json("[1,2]") << R::StaysIdle << both << O::Refused << 2 << false << kept;
+        // `code` 1 with a `data` that is no list: idle, whatever the setting.
         QTest::newRow("data an object") << FakeReply::json(R"({"code":1,"data":{"id":1}})") << R::StaysIdle
-                                        << O::Failed << 3 << false << kept;
-        QTest::newRow("data a text") << FakeReply::json(R"({"code":1,"data":"none"})") << R::Fails
-                                     << O::Failed << 3 << false << kept;
-        QTest::newRow("server error")
-            << FakeReply::json(itemsReply({1}), 500) << R::StaysIdle << O::Failed << 3 << false << kept;
+                                        << both << O::Refused << 2 << false << kept;
+        QTest::newRow("data a text") << FakeReply::json(R"({"code":1,"data":"none"})") << R::Fails << both
+                                     << O::Refused << 2 << false << kept;
+        QTest::newRow("server error") << FakeReply::json(itemsReply({1}), 500) << R::StaysIdle << both
+                                      << O::Failed << 3 << false << kept;
     }
     void aReplyUnderEachSetting() {
         QFETCH(FakeReply, reply);
         QFETCH(ListPaging::Refused, refused);
+        QFETCH(QList<bool>, clients);
         QFETCH(ListPaging::Outcome, outcome);
         QFETCH(int, status);
         QFETCH(bool, noMore);
         QFETCH(QList<qint64>, ids);
         testsupport::FreshHome home;
         testsupport::FakeApi api;
-        // Both clients: a raw one reads what the JSON one refuses at the door.
-        for (const bool raw : {false, true}) {
+        for (const bool raw : clients) {
             CacheManager::saveRecords(
                 QList<std::shared_ptr<Item>>{std::make_shared<Item>(QVariantMap{{"id", 7}}),
                                              std::make_shared<Item>(QVariantMap{{"id", 6}})},
@@ -232,8 +243,74 @@ private slots:
         }
     }
 
+    // An empty list whose next page is asked for (a first start offline, a
+    // cache cleared by an upgrade): the bare first-page request goes out and
+    // its page becomes the list. When that request fails or is refused, the
+    // list is not left loading: the user's next scroll and pull each send a
+    // request again.
+    void anEmptyListAskedForMoreNeverWaitsForNothing_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<ListPaging::Refused>("refused");
+        using R = ListPaging::Refused;
+        QTest::newRow("transport failure") << FakeReply::json(QByteArray("{}"), 500) << R::StaysIdle;
+        QTest::newRow("refused, stays idle") << FakeReply::json(itemsReply({1}, 0)) << R::StaysIdle;
+        QTest::newRow("refused, fails") << FakeReply::json(itemsReply({1}, 0)) << R::Fails;
+        QTest::newRow("not a list") << FakeReply::json(R"({"code":1,"data":{"id":1}})") << R::Fails;
+    }
+    void anEmptyListAskedForMoreNeverWaitsForNothing() {
+        QFETCH(FakeReply, reply);
+        QFETCH(ListPaging::Refused, refused);
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        shell::PagedList<Item>::Settings settings;
+        settings.refused = refused;
+        settings.pagingKeys = [](const Item& last) { return ListPaging::pagingKeys(last.id, last.time); };
+        shell::PagedList<Item> list(settings);
+        QObject owner;
+        const ListPaging::Request request = get(api.baseUrl() + kPath, {{"type", 4}});
+        int answers = 0;
+        const auto count = [&](ListPaging::Outcome) { ++answers; };
+        // Scrolled to the end of nothing, and pulled down beyond the top.
+        platform::ScrollView view;
+        view.resize(375, 600);
+        view.setContentOffset(QPointF(0, 30));
+
+        api.on("GET", kPath, reply);
+        QVERIFY(list.loadNextPage(request, &owner, count));
+        QCOMPARE(int(list.status()), int(ListPaging::Loading));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
+        QCOMPARE(api.count(kPath), 1);
+        QCOMPARE(api.last().queryValue("type"), QString("4"));
+        QVERIFY(!api.last().hasQuery("lastId"));
+        QVERIFY(!list.isLoading()); // the footer stops
+        QVERIFY(list.isEmpty());
+
+        QVERIFY(list.shouldLoadMore(view));
+        QVERIFY(list.loadNextPage(request, &owner, count));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
+        QCOMPARE(api.count(kPath), 2);
+        QVERIFY(!list.isLoading());
+
+        view.setContentOffset(QPointF(0, -108));
+        QVERIFY(list.shouldRefreshAfterDrag(view));
+        api.on("GET", kPath, FakeReply::json(itemsReply({9, 8})));
+        QVERIFY(list.loadFirstPage(request, &owner, count));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
+        QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8}));
+        QCOMPARE(int(list.status()), int(ListPaging::Idle));
+
+        // And the other way round: a bare next page that answers fills the
+        // empty list and pages on from there.
+        list.clear();
+        api.on("GET", kPath, FakeReply::json(itemsReply({5, 4})));
+        list.loadNextPage(request, &owner, count);
+        QVERIFY(QTest::qWaitFor([&] { return answers == 4; }));
+        QCOMPARE(idsOf(list.items()), (QList<qint64>{5, 4}));
+        QVERIFY(!api.last().hasQuery("lastId"));
+    }
+
     // A next page asks after the last item held and appends; an empty one
-    // ends the list; with nothing held nothing is sent.
+    // ends the list.
     void theNextPageFollowsTheLastItem() {
         testsupport::FreshHome home;
         testsupport::FakeApi api;
@@ -245,10 +322,6 @@ private slots:
         const ListPaging::Request request = get(api.baseUrl() + kPath, {{"type", 4}});
         int answers = 0;
         const auto count = [&](ListPaging::Outcome) { ++answers; };
-
-        QVERIFY(!list.loadNextPage(request, &owner, count));
-        QCOMPARE(int(list.status()), int(ListPaging::Loading)); // until a first page answers
-        QCOMPARE(api.count(), 0);
 
         api.on("GET", kPath, FakeReply::json(itemsReply({9, 8})));
         list.loadFirstPage(request, &owner, count);
