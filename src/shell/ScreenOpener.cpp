@@ -49,14 +49,13 @@ bool nothingLoading() {
 namespace {
 // A picture that failed also counts as complete: only those still coming hold
 // the page back.
-const QString kPicturesInScript = QStringLiteral(
-    "(function() {"
-    "  if (document.readyState !== 'complete') return false;"
-    "  var pictures = document.images;"
-    "  for (var i = 0; i < pictures.length; ++i)"
-    "    if (!pictures[i].complete) return false;"
-    "  return true;"
-    "})()");
+const QString kPicturesInScript = QStringLiteral("(function() {"
+                                                 "  if (document.readyState !== 'complete') return false;"
+                                                 "  var pictures = document.images;"
+                                                 "  for (var i = 0; i < pictures.length; ++i)"
+                                                 "    if (!pictures[i].complete) return false;"
+                                                 "  return true;"
+                                                 "})()");
 const char kPicturesInProperty[] = "lumoraPicturesIn";
 } // namespace
 

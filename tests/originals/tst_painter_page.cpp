@@ -344,22 +344,24 @@ private slots:
         platform::NavigationBar* bar = w->nav->navigationBar();
         QVERIFY(bar->backButton() && bar->backButton()->isVisible());
         const QRect barArea(bar->mapTo(w->window, QPoint(0, 0)), bar->size());
-        for (platform::CollectionView* grid :
-             {static_cast<platform::CollectionView*>(page->paintingsGrid()),
-              static_cast<platform::CollectionView*>(page->albumsGrid())}) {
+        for (platform::CollectionView* grid : {static_cast<platform::CollectionView*>(page->paintingsGrid()),
+                                               static_cast<platform::CollectionView*>(page->albumsGrid())}) {
             grid->show();
             grid->layoutIfNeeded();
             auto* header = qobject_cast<LMRUserOriginalInfoCollectionHeaderView*>(
                 grid->supplementaryView(platform::ElementKind::Header, 0));
             QVERIFY(header && header->isCardShown());
-            for (QWidget* part : {static_cast<QWidget*>(header->avatarImage), static_cast<QWidget*>(header->nickNameLabel),
-                                  static_cast<QWidget*>(header->dailyBtn)}) {
+            for (QWidget* part :
+                 {static_cast<QWidget*>(header->avatarImage), static_cast<QWidget*>(header->nickNameLabel),
+                  static_cast<QWidget*>(header->dailyBtn)}) {
                 const QRect shown(part->mapTo(w->window, QPoint(0, 0)), part->size());
                 QVERIFY2(!shown.intersects(barArea), part->metaObject()->className());
             }
-            const QRect avatar(header->avatarImage->mapTo(w->window, QPoint(0, 0)), header->avatarImage->size());
+            const QRect avatar(header->avatarImage->mapTo(w->window, QPoint(0, 0)),
+                               header->avatarImage->size());
             QCOMPARE(avatar.size(), QSize(105, 105));
-            const QRect tabs(header->paintingBtn->mapTo(w->window, QPoint(0, 0)), header->paintingBtn->size());
+            const QRect tabs(header->paintingBtn->mapTo(w->window, QPoint(0, 0)),
+                             header->paintingBtn->size());
             QVERIFY(avatar.bottom() < tabs.top());
             grid->hide();
         }
