@@ -202,16 +202,10 @@ LMRSettingTableView::LMRSettingTableView(QWidget* parent)
               {QStringLiteral("你的属性"), QStringLiteral("setting-property-type")},
               {QStringLiteral("关于我们"), QStringLiteral("setting-about")},
               {QStringLiteral("反馈建议"), QStringLiteral("setting-feedback")}};
-    // Under the rows: the icon of the liked albums and their number.
-    auto* footer = new QWidget;
-    footer->resize(platform::Screen::width(), 44);
-    auto* icon = new platform::ImageView(footer);
-    icon->setImage(platform::Images::named(QStringLiteral("setting-liked")));
-    icon->setGeometry(15, 11, 22, 22);
-    m_likedCountLabel = countLabel(footer);
-    m_likedCountLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_likedCountLabel->setGeometry(45, 0, 100, 44);
-    setTableFooterView(footer);
+    // The page keeps the number of liked albums here too, but a visitor who
+    // is not signed in has no liked list to go to: it is not shown.
+    m_likedCountLabel = countLabel(this);
+    m_likedCountLabel->hide();
     // Last: the list asks for its rows as soon as it has a data source.
     setDelegate(this);
     setDataSource(this);

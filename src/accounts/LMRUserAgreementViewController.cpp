@@ -3,6 +3,8 @@
 #include "platform/NavigationController.h"
 #include "shell/Palette.h"
 
+#include <QScrollBar>
+
 LMRUserAgreementViewController::LMRUserAgreementViewController(QObject* parent)
     : platform::ViewController(parent) {}
 
@@ -38,6 +40,10 @@ void LMRUserAgreementViewController::viewDidLoad() {
     m_textView->setBackgroundColor(Qt::white);
     m_textView->setText(agreementText());
     viewDidLayoutSubviews();
+    // Setting the text leaves the cursor, and the view, at its end: the
+    // agreement is read from its start, below its top margin.
+    m_textView->moveCursor(QTextCursor::Start);
+    m_textView->verticalScrollBar()->setValue(0);
 }
 
 void LMRUserAgreementViewController::viewWillAppear(bool animated) {

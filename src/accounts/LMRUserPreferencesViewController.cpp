@@ -17,6 +17,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/TextBaseline.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -82,9 +83,14 @@ LMRUserPreferencesTableViewFieldCell::LMRUserPreferencesTableViewFieldCell(QWidg
 
 void LMRUserPreferencesTableViewFieldCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
+    layoutRow();
+}
+
+void LMRUserPreferencesTableViewFieldCell::layoutRow() {
     const int h = contentView()->height();
     m_fieldLabel->setGeometry(kSide, 0, 80, h);
-    m_fieldTF->setGeometry(kSide + 80, 0, qMax(0, contentView()->width() - 2 * kSide - 80), h);
+    const int drop = shell::labelBaselineDrop(m_fieldLabel->font(), m_fieldLabel->text(), h, h);
+    m_fieldTF->setGeometry(kSide + 80, drop, qMax(0, contentView()->width() - 2 * kSide - 80), h);
 }
 
 LMRUserPreferencesTableViewPickerCell::LMRUserPreferencesTableViewPickerCell(QWidget* parent)
@@ -184,6 +190,7 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
         auto* c = static_cast<LMRUserPreferencesTableViewFieldCell*>(dequeueReusableCell(kFieldCell));
         const int tag = indexPath.section - 1;
         c->fieldLabel()->setText(tag == 0 ? QStringLiteral("用户名") : QStringLiteral("签名"));
+        c->layoutRow();
         platform::TextField* field = c->fieldTF();
         field->setProperty("tag", tag);
         field->setText(user ? (tag == 0 ? user->nickName : user->signature) : QString());

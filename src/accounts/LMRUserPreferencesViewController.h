@@ -33,6 +33,9 @@ public:
     explicit LMRUserPreferencesTableViewFieldCell(QWidget* parent = nullptr);
     platform::Label* fieldLabel() const { return m_fieldLabel; }
     platform::TextField* fieldTF() const { return m_fieldTF; }
+    // Lays the row out again, after a change of the caption's text: the field
+    // sits on the caption's line.
+    void layoutRow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -78,8 +78,8 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
 // --open: once the start screen has gone, the screen registered as `name` is
 // shown over the selected tab. With a screenshot folder, DIR/open-NAME.png is
 // written once the screen has had its first requests answered and its
-// pictures loaded (nothing loading for a few polls in a row, at most
-// kSettleMs), then the application quits.
+// pictures loaded, those inside its web pages included (nothing loading for a
+// few polls in a row, at most kSettleMs), then the application quits.
 void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantMap& args,
                      const QString& dir) {
     constexpr int kPollMs = 100;
@@ -113,7 +113,9 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
             }
             return;
         }
-        state->quiet = !startScreenUp && shell::nothingLoading() ? state->quiet + 1 : 0;
+        // Web pages are asked on every poll, whatever else is still loading.
+        const bool pagesLoaded = shell::webPagesLoaded(delegate.window());
+        state->quiet = !startScreenUp && shell::nothingLoading() && pagesLoaded ? state->quiet + 1 : 0;
         if (state->quiet < kQuietPolls && state->waited < kSettleMs) return;
         if (state->quiet < kQuietPolls)
             std::fprintf(stderr, "lumora: \"%s\" was still loading after %d s; writing it as it is\n",

@@ -12,6 +12,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
+#include "shell/TextBaseline.h"
 
 namespace {
 
@@ -40,6 +41,16 @@ LMRShippingAddressTableViewCell::LMRShippingAddressTableViewCell(QWidget* parent
     m_fieldTF = new platform::TextField(contentView());
     m_fieldTF->setGeometry(90, 7, platform::Screen::width() - 105, 30);
     m_fieldTF->setFont(palette::systemFont(palette::TextSize::Callout));
+}
+
+void LMRShippingAddressTableViewCell::alignFieldToCaption() {
+    const QRect caption = m_fieldLabel->geometry();
+    QRect field = m_fieldTF->geometry();
+    const int drop = shell::labelBaselineDrop(m_fieldLabel->font(), m_fieldLabel->text(), caption.height(),
+                                              field.height());
+    // The field's frame keeps its centre on the caption's, moved by the drop.
+    field.moveTop(caption.top() - (field.height() - caption.height()) / 2 + drop);
+    m_fieldTF->setGeometry(field);
 }
 
 // ------------------------------------------------------------ the editor's form
@@ -172,6 +183,7 @@ LMRShippingAddressTableView::cellForRowAtIndexPath(platform::TableView*,
     const int section = qBound(0, indexPath.section, 2);
     cell->setTag(section);
     cell->fieldLabel()->setText(QString::fromUtf16(captions[section]));
+    cell->alignFieldToCaption();
     cell->fieldTF()->setText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
     cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
         if (field) field->resignFirstResponder();

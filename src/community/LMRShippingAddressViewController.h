@@ -22,6 +22,8 @@ public:
     platform::TextField* fieldTF() const { return m_fieldTF; }
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // Puts the field on the caption's line, after a change of the caption's text.
+    void alignFieldToCaption();
 
 private:
     QPointer<platform::Label> m_fieldLabel;

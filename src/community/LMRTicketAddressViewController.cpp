@@ -175,6 +175,7 @@ LMRTicketAddressViewController::cellForRowAtIndexPath(platform::TableView* table
     auto* cell = static_cast<LMRShippingAddressTableViewCell*>(table->dequeueReusableCell(kFieldCell));
     cell->setTag(tag);
     cell->fieldLabel()->setText(QString::fromUtf16(captions[tag - 1]));
+    cell->alignFieldToCaption();
     cell->fieldTF()->setText(tag == 1 ? m_addressee : tag == 2 ? m_phone : tag == 3 ? m_address : m_say);
     cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
         if (field) field->resignFirstResponder();

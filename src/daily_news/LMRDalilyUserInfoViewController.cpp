@@ -138,6 +138,11 @@ LMRDailyUserInfoCollectionHeaderView::LMRDailyUserInfoCollectionHeaderView(QWidg
     for (platform::Label* count :
          {m_guessCountLabel.data(), m_dailyCountLabel.data(), m_likedCountLabel.data()})
         count->setAlignment(Qt::AlignCenter);
+    for (const char* caption : {"猜图", "日常", "获赞"}) {
+        m_countCaptions << label(this, palette::Muted, palette::TextSize::Caption);
+        m_countCaptions.last()->setAlignment(Qt::AlignCenter);
+        m_countCaptions.last()->setText(QString::fromUtf8(caption));
+    }
 }
 
 void LMRDailyUserInfoCollectionHeaderView::resizeEvent(QResizeEvent* event) {
@@ -150,14 +155,20 @@ void LMRDailyUserInfoCollectionHeaderView::layoutParts() {
     const int cover = int(std::round(w * 4.0 / 5));
     m_backGoundImage->setGeometry(0, 0, w, cover);
     m_avatarImage->setGeometry(15, cover - kAvatarSide / 2, kAvatarSide, kAvatarSide);
-    m_nameLabel->setGeometry(105, cover + 4, w - 230, 22);
-    m_genderIcon->setGeometry(105 + qMin(m_nameLabel->sizeThatFits(QSize(w, 22)).width(), w - 230) + 4,
+    // The counts, each over its caption, in a block at the right; the name,
+    // its gender icon and the signature end where the block begins.
+    const int column = 40;
+    const int block = w - 3 * column - 10;
+    const int nameWidth = qMax(0, block - 105 - 5 - 18);
+    m_nameLabel->setGeometry(105, cover + 4, nameWidth, 22);
+    m_genderIcon->setGeometry(105 + qMin(m_nameLabel->sizeThatFits(QSize(w, 22)).width(), nameWidth) + 4,
                               cover + 8, 14, 14);
-    m_qianmingLabel->setGeometry(105, cover + 30, w - 120, 18);
-    const int third = 38;
-    m_guessCountLabel->setGeometry(w - 3 * third - 10, cover + 6, third, 18);
-    m_dailyCountLabel->setGeometry(w - 2 * third - 10, cover + 6, third, 18);
-    m_likedCountLabel->setGeometry(w - third - 10, cover + 6, third, 18);
+    m_qianmingLabel->setGeometry(105, cover + 30, qMax(0, block - 105 - 5), 18);
+    const QList<platform::Label*> counts{m_guessCountLabel, m_dailyCountLabel, m_likedCountLabel};
+    for (int i = 0; i < 3; ++i) {
+        counts[i]->setGeometry(block + i * column, cover + 6, column, 18);
+        m_countCaptions[i]->setGeometry(block + i * column, cover + 26, column, 16);
+    }
 }
 
 void LMRDailyUserInfoCollectionHeaderView::setUserinfoModel(const LMRDailyUserinfoModelPtr& user) {

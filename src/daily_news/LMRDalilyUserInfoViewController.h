@@ -93,6 +93,8 @@ public:
     platform::Label* guessCountLabel() const { return m_guessCountLabel; }
     platform::Label* dailyCountLabel() const { return m_dailyCountLabel; }
     platform::Label* likedCountLabel() const { return m_likedCountLabel; }
+    // What each count is, under it: "猜图", "日常", "获赞".
+    QList<platform::Label*> countCaptions() const { return m_countCaptions; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -113,6 +115,7 @@ private:
     QPointer<platform::Label> m_guessCountLabel;
     QPointer<platform::Label> m_dailyCountLabel;
     QPointer<platform::Label> m_likedCountLabel;
+    QList<platform::Label*> m_countCaptions;
 };
 
 // The user's header over their posts, paged as the list is scrolled; the

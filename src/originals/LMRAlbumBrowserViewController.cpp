@@ -15,6 +15,14 @@ namespace {
 QRect screenRect() {
     return QRect(0, 0, platform::Screen::width(), platform::Screen::height());
 }
+
+// Page i of a w x h page size: centred at (w / 2 + w * i, (h - 64) / 2), so
+// that a page of the screen's height is centred in the part under the bar.
+QRectF pageFrame(int i, const QSizeF& size) {
+    const double w = size.width();
+    const double h = size.height();
+    return QRectF(w * i, (h - 64) / 2 - h / 2, w, h);
+}
 } // namespace
 
 // ------------------------------------------------------------ paging view
@@ -48,7 +56,7 @@ void LMRAlbumBrowserView::setImageArray(const QList<QImage>& images, const QRect
         page->setMinimumZoomScale(1);
         page->setMaximumZoomScale(3);
         page->setContentSize(QSizeF(w, h));
-        m_home->addSubview(page, QRectF(w * i, 0, w, h));
+        m_home->addSubview(page, pageFrame(i, m_pageSize));
         m_pages << page;
     }
     if (m_currentIndex >= m_pages.size()) m_currentIndex = qMax(0, int(m_pages.size()) - 1);
@@ -58,7 +66,7 @@ void LMRAlbumBrowserView::scrollToPage(int index) {
     const double w = m_pageSize.width();
     m_home->setContentOffset(QPointF(w * index, 0));
     for (int i = 0; i < m_pages.size(); ++i)
-        m_home->setSubviewFrame(m_pages.at(i), QRectF(w * i, 0, w, m_pageSize.height()));
+        m_home->setSubviewFrame(m_pages.at(i), pageFrame(i, m_pageSize));
 }
 
 void LMRAlbumBrowserView::scrollViewDidScroll(platform::ScrollView* scrollView) {

@@ -5,6 +5,7 @@
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
+#include "platform/NavigationController.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "shell/Function.h"
@@ -88,7 +89,10 @@ void LMRUserOriginalInfoCollectionHeaderView::layoutCard() {
     const int w = width();
     const int h = height();
     const int tabsTop = h - kTabHeight;
-    const int avatarTop = qMax(8, (tabsTop - kAvatarSide) / 2);
+    // The page's bar, clear at first, lies over the top of the header with the
+    // back control: the card is centred in what is left above the tabs.
+    const int barBottom = platform::NavigationBar::kHeight;
+    const int avatarTop = barBottom + qMax(0, (tabsTop - barBottom - kAvatarSide) / 2);
     avatarImage->setGeometry(15, avatarTop, kAvatarSide, kAvatarSide);
     avatarVIcon->setGeometry(15 + kAvatarSide - 24, avatarTop + kAvatarSide - 24, 20, 20);
     const int right = 15 + kAvatarSide + 15;

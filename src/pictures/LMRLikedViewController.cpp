@@ -31,6 +31,8 @@ LMRLikedListCollectionViewCell::LMRLikedListCollectionViewCell(QWidget* parent)
     bgView = new platform::View(content);
     bgView->setBackgroundColor(palette::CoverDark);
     bgView->setCornerRadius(8);
+    // The cover and the title bar fill the card: only clipping rounds them.
+    bgView->setClipsToBounds(true);
     frontCover = new platform::ImageView(bgView);
     frontCover->setContentMode(platform::ImageView::ContentMode::AspectFill);
     auto* bar = new platform::View(bgView);

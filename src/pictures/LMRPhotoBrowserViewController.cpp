@@ -116,6 +116,10 @@ void LMRPhotoBrowserViewController::viewWillAppear(bool animated) {
             platform::Images::named(QStringLiteral("shared-icon-blue")), [this] { shareTap(); }, this);
         m_rightItems.append(m_shareItem);
     }
+    // The browser has just emptied the bar, and coming back (from the sign-in
+    // screen, another tab or a screen above) brings no showGrid or hideGrid
+    // that would fill it again.
+    putRightItems();
 }
 
 void LMRPhotoBrowserViewController::viewDidLayoutSubviews() {
@@ -292,10 +296,7 @@ QString LMRPhotoBrowserViewController::shownTitle() const {
 
 void LMRPhotoBrowserViewController::showGrid(bool animated) {
     XJPhotoBrowser::showGrid(animated);
-    QList<platform::BarButtonItem*> items;
-    if (m_shareItem) items.append(m_shareItem);
-    m_rightItems = items;
-    navigationItem()->setRightBarButtonItems(items);
+    putRightItems();
     setTitle(shownTitle());
 }
 
@@ -304,9 +305,14 @@ void LMRPhotoBrowserViewController::hideGrid() {
     if (!m_downloadItem)
         m_downloadItem = new platform::BarButtonItem(
             platform::Images::named(QStringLiteral("download-icon")), [this] { singleDownloadTap(); }, this);
+    putRightItems();
+}
+
+// On the grid only the share item; over a single picture also the save item.
+void LMRPhotoBrowserViewController::putRightItems() {
     QList<platform::BarButtonItem*> items;
     if (m_shareItem) items.append(m_shareItem);
-    items.append(m_downloadItem);
+    if (showGrid() && m_downloadItem) items.append(m_downloadItem);
     m_rightItems = items;
     navigationItem()->setRightBarButtonItems(items);
 }

@@ -116,6 +116,7 @@ private:
     void removeLoadingView();
     void placeTopBar();
     void addTopBar();
+    void putRightItems();
     QString shownTitle() const;
     static QString webURL(const XJPhoto::Ptr& photo);
     // The page's web address up to its first "?".

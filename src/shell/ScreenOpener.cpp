@@ -7,9 +7,11 @@
 #include "platform/ImageLoader.h"
 #include "platform/NavigationController.h"
 #include "platform/TabBarController.h"
+#include "platform/WebView.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 namespace shell {
 
@@ -42,6 +44,39 @@ bool nothingLoading() {
     for (const QNetworkReply* reply : replies)
         if (!reply->isFinished()) return false;
     return platform::ImageLoader::shared().isIdle();
+}
+
+namespace {
+// A picture that failed also counts as complete: only those still coming hold
+// the page back.
+const QString kPicturesInScript = QStringLiteral("(function() {"
+                                                 "  if (document.readyState !== 'complete') return false;"
+                                                 "  var pictures = document.images;"
+                                                 "  for (var i = 0; i < pictures.length; ++i)"
+                                                 "    if (!pictures[i].complete) return false;"
+                                                 "  return true;"
+                                                 "})()");
+const char kPicturesInProperty[] = "lumoraPicturesIn";
+} // namespace
+
+bool webPagesLoaded(QWidget* window) {
+    if (!window) return true;
+    bool loaded = true;
+    for (platform::WebView* page : window->findChildren<platform::WebView*>()) {
+        // The page-view counters are one-point pages nobody sees.
+        if (!page->isVisible() || page->width() <= 1 || page->height() <= 1) continue;
+        if (page->isLoading()) {
+            page->setProperty(kPicturesInProperty, false);
+            loaded = false;
+            continue;
+        }
+        if (!page->property(kPicturesInProperty).toBool()) loaded = false;
+        QPointer<platform::WebView> guard(page);
+        page->evaluateScript(kPicturesInScript, [guard](const QVariant& answer) {
+            if (guard) guard->setProperty(kPicturesInProperty, answer.toBool());
+        });
+    }
+    return loaded;
 }
 
 } // namespace shell

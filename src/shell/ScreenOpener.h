@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QWidget;
+
 namespace platform {
 class TabBarController;
 class ViewController;
@@ -20,5 +22,11 @@ platform::ViewController* openScreen(platform::TabBarController* tabs, const QSt
 // No request of the application is on its way and no picture is being
 // fetched or decoded.
 bool nothingLoading();
+
+// Every web page shown in `window` has loaded, with the pictures in it (those
+// its script put in later included). The pages are asked afresh on every
+// call and answer later, so a caller polls: a page counts as loaded once its
+// last answer said so.
+bool webPagesLoaded(QWidget* window);
 
 } // namespace shell

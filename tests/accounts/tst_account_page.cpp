@@ -107,6 +107,10 @@ private slots:
         QCOMPARE(page->avatarImage()->image(), platform::Images::named("login-icon"));
         QCOMPARE(page->avatarImage()->cornerRadius(), 52.5);
         QCOMPARE(page->settingTableView()->likedCountLabel()->text(), QString("0"));
+        // Signed out there is no liked list: neither its heart nor its number shows.
+        QVERIFY(!shown(page->settingTableView()->likedCountLabel()));
+        QVERIFY(!page->settingTableView()->tableFooterView() ||
+                !shown(page->settingTableView()->tableFooterView()));
         QCOMPARE(page->backgroundView()->geometry(), page->settingTableView()->geometry());
 
         auto* list = page->settingTableView();

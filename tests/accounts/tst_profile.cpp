@@ -92,6 +92,21 @@ private slots:
         testsupport::saveScreenshot(w->window, "profile");
     }
 
+    // Each caption and its value sit on one line, field or label alike.
+    void captionsAndValuesShareALine() {
+        open();
+        for (int section : {1, 2}) {
+            auto* row = cell<LMRUserPreferencesTableViewFieldCell>(section);
+            const int caption = testsupport::twiceInkCentre(row->fieldLabel(), row);
+            const int value = testsupport::twiceInkCentre(row->fieldTF(), row);
+            QVERIFY(caption > 0 && value > 0);
+            QVERIFY2(qAbs(caption - value) <= 1, qPrintable(QString("%1 %2").arg(caption).arg(value)));
+        }
+        auto* gender = cell<LMRUserPreferencesTableViewPickerCell>(3);
+        QVERIFY(qAbs(testsupport::twiceInkCentre(gender->fieldLabel(), gender) -
+                     testsupport::twiceInkCentre(gender->infoLabel(), gender)) <= 1);
+    }
+
     // What "更新" sends: the stored values unless edited; the record changes
     // only with the server's answer.
     void saveSendsTheEditsOverTheRecord_data() {

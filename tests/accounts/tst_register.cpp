@@ -10,6 +10,8 @@
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
+#include <QScrollBar>
+
 using testsupport::FakeReply;
 
 namespace {
@@ -81,6 +83,21 @@ private slots:
         QVERIFY(!agreement->textView()->isEditable());
         QCOMPARE(agreement->textView()->textContainerInset(), QMargins(8, 14, 8, 8));
         QCOMPARE(agreement->textView()->text(), LMRUserAgreementViewController::agreementText());
+        // The agreement opens at its start: its first line 14 pt below the bar.
+        platform::TextView* text = agreement->textView();
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        QCOMPARE(text->geometry().top(), agreement->topBarHeight());
+        QImage drawn(text->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        text->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        int firstInk = -1;
+        for (int y = 0; y < drawn.height() && firstInk < 0; ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 200) {
+                    firstInk = y;
+                    break;
+                }
+        QVERIFY2(firstInk >= 14 && firstInk <= 14 + 6, qPrintable(QString::number(firstInk)));
         testsupport::saveScreenshot(w->window, "user-agreement");
     }
 

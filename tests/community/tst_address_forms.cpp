@@ -150,6 +150,27 @@ private slots:
             QVERIFY(!testsupport::saveScreenshot(w->window, "shipping-address").isEmpty());
     }
 
+    // A caption and the text of its field sit on one line; the phone row's
+    // field lies as the others' do (its digits are shorter than the caption's
+    // characters, so their middles do not meet).
+    void captionsAndFieldsShareALine() {
+        LMRShippingAddressViewController* e = loadedEditor();
+        QVERIFY(e);
+        QList<int> fieldOffsets;
+        for (int section = 0; section < 3; ++section) {
+            auto* row = qobject_cast<LMRShippingAddressTableViewCell*>(
+                e->tableView()->cellForRowAtIndexPath({section, 0}));
+            QVERIFY(row);
+            fieldOffsets << row->fieldTF()->y() - row->fieldLabel()->y();
+            if (section == 2) continue;
+            const int caption = testsupport::twiceInkCentre(row->fieldLabel(), row);
+            const int value = testsupport::twiceInkCentre(row->fieldTF(), row);
+            QVERIFY(caption > 0 && value > 0);
+            QVERIFY2(qAbs(caption - value) <= 1, qPrintable(QString("%1 %2").arg(caption).arg(value)));
+        }
+        QCOMPARE(fieldOffsets.value(2), fieldOffsets.value(0));
+    }
+
     void aLoadThatFailsLeavesTheFieldsEmpty_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::newRow("refused") << FakeReply::json(result(0, "请先登录"));

@@ -202,6 +202,9 @@ private slots:
         QCOMPARE(second->lab3()->text(), QStringLiteral("100-299"));
         QCOMPARE(row<LMRRankListTableViewCell>(table->tableView(), 0)->lab3()->text(),
                  QStringLiteral("0-99"));
+        // A title and its range sit on one centre line.
+        QVERIFY(qAbs(testsupport::twiceInkCentre(second->lab2(), second) -
+                     testsupport::twiceInkCentre(second->lab3(), second)) <= 1);
         QVERIFY(!testsupport::saveScreenshot(w->window, "level-table").isEmpty());
         QCOMPARE(w->alerts.count(), 0);
     }

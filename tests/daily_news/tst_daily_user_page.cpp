@@ -99,6 +99,20 @@ private slots:
         QCOMPARE(header->guessCountLabel()->text(), QString("12"));
         QCOMPARE(header->dailyCountLabel()->text(), QString("7"));
         QCOMPARE(header->likedCountLabel()->text(), QString("88"));
+        // Each count says what it is, in a caption right under it, clear of the signature.
+        const QList<platform::Label*> counts{header->guessCountLabel(), header->dailyCountLabel(),
+                                             header->likedCountLabel()};
+        QStringList captions;
+        for (int i = 0; i < 3; ++i) {
+            platform::Label* caption = header->countCaptions().value(i);
+            QVERIFY(caption && caption->isVisible());
+            captions << caption->text();
+            QCOMPARE(caption->geometry().center().x(), counts[i]->geometry().center().x());
+            QVERIFY(caption->geometry().top() >= counts[i]->geometry().bottom());
+            QVERIFY(!caption->geometry().intersects(header->qianmingLabel()->geometry()));
+            QVERIFY(!counts[i]->geometry().intersects(header->nameLabel()->geometry()));
+        }
+        QCOMPARE(captions, (QStringList{"猜图", "日常", "获赞"}));
         QCOMPARE(header->genderIconName(), QString("gender-male-icon"));
         auto* cos = qobject_cast<LMRDailyUserInfoCollectionViewCell*>(list()->cellForItemAtIndexPath({0, 0}));
         auto* daily =

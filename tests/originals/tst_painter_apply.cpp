@@ -273,6 +273,28 @@ private slots:
         QCOMPARE(browser->title(), QString("3/3"));
     }
 
+    // A page as tall as the screen is centred in the part of the screen under
+    // the bar: at (h - 64) / 2 of the browser, not at h / 2.
+    void thePageOnScreenIsCentredUnderTheBar() {
+        auto* browser = browse(shared(3), 1);
+        const int w = platform::Screen::width();
+        const int h = platform::Screen::height();
+        // Twice a page's centre, in whole points.
+        const auto twiceCentre = [](QWidget* page, QWidget* in) {
+            const QPoint topLeft = page->mapTo(in, QPoint(0, 0));
+            return QPoint(2 * topLeft.x() + page->width(), 2 * topLeft.y() + page->height());
+        };
+        platform::ZoomingScrollView* page = browser->browser()->pages().at(1);
+        QCOMPARE(page->size(), QSize(w, h));
+        QCOMPARE(twiceCentre(page, browser->browser()), QPoint(w, h - 64));
+        QCOMPARE(browser->view()->height(), h - 64);
+        QCOMPARE(twiceCentre(page, browser->view()).y(), browser->view()->height());
+        // Laid out again after a deletion, the pages stay where they were.
+        browser->deleteAlbum();
+        page = browser->browser()->pages().at(browser->index());
+        QCOMPARE(twiceCentre(page, browser->browser()), QPoint(w, h - 64));
+    }
+
     void deletingRemovesFromTheCallersListAndTellsIt_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("at");

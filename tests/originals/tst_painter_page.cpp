@@ -333,10 +333,45 @@ private slots:
         QVERIFY(board->numCollectionView()->rows().isEmpty());
     }
 
+    // Under the page's clear bar, the card in the header stays below the bar:
+    // the back control and the daily item never lie over the avatar, on the
+    // paintings tab and on the albums tab.
+    void theHeaderCardStaysClearOfTheBar() {
+        serveCardAndWorks(4);
+        Page* page = showPage(1005, new platform::ViewController);
+        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 4);
+        platform::Scheduler::instance().advance(1000);
+        platform::NavigationBar* bar = w->nav->navigationBar();
+        QVERIFY(bar->backButton() && bar->backButton()->isVisible());
+        const QRect barArea(bar->mapTo(w->window, QPoint(0, 0)), bar->size());
+        for (platform::CollectionView* grid : {static_cast<platform::CollectionView*>(page->paintingsGrid()),
+                                               static_cast<platform::CollectionView*>(page->albumsGrid())}) {
+            grid->show();
+            grid->layoutIfNeeded();
+            auto* header = qobject_cast<LMRUserOriginalInfoCollectionHeaderView*>(
+                grid->supplementaryView(platform::ElementKind::Header, 0));
+            QVERIFY(header && header->isCardShown());
+            for (QWidget* part :
+                 {static_cast<QWidget*>(header->avatarImage), static_cast<QWidget*>(header->nickNameLabel),
+                  static_cast<QWidget*>(header->dailyBtn)}) {
+                const QRect shown(part->mapTo(w->window, QPoint(0, 0)), part->size());
+                QVERIFY2(!shown.intersects(barArea), part->metaObject()->className());
+            }
+            const QRect avatar(header->avatarImage->mapTo(w->window, QPoint(0, 0)),
+                               header->avatarImage->size());
+            QCOMPARE(avatar.size(), QSize(105, 105));
+            const QRect tabs(header->paintingBtn->mapTo(w->window, QPoint(0, 0)),
+                             header->paintingBtn->size());
+            QVERIFY(avatar.bottom() < tabs.top());
+            grid->hide();
+        }
+        page->paintingsGrid()->show();
+    }
+
     void screenshots() {
         kit::World::signIn("AK-SHOT");
         serveCardAndWorks(10);
-        Page* page = showPage();
+        Page* page = showPage(1005, new platform::ViewController);
         QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 10);
         QVERIFY(QTest::qWaitFor([&] {
             page->paintingsGrid()->layoutIfNeeded();

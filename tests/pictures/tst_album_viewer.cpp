@@ -11,6 +11,7 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TabBarController.h"
 #include "platform/View.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/ScreenRegistry.h"
@@ -208,6 +209,10 @@ private slots:
         QVERIFY(!viewer->loadingView());
         QVERIFY(viewer->deleteBtn()->isVisible());
         QVERIFY(!viewer->downloadBtn()->isVisible());
+        // No reply to wait for: the share item is on the bar at once.
+        QVERIFY(viewer->shareItem());
+        QCOMPARE(viewer->navigationItem()->rightBarButtonItems(),
+                 QList<platform::BarButtonItem*>{viewer->shareItem()});
         auto page = viewer->photos().at(3);
         page->loadUnderlyingImageAndNotify();
         QTRY_VERIFY(!page->underlyingImage().isNull());
@@ -276,6 +281,66 @@ private slots:
         QVERIFY(!viewer->deleteBtn()->isVisible());
         QVERIFY(LMRDownloadManager::records().isEmpty());
         QVERIFY(!QFileInfo::exists(record->largeFilePath(3)));
+    }
+
+    // Coming back on screen rebuilds the share item; the bar must show the new
+    // one, on the grid and over a single picture, after the sign-in screen the
+    // heart opens is cancelled and after a switch to another tab and back.
+    void theShareItemSurvivesSignInAndATabSwitch() {
+        w->window = new platform::Window;
+        auto* tabs = new platform::TabBarController;
+        w->screen = new platform::ViewController;
+        w->nav = new platform::NavigationController(w->screen);
+        w->nav->navigationBar()->setTranslucent(false);
+        auto* otherTab = new platform::NavigationController(new platform::ViewController);
+        tabs->setViewControllers({w->nav, otherTab});
+        w->window->setRootViewController(tabs);
+        w->window->makeKeyAndVisible();
+        viewer = qobject_cast<LMRPhotoBrowserViewController*>(
+            shell::ScreenRegistry::make("LMRPhotoBrowserViewController", {{"dataID", "9"}}));
+        QVERIFY(viewer);
+        w->nav->pushViewController(viewer, false);
+        QVERIFY(loaded());
+        platform::Scheduler::instance().advance(1000);
+
+        platform::NavigationBar* bar = w->nav->navigationBar();
+        const auto itemsShown = [&](int n) {
+            const QList<platform::BarButtonItem*> items = viewer->navigationItem()->rightBarButtonItems();
+            return viewer->shareItem() && items.size() == n && items.value(0) == viewer->shareItem() &&
+                   (n == 1 || items.value(1) == viewer->downloadItem()) &&
+                   bar->rightItemViews().size() == n && bar->rightItemViews().value(0)->isVisible();
+        };
+        QVERIFY(itemsShown(1));
+
+        const auto signInCancelled = [&] {
+            viewer->likedTap();
+            platform::Scheduler::instance().advance(1000);
+            platform::ViewController* login = w->nav->presentedViewController();
+            QVERIFY(login);
+            login->dismissViewController(false);
+            platform::Scheduler::instance().advance(1000);
+            QVERIFY(!w->nav->presentedViewController());
+        };
+        const auto tabSwitched = [&] {
+            tabs->setSelectedIndex(1);
+            platform::Scheduler::instance().advance(1000);
+            tabs->setSelectedIndex(0);
+            platform::Scheduler::instance().advance(1000);
+        };
+        signInCancelled();
+        QVERIFY(itemsShown(1));
+        tabSwitched();
+        QVERIFY(itemsShown(1));
+        testsupport::saveScreenshot(w->window, "album-viewer-after-sign-in-and-tab");
+
+        viewer->hideGrid();
+        QVERIFY(itemsShown(2));
+        signInCancelled();
+        QVERIFY(itemsShown(2));
+        tabSwitched();
+        QVERIFY(itemsShown(2));
+        viewer->showGrid(false);
+        QVERIFY(itemsShown(1));
     }
 
     void noticesOfAnotherAlbumLeaveTheTopBarAlone() {

@@ -221,6 +221,35 @@ private slots:
         QCOMPARE(w->api.count("/like"), 0);
     }
 
+    // The cover fills the card, so the card's corners only show round when
+    // the card cuts what it holds: at each corner the list shows through.
+    void theCardsHaveRoundCornersOverTheirCover() {
+        showScreen(likedPage(51, 1));
+        LMRLikedListCollectionViewCell* c = cell(0);
+        QVERIFY(c);
+        QTRY_VERIFY(!c->frontCover->image().isNull());
+        QCOMPARE(c->bgView->cornerRadius(), 8.0);
+        const QImage shot = w->window->grab().toImage();
+        const QRect card(c->bgView->mapTo(w->window, QPoint(0, 0)), c->bgView->size());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
+        };
+        const QColor cover = shot.pixelColor(card.topLeft() + QPoint(card.width() / 2, 20));
+        // Between two cards the list shows.
+        const QColor list = shot.pixelColor(card.bottomLeft() + QPoint(card.width() / 2, 3));
+        QVERIFY(!near(cover, list));
+        QVERIFY(near(shot.pixelColor(card.topLeft() + QPoint(10, 10)), cover));
+        const QList<QPair<QPoint, QPoint>> corners{{card.topLeft(), {1, 1}},
+                                                   {card.topRight(), {-1, 1}},
+                                                   {card.bottomLeft(), {1, -1}},
+                                                   {card.bottomRight(), {-1, -1}}};
+        for (const auto& [corner, inwards] : corners) {
+            QVERIFY2(near(shot.pixelColor(corner), list), qPrintable(shot.pixelColor(corner).name()));
+            QVERIFY(near(shot.pixelColor(corner + inwards), list));
+        }
+        testsupport::saveScreenshot(w->window, "liked-card-corners");
+    }
+
     void anItemOpensTheViewerWithItsAlbumId() {
         showScreen(likedPage(51, 3));
         QVERIFY(!testsupport::saveScreenshot(w->window, "liked-screen").isEmpty());

@@ -5,11 +5,13 @@
 #include "platform/Window.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWebViewController.h"
+#include "shell/ScreenOpener.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace platform;
@@ -243,6 +245,36 @@ private slots:
         Scheduler::instance().advance(400);
         web->closeItemTap();
         QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
+    }
+
+    // A screenshot of a page waits for the pictures in it, also those its
+    // script puts in after the load, as the article page does.
+    void aPageCountsAsLoadedOnlyOnceItsPicturesAre() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor("#3498DB"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        FakeReply slowPicture = FakeReply::raw(bytes, "image/png");
+        slowPicture.delayMs = 1500;
+        slowPicture.headers = {{"Connection", "close"}};
+        api->on("GET", "/late.png", slowPicture);
+        api->on("GET", "/a.html",
+                page("A", "<div id='body'></div><script>window.addEventListener('load', function() {"
+                          "  document.getElementById('body').innerHTML = \"<img id='late' src='/late.png'>\";"
+                          "});</script>"));
+        open("/a.html");
+        QVERIFY(!shell::webPagesLoaded(window)); // not asked yet
+        QTRY_VERIFY_WITH_TIMEOUT(shell::webPagesLoaded(window), 15000);
+        // Asked at once: the picture is in the page by now.
+        QVariant width;
+        web->webView()->evaluateScript(QStringLiteral("document.getElementById('late').naturalWidth"),
+                                       [&](const QVariant& v) { width = v; });
+        QTRY_VERIFY(width.isValid());
+        QCOMPARE(width.toInt(), 40);
+        QCOMPARE(api->count("/late.png"), 1);
+        QVERIFY(shell::webPagesLoaded(nullptr));
     }
 };
 

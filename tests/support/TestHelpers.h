@@ -7,6 +7,8 @@
 #include <memory>
 
 class QWidget;
+
+class QWidget;
 namespace platform {
 class WebView;
 }
@@ -37,6 +39,13 @@ QStringList treeSnapshot(const QString& root);
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// Twice the vertical centre of what `widget` draws over white (the middle of
+// its first and last rows holding anything darker than light grey), in the
+// coordinates of `in`; -1 when it draws nothing. Twice, to stay in whole
+// points: texts side by side in a row have equal values when they sit on one
+// line.
+int twiceInkCentre(QWidget* widget, QWidget* in);
 
 // Spins the event loop until everything queued on the main thread so far
 // (platform::postToMain, queued calls) has run.
