@@ -54,6 +54,11 @@ public:
     // Opens the share panel for a painter's picture.
     void shareHuashi(const QString& title, const QString& nick, const QString& pic);
 
+    // Whether a page address from server data may be opened: http and https
+    // only. Any other (javascript:, file:, data:, a custom scheme) is refused:
+    // the screen then loads nothing, as for a page that fails to load.
+    static bool isWebPageAddress(const QString& url);
+
     // The link hook: false for a share link (which opens the panel), true for
     // every other page.
     bool shouldStartLoad(const QUrl& url);
