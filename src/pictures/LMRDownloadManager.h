@@ -27,6 +27,18 @@ public:
     // Returns the record that now stands for the album.
     static LMRDownloadListModelPtr startDownload(const LMRDownloadListModelPtr& record);
 
+    // Brings back albums whose folders are on disk but named by no record of
+    // the list (a record lost with a refused list, or never saved): from the
+    // records still readable in the refused lists kept aside by the store,
+    // else from the album's details, asked of the server by the id the
+    // folder's name holds. Each comes back at the end of the list, done when
+    // all its files are there and interrupted otherwise, and the list is
+    // saved; `changed` runs after each (never once `context` is gone).
+    static void restoreLostDownloads(QObject* context, std::function<void()> changed);
+    // The album id a download folder's name holds ("album_12", "album-12",
+    // "12"); empty when it holds none.
+    static QString albumIdOfFolder(const QString& folder);
+
     // The download records of the list, in order.
     static QList<LMRDownloadListModelPtr> records();
     // The first record whose album id has the same integer value.
