@@ -1,6 +1,7 @@
 #include "ReplyEnvelope.h"
 
 #include "Coerce.h"
+#include "RecordFields.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,5 +55,6 @@ ReplyEnvelope ReplyEnvelope::fromDocument(const QByteArray& body, const QJsonDoc
 }
 
 QString ReplyEnvelope::msg() const {
-    return coerce::toString(m_root.value(QStringLiteral("msg")));
+    // Shown in an alert or a tip as it stands.
+    return records::bounded(coerce::toString(m_root.value(QStringLiteral("msg"))), records::TextLength::Title);
 }
