@@ -37,11 +37,13 @@ void LMRWebViewController::viewDidLoad() {
     connect(m_webView, &platform::WebView::loadStarted, this, &LMRWebViewController::webViewDidStartLoad);
     connect(m_webView, &platform::WebView::loadFinished, this, &LMRWebViewController::webViewDidFinishLoad);
     viewDidLayoutSubviews();
-    if (isWebPageAddress(m_requestURL))
-        m_webView->loadUrl(QUrl(m_requestURL));
-    else
+    if (isWebPageAddress(m_requestURL)) {
+        m_loadedURL = QUrl(m_requestURL.trimmed());
+        m_webView->loadUrl(m_loadedURL);
+    } else {
         qCWarning(lcWebScreen).noquote() << "refused a page address of scheme"
-                                         << logQuote(QUrl(m_requestURL).scheme());
+                                         << logQuote(QUrl(m_requestURL.trimmed()).scheme());
+    }
 
     m_backItem = new platform::BarButtonItem(
         platform::Images::named(QStringLiteral("back-icon-blue")), [this] { backItemTap(); }, this);

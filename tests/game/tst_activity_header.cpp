@@ -185,7 +185,7 @@ private slots:
             QCOMPARE(page->activityInfoModel()->shareUrl, QString("http://x.test/s"));
             QCOMPARE(page->activityInfoModel()->title, QString("活动"));
             // Only a web address is loaded.
-            QCOMPARE(page->webView()->url().isEmpty(), !page->requestURL().startsWith("http"));
+            QCOMPARE(page->loadedURL().isEmpty(), !page->requestURL().startsWith("http"));
         }
     }
 

@@ -199,7 +199,7 @@ private slots:
             QCOMPARE(web->requestURL(), argValue.toString());
             QVERIFY(web->hidesBottomBarWhenPushed());
             // Only web addresses are loaded.
-            QCOMPARE(web->webView()->url().isEmpty(), !argValue.toString().startsWith("http"));
+            QCOMPARE(web->loadedURL().isEmpty(), !argValue.toString().startsWith("http"));
             return;
         }
         QCOMPARE(shell::screenNameOf(top), screen);

@@ -250,7 +250,7 @@ private slots:
         QVERIFY(web->webView());
         QVERIFY(!web->webView()->isLoading());
         QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
-        QVERIFY(web->webView()->url().isEmpty());
+        QVERIFY(web->loadedURL().isEmpty());
         QVERIFY(web->documentTitle().isEmpty());
         web->backItemTap(); // and the screen can be left
         Scheduler::instance().advance(400);
@@ -262,6 +262,7 @@ private slots:
         QVERIFY(LMRWebViewController::isWebPageAddress("HTTP://example.com"));
         api->on("GET", "/a.html", page("A", ""));
         open("/a.html");
+        QCOMPARE(web->loadedURL(), QUrl(url("/a.html")));
         QCOMPARE(api->count("/a.html"), 1);
     }
 
