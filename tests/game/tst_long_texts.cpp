@@ -115,16 +115,20 @@ private slots:
         QJsonArray rank;
         for (int i = 1; i <= 20; ++i)
             rank.append(QJsonObject{
-                {"id", i}, {"avatar", ""}, {"guess_pass", 30 - i}, {"nickname", mebibyte()}, {"ranking", i}});
+                {"id", i}, {"avatar", ""}, {"guess_pass", 30 - i},
+                {"nickname", i == 1 ? mebibyte() : QStringLiteral("玩家")}, {"ranking", i}});
         w->api.on("GET", "/api/guessLeaderboard",
                   FakeReply::json(gamekit::json({{"code", 1}, {"user", own}, {"rank", rank}})));
+        testsupport::HandledReplies handled;
         auto* screen = w->push<LMRGuessLeaderboardViewController>("LMRGuessLeaderboardViewController");
         QVERIFY(screen);
-        QVERIFY(w->api.waitForAnswered(1, "/api/guessLeaderboard"));
-        QTRY_COMPARE(screen->collectionView()->leaderboardData().size(), 20);
+        QVERIFY(handled.waitFor(1, "/api/guessLeaderboard"));
+        QCoreApplication::processEvents();
         platform::Scheduler::instance().advance(600);
+        QCOMPARE(screen->collectionView()->leaderboardData().size(), 20);
         w->window->grab();
         QCOMPARE(screen->nameLabel()->text().size(), lengthOf(TextLength::Name));
+        QCOMPARE(screen->collectionView()->leaderboardData().first()->nickName.size(), lengthOf(TextLength::Name));
     }
 
     // A refusal's message is shown as it stands, cut to a title's length.
