@@ -53,9 +53,15 @@ bool LMRDownloadManager::saveDownloadList() {
 }
 
 void LMRDownloadManager::handleDownloadList() {
-    for (const auto& r : records())
-        if (r->status() == LMRDownloadStatusDownloading) r->setStatus(LMRDownloadStatusInterrupted);
-    saveDownloadList();
+    bool changed = false;
+    for (const auto& r : records()) {
+        if (r->status() != LMRDownloadStatusDownloading) continue;
+        r->setStatus(LMRDownloadStatusInterrupted);
+        changed = true;
+    }
+    // Every other change was saved when it was made (a start, a stop, the end,
+    // a delete): a long list is not written again for nothing at every quit.
+    if (changed) saveDownloadList();
 }
 
 void LMRDownloadManager::deletePhotoCollection(const LMRDownloadListModelPtr& record,

@@ -12,7 +12,7 @@ public:
     LMRDownloadManager() = delete;
 
     // Every running download becomes interrupted and the list is saved under
-    // KeyDownloadList. For the background and crash hooks: the fetch under way
+    // KeyDownloadList (when one was running: the list is saved at every other change). For the background and crash hooks: the fetch under way
     // finishes, and the chain stops before the next page.
     static void handleDownloadList();
     // Stops the record's chain and removes its album folder; on success the
