@@ -55,9 +55,12 @@
 //    children are this program.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
 #include "daily_news/DailyNewsModule.h"
 #include "game/GameModule.h"
 #include "originals/OriginalsModule.h"
+#include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesModule.h"
 #include "platform/WebView.h"
 #include "platform/Window.h"
@@ -74,6 +77,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -117,7 +121,33 @@ private:
     std::function<void()> m_then;
 };
 
+// Writes a download list of `count` records (ten pages each) into the
+// cache file of the data folder the environment names.
+int seedDownloads(int argc, char** argv, int count) {
+    QApplication app(argc, argv);
+    installPictures();
+    QList<LMRDownloadListModelPtr> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QVariantList images;
+        for (int k = 1; k < 10; ++k)
+            images.append(QStringLiteral("http://127.0.0.1:1/pics/%1-p%2.jpg").arg(i).arg(k));
+        auto r = std::make_shared<LMRDownloadListModel>(
+            QVariantMap{{QStringLiteral("id"), QString::number(100000 + i)},
+                        {QStringLiteral("title"), QStringLiteral("图集 %1").arg(i)},
+                        {QStringLiteral("coverImage"), QStringLiteral("http://127.0.0.1:1/pics/%1-cover.jpg").arg(i)},
+                        {QStringLiteral("fileName"), QStringLiteral("album_%1").arg(100000 + i)},
+                        {QStringLiteral("images"), images}});
+        r->setStatus(i % 3 == 0 ? LMRDownloadStatusInterrupted : LMRDownloadStatusDone);
+        records.append(r);
+    }
+    const bool saved = CacheManager::saveRecords(records, QLatin1String(LMRConstant::KeyDownloadList));
+    report(saved ? "seeded\n" : "failed\n");
+    return saved ? 0 : 1;
+}
+
 int runChild(int argc, char** argv, const char* kind) {
+    if (std::strncmp(kind, "seed-downloads-", 15) == 0) return seedDownloads(argc, argv, std::atoi(kind + 15));
     const bool bare = std::strncmp(kind, "bare", 4) == 0;
     const bool memory = std::strstr(kind, "-memory") != nullptr;
     if (!bare) platform::WebView::addLinkScheme("lumora");
@@ -238,6 +268,41 @@ void BM_FirstPaint_App_vs_BareWindow(benchmark::State& state) {
     state.counters["ratio_of_medians"] = median(shell) / median(bare);
 }
 BENCHMARK(BM_FirstPaint_App_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Start-up to the first frame with 20,000 download records in the cache file,
+// beside the same start-up with none: what the stored lists add to a start.
+void BM_FirstPaint_20000Downloads_vs_EmptyList(benchmark::State& state) {
+    Launcher full(g_self), empty(g_self);
+    QProcess seed;
+    seed.setProcessEnvironment(full.env);
+    seed.start(g_self, {"--child", "seed-downloads-20000"});
+    if (!seed.waitForFinished(300000) || seed.exitCode() != 0) {
+        state.SkipWithError("the download list could not be written");
+        return;
+    }
+    if (full.run("app").ns < 0 || empty.run("app").ns < 0) {
+        state.SkipWithError("the application did not paint");
+        return;
+    }
+    std::vector<double> withList, without;
+    for (auto _ : state) {
+        const qint64 f = full.run("app").ns;
+        const qint64 e = empty.run("app").ns;
+        if (f < 0 || e < 0) {
+            state.SkipWithError("a child did not paint");
+            return;
+        }
+        withList.push_back(double(f) / 1e6);
+        without.push_back(double(e) / 1e6);
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
+    state.counters["ms_20000_downloads"] = mean(withList);
+    state.counters["ms_empty_list"] = mean(without);
+    state.counters["ratio"] = mean(withList) / mean(without);
+}
+BENCHMARK(BM_FirstPaint_20000Downloads_vs_EmptyList)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PeakMemory_FiveTabs_vs_BareWindow(benchmark::State& state) {
     Launcher launcher(g_self);

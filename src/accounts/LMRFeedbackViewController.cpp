@@ -74,7 +74,9 @@ void LMRFeedbackViewController::viewDidLayoutSubviews() {
 }
 
 bool LMRFeedbackViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_emailTextField && event->type() == QEvent::FocusIn) errorCancel(m_emailTextField);
+    // The type first: the field's own destruction sends it events, and a
+    // QPointer compared with it then names an object no longer a TextField.
+    if (event->type() == QEvent::FocusIn && watched == m_emailTextField) errorCancel(m_emailTextField);
     return platform::ViewController::eventFilter(watched, event);
 }
 

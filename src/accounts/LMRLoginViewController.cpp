@@ -195,7 +195,9 @@ void LMRLoginViewController::viewDidLayoutSubviews() {
 }
 
 bool LMRLoginViewController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_loginBtn && event->type() == QEvent::MouseButtonRelease) {
+    // The type first: the button's own destruction sends it events, and a
+    // QPointer compared with it then names an object no longer a Button.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_loginBtn) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_loginBtn->rect().contains(mouse->position().toPoint())) loginTouchUpOutside();
     }

@@ -4,6 +4,7 @@
 #include "Function.h"
 #include "HTTPManager.h"
 #include "LMRConstant.h"
+#include "LogQuote.h"
 #include "ReplyEnvelope.h"
 #include "platform/Configuration.h"
 #include "platform/MainThread.h"
@@ -74,8 +75,9 @@ QByteArray quotedParameter(const QString& s) {
     return b;
 }
 
+// An address may come from a reply (a page, a banner's link).
 QString forLog(const QUrl& url) {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
+    return logQuote(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString(), 400);
 }
 
 int defaultPort(const QString& scheme) {

@@ -10,6 +10,7 @@
 #include "LMRActivityLikedModel.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
+#include "LogQuote.h"
 #include "ReplyEnvelope.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
@@ -119,7 +120,7 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
             const QVariantMap store = results.first().toMap();
             const QString storeVersion = coerce::toString(store.value(QStringLiteral("version")));
             const QString installed = platform::Configuration::instance().shortVersion();
-            qCInfo(lcConfig).noquote() << "store version" << storeVersion << "installed" << installed;
+            qCInfo(lcConfig).noquote() << "store version" << logQuote(storeVersion) << "installed" << installed;
             if (!mayShowAlert || !isNewerVersion(storeVersion, installed)) return;
             const UpdateAlert alert{QStringLiteral("雾屿有新版本啦~"),
                                     coerce::toString(store.value(QStringLiteral("releaseNotes"))),

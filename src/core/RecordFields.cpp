@@ -1,5 +1,6 @@
 #include "RecordFields.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <cmath>
 
@@ -29,6 +30,34 @@ QDateTime dateOfJson(const QVariant& value) {
     default:
         return {};
     }
+}
+
+TextLength lengthOfKey(const char* key) {
+    static const QHash<QString, TextLength> kinds{
+        {QStringLiteral("nickname"), TextLength::Name},
+        {QStringLiteral("nickName"), TextLength::Name},
+        {QStringLiteral("name"), TextLength::Name},
+        {QStringLiteral("uname"), TextLength::Name},
+        {QStringLiteral("author"), TextLength::Name},
+        {QStringLiteral("category"), TextLength::Name},
+        {QStringLiteral("leveltitle"), TextLength::Name},
+        {QStringLiteral("next_leveltitle"), TextLength::Name},
+        {QStringLiteral("task_name"), TextLength::Name},
+        {QStringLiteral("task_type_name"), TextLength::Name},
+        {QStringLiteral("title"), TextLength::Title},
+        {QStringLiteral("signature"), TextLength::Title},
+        {QStringLiteral("prize"), TextLength::Prize},
+        {QStringLiteral("rule"), TextLength::Html},
+    };
+    return kinds.value(QString::fromLatin1(key), TextLength::Text);
+}
+
+QString bounded(QString text, TextLength length) {
+    qsizetype max = qsizetype(length);
+    if (text.size() <= max) return text;
+    if (text.at(max - 1).isHighSurrogate()) --max;
+    text.truncate(max);
+    return text;
 }
 
 QStringList textsOf(const QVariant& list) {

@@ -27,7 +27,7 @@
 // and, in the subsystem's install function, LMRTagsModel::registerForArchiving().
 //
 // Kinds and their readings (JSON values through the coercion helpers):
-//   text        QString       a text, or the decimal text of a number
+//   text        QString       a text, or the decimal text of a number, cut to its TextLength
 //   integer     qint64, int   a number or the leading integer of a text
 //   number      double, float a number or a numeric text
 //   boolean     bool          integer value not 0
@@ -73,6 +73,22 @@ template <class T> QList<std::shared_ptr<T>> recordsOfArray(const QVariant& arra
         if (element.typeId() == QMetaType::QVariantMap) out.append(std::make_shared<T>(element.toMap()));
     return out;
 }
+
+// How long a text that a record takes from a reply or an archive may be, by
+// what the text is. Each limit is far beyond anything a real reply holds; a
+// longer text is cut there, so that no reply can make a screen lay out (or a
+// store keep) a text of any length. A text row's kind follows from its key
+// (lengthOfKey); a row may name another kind.
+enum class TextLength : qsizetype {
+    Name = 256,         // nickname, name, category, level and task names
+    Title = 1024,       // title, signature
+    Prize = 4 * 1024,   // an activity's prize text
+    Text = 16 * 1024,   // comments, post texts, descriptions, addresses: any other key
+    Html = 512 * 1024,  // HTML shown in a web page: an activity's rules, an article's body
+};
+TextLength lengthOfKey(const char* key);
+// `text` cut to `length` characters (never between the halves of a surrogate pair).
+QString bounded(QString text, TextLength length);
 
 // A date from JSON: seconds since 1970 as a number or numeric text, or an ISO
 // 8601 text; anything else (and a number out of range) is no date.
@@ -167,10 +183,18 @@ private:
 // ---------------------------------------------------------------- kinds
 
 template <class R>
-Field<R> text(const char* key, QString R::*m, QString (*fromJson)(const QVariant&) = &coerce::toString) {
-    return {key, [m, fromJson](R& r, const QVariant& v) { r.*m = fromJson(v); },
+Field<R> text(const char* key, QString R::*m, TextLength length,
+              QString (*fromJson)(const QVariant&) = &coerce::toString) {
+    return {key, [m, fromJson, length](R& r, const QVariant& v) { r.*m = bounded(fromJson(v), length); },
             [m](const R& r, platform::KeyedEncoder& c, const QString& k) { c.encode(k, r.*m); },
-            [m](R& r, const platform::KeyedDecoder& c, const QString& k) { r.*m = c.decodeString(k); }};
+            [m, length](R& r, const platform::KeyedDecoder& c, const QString& k) {
+                r.*m = bounded(c.decodeString(k), length);
+            }};
+}
+
+template <class R>
+Field<R> text(const char* key, QString R::*m, QString (*fromJson)(const QVariant&) = &coerce::toString) {
+    return text(key, m, lengthOfKey(key), fromJson);
 }
 
 template <class R, class M>
@@ -220,11 +244,21 @@ Field<R> id(const char* key, QVariant R::*m, QVariant (*fromJson)(const QVariant
 
 template <class R>
 Field<R> texts(const char* key, QStringList R::*m, QStringList (*fromJson)(const QVariant&) = &textsOf) {
-    return {key, [m, fromJson](R& r, const QVariant& v) { r.*m = fromJson(v); },
+    const TextLength length = lengthOfKey(key);
+    return {key,
+            [m, fromJson, length](R& r, const QVariant& v) {
+                r.*m = fromJson(v);
+                for (QString& s : r.*m)
+                    s = bounded(std::move(s), length);
+            },
             [m](const R& r, platform::KeyedEncoder& c, const QString& k) {
                 c.encode(k, QVariant(r.*m).toList());
             },
-            [m](R& r, const platform::KeyedDecoder& c, const QString& k) { r.*m = textsOf(c.decode(k)); }};
+            [m, length](R& r, const platform::KeyedDecoder& c, const QString& k) {
+                r.*m = textsOf(c.decode(k));
+                for (QString& s : r.*m)
+                    s = bounded(std::move(s), length);
+            }};
 }
 
 template <class R, class T> Field<R> nested(const char* key, std::shared_ptr<T> R::*m) {

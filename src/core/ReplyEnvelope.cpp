@@ -1,6 +1,7 @@
 #include "ReplyEnvelope.h"
 
 #include "Coerce.h"
+#include "RecordFields.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,11 +48,13 @@ ReplyEnvelope ReplyEnvelope::fromDocument(const QByteArray& body, const QJsonDoc
     if (!document.isObject()) return e;
     e.m_json = true;
     e.m_root = document.object().toVariantMap();
-    if (body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
+    // Written as the escape or as a raw byte (which the reader lets through).
+    if (body.contains('\0') || body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
     e.m_code = coerce::toInt(e.m_root.value(QStringLiteral("code")));
     return e;
 }
 
 QString ReplyEnvelope::msg() const {
-    return coerce::toString(m_root.value(QStringLiteral("msg")));
+    // Shown in an alert or a tip as it stands.
+    return records::bounded(coerce::toString(m_root.value(QStringLiteral("msg"))), records::TextLength::Title);
 }

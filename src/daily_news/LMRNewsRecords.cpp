@@ -59,7 +59,7 @@ const records::Fields<LMRNewsDetailModel>& LMRNewsDetailModel::fields() {
         text("coverImage", &R::coverImage),
         text("category", &R::category),
         integer("time", &R::time),
-        text("content", &R::content),
+        text("content", &R::content, TextLength::Html), // the article's HTML
         text("share_url", &R::sharedURL).archivedAs("sharedURL"),
     };
     return table;

@@ -32,7 +32,7 @@ LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* pa
     : platform::CollectionViewCell(parent), m_shadowView(overlay(contentView(), palette::CardShadow)),
       m_bgView(overlay(contentView(), Qt::white)), m_frontCover(new platform::ImageView(m_bgView)),
       m_downloadView(new platform::View(m_bgView)), m_downloadProgressLabel(new QLabel(m_downloadView)),
-      m_optionView(overlay(m_bgView, palette::CaptionShade)),
+      m_optionView(overlay(m_bgView, palette::CaptionShade)), m_stopReasonLabel(new QLabel(m_optionView)),
       m_continueButton(optionButton(QStringLiteral("继续"), m_optionView)),
       m_deleteButton(optionButton(QStringLiteral("删除"), m_optionView)) {
     m_shadowView->setCornerRadius(8);
@@ -45,6 +45,11 @@ LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* pa
     m_downloadProgressLabel->setAlignment(Qt::AlignCenter);
     m_downloadProgressLabel->setStyleSheet(QStringLiteral("color: white;"));
     m_downloadProgressLabel->setFont(palette::boldSystemFont(palette::TextSize::Title));
+    m_stopReasonLabel->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_stopReasonLabel->setWordWrap(true);
+    m_stopReasonLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_stopReasonLabel->setFont(palette::systemFont(palette::TextSize::Caption));
+    m_stopReasonLabel->hide();
     m_downloadView->hide();
     m_optionView->hide();
     connect(m_continueButton, &QAbstractButton::clicked, this, [this] { continueDownload(); });
@@ -70,6 +75,7 @@ void LMRDownloadListCollectionViewCell::resizeEvent(QResizeEvent* event) {
     const int bw = (w - 3 * 12) / 2;
     m_continueButton->setGeometry(12, (h - 30) / 2, bw, 30);
     m_deleteButton->setGeometry(24 + bw, (h - 30) / 2, bw, 30);
+    m_stopReasonLabel->setGeometry(8, 4, w - 16, (h - 30) / 2 - 10);
 }
 
 void LMRDownloadListCollectionViewCell::stopObserving() {
@@ -109,6 +115,8 @@ void LMRDownloadListCollectionViewCell::handleDownloadStatus() {
     case LMRDownloadStatusInterrupted:
         m_downloadView->hide();
         m_optionView->show();
+        m_stopReasonLabel->setText(model->stopReason());
+        m_stopReasonLabel->setVisible(!model->stopReason().isEmpty());
         break;
     default:
         break;

@@ -50,6 +50,8 @@ public:
     platform::View* downloadViewShadow() const { return m_downloadViewShadow; }
     QLabel* downloadProgressLabel() const { return m_downloadProgressLabel; }
     platform::View* optionView() const { return m_optionView; }
+    // Over the buttons of an interrupted album: why its download stopped.
+    QLabel* stopReasonLabel() const { return m_stopReasonLabel; }
     platform::Button* continueButton() const { return m_continueButton; }
     platform::Button* deleteButton() const { return m_deleteButton; }
 
@@ -68,6 +70,7 @@ private:
     platform::View* m_downloadView;
     QLabel* m_downloadProgressLabel;
     platform::View* m_optionView;
+    QLabel* m_stopReasonLabel;
     platform::Button* m_continueButton;
     platform::Button* m_deleteButton;
 };

@@ -2,6 +2,7 @@
 
 #include "LMRDownloadManager.h"
 #include "core/FileManager.h"
+#include "core/LogQuote.h"
 #include "core/LMRConstant.h"
 #include "platform/DataFolder.h"
 #include "platform/NotificationCenter.h"
@@ -78,10 +79,9 @@ void LMRDownloadListModel::didReadJson() {
 }
 
 void LMRDownloadListModel::didDecode(const platform::KeyedDecoder& coder) {
-    if (imageURLs.size() + 1 > MaxStoredPages) {
-        coder.failDecoding(); // kept aside by the store, not loaded
-        return;
-    }
+    Q_UNUSED(coder);
+    // Cut to what a record may hold rather than refusing the whole list.
+    if (imageURLs.size() + 1 > MaxStoredPages) imageURLs.resize(MaxStoredPages - 1);
     fileName = safeFolderName(fileName, dataID);
     m_downloadProgress = qBound(0.0f, m_downloadProgress, 1.0f);
     // One saved as downloading was cut off without the interruption hook.
@@ -165,6 +165,15 @@ void LMRDownloadListModel::continueDownloadImages() {
     startChain(page, false);
 }
 
+void LMRDownloadListModel::takeStateFromFiles() {
+    int page = 0;
+    const int count = pageCount();
+    while (page < count && hasPicture(thumbFilePath(page)) && hasPicture(largeFilePath(page)))
+        ++page;
+    m_downloadProgress = float(page / double(count));
+    m_status = page == count && hasPicture(coverFilePath()) ? LMRDownloadStatusDone : LMRDownloadStatusInterrupted;
+}
+
 void LMRDownloadListModel::cancelDownload() {
     ++m_generation;
     dropFetch();
@@ -179,6 +188,7 @@ void LMRDownloadListModel::startChain(int fromPage, bool withCover) {
     m_thumbPath = FileManager::folderPathInLMRDownloadThumb(fileName);
     m_status = LMRDownloadStatusDownloading;
     m_running = true;
+    m_stopReason.clear();
     m_attempt = 0;
     downloader().setTimeoutMs(FetchTimeoutMs);
     m_imagesCount = pageCount();
@@ -234,7 +244,7 @@ void LMRDownloadListModel::fetched(Step step, quint64 generation, const QString&
         return;
     }
     if (!writeAtomically(path, data)) {
-        stopInterrupted();
+        stopInterrupted(QStringLiteral("图片无法保存到磁盘"));
         return;
     }
     m_attempt = 0;
@@ -261,9 +271,12 @@ void LMRDownloadListModel::retryOrGiveUp(Step step, quint64 generation,
                                          const platform::ImageLoadError& error) {
     ++m_attempt;
     if (isPermanent(error) || m_attempt >= MaxAttempts) {
-        qCInfo(lcDownload).noquote() << "album" << dataID << "stopped at page" << m_current << ":"
-                                     << error.message;
-        stopInterrupted();
+        qCInfo(lcDownload).noquote() << "album" << logQuote(dataID) << "stopped at page" << m_current << ":"
+                                     << logQuote(error.message);
+        const QString what = step == Step::Cover || m_current == 0
+                                 ? QStringLiteral("封面")
+                                 : QStringLiteral("第%1张图片").arg(m_current);
+        stopInterrupted(QStringLiteral("%1下载失败：%2").arg(what, logQuote(error.message, 80)));
         return;
     }
     const qint64 delay = RetryDelayMs << (m_attempt - 1);
@@ -291,9 +304,10 @@ void LMRDownloadListModel::retryOrGiveUp(Step step, quint64 generation,
         context());
 }
 
-void LMRDownloadListModel::stopInterrupted() {
+void LMRDownloadListModel::stopInterrupted(const QString& reason) {
     dropFetch();
     m_running = false;
+    m_stopReason = reason;
     m_status = LMRDownloadStatusInterrupted;
     LMRDownloadManager::saveDownloadList();
     postProgress();

@@ -37,7 +37,7 @@ public:
     static constexpr int MaxAttempts = 3;
     static constexpr qint64 RetryDelayMs = 1000;
     static constexpr int FetchTimeoutMs = 8000;
-    // A stored record of more pages than this counts as damaged.
+    // A stored record of more pages than this is read with its first pages only.
     static constexpr int MaxStoredPages = 5000;
 
     LMRDownloadListModel();
@@ -56,6 +56,15 @@ public:
     // is written. Used before the album's folder is removed.
     void cancelDownload();
     bool isRunning() const { return m_running; }
+    // For a record made again for an album folder that no record named: its
+    // state taken from the files in the folder (done when every page is
+    // there, otherwise interrupted, with the progress of the pages there).
+    void takeStateFromFiles();
+
+    // Why the chain last stopped short of the end on its own (a picture that
+    // could not be fetched or written), for the user; empty after a pause, a
+    // relaunch or a new start.
+    QString stopReason() const { return m_stopReason; }
 
     float downloadProgress() const { return m_downloadProgress; }
     int status() const { return m_status; }
@@ -97,7 +106,7 @@ private:
     void fetched(Step step, quint64 generation, const QString& path, const QByteArray& data,
                  const platform::ImageLoadError& error);
     void retryOrGiveUp(Step step, quint64 generation, const platform::ImageLoadError& error);
-    void stopInterrupted();
+    void stopInterrupted(const QString& reason = {});
     void finishDone();
     void postProgress();
     QString pageURL(int page) const;
@@ -113,6 +122,7 @@ private:
     QString m_largerPath;
     QString m_thumbPath;
     bool m_running = false;
+    QString m_stopReason;
     int m_attempt = 0;
     quint64 m_generation = 0;
     platform::ImageLoadToken m_token;

@@ -1,10 +1,25 @@
 #include "LMRDownloadManager.h"
 
+#include "DownloadListSalvage.h"
+#include "LMRPhotoDetailModel.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/FileManager.h"
+#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/LogQuote.h"
+#include "core/ReplyEnvelope.h"
+
+#include <QDir>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDownloads, "lumora.downloads")
 
 namespace {
 QList<platform::CodablePtr>& downloadList() {
@@ -38,9 +53,15 @@ bool LMRDownloadManager::saveDownloadList() {
 }
 
 void LMRDownloadManager::handleDownloadList() {
-    for (const auto& r : records())
-        if (r->status() == LMRDownloadStatusDownloading) r->setStatus(LMRDownloadStatusInterrupted);
-    saveDownloadList();
+    bool changed = false;
+    for (const auto& r : records()) {
+        if (r->status() != LMRDownloadStatusDownloading) continue;
+        r->setStatus(LMRDownloadStatusInterrupted);
+        changed = true;
+    }
+    // Every other change was saved when it was made (a start, a stop, the end,
+    // a delete): a long list is not written again for nothing at every quit.
+    if (changed) saveDownloadList();
 }
 
 void LMRDownloadManager::deletePhotoCollection(const LMRDownloadListModelPtr& record,
@@ -67,6 +88,103 @@ LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListM
         return existing;
     }
     downloadList().prepend(record);
+    // Stored before the first file is fetched: a download cut off by a kill or
+    // a power cut is still listed at the next start (as interrupted), so its
+    // folder can be resumed or deleted.
+    saveDownloadList();
     record->downloadImages();
     return record;
+}
+
+// ---------------------------------------------------------------------------
+// Albums on disk that no record names
+
+QString LMRDownloadManager::albumIdOfFolder(const QString& folder) {
+    static const QRegularExpression form(QStringLiteral("^(?:album[_-])?([0-9]{1,18})$"));
+    const QRegularExpressionMatch m = form.match(folder);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+namespace {
+
+// Folders of the download folder that no record of the list names.
+QStringList unlistedFolders() {
+    const QDir root(QDir(FileManager::infoPath()).filePath(QLatin1String(LMRConstant::FolderDownload)));
+    if (FileManager::infoPath().isEmpty() || !root.exists()) return {};
+    QSet<QString> listed;
+    for (const auto& r : LMRDownloadManager::records())
+        listed.insert(r->fileName);
+    QStringList out;
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+        if (!listed.contains(name) && FileManager::isPlainComponent(name)) out.append(name);
+    return out;
+}
+
+// The records still readable in the refused lists the store kept aside, by
+// folder name; the newest refused list first.
+QHash<QString, QVariantMap> salvagedByFolder() {
+    static const QRegularExpression aside(QStringLiteral("^KeyDownloadList\\.damaged-\\d+(-\\d+)?$"));
+    QStringList keys = CacheManager::allValue().keys().filter(aside);
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+    QHash<QString, QVariantMap> out;
+    for (const QString& key : std::as_const(keys)) {
+        const QVariant raw = CacheManager::valueForKey(key);
+        if (raw.typeId() != QMetaType::QByteArray) continue;
+        for (QVariantMap r : salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
+            const QString folder = LMRDownloadListModel::safeFolderName(
+                r.value(QStringLiteral("fileName")).toString(), r.value(QStringLiteral("id")).toString());
+            if (!out.contains(folder)) out.insert(folder, r);
+        }
+    }
+    return out;
+}
+
+void restore(const QVariantMap& json, const QString& folder) {
+    QVariantMap fields = json;
+    fields.insert(QStringLiteral("fileName"), folder);
+    auto record = std::make_shared<LMRDownloadListModel>(fields);
+    if (record->fileName != folder) return;
+    record->takeStateFromFiles();
+    LMRConfigManager::sharedInstance()->downloadList().append(record);
+    LMRDownloadManager::saveDownloadList();
+    qCInfo(lcDownloads).noquote() << "album folder" << logQuote(folder) << "is listed again";
+}
+
+} // namespace
+
+void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<void()> changed) {
+    const QStringList lost = unlistedFolders();
+    if (lost.isEmpty()) return;
+    const QHash<QString, QVariantMap> salvaged = salvagedByFolder();
+    bool any = false;
+    for (const QString& folder : lost) {
+        if (salvaged.contains(folder)) {
+            restore(salvaged.value(folder), folder);
+            any = true;
+            continue;
+        }
+        const QString id = albumIdOfFolder(folder);
+        if (id.isEmpty()) continue;
+        QPointer<QObject> guard(context);
+        HTTPManager::manager(context)->GET(
+            LMRConstant::URLPictureImageList(), {{QStringLiteral("id"), id}},
+            [guard, folder, id, changed](const ReplyEnvelope& reply) {
+                if (!guard || !reply.isSuccess()) return;
+                // Listed meanwhile (another answer, or the user downloaded it again).
+                for (const auto& r : records())
+                    if (r->fileName == folder) return;
+                const LMRPhotoDetailModel detail(reply.root());
+                if (detail.coverImage.isEmpty() && detail.imageURLs.isEmpty()) return;
+                QVariantList images;
+                for (const QString& url : detail.imageURLs)
+                    images.append(url);
+                restore({{QStringLiteral("id"), detail.dataID.isEmpty() ? id : detail.dataID},
+                         {QStringLiteral("title"), detail.title},
+                         {QStringLiteral("coverImage"), detail.coverImage},
+                         {QStringLiteral("images"), images}},
+                        folder);
+                if (changed) changed();
+            });
+    }
+    if (any && changed) changed();
 }

@@ -12,7 +12,7 @@ public:
     LMRDownloadManager() = delete;
 
     // Every running download becomes interrupted and the list is saved under
-    // KeyDownloadList. For the background and crash hooks: the fetch under way
+    // KeyDownloadList (when one was running: the list is saved at every other change). For the background and crash hooks: the fetch under way
     // finishes, and the chain stops before the next page.
     static void handleDownloadList();
     // Stops the record's chain and removes its album folder; on success the
@@ -26,6 +26,18 @@ public:
     // kept, not doubled), otherwise `record`, put at the front of the list.
     // Returns the record that now stands for the album.
     static LMRDownloadListModelPtr startDownload(const LMRDownloadListModelPtr& record);
+
+    // Brings back albums whose folders are on disk but named by no record of
+    // the list (a record lost with a refused list, or never saved): from the
+    // records still readable in the refused lists kept aside by the store,
+    // else from the album's details, asked of the server by the id the
+    // folder's name holds. Each comes back at the end of the list, done when
+    // all its files are there and interrupted otherwise, and the list is
+    // saved; `changed` runs after each (never once `context` is gone).
+    static void restoreLostDownloads(QObject* context, std::function<void()> changed);
+    // The album id a download folder's name holds ("album_12", "album-12",
+    // "12"); empty when it holds none.
+    static QString albumIdOfFolder(const QString& folder);
 
     // The download records of the list, in order.
     static QList<LMRDownloadListModelPtr> records();

@@ -1,8 +1,11 @@
 #include "LMRDownloadViewController.h"
 
 #include "LMRDownloadListCollectionView.h"
+#include "LMRDownloadManager.h"
 #include "platform/NavigationController.h"
 #include "shell/Palette.h"
+
+#include <QPointer>
 
 LMRDownloadViewController::LMRDownloadViewController(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
@@ -15,6 +18,11 @@ void LMRDownloadViewController::viewDidLoad() {
     m_collectionView->setBackgroundColor(palette::ListBackground);
     m_collectionView->setGeometry(view()->rect());
     m_collectionView->show();
+    // Albums on disk that the list lost come back here, to be resumed or deleted.
+    QPointer<LMRDownloadListCollectionView> list = m_collectionView;
+    LMRDownloadManager::restoreLostDownloads(this, [list] {
+        if (list) list->reloadData();
+    });
 }
 
 void LMRDownloadViewController::viewWillAppear(bool animated) {

@@ -23,6 +23,7 @@
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSavePictureAlertView.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LMRTipView.h"
 #include "shell/Palette.h"
 
 #include <QUrl>
@@ -415,7 +416,11 @@ void LMRPhotoBrowserViewController::handleDownloadProgress(const platform::Notif
     m_progressLabel->setText(QString::asprintf("%.1f %%", double(progress) * 100));
     // An interruption is announced as progress: the record's status tells.
     auto record = platform::recordFrom<LMRDownloadListModel>(notification.object);
-    if (record && record->status() == LMRDownloadStatusInterrupted) handleDownloadBtn();
+    if (record && record->status() == LMRDownloadStatusInterrupted) {
+        handleDownloadBtn();
+        // Stopped on its own: say why, beside "继续下载", which tries again.
+        if (!record->stopReason().isEmpty()) new LMRTipView(record->stopReason(), LMRTipTypeFailure, view());
+    }
 }
 
 void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notification& notification) {

@@ -1,8 +1,27 @@
 #include "Scheduler.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <utility>
 
 namespace platform {
+
+namespace {
+// The parent of every real timer. It goes with the application object, and
+// with it every timer still scheduled then (a repeating one, one whose
+// deleteLater never ran), so that none outlives the event loop.
+QObject* timerOwner() {
+    static QObject* owner = nullptr;
+    if (!owner && QCoreApplication::instance()) {
+        owner = new QObject;
+        qAddPostRoutine([] {
+            Scheduler::instance().reset();
+            delete std::exchange(owner, nullptr);
+        });
+    }
+    return owner;
+}
+} // namespace
 
 Scheduler& Scheduler::instance() {
     static Scheduler s;
@@ -31,7 +50,7 @@ Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task
     e.guard = LifetimeGuard(context);
     e.order = m_order++;
     if (!m_manual) {
-        auto* timer = new QTimer;
+        auto* timer = new QTimer(timerOwner());
         timer->setSingleShot(interval == 0);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, id] { fire(id); });

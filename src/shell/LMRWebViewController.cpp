@@ -1,6 +1,7 @@
 #include "LMRWebViewController.h"
 
 #include "Function.h"
+#include "core/LogQuote.h"
 #include "LMRSharedView.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
@@ -36,7 +37,13 @@ void LMRWebViewController::viewDidLoad() {
     connect(m_webView, &platform::WebView::loadStarted, this, &LMRWebViewController::webViewDidStartLoad);
     connect(m_webView, &platform::WebView::loadFinished, this, &LMRWebViewController::webViewDidFinishLoad);
     viewDidLayoutSubviews();
-    m_webView->loadUrl(QUrl(m_requestURL));
+    if (isWebPageAddress(m_requestURL)) {
+        m_loadedURL = QUrl(m_requestURL.trimmed());
+        m_webView->loadUrl(m_loadedURL);
+    } else {
+        qCWarning(lcWebScreen).noquote() << "refused a page address of scheme"
+                                         << logQuote(QUrl(m_requestURL.trimmed()).scheme());
+    }
 
     m_backItem = new platform::BarButtonItem(
         platform::Images::named(QStringLiteral("back-icon-blue")), [this] { backItemTap(); }, this);
@@ -100,6 +107,12 @@ void LMRWebViewController::sharedItemTap() {
     panel->showOver(this);
 }
 
+bool LMRWebViewController::isWebPageAddress(const QString& url) {
+    const QUrl u(url.trimmed());
+    const QString scheme = u.scheme().toLower();
+    return u.isValid() && !u.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 std::optional<LMRWebViewController::ShareLink> LMRWebViewController::shareLinkFrom(const QUrl& url) {
     const QString text = QString::fromUtf8(url.toEncoded());
     // Only a link that is one of ours: a page whose address merely mentions
@@ -121,7 +134,7 @@ std::optional<LMRWebViewController::ShareLink> LMRWebViewController::shareLinkFr
 }
 
 bool LMRWebViewController::shouldStartLoad(const QUrl& url) {
-    qCInfo(lcWebScreen).noquote() << QStringLiteral("url===%1").arg(forLog(url));
+    qCInfo(lcWebScreen).noquote() << QStringLiteral("url===%1").arg(logQuote(forLog(url), 400));
     const std::optional<ShareLink> link = shareLinkFrom(url);
     if (!link) return true;
     shareHuashi(link->title, link->nickname, link->pictureUrl);

@@ -54,6 +54,13 @@ public:
     // Opens the share panel for a painter's picture.
     void shareHuashi(const QString& title, const QString& nick, const QString& pic);
 
+    // Whether a page address from server data may be opened: http and https
+    // only. Any other (javascript:, file:, data:, a custom scheme) is refused:
+    // the screen then loads nothing, as for a page that fails to load.
+    static bool isWebPageAddress(const QString& url);
+    // The address the screen gave its web view; empty when it refused one.
+    QUrl loadedURL() const { return m_loadedURL; }
+
     // The link hook: false for a share link (which opens the panel), true for
     // every other page.
     bool shouldStartLoad(const QUrl& url);
@@ -70,6 +77,7 @@ private:
     void webViewDidFinishLoad();
 
     QString m_requestURL;
+    QUrl m_loadedURL;
     std::optional<ActivityInfo> m_activity;
     QPointer<platform::WebView> m_webView;
     QPointer<platform::BarButtonItem> m_backItem;

@@ -3,6 +3,7 @@
 #include "core/AnalyticsSocialManager.h"
 #include "core/FileManager.h"
 #include "core/LMRActivityLikedModel.h"
+#include "core/LogQuote.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
@@ -304,6 +305,43 @@ private slots:
             QCOMPARE(alerts[0].cancelButtonTitle, QString("下次"));
             QCOMPARE(alerts[0].otherButtonTitles, QStringList{"更新"});
         }
+    }
+
+    // A server text goes into a log line cut short and on one line.
+    void aLongStoreVersionIsQuotedShortInTheLog() {
+        static QStringList lines;
+        lines.clear();
+        const auto previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; });
+        const QString version = "9.9\n" + QString(1024 * 1024, QChar('7'));
+        FakeApi lookup;
+        platform::Configuration::instance().setLookupBase(lookup.baseUrl());
+        lookup.on("GET", "/lookup", lookupReply(version));
+        auto op = config()->checkAppUpdate();
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        qInstallMessageHandler(previous);
+        const QStringList quoted = lines.filter("store version");
+        QCOMPARE(quoted.size(), 1);
+        QVERIFY2(quoted.first().size() < 300, qPrintable(quoted.first().left(300)));
+        QVERIFY(!quoted.first().contains('\n'));
+        QVERIFY(quoted.first().contains(QStringLiteral("9.9\\n777")));
+        QVERIFY(quoted.first().contains(QStringLiteral("more)")));
+    }
+
+    void logQuotesCutAndKeepOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("short") << "1.2.3" << 10 << "1.2.3";
+        QTest::newRow("cut") << "abcdef" << 3 << "abc…(3 more)";
+        QTest::newRow("controls") << "a\tb\r\nc\x01" << 20 << "a\\tb\\r\\nc\\x01";
+        QTest::newRow("not inside a pair") << QString("ab") + QString::fromUtf8("😀") << 3 << "ab…(2 more)";
+    }
+    void logQuotesCutAndKeepOneLine() {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, quoted);
+        QCOMPARE(logQuote(text, max), quoted);
     }
 
     void updateAlertAnswer() {

@@ -1,6 +1,7 @@
 #include "DailyTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/RecordFields.h"
 #include "daily_news/LMRDailyLists.h"
 #include "daily_news/LMRDailyTagViewController.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
@@ -92,6 +93,34 @@ private slots:
         scrollNearTheEnd(list);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kAll), 1);
+    }
+
+    // A page whose first post has a text of 1 MiB: cut where the reply becomes
+    // records, and the list is laid out and drawn within the usual wait.
+    void aPageOfLongTextsShows_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qsizetype>("kept");
+        QTest::newRow("post text") << "content" << qsizetype(records::TextLength::Text);
+        QTest::newRow("author's name") << "nickname" << qsizetype(records::TextLength::Name);
+    }
+    void aPageOfLongTextsShows() {
+        QFETCH(QString, field);
+        QFETCH(qsizetype, kept);
+        QList<QJsonObject> posts;
+        for (int i = 0; i < 20; ++i) {
+            QJsonObject p = dailykit::post(40 - i);
+            if (i == 0) p[field] = QString(1024 * 1024, QChar(u'长'));
+            posts << p;
+        }
+        w->api.on("GET", kAll, FakeReply::json(dailykit::page(posts)));
+        auto* list = everyday();
+        list->loadPage(0, false);
+        QVERIFY(w->settled(list));
+        QCOMPARE(list->posts().size(), 20);
+        list->layoutIfNeeded();
+        list->window()->grab();
+        const auto first = list->posts().first();
+        QCOMPARE((field == "content" ? first->content : first->nickname).size(), kept);
     }
 
     void aNextPageWhileEmptyGoesOutWithoutLastId() {

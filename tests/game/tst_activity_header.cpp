@@ -146,6 +146,9 @@ private slots:
                                     << "LMRGameGuessViewController";
         QTest::newRow("page") << true << QVariantMap{{"type", 5}, {"status", 1}, {"attr", "http://x.test/r"}}
                               << "LMRWebViewController";
+        QTest::newRow("page, data: address")
+            << true << QVariantMap{{"type", 5}, {"status", 1}, {"attr", "data:text/html,<b>x</b>"}}
+            << "LMRWebViewController";
         QTest::newRow("unknown type")
             << true << QVariantMap{{"type", 8}, {"status", 1}, {"attr", "http://x.test/r"}}
             << "LMRWebViewController";
@@ -181,6 +184,8 @@ private slots:
             QVERIFY(page->activityInfoModel());
             QCOMPARE(page->activityInfoModel()->shareUrl, QString("http://x.test/s"));
             QCOMPARE(page->activityInfoModel()->title, QString("活动"));
+            // Only a web address is loaded.
+            QCOMPARE(page->loadedURL().isEmpty(), !page->requestURL().startsWith("http"));
         }
     }
 

@@ -10,7 +10,11 @@
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -162,15 +166,103 @@ private slots:
         QVERIFY(grid()->visibleCells().isEmpty());
     }
 
-    void aStoppedDownloadShowsItsButtons() {
+    // A picture that is missing stops the download: the card says so beside
+    // its buttons, and "继续" asks for the missing picture again.
+    void aStoppedDownloadSaysWhyAndContinueTriesAgain() {
         Album a = w->album("201", 2);
-        w->api->on("GET", "/pics/201-p1.jpg", testsupport::FakeReply::raw("gone", "text/plain", 404));
+        const QString missing = "/pics/201-p1.jpg";
+        w->api->on("GET", missing, testsupport::FakeReply::raw("gone", "text/plain", 404));
         LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(open());
         QVERIFY(!cell(0)->downloadView()->isHidden());
         QVERIFY(w->runUntil([&] { return !LMRDownloadManager::records().first()->isRunning(); }));
         QVERIFY(cell(0)->downloadView()->isHidden());
         QVERIFY(!cell(0)->optionView()->isHidden());
+        QVERIFY(cell(0)->stopReasonLabel()->isVisibleTo(cell(0)));
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QString("第1张图片下载失败：HTTP 404"));
+        testsupport::saveScreenshot(window, "downloads-stopped");
+
+        const int asked = w->api->count(missing);
+        w->api->on("GET", missing, testsupport::FakeReply::raw(a.bytes.value(missing), "image/jpeg"));
+        tap(cell(0)->continueButton());
+        QVERIFY(!cell(0)->downloadView()->isHidden());
+        QVERIFY(w->runUntil([&] { return w->done == 1; }));
+        QVERIFY(w->api->count(missing) > asked);
+        QCOMPARE(LMRDownloadManager::records().first()->status(), int(LMRDownloadStatusDone));
+        QVERIFY(cell(0)->optionView()->isHidden());
+        QVERIFY(LMRDownloadManager::records().first()->stopReason().isEmpty());
+    }
+
+    // Downloads whose records were lost come back on the screen, interrupted:
+    // one from a stored list the store refused (a text holding U+0000), one
+    // whose folder no record names, from the album's details on the server.
+    void lostDownloadsComeBackResumableAndDeletable() {
+        Album refused = w->album("501", 2);
+        Album orphan = w->album("502", 2);
+        for (const Album* a : {&refused, &orphan})
+            w->api->on("GET", QStringLiteral("/pics/%1-p2.jpg").arg(a->id),
+                       testsupport::FakeReply::raw("gone", "text/plain", 404));
+        QJsonObject details{{"code", 1},
+                            {"id", "502"},
+                            {"title", QStringLiteral("找回的图集")},
+                            {"coverImage", orphan.cover},
+                            {"fileName", orphan.fileName},
+                            {"images", QJsonArray::fromStringList(orphan.images)}};
+        w->api->on("GET", "/picture/imageList", testsupport::FakeReply::json(QJsonDocument(details)));
+        auto first = std::make_shared<LMRDownloadListModel>(refused.json());
+        first->title = "ab#cd";
+        LMRDownloadManager::startDownload(first);
+        LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(orphan.json()));
+        QVERIFY(w->runUntil([] {
+            const auto all = LMRDownloadManager::records();
+            return std::none_of(all.begin(), all.end(), [](const auto& r) { return r->isRunning(); });
+        }));
+
+        // The stored list holds only the first album, with a NUL in its title
+        // (which no writer of ours can store), and the second has no record.
+        LMRConfigManager::sharedInstance()->downloadList().removeIf([](const platform::CodablePtr& c) {
+            const auto r = std::dynamic_pointer_cast<LMRDownloadListModel>(c);
+            return r && r->dataID == "502";
+        });
+        QVERIFY(LMRDownloadManager::saveDownloadList());
+        QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
+        QCOMPARE(stored.count("ab#cd"), 1);
+        stored.replace("ab#cd", QByteArray("ab\0cd", 5));
+        QVERIFY(CacheManager::saveValue(stored, LMRConstant::KeyDownloadList));
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyDownloadList does not decode; kept as"));
+        LMRConfigManager::prepareData();
+        QVERIFY(LMRDownloadManager::records().isEmpty());
+
+        w->api->clearLog();
+        QVERIFY(open());
+        QTRY_COMPARE(grid()->numberOfItemsInSection(0), 2);
+        QCOMPARE(w->api->count("/picture/imageList"), 1);
+        QCOMPARE(w->api->last("/picture/imageList").queryValue("id"), QString("502"));
+        testsupport::saveScreenshot(window, "downloads-restored");
+        QStringList titles;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(cell(i)->model()->status(), int(LMRDownloadStatusInterrupted));
+            QVERIFY(!cell(i)->optionView()->isHidden());
+            titles << cell(i)->model()->title;
+        }
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"abcd", QStringLiteral("找回的图集")}));
+        QCOMPARE(CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).size(), 2);
+
+        // Resumed, the found album fetches only what it lacks and completes.
+        const int restoredAt = cell(0)->model()->dataID == "502" ? 0 : 1;
+        w->api->on("GET", "/pics/502-p2.jpg",
+                   testsupport::FakeReply::raw(orphan.bytes.value("/pics/502-p2.jpg"), "image/jpeg"));
+        w->api->clearLog();
+        tap(cell(restoredAt)->continueButton());
+        QVERIFY(w->runUntil([&] { return w->done == 1; }));
+        QVERIFY(w->api->count("/pics/502-cover.jpg") == 0);
+        // The other is deleted with its folder.
+        tap(cell(1 - restoredAt)->deleteButton());
+        QVERIFY(!QFileInfo::exists(w->downloads() + "/album_501"));
+        QCOMPARE(LMRDownloadManager::records().size(), 1);
+        QCOMPARE(LMRDownloadManager::records().first()->dataID, QString("502"));
     }
 
     void aFinishedCardOpensTheAlbumOffline() {

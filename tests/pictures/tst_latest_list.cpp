@@ -81,11 +81,21 @@ private slots:
         QCOMPARE(w->cell(0)->picLabel->text(), QString("12"));
     }
 
-    // The stores cannot keep U+0000; a title holding one is shown as it is kept.
+    // The stores cannot keep U+0000; a title holding one is shown as it is
+    // kept, whether the reply escapes it or holds the raw byte.
+    void aTitleHoldingUPlus0000IsShownAsItIsStored_data() {
+        QTest::addColumn<bool>("rawByte");
+        QTest::newRow("escaped") << false;
+        QTest::newRow("raw byte") << true;
+    }
     void aTitleHoldingUPlus0000IsShownAsItIsStored() {
+        QFETCH(bool, rawByte);
         QJsonObject a = album(7, 1);
         a["title"] = QStringLiteral("图") + QChar(0) + QStringLiteral("集七");
-        w->api.on("GET", kSpecial, FakeReply::json(page({a})));
+        QByteArray body = page({a});
+        QVERIFY(body.contains("\\u0000"));
+        if (rawByte) body.replace("\\u0000", QByteArray(1, '\0'));
+        w->api.on("GET", kSpecial, FakeReply::json(body));
         w->showList();
         w->list->loadDataWithURL();
         QVERIFY(w->settled());

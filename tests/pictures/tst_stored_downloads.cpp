@@ -3,6 +3,9 @@
 #include "support/TestRegistry.h"
 
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using downloadkit::World;
 
@@ -10,17 +13,15 @@ using downloadkit::World;
 class StoredDownloadListTest : public QObject {
     Q_OBJECT
 private slots:
-    // A record of more than 5,000 pages counts as damaged: the list is kept
-    // aside rather than loaded, and the save at close does not replace it.
-    void aRecordOverThePageLimitIsKeptNotLoaded_data() {
+    // A record of more than 5,000 pages is read with its first 5,000: the
+    // list is loaded, not refused, and nothing is kept aside.
+    void aRecordOverThePageLimitIsCutNotRefused_data() {
         QTest::addColumn<int>("pictures");
-        QTest::addColumn<bool>("loads");
-        QTest::newRow("5,000 pages") << 4999 << true;
-        QTest::newRow("5,001 pages") << 5000 << false;
+        QTest::newRow("5,000 pages") << 4999;
+        QTest::newRow("5,001 pages") << 5000;
     }
-    void aRecordOverThePageLimitIsKeptNotLoaded() {
+    void aRecordOverThePageLimitIsCutNotRefused() {
         QFETCH(int, pictures);
-        QFETCH(bool, loads);
         World w;
         downloadkit::Album a;
         a.id = "1";
@@ -31,18 +32,58 @@ private slots:
         QVERIFY(CacheManager::saveRecords(
             QList<LMRDownloadListModelPtr>{std::make_shared<LMRDownloadListModel>(a.json())},
             LMRConstant::KeyDownloadList));
-        const QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
 
-        if (!loads)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression("KeyDownloadList does not decode; kept as"));
         LMRConfigManager::prepareData();
-        QCOMPARE(LMRDownloadManager::records().size(), loads ? 1 : 0);
+        QCOMPARE(LMRDownloadManager::records().size(), 1);
+        const auto record = LMRDownloadManager::records().first();
+        QCOMPARE(record->pageCount(), LMRDownloadListModel::MaxStoredPages);
+        QCOMPARE(record->imageURLs.last(), QStringLiteral("http://127.0.0.1:9/4998.jpg"));
         LMRDownloadManager::handleDownloadList(); // the save at close
-        const QStringList kept =
-            CacheManager::allValue().keys().filter(QRegularExpression("^KeyDownloadList\\.damaged-\\d+$"));
-        QCOMPARE(kept.size(), loads ? 0 : 1);
-        if (!loads) QCOMPARE(CacheManager::valueForKey(kept.first()).toByteArray(), stored);
+        QVERIFY(CacheManager::allValue().keys().filter(QRegularExpression("^KeyDownloadList\\.damaged-")).isEmpty());
+    }
+
+    // A download killed while it runs (no quit, no background hook: a crash,
+    // a power cut) is listed at the next start as interrupted, and resumes.
+    // The child starts it, says so, and is killed before it does anything else.
+    void aDownloadKilledMidwayIsListedInterruptedAndResumes() {
+        World w;
+        const downloadkit::Album a = w.album("7", 3);
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+            const char c = r && r->isRunning() ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        const bool reported = ::read(ready[0], &c, 1) == 1;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        QVERIFY(reported);
+        QCOMPARE(c, 'y');
+
+        // The next start.
+        LMRConfigManager::sharedInstance()->downloadList().clear();
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), 1);
+        const auto r = records.first();
+        QCOMPARE(r->dataID, QString("7"));
+        QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(r->pageCount(), 4);
+
+        r->continueDownloadImages();
+        QVERIFY(w.runUntil([&] { return w.done == 1; }));
+        QCOMPARE(r->status(), int(LMRDownloadStatusDone));
+        QCOMPARE(downloadkit::filesBelow(w.downloads() + "/album_7").size(), 1 + 2 * 4);
+        QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
     }
 };
 

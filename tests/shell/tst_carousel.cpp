@@ -165,6 +165,10 @@ private slots:
                                        << QVariant("http://h/b1");
         QTest::newRow("banner page 2") << 1 << banner({{"type", "2"}, {"attr", "http://h/b2"}}) << web << ""
                                        << QVariant("http://h/b2");
+        QTest::newRow("banner page, javascript:") << 1 << banner({{"type", 1}, {"attr", "javascript:alert(1)"}})
+                                                  << web << "" << QVariant("javascript:alert(1)");
+        QTest::newRow("slide page, file:") << 0 << slide(2, "", 0, "file:///etc/passwd") << web << ""
+                                           << QVariant("file:///etc/passwd");
         QTest::newRow("banner article with a numeric attr")
             << 1 << banner({{"type", 3}, {"attr", 88}}) << "LMRNewsDetailViewController" << "pid" << QVariant("88");
         QTest::newRow("banner activity") << 1 << banner({{"type", 4}, {"attr", "12"}}) << "LMRGameViewController"
@@ -194,6 +198,8 @@ private slots:
             QVERIFY(web);
             QCOMPARE(web->requestURL(), argValue.toString());
             QVERIFY(web->hidesBottomBarWhenPushed());
+            // Only web addresses are loaded.
+            QCOMPARE(web->loadedURL().isEmpty(), !argValue.toString().startsWith("http"));
             return;
         }
         QCOMPARE(shell::screenNameOf(top), screen);

@@ -229,6 +229,45 @@ private slots:
         QVERIFY(!all.contains("DEVICE0123456789"));
     }
 
+    // A page address comes from server data (banners, slides, advertisements,
+    // activities); only a web address is loaded, anything else is refused and
+    // the screen shows no page, as when a page fails to load.
+    void onlyWebAddressesAreLoaded_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("javascript:") << "javascript:document.title='X'";
+        QTest::newRow("JavaScript: with blanks") << "  JavaScript:alert(1)";
+        QTest::newRow("file:") << "file:///etc/passwd";
+        QTest::newRow("data:") << "data:text/html,<title>X</title>";
+        QTest::newRow("another scheme") << "lumora://rozivuvoze/title=x";
+        QTest::newRow("no scheme") << "www.example.com/a.html";
+        QTest::newRow("no host") << "http:///a.html";
+    }
+    void onlyWebAddressesAreLoaded() {
+        QFETCH(QString, address);
+        QVERIFY(!LMRWebViewController::isWebPageAddress(address));
+        web = new LMRWebViewController;
+        web->setRequestURL(address);
+        nav->pushViewController(web, true);
+        Scheduler::instance().advance(400);
+        QVERIFY(web->webView());
+        QVERIFY(!web->webView()->isLoading());
+        QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
+        QVERIFY(web->loadedURL().isEmpty());
+        QVERIFY(web->documentTitle().isEmpty());
+        web->backItemTap(); // and the screen can be left
+        Scheduler::instance().advance(400);
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    void webAddressesAreLoaded() {
+        QVERIFY(LMRWebViewController::isWebPageAddress("https://example.com/a?b=1"));
+        QVERIFY(LMRWebViewController::isWebPageAddress("HTTP://example.com"));
+        api->on("GET", "/a.html", page("A", ""));
+        open("/a.html");
+        QCOMPARE(web->loadedURL(), QUrl(url("/a.html")));
+        QCOMPARE(api->count("/a.html"), 1);
+    }
+
     void theNetworkIndicatorFollowsTheLoad() {
         FakeReply slow = page("A", "");
         slow.delayMs = 300;
