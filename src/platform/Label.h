@@ -31,7 +31,7 @@ public:
         // Set by drawAhead: the screen's pixel ratio, and the drawings of
         // every text of the call, this one at `index`.
         qreal ratio = 1;
-        std::shared_future<std::vector<QImage>> drawings;
+        std::shared_future<std::vector<QImage>> drawings{};
         int index = 0;
     };
     // Draws the texts, in order, on one worker thread (which opens each font
