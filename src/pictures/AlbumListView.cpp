@@ -15,11 +15,8 @@ AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, 
     : platform::CollectionView(layout, parent), m_look(std::move(look)) {}
 
 void AlbumListView::setUp(const QMarginsF& insets) {
-    setDataSource(this);
-    setDelegate(this);
-    setBackgroundColor(Qt::transparent);
-    setContentInset(insets);
-    setAlwaysBounceVertical(true);
+    // The views are registered before the data source is set: setting it lays
+    // the list out, footer included, at once.
     if (m_look.footer == Footer::Retry)
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Footer,
                                                                     m_look.footerIdentifier);
@@ -29,6 +26,11 @@ void AlbumListView::setUp(const QMarginsF& insets) {
     if (!m_look.headerIdentifier.isEmpty())
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                     m_look.headerIdentifier);
+    setDataSource(this);
+    setDelegate(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(insets);
+    setAlwaysBounceVertical(true);
     paging().setStatus(shell::ListPaging::Idle);
     if (!m_look.pullToRefresh) return;
     auto* wrapper = new SpringfoldWrapper(this);
@@ -150,6 +152,8 @@ std::optional<QSizeF> AlbumListView::referenceSizeForHeaderInSection(platform::C
 platform::CollectionReusableView* AlbumListView::retryFooter(const platform::IndexPath& indexPath) {
     auto* footer =
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, m_look.footerIdentifier, indexPath);
+    // Its parts are made inside it: without a footer they would be windows.
+    if (!footer) return nullptr;
     const int w = platform::Screen::width();
     if (!m_indicator) {
         // Made once, in the loading look; later footers get the same contents.

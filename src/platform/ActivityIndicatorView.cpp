@@ -2,6 +2,7 @@
 
 #include "Scheduler.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace platform {
@@ -31,7 +32,23 @@ void ActivityIndicatorView::startAnimating() {
             update();
         },
         this);
-    show();
+    // Shown as part of a view: one that has none yet shows once it joins one,
+    // and never as a window of its own.
+    if (parentWidget()) show();
+}
+
+bool ActivityIndicatorView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Joining a view hides a widget after this event; it shows on the next turn.
+    const auto shows = [this] { return m_timer || !m_hidesWhenStopped; };
+    if (event->type() == QEvent::ParentChange && parentWidget() && shows())
+        QMetaObject::invokeMethod(
+            this,
+            [this, shows] {
+                if (shows() && parentWidget()) show();
+            },
+            Qt::QueuedConnection);
+    return handled;
 }
 
 void ActivityIndicatorView::stopAnimating() {
@@ -43,7 +60,7 @@ void ActivityIndicatorView::stopAnimating() {
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     m_hidesWhenStopped = hides;
-    if (!m_timer) setVisible(!hides);
+    if (!m_timer && (parentWidget() || hides)) setVisible(!hides);
 }
 
 void ActivityIndicatorView::setColor(const QColor& color) {

@@ -7,6 +7,11 @@
 namespace platform {
 
 Button::Button(QWidget* parent) : QAbstractButton(parent) {
+    // A tap on a button leaves the text being edited as it is: taking the
+    // focus would put the keyboard away under the finger, and the control
+    // that moves with the keyboard (a comment bar's send button) would then
+    // miss the release.
+    setFocusPolicy(Qt::NoFocus);
     m_titleColors.insert(ControlState::Normal, Qt::white);
     QFont f = font();
     f.setPixelSize(15);

@@ -1,6 +1,7 @@
 #include "DesktopServices.h"
 
 #include "Configuration.h"
+#include "DesktopPhotoPickerView.h"
 #include "DeviceIdentifier.h"
 #include "LifetimeGuard.h"
 #include "MainThread.h"
@@ -11,8 +12,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
@@ -129,8 +130,8 @@ void DesktopPhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion comp
 DesktopPhotoPicker::DesktopPhotoPicker(const QString& folder) : m_folder(folder) {}
 
 DesktopPhotoPicker::~DesktopPhotoPicker() {
-    for (const auto& dialog : std::as_const(m_dialogs))
-        delete dialog.data();
+    for (const auto& view : std::as_const(m_views))
+        delete view.data();
     delete m_multi.data();
 }
 
@@ -155,20 +156,19 @@ QStringList DesktopPhotoPicker::movieSuffixes() {
 }
 
 namespace {
-QString filterFor(const QStringList& suffixes) {
-    QStringList patterns;
-    for (const QString& suffix : suffixes)
-        patterns << QStringLiteral("*.") + suffix << QStringLiteral("*.") + suffix.toUpper();
-    return patterns.join(u' ');
+// The window a picker shows in: the presenter's, else the one in front.
+QWidget* hostWindow(QWidget* presenter) {
+    if (presenter)
+        return presenter->window();
+    return QApplication::activeWindow();
 }
 
-QFileDialog* makeChooser(QWidget* presenter, const QString& folder) {
-    auto* dialog = new QFileDialog(presenter ? presenter->window() : nullptr);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setDirectory(folder);
-    dialog->setWindowModality(Qt::WindowModal);
-    return dialog;
+void takeDown(DesktopPhotoPickerView* view) {
+    if (!view)
+        return;
+    view->disconnect();
+    view->hide();
+    view->deleteLater();
 }
 } // namespace
 
@@ -187,82 +187,67 @@ PickedMedia DesktopPhotoPicker::mediaFromFile(const QString& path, bool edited) 
     return media;
 }
 
-QFileDialog* DesktopPhotoPicker::dialogFor(const ImagePickerController* picker) const {
-    return m_dialogs.value(picker).data();
+DesktopPhotoPickerView* DesktopPhotoPicker::viewFor(const ImagePickerController* picker) const {
+    return m_views.value(picker).data();
 }
 
-QFileDialog* DesktopPhotoPicker::multiDialog() const { return m_multi.data(); }
+DesktopPhotoPickerView* DesktopPhotoPicker::multiView() const { return m_multi.data(); }
 
 void DesktopPhotoPicker::open(ImagePickerController* picker, QWidget* presenter) {
-    if (!isSourceTypeAvailable(picker->sourceType())) {
+    QWidget* window = hostWindow(presenter);
+    if (!isSourceTypeAvailable(picker->sourceType()) || !window) {
         postToMain([picker] { picker->cancel(); }, picker);
         return;
     }
-    auto* dialog = makeChooser(presenter, folder());
     QStringList suffixes = imageSuffixes();
     if (picker->mediaTypes().contains(MediaType::Movie))
         suffixes += movieSuffixes();
-    dialog->setNameFilter(filterFor(suffixes));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    m_dialogs.insert(picker, dialog);
+    auto* view = new DesktopPhotoPickerView(window, folder(), suffixes, 1);
+    m_views.insert(picker, view);
     QPointer<ImagePickerController> guard(picker);
-    // The chooser names the file before it closes; the answer waits until it has.
-    auto chosen = std::make_shared<QString>();
-    QObject::connect(dialog, &QFileDialog::fileSelected, picker, [chosen](const QString& path) { *chosen = path; });
-    QObject::connect(dialog, &QFileDialog::finished, picker, [this, guard, chosen](int result) {
-        if (!guard)
-            return;
-        const QString path = std::exchange(*chosen, QString());
-        if (result != QDialog::Accepted || path.isEmpty()) {
+    QObject::connect(view, &DesktopPhotoPickerView::cancelled, picker, [guard] {
+        if (guard)
             guard->cancel();
-            return;
-        }
-        const PickedMedia media = mediaFromFile(path, guard->allowsEditing());
-        // A file that is not a readable picture picks nothing.
-        if (media.mediaType == MediaType::Image && media.originalImage.isNull()) {
-            showChooser(guard);
-            return;
-        }
-        guard->finishPicking(media);
-        // Not dismissed: the picker stays open for another choice.
-        if (guard && guard->isPresented())
-            showChooser(guard);
     });
-    showChooser(picker);
-}
-
-void DesktopPhotoPicker::showChooser(ImagePickerController* picker) {
-    if (QFileDialog* dialog = dialogFor(picker))
-        dialog->open();
+    QObject::connect(view, &DesktopPhotoPickerView::chosen, picker, [guard](const QStringList& files) {
+        if (!guard || files.isEmpty())
+            return;
+        const PickedMedia media = mediaFromFile(files.first(), guard->allowsEditing());
+        // A file that is not a readable picture picks nothing; the picker
+        // stays, as it does for an item its owner does not take.
+        if (media.mediaType == MediaType::Image && media.originalImage.isNull())
+            return;
+        guard->finishPicking(media);
+    });
 }
 
 void DesktopPhotoPicker::close(ImagePickerController* picker) {
-    QPointer<QFileDialog> dialog = m_dialogs.take(picker);
-    if (!dialog)
-        return;
-    dialog->disconnect(picker);
-    dialog->hide();
-    dialog->deleteLater();
+    takeDown(m_views.take(picker));
 }
 
 void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
                                     QObject* context) {
-    delete m_multi.data();
-    auto* dialog = makeChooser(presenter, folder());
-    dialog->setNameFilter(filterFor(imageSuffixes()));
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    m_multi = dialog;
+    takeDown(m_multi);
     const LifetimeGuard guard(context);
     auto answer = std::make_shared<MultiCompletion>(std::move(completion));
-    auto finish = [dialog, guard, answer](const MultiPickResult& result) {
-        dialog->disconnect();
-        dialog->hide();
-        dialog->deleteLater();
+    QWidget* window = hostWindow(presenter);
+    if (!window) {
+        postToMain([guard, answer] {
+            if (guard.alive() && *answer)
+                (*answer)({});
+        });
+        return;
+    }
+    auto* view = new DesktopPhotoPickerView(window, folder(), imageSuffixes(), qMax(1, options.maximumCount));
+    view->setMinimum(options.minimumCount);
+    m_multi = view;
+    auto finish = [view, guard, answer](const MultiPickResult& result) {
+        takeDown(view);
         if (!guard.alive() || !*answer)
             return;
         (*answer)(result);
     };
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [options, finish](const QStringList& paths) {
+    QObject::connect(view, &DesktopPhotoPickerView::chosen, view, [options, finish](const QStringList& paths) {
         MultiPickResult result;
         for (const QString& path : paths) {
             if (result.assets.size() >= options.maximumCount)
@@ -277,8 +262,7 @@ void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* pr
             result.assets.clear();
         finish(result);
     });
-    QObject::connect(dialog, &QFileDialog::rejected, dialog, [finish] { finish({}); });
-    dialog->open();
+    QObject::connect(view, &DesktopPhotoPickerView::cancelled, view, [finish] { finish({}); });
 }
 
 // ---------------------------------------------------------------------------
@@ -378,20 +362,77 @@ const char* targetName(ShareTarget target) {
 }
 } // namespace
 
+const QString DesktopSocialService::kLinkCopied = QStringLiteral("链接已复制，可粘贴分享给好友");
+const QString DesktopSocialService::kPictureCopied = QStringLiteral("图片已复制，可粘贴分享给好友");
+const QString DesktopSocialService::kTextCopied = QStringLiteral("分享内容已复制，可粘贴到微博");
+
+namespace {
+DesktopSocialService::NoticePresenter& noticePresenter() {
+    static DesktopSocialService::NoticePresenter presenter;
+    return presenter;
+}
+
+void notify(const QString& notice) {
+    qInfo("share: %s", qUtf8Printable(notice));
+    if (noticePresenter())
+        noticePresenter()(notice);
+}
+} // namespace
+
+void DesktopSocialService::setNoticePresenter(NoticePresenter presenter) {
+    noticePresenter() = std::move(presenter);
+}
+
 void DesktopSocialService::post(const SharePost& post, ShareCompletion completion, QObject* context) {
     for (ShareTarget target : post.targets)
         qInfo("share to %s (no sharing service on this system): %s", targetName(target), qUtf8Printable(post.text));
+    // What the messaging app would have opened: the page of the target, else
+    // the picture itself, else the picture's address.
+    const ShareDefaults& defaults = shareDefaults();
+    QString link;
+    for (ShareTarget target : post.targets) {
+        if (target == ShareTarget::WeChatSession && !defaults.weChatSessionUrl.isEmpty())
+            link = defaults.weChatSessionUrl;
+        else if (target == ShareTarget::WeChatTimeline && !defaults.weChatTimelineUrl.isEmpty())
+            link = defaults.weChatTimelineUrl;
+    }
+    QClipboard* board = clipboard();
+    QString notice;
+    if (!post.image.isNull() && board) {
+        board->setImage(post.image);
+        notice = kPictureCopied;
+    } else {
+        if (link.isEmpty())
+            link = post.pictureResourceUrl.isEmpty() ? defaults.pictureResourceUrl : post.pictureResourceUrl;
+        if (!link.isEmpty()) {
+            const QString text = post.text.isEmpty() || post.text.contains(link) ? link : post.text + u' ' + link;
+            Services::pasteboard().setString(text);
+            notice = kLinkCopied;
+        }
+    }
+    if (!notice.isEmpty())
+        postToMain([notice] { notify(notice); }, context);
     postToMain(
         [completion = std::move(completion)] {
             if (completion)
-                completion({false, QStringLiteral("no sharing service on this system")});
+                completion({false, QStringLiteral("no sharing service on this system; copied to the clipboard")});
         },
         context);
 }
 
-void DesktopSocialService::openSinaWeiboEditor(QWidget*) {
+void DesktopSocialService::openSinaWeiboEditor(QWidget* presenter) {
     qInfo("share to %s (no sharing service on this system): %s", targetName(ShareTarget::SinaWeibo),
           qUtf8Printable(shareDefaults().shareText));
+    const ShareDefaults& defaults = shareDefaults();
+    QStringList parts;
+    if (!defaults.shareText.isEmpty())
+        parts << defaults.shareText;
+    if (!defaults.pictureResourceUrl.isEmpty() && !defaults.shareText.contains(defaults.pictureResourceUrl))
+        parts << defaults.pictureResourceUrl;
+    if (parts.isEmpty())
+        return;
+    Services::pasteboard().setString(parts.join(u' '));
+    postToMain([] { notify(kTextCopied); }, presenter);
 }
 
 bool DesktopSocialService::isDemoSignInEnabled() {

@@ -6,10 +6,11 @@
 #include <QPointer>
 #include <memory>
 
-class QFileDialog;
 class QSoundEffect;
 
 namespace platform {
+
+class DesktopPhotoPickerView;
 
 // Saves into the user's Pictures folder (its "lumora" sub-folder), or into
 // {home}/Pictures on a system without one. Asset URLs name files of that folder.
@@ -85,8 +86,10 @@ private:
     bool m_started = false;
 };
 
-// A file chooser over the user's Pictures folder stands for the photo
-// library. Editing crops the largest centred square. There is no camera.
+// The pictures of the user's Pictures folder stand for the photo library,
+// shown in a picker inside the presenter's window (DesktopPhotoPickerView),
+// from which the desktop's folder chooser browses to other folders. Editing
+// crops the largest centred square. There is no camera.
 class DesktopPhotoPicker : public PhotoPicker {
 public:
     explicit DesktopPhotoPicker(const QString& folder = {});
@@ -99,25 +102,25 @@ public:
     void pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
                     QObject* context = nullptr) override;
 
-    // The chooser showing for a picker, if any.
-    QFileDialog* dialogFor(const ImagePickerController* picker) const;
-    // The chooser of the multi-select pick under way, if any.
-    QFileDialog* multiDialog() const;
+    // The picker showing for a picker controller, if any.
+    DesktopPhotoPickerView* viewFor(const ImagePickerController* picker) const;
+    // The picker of the multi-select pick under way, if any.
+    DesktopPhotoPickerView* multiView() const;
 
     static PickedMedia mediaFromFile(const QString& path, bool edited);
     static QStringList imageSuffixes();
     static QStringList movieSuffixes();
 
 private:
-    void showChooser(ImagePickerController* picker);
+    QHash<const ImagePickerController*, QPointer<DesktopPhotoPickerView>> m_views;
+    QPointer<DesktopPhotoPickerView> m_multi;
     QString m_folder;
-    QHash<const ImagePickerController*, QPointer<QFileDialog>> m_dialogs;
-    QPointer<QFileDialog> m_multi;
 };
 
 // Keeps its configuration; the messaging app counts as installed, so that every
-// share target shows. Nothing can be shared from a desktop: a share is written
-// to the log and answered as not done.
+// share target shows. Nothing can be posted from a desktop: a share copies what
+// it would have posted (the page's link, else the picture) to the clipboard,
+// tells the user so through the notice presenter, and is answered as not done.
 class DesktopSocialService : public SocialService {
 public:
     void configure(const Settings& settings) override { m_settings = settings; }
@@ -128,6 +131,14 @@ public:
     Settings settings() const { return m_settings; }
     void post(const SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
     void openSinaWeiboEditor(QWidget* presenter) override;
+
+    // The notices a share gives, as the user sees them; the shell shows them
+    // as tips. Without a presenter they go to the log only.
+    static const QString kLinkCopied;
+    static const QString kPictureCopied;
+    static const QString kTextCopied;
+    using NoticePresenter = std::function<void(const QString& notice)>;
+    static void setNoticePresenter(NoticePresenter presenter);
 
     // No platform signs anyone in from a desktop: authorisation is answered
     // as refused, unless LUMORA_SOCIAL_SIGNIN=demo, which authorises a fixed

@@ -68,8 +68,12 @@ int RefreshControl::visibleSpokes() const {
 
 void RefreshControl::offsetChanged() {
     update();
-    if (m_refreshing || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging()) return;
+    if (m_refreshing || m_pullUsed || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging())
+        return;
     if (pulledDistance() < m_trigger) return;
+    // A refresh that ends while the finger still holds the list down does not
+    // start another: the next one needs a new pull.
+    m_pullUsed = true;
     beginRefreshing();
     emit valueChanged();
     const auto handler = m_onValueChanged;
@@ -77,6 +81,7 @@ void RefreshControl::offsetChanged() {
 }
 
 void RefreshControl::draggingEnded() {
+    m_pullUsed = false;
     if (m_refreshing) keepRoom();
 }
 

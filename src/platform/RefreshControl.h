@@ -67,6 +67,7 @@ private:
     std::function<void()> m_onValueChanged;
     bool m_refreshing = false;
     bool m_holdsRoom = false;
+    bool m_pullUsed = false; // this drag has begun a refresh
     int m_step = 0;
     Scheduler::TaskId m_timer = 0;
 };

@@ -246,7 +246,19 @@ void ScrollView::applyOffset(const QPointF& offset) {
     const QPoint applied(qRound(offset.x()), qRound(offset.y()));
     const QPoint d = m_applied - applied;
     m_applied = applied;
-    if (!d.isNull()) viewport()->scroll(d.x(), d.y());
+    if (!d.isNull()) {
+        if (viewport()->isVisible()) {
+            viewport()->scroll(d.x(), d.y());
+        } else {
+            // QWidget::scroll() leaves the children of a hidden widget where
+            // they are; they move with the content all the same.
+            for (QObject* child : viewport()->children())
+                if (child->isWidgetType()) {
+                    auto* w = static_cast<QWidget*>(child);
+                    if (!w->isWindow()) w->move(w->pos() + d);
+                }
+        }
+    }
     layoutSubviews();
     if (delegate()) delegate()->scrollViewDidScroll(this);
     emit contentOffsetChanged(m_offset);

@@ -41,6 +41,7 @@ QPointF ZoomingScrollView::clampedOffset(const QPointF& offset, qreal scale) con
 }
 
 void ZoomingScrollView::setZoomScale(qreal scale, bool animated) {
+    scrollViewWillBeginZooming();
     const QPointF middle(boundsSize().width() / 2, boundsSize().height() / 2);
     const QPointF offset =
         m_zoomScale > 0 ? (contentOffset() + middle) / m_zoomScale * scale - middle : contentOffset();
@@ -57,6 +58,7 @@ void ZoomingScrollView::setZoomScale(qreal scale, bool animated) {
 void ZoomingScrollView::zoomToRect(const QRectF& rect, bool animated) {
     const QSizeF page = boundsSize();
     if (rect.width() <= 0 || rect.height() <= 0 || page.isEmpty()) return;
+    scrollViewWillBeginZooming();
     const qreal scale =
         qBound(m_minimumZoomScale, qMin(page.width() / rect.width(), page.height() / rect.height()),
                m_maximumZoomScale);

@@ -40,7 +40,7 @@ public:
     bool isZoomAnimating() const;
 
 protected:
-    // A pinch is about to change the zoom.
+    // A pinch, or a zoom from code, is about to change the zoom.
     virtual void scrollViewWillBeginZooming() {}
     // After every step of a zoom.
     virtual void scrollViewDidZoom() {}

@@ -7,7 +7,10 @@
 AttachableView::AttachableView(bool screenFrame, QWidget* parent)
     : platform::View(parent), m_screenFrame(screenFrame) {
     if (m_screenFrame) setGeometry(platform::Screen::bounds());
-    appear();
+    // The subclass's constructor makes the parts after this one has run; a
+    // widget made inside a visible one stays hidden, so the view shows itself,
+    // parts and all, on the next turn of the loop, before anything is painted.
+    if (parentWidget()) QMetaObject::invokeMethod(this, &AttachableView::appear, Qt::QueuedConnection);
 }
 
 bool AttachableView::event(QEvent* event) {

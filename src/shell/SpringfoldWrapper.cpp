@@ -432,6 +432,7 @@ SpringfoldWrapper::SpringfoldWrapper(platform::ScrollView* scrollView, double bo
     placeBounceView();
     connect(scrollView, &platform::ScrollView::contentOffsetChanged, this,
             &SpringfoldWrapper::scrollViewDidScroll);
+    connect(scrollView, &platform::ScrollView::draggingEnded, this, [this] { m_pullUsed = false; });
     scrollViewDidScroll();
 }
 
@@ -462,6 +463,10 @@ void SpringfoldWrapper::scrollViewDidScroll() {
         // The component's own scroll back after a refresh is no pull, however
         // far beyond the stop position it starts.
         if (m_scrollingBack && !m_scrollView->isTracking() && !m_scrollView->isDragging()) return;
+        // One pull is one refresh: a refresh that ended while the finger still
+        // holds the list down starts none again, nor does the spring back
+        // after the finger lets go.
+        if (m_pullUsed || m_scrollView->isDecelerating()) return;
         startRefresh();
     }
 }
@@ -469,6 +474,7 @@ void SpringfoldWrapper::scrollViewDidScroll() {
 void SpringfoldWrapper::startRefresh() {
     m_isRefreshing = true;
     m_scrollingBack = false;
+    m_pullUsed = m_scrollView->isDragging();
     platform::Scheduler::instance().cancel(m_insetTask);
     m_insetTask = 0;
     // The list's own inset comes back when the refresh is over; only the top
@@ -499,7 +505,11 @@ void SpringfoldWrapper::stopLoadingAnimation() {
         if (!self->m_scrollView) return;
         const QPointF offset = self->m_scrollView->contentOffset();
         self->m_scrollingBack = true;
-        self->m_scrollView->setContentOffset(QPointF(offset.x(), offset.y() + self->m_stopPos), true);
+        // Under a finger the list stays where it is held; letting go springs
+        // it back to rest.
+        self->m_scrolledBack = !self->m_scrollView->isDragging();
+        if (self->m_scrolledBack)
+            self->m_scrollView->setContentOffset(QPointF(offset.x(), offset.y() + self->m_stopPos), true);
         self->m_insetTask = platform::Scheduler::instance().postAfter(
             kInsetResetDelayMs, [self] { self->restoreInset(); }, self);
     });
@@ -511,4 +521,12 @@ void SpringfoldWrapper::restoreInset() {
     if (!m_holdsInset || !m_scrollView) return;
     m_holdsInset = false;
     m_scrollView->setContentInset(m_ownInset);
+    // A list that was held when the refresh ended, and let go while the room
+    // was still kept, came to rest in it: it goes back to its own top.
+    const QPointF offset = m_scrollView->contentOffset();
+    const double top = -m_ownInset.top();
+    if (!m_scrolledBack && !m_scrollView->isDragging() && offset.y() < top) {
+        m_scrollingBack = true;
+        m_scrollView->setContentOffset(QPointF(offset.x(), top), true);
+    }
 }

@@ -246,5 +246,7 @@ private:
     QMarginsF m_ownInset;
     bool m_holdsInset = false;
     bool m_scrollingBack = false;
+    bool m_pullUsed = false;     // the drag under way has started a refresh
+    bool m_scrolledBack = false; // the end of the last refresh scrolled the list back
     platform::Scheduler::TaskId m_insetTask = 0;
 };

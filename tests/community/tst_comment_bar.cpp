@@ -156,6 +156,35 @@ private slots:
         QCOMPARE(host->view()->childAt(onThePage), host->page); // the page takes taps again
     }
 
+    // A tap on "发送" while the keyboard shows reaches the button: the first
+    // tap sends, though a person's press and release lie apart in time.
+    void oneTapSendsWhileTheKeyboardShows_data() {
+        QTest::addColumn<bool>("tapCover");
+        QTest::newRow("plain") << false;
+        QTest::newRow("over a cover") << true;
+    }
+    void oneTapSendsWhileTheKeyboardShows() {
+        QFETCH(bool, tapCover);
+        World::signInAs("我", 9);
+        w->api.on("POST", kAdd, FakeReply::json(envelope(comment(5, "x"))));
+        community::CommentBar::Settings settings;
+        settings.tapCover = tapCover;
+        show(settings);
+        QVERIFY(bar()->textView()->becomeFirstResponder());
+        settle();
+        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        QTest::keyClicks(bar()->textView(), "ab");
+        platform::Button* send = bar()->sendBtn();
+        // The pointer stays where it was pressed, whatever moves under it.
+        const QPoint pointer = send->mapToGlobal(send->rect().center());
+        QTest::mousePress(send, Qt::LeftButton, {}, send->mapFromGlobal(pointer));
+        platform::Scheduler::instance().advance(120);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(send, Qt::LeftButton, {}, send->mapFromGlobal(pointer));
+        QVERIFY(w->api.waitForAnswered(1, kAdd));
+        QCOMPARE(w->api.last(kAdd).param("content"), QString("ab"));
+    }
+
     void signedOutEditingAsksToSignIn() {
         show();
         QVERIFY(!bar()->textView()->becomeFirstResponder());

@@ -2,6 +2,9 @@
 #include "platform/CircularProgressView.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 using namespace phototest;
 using platform::Scheduler;
 
@@ -95,9 +98,12 @@ private slots:
         const qreal initial = p->zoomScale();
         const QPointF initialOffset = p->contentOffset();
         const qreal target = (p->maximumZoomScale() + p->minimumZoomScale()) / 2;
+        // Where the page is tapped, and the picture's own point there.
         const QPointF tap(200, 300);
+        const QPointF origin = p->subviewFrame(p->photoImageView()).topLeft();
+        const QPointF inPicture = (tap + initialOffset - origin) / initial;
         if (onPicture)
-            p->photoImageView()->tapDetected(2, tap);
+            p->photoImageView()->tapDetected(2, tap + initialOffset - origin);
         else
             p->tapView()->tapDetected(2, tap);
         QVERIFY(p->isZoomAnimating());
@@ -106,7 +112,6 @@ private slots:
         Scheduler::instance().advance(200);
         QCOMPARE(p->zoomScale(), target);
         // The tapped point is in the middle of the page where the content allows.
-        const QPointF inPicture = onPicture ? tap : tap / initial + initialOffset;
         const QPointF expected =
             QPointF(qBound(0.0, inPicture.x() * target - 375 / 2.0, picture.width() * target - 375),
                     qBound(0.0, inPicture.y() * target - 667 / 2.0, picture.height() * target - 667));
@@ -116,6 +121,74 @@ private slots:
         p->tapView()->tapDetected(2, QPointF(10, 10));
         Scheduler::instance().advance(350);
         QCOMPARE(p->zoomScale(), p->minimumZoomScale());
+    }
+
+    // With a mouse: a double-click zooms in about the point clicked, a
+    // press-drag pans the zoomed picture and the wheel scrolls it.
+    void aZoomedPictureFollowsTheMouse_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("fill"); // filled pages open with scrolling locked
+        QTest::newRow("filled tall picture") << QSize(1000, 2000) << true;
+        QTest::newRow("fitted wide picture") << QSize(2000, 1000) << false;
+    }
+    void aZoomedPictureFollowsTheMouse() {
+        QFETCH(QSize, picture);
+        QFETCH(bool, fill);
+        XJZoomingScrollView* p = showPicture(picture, QSize(375, 667), fill);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        const qreal initial = p->zoomScale();
+        const QPointF origin = p->subviewFrame(p->photoImageView()).topLeft();
+        const QPoint click(300, 400); // in the page, on the picture
+        const QPointF inPicture = (QPointF(click) + p->contentOffset() - origin) / initial;
+        QWidget* under = p->viewport()->childAt(click);
+        QCOMPARE(under, static_cast<QWidget*>(p->photoImageView()));
+        // What shows is where the content offset says.
+        QCOMPARE(under->geometry(), p->viewportRect(p->subviewFrame(under)));
+        // As a window system delivers a double-click: a click, then the
+        // second press as a double-click, then its release.
+        const QPoint at = under->mapFrom(p->viewport(), click);
+        QTest::mouseClick(under, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(under, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(under, Qt::LeftButton, {}, at);
+        Scheduler::instance().advance(400);
+        const qreal zoom = p->zoomScale();
+        QCOMPARE(zoom, (p->maximumZoomScale() + p->minimumZoomScale()) / 2);
+        // What was clicked is now in the middle of the page, or as near as the edges allow.
+        const QPointF middle = p->contentOffset() + QPointF(375 / 2.0, 667 / 2.0);
+        const QPointF shown = (middle - p->subviewFrame(p->photoImageView()).topLeft()) / zoom;
+        const QPointF expected(qBound(375 / 2.0 / zoom, inPicture.x(), picture.width() - 375 / 2.0 / zoom),
+                               qBound(667 / 2.0 / zoom, inPicture.y(), picture.height() - 667 / 2.0 / zoom));
+        QVERIFY2(qAbs(shown.x() - expected.x()) < 2 && qAbs(shown.y() - expected.y()) < 2,
+                 qPrintable(QStringLiteral("shown %1,%2 expected %3,%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+        QVERIFY(p->isScrollEnabled());
+
+        // Dragging down and right shows more of the upper left, as far as the pointer went.
+        const QPointF before = p->contentOffset();
+        QVERIFY(before.x() >= 60 && before.y() >= 60);
+        const QPoint start(187, 333);
+        QWidget* photoView = p->viewport()->childAt(start);
+        QCOMPARE(photoView, static_cast<QWidget*>(p->photoImageView()));
+        QTest::mousePress(photoView, Qt::LeftButton, {}, photoView->mapFrom(p->viewport(), start));
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(p->viewport(), start + QPoint(10 * i, 10 * i));
+        Scheduler::instance().advance(200); // held still: no glide
+        QTest::mouseRelease(p->viewport(), Qt::LeftButton, {}, start + QPoint(60, 60));
+        Scheduler::instance().advance(400);
+        QCOMPARE(p->contentOffset(), before - QPointF(60, 60));
+        QCOMPARE(p->zoomScale(), zoom);
+
+        // The wheel scrolls it on up.
+        const qreal y = p->contentOffset().y();
+        QWheelEvent wheel(QPointF(187, 333), p->viewport()->mapToGlobal(QPointF(187, 333)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p->viewport(), &wheel);
+        Scheduler::instance().advance(400);
+        QVERIFY(p->contentOffset().y() < y - 40);
     }
 
     void loadingShowsTheRingWithItsProgressThenThePicture() {

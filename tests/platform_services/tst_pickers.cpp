@@ -1,12 +1,16 @@
+#include "platform/DesktopPhotoPickerView.h"
 #include "platform/DesktopServices.h"
 #include "platform/MainThread.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,23 @@ struct Owner {
         picker.setCancelHandler([this](ImagePickerController*) { ++cancels; });
     }
 };
+
+// The application's windows on the screen.
+QWidgetList visibleWindows() {
+    QWidgetList out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) out << w;
+    return out;
+}
+
+// A click on a picker's tile, where the user would click it.
+void tap(DesktopPhotoPickerView* view, int index) {
+    QVERIFY(index >= 0);
+    const QPoint centre = view->tileRect(index).center();
+    QWidget* under = view->childAt(centre);
+    QVERIFY(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view, centre));
+}
 
 class SignInEnv {
 public:
@@ -161,7 +182,11 @@ private slots:
         QVERIFY(owner.picks.isEmpty());
     }
 
-    void theDesktopPicksFromAFileChooserOverThePicturesFolder() {
+    // The picker shows inside the presenter's window, over all of it, with the
+    // folder's pictures (and movies when asked for) as tiles; a file that is
+    // no picture picks nothing, a movie the owner does not take leaves it up,
+    // and the owner's dismissal takes it down. No window of its own appears.
+    void theDesktopPicksInsideTheWindowFromThePicturesFolder() {
         QTemporaryDir folder;
         const QString photo = QDir(folder.path()).filePath("photo.png");
         QVERIFY(picture(90, 60).save(photo));
@@ -172,45 +197,96 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a picture");
         }
+        QFile notes(QDir(folder.path()).filePath("notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
         auto desktop = std::make_shared<DesktopPhotoPicker>(folder.path());
         Services::setPhotoPicker(desktop);
+        auto* presenter = new QWidget(screen.get());
+        presenter->setGeometry(0, 64, 375, 603);
 
         ImagePickerController picker;
         picker.setAllowsEditing(true);
         picker.setMediaTypes({MediaType::Image, MediaType::Movie});
         Owner owner;
         owner.attach(picker);
-        picker.present(screen.get());
-        QPointer<QFileDialog> chooser = desktop->dialogFor(&picker);
-        QVERIFY(chooser);
-        QVERIFY(chooser->isVisible());
-        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+        picker.present(presenter);
+        QPointer<DesktopPhotoPickerView> view = desktop->viewFor(&picker);
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), screen.get());
+        QCOMPARE(view->geometry(), screen->rect());
+        QVERIFY(view->isVisible());
+        QCOMPARE(visibleWindows(), QWidgetList{screen.get()});
+        QCOMPARE(view->cancelButton()->text(), QStringLiteral("取消"));
+        QCOMPARE(view->chooseButton()->text(), QStringLiteral("选择"));
+        QVERIFY(!view->chooseButton()->isEnabled());
+        QCOMPARE(view->otherFolderButton()->text(), QStringLiteral("其他文件夹…"));
+        QStringList names;
+        for (const QString& file : view->files())
+            names << QFileInfo(file).fileName();
+        names.sort();
+        QCOMPARE(names, (QStringList{"broken.png", "clip.mov", "photo.png"}));
+        QTRY_COMPARE(view->thumbnailsLoaded(), 2);
 
         const auto choose = [&](const QString& path) {
-            chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept(); // as the open button does
+            tap(view, int(view->files().indexOf(path)));
+            QVERIFY(view->chooseButton()->isEnabled());
+            QTest::mouseClick(view->chooseButton(), Qt::LeftButton);
         };
-        choose(broken); // not a picture: nothing picked, the chooser comes back
+        choose(broken); // not a picture: nothing picked, the picker stays
         QVERIFY(owner.picks.isEmpty());
-        QVERIFY(chooser->isVisible());
-        choose(movie); // the owner does not take movies: the chooser stays
+        QVERIFY(view && view->isVisible());
+        choose(movie); // the owner does not take movies: the picker stays
         QCOMPARE(owner.picks.size(), 1);
         QCOMPARE(owner.picks[0].mediaType, MediaType::Movie);
         QCOMPARE(owner.picks[0].url, QUrl::fromLocalFile(movie));
-        QVERIFY(chooser->isVisible());
+        QVERIFY(view && view->isVisible());
         choose(photo);
         QCOMPARE(owner.picks.size(), 2);
         QCOMPARE(owner.picks[1].originalImage.size(), QSize(90, 60));
         QCOMPARE(owner.picks[1].editedImage.size(), QSize(60, 60));
         QVERIFY(!picker.isPresented());
-        QTRY_VERIFY(!chooser); // closed and gone
+        QTRY_VERIFY(!view); // taken down and gone
 
-        picker.present(screen.get());
-        chooser = desktop->dialogFor(&picker);
-        QVERIFY(chooser);
-        chooser->reject();
+        picker.present(presenter);
+        view = desktop->viewFor(&picker);
+        QVERIFY(view);
+        QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
         QCOMPARE(owner.cancels, 1);
         QVERIFY(!picker.isPresented());
+        QTRY_VERIFY(!view);
+    }
+
+    // "其他文件夹…" opens the desktop's folder chooser over the window; the
+    // folder chosen there fills the grid.
+    void anotherFolderIsBrowsedToWithTheFolderChooser() {
+        QTemporaryDir first, second;
+        QVERIFY(picture(30, 30).save(QDir(first.path()).filePath("a.png")));
+        QVERIFY(picture(40, 40).save(QDir(second.path()).filePath("b.jpg")));
+        QVERIFY(picture(50, 50).save(QDir(second.path()).filePath("c.png")));
+        DesktopPhotoPicker desktop(first.path());
+        QList<MultiPickResult> results;
+        desktop.pickImages({}, screen.get(), [&](const MultiPickResult& r) { results << r; });
+        DesktopPhotoPickerView* view = desktop.multiView();
+        QVERIFY(view);
+        QCOMPARE(view->files().size(), 1);
+        QTest::mouseClick(view->otherFolderButton(), Qt::LeftButton);
+        QPointer<QFileDialog> chooser = view->folderDialog();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+        QCOMPARE(chooser->parentWidget(), screen.get());
+        chooser->selectFile(second.path());
+        static_cast<QDialog*>(chooser)->accept(); // as its open button does
+        QCOMPARE(QDir(view->folder()).canonicalPath(), QDir(second.path()).canonicalPath());
+        QCOMPARE(view->files().size(), 2);
+        QTRY_VERIFY(!chooser);
+        QVERIFY(results.isEmpty());
+        tap(view, 0);
+        QTest::mouseClick(view->chooseButton(), Qt::LeftButton);
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].assets.size(), 1);
+        QCOMPARE(QFileInfo(results[0].assets[0].url.toLocalFile()).dir().canonicalPath(),
+                 QDir(second.path()).canonicalPath());
     }
 
     void theDesktopMultiPickKeepsPicturesUpToTheMaximum_data() {
@@ -246,14 +322,15 @@ private slots:
         MultiPickOptions options;
         options.maximumCount = maximum;
         desktop.pickImages(options, screen.get(), [&](const MultiPickResult& r) { results << r; });
-        QFileDialog* chooser = desktop.multiDialog();
-        QVERIFY(chooser);
-        QCOMPARE(chooser->fileMode(), QFileDialog::ExistingFiles);
-        QStringList quoted;
+        QPointer<DesktopPhotoPickerView> view = desktop.multiView();
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), screen.get());
         for (const QString& name : chosen)
-            quoted << QLatin1Char('"') + name + QLatin1Char('"');
-        chooser->selectFile(quoted.join(' '));
-        static_cast<QDialog*>(chooser)->accept(); // as the open button does
+            tap(view, int(view->files().indexOf(dir.filePath(name))));
+        QCOMPARE(view->marked().size(), qMin(int(chosen.size()), maximum));
+        QCOMPARE(view->chooseButton()->text(),
+                 QStringLiteral("选择(%1/%2)").arg(view->marked().size()).arg(maximum));
+        QTest::mouseClick(view->chooseButton(), Qt::LeftButton);
         QCOMPARE(results.size(), 1);
         QCOMPARE(results[0].cancelled, cancelled);
         QList<int> got;
@@ -263,6 +340,7 @@ private slots:
             QVERIFY(asset.thumbnail.width() <= 150);
         }
         QCOMPARE(got, widths);
+        QTRY_VERIFY(!view);
     }
 
     void theFakeMultiPickRecordsAndAnswers() {

@@ -4,9 +4,11 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +244,26 @@ private slots:
         DesktopPasteboard board;
         board.setString(QStringLiteral("提取码 a1b2"));
         QCOMPARE(board.string(), QStringLiteral("提取码 a1b2"));
+    }
+
+    // A share made on the desktop puts the picture it would have posted on
+    // the clipboard, tells the user, and answers that nothing was posted.
+    void aSharedPictureGoesToTheClipboard() {
+        Services::setPasteboard(std::make_shared<DesktopPasteboard>());
+        QStringList notices;
+        DesktopSocialService::setNoticePresenter([&](const QString& notice) { notices << notice; });
+        DesktopSocialService social;
+        QImage card(40, 30, QImage::Format_RGB32);
+        card.fill(Qt::darkMagenta);
+        QList<ShareResponse> answers;
+        social.post({{ShareTarget::WeChatTimeline}, QStringLiteral("卡片"), card, QString()},
+                    [&](const ShareResponse& r) { answers << r; });
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), card.size());
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY(!answers[0].ok);
+        QCOMPARE(notices, QStringList{DesktopSocialService::kPictureCopied});
+        DesktopSocialService::setNoticePresenter({});
+        Services::reset();
     }
 
     void soundWithoutAFileOrOutputIsSilent() {

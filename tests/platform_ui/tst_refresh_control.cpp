@@ -168,6 +168,34 @@ private slots:
         QCOMPARE(table->contentInset().top(), 0.0);
     }
 
+    // A pull held down while the refresh it began ends (a quick reply) begins
+    // no other; the list comes back to rest when it is let go.
+    void aHeldPullRefreshesOnce() {
+        TableView* table = makeTable();
+        auto* control = new RefreshControl;
+        control->addTo(table);
+        int calls = 0;
+        control->setValueChangedHandler([&] {
+            ++calls;
+            control->endRefreshing();
+        });
+        QWidget* vp = table->viewport();
+        const QPoint from(100, 100);
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(vp, from + QPoint(0, 30 * i));
+        for (int i = 0; i < 10; ++i) { // the hand is never quite still
+            Scheduler::instance().advance(100);
+            QTest::mouseMove(vp, from + QPoint(0, i % 2 ? 300 : 290));
+        }
+        QCOMPARE(calls, 1);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(0, 290));
+        Scheduler::instance().advance(1000);
+        QCOMPARE(calls, 1);
+        QCOMPARE(table->contentOffset().y(), 0.0);
+        QCOMPARE(table->contentInset().top(), 0.0);
+    }
+
     // The lists' own rule: when a drag ends 108 pt or more above the top, the
     // list begins the refresh itself; the content then rests under it.
     void aListBeginningItAtTheEndOfADragRestsUnderIt() {

@@ -1,3 +1,5 @@
+#include "platform/Button.h"
+#include "platform/GestureRecognizer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TextField.h"
@@ -145,6 +147,32 @@ private slots:
                                : QStringList{});
         QCOMPARE(view->becomeFirstResponder(), allowed);
         QCOMPARE(asked, 2);
+        Scheduler::instance().advance(Keyboard::kDurationMs);
+    }
+
+    // While the keyboard shows, a tap on a button reaches the button and the
+    // text stays in editing; only the tap-to-end-editing recogniser, on
+    // empty space, puts the keyboard away.
+    void aTapOnAButtonLeavesTheKeyboardUp() {
+        TextView* view = makeView(QRect(10, 100, 300, 40));
+        auto* button = new Button(window);
+        button->setTitle(QStringLiteral("发送"));
+        button->setGeometry(320, 100, 50, 40);
+        button->show();
+        int taps = 0, ends = 0;
+        connect(button, &Button::clicked, this, [&] { ++taps; });
+        tapWhileKeyboardShows(window, [&] { ++ends; endEditing(window); }, window);
+        QVERIFY(view->becomeFirstResponder());
+        QVERIFY(Keyboard::instance().isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        QVERIFY(view->isFirstResponder());
+        QVERIFY(Keyboard::instance().isVisible());
+        QCOMPARE(ends, 0);
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(200, 300));
+        QCOMPARE(ends, 1);
+        QVERIFY(!view->isFirstResponder());
+        QVERIFY(!Keyboard::instance().isVisible());
         Scheduler::instance().advance(Keyboard::kDurationMs);
     }
 

@@ -9,7 +9,9 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace platform;
 using shellkit::advance;
@@ -202,6 +204,54 @@ private slots:
         QVERIFY(!gone(tip));
         advance(216);
         QVERIFY(gone(tip));
+    }
+
+    // Every character of the texts the tips show has a glyph in some
+    // installed font, found by fallback from the tip's own font: none is
+    // drawn as the missing-glyph box.
+    void tipTextsHaveAGlyphForEveryCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("posted") << QStringLiteral("发布成功！");
+        QTest::newRow("post failed") << QStringLiteral("(•﹏•๑)发布失败！");
+        QTest::newRow("face") << QStringLiteral("(๑•ᴗ•๑)");
+    }
+    void tipTextsHaveAGlyphForEveryCharacter() {
+        QFETCH(QString, text);
+        LMRTipView tip(text, LMRTipTypeSuccess);
+        QTextLayout layout(text, tip.label()->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (quint32 index : run.glyphIndexes()) {
+                QVERIFY2(index != 0, qPrintable(run.rawFont().familyName() + " lacks a glyph of " + text));
+                ++glyphs;
+            }
+        }
+        QVERIFY(glyphs >= text.size() - 1);
+    }
+
+    // The tip's text is painted, in white, whatever way the tip is drawn:
+    // while it pops in and once it is in full view.
+    void tipPaintsItsText_data() {
+        QTest::addColumn<int>("after");
+        QTest::newRow("popping in") << 150;
+        QTest::newRow("in full view") << 600;
+    }
+    void tipPaintsItsText() {
+        QFETCH(int, after);
+        auto* tip = new LMRTipView(QStringLiteral("(•﹏•๑)发布失败！"), LMRTipTypeFailure, window);
+        nextTurn();
+        advance(after);
+        const QImage shot = window->grab(tip->geometry()).toImage();
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++white;
+            }
+        QVERIFY2(white > 40, qPrintable(QString::number(white)));
     }
 
     void tipWhosePopInWasCutShortStillLeaves() {

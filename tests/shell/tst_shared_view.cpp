@@ -1,4 +1,6 @@
+#include "platform/DesktopServices.h"
 #include "platform/Geometry.h"
+#include "platform/Label.h"
 #include "platform/ImageLoader.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
@@ -7,7 +9,9 @@
 #include "platform_services/Pictures.h"
 #include "shell/LMRSharedMaskView.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/ShellModule.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
@@ -131,6 +135,44 @@ private slots:
         Scheduler::instance().advance(1000);
         flushDeletes();
         QVERIFY(panel->isVisible());
+    }
+
+    // The desktop has no sharing service: a share copies what it would have
+    // posted and a tip in the window says so.
+    void onTheDesktopAShareCopiesItsLinkAndSaysSo_data() {
+        QTest::addColumn<QString>("tap");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("chat web page")
+            << "chat" << 3 << "chat text http://s/p" << DesktopSocialService::kLinkCopied;
+        QTest::newRow("chat picture")
+            << "chat" << 0 << "chat text http://s/chat.jpg" << DesktopSocialService::kLinkCopied;
+        QTest::newRow("timeline web page")
+            << "timeline" << 3 << "timeline text http://s/p" << DesktopSocialService::kLinkCopied;
+        QTest::newRow("microblog")
+            << "microblog" << 0 << "blog text http://s/p http://s/blog.jpg" << DesktopSocialService::kTextCopied;
+    }
+    void onTheDesktopAShareCopiesItsLinkAndSaysSo() {
+        QFETCH(QString, tap);
+        QFETCH(int, type);
+        QFETCH(QString, copied);
+        QFETCH(QString, tip);
+        installShell();
+        Services::setSocial(std::make_shared<DesktopSocialService>());
+        LMRSharedView* panel = openPanel();
+        const QString page = type == 0 ? QString() : QStringLiteral("http://s/p");
+        panel->wechatSessionImageURL("http://s/chat.jpg", page, "chat text", type);
+        panel->wechatFriendImageURL("http://s/timeline.jpg", page, "timeline text", type);
+        panel->sinaImageURL("http://s/blog.jpg", "blog text http://s/p");
+        Scheduler::instance().advance(1000);
+        Button* button = tap == "chat" ? panel->wechatSessionBtn()
+                         : tap == "timeline" ? panel->wechatFriendBtn()
+                                             : panel->sinaBtn();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(Services::pasteboard().string(), copied);
+        QTRY_VERIFY(window->findChild<LMRTipView*>());
+        QCOMPARE(window->findChild<LMRTipView*>()->label()->text(), tip);
     }
 
     void targetsFlyInFromBelowAndAgainOnEveryLayout() {

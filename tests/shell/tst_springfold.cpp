@@ -171,6 +171,48 @@ private slots:
         QCOMPARE(list->contentInset(), QMarginsF(0, 0, 0, 10));
     }
 
+    // A pull held down with the mouse: the refresh it starts may end while the
+    // finger still holds the list, or once it has let go; either way that
+    // pull refreshes once and the list comes back to its top.
+    void aHeldPullRefreshesOnceAndTheListComesBackToRest_data() {
+        QTest::addColumn<int>("endAfterMs");    // from the start of the refresh
+        QTest::addColumn<int>("releaseAfterMs"); // likewise
+        QTest::newRow("ended while held, let go long after") << 50 << 2000;
+        QTest::newRow("let go while the room is still kept") << 50 << 400;
+        QTest::newRow("let go before the end") << 1500 << 200;
+    }
+    void aHeldPullRefreshesOnceAndTheListComesBackToRest() {
+        QFETCH(int, endAfterMs);
+        QFETCH(int, releaseAfterMs);
+        QWidget* vp = list->viewport();
+        const QPoint from(100, 100);
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        for (int dy = 10; dy <= 300; dy += 10)
+            QTest::mouseMove(vp, from + QPoint(0, dy));
+        QCOMPARE(refreshes, 1);
+        QVERIFY(list->isDragging());
+        int y = 300;
+        bool ended = false, released = false;
+        for (int t = 0; t < 3000; t += 50) {
+            Scheduler::instance().advance(50);
+            if (!ended && t >= endAfterMs) {
+                wrapper->stopLoadingAnimation();
+                ended = true;
+            }
+            if (!released && t >= releaseAfterMs) {
+                QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(0, y));
+                released = true;
+            } else if (!released) {
+                y = y == 300 ? 290 : 300; // the hand is never quite still
+                QTest::mouseMove(vp, from + QPoint(0, y));
+            }
+        }
+        QCOMPARE(refreshes, 1);
+        QVERIFY(!wrapper->isRefreshing());
+        QCOMPARE(list->contentInset(), QMarginsF(0, 0, 0, 10));
+        QCOMPARE(list->contentOffset(), QPointF(0, 0));
+    }
+
     void aDestroyedComponentNoLongerFollowsItsList() {
         refresh();
         wrapper->stopLoadingAnimation();

@@ -246,24 +246,26 @@ void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
     if (m_photoBrowser) m_photoBrowser->hideControlsAfterDelay();
 }
 
+// The picture view is drawn at the zoomed size, so a point on it is divided
+// by the zoom to find its place in the picture itself.
+QPointF XJZoomingScrollView::pointInPicture(const QPointF& contentPoint) const {
+    const QPointF onPicture = contentPoint - subviewFrame(m_photoImageView).topLeft();
+    return zoomScale() > 0 ? onPicture / zoomScale() : onPicture;
+}
+
 void XJZoomingScrollView::imageViewSingleTapDetected(XJTapDetectingImageView*, const QPointF& point) {
-    handleSingleTap(point);
+    handleSingleTap(pointInPicture(point + subviewFrame(m_photoImageView).topLeft()));
 }
 
 void XJZoomingScrollView::imageViewDoubleTapDetected(XJTapDetectingImageView*, const QPointF& point) {
-    handleDoubleTap(point);
+    handleDoubleTap(pointInPicture(point + subviewFrame(m_photoImageView).topLeft()));
 }
 
-// A tap on the background: its place in the picture, as the picture would lie
-// at the origin of the content.
-static QPointF backgroundTapPoint(const QPointF& point, qreal zoom, const QPointF& offset) {
-    return (zoom > 0 ? point / zoom : point) + offset;
-}
-
+// The background lies over the visible part of the content.
 void XJZoomingScrollView::viewSingleTapDetected(XJTapDetectingView*, const QPointF& point) {
-    handleSingleTap(backgroundTapPoint(point, zoomScale(), contentOffset()));
+    handleSingleTap(pointInPicture(point + contentOffset()));
 }
 
 void XJZoomingScrollView::viewDoubleTapDetected(XJTapDetectingView*, const QPointF& point) {
-    handleDoubleTap(backgroundTapPoint(point, zoomScale(), contentOffset()));
+    handleDoubleTap(pointInPicture(point + contentOffset()));
 }

@@ -73,6 +73,8 @@ protected:
     void scrollViewDidZoom() override;
 
 private:
+    // A point of the content, in the natural coordinates of the picture.
+    QPointF pointInPicture(const QPointF& contentPoint) const;
     QImage imageForPhoto() const;
     QSizeF pictureSize() const;
 
