@@ -42,6 +42,11 @@ LMRShippingAddressTableViewCell::LMRShippingAddressTableViewCell(QWidget* parent
     m_fieldTF->setFont(palette::systemFont(palette::TextSize::Callout));
 }
 
+void LMRShippingAddressTableViewCell::setFieldText(const QString& text) {
+    m_fieldTF->setText(text);
+    if (!m_fieldTF->hasFocus()) m_fieldTF->setCursorPosition(0);
+}
+
 // ------------------------------------------------------------ the editor's form
 
 const QString LMRShippingAddressTableView::CellIdentifier = QStringLiteral("ShippingAddressTableViewCell");
@@ -172,7 +177,7 @@ LMRShippingAddressTableView::cellForRowAtIndexPath(platform::TableView*,
     const int section = qBound(0, indexPath.section, 2);
     cell->setTag(section);
     cell->fieldLabel()->setText(QString::fromUtf16(captions[section]));
-    cell->fieldTF()->setText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
+    cell->setFieldText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
     cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
         if (field) field->resignFirstResponder();
     });
