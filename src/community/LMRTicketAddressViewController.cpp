@@ -265,7 +265,8 @@ void LMRTicketAddressViewController::commitTap() {
         order,
         [self] {
             requestEnded(self, Answered);
-            platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"), {},
+            platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
+                                             {},
                                              [self](int) {
                                                  if (self && self->navigationController())
                                                      self->navigationController()->popViewController(true);
@@ -276,7 +277,8 @@ void LMRTicketAddressViewController::commitTap() {
         [self] { requestEnded(self, Failed); });
 }
 
-void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form, RequestStatus status) {
+void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,
+                                                  RequestStatus status) {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
     if (!form) return;
     form->m_status = status;

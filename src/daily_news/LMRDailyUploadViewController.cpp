@@ -129,8 +129,8 @@ void LMRDailyUploadViewController::uploadTap() {
     const QString text = m_textView->text();
     const QString content = Function::empty(text) ? QString() : text;
     QPointer<LMRDailyUploadViewController> self(this);
-    daily::sendDailyPost(content, 4, m_imageData,
-                         [self, host, loading, poster = SignedInRecord::current()](bool posted) {
+    const SignedInRecord poster = SignedInRecord::current();
+    daily::sendDailyPost(content, 4, m_imageData, [self, host, loading, poster](bool posted) {
         if (loading) loading->removeFromSuperview();
         if (posted) {
             daily::countDailyPost(poster);

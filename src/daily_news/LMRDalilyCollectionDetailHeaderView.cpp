@@ -312,7 +312,8 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
             // The post is gone on the server: the lists and the count follow
             // whether or not the screen is still there.
             daily::removePost(oid, daily::allListKeys());
-            author.change([](LMRUserInfoModel& user) { user.dailyCount = qMax<qint64>(user.dailyCount - 1, 0); });
+            author.change(
+                [](LMRUserInfoModel& user) { user.dailyCount = qMax<qint64>(user.dailyCount - 1, 0); });
             Function::runBlockAfterDelay(
                 kPopDelay,
                 [screen] {

@@ -87,12 +87,10 @@ void LMRGameGuessViewController::keyboardWillShowHide(const QVariantMap& userInf
     platform::ViewAnimation::animate(
         duration, 0, curve,
         [&] {
-            platform::ViewAnimation::setValue(list, kKeyboardInset, list->contentInset().bottom(), bottom,
-                                              [list](const QVariant& value) {
-                                                  if (list)
-                                                      list->setContentInset(
-                                                          QMarginsF(0, 0, 0, value.toDouble()));
-                                              });
+            platform::ViewAnimation::setValue(
+                list, kKeyboardInset, list->contentInset().bottom(), bottom, [list](const QVariant& value) {
+                    if (list) list->setContentInset(QMarginsF(0, 0, 0, value.toDouble()));
+                });
         },
         {}, this);
 }

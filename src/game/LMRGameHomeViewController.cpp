@@ -309,7 +309,8 @@ void LMRGameHomeViewController::loadPage(bool more) {
                     reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
                 self->m_carouselData = records::recordsOfArray<LMRGameNewsADModel>(
                     banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
-                CacheManager::saveRecords(self->m_carouselData, QLatin1String(LMRConstant::KeyGameNewsADList));
+                CacheManager::saveRecords(self->m_carouselData,
+                                          QLatin1String(LMRConstant::KeyGameNewsADList));
             }
             if (reply.isSuccess() && page) {
                 if (page->isEmpty()) {

@@ -144,8 +144,8 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
             // Without an entry of their own the visitor is not ranked: the
             // panel shows "未上榜", no name and no day.
             const QVariant user = reply.value(QStringLiteral("user"));
-            self->showMyRankingView(
-                LMRGuessLeaderboardModel(user.typeId() == QMetaType::QVariantMap ? user.toMap() : QVariantMap()));
+            self->showMyRankingView(LMRGuessLeaderboardModel(
+                user.typeId() == QMetaType::QVariantMap ? user.toMap() : QVariantMap()));
             self->m_collectionView->loadLeaderboard(
                 records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank"))));
         });

@@ -70,8 +70,8 @@ private slots:
         QTest::addColumn<QVariantMap>("args");
         QTest::newRow("bind e-mail") << "LMRBindUserInfoViewController"
                                      << QVariantMap{{"isPhone", false}, {"type", "email"}};
-        QTest::newRow("unbind phone") << "LMRBindUserInfoViewController"
-                                      << QVariantMap{{"isPhone", true}, {"type", "phone"}};
+        QTest::newRow("unbind phone")
+            << "LMRBindUserInfoViewController" << QVariantMap{{"isPhone", true}, {"type", "phone"}};
         QTest::newRow("change password") << "LMRChangePasswordViewController" << QVariantMap{};
         QTest::newRow("e-mail registration") << "LMRRegisterViewController" << QVariantMap{};
         QTest::newRow("phone registration") << "LMRPhoneRegisterViewController" << QVariantMap{};
@@ -80,7 +80,8 @@ private slots:
         QTest::newRow("profile") << "LMRUserPreferencesViewController" << QVariantMap{};
         QTest::newRow("account application by e-mail") << "LMRApplyViewController" << QVariantMap{};
         QTest::newRow("prize exchange form")
-            << "LMRTicketAddressViewController" << QVariantMap{{"model", QVariantMap{{"id", 1}, {"name", "鼠标垫"}}}};
+            << "LMRTicketAddressViewController"
+            << QVariantMap{{"model", QVariantMap{{"id", 1}, {"name", "鼠标垫"}}}};
     }
     void aTappedButtonOpensAFormWithoutTheFocus() {
         QFETCH(QString, name);

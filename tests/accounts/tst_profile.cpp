@@ -236,8 +236,8 @@ private slots:
     }
     void aSaveAppliesOnlyToTheUserWhoSaved() {
         QFETCH(QString, meanwhile);
-        auto slow =
-            FakeReply::json(QByteArray(R"({"code":1,"info":{"nickname":"后来","signature":"新的","gender":2}})"));
+        auto slow = FakeReply::json(
+            QByteArray(R"({"code":1,"info":{"nickname":"后来","signature":"新的","gender":2}})"));
         slow.delayMs = 300;
         w->api.on("POST", kSave, slow);
         open();
@@ -246,7 +246,8 @@ private slots:
         auto* config = LMRConfigManager::sharedInstance();
         if (meanwhile == "out") kit::World::signOut();
         if (meanwhile == "other") kit::World::signIn("AK-OTHER", 20002);
-        if (meanwhile == "fresh") config->setUserInfo(std::make_shared<LMRUserInfoModel>(*config->userInfo()));
+        if (meanwhile == "fresh")
+            config->setUserInfo(std::make_shared<LMRUserInfoModel>(*config->userInfo()));
         QVERIFY(w->api.waitForAnswered(1, kSave));
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));

@@ -108,8 +108,8 @@ private slots:
                           "&code=123456&nickname=n&password=" + digest("abcdef"));
         QCOMPARE(post("/user/register", byPhone).value("msg").toString(), QString("验证码错误"));
         QCOMPARE(code("/user/sendCode", "type=phone&send=1&identity=12345"), 0);
-        QCOMPARE(code("/user/register", "type=phone&identity=12345&code=123456&nickname=n&password=" +
-                                            digest("abcdef")),
+        QCOMPARE(code("/user/register",
+                      "type=phone&identity=12345&code=123456&nickname=n&password=" + digest("abcdef")),
                  0);
         QCOMPARE(code("/user/sendCode", "type=phone&send=1&identity=" + phone), 1);
         QUrlQuery wrongCode("type=phone&identity=" + phone +

@@ -118,10 +118,11 @@ private slots:
         const int start = me(10001, painter).value("ticket").toInt();
         QVERIFY(start > 0);
         QCOMPARE(me(10001, painter).value("signed").toInt(), 0);
-        QCOMPARE(social("POST", "completetask", {{"taskid", "7"}, {"tasktype", "3"}, {"tasklevel", "2"}}, painter)
-                     .value("code")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            social("POST", "completetask", {{"taskid", "7"}, {"tasktype", "3"}, {"tasklevel", "2"}}, painter)
+                .value("code")
+                .toInt(),
+            1);
         QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 50);
         QCOMPARE(social("POST", "checkin", {}, painter).value("code").toInt(), 1);
         QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 55);

@@ -389,7 +389,8 @@ private slots:
         int notices = 0;
         QObject watcher;
         platform::NotificationCenter::defaultCenter().addObserver(
-            &watcher, platform::Keyboard::WillHideNotification, [&](const platform::Notification&) { ++notices; });
+            &watcher, platform::Keyboard::WillHideNotification,
+            [&](const platform::Notification&) { ++notices; });
         if (window) {
             delete w->window;
             w->window = nullptr;

@@ -1,7 +1,7 @@
+#include "platform/Button.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
-#include "platform/Button.h"
 #include "platform/TabBarController.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
@@ -413,8 +413,8 @@ private slots:
             return;
         }
         if (how == "bar item") {
-            from->navigationItem()->setRightBarButtonItem(
-                new BarButtonItem(QStringLiteral("下一步"), [&] { first->pushViewController(to, true); }, from));
+            from->navigationItem()->setRightBarButtonItem(new BarButtonItem(
+                QStringLiteral("下一步"), [&] { first->pushViewController(to, true); }, from));
             QCoreApplication::processEvents();
             const QList<QWidget*> items = first->navigationBar()->rightItemViews();
             QCOMPARE(items.size(), 1);

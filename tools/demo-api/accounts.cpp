@@ -233,10 +233,9 @@ QJsonObject record(const demo::Context& ctx, const Account& a, const QString& ak
 
 void sendSignedIn(httplib::Response& res, const demo::Context& ctx, const Account& a) {
     const QString ak = accounts().signIn(a.uid);
-    demo::sendJson(res, QJsonObject{{"code", 1},
-                                    {"msg", QStringLiteral("登录成功")},
-                                    {"ak", ak},
-                                    {"info", record(ctx, a, ak)}});
+    demo::sendJson(
+        res, QJsonObject{
+                 {"code", 1}, {"msg", QStringLiteral("登录成功")}, {"ak", ak}, {"info", record(ctx, a, ak)}});
 }
 
 // The numbers and addresses a code went to, as "type:identity".
