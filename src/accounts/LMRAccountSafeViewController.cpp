@@ -6,6 +6,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -338,24 +339,22 @@ void LMRBindUserInfoViewController::submit(bool bind) {
 
     const bool phone = m_isPhone;
     QPointer<LMRBindUserInfoViewController> self(this);
+    const SignedInRecord sentFor = SignedInRecord::current();
     // No context: a change the server confirmed goes into the record even when
     // the screen has gone.
     HTTPManager::manager()->POST(
         bind ? LMRConstant::URLUserBind() : LMRConstant::URLUserUnbind(), Function::commonParameters(fields),
-        [self, bind, phone, identity, user](const ReplyEnvelope& reply) {
+        [self, bind, phone, identity, sentFor](const ReplyEnvelope& reply) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (self) self->m_requestStatus = 2;
             if (!reply.isSuccess()) {
                 if (self) showAlert(reply.msg(), self->view());
                 return;
             }
-            // Only the account the request was sent for: a sign-out or another
-            // sign-in meanwhile leaves the record alone.
-            if (LMRConfigManager::sharedInstance()->userInfo() == user) {
-                (phone ? user->phone : user->email) = bind ? identity : QString();
-                if (bind) user->password = true;
-                UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-            }
+            sentFor.change([&](LMRUserInfoModel& user) {
+                (phone ? user.phone : user.email) = bind ? identity : QString();
+                if (bind) user.password = true;
+            });
             if (!self) return;
             const QVariant info = reply.info();
             showAlert(info.typeId() == QMetaType::QString ? info.toString() : QString(), self->view(),

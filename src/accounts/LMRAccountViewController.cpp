@@ -9,6 +9,7 @@
 #include "community/SignedInUser.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
@@ -422,10 +423,10 @@ void LMRAccountViewController::showSignedIn() {
     }
     avatarImage()->setImageWithURL(
         QUrl(user->avatar), platform::Images::named(QStringLiteral("avatar-default")), {},
-        [user](const QImage& image, const platform::ImageLoadError& error, const QUrl&) {
+        [shown = SignedInRecord::current()](const QImage& image, const platform::ImageLoadError& error,
+                                            const QUrl&) {
             if (error || image.isNull()) return;
-            user->avatarImage = image;
-            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+            shown.change([&image](LMRUserInfoModel& record) { record.avatarImage = image; });
         });
 }
 

@@ -68,15 +68,15 @@ QVariantMap channelLoginFields(const QString& platformName, const QVariantMap& p
 
 bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
                    LMRWindowLoadingView* loadingView) {
-    const QVariant ak = reply.value(QLatin1String(LMRConstant::ParamAk));
+    // A key that arrives as a number is read as its decimal text, as ids are.
+    const QString ak = coerce::toString(reply.value(QLatin1String(LMRConstant::ParamAk)));
     const QVariant info = reply.info();
-    if (ak.typeId() != QMetaType::QString || ak.toString().isEmpty() ||
-        info.typeId() != QMetaType::QVariantMap) {
+    if (ak.isEmpty() || info.typeId() != QMetaType::QVariantMap) {
         qCWarning(lcSignIn) << "a sign-in reply without an access key or a user record";
         return false;
     }
     QVariantMap record = info.toMap();
-    record.insert(QLatin1String(LMRConstant::ParamAk), ak.toString());
+    record.insert(QLatin1String(LMRConstant::ParamAk), ak);
     auto user = std::make_shared<LMRUserInfoModel>(record);
     UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
     auto* config = LMRConfigManager::sharedInstance();

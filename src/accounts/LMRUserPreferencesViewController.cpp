@@ -6,6 +6,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Images.h"
@@ -44,10 +45,6 @@ platform::Label* rowLabel(QWidget* parent) {
 void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
     platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
         ->show(context);
-}
-
-void archiveUser(const LMRUserInfoModelPtr& user) {
-    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
 }
 
 } // namespace
@@ -314,11 +311,12 @@ void LMRUserPreferencesTableView::updateInfo() {
         {QStringLiteral("gender"), m_userGender},
     });
     // No context: a save the server confirmed goes into the record even when
-    // the screen has gone.
+    // the screen has gone, but only into the record of the user who saved.
     QPointer<LMRUserPreferencesTableView> self(this);
+    const SignedInRecord sentFor = SignedInRecord::current();
     HTTPManager::manager()->POST(
         LMRConstant::URLApiUpdateUserInfo(), parameters,
-        [self](const ReplyEnvelope& reply) {
+        [self, sentFor](const ReplyEnvelope& reply) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!reply.isSuccess()) {
                 if (self) showAlert(QStringLiteral("更新失败，请重试"), self);
@@ -326,13 +324,13 @@ void LMRUserPreferencesTableView::updateInfo() {
             }
             // A confirmation without the saved values leaves the record as it is.
             const QVariant info = reply.info();
-            const LMRUserInfoModelPtr current = LMRConfigManager::sharedInstance()->userInfo();
-            if (current && info.typeId() == QMetaType::QVariantMap) {
+            if (info.typeId() == QMetaType::QVariantMap) {
                 const QVariantMap saved = info.toMap();
-                current->nickName = coerce::toString(saved.value(QStringLiteral("nickname")));
-                current->signature = coerce::toString(saved.value(QStringLiteral("signature")));
-                current->gender = coerce::toInt(saved.value(QStringLiteral("gender")));
-                archiveUser(current);
+                sentFor.change([&saved](LMRUserInfoModel& user) {
+                    user.nickName = coerce::toString(saved.value(QStringLiteral("nickname")));
+                    user.signature = coerce::toString(saved.value(QStringLiteral("signature")));
+                    user.gender = coerce::toInt(saved.value(QStringLiteral("gender")));
+                });
             } else {
                 qCWarning(lcProfile) << "a confirmed profile save without the saved values";
             }
@@ -398,33 +396,36 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
         form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                     QStringLiteral("image/jpeg"));
     };
+    const SignedInRecord sentFor = SignedInRecord::current();
     HTTPManager::manager()->tPOST(
         LMRConstant::URLApiUpdateAvatar(), Function::commonParameters(), body,
-        [self, loading](const ReplyEnvelope& reply) {
+        [self, loading, sentFor](const ReplyEnvelope& reply) {
             if (!reply.isSuccess()) {
                 if (loading) loading->hide(reply.msg());
                 return;
             }
             const QVariant avatar = reply.value(QStringLiteral("avatar"));
-            const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-            if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty() || !user) {
+            if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty()) {
                 qCWarning(lcProfile) << "a confirmed avatar upload without the new avatar";
                 if (loading) loading->hide(QStringLiteral("更新失败！"));
                 return;
             }
-            user->avatar = avatar.toString();
-            archiveUser(user);
+            // The uploader signed out meanwhile: their new avatar is on the
+            // server, and nothing here is theirs to change.
+            if (!sentFor.change([&](LMRUserInfoModel& user) { user.avatar = avatar.toString(); })) {
+                if (loading) loading->hideAnimated();
+                return;
+            }
+            const LMRUserInfoModelPtr user = sentFor.user();
             auto* cell =
                 self
                     ? qobject_cast<LMRUserPreferencesTableViewAvatarCell*>(
                           self->platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)))
                     : nullptr;
-            const auto loaded = [user, loading](const QImage& image, const platform::ImageLoadError& error,
-                                                const QUrl&) {
-                if (!error && !image.isNull()) {
-                    user->avatarImage = image;
-                    archiveUser(user);
-                }
+            const auto loaded = [sentFor, loading](const QImage& image, const platform::ImageLoadError& error,
+                                                   const QUrl&) {
+                if (!error && !image.isNull())
+                    sentFor.change([&image](LMRUserInfoModel& user) { user.avatarImage = image; });
                 if (loading) loading->hideAnimated();
             };
             if (cell)

@@ -82,7 +82,8 @@ private:
 };
 
 // Sends an action under an overlay. `successOnEveryReply`: the caller learns
-// of every reply through success, refusals included.
+// of every reply through success, refusals and bodies that are not JSON
+// included.
 void overlayAction(const QString& url, const QVariantMap& fields, const char* name, const ActionTexts& texts,
                    bool successOnEveryReply, LMRConnectionHelper::Done success,
                    LMRConnectionHelper::Done failure, QObject* context) {
@@ -97,8 +98,12 @@ void overlayAction(const QString& url, const QVariantMap& fields, const char* na
                 caller.call(failure);
             overlay->hide(reply.isSuccess() ? QString::fromUtf16(texts.success) : reply.msg());
         },
-        [=](const HTTPError&) {
-            caller.call(failure);
+        [=](const HTTPError& error) {
+            // A body that is not JSON still came from the server.
+            if (successOnEveryReply && error.kind == HTTPError::Content)
+                caller.call(success);
+            else
+                caller.call(failure);
             overlay->hide(QString::fromUtf16(texts.failure));
         });
 }

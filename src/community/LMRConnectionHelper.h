@@ -56,9 +56,10 @@ public:
     // The address object as the server sent it.
     static void getUserAddressSuccess(std::function<void(const QVariant& address)> success, Done failure,
                                       QObject* context = nullptr);
-    // Claims a task's reward. Every reply counts as success (the caller
-    // refreshes the user whatever the server said); only a failed request
-    // reaches the failure callback.
+    // Claims a task's reward. Every reply counts as success, one that is not
+    // JSON too (the caller refreshes the user whatever the server said); only
+    // a request that got no answer, or an error status, reaches the failure
+    // callback.
     static void completetaskUser(qint64 taskId, qint64 type, qint64 level, Done success, Done failure,
                                  QObject* context = nullptr);
 };

@@ -53,6 +53,11 @@ void LMRShippingAddressTableViewCell::alignFieldToCaption() {
     m_fieldTF->setGeometry(field);
 }
 
+void LMRShippingAddressTableViewCell::setFieldText(const QString& text) {
+    m_fieldTF->setText(text);
+    if (!m_fieldTF->hasFocus()) m_fieldTF->setCursorPosition(0);
+}
+
 // ------------------------------------------------------------ the editor's form
 
 const QString LMRShippingAddressTableView::CellIdentifier = QStringLiteral("ShippingAddressTableViewCell");
@@ -184,7 +189,7 @@ LMRShippingAddressTableView::cellForRowAtIndexPath(platform::TableView*,
     cell->setTag(section);
     cell->fieldLabel()->setText(QString::fromUtf16(captions[section]));
     cell->alignFieldToCaption();
-    cell->fieldTF()->setText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
+    cell->setFieldText(section == 0 ? m_addressee : section == 1 ? m_address : m_phone);
     cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
         if (field) field->resignFirstResponder();
     });

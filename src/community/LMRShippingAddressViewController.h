@@ -20,6 +20,9 @@ public:
     explicit LMRShippingAddressTableViewCell(QWidget* parent = nullptr);
     platform::Label* fieldLabel() const { return m_fieldLabel; }
     platform::TextField* fieldTF() const { return m_fieldTF; }
+    // Puts a value into the field showing its start, as a row not being
+    // edited does (a text set by code would otherwise show its end).
+    void setFieldText(const QString& text);
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     // Puts the field on the caption's line, after a change of the caption's text.

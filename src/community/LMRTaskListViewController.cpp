@@ -3,6 +3,7 @@
 #include "LMRConnectionHelper.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
+#include "core/SignedInRecord.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
@@ -153,8 +154,12 @@ void LMRTaskListViewController::didSelectRowAtIndexPath(platform::TableView*,
     const auto task = group ? group->tasks.value(indexPath.row()) : nullptr;
     if (!task) return;
     // Whatever the server answered, the record is asked for again: only the
-    // server knows what the claim changed.
-    LMRConnectionHelper::completetaskUser(
-        task->task_id, task->task_type, task->task_level, [this] { community::refreshSignedInUser(this); },
-        {}, this);
+    // server knows what the claim changed. The refresh is the record's, not
+    // this screen's: it completes when the screen has gone, for the user who
+    // claimed.
+    LMRConnectionHelper::completetaskUser(task->task_id, task->task_type, task->task_level,
+                                          [claimer = SignedInRecord::current()] {
+                                              if (claimer.isCurrent()) community::refreshSignedInUser();
+                                          },
+                                          {});
 }

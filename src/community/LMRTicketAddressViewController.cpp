@@ -176,7 +176,7 @@ LMRTicketAddressViewController::cellForRowAtIndexPath(platform::TableView* table
     cell->setTag(tag);
     cell->fieldLabel()->setText(QString::fromUtf16(captions[tag - 1]));
     cell->alignFieldToCaption();
-    cell->fieldTF()->setText(tag == 1 ? m_addressee : tag == 2 ? m_phone : tag == 3 ? m_address : m_say);
+    cell->setFieldText(tag == 1 ? m_addressee : tag == 2 ? m_phone : tag == 3 ? m_address : m_say);
     cell->fieldTF()->setReturnKeyHandler([field = QPointer<platform::TextField>(cell->fieldTF())] {
         if (field) field->resignFirstResponder();
     });
@@ -259,24 +259,29 @@ void LMRTicketAddressViewController::commitTap() {
     m_status = Sending;
     if (platform::BarButtonItem* item = commitItem()) item->setEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    // No context: the tickets are spent whether or not the form is still
+    // there, so the user is told either way; over the window when it has gone.
+    QPointer<LMRTicketAddressViewController> self(this);
     LMRConnectionHelper::buyGiftWithInfo(
         order,
-        [this] {
-            requestEnded(Answered);
+        [self] {
+            requestEnded(self, Answered);
             platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
                                              {},
-                                             [self = QPointer<LMRTicketAddressViewController>(this)](int) {
+                                             [self](int) {
                                                  if (self && self->navigationController())
                                                      self->navigationController()->popViewController(true);
                                              })
-                ->show(view());
+                ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
         },
         // A refusal and a failed request alike; the request layer shows which.
-        [this] { requestEnded(Failed); }, this);
+        [self] { requestEnded(self, Failed); });
 }
 
-void LMRTicketAddressViewController::requestEnded(RequestStatus status) {
-    m_status = status;
-    if (platform::BarButtonItem* item = commitItem()) item->setEnabled(true);
+void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,
+                                                  RequestStatus status) {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+    if (!form) return;
+    form->m_status = status;
+    if (platform::BarButtonItem* item = form->commitItem()) item->setEnabled(true);
 }

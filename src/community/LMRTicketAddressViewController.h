@@ -93,7 +93,8 @@ protected:
 private:
     void fieldEdited(int tag, const QString& text);
     void setImported(const QString& addressee, const QString& phone, const QString& address);
-    void requestEnded(RequestStatus status);
+    // The form may have gone by the time its request ends.
+    static void requestEnded(LMRTicketAddressViewController* form, RequestStatus status);
 
     LMRGiftListModelPtr m_model;
     QString m_num = QStringLiteral("1");

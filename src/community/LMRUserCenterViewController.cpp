@@ -8,6 +8,7 @@
 #include "LMRUserRankDetailViewController.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
+#include "core/SignedInRecord.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
@@ -164,9 +165,11 @@ void LMRUserCenterViewController::smsTap() {
 
 void LMRUserCenterViewController::signTap() {
     LMRConnectionHelper::checkinSuccess(
-        [this] {
-            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo())
-                user->isSigned = true;
+        [this, visitor = SignedInRecord::current()] {
+            // In memory only; and only for the user who checked in.
+            const LMRUserInfoModelPtr user = visitor.user();
+            if (!user) return;
+            user->isSigned = true;
             platform::Button* sign = m_header->actionButton();
             sign->setBackgroundImage(platform::Images::named(QStringLiteral("user-signed")));
             sign->setEnabled(false);

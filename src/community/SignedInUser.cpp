@@ -4,6 +4,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
@@ -32,18 +33,14 @@ void copyRefreshedFields(const LMRGetUserInfoModel& p, LMRUserInfoModel& u) {
 }
 
 void refreshSignedInUser(QObject* context, std::function<void()> done) {
-    auto* config = LMRConfigManager::sharedInstance();
-    const LMRUserInfoModelPtr user = config->userInfo();
-    if (!Function::login() || !user) return;
-    const QString sentWith = config->ak();
+    const SignedInRecord sentFor = SignedInRecord::current();
+    const LMRUserInfoModelPtr user = sentFor.user();
+    if (!user) return;
     LMRConnectionHelper::getUserinfo(
         user->uid,
-        [config, sentWith, done](const LMRGetUserInfoModelPtr& profile) {
-            const LMRUserInfoModelPtr current = config->userInfo();
-            // Signed out, or another user signed in, while the answer was on its way.
-            if (!Function::login() || !current || config->ak() != sentWith) return;
-            copyRefreshedFields(*profile, *current);
-            UserDefaultsManager::saveObjectValue(platform::recordVariant(current), LMRConstant::KeyUserInfo);
+        [sentFor, done](const LMRGetUserInfoModelPtr& profile) {
+            if (!sentFor.change([&](LMRUserInfoModel& record) { copyRefreshedFields(*profile, record); }))
+                return;
             if (done) done();
         },
         {}, context);

@@ -12,6 +12,7 @@
 #include "LMRConstant.h"
 #include "LogQuote.h"
 #include "ReplyEnvelope.h"
+#include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
@@ -87,14 +88,11 @@ void LMRConfigManager::prepareData() {
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
     if (!FunctionBase::login()) return {};
     auto* self = sharedInstance();
-    const QString sentWith = self->ak();
+    const SignedInRecord sentFor = SignedInRecord::current();
     return HTTPManager::manager(self)->POST(
         LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
-        [self, sentWith](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return;
-            // Signed out, or another user signed in, while the reply was
-            // on its way.
-            if (self->ak() != sentWith || !self->userInfo()) return;
+        [self, sentFor](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess() || !sentFor.isCurrent()) return;
             // A reply without a user object would blank the profile: keep
             // the one we have.
             if (reply.info().typeId() != QMetaType::QVariantMap) return;

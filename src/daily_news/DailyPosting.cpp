@@ -31,12 +31,8 @@ void sendDailyPost(const QString& content, int type, const QByteArray& imageData
         });
 }
 
-void countDailyPost() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    if (!user) return;
-    ++user->dailyCount;
-    UserDefaultsManager::saveObjectValue(platform::recordVariant(user),
-                                         QString::fromLatin1(LMRConstant::KeyUserInfo));
+void countDailyPost(const SignedInRecord& poster) {
+    poster.change([](LMRUserInfoModel& user) { ++user.dailyCount; });
 }
 
 QByteArray jpegOf(const QImage& image) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SignedInRecord.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -25,9 +27,9 @@ inline const QString kPostFailed = QStringLiteral("(•﹏•๑)发布失败！
 void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
                    std::function<void(bool posted)> done);
 
-// One more daily post for the signed-in user, kept in the user defaults;
-// nothing when nobody is signed in.
-void countDailyPost();
+// One more daily post for the poster, kept in the user defaults; nothing
+// once the poster is no longer the one signed in.
+void countDailyPost(const SignedInRecord& poster);
 
 // The JPEG (quality 100) of a picked still picture, drawn upright; empty for
 // anything else.

@@ -210,8 +210,9 @@ void LMRDailyPostView::sendBtnTap() {
     // Nothing to post without a picture.
     if (m_imageData.isEmpty()) return sendFailed();
     QPointer<LMRDailyPostView> self(this);
-    daily::sendDailyPost(m_textView->text(), m_type, m_imageData, [self](bool posted) {
-        if (posted) daily::countDailyPost();
+    const SignedInRecord poster = SignedInRecord::current();
+    daily::sendDailyPost(m_textView->text(), m_type, m_imageData, [self, poster](bool posted) {
+        if (posted) daily::countDailyPost(poster);
         if (!self) return;
         if (!posted) return self->sendFailed();
         self->m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, false);

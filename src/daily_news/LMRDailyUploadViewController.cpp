@@ -129,10 +129,11 @@ void LMRDailyUploadViewController::uploadTap() {
     const QString text = m_textView->text();
     const QString content = Function::empty(text) ? QString() : text;
     QPointer<LMRDailyUploadViewController> self(this);
-    daily::sendDailyPost(content, 4, m_imageData, [self, host, loading](bool posted) {
+    const SignedInRecord poster = SignedInRecord::current();
+    daily::sendDailyPost(content, 4, m_imageData, [self, host, loading, poster](bool posted) {
         if (loading) loading->removeFromSuperview();
         if (posted) {
-            daily::countDailyPost();
+            daily::countDailyPost(poster);
             // Gone back already: nothing else is popped.
             if (self && self->navigationController() &&
                 self->navigationController()->topViewController() == self)

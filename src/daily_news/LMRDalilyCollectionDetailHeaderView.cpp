@@ -7,6 +7,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -302,7 +303,7 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
     client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     client->tPOST(
         LMRConstant::URLDailyDelete(), {{QStringLiteral("id"), oid}},
-        [loading, screen, oid](const ReplyEnvelope& reply) {
+        [loading, screen, oid, author = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (!reply.isSuccess()) {
                 if (loading) loading->hide(reply.msg());
                 return;
@@ -311,11 +312,8 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
             // The post is gone on the server: the lists and the count follow
             // whether or not the screen is still there.
             daily::removePost(oid, daily::allListKeys());
-            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
-                user->dailyCount = qMax<qint64>(user->dailyCount - 1, 0);
-                UserDefaultsManager::saveObjectValue(platform::recordVariant(user),
-                                                     QString::fromLatin1(LMRConstant::KeyUserInfo));
-            }
+            author.change(
+                [](LMRUserInfoModel& user) { user.dailyCount = qMax<qint64>(user.dailyCount - 1, 0); });
             Function::runBlockAfterDelay(
                 kPopDelay,
                 [screen] {

@@ -6,6 +6,8 @@
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TextField.h"
+#include "platform/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -17,6 +19,7 @@ namespace {
 const QString kQuestionCell = QStringLiteral("LMRGameGuessQuestionTableViewCell");
 const QString kAnswerCell = QStringLiteral("LMRGameGuessAnswerTableViewCell");
 const char kTag[] = "tag";
+const QByteArray kKeyboardInset = QByteArrayLiteral("keyboardInset");
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -24,6 +27,12 @@ const char kTag[] = "tag";
 
 LMRGameGuessViewController::LMRGameGuessViewController(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
+}
+
+LMRGameGuessViewController::~LMRGameGuessViewController() {
+    // The view goes after this part of the screen: a keyboard that goes down
+    // with it must not reach the screen any more.
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 platform::ViewController* LMRGameGuessViewController::makeFromArgs(const QVariantMap& args) {
@@ -35,6 +44,10 @@ platform::ViewController* LMRGameGuessViewController::makeFromArgs(const QVarian
 
 void LMRGameGuessViewController::viewDidLoad() {
     setTitle(QStringLiteral("猜谜"));
+    // Once the view starts going (with the window, say) no keyboard notice
+    // may reach the screen: its rows and fields are being taken apart.
+    connect(view(), &QObject::destroyed, this,
+            [this] { platform::NotificationCenter::defaultCenter().removeObserver(this); });
     m_table = new LMRGameGuessTableView(view());
     m_table->setGeometry(view()->rect());
     m_table->show();
@@ -66,7 +79,20 @@ void LMRGameGuessViewController::keyboardWillShowHide(const QVariantMap& userInf
     // under its rows only while the keyboard's top lies above the view's bottom.
     const int viewBottom = view()->mapTo(view()->window(), QPoint(0, view()->height())).y();
     const bool up = !end.isEmpty() && end.top() < viewBottom;
-    m_table->setContentInset(QMarginsF(0, 0, 0, up ? end.height() + 10 : 0));
+    const qreal bottom = up ? end.height() + 10 : 0;
+    // The room opens and closes with the keyboard's own movement.
+    const int duration = userInfo.value(platform::Keyboard::DurationKey).toInt();
+    const auto curve = platform::AnimationCurve(userInfo.value(platform::Keyboard::CurveKey).toInt());
+    QPointer<LMRGameGuessTableView> list = m_table;
+    platform::ViewAnimation::animate(
+        duration, 0, curve,
+        [&] {
+            platform::ViewAnimation::setValue(
+                list, kKeyboardInset, list->contentInset().bottom(), bottom, [list](const QVariant& value) {
+                    if (list) list->setContentInset(QMarginsF(0, 0, 0, value.toDouble()));
+                });
+        },
+        {}, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,6 +172,10 @@ LMRGameGuessTableView::LMRGameGuessTableView(QWidget* parent)
 
 LMRGameGuessTableView::~LMRGameGuessTableView() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // An answer field being edited lets go now, while the list is whole: the
+    // keyboard's notice of going down then finds the list as it was, not
+    // half taken apart with its rows.
+    platform::endEditing(this);
     // A send still under way when the quiz goes: its answer is dropped, so
     // the overlay it put over the window goes too.
     if (m_loading) m_loading->hideAnimated();

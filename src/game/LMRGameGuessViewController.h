@@ -19,6 +19,7 @@ class LMRGameGuessViewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit LMRGameGuessViewController(QObject* parent = nullptr);
+    ~LMRGameGuessViewController() override;
     // Registered by name: `aid` (the activity) and `Id` (the question set).
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 

@@ -21,6 +21,10 @@
 #include <QBuffer>
 #include <QResizeEvent>
 #include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 
 namespace {
 
@@ -259,6 +263,10 @@ void LMRGameHeaderCollectionRV::picked(platform::ImagePickerController* picker,
 // ---------------------------------------------------------------------------
 // Rules
 
+namespace {
+constexpr int kRuleInset = 8;
+}
+
 LMRGameRuleViewController::LMRGameRuleViewController(QObject* parent) : platform::ViewController(parent) {}
 
 platform::ViewController* LMRGameRuleViewController::makeFromArgs(const QVariantMap& args) {
@@ -275,14 +283,23 @@ void LMRGameRuleViewController::viewDidLoad() {
             [] { platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true); });
     connect(web, &platform::WebView::loadFinished, this,
             [] { platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false); });
-    web->setGeometry(view()->rect().adjusted(8, 8, -8, -8));
+    // The page fills the screen; its content is inset by 8 pt on every side
+    // inside the scrolling area, so it scrolls under the edges.
+    web->setGeometry(view()->rect());
+    QWebEngineScript inset;
+    inset.setName(QStringLiteral("content-inset"));
+    inset.setInjectionPoint(QWebEngineScript::DocumentReady);
+    inset.setWorldId(QWebEngineScript::ApplicationWorld);
+    inset.setRunsOnSubFrames(false);
+    inset.setSourceCode(QStringLiteral("document.documentElement.style.padding = '%1px';").arg(kRuleInset));
+    web->engineView()->page()->scripts().insert(inset);
     web->show();
     // No base URL: the HTML stands alone.
     web->loadHtml(m_ruleContent, QUrl());
 }
 
 void LMRGameRuleViewController::viewDidLayoutSubviews() {
-    if (m_webView) m_webView->setGeometry(view()->rect().adjusted(8, 8, -8, -8));
+    if (m_webView) m_webView->setGeometry(view()->rect());
 }
 
 void LMRGameRuleViewController::viewWillDisappear(bool animated) {

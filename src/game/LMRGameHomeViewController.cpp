@@ -301,19 +301,18 @@ void LMRGameHomeViewController::loadPage(bool more) {
             if (!self || generation != self->m_newsGeneration) return;
             const auto page =
                 shell::ListPaging::dataArray(reply, {QStringLiteral("post"), QStringLiteral("data")});
+            if (reply.isSuccess() && !more) {
+                // The banners of an accepted first page replace the held ones:
+                // a missing or unreadable banner list, or one beside news that
+                // cannot be read, leaves none.
+                const QVariant banners =
+                    reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
+                self->m_carouselData = records::recordsOfArray<LMRGameNewsADModel>(
+                    banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
+                CacheManager::saveRecords(self->m_carouselData,
+                                          QLatin1String(LMRConstant::KeyGameNewsADList));
+            }
             if (reply.isSuccess() && page) {
-                if (!more) {
-                    // The banners of a first page replace the held ones, none
-                    // included; a reply without a banner list keeps them.
-                    const QVariant carousel = reply.value(QStringLiteral("carousel"));
-                    const QVariant banners = carousel.toMap().value(QStringLiteral("data"));
-                    if (carousel.typeId() == QMetaType::QVariantMap &&
-                        (banners.typeId() == QMetaType::QVariantList || Function::empty(banners))) {
-                        self->m_carouselData = records::recordsOfArray<LMRGameNewsADModel>(banners);
-                        CacheManager::saveRecords(self->m_carouselData,
-                                                  QLatin1String(LMRConstant::KeyGameNewsADList));
-                    }
-                }
                 if (page->isEmpty()) {
                     self->m_news.setNoMore(true);
                 } else {
@@ -325,8 +324,8 @@ void LMRGameHomeViewController::loadPage(bool more) {
                     self->m_news.setNoMore(false);
                     self->saveNews();
                 }
-                self->m_gameNews->reloadData();
             }
+            if (reply.isSuccess() && (!more || page)) self->m_gameNews->reloadData();
             // Any reply, a refusal or an unreadable one too, returns the list to idle.
             self->m_news.setStatus(shell::ListPaging::Idle);
             self->showFooterState();

@@ -141,9 +141,11 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
         LMRConstant::URLApiGuessLeaderboard(), FunctionBase::commonParameters(),
         [self](const ReplyEnvelope& reply) {
             if (!self || !reply.isSuccess()) return;
+            // Without an entry of their own the visitor is not ranked: the
+            // panel shows "未上榜", no name and no day.
             const QVariant user = reply.value(QStringLiteral("user"));
-            if (user.typeId() == QMetaType::QVariantMap)
-                self->showMyRankingView(LMRGuessLeaderboardModel(user.toMap()));
+            self->showMyRankingView(LMRGuessLeaderboardModel(
+                user.typeId() == QMetaType::QVariantMap ? user.toMap() : QVariantMap()));
             self->m_collectionView->loadLeaderboard(
                 records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank"))));
         });

@@ -4,6 +4,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/AlertController.h"
@@ -446,13 +447,10 @@ void LMRGuessViewController::allPass() {
     // gone by the time the answer arrives.
     HTTPManager::manager()->GET(
         LMRConstant::URLApiGuess(), FunctionBase::commonParameters({{QStringLiteral("result"), 1}}),
-        [self](const ReplyEnvelope& reply) {
+        [self, player = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (self) self->hideCheckLoadingView();
             if (!reply.isSuccess() || !coerce::toBool(reply.value(QStringLiteral("result")))) return;
-            if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
-                user->guessPass += 1;
-                UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-            }
+            player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
             if (self) self->pushPhotoBrowser(reply.value(QStringLiteral("id")));
         });
 }

@@ -8,6 +8,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
@@ -49,13 +50,10 @@ QImage named(const char* name) {
 
 // The album out of the painter's albums and the album list, both saved; the
 // archived count one lower (never below 0).
-void forgetAlbum(qint64 oid) {
+void forgetAlbum(qint64 oid, const SignedInRecord& painter) {
     originals::forgetCachedOriginal(oid, QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList),
                                     QString::fromLatin1(LMRConstant::KeyOriginalAlbumList));
-    if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
-        user->originalNum = qMax<qint64>(user->originalNum - 1, 0);
-        UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-    }
+    painter.change([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
 }
 } // namespace
 
@@ -217,13 +215,13 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
     const qint64 oid = m_oid;
     HTTPManager::manager()->POST(
         LMRConstant::apiURL(deletePath().toUtf8().constData()), {{QStringLiteral("id"), m_model->oid}},
-        [screen, loading, oid](const ReplyEnvelope& reply) {
+        [screen, loading, oid, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (!reply.isSuccess()) {
                 if (loading) loading->hide(reply.msg());
                 return;
             }
             if (loading) loading->hideAnimated();
-            forgetAlbum(oid);
+            forgetAlbum(oid, painter);
             if (!screen) return;
             Function::popSoon(screen);
         },

@@ -9,6 +9,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
@@ -50,12 +51,9 @@ void onTap(QWidget* view, std::function<void()> action) {
         ->addToView(view);
 }
 
-// The signed-in user's painting count one lower (never below 0), archived.
-void countOnePaintingLess() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    if (!user) return;
-    user->originalNum = qMax<qint64>(user->originalNum - 1, 0);
-    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+// The painter's painting count one lower (never below 0), archived.
+void countOnePaintingLess(const SignedInRecord& painter) {
+    painter.change([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
 }
 
 // Takes the deleted painting out of the user's works and the feed, both saved
@@ -276,14 +274,14 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
     // the count follow, also when the screen has gone meanwhile.
     HTTPManager::manager()->POST(
         LMRConstant::URLUserOriginalDelete(), {{QStringLiteral("id"), oid}},
-        [screen, loading, oid](const ReplyEnvelope& reply) {
+        [screen, loading, oid, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (!reply.isSuccess()) {
                 if (loading) loading->hide(reply.msg());
                 return;
             }
             if (loading) loading->hideAnimated();
             forgetPainting(oid);
-            countOnePaintingLess();
+            countOnePaintingLess(painter);
             if (!screen) return;
             Function::popSoon(screen);
         },

@@ -3,6 +3,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -32,11 +33,8 @@ QByteArray jpegOf(const QImage& image) {
 }
 
 // The painter's count of paintings, one higher, kept in the archived user.
-void countOneMorePainting() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    if (!user) return;
-    ++user->originalNum;
-    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+void countOneMorePainting(const SignedInRecord& painter) {
+    painter.change([](LMRUserInfoModel& user) { ++user.originalNum; });
 }
 } // namespace
 
@@ -163,13 +161,13 @@ void LMRUploadPaintingViewController::uploadTap() {
             form.appendPartWithFileData(bytes, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                         QStringLiteral("image/jpeg"));
         },
-        [self, loading, button](const ReplyEnvelope& reply) {
+        [self, loading, button, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (button) button->setEnabled(true);
             if (!reply.isSuccess()) {
                 if (loading) loading->hide(reply.msg());
                 return;
             }
-            countOneMorePainting();
+            countOneMorePainting(painter);
             if (loading) loading->hideAnimated();
             if (!self) return;
             platform::AlertController::alert({}, QStringLiteral("上传成功"), QStringLiteral("确定"), {},

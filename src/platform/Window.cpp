@@ -4,6 +4,7 @@
 #include "TextField.h"
 #include "ViewController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -74,6 +75,15 @@ Window::Window(QWidget* parent) : QWidget(parent) {
 Window::~Window() {
     --g_windows;
     delete m_root;
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused->window() == this && !focused->isVisibleTo(this)) {
+        focused->clearFocus();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void Window::afterFirstFrame(QObject* context, std::function<void()> work) {

@@ -35,6 +35,13 @@ public:
     static void forgetFirstFrame();
 
 protected:
+    // Focus stays where the user puts it. Qt hands the focus of a control that
+    // goes out of sight (a screen pushed over it, a bar item replaced, a cell
+    // put away) to the next one in the window, which may be a text field of
+    // the screen coming in, and the keyboard would come up there: such a
+    // control just loses the focus. Moving on from a visible control (the
+    // Tab key) works as usual.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

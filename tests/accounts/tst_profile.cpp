@@ -240,6 +240,46 @@ private slots:
         QCOMPARE(stored()->gender, 2);
     }
 
+    // A save answered after its user signed out, or after another user
+    // signed in, writes into nobody's record; the same user whose record was
+    // made afresh meanwhile (as the start-up refresh does) gets the answer.
+    void aSaveAppliesOnlyToTheUserWhoSaved_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("signed out") << "out";
+        QTest::newRow("another user signed in") << "other";
+        QTest::newRow("same user, record made afresh") << "fresh";
+    }
+    void aSaveAppliesOnlyToTheUserWhoSaved() {
+        QFETCH(QString, meanwhile);
+        auto slow = FakeReply::json(
+            QByteArray(R"({"code":1,"info":{"nickname":"后来","signature":"新的","gender":2}})"));
+        slow.delayMs = 300;
+        w->api.on("POST", kSave, slow);
+        open();
+        screen->updateInfo();
+        QVERIFY(w->api.waitFor(1, kSave));
+        auto* config = LMRConfigManager::sharedInstance();
+        if (meanwhile == "out") kit::World::signOut();
+        if (meanwhile == "other") kit::World::signIn("AK-OTHER", 20002);
+        if (meanwhile == "fresh")
+            config->setUserInfo(std::make_shared<LMRUserInfoModel>(*config->userInfo()));
+        QVERIFY(w->api.waitForAnswered(1, kSave));
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.last().message, QString("更新成功"));
+        if (meanwhile == "fresh") {
+            QCOMPARE(config->userInfo()->nickName, QString("后来"));
+            QCOMPARE(stored()->nickName, QString("后来"));
+            QCOMPARE(stored()->gender, 2);
+            return;
+        }
+        QVERIFY(!stored());
+        if (meanwhile == "other") {
+            QCOMPARE(config->userInfo()->uid, 20002);
+            QCOMPARE(config->userInfo()->nickName, QString("小明"));
+            QCOMPARE(config->userInfo()->gender, 0);
+        }
+    }
+
     // The camera is offered only where there is one; cancel does nothing.
     void theAvatarSheet() {
         open();

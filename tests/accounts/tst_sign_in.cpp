@@ -139,6 +139,22 @@ private slots:
         QCOMPARE(w->alerts.count(), 0);
     }
 
+    // An access key that comes as a number is taken as its decimal text.
+    void aNumericAccessKeySignsIn() {
+        w->api.on("POST", kLogin,
+                  FakeReply::json(QByteArray(R"({"code":1,"msg":"ok","ak":8412337,"info":{"uid":10001}})")));
+        present();
+        fill("13800000001", "123456");
+        accounts::tap(screen->loginBtn());
+        QVERIFY(w->api.waitForAnswered(1, kLogin));
+        QTRY_VERIFY(Function::login());
+        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("8412337"));
+        QCOMPARE(storedUser()->ak, QString("8412337"));
+        QCOMPARE(w->alerts.count(), 0);
+        accounts::World::settle();
+        QVERIFY(!w->presentedStack());
+    }
+
     void anEmptyFieldSendsNothing_data() {
         QTest::addColumn<QString>("identity");
         QTest::addColumn<QString>("password");

@@ -419,13 +419,22 @@ private slots:
         QCOMPARE(w->api.count(kSocial), 2);
     }
 
-    // Import and order answers after the form has gone: nothing is touched
-    // and the activity sign ends.
-    void answersAfterThePopTouchNothing() {
+    // Answers after the form has gone: the import touches nothing; an order
+    // still tells the user that the tickets were spent, over the window, or
+    // shows the server's refusal; the activity sign ends.
+    void answersAfterThePop_data() {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("exchanged") << result(1, "ok") << "兑换成功！";
+        QTest::newRow("refused") << result(0, "库存不足") << "库存不足";
+    }
+    void answersAfterThePop() {
+        QFETCH(QByteArray, order);
+        QFETCH(QString, alert);
         FakeReply slowAddress = FakeReply::json(stored("王小明", "北京", "139"));
         slowAddress.delayMs = 150;
         w->api.on("GET", kAddress, slowAddress);
-        FakeReply slowOrder = FakeReply::json(result(1, "ok"));
+        FakeReply slowOrder = FakeReply::json(order);
         slowOrder.delayMs = 150;
         w->api.on("POST", kSocial, slowOrder);
         LMRTicketAddressViewController* f = form();
@@ -437,9 +446,15 @@ private slots:
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->api.waitForAnswered(1, kSocial));
         QVERIFY(w->api.waitForAnswered(1, kAddress));
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.last().message, alert);
         w->flush();
         QCOMPARE(w->nav->viewControllers().size(), 1);
-        QCOMPARE(w->alerts.count(), 0);
+        QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        QVERIFY(w->alerts.tap("确定"));
+        advance(1000);
+        QCOMPARE(w->nav->viewControllers().size(), 1);
+        if (QTest::currentDataTag() != QByteArray("exchanged")) return;
 
         // The same for the editor's save.
         LMRShippingAddressViewController* e = loadedEditor();
@@ -455,7 +470,26 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kUpdate));
         w->flush();
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
-        QCOMPARE(w->alerts.count(), 0);
+        QCOMPARE(w->alerts.count(), 1);
+    }
+
+    // A long value put into a row shows its start, in both forms.
+    void aLongValueShowsItsStart() {
+        const QString address = QStringLiteral("上海市浦东新区示例路一千二百三十四弄五十六号七楼八零九室");
+        w->api.on("GET", kAddress, FakeReply::json(stored("王小明", address, "13900000000")));
+        LMRShippingAddressViewController* e = editor();
+        QVERIFY(w->api.waitForAnswered(1, kAddress));
+        QTRY_COMPARE(shown(e).value(1), address);
+        platform::TextField* row = editorField(e, 1);
+        QCOMPARE(row->cursorPosition(), 0);
+
+        // The exchange form's imported address.
+        LMRTicketAddressViewController* f = form();
+        f->headCell()->gouBtn()->click();
+        QVERIFY(w->api.waitForAnswered(2, kAddress));
+        QTRY_COMPARE(rows(f).value(2), address);
+        QCOMPARE(f->fieldCell(3)->fieldTF()->cursorPosition(), 0);
+        QVERIFY(!testsupport::saveScreenshot(w->window, "ticket-address-long").isEmpty());
     }
 };
 

@@ -266,13 +266,15 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("claimed") << QByteArray(R"({"code":1,"msg":"ok"})") << "领取成功！";
         QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"任务尚未完成"})") << "任务尚未完成";
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << "领取失败！";
     }
     void aClaimRefreshesTheRecord() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, result);
         signIn();
         w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
-        w->api.on("POST", kSocial, FakeReply::json(answer));
+        w->api.on("POST", kSocial,
+                  answer.startsWith('{') ? FakeReply::json(answer) : FakeReply::raw(answer, "text/html"));
         w->api.on("GET", kProfile, FakeReply::json(profile(80)));
         auto* list = open<LMRTaskListViewController>("LMRTaskListViewController");
         QVERIFY(w->api.waitForAnswered(1, kSocial));
@@ -318,9 +320,8 @@ private slots:
         QCOMPARE(w->api.count(kProfile), 0);
     }
 
-    // Two taps, two claims and two refreshes; an answer after the list was
-    // popped refreshes nothing.
-    void claimsOneAfterAnotherAndAfterThePop() {
+    // Two taps, two claims and two refreshes.
+    void claimsOneAfterAnother() {
         signIn();
         w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
         w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":0,"msg":"奖励已领取"})")));
@@ -332,17 +333,59 @@ private slots:
         tap(list->tableView(), 0, 0);
         QVERIFY(w->api.waitForAnswered(2, kProfile));
         QCOMPARE(acts(), (QStringList{"tasks", "completetask", "completetask"}));
+    }
 
-        FakeReply slow = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
-        slow.delayMs = 150;
-        w->api.on("POST", kSocial, slow);
-        tap(list->tableView(), 0, 1);
-        QVERIFY(w->api.waitFor(4, kSocial));
-        w->nav->popViewController(false);
-        QVERIFY(w->api.waitForAnswered(4, kSocial));
+    // The refresh after a claim is the record's, not the list's: leaving the
+    // list before the claim or its refresh is answered still brings the new
+    // balance into the record, for the user who claimed. Another user signed
+    // in by the time the claim is answered gets no refresh of theirs.
+    void aClaimRefreshesTheRecordAfterTheListHasGone_data() {
+        QTest::addColumn<QString>("slow");
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("left before the claim's answer") << "claim" << false;
+        QTest::newRow("left before the refresh's answer") << "refresh" << false;
+        QTest::newRow("another user by the claim's answer") << "claim" << true;
+    }
+    void aClaimRefreshesTheRecordAfterTheListHasGone() {
+        QFETCH(QString, slow);
+        QFETCH(bool, otherUser);
+        signIn();
+        w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
+        FakeReply claimed = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
+        FakeReply refreshed = FakeReply::json(profile(95));
+        (slow == "claim" ? claimed : refreshed).delayMs = 200;
+        w->api.on("POST", kSocial, claimed);
+        w->api.on("GET", kProfile, refreshed);
+        auto* list = open<LMRTaskListViewController>("LMRTaskListViewController");
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
         w->flush();
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kProfile), 2);
+        tap(list->tableView(), 0, 1);
+        if (slow == "claim")
+            QVERIFY(w->api.waitFor(2, kSocial));
+        else
+            QVERIFY(w->api.waitFor(1, kProfile));
+        QPointer<LMRTaskListViewController> gone(list);
+        w->nav->popViewController(false);
+        w->flush();
+        QVERIFY(!gone);
+        if (otherUser) w->signIn("AK-OTHER", 8);
+        QVERIFY(w->api.waitForAnswered(2, kSocial));
+        w->flush();
+        if (otherUser) {
+            QVERIFY(w->api.waitForQuiet());
+            w->flush();
+            QCOMPARE(w->api.count(kProfile), 0);
+            QCOMPARE(me()->uid, 8);
+            QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo));
+            return;
+        }
+        QVERIFY(w->api.waitForAnswered(1, kProfile));
+        QTRY_COMPARE(me()->ticket, 95);
+        const auto stored = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+        QVERIFY(stored);
+        QCOMPARE(stored->ticket, 95);
+        QCOMPARE(stored->ak, QStringLiteral("AK-ME"));
+        QCOMPARE(w->api.count(kProfile), 1);
     }
 };
 

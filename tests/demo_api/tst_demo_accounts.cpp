@@ -100,14 +100,21 @@ private slots:
     }
 
     // A registered account signs in at once and again with its password; a
-    // reset password replaces the old one.
+    // reset password replaces the old one. A phone number registers only
+    // after a code went to it: not one whose code request was refused.
     void registrationAndRecovery() {
         const QString phone = "13900000077";
+        QUrlQuery byPhone("type=phone&identity=" + phone +
+                          "&code=123456&nickname=n&password=" + digest("abcdef"));
+        QCOMPARE(post("/user/register", byPhone).value("msg").toString(), QString("验证码错误"));
+        QCOMPARE(code("/user/sendCode", "type=phone&send=1&identity=12345"), 0);
+        QCOMPARE(code("/user/register",
+                      "type=phone&identity=12345&code=123456&nickname=n&password=" + digest("abcdef")),
+                 0);
+        QCOMPARE(code("/user/sendCode", "type=phone&send=1&identity=" + phone), 1);
         QUrlQuery wrongCode("type=phone&identity=" + phone +
                             "&code=000000&nickname=n&password=" + digest("abcdef"));
         QCOMPARE(post("/user/register", wrongCode).value("code").toInt(), 0);
-        QUrlQuery byPhone("type=phone&identity=" + phone +
-                          "&code=123456&nickname=n&password=" + digest("abcdef"));
         const QJsonObject registered = post("/user/register", byPhone);
         QCOMPARE(registered.value("code").toInt(), 1);
         QVERIFY(!registered.value("ak").toString().isEmpty());
@@ -115,6 +122,7 @@ private slots:
         const QJsonObject again = post("/user/register", byPhone);
         QCOMPARE(again.value("msg").toString(), QString("该账号已注册"));
 
+        QCOMPARE(code("/user/register", "identity=not-an-address&password=" + digest("abcdef")), 0);
         QCOMPARE(post("/user/register", QUrlQuery("identity=new@lumora.test&password=" + digest("abcdef")))
                      .value("code")
                      .toInt(),

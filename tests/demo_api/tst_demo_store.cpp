@@ -79,7 +79,9 @@ private slots:
                 open = p.toObject();
         }
         QVERIFY(ended);
-        const auto mine = [this] { return data(social("GET", "used_gifts", {{"type", "1"}}, "store-buyer")); };
+        // The painter's key: an account with tickets to spend.
+        const QString buyer = QStringLiteral("AK10001-5b");
+        const auto mine = [&] { return data(social("GET", "used_gifts", {{"type", "1"}}, buyer)); };
         const qsizetype before = mine().size();
         const QJsonObject bought = social("POST", "buy_gift",
                                           {{"id", QString::number(open.value("id").toInteger())},
@@ -90,11 +92,69 @@ private slots:
                                            {"say", ""},
                                            {"name", "王"},
                                            {"phone", "139"}},
-                                          "store-buyer");
+                                          buyer);
         QCOMPARE(bought.value("code").toInt(), 1);
         const QJsonArray after = mine();
         QCOMPARE(after.size(), before + 1);
         QVERIFY(!after.first().toObject().value("date").toString().isEmpty());
+    }
+
+    // /user/userinfo answers a demo account as itself, its tickets as its own
+    // visitor has them: a claim and a check-in raise them, an exchange takes
+    // its price, one beyond the balance is refused.
+    void eachAccountHasItsProfileAndItsTickets() {
+        const QString painter = QStringLiteral("AK10001-7c");
+        const auto me = [&](qint64 uid, const QString& ak) {
+            return ask("GET", "/user/userinfo", {{"id", QString::number(uid)}}, ak).value("data").toObject();
+        };
+        const QJsonObject painterSeen = me(10001, {});
+        QCOMPARE(painterSeen.value("role").toString(), QString("painter"));
+        QCOMPARE(painterSeen.value("nickname").toString(), QStringLiteral("雾屿旅人"));
+        QCOMPARE(painterSeen.value("phone").toString(), QString()); // not given away
+        QCOMPARE(me(10002, {}).value("role").toString(), QString("user"));
+        QCOMPARE(me(10002, {}).value("nickname").toString(), QStringLiteral("读图的人"));
+        QCOMPARE(me(10005, {}).value("nickname").toString(), QStringLiteral("画友10005"));
+
+        const int start = me(10001, painter).value("ticket").toInt();
+        QVERIFY(start > 0);
+        QCOMPARE(me(10001, painter).value("signed").toInt(), 0);
+        QCOMPARE(
+            social("POST", "completetask", {{"taskid", "7"}, {"tasktype", "3"}, {"tasklevel", "2"}}, painter)
+                .value("code")
+                .toInt(),
+            1);
+        QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 50);
+        QCOMPARE(social("POST", "checkin", {}, painter).value("code").toInt(), 1);
+        QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 55);
+        QCOMPARE(me(10001, painter).value("signed").toInt(), 1);
+        // Another visitor of the same page sees none of it.
+        QCOMPARE(me(10001, {}).value("ticket").toInt(), start);
+
+        const auto order = [&](const QString& id, const QString& num) {
+            return social("POST", "buy_gift",
+                          {{"id", id},
+                           {"uid", "10001"},
+                           {"num", num},
+                           {"type", "1"},
+                           {"addres", "上海"},
+                           {"say", ""},
+                           {"name", "王"},
+                           {"phone", "139"}},
+                          painter);
+        };
+        QCOMPARE(order("4", "1").value("code").toInt(), 1); // 40 tickets
+        QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 15);
+        const QJsonObject refused = order("2", "1"); // 300 tickets
+        QCOMPARE(refused.value("code").toInt(), 0);
+        QCOMPARE(refused.value("msg").toString(), QStringLiteral("车票不足"));
+        QCOMPARE(me(10001, painter).value("ticket").toInt(), start + 15);
+        // The user refresh of the app's start carries the same balance.
+        QCOMPARE(ask("POST", "/user/getUserInfo", {{"ak", painter}}, painter)
+                     .value("info")
+                     .toObject()
+                     .value("ticket")
+                     .toInt(),
+                 start + 15);
     }
 
     // The editor's write needs the token and keeps the address per visitor.

@@ -301,7 +301,14 @@ private slots:
         QVERIFY(!bar.isNetworkActivityIndicatorVisible());
         QCOMPARE(testsupport::evaluate(*web, "document.body.innerText").toString(),
                  QString("一等奖：限量手办"));
-        QCOMPARE(web->geometry(), rules->view()->rect().adjusted(8, 8, -8, -8));
+        // The page fills the screen; its content is inset by 8 inside the
+        // scrolling area, on every side.
+        QCOMPARE(web->geometry(), rules->view()->rect());
+        QCOMPARE(testsupport::evaluate(*web, "getComputedStyle(document.documentElement).padding").toString(),
+                 QString("8px"));
+        QCOMPARE(testsupport::evaluate(*web, "document.body.getBoundingClientRect().left + window.scrollX")
+                     .toDouble(),
+                 16.0); // the inset and the body's own margin
         testsupport::saveScreenshot(w->window, "activity-rules");
 
         // Leaving turns it off, whatever the page did.

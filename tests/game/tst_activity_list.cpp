@@ -347,6 +347,23 @@ private slots:
         QVERIFY(rows().isEmpty());
     }
 
+    // Without an entry of the visitor's own (none, or not an object) the
+    // panel shows them unranked, nameless, with no day.
+    void noOwnEntryShowsTheVisitorUnranked_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no user") << QByteArray(R"({"code":1,"rank":[]})");
+        QTest::newRow("user null") << QByteArray(R"({"code":1,"user":null,"rank":[]})");
+        QTest::newRow("user a list") << QByteArray(R"({"code":1,"user":[1],"rank":[]})");
+    }
+    void noOwnEntryShowsTheVisitorUnranked() {
+        QFETCH(QByteArray, reply);
+        open(FakeReply::json(reply));
+        QCOMPARE(screen->rankingLabel()->text(), QString("未上榜"));
+        QCOMPARE(screen->nameLabel()->text(), QString());
+        QCOMPARE(screen->guessPassLabel()->text(), QString("0天"));
+        QCOMPARE(platform::alpha(screen->myRankingView()), 1.0);
+    }
+
     void repliesThatShowNothing_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("panel");
@@ -356,7 +373,7 @@ private slots:
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 500) << false;
         QTest::newRow("not JSON") << FakeReply::raw("nope", "text/plain") << false;
         QTest::newRow("rank and user of the wrong kind")
-            << FakeReply::json(QByteArray(R"({"code":1,"user":[1],"rank":{"a":1}})")) << false;
+            << FakeReply::json(QByteArray(R"({"code":1,"user":[1],"rank":{"a":1}})")) << true;
         QTest::newRow("rank with rubbish")
             << FakeReply::json(QByteArray(R"({"code":1,"user":{"ranking":"3"},"rank":[5,"x",null]})"))
             << true;

@@ -4,6 +4,7 @@
 #include "game/LMRActivityInfoModel.h"
 #include "game/LMRGameGuessViewController.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TextField.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
@@ -349,15 +350,59 @@ private slots:
         QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
     }
 
+    // The room under the rows opens and closes with the keyboard, over its
+    // duration, not at once.
     void theKeyboardLeavesRoomUnderTheRows() {
         open(questions({"一", "二"}));
+        const qreal room = platform::Keyboard::kHeight + 10;
         field(1)->setFocus();
         QTRY_VERIFY(platform::Keyboard::instance().isVisible());
-        QCOMPARE(list()->contentInset().bottom(), qreal(platform::Keyboard::kHeight + 10));
+        platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs / 2);
+        const qreal halfway = list()->contentInset().bottom();
+        QVERIFY2(halfway > 5 && halfway < room, qPrintable(QString::number(halfway)));
+        platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs);
+        QCOMPARE(list()->contentInset().bottom(), room);
         // A row tap ends editing; the keyboard goes and so does the room.
         gamekit::World::tap(list()->cellForRowAtIndexPath({0, 0}));
         QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs / 2);
+        const qreal closing = list()->contentInset().bottom();
+        QVERIFY2(closing > 0 && closing < room, qPrintable(QString::number(closing)));
+        platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs);
         QCOMPARE(list()->contentInset().bottom(), 0.0);
+    }
+
+    // Leaving, or closing the window, while an answer is being typed: the
+    // keyboard's going down reaches neither the quiz nor its list while they
+    // are taken apart (the sanitizers check what is touched).
+    void theQuizGoesWithTheKeyboardUp_data() {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("popped") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void theQuizGoesWithTheKeyboardUp() {
+        QFETCH(bool, window);
+        open(questions({"一", "二"}));
+        QPointer<LMRGameGuessTableView> gone = list();
+        field(1)->setFocus();
+        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        int notices = 0;
+        QObject watcher;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &watcher, platform::Keyboard::WillHideNotification,
+            [&](const platform::Notification&) { ++notices; });
+        if (window) {
+            delete w->window;
+            w->window = nullptr;
+        } else {
+            w->nav->popViewController(false);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Scheduler::instance().advance(1000);
+        QVERIFY(!gone);
+        QVERIFY(!platform::Keyboard::instance().isVisible());
+        QCOMPARE(notices, 1);
+        quiz = nullptr;
     }
 };
 

@@ -1,11 +1,14 @@
+#include "platform/Button.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
 #include "platform/TabBarController.h"
+#include "platform/TextField.h"
 #include "platform/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -28,6 +31,28 @@ protected:
 private:
     QString m_name;
     QStringList* m_log;
+};
+
+// A form: a text field above a button whose tap runs `action`.
+class FormScreen : public ViewController {
+public:
+    std::function<void()> action;
+    QPointer<TextField> field;
+    QPointer<Button> button;
+
+protected:
+    void viewDidLoad() override {
+        view()->setStyleSheet(QStringLiteral("background: white;"));
+        field = new TextField(view());
+        field->setGeometry(20, 100, 300, 30);
+        field->setText(QStringLiteral("13800000001"));
+        button = new Button(view());
+        button->setTitle(QStringLiteral("下一步"));
+        button->setGeometry(20, 200, 300, 40);
+        connect(button, &Button::clicked, this, [this] {
+            if (action) action();
+        });
+    }
 };
 
 void flushDeletes() {
@@ -352,6 +377,68 @@ private slots:
         QCOMPARE(ViewController::viewControllerOf(inner), a);
         QCOMPARE(ViewController::viewControllerOf(first->navigationBar()), first);
         QCOMPARE(ViewController::viewControllerOf(nullptr), nullptr);
+    }
+
+    // Whatever moves a screen with a text field in, a tap on a button, a bar
+    // item or the back button, the field does not get the focus and the
+    // keyboard stays down, also when a field was being edited on the way.
+    void aScreenComesInWithoutTheFocus_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button, push animated") << "push animated";
+        QTest::newRow("button, push") << "push";
+        QTest::newRow("button, present") << "present";
+        QTest::newRow("bar item, push") << "bar item";
+        QTest::newRow("button while editing, push") << "editing";
+        QTest::newRow("back button, pop") << "back";
+    }
+    void aScreenComesInWithoutTheFocus() {
+        QFETCH(QString, how);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* from = new FormScreen;
+        auto* to = new FormScreen;
+        first->pushViewController(from, false);
+        Scheduler::instance().advance(1000);
+        if (how == "back") {
+            first->pushViewController(to, false);
+            Scheduler::instance().advance(1000);
+            QAbstractButton* back = first->navigationBar()->backButton();
+            QVERIFY(back);
+            QTest::mouseClick(back, Qt::LeftButton);
+            Scheduler::instance().advance(1000);
+            QCOMPARE(first->topViewController(), from);
+            QVERIFY(from->field->isVisible());
+            QVERIFY(!from->field->hasFocus());
+            QVERIFY(!Keyboard::instance().isVisible());
+            return;
+        }
+        if (how == "bar item") {
+            from->navigationItem()->setRightBarButtonItem(new BarButtonItem(
+                QStringLiteral("下一步"), [&] { first->pushViewController(to, true); }, from));
+            QCoreApplication::processEvents();
+            const QList<QWidget*> items = first->navigationBar()->rightItemViews();
+            QCOMPARE(items.size(), 1);
+            QTest::mouseClick(items.first(), Qt::LeftButton);
+        } else {
+            from->action = [&] {
+                if (how == "present")
+                    from->presentViewController(to, true);
+                else
+                    first->pushViewController(to, how != "push");
+            };
+            if (how == "editing") {
+                QVERIFY(from->field->becomeFirstResponder());
+                QVERIFY(Keyboard::instance().isVisible());
+            }
+            QTest::mouseClick(from->button, Qt::LeftButton);
+        }
+        Scheduler::instance().advance(1000);
+        QVERIFY(to->field && to->field->isVisible());
+        QVERIFY(!to->field->hasFocus());
+        QCOMPARE(to->field->selectedText(), QString());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!qobject_cast<QLineEdit*>(focused), qPrintable(focused ? focused->objectName() : QString()));
+        QVERIFY(!Keyboard::instance().isVisible());
     }
 
     void fiveTabsWithChineseTitles() {

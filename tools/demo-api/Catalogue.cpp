@@ -307,7 +307,14 @@ VisitorState::Claim VisitorState::claimTask(const QString& ak, const Task& task)
     Visitor& v = visitor(ak);
     if (v.claimedTasks.contains(task.id)) return Claim::AlreadyClaimed;
     v.claimedTasks.insert(task.id);
+    v.ticketChange += task.ticket;
     return Claim::Claimed;
+}
+
+int VisitorState::ticketChange(const QString& ak) const {
+    std::lock_guard lock(m_mutex);
+    const Visitor* v = find(ak);
+    return v ? v->ticketChange : 0;
 }
 
 bool VisitorState::claimed(const QString& ak, qint64 taskId) const {
@@ -321,7 +328,14 @@ bool VisitorState::checkIn(const QString& ak, const QString& day) {
     Visitor& v = visitor(ak);
     if (v.checkInDays.contains(day)) return false;
     v.checkInDays.insert(day);
+    v.ticketChange += kCheckInTickets;
     return true;
+}
+
+bool VisitorState::checkedIn(const QString& ak, const QString& day) const {
+    std::lock_guard lock(m_mutex);
+    const Visitor* v = find(ak);
+    return v && v->checkInDays.contains(day);
 }
 
 int VisitorState::stockLeft(const Gift& gift) const {
@@ -329,13 +343,18 @@ int VisitorState::stockLeft(const Gift& gift) const {
     return qMax(0, gift.stock - m_sold.value(gift.id));
 }
 
-VisitorState::Buy VisitorState::buy(const QString& ak, const Gift& gift, int num, qint64 now) {
+VisitorState::Buy VisitorState::buy(const QString& ak, const Gift& gift, int num, qint64 now,
+                                    int startingTickets) {
     std::lock_guard lock(m_mutex);
     const int left = qMax(0, gift.stock - m_sold.value(gift.id));
     if (left == 0) return Buy::SoldOut;
     if (num > left) return Buy::TooMany;
+    Visitor& v = visitor(ak);
+    const qint64 cost = qint64(gift.score) * num;
+    if (startingTickets + v.ticketChange < cost) return Buy::TooFewTickets;
+    v.ticketChange -= int(cost);
     m_sold[gift.id] += num;
-    visitor(ak).exchanges.prepend({gift.id, num, now});
+    v.exchanges.prepend({gift.id, num, now});
     return Buy::Bought;
 }
 

@@ -160,14 +160,21 @@ public:
     bool follows(const QString& ak, qint64 uid) const;
     bool setFollow(const QString& ak, qint64 uid, bool follow); // false: nothing changed
 
+    // Tickets: a claimed reward and a day's check-in add to the visitor's
+    // balance, an exchange takes from it. The balance starts from what the
+    // caller says the visitor had (the account's tickets).
+    static constexpr int kCheckInTickets = 5;
+    int ticketChange(const QString& ak) const; // earned minus spent so far
+
     enum class Claim { Claimed, NotDone, AlreadyClaimed };
     Claim claimTask(const QString& ak, const Task& task);
     bool claimed(const QString& ak, qint64 taskId) const;
     bool checkIn(const QString& ak, const QString& day); // false: already checked in that day
+    bool checkedIn(const QString& ak, const QString& day) const;
 
     int stockLeft(const Gift& gift) const;
-    enum class Buy { Bought, SoldOut, TooMany };
-    Buy buy(const QString& ak, const Gift& gift, int num, qint64 now);
+    enum class Buy { Bought, SoldOut, TooMany, TooFewTickets };
+    Buy buy(const QString& ak, const Gift& gift, int num, qint64 now, int startingTickets);
     QList<Exchange> exchanges(const QString& ak) const; // newest first
 
     struct Address {
@@ -186,6 +193,7 @@ private:
         bool followsSeeded = false;
         QSet<qint64> claimedTasks;
         QSet<QString> checkInDays;
+        int ticketChange = 0;
         QList<Exchange> exchanges;
         std::optional<Address> address;
     };

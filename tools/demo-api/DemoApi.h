@@ -45,6 +45,18 @@ std::optional<qint64> intParam(const httplib::Request& req, const char* key, boo
 // header carries (requests without the common parameters still send it).
 QString accessKey(const httplib::Request& req);
 
+// The demo accounts (accounts.cpp). The fields of an account's record that
+// its public profile shows (none for a uid without an account); seen with the
+// account's own access key they carry that visitor's ticket balance and the
+// day's check-in.
+std::optional<QJsonObject> accountProfile(const Context& ctx, qint64 uid, const QString& viewerAk);
+// The tickets the account signed in with `ak` started with; 0 for a key that
+// names no account.
+int startingTickets(const QString& ak);
+// A verification code went to this phone number or e-mail address
+// (`type` "phone" or "email"); registration takes only those.
+void codeSent(const QString& type, const QString& identity);
+
 // A URL of a generated picture whose name carries its size, as the image
 // store's names do: {base}/img/{seed}_w{w}_h{h}_s{bytes}.jpg
 QString pictureUrl(const Context& ctx, const QString& seed, int w, int h);

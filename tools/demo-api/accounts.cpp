@@ -1,6 +1,8 @@
+#include "Catalogue.h"
 #include "DemoApi.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -119,6 +121,12 @@ public:
         return true;
     }
 
+    std::optional<Account> byUid(qint64 uid) const {
+        std::lock_guard lock(m_mutex);
+        if (!m_accounts.contains(uid)) return std::nullopt;
+        return m_accounts.value(uid);
+    }
+
     std::optional<Account> byIdentity(const QString& identity) const {
         std::lock_guard lock(m_mutex);
         for (const Account& a : m_accounts)
@@ -180,8 +188,21 @@ Accounts& accounts() {
     return a;
 }
 
-QJsonObject record(const demo::Context& ctx, const Account& a) {
+// Tickets an account has before its visitor claims, checks in or exchanges.
+int ticketsAtStart(const Account& a) {
+    return a.role == "painter" ? 80 : 20;
+}
+
+QString today() {
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+// The account's record as the visitor signed in with `ak` sees it: tickets
+// and the day's check-in are that visitor's.
+QJsonObject record(const demo::Context& ctx, const Account& a, const QString& ak) {
     const bool painter = a.role == "painter";
+    const auto& visitors = demo::VisitorState::instance();
+    const int tickets = ticketsAtStart(a) + (ak.isEmpty() ? 0 : visitors.ticketChange(ak));
     return {
         {"uid", a.uid},
         {"nickname", a.nickname},
@@ -198,26 +219,70 @@ QJsonObject record(const demo::Context& ctx, const Account& a) {
         {"signature", a.signature.value_or(painter ? QStringLiteral("画画的人") : QString())},
         {"likedNum", painter ? 12 : 3},
         {"originalNum", painter ? 4 : 0},
-        {"ticketNum", painter ? 30 : 5},
+        {"ticketNum", tickets},
         {"dailyCount", painter ? 7 : 1},
         {"password", a.password.isEmpty() ? 0 : 1},
         {"leveltitle", painter ? QStringLiteral("初级画师") : QStringLiteral("见习")},
         {"next_leveltitle", painter ? QStringLiteral("中级画师") : QStringLiteral("初级")},
         {"next_ticket", painter ? "30/100" : "5/20"},
-        {"signed", 0},
+        {"signed", !ak.isEmpty() && visitors.checkedIn(ak, today()) ? 1 : 0},
         {"levelnum", painter ? 2 : 1},
-        {"ticket", painter ? 30 : 5},
+        {"ticket", tickets},
     };
 }
 
 void sendSignedIn(httplib::Response& res, const demo::Context& ctx, const Account& a) {
-    demo::sendJson(res, QJsonObject{{"code", 1},
-                                    {"msg", QStringLiteral("登录成功")},
-                                    {"ak", accounts().signIn(a.uid)},
-                                    {"info", record(ctx, a)}});
+    const QString ak = accounts().signIn(a.uid);
+    demo::sendJson(
+        res, QJsonObject{
+                 {"code", 1}, {"msg", QStringLiteral("登录成功")}, {"ak", ak}, {"info", record(ctx, a, ak)}});
+}
+
+// The numbers and addresses a code went to, as "type:identity".
+class SentCodes {
+public:
+    void add(const QString& type, const QString& identity) {
+        std::lock_guard lock(m_mutex);
+        m_sent.insert(type + QLatin1Char(':') + identity);
+    }
+    bool contains(const QString& type, const QString& identity) const {
+        std::lock_guard lock(m_mutex);
+        return m_sent.contains(type + QLatin1Char(':') + identity);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QSet<QString> m_sent;
+};
+
+SentCodes& sentCodes() {
+    static SentCodes s;
+    return s;
 }
 
 } // namespace
+
+std::optional<QJsonObject> demo::accountProfile(const Context& ctx, qint64 uid, const QString& viewerAk) {
+    const auto own = accounts().byAccessKey(viewerAk);
+    const bool mine = own && own->uid == uid;
+    std::optional<Account> account = mine ? own : accounts().byUid(uid);
+    if (!account) return std::nullopt;
+    QJsonObject fields = record(ctx, *account, mine ? viewerAk : QString());
+    // A public profile does not give away how to reach its user.
+    for (const char* key : {"email", "phone", "password"})
+        fields.remove(QLatin1String(key));
+    fields.insert("guessPass", fields.value("guess_pass"));
+    return fields;
+}
+
+int demo::startingTickets(const QString& ak) {
+    const auto account = accounts().byAccessKey(ak);
+    return account ? ticketsAtStart(*account) : 0;
+}
+
+void demo::codeSent(const QString& type, const QString& identity) {
+    sentCodes().add(type, identity);
+}
 
 DEMO_ROUTES(accounts) {
     server.Post("/user/login", [ctx](const httplib::Request& req, httplib::Response& res) {
@@ -248,20 +313,24 @@ DEMO_ROUTES(accounts) {
         const QString ak = demo::param(req, "ak");
         const auto account = accounts().byAccessKey(ak);
         if (!account) return demo::sendError(res, QStringLiteral("请先登录"));
-        demo::sendJson(res,
-                       QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", record(ctx, *account)}});
+        demo::sendJson(
+            res, QJsonObject{{"code", 1}, {"msg", "ok"}, {"ak", ak}, {"info", record(ctx, *account, ak)}});
     });
 
-    // Phone registration needs the demo code; e-mail registration sends only
-    // the address and the password.
+    // Phone registration needs the demo code, sent to that very number;
+    // e-mail registration sends only the address and the password, and takes
+    // an address of the usual form.
     server.Post("/user/register", [ctx](const httplib::Request& req, httplib::Response& res) {
+        static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
         const QString identity = demo::param(req, "identity").trimmed();
         const QString password = demo::param(req, "password");
         const bool phone = demo::param(req, "type") == "phone";
         if (identity.isEmpty() || password.isEmpty())
             return demo::sendError(res, QStringLiteral("请填写账号和密码"));
-        if (phone && demo::param(req, "code") != kDemoCode)
+        if (phone && (demo::param(req, "code") != kDemoCode || !sentCodes().contains("phone", identity)))
             return demo::sendError(res, QStringLiteral("验证码错误"));
+        if (!phone && !email.match(identity).hasMatch())
+            return demo::sendError(res, QStringLiteral("邮箱格式不正确"));
         const auto account = accounts().add(phone ? identity : QString(), phone ? QString() : identity,
                                             demo::param(req, "nickname").trimmed(), password);
         if (!account) return demo::sendError(res, QStringLiteral("该账号已注册"));

@@ -351,11 +351,13 @@ std::map<QString, Act> socialActs(const Context& ctx) {
             if (demo::param(req, key).trimmed().isEmpty())
                 return demo::sendError(res, QStringLiteral("请填写完整的收货信息"));
         using Buy = VisitorState::Buy;
-        const Buy result = VisitorState::instance().buy(ak, *gift, num, QDateTime::currentSecsSinceEpoch());
+        const Buy result = VisitorState::instance().buy(ak, *gift, num, QDateTime::currentSecsSinceEpoch(),
+                                                        demo::startingTickets(ak));
         answer(res,
-               result == Buy::SoldOut   ? QStringLiteral("该奖品已兑换完")
-               : result == Buy::TooMany ? QStringLiteral("库存不足")
-                                        : QString(),
+               result == Buy::SoldOut         ? QStringLiteral("该奖品已兑换完")
+               : result == Buy::TooMany       ? QStringLiteral("库存不足")
+               : result == Buy::TooFewTickets ? QStringLiteral("车票不足")
+                                              : QString(),
                QStringLiteral("兑换成功"));
     };
 
@@ -415,7 +417,7 @@ std::map<QString, Act> socialActs(const Context& ctx) {
     acts["checkin"] = [](const httplib::Request&, httplib::Response& res, const QString& ak) {
         const bool first = VisitorState::instance().checkIn(ak, QDate::currentDate().toString(Qt::ISODate));
         answer(res, first ? QString() : QStringLiteral("今天已经签到过了"),
-               QStringLiteral("签到成功，车票+5"));
+               QStringLiteral("签到成功，车票+%1").arg(VisitorState::kCheckInTickets));
     };
     return acts;
 }
@@ -438,6 +440,7 @@ void routes(demo::Routes& server, const Context& ctx) {
         if (type == "email" && !email.match(identity).hasMatch())
             return demo::sendError(res, QStringLiteral("邮箱格式不正确"));
         if (type != "phone" && type != "email") return demo::sendError(res, QStringLiteral("参数错误"));
+        demo::codeSent(type, identity);
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("验证码已发送")}});
     });
 
@@ -445,7 +448,13 @@ void routes(demo::Routes& server, const Context& ctx) {
         bool ok = true;
         const auto id = demo::intParam(req, "id", &ok);
         if (!ok || !id || *id <= 0) return demo::sendError(res, QStringLiteral("用户不存在"));
-        demo::sendOk(res, profile(ctx, cat().user(*id), demo::accessKey(req)));
+        const QString ak = demo::accessKey(req);
+        QJsonObject answer = profile(ctx, cat().user(*id), ak);
+        // A demo account answers as itself, its tickets as its own visitor has them.
+        if (const auto account = demo::accountProfile(ctx, *id, ak))
+            for (auto it = account->constBegin(); it != account->constEnd(); ++it)
+                answer.insert(it.key(), it.value());
+        demo::sendOk(res, answer);
     });
 
     // A new cover for the signed-in visitor's daily page: a protected write

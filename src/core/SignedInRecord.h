@@ -1,0 +1,29 @@
+#pragma once
+
+#include "LMRUserInfoModel.h"
+
+#include <QString>
+#include <functional>
+
+// The one rule for a reply that writes the signed-in user's record: it
+// applies only to the user who sent the request. Take `current()` when the
+// request is sent and apply the reply through it; a sign-out, or another
+// user's sign-in, while the reply was on its way leaves the record alone.
+// The user is told by the access key of the sign-in, so a refresh that
+// replaces the record object in between keeps it the same user's.
+class SignedInRecord {
+public:
+    // Whoever is signed in now; nobody gives a record no change applies to.
+    static SignedInRecord current();
+
+    // That user is still the one signed in.
+    bool isCurrent() const;
+    // The record of that user while signed in, else none.
+    LMRUserInfoModelPtr user() const;
+    // Applies `edit` to that user's record and archives the record under
+    // KeyUserInfo; false, with nothing changed, once the user has gone.
+    bool change(const std::function<void(LMRUserInfoModel&)>& edit) const;
+
+private:
+    QString m_ak;
+};
