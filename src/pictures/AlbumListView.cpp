@@ -15,11 +15,8 @@ AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, 
     : platform::CollectionView(layout, parent), m_look(std::move(look)) {}
 
 void AlbumListView::setUp(const QMarginsF& insets) {
-    setDataSource(this);
-    setDelegate(this);
-    setBackgroundColor(Qt::transparent);
-    setContentInset(insets);
-    setAlwaysBounceVertical(true);
+    // The footer and header kinds are known before the data source lays out
+    // its first views, so the first layout already finds them.
     if (m_look.footer == Footer::Retry)
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Footer,
                                                                     m_look.footerIdentifier);
@@ -29,6 +26,11 @@ void AlbumListView::setUp(const QMarginsF& insets) {
     if (!m_look.headerIdentifier.isEmpty())
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                     m_look.headerIdentifier);
+    setDataSource(this);
+    setDelegate(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(insets);
+    setAlwaysBounceVertical(true);
     paging().setStatus(shell::ListPaging::Idle);
     if (!m_look.pullToRefresh) return;
     auto* wrapper = new SpringfoldWrapper(this);
@@ -150,6 +152,7 @@ std::optional<QSizeF> AlbumListView::referenceSizeForHeaderInSection(platform::C
 platform::CollectionReusableView* AlbumListView::retryFooter(const platform::IndexPath& indexPath) {
     auto* footer =
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, m_look.footerIdentifier, indexPath);
+    if (!footer) return nullptr; // its parts are only ever made inside a footer, which owns them
     const int w = platform::Screen::width();
     if (!m_indicator) {
         // Made once, in the loading look; later footers get the same contents.
