@@ -71,7 +71,11 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
     bool ok = false;
     QVariantMap all = m_read(&ok);
     if (!ok) return false;
+    const QVariantMap before = all;
     change(all);
+    // The file already holds these values: a launch that saves what it read
+    // does not rewrite a file that long lists make large.
+    if (all == before) return true;
     const bool written = m_write(all);
     if (written) forgetParsedExcept(all);
     return written;

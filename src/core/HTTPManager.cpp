@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 
 HTTPRequestClientPtr HTTPManager::manager(QObject* context) {
@@ -50,6 +51,25 @@ QString HTTPManager::webViewUserAgent() {
 
 QNetworkAccessManager& HTTPManager::network() {
     static QPointer<QNetworkAccessManager> nam;
-    if (!nam) nam = new QNetworkAccessManager(QCoreApplication::instance());
+    if (nam) return *nam;
+    QCoreApplication* app = QCoreApplication::instance();
+    nam = new QNetworkAccessManager(app);
+    if (!app) return *nam;
+    // A reply still open at quit holds its operation (and through it the
+    // client and the callbacks' captures) in its connections, and its
+    // transport thread keeps the reply alive past the manager's own
+    // destruction. Requests still running are dropped before the event loop
+    // is gone: no callback runs, each reply lets go of its operation, and the
+    // manager goes with them.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, nam.data(), [] {
+        if (!nam) return;
+        const QList<QNetworkReply*> replies = nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        for (QNetworkReply* reply : replies) {
+            reply->disconnect();
+            reply->abort();
+            delete reply;
+        }
+        delete nam.data();
+    });
     return *nam;
 }

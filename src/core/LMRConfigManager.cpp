@@ -70,7 +70,8 @@ void LMRConfigManager::prepareData() {
     registerCoreRecords();
     auto* self = sharedInstance();
     self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
-    self->m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
+    self->m_downloadList.clear();
+    self->m_downloadListRead = false;
     self->m_photoList = cachedRecords(LMRConstant::KeyPhotoList);
     self->m_activityLikedList = cachedRecords(LMRConstant::KeyActivityLiked);
 
@@ -83,6 +84,14 @@ void LMRConfigManager::prepareData() {
     self->setUserInfo(user);
     self->setAk(user ? user->ak : QString());
     self->setHasNewMessage(coerce::toBool(CacheManager::valueForKey(LMRConstant::KeyHasNewMessage)));
+}
+
+QList<platform::CodablePtr>& LMRConfigManager::downloadList() {
+    if (!m_downloadListRead) {
+        m_downloadListRead = true;
+        m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
+    }
+    return m_downloadList;
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {

@@ -58,7 +58,10 @@ public:
     // Records of the liked albums, downloads, albums and liked activities, as
     // read from the cache; screens change them and save them back.
     QList<platform::CodablePtr>& likedList() { return m_likedList; }
-    QList<platform::CodablePtr>& downloadList() { return m_downloadList; }
+    // Decoded from the cache file when first asked for: a long list costs the
+    // launch nothing until a screen or a download needs it.
+    QList<platform::CodablePtr>& downloadList();
+    bool isDownloadListRead() const { return m_downloadListRead; }
     QList<platform::CodablePtr>& photoList() { return m_photoList; }
     QList<platform::CodablePtr>& activityLikedList() { return m_activityLikedList; }
 
@@ -76,6 +79,7 @@ private:
     bool m_hasNewMessage = false;
     QList<platform::CodablePtr> m_likedList;
     QList<platform::CodablePtr> m_downloadList;
+    bool m_downloadListRead = false;
     QList<platform::CodablePtr> m_photoList;
     QList<platform::CodablePtr> m_activityLikedList;
 };

@@ -53,6 +53,8 @@ bool LMRDownloadManager::saveDownloadList() {
 }
 
 void LMRDownloadManager::handleDownloadList() {
+    // A list nobody read this run has no download running.
+    if (!LMRConfigManager::sharedInstance()->isDownloadListRead()) return;
     bool changed = false;
     for (const auto& r : records()) {
         if (r->status() != LMRDownloadStatusDownloading) continue;

@@ -72,7 +72,9 @@ public:
     World() {
         registerPicturesRecords();
         api->useForAllHosts();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        // A list nobody read yet is read from this home's file when first asked for.
+        if (LMRConfigManager::sharedInstance()->isDownloadListRead())
+            LMRConfigManager::sharedInstance()->downloadList().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(true);
         auto& nc = platform::NotificationCenter::defaultCenter();
