@@ -18,10 +18,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <cmath>
-#include <csignal>
 #include <limits>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using platform::plist::Format;
 using testsupport::FreshHome;
@@ -96,26 +93,10 @@ private slots:
     // else: what it saved must already be in the file.
     void aSaveIsOnDiskWhenItReturns() {
         CacheManager::saveValue("before", "KeyKill");
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            const bool saved = CacheManager::saveValue("after", "KeyKill");
-            const char c = saved ? 'y' : 'n';
-            if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        const bool reported = ::read(ready[0], &c, 1) == 1;
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        QVERIFY(reported);
-        QCOMPARE(c, 'y');
+        const auto saved =
+            testsupport::answerOfKilledChild([] { return CacheManager::saveValue("after", "KeyKill"); });
+        QVERIFY(saved.has_value());
+        QVERIFY(*saved);
         QCOMPARE(onDisk().value("KeyKill").toString(), QString("after"));
         // This process's copy is older than the file: the file wins.
         QCOMPARE(CacheManager::valueForKey("KeyKill").toString(), QString("after"));

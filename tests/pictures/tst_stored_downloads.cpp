@@ -1,11 +1,9 @@
 #include "DownloadKit.h"
 
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QRegularExpression>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using downloadkit::World;
 
@@ -48,26 +46,12 @@ private slots:
     void aDownloadKilledMidwayIsListedInterruptedAndResumes() {
         World w;
         const downloadkit::Album a = w.album("7", 3);
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(ready[0]);
+        const auto running = testsupport::answerOfKilledChild([&] {
             const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-            const char c = r && r->isRunning() ? 'y' : 'n';
-            if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char c = 0;
-        const bool reported = ::read(ready[0], &c, 1) == 1;
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        ::close(ready[0]);
-        QVERIFY(reported);
-        QCOMPARE(c, 'y');
+            return r && r->isRunning();
+        });
+        QVERIFY(running.has_value());
+        QVERIFY(*running);
 
         // The next start.
         LMRConfigManager::sharedInstance()->downloadList().clear();

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -54,5 +56,11 @@ bool waitForPostedWork(int timeoutMs = 5000);
 // The result of a script in a web view, waiting up to 10 s for it; the text
 // "<no answer>" when none came.
 QVariant evaluate(platform::WebView& view, const QString& script);
+
+// Runs `work` in a forked child, which reports what it answered and is then
+// killed with SIGKILL, as a crash or a power cut would end it: whatever the
+// work left on disk is all that is left of it. Empty when the child reported
+// nothing (it died, or hung for a minute).
+std::optional<bool> answerOfKilledChild(const std::function<bool()>& work);
 
 } // namespace testsupport
