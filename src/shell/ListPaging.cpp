@@ -6,6 +6,16 @@
 
 namespace shell {
 
+ListPaging::Request ListPaging::request(const requests::Endpoint& endpoint, const QVariantMap& fields,
+                                       QStringList payload) {
+    return Request{.url = endpoint.url,
+                   .parameters = requests::parameters(endpoint, fields),
+                   .method = endpoint.method, // pages are never protected writes
+                   .rawReplies = endpoint.mode == HTTPRequestClient::ResponseMode::Raw,
+                   .timeout = endpoint.timeout,
+                   .payload = std::move(payload)};
+}
+
 ListPaging::ListPaging(Refused refused, Status initial) : m_status(initial), m_refused(refused) {}
 
 bool ListPaging::isNearTheEnd(const platform::ScrollView& list) {

@@ -2,6 +2,7 @@
 
 #include "core/CacheManager.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 #include "core/RecordFields.h"
 #include "platform/ScrollView.h"
 
@@ -68,6 +69,10 @@ public:
         // Where the page's items lie in the reply, from its root.
         QStringList payload{QStringLiteral("data")};
     };
+    // The page request of an endpoint of a subsystem's request layer: its
+    // parameters for these fields, method, mode and timeout.
+    static Request request(const requests::Endpoint& endpoint, const QVariantMap& fields,
+                           QStringList payload = {QStringLiteral("data")});
     using Done = std::function<void(Outcome outcome)>;
 
     explicit ListPaging(Refused refused = Refused::Fails, Status initial = Idle);

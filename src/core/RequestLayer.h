@@ -1,0 +1,47 @@
+#pragma once
+
+#include "HTTPRequestClient.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QObject;
+
+// What every subsystem's request layer is written in: one Endpoint per
+// request the server knows, sent by `send`. Screens and cells call their
+// subsystem's layer, never the request factory; the layer reads each reply
+// once and hands its callers records.
+namespace requests {
+
+// Whether the five common parameters (dk, ak, v, channel, os) go under the
+// caller's fields.
+enum class Params { Bare, Common };
+// A plain request, or a protected write (token first, then the write with `t`).
+enum class Write { Plain, Protected };
+
+struct Endpoint {
+    const char* name = "";     // for logs
+    QByteArray method = "GET"; // GET or POST; a protected write is always a POST
+    QString url;
+    Params params = Params::Bare;
+    Write write = Write::Plain;
+    double timeout = 0; // seconds; 0 keeps the client's default
+    HTTPRequestClient::ResponseMode mode = HTTPRequestClient::ResponseMode::Json;
+};
+
+// The parameters the endpoint sends for these fields: the common ones first
+// when it takes them, the caller's fields winning for an equal key.
+QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields);
+
+using Replied = std::function<void(const ReplyEnvelope& reply)>;
+using Failed = std::function<void(const HTTPError& error)>;
+
+// Sends the endpoint's request. Exactly one of `replied` and `failed` runs,
+// on the main thread, and neither once `context` (when given) has gone.
+// `body` adds the file parts of a multipart POST.
+HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Replied replied,
+                      Failed failed = {}, HTTPRequestClient::BodyBlock body = {});
+
+} // namespace requests
