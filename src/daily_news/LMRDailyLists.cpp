@@ -1,6 +1,7 @@
 #include "LMRDailyLists.h"
 
 #include "DailyCache.h"
+#include "DailyRequests.h"
 #include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/LMRConstant.h"
@@ -23,10 +24,7 @@ void LMRDailyAllCollectionView::loadPage(qint64 type, bool update) {
 }
 
 shell::ListPaging::Request LMRDailyAllCollectionView::pageRequest(bool) const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLDailyAll();
-    request.parameters = {{QStringLiteral("type"), qlonglong(m_sentType)}};
-    return request;
+    return daily::allPostsPage(m_sentType);
 }
 
 void LMRDailyAllCollectionView::configureCell(LMRDalilyCollectionViewCell* cell) {
@@ -51,9 +49,7 @@ QString LMRDailyWallCollectionView::saveKey() const {
 }
 
 shell::ListPaging::Request LMRDailyWallCollectionView::pageRequest(bool) const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLDailyWall();
-    return request;
+    return daily::wallPage();
 }
 
 // ------------------------------------------------------------ topic list
@@ -77,10 +73,7 @@ void LMRDailyTagCollectionView::clearPosts() {
 }
 
 shell::ListPaging::Request LMRDailyTagCollectionView::pageRequest(bool) const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLDailyAll();
-    request.parameters = {{QStringLiteral("topic"), shell::topics::topicOfKeyword(keyword())}};
-    return request;
+    return daily::topicPostsPage(shell::topics::topicOfKeyword(keyword()));
 }
 
 // ------------------------------------------------------------ leaderboard
@@ -100,10 +93,7 @@ void LMRDailyLeaderboardCollectionView::loadPage(qint64 period, bool update) {
 }
 
 shell::ListPaging::Request LMRDailyLeaderboardCollectionView::pageRequest(bool) const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLDailyLeaderboard();
-    request.parameters = {{QStringLiteral("leaderboard"), qlonglong(m_sentPeriod)}};
-    return request;
+    return daily::leaderboardPage(m_sentPeriod);
 }
 
 QString LMRDailyLeaderboardCollectionView::saveKey() const {

@@ -1,6 +1,7 @@
 #include "LMRDailyUploadViewController.h"
 
 #include "DailyPosting.h"
+#include "DailyRequests.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/NavigationController.h"

@@ -1,10 +1,10 @@
 #include "LMRDalilyCollectionDetailHeaderView.h"
 
 #include "DailyCache.h"
+#include "DailyRequests.h"
 #include "LMRDailyDetailOwner.h"
 #include "LMRDailyTagViewController.h"
 #include "community/CommunityRoutes.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
@@ -262,11 +262,8 @@ void LMRDalilyCollectionDetailHeaderView::likedBtnTap() {
     m_dailyLiked = !m_dailyLiked;
     count = m_dailyLiked ? count + 1 : qMax<qint64>(count - 1, 0);
     const qint64 liked = m_dailyLiked ? 1 : 0;
-    const QVariantMap parameters{{QStringLiteral("id"), m_detailModel->oid},
-                                 {QStringLiteral("liked"), liked},
-                                 {QStringLiteral("type"), 3}};
-    // Sent whatever becomes of the header; the answer is not read.
-    HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters, [](const ReplyEnvelope&) {});
+    // Sent whatever becomes of the header.
+    daily::likePost(m_detailModel->oid, m_dailyLiked);
     showLiked();
     LMRAnimateHelper::springWithView(m_likeBtn, 0.5);
     m_detailModel->liked = liked;
@@ -299,15 +296,9 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
     if (QWidget* host = overlayHost(this)) loading->setParent(host);
     loading->show(kDeleting);
 
-    auto client = HTTPManager::manager();
-    client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
-    client->tPOST(
-        LMRConstant::URLDailyDelete(), {{QStringLiteral("id"), oid}},
-        [loading, screen, oid, author = SignedInRecord::current()](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
+    daily::deletePost(
+        oid,
+        [loading, screen, oid, author = SignedInRecord::current()] {
             if (loading) loading->hideAnimated();
             // The post is gone on the server: the lists and the count follow
             // whether or not the screen is still there.
@@ -323,16 +314,15 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
                 },
                 screen);
         },
-        [loading](const HTTPOperationPtr&, const HTTPError&) {
-            if (loading) loading->hide(kDeleteFailed);
+        [loading](const daily::Error& error) {
+            if (loading) loading->hide(error.kind == daily::Error::Refused ? error.message : kDeleteFailed);
         });
 }
 
 void LMRDalilyCollectionDetailHeaderView::reportBtnTap() {
     if (!m_detailModel) return;
     if (QWidget* host = overlayHost(this)) new LMRTipView(kTippedOff, LMRTipTypePlain, host);
-    HTTPManager::manager()->tPOST(LMRConstant::URLDailyTipoff(), {{QStringLiteral("id"), m_detailModel->oid}},
-                                  [](const ReplyEnvelope&) {});
+    daily::tipOffPost(m_detailModel->oid);
 }
 
 void LMRDalilyCollectionDetailHeaderView::avatarImageTap() {

@@ -1,9 +1,9 @@
 #include "LMRDalilyCollectionViewCell.h"
 
 #include "DailyCache.h"
+#include "DailyRequests.h"
 #include "community/CommentThread.h"
 #include "community/CommunityRoutes.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/GestureRecognizer.h"
@@ -176,11 +176,8 @@ void LMRDalilyCollectionViewCell::tapLiked() {
     m_liked = !m_liked;
     count += m_liked ? 1 : -1;
     showLiked();
-    const QVariantMap parameters{{QStringLiteral("id"), m_model->Id},
-                                 {QStringLiteral("liked"), m_liked ? 1 : 0},
-                                 {QStringLiteral("type"), 3}};
-    // Written whatever becomes of the cell; the answer is not read.
-    HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters, [](const ReplyEnvelope&) {});
+    // Written whatever becomes of the cell.
+    daily::likePost(m_model->Id, m_liked);
 
     count = qMax<qint64>(count, 0);
     const qint64 liked = m_liked ? 1 : 0;

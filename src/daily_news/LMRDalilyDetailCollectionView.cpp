@@ -1,8 +1,8 @@
 #include "LMRDalilyDetailCollectionView.h"
 
+#include "DailyRequests.h"
 #include "LMRDailyDetailOwner.h"
 #include "LMRDalilyCollectionDetailHeaderView.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
@@ -56,23 +56,21 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
     reloadData();
 
     const quint64 load = ++m_loads;
-    auto client = HTTPManager::manager(this);
-    client->GET(
-        LMRConstant::URLDailyDetail(), {{QStringLiteral("id"), pid}},
-        [this, load, success](const ReplyEnvelope& reply) {
+    daily::fetchPostDetail(
+        pid, this,
+        [this, load, success](const LMRDailyDetailModelPtr& post) {
             if (load != m_loads) return;
-            // Refused (or a post that is not an object): nothing is shown and
-            // no comment is asked for.
-            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
-            m_detailModel = std::make_shared<LMRDailyDetailModel>(reply.data().toMap());
+            m_detailModel = post;
             m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
             m_detailStatus = 2;
             reloadData();
             if (success) success(m_detailModel);
             loadComment(false);
         },
-        [this, load, failure](const HTTPOperationPtr&, const HTTPError&) {
-            if (load != m_loads) return;
+        [this, load, failure](const daily::Error& error) {
+            // Refused (or a post that is not an object): nothing is shown and
+            // no comment is asked for.
+            if (load != m_loads || error.kind != daily::Error::NoAnswer) return;
             if (failure) failure();
             m_detailStatus = 3;
             showFooterState();

@@ -1,8 +1,8 @@
 #include "LMRDalilyUserInfoViewController.h"
 
 #include "DailyPosting.h"
+#include "DailyRequests.h"
 #include "LMRDalilyDetailViewController.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
@@ -43,25 +43,6 @@ QByteArray jpegOf(const QImage& image, int quality) {
     return bytes;
 }
 } // namespace
-
-// ------------------------------------------------------------------- record
-
-const records::Fields<LMRDailyUserinfoModel>& LMRDailyUserinfoModel::fields() {
-    using namespace records;
-    using R = LMRDailyUserinfoModel;
-    static const Fields<R> table{
-        text("id", &R::Id),
-        text("signature", &R::signature),
-        text("avatar", &R::avatar),
-        text("nickname", &R::nickname),
-        text("coverImage", &R::coverImage),
-        integer("gender", &R::gender),
-        integer("dailyLikes", &R::dailyLikes),
-        integer("guessPass", &R::guessPass),
-        integer("dailyCount", &R::dailyCount),
-    };
-    return table;
-}
 
 LMRDailyUserinfoCollectionFlowLayout::LMRDailyUserinfoCollectionFlowLayout() {
     const double w = platform::Screen::width();
@@ -245,22 +226,17 @@ void LMRDailyUserInfoCollectionHeaderView::uploadThumb() {
     Function::runBlockAfterDelay(kLoadingDelay, show, host);
 
     QPointer<LMRDailyUserInfoCollectionHeaderView> self(this);
-    auto body = [jpeg](MultipartFormData& form) {
-        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                    QStringLiteral("image/jpeg"));
-    };
-    HTTPManager::manager()->tPOST(
-        LMRConstant::URLUserUploadThumb(), QVariantMap(), body,
-        [self, jpeg, finish](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return finish(kChangeFailed);
+    daily::uploadCover(
+        jpeg,
+        [self, jpeg, finish](const QString& cover) {
             if (self) {
                 self->m_backGoundImage->cancelImageLoad();
                 self->m_backGoundImage->setImage(QImage::fromData(jpeg, "JPEG"));
-                if (self->m_userinfoModel) self->m_userinfoModel->coverImage = coerce::toString(reply.data());
+                if (self->m_userinfoModel) self->m_userinfoModel->coverImage = cover;
             }
             finish(kChanged);
         },
-        [finish](const HTTPOperationPtr&, const HTTPError&) { finish(kChangeFailed); });
+        [finish](const daily::Error&) { finish(kChangeFailed); });
 }
 
 // --------------------------------------------------------------------- list
@@ -293,19 +269,19 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
     m_uid = uid;
     m_userStatus = 1;
     const quint64 load = ++m_loads;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLUserUserinfo(), {{QStringLiteral("id"), uid}},
-        [this, load, success](const ReplyEnvelope& reply) {
+    daily::fetchDailyUser(
+        uid, this,
+        [this, load, success](const LMRDailyUserinfoModelPtr& user) {
             if (load != m_loads) return;
-            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
-            m_userinfoModel = std::make_shared<LMRDailyUserinfoModel>(reply.data().toMap());
+            m_userinfoModel = user;
             m_userStatus = 2;
             loadPage(false);
             reloadData();
             if (success) success(m_userinfoModel);
         },
-        [this, load, failure](const HTTPOperationPtr&, const HTTPError&) {
-            if (load != m_loads) return;
+        [this, load, failure](const daily::Error& error) {
+            // A refused or unreadable user leaves the page as it is.
+            if (load != m_loads || error.kind != daily::Error::NoAnswer) return;
             if (failure) failure();
             m_userStatus = 3;
             showFooterState();
@@ -313,9 +289,7 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
 }
 
 void LMRDailyUserInfoCollectionView::loadPage(bool more) {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLDailyUser();
-    request.parameters = {{QStringLiteral("id"), m_uid}};
+    const shell::ListPaging::Request request = daily::userPostsPage(m_uid);
     auto done = [this](shell::ListPaging::Outcome) {
         reloadData();
         showFooterState();

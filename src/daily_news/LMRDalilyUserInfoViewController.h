@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DailyRecords.h"
 #include "LMRDailyWallListModel.h"
-#include "core/RecordFields.h"
 #include "platform/CollectionView.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -13,27 +13,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-
-// One user as the user's daily page shows them. Never stored.
-class LMRDailyUserinfoModel : public records::Record<LMRDailyUserinfoModel> {
-public:
-    static constexpr const char* ClassName = "LMRDailyUserinfoModel";
-    static const records::Fields<LMRDailyUserinfoModel>& fields();
-    LMRDailyUserinfoModel() = default;
-    explicit LMRDailyUserinfoModel(const QVariantMap& json) { initWithModel(json); }
-
-    QString Id;
-    QString signature;
-    QString avatar;
-    QString nickname;
-    QString coverImage;
-    qint64 gender = 0; // 1 male, anything else female
-    qint64 dailyLikes = 0;
-    qint64 guessPass = 0;
-    qint64 dailyCount = 0;
-};
-
-using LMRDailyUserinfoModelPtr = std::shared_ptr<LMRDailyUserinfoModel>;
 
 class LMRDailyUserinfoCollectionFlowLayout : public platform::CollectionViewFlowLayout {
 public:

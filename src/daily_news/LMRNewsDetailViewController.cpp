@@ -1,8 +1,8 @@
 #include "LMRNewsDetailViewController.h"
 
+#include "DailyRequests.h"
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -170,17 +170,16 @@ void LMRNewsDetailViewController::viewDidLoad() {
         platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
         QPointer<LMRNewsDetailViewController> self(this);
         const auto done = [] { platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false); };
-        HTTPManager::manager(this)->GET(
-            LMRConstant::URLApiNewsdetail(), Function::commonParameters({{QStringLiteral("id"), m_pid}}),
-            [self, done](const ReplyEnvelope& reply) {
+        daily::fetchNewsArticle(
+            m_pid, this,
+            [self, done](const LMRNewsDetailModelPtr& model) {
                 done();
-                if (!self || !reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
-                auto model = std::make_shared<LMRNewsDetailModel>(reply.data().toMap());
+                if (!self) return;
                 self->showArticle(model);
                 cacheArticle(model);
                 if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
             },
-            [done](const HTTPOperationPtr&, const HTTPError&) { done(); });
+            [done](const daily::Error&) { done(); });
     }
 
     buildCommentBar();

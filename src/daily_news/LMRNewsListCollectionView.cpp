@@ -1,5 +1,6 @@
 #include "LMRNewsListCollectionView.h"
 
+#include "DailyRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "platform/NavigationController.h"
@@ -57,21 +58,17 @@ void LMRNewsListCollectionView::fetchPageDataByCache() {
 
 void LMRNewsListCollectionView::loadPage(bool next) {
     if (m_footerView) m_footerView->stop();
-    QVariantMap own;
+    std::optional<qint64> lastTime;
     if (next) {
         // The time of the last article group; advertisements carry none.
         const auto& groups = m_groups.items();
         for (auto it = groups.crbegin(); it != groups.crend(); ++it)
             if ((*it)->type == LMRNewsDataModel::LMRNewsDataTypePost) {
-                own.insert(QStringLiteral("lastTime"), qlonglong((*it)->time));
+                lastTime = (*it)->time;
                 break;
             }
     }
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLApiNews();
-    request.parameters = Function::commonParameters(own);
-    request.timeout = kTimeout;
-    request.payload = {QStringLiteral("post"), QStringLiteral("data")};
+    const shell::ListPaging::Request request = daily::newsPage(lastTime);
     m_lastPageSize = 0;
     auto done = [this](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) {

@@ -19,7 +19,6 @@ public:
     static const QString kADCell;
     static const QString kHeader;
     static const QString kFooter;
-    static constexpr double kTimeout = 30;
 
     explicit LMRNewsListCollectionView(QWidget* parent = nullptr);
     ~LMRNewsListCollectionView() override;

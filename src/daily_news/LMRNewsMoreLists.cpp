@@ -1,5 +1,6 @@
 #include "LMRNewsMoreLists.h"
 
+#include "DailyRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
@@ -67,9 +68,7 @@ void LMRNewsMoreCollectionView::fetchPageDataByCache() {
 }
 
 void LMRNewsMoreCollectionView::loadPage(bool next) {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLNewsMore();
-    request.parameters = {{QStringLiteral("cat"), m_category}};
+    const shell::ListPaging::Request request = daily::moreNewsPage(m_category);
     auto done = [this](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) reloadData();
         showFooterState();

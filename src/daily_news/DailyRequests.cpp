@@ -1,0 +1,167 @@
+#include "DailyRequests.h"
+
+#include "core/Coerce.h"
+#include "core/LMRConstant.h"
+#include "core/RequestLayer.h"
+
+namespace daily {
+
+namespace {
+
+using requests::Endpoint;
+using requests::Params;
+using requests::Write;
+using Mode = HTTPRequestClient::ResponseMode;
+
+constexpr double kNewsTimeout = 30; // seconds
+
+Endpoint get(const char* name, const QString& url) {
+    return {.name = name, .url = url};
+}
+Endpoint write(const char* name, const QString& url, Mode mode = Mode::Json) {
+    return {.name = name, .method = "POST", .url = url, .write = Write::Protected, .mode = mode};
+}
+
+QVariantMap idField(const QVariant& id) {
+    return {{QStringLiteral("id"), id}};
+}
+
+void fail(const Failed& failed, Error error) {
+    if (failed) failed(error);
+}
+Error refusal(const ReplyEnvelope& reply) {
+    return {.kind = Error::Refused, .message = reply.msg()};
+}
+requests::Failed noAnswer(Failed failed) {
+    return [failed = std::move(failed)](const HTTPError& http) {
+        fail(failed, {.kind = Error::NoAnswer, .http = http});
+    };
+}
+
+// A reply whose `data` object is the record.
+template <class T>
+requests::Replied recordOf(std::function<void(const std::shared_ptr<T>&)> done, Failed failed) {
+    return [done = std::move(done), failed = std::move(failed)](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return fail(failed, refusal(reply));
+        if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, {.kind = Error::Damaged});
+        if (done) done(std::make_shared<T>(reply.data().toMap()));
+    };
+}
+
+// The picture of an upload, as the server expects it.
+HTTPRequestClient::BodyBlock jpegPart(const QByteArray& jpeg) {
+    return [jpeg](MultipartFormData& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+}
+
+} // namespace
+
+// ------------------------------------------------------------ pages
+
+shell::ListPaging::Request allPostsPage(qint64 type) {
+    return shell::ListPaging::request(get("daily_all", LMRConstant::URLDailyAll()),
+                                      {{QStringLiteral("type"), qlonglong(type)}});
+}
+
+shell::ListPaging::Request topicPostsPage(const QString& topic) {
+    return shell::ListPaging::request(get("daily_topic", LMRConstant::URLDailyAll()),
+                                      {{QStringLiteral("topic"), topic}});
+}
+
+shell::ListPaging::Request wallPage() {
+    return shell::ListPaging::request(get("daily_wall", LMRConstant::URLDailyWall()), {});
+}
+
+shell::ListPaging::Request leaderboardPage(qint64 period) {
+    return shell::ListPaging::request(get("daily_leaderboard", LMRConstant::URLDailyLeaderboard()),
+                                      {{QStringLiteral("leaderboard"), qlonglong(period)}});
+}
+
+shell::ListPaging::Request userPostsPage(qint64 uid) {
+    return shell::ListPaging::request(get("daily_user", LMRConstant::URLDailyUser()), idField(uid));
+}
+
+shell::ListPaging::Request newsPage(const std::optional<qint64>& lastTime) {
+    Endpoint news = get("news", LMRConstant::URLApiNews());
+    news.params = Params::Common;
+    news.timeout = kNewsTimeout;
+    QVariantMap fields;
+    if (lastTime) fields.insert(QStringLiteral("lastTime"), qlonglong(*lastTime));
+    return shell::ListPaging::request(news, fields, {QStringLiteral("post"), QStringLiteral("data")});
+}
+
+shell::ListPaging::Request moreNewsPage(const QString& category) {
+    return shell::ListPaging::request(get("news_more", LMRConstant::URLNewsMore()),
+                                      {{QStringLiteral("cat"), category}});
+}
+
+// ------------------------------------------------------------ records
+
+void fetchPostDetail(const QString& pid, QObject* context,
+                     std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed) {
+    requests::send(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid), context,
+                   recordOf<LMRDailyDetailModel>(std::move(done), failed), noAnswer(failed));
+}
+
+void fetchDailyUser(qint64 uid, QObject* context,
+                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed) {
+    requests::send(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid), context,
+                   recordOf<LMRDailyUserinfoModel>(std::move(done), failed), noAnswer(failed));
+}
+
+void fetchNewsArticle(const QString& pid, QObject* context,
+                      std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed) {
+    Endpoint article = get("news_detail", LMRConstant::URLApiNewsdetail());
+    article.params = Params::Common;
+    requests::send(article, idField(pid), context, recordOf<LMRNewsDetailModel>(std::move(done), failed),
+                   noAnswer(failed));
+}
+
+// ------------------------------------------------------------ writes
+
+void likePost(const QString& id, bool liked) {
+    const QVariantMap fields{
+        {QStringLiteral("id"), id}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 3}};
+    requests::send(write("like", LMRConstant::URLLike()), fields, nullptr, {});
+}
+
+void tipOffPost(const QString& id) {
+    requests::send(write("daily_tipoff", LMRConstant::URLDailyTipoff()), idField(id), nullptr, {});
+}
+
+void deletePost(const QString& id, Done deleted, Failed failed) {
+    requests::send(
+        write("daily_delete", LMRConstant::URLDailyDelete(), Mode::Raw), idField(id), nullptr,
+        [deleted = std::move(deleted), failed](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return fail(failed, refusal(reply));
+            if (deleted) deleted();
+        },
+        noAnswer(failed));
+}
+
+void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed) {
+    requests::send(
+        write("upload_thumb", LMRConstant::URLUserUploadThumb()), {}, nullptr,
+        [done = std::move(done), failed](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return fail(failed, refusal(reply));
+            if (done) done(coerce::toString(reply.data()));
+        },
+        noAnswer(failed), jpegPart(jpeg));
+}
+
+void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
+                   std::function<void(bool posted)> done) {
+    const QVariantMap fields{{QStringLiteral("content"), content}, {QStringLiteral("type"), type}};
+    requests::send(
+        write("daily_post", LMRConstant::URLDailyPost(), Mode::Raw), fields, nullptr,
+        [done](const ReplyEnvelope& reply) { done(reply.isSuccess()); },
+        [done](const HTTPError& error) {
+            qWarning("daily post: not sent (%s)", qPrintable(error.description));
+            done(false);
+        },
+        jpegPart(imageData));
+}
+
+} // namespace daily

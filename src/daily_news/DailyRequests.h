@@ -1,0 +1,92 @@
+#pragma once
+
+#include "DailyRecords.h"
+#include "LMRDailyDetailModel.h"
+#include "LMRNewsRecords.h"
+#include "core/HTTPRequestClient.h"
+#include "shell/ListPaging.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// The daily and news requests, one function each. Screens and cells call
+// these; each reply is read here, once, and the caller gets the record it
+// asked for or an Error.
+//
+// With a `context`, no callback runs once it has been destroyed; without one
+// the answer is delivered whatever became of the caller.
+namespace daily {
+
+// Why a request gave no record.
+struct Error {
+    enum Kind {
+        NoAnswer, // no usable answer: transport, timeout, error status, a body
+                  // that is not JSON where JSON is read, a refused write token
+        Refused,  // the server answered with a `code` other than 1
+        Damaged,  // `code` 1, but the record is not in the reply
+    };
+    Kind kind = NoAnswer;
+    QString message{}; // the server's `msg` of a refusal, as it stands
+    HTTPError http{};  // what the client said, for NoAnswer
+};
+
+using Failed = std::function<void(const Error& error)>;
+using Done = std::function<void()>;
+
+// ------------------------------------------------------------ pages
+// Page requests of the paged lists (shell::PagedList reads their replies).
+
+// GET /Daily/all?type= : all posts, or one kind of post.
+shell::ListPaging::Request allPostsPage(qint64 type);
+// GET /Daily/all?topic= : the posts of a topic.
+shell::ListPaging::Request topicPostsPage(const QString& topic);
+// GET /Daily/wall : the picture wall.
+shell::ListPaging::Request wallPage();
+// GET /Daily/leaderboard?leaderboard= : the day (1), week (2) or month (3) board.
+shell::ListPaging::Request leaderboardPage(qint64 period);
+// GET /daily/user?id= : a user's posts.
+shell::ListPaging::Request userPostsPage(qint64 uid);
+// GET /api/news on the web host with the common parameters, 30 s, items at
+// post.data; `lastTime` (the time of the last article group) for a later page.
+shell::ListPaging::Request newsPage(const std::optional<qint64>& lastTime);
+// GET /news/more?cat= : the recent news, featured topics or game topics.
+shell::ListPaging::Request moreNewsPage(const QString& category);
+
+// ------------------------------------------------------------ records
+
+// GET /Daily/detail?id= : one post.
+void fetchPostDetail(const QString& pid, QObject* context,
+                     std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed);
+// GET /user/userinfo?id= : the user above a daily page.
+void fetchDailyUser(qint64 uid, QObject* context,
+                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed);
+// GET /api/newsdetail?id= on the web host, with the common parameters: one article.
+void fetchNewsArticle(const QString& pid, QObject* context,
+                      std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed);
+
+// ------------------------------------------------------------ writes
+// Protected writes: the token request first, then the write with `t`.
+
+// POST /like (type 3, a daily post); the answer is not read.
+void likePost(const QString& id, bool liked);
+// POST /Daily/tipoff; the answer is not read.
+void tipOffPost(const QString& id);
+// POST /Daily/delete, read raw: a body that is not JSON is a refusal without
+// a message.
+void deletePost(const QString& id, Done deleted, Failed failed);
+// Multipart POST /user/uploadThumb of the JPEG as "upfile" / "img.jpg" /
+// "image/jpeg"; `done` gets the new cover's address (the reply's `data`).
+void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed);
+// Multipart POST /Daily/post of `content`, `type` and the picture as "upfile"
+// / "img.jpg" / "image/jpeg", read raw. `done` gets whether the server took
+// it (`code` 1); a refusal, a body that is not JSON, a refused token and a
+// failed request are all false.
+void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
+                   std::function<void(bool posted)> done);
+
+} // namespace daily
