@@ -5,7 +5,6 @@
 #include "LMRUserPreferencesViewController.h"
 #include "LMRVerificationCode.h"
 #include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"

@@ -1,7 +1,6 @@
 #include "LMRChangePasswordViewController.h"
 
 #include "LMRAccountRequests.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"

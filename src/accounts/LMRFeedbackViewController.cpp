@@ -1,7 +1,6 @@
 #include "LMRFeedbackViewController.h"
 
 #include "LMRAccountRequests.h"
-#include "core/LMRConstant.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"

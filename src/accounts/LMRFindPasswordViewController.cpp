@@ -2,8 +2,6 @@
 
 #include "LMRAccountRequests.h"
 #include "LMRVerificationCode.h"
-#include "core/Coerce.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/StatusBar.h"

@@ -4,7 +4,6 @@
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
 #include "LMRVerificationCode.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"

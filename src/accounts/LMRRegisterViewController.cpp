@@ -3,7 +3,6 @@
 #include "LMRAccountRequests.h"
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
-#include "core/LMRConstant.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusBar.h"
