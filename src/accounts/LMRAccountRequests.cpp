@@ -50,11 +50,12 @@ QString infoText(const ReplyEnvelope& reply) {
     return info.typeId() == QMetaType::QString ? info.toString() : QString();
 }
 
+using Reading = std::function<void(const ReplyEnvelope&)>;
+
 // Sends `endpoint`; a reply with code 1 goes to `confirmed`, any other reply
 // and every failure to `failure`.
-void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-          std::function<void(const ReplyEnvelope&)> confirmed, Failed failure,
-          HTTPRequestClient::BodyBlock body = {}) {
+void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Reading confirmed,
+          Failed failure, HTTPRequestClient::BodyBlock body = {}) {
     requests::send(
         endpoint, fields, context,
         [confirmed = std::move(confirmed), failure](const ReplyEnvelope& reply) {
@@ -70,34 +71,20 @@ void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
         std::move(body));
 }
 
-void signIn(const Endpoint& endpoint, const QVariantMap& fields, SignedIn success, Failed failure,
-            QObject* context) {
-    send(
-        endpoint, fields, context,
-        [success = std::move(success)](const ReplyEnvelope& reply) {
-            if (success) success(reply);
-        },
-        std::move(failure));
+// What a confirmed reply hands each kind of caller: the reply itself, the
+// text it confirms with, or nothing.
+Reading handing(SignedIn success) {
+    return success;
 }
-
-void confirm(const Endpoint& endpoint, const QVariantMap& fields, Confirmed success, Failed failure,
-             QObject* context) {
-    send(
-        endpoint, fields, context,
-        [success = std::move(success)](const ReplyEnvelope& reply) {
-            if (success) success(infoText(reply));
-        },
-        std::move(failure));
+Reading handing(Confirmed success) {
+    return [success = std::move(success)](const ReplyEnvelope& reply) {
+        if (success) success(infoText(reply));
+    };
 }
-
-void action(const Endpoint& endpoint, const QVariantMap& fields, Done success, Failed failure,
-            QObject* context) {
-    send(
-        endpoint, fields, context,
-        [success = std::move(success)](const ReplyEnvelope&) {
-            if (success) success();
-        },
-        std::move(failure));
+Reading handing(Done success) {
+    return [success = std::move(success)](const ReplyEnvelope&) {
+        if (success) success();
+    };
 }
 
 const QString& weChat() {
@@ -134,54 +121,54 @@ QLatin1String key(const char* name) {
 
 void login(const QString& identity, const QString& plainPassword, SignedIn success, Failed failure,
            QObject* context) {
-    signIn(post("login", LMRConstant::URLUserLogin()),
-           {{key(LMRConstant::ParamIdentity), identity},
-            {key(LMRConstant::ParamPassword), password(plainPassword)}},
-           std::move(success), std::move(failure), context);
+    send(post("login", LMRConstant::URLUserLogin()),
+         {{key(LMRConstant::ParamIdentity), identity},
+          {key(LMRConstant::ParamPassword), password(plainPassword)}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success, Failed failure,
                   QObject* context) {
     const QVariantMap fields = channelLoginFields(platformName, profile);
     if (fields.isEmpty()) return false;
-    signIn(post("channelLogin", LMRConstant::URLUserChannelLogin()), fields, std::move(success),
-           std::move(failure), context);
+    send(post("channelLogin", LMRConstant::URLUserChannelLogin()), fields, context,
+         handing(std::move(success)), std::move(failure));
     return true;
 }
 
 void phoneRegister(const PhoneRegistration& r, SignedIn success, Failed failure, QObject* context) {
-    signIn(post("phoneRegister", LMRConstant::URLUserPhoneRegister()),
-           {{key(LMRConstant::ParamType), QStringLiteral("phone")},
-            {key(LMRConstant::ParamIdentity), r.phone},
-            {key(LMRConstant::ParamPassword), password(r.password)},
-            {key(LMRConstant::ParamCode), r.code},
-            {QStringLiteral("nickname"), r.nickname}},
-           std::move(success), std::move(failure), context);
+    send(post("phoneRegister", LMRConstant::URLUserPhoneRegister()),
+         {{key(LMRConstant::ParamType), QStringLiteral("phone")},
+          {key(LMRConstant::ParamIdentity), r.phone},
+          {key(LMRConstant::ParamPassword), password(r.password)},
+          {key(LMRConstant::ParamCode), r.code},
+          {QStringLiteral("nickname"), r.nickname}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 void emailRegister(const QString& email, const QString& plainPassword, SignedIn success, Failed failure,
                    QObject* context) {
-    signIn(post("emailRegister", LMRConstant::URLUserEmailRegister()),
-           {{key(LMRConstant::ParamIdentity), email},
-            {key(LMRConstant::ParamPassword), password(plainPassword)}},
-           std::move(success), std::move(failure), context);
+    send(post("emailRegister", LMRConstant::URLUserEmailRegister()),
+         {{key(LMRConstant::ParamIdentity), email},
+          {key(LMRConstant::ParamPassword), password(plainPassword)}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 void findPassword(const PasswordReset& reset, Confirmed success, Failed failure, QObject* context) {
-    confirm(post("findPassword", LMRConstant::URLUserFindPassword()),
-            {{key(LMRConstant::ParamType), reset.type},
-             {key(LMRConstant::ParamIdentity), reset.identity},
-             {key(LMRConstant::ParamPassword), password(reset.password)},
-             {key(LMRConstant::ParamCode), reset.code}},
-            std::move(success), std::move(failure), context);
+    send(post("findPassword", LMRConstant::URLUserFindPassword()),
+         {{key(LMRConstant::ParamType), reset.type},
+          {key(LMRConstant::ParamIdentity), reset.identity},
+          {key(LMRConstant::ParamPassword), password(reset.password)},
+          {key(LMRConstant::ParamCode), reset.code}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 void changePassword(const QString& oldPassword, const QString& newPassword, Done success, Failed failure,
                     QObject* context) {
-    action(post("changePassword", LMRConstant::URLApiChangePassword()),
-           {{QStringLiteral("oldPassword"), password(oldPassword)},
-            {QStringLiteral("newPassword"), password(newPassword)}},
-           std::move(success), std::move(failure), context);
+    send(post("changePassword", LMRConstant::URLApiChangePassword()),
+         {{QStringLiteral("oldPassword"), password(oldPassword)},
+          {QStringLiteral("newPassword"), password(newPassword)}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 void bindIdentity(const Binding& b, Confirmed success, Failed failure, QObject* context) {
@@ -259,17 +246,18 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
 
 void feedback(const QString& mail, const QString& content, Done success, Failed failure, QObject* context) {
     const QString ts = FunctionBase::timestampSince1970();
-    action(post("feedback", LMRConstant::URLApiFeedback()),
-           {{key(LMRConstant::ParamMail), mail},
-            {key(LMRConstant::ParamContent), content},
-            {key(LMRConstant::ParamTs), ts},
-            {key(LMRConstant::ParamSign), FunctionBase::signWithMainParameter(mail, ts)},
-            {key(LMRConstant::ParamOsv), QString::asprintf("iOS-%f", QSysInfo::productVersion().toDouble())}},
-           std::move(success), std::move(failure), context);
+    send(post("feedback", LMRConstant::URLApiFeedback()),
+         {{key(LMRConstant::ParamMail), mail},
+          {key(LMRConstant::ParamContent), content},
+          {key(LMRConstant::ParamTs), ts},
+          {key(LMRConstant::ParamSign), FunctionBase::signWithMainParameter(mail, ts)},
+          {key(LMRConstant::ParamOsv), QString::asprintf("iOS-%f", QSysInfo::productVersion().toDouble())}},
+         context, handing(std::move(success)), std::move(failure));
 }
 
 void logout(Done success, Failed failure, QObject* context) {
-    action(post("logout", LMRConstant::URLApiLogout()), {}, std::move(success), std::move(failure), context);
+    send(post("logout", LMRConstant::URLApiLogout()), {}, context, handing(std::move(success)),
+         std::move(failure));
 }
 
 } // namespace accountrequests

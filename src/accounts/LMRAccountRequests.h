@@ -35,6 +35,10 @@ struct Error {
     Kind kind = Kind::Unanswered;
     QString message;
     HTTPError cause; // what the client saw (Unanswered), for logs
+
+    bool refused() const { return kind == Kind::Refused; }
+    // The server's reason for a refusal, else `otherwise`.
+    QString text(const QString& otherwise) const { return refused() ? message : otherwise; }
 };
 
 using Failed = std::function<void(const Error& error)>;

@@ -350,11 +350,11 @@ void LMRBindUserInfoViewController::submit(bool bind) {
             });
         },
         [self](const accountrequests::Error& error) {
-            const bool refused = error.kind == accountrequests::Error::Kind::Refused;
+            const bool refused = error.refused();
             if (!refused) qCInfo(lcBinding) << "binding request failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = refused ? 2 : 3;
-            showAlert(refused ? error.message : QStringLiteral("提交失败，请重试"), self->view());
+            showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

@@ -162,7 +162,7 @@ void LMRChangePasswordTableView::changePassword() {
             });
         },
         [self](const accountrequests::Error& error) {
-            const bool refused = error.kind == accountrequests::Error::Kind::Refused;
+            const bool refused = error.refused();
             if (!refused) qCInfo(lcChangePassword) << "password change failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;

@@ -148,8 +148,7 @@ void LMRFeedbackViewController::sendTap() {
     accountrequests::feedback(
         mail, content, [this] { alertSuccess(); },
         [this](const accountrequests::Error& error) {
-            if (error.kind != accountrequests::Error::Kind::Refused)
-                qCInfo(lcFeedback) << "feedback failed:" << error.cause.description;
+            if (!error.refused()) qCInfo(lcFeedback) << "feedback failed:" << error.cause.description;
             alertError();
         },
         this);

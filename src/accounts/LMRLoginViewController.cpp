@@ -229,14 +229,9 @@ void LMRLoginViewController::loginTap() {
             settle(2);
         },
         [self, settle](const accountrequests::Error& error) {
-            if (error.kind == accountrequests::Error::Kind::Refused) {
-                if (self) showAlert(error.message, self->view());
-                settle(2);
-                return;
-            }
-            qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
-            settle(3);
-            if (self) showAlert(QStringLiteral("登录失败，请重试"), self->view());
+            if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
+            settle(error.refused() ? 2 : 3);
+            if (self) showAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
         });
 }
 
@@ -286,13 +281,9 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
             if (loading) loading->hide(QStringLiteral("登录失败"));
         },
         [self, loading](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
             if (self) self->m_socialRunning = false;
-            if (error.kind == accountrequests::Error::Kind::Refused) {
-                if (loading) loading->hide(error.message);
-                return;
-            }
-            qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
-            if (loading) loading->hide(QStringLiteral("登录失败"));
+            if (loading) loading->hide(error.text(QStringLiteral("登录失败")));
         });
     if (!sent) {
         qCWarning(lcSignIn) << "the social profile names no account";

@@ -159,16 +159,10 @@ void LMRPhoneRegisterViewController::gisterTap() {
                 showAlert(QStringLiteral("注册失败，请重试"), self->view());
         },
         [self](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (error.kind == accountrequests::Error::Kind::Refused) {
-                if (!self) return;
-                self->m_requestStatus = 2;
-                showAlert(error.message, self->view());
-                return;
-            }
-            qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             if (!self) return;
-            self->m_requestStatus = 3;
-            showAlert(QStringLiteral("注册失败，请重试"), self->view());
+            self->m_requestStatus = error.refused() ? 2 : 3;
+            showAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
         });
 }

@@ -137,13 +137,9 @@ void LMRRegisterViewController::registerTap() {
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
         },
         [loading, settle](const accountrequests::Error& error) {
-            if (error.kind == accountrequests::Error::Kind::Refused) {
-                settle(2);
-                if (loading) loading->hide(error.message);
-                return;
-            }
-            qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
-            settle(3);
-            if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
+            if (!error.refused())
+                qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
+            settle(error.refused() ? 2 : 3);
+            if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
         });
 }

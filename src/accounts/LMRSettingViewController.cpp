@@ -228,8 +228,7 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
             platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         },
         [loading](const accountrequests::Error& error) {
-            if (error.kind != accountrequests::Error::Kind::Refused)
-                qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
+            if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
             if (loading) loading->hide(QStringLiteral("退出失败"));
         });
 }

@@ -318,7 +318,7 @@ void LMRUserPreferencesTableView::updateInfo() {
                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
         },
         [self](const accountrequests::Error& error) {
-            const bool refused = error.kind == accountrequests::Error::Kind::Refused;
+            const bool refused = error.refused();
             if (!refused) qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
@@ -404,10 +404,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
         [loading](const accountrequests::Error& error) {
             if (error.kind == accountrequests::Error::Kind::Unanswered)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
-            if (loading)
-                loading->hide(error.kind == accountrequests::Error::Kind::Refused
-                                  ? error.message
-                                  : QStringLiteral("更新失败！"));
+            if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
         });
 }
 
