@@ -1,12 +1,10 @@
 #include "LMRAccountSafeViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRChangePasswordViewController.h"
 #include "LMRUserPreferencesViewController.h"
 #include "LMRVerificationCode.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -328,46 +326,35 @@ void LMRBindUserInfoViewController::submit(bool bind) {
 
     m_requestStatus = 1;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    const QString identity = m_phoneTF->text();
-    QVariantMap fields{{QLatin1String(LMRConstant::ParamType), m_type},
-                       {QLatin1String(LMRConstant::ParamIdentity), identity},
-                       {QLatin1String(LMRConstant::ParamCode), m_vercodeTF->text()},
-                       {QStringLiteral("uid"), user->uid}};
-    if (setsPassword)
-        fields.insert(QLatin1String(LMRConstant::ParamPassword),
-                      Function::passwordDigest(m_passwordTF->text()));
+    accountrequests::Binding binding;
+    binding.bind = bind;
+    binding.isPhone = m_isPhone;
+    binding.type = m_type;
+    binding.identity = m_phoneTF->text();
+    binding.code = m_vercodeTF->text();
+    binding.uid = user->uid;
+    if (setsPassword) binding.password = m_passwordTF->text();
 
-    const bool phone = m_isPhone;
     QPointer<LMRBindUserInfoViewController> self(this);
-    const SignedInRecord sentFor = SignedInRecord::current();
     // No context: a change the server confirmed goes into the record even when
     // the screen has gone.
-    HTTPManager::manager()->POST(
-        bind ? LMRConstant::URLUserBind() : LMRConstant::URLUserUnbind(), Function::commonParameters(fields),
-        [self, bind, phone, identity, sentFor](const ReplyEnvelope& reply) {
+    accountrequests::bindIdentity(
+        binding,
+        [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (self) self->m_requestStatus = 2;
-            if (!reply.isSuccess()) {
-                if (self) showAlert(reply.msg(), self->view());
-                return;
-            }
-            sentFor.change([&](LMRUserInfoModel& user) {
-                (phone ? user.phone : user.email) = bind ? identity : QString();
-                if (bind) user.password = true;
+            if (!self) return;
+            self->m_requestStatus = 2;
+            showAlert(message, self->view(), [self](int) {
+                if (self && self->navigationController())
+                    self->navigationController()->popViewController(true);
             });
-            if (!self) return;
-            const QVariant info = reply.info();
-            showAlert(info.typeId() == QMetaType::QString ? info.toString() : QString(), self->view(),
-                      [self](int) {
-                          if (self && self->navigationController())
-                              self->navigationController()->popViewController(true);
-                      });
         },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcBinding) << "binding request failed:" << error.description;
+        [self](const accountrequests::Error& error) {
+            const bool refused = error.refused();
+            if (!refused) qCInfo(lcBinding) << "binding request failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = 3;
-            showAlert(QStringLiteral("提交失败，请重试"), self->view());
+            self->m_requestStatus = refused ? 2 : 3;
+            showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

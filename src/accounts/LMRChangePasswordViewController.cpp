@@ -1,7 +1,6 @@
 #include "LMRChangePasswordViewController.h"
 
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
+#include "LMRAccountRequests.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -151,27 +150,24 @@ void LMRChangePasswordTableView::changePassword() {
     setChangeItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
-    const QVariantMap parameters = Function::commonParameters({
-        {QStringLiteral("oldPassword"), Function::passwordDigest(m_oldPw)},
-        {QStringLiteral("newPassword"), Function::passwordDigest(m_newPw1)},
-    });
     QPointer<LMRChangePasswordTableView> self(this);
-    HTTPManager::manager()->POST(
-        LMRConstant::URLApiChangePassword(), parameters,
-        [self](const ReplyEnvelope& reply) {
+    accountrequests::changePassword(
+        m_oldPw, m_newPw1,
+        [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            // A refusal leaves "修改" off until a field changes.
-            if (!reply.isSuccess()) return showAlert(reply.msg(), self);
             showAlert(QStringLiteral("修改成功"), self, [self](int button) {
                 if (button != 0) return;
                 Function::popSoon(self ? self->vc() : nullptr);
             });
         },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcChangePassword) << "password change failed:" << error.description;
+        [self](const accountrequests::Error& error) {
+            const bool refused = error.refused();
+            if (!refused) qCInfo(lcChangePassword) << "password change failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
+            // A refusal leaves "修改" off until a field changes.
+            if (refused) return showAlert(error.message, self);
             self->setChangeItemEnabled(true);
             showAlert(QStringLiteral("修改失败，请重试"), self);
         });

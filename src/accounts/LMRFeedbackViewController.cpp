@@ -1,7 +1,6 @@
 #include "LMRFeedbackViewController.h"
 
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
+#include "LMRAccountRequests.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
@@ -12,7 +11,6 @@
 
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QSysInfo>
 
 Q_LOGGING_CATEGORY(lcFeedback, "lumora.accounts.feedback")
 
@@ -147,27 +145,13 @@ void LMRFeedbackViewController::sendTap() {
     if (navigationItem()->rightBarButtonItem() == m_activityItem) return;
     navigationItem()->setRightBarButtonItem(m_activityItem);
 
-    const QString ts = Function::timestampSince1970();
-    const QVariantMap parameters = Function::commonParameters({
-        {QLatin1String(LMRConstant::ParamMail), mail},
-        {QLatin1String(LMRConstant::ParamContent), content},
-        {QLatin1String(LMRConstant::ParamTs), ts},
-        {QLatin1String(LMRConstant::ParamSign), Function::signWithMainParameter(mail, ts)},
-        {QLatin1String(LMRConstant::ParamOsv),
-         QString::asprintf("iOS-%f", QSysInfo::productVersion().toDouble())},
-    });
-    HTTPManager::manager(this)->POST(
-        LMRConstant::URLApiFeedback(), parameters,
-        [this](const ReplyEnvelope& reply) {
-            if (reply.isSuccess())
-                alertSuccess();
-            else
-                alertError();
-        },
-        [this](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcFeedback) << "feedback failed:" << error.description;
+    accountrequests::feedback(
+        mail, content, [this] { alertSuccess(); },
+        [this](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcFeedback) << "feedback failed:" << error.cause.description;
             alertError();
-        });
+        },
+        this);
 }
 
 void LMRFeedbackViewController::alertSuccess() {

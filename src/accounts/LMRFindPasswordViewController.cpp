@@ -1,9 +1,7 @@
 #include "LMRFindPasswordViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRVerificationCode.h"
-#include "core/Coerce.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/StatusBar.h"
@@ -211,33 +209,24 @@ void LMRModPasswordViewController::comitTap() {
     if (m_requestStatus == 1) return;
     m_requestStatus = 1;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    const QVariantMap parameters = Function::commonParameters({
-        {QLatin1String(LMRConstant::ParamType), m_type},
-        {QLatin1String(LMRConstant::ParamIdentity), m_identity},
-        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
-        {QLatin1String(LMRConstant::ParamCode), m_vercode},
-    });
     QPointer<LMRModPasswordViewController> self(this);
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserFindPassword(), parameters,
-        [self](const ReplyEnvelope& reply) {
+    accountrequests::findPassword(
+        {m_type, m_identity, password, m_vercode},
+        [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = 2;
-            if (!reply.isSuccess()) return showAlert(reply.msg(), self->view());
-            // `info` is the text to show; anything else shows nothing.
-            const QVariant info = reply.info();
-            const QString message = info.typeId() == QMetaType::QString ? info.toString() : QString();
             showAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popToRootViewController(true);
             });
         },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcRecovery) << "password reset failed:" << error.description;
+        [self](const accountrequests::Error& error) {
+            const bool refused = error.refused();
+            if (!refused) qCInfo(lcRecovery) << "password reset failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = 3;
-            showAlert(QStringLiteral("提交失败，请重试"), self->view());
+            self->m_requestStatus = refused ? 2 : 3;
+            showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

@@ -1,11 +1,11 @@
 #include "LMRLoginViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRFindPasswordViewController.h"
 #include "LMRPhoneRegisterViewController.h"
 #include "LMRUserAgreementViewController.h"
 
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
@@ -40,28 +40,6 @@ const QString& kWeibo() {
 
 void showAlert(const QString& message, QWidget* context) {
     platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show(context);
-}
-
-// The /user/channelLogin fields for a platform's profile; empty when the
-// profile names no account.
-QVariantMap channelLoginFields(const QString& platformName, const QVariantMap& profile) {
-    const bool weChat = platformName == kWeChat();
-    const QString openId = coerce::toString(profile.value(weChat ? "openid" : "uid"));
-    if (openId.isEmpty()) return {};
-    QVariantMap fields;
-    fields.insert("platform", weChat ? "1" : "2");
-    fields.insert("openID", openId);
-    if (weChat) fields.insert("unionID", platform::Services::social().account(kWeChat()).unionId);
-    fields.insert("nickname", coerce::toString(profile.value("screen_name")));
-    qint64 gender = coerce::toInt(profile.value("gender"));
-    if (gender == 0) gender = weChat ? 1 : 2;
-    fields.insert("gender", gender);
-    QString avatar = coerce::toString(profile.value("profile_image_url"));
-    // The last path segment of a WeChat picture URL is its size; 132 is the
-    // size the service keeps.
-    if (weChat && !avatar.isEmpty()) avatar = avatar.chopped(1) + QStringLiteral("132");
-    fields.insert("avatar", avatar);
-    return fields;
 }
 
 } // namespace
@@ -235,10 +213,6 @@ void LMRLoginViewController::loginTap() {
     m_emailTextField->resignFirstResponder();
     m_passwordTextField->resignFirstResponder();
 
-    const QVariantMap parameters = Function::commonParameters({
-        {QLatin1String(LMRConstant::ParamIdentity), identity},
-        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
-    });
     // No context: a sign-in the server confirmed counts even after Cancel.
     QPointer<LMRLoginViewController> self(this);
     const auto settle = [self](int status) {
@@ -247,21 +221,17 @@ void LMRLoginViewController::loginTap() {
         self->m_requestStatus = status;
         self->setLoginButtonNormal();
     };
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserLogin(), parameters,
+    accountrequests::login(
+        identity, password,
         [self, settle](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                if (!completeLogin(reply, self, QStringLiteral("email")) && self)
-                    showAlert(QStringLiteral("登录失败，请重试"), self->view());
-            } else if (self) {
-                showAlert(reply.msg(), self->view());
-            }
+            if (!completeLogin(reply, self, QStringLiteral("email")) && self)
+                showAlert(QStringLiteral("登录失败，请重试"), self->view());
             settle(2);
         },
-        [self, settle](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcSignIn) << "sign-in failed:" << error.description;
-            settle(3);
-            if (self) showAlert(QStringLiteral("登录失败，请重试"), self->view());
+        [self, settle](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
+            settle(error.refused() ? 2 : 3);
+            if (self) showAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
         });
 }
 
@@ -301,27 +271,25 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
     loading->setParent(host);
     loading->show(QStringLiteral("登录中"));
 
-    const QVariantMap fields = channelLoginFields(platformName, profile);
-    if (fields.isEmpty()) {
+    const QString mode = platformName == kWeChat() ? QStringLiteral("wechat") : QStringLiteral("weibo");
+    QPointer<LMRLoginViewController> self(this);
+    const bool sent = accountrequests::channelLogin(
+        platformName, profile,
+        [self, loading, mode](const ReplyEnvelope& reply) {
+            if (self) self->m_socialRunning = false;
+            if (completeLogin(reply, self, mode, loading)) return;
+            if (loading) loading->hide(QStringLiteral("登录失败"));
+        },
+        [self, loading](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
+            if (self) self->m_socialRunning = false;
+            if (loading) loading->hide(error.text(QStringLiteral("登录失败")));
+        });
+    if (!sent) {
         qCWarning(lcSignIn) << "the social profile names no account";
         loading->hide(QStringLiteral("登录失败"));
         m_socialRunning = false;
-        return;
     }
-    const QString mode = platformName == kWeChat() ? QStringLiteral("wechat") : QStringLiteral("weibo");
-    QPointer<LMRLoginViewController> self(this);
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserChannelLogin(), Function::commonParameters(fields),
-        [self, loading, mode](const ReplyEnvelope& reply) {
-            if (self) self->m_socialRunning = false;
-            if (reply.isSuccess() && completeLogin(reply, self, mode, loading)) return;
-            if (loading) loading->hide(reply.isSuccess() ? QStringLiteral("登录失败") : reply.msg());
-        },
-        [self, loading](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcSignIn) << "social sign-in failed:" << error.description;
-            if (self) self->m_socialRunning = false;
-            if (loading) loading->hide(QStringLiteral("登录失败"));
-        });
 }
 
 void LMRLoginViewController::push(platform::ViewController* screen) {

@@ -1,10 +1,9 @@
 #include "LMRPhoneRegisterViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
 #include "LMRVerificationCode.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
@@ -147,34 +146,23 @@ void LMRPhoneRegisterViewController::gisterTap() {
 
     m_requestStatus = 1;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    const QVariantMap parameters = Function::commonParameters({
-        {QLatin1String(LMRConstant::ParamType), QStringLiteral("phone")},
-        {QLatin1String(LMRConstant::ParamIdentity), m_phoneTF->text()},
-        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
-        {QLatin1String(LMRConstant::ParamCode), m_vercodeTF->text()},
-        {QStringLiteral("nickname"), m_nickTF->text()},
-    });
     // No context: a registration the server accepted signs in even after the
     // screen has gone.
     QPointer<LMRPhoneRegisterViewController> self(this);
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserPhoneRegister(), parameters,
+    accountrequests::phoneRegister(
+        {m_phoneTF->text(), password, m_vercodeTF->text(), m_nickTF->text()},
         [self](const ReplyEnvelope& reply) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (self) self->m_requestStatus = 2;
-            if (reply.isSuccess()) {
-                platform::ViewController* screen = self.data();
-                if (!completeLogin(reply, screen, QStringLiteral("email")) && self)
-                    showAlert(QStringLiteral("注册失败，请重试"), self->view());
-            } else if (self) {
-                showAlert(reply.msg(), self->view());
-            }
+            platform::ViewController* screen = self.data();
+            if (!completeLogin(reply, screen, QStringLiteral("email")) && self)
+                showAlert(QStringLiteral("注册失败，请重试"), self->view());
         },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcRegister) << "registration failed:" << error.description;
+        [self](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = 3;
-            showAlert(QStringLiteral("注册失败，请重试"), self->view());
+            self->m_requestStatus = error.refused() ? 2 : 3;
+            showAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
         });
 }

@@ -1,9 +1,8 @@
 #include "LMRRegisterViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StatusBar.h"
@@ -122,10 +121,6 @@ void LMRRegisterViewController::registerTap() {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
 
-    const QVariantMap parameters = Function::commonParameters({
-        {QLatin1String(LMRConstant::ParamIdentity), email},
-        {QLatin1String(LMRConstant::ParamPassword), Function::passwordDigest(password)},
-    });
     // No context: an accepted registration signs in even after the screen has gone.
     QPointer<LMRRegisterViewController> self(this);
     const auto settle = [self](int status) {
@@ -134,16 +129,17 @@ void LMRRegisterViewController::registerTap() {
         self->m_requestStatus = status;
         self->m_registerBtn->setBackgroundColor(palette::RegisterBlue);
     };
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserEmailRegister(), parameters,
+    accountrequests::emailRegister(
+        email, password,
         [self, loading, settle](const ReplyEnvelope& reply) {
             settle(2);
-            if (reply.isSuccess() && completeLogin(reply, self, QString(), loading)) return;
-            if (loading) loading->hide(reply.isSuccess() ? QStringLiteral("注册失败，请重试") : reply.msg());
-        },
-        [loading, settle](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcEmailRegister) << "registration failed:" << error.description;
-            settle(3);
+            if (completeLogin(reply, self, QString(), loading)) return;
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
+        },
+        [loading, settle](const accountrequests::Error& error) {
+            if (!error.refused())
+                qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
+            settle(error.refused() ? 2 : 3);
+            if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
         });
 }

@@ -3,8 +3,8 @@
 #include "LMRAboutViewController.h"
 #include "LMRFeedbackViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
@@ -219,21 +219,16 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
         loading->setParent(window());
     // No context: a sign-out the server confirmed is applied even after the
     // screen has gone.
-    HTTPManager::manager()->POST(
-        LMRConstant::URLApiLogout(), Function::commonParameters(),
-        [owner, loading](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(QStringLiteral("退出失败"));
-                return;
-            }
+    accountrequests::logout(
+        [owner, loading] {
             clearSignedInState();
             if (loading) loading->removeFromSuperview();
             if (owner && owner->navigationController())
                 owner->navigationController()->popViewController(true);
             platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         },
-        [loading](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcSettings) << "sign-out failed:" << error.description;
+        [loading](const accountrequests::Error& error) {
+            if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
             if (loading) loading->hide(QStringLiteral("退出失败"));
         });
 }

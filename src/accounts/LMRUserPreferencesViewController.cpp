@@ -1,12 +1,9 @@
 #include "LMRUserPreferencesViewController.h"
 
+#include "LMRAccountRequests.h"
 #include "LMRAccountSafeViewController.h"
 #include "LMRListPicker.h"
-#include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Images.h"
@@ -305,44 +302,28 @@ void LMRUserPreferencesTableView::updateInfo() {
     setUpdateItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
-    const QVariantMap parameters = Function::commonParameters({
-        {QStringLiteral("nickname"), m_nickName.value_or(user ? user->nickName : QString())},
-        {QStringLiteral("signature"), m_signature.value_or(user ? user->signature : QString())},
-        {QStringLiteral("gender"), m_userGender},
-    });
+    accountrequests::Profile profile;
+    profile.nickname = m_nickName.value_or(user ? user->nickName : QString());
+    profile.signature = m_signature.value_or(user ? user->signature : QString());
+    profile.gender = m_userGender;
     // No context: a save the server confirmed goes into the record even when
     // the screen has gone, but only into the record of the user who saved.
     QPointer<LMRUserPreferencesTableView> self(this);
-    const SignedInRecord sentFor = SignedInRecord::current();
-    HTTPManager::manager()->POST(
-        LMRConstant::URLApiUpdateUserInfo(), parameters,
-        [self, sentFor](const ReplyEnvelope& reply) {
+    accountrequests::updateUserInfo(
+        profile,
+        [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!reply.isSuccess()) {
-                if (self) showAlert(QStringLiteral("更新失败，请重试"), self);
-                return;
-            }
-            // A confirmation without the saved values leaves the record as it is.
-            const QVariant info = reply.info();
-            if (info.typeId() == QMetaType::QVariantMap) {
-                const QVariantMap saved = info.toMap();
-                sentFor.change([&saved](LMRUserInfoModel& user) {
-                    user.nickName = coerce::toString(saved.value(QStringLiteral("nickname")));
-                    user.signature = coerce::toString(saved.value(QStringLiteral("signature")));
-                    user.gender = coerce::toInt(saved.value(QStringLiteral("gender")));
-                });
-            } else {
-                qCWarning(lcProfile) << "a confirmed profile save without the saved values";
-            }
             if (!self) return;
             showAlert(QStringLiteral("更新成功"), self,
                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
         },
-        [self](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcProfile) << "profile save failed:" << error.description;
+        [self](const accountrequests::Error& error) {
+            const bool refused = error.refused();
+            if (!refused) qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->setUpdateItemEnabled(true);
+            // A refusal leaves "更新" off.
+            if (!refused) self->setUpdateItemEnabled(true);
             showAlert(QStringLiteral("更新失败，请重试"), self);
         });
 }
@@ -392,55 +373,38 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
     loading->show(QStringLiteral("更新中"));
 
     QPointer<LMRUserPreferencesTableView> self(this);
-    const auto body = [jpeg](MultipartFormData& form) {
-        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                    QStringLiteral("image/jpeg"));
-    };
-    const SignedInRecord sentFor = SignedInRecord::current();
-    HTTPManager::manager()->tPOST(
-        LMRConstant::URLApiUpdateAvatar(), Function::commonParameters(), body,
-        [self, loading, sentFor](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
-            const QVariant avatar = reply.value(QStringLiteral("avatar"));
-            if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty()) {
-                qCWarning(lcProfile) << "a confirmed avatar upload without the new avatar";
-                if (loading) loading->hide(QStringLiteral("更新失败！"));
-                return;
-            }
+    accountrequests::updateAvatar(
+        jpeg,
+        [self, loading](const accountrequests::SavedAvatar& saved) {
             // The uploader signed out meanwhile: their new avatar is on the
             // server, and nothing here is theirs to change.
-            if (!sentFor.change([&](LMRUserInfoModel& user) { user.avatar = avatar.toString(); })) {
+            if (!saved.user) {
                 if (loading) loading->hideAnimated();
                 return;
             }
-            const LMRUserInfoModelPtr user = sentFor.user();
             auto* cell =
                 self
                     ? qobject_cast<LMRUserPreferencesTableViewAvatarCell*>(
                           self->platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, 0)))
                     : nullptr;
-            const auto loaded = [sentFor, loading](const QImage& image, const platform::ImageLoadError& error,
-                                                   const QUrl&) {
-                if (!error && !image.isNull())
-                    sentFor.change([&image](LMRUserInfoModel& user) { user.avatarImage = image; });
+            const auto loaded = [keep = saved.keepPicture, loading](
+                                    const QImage& image, const platform::ImageLoadError& error, const QUrl&) {
+                if (!error && !image.isNull()) keep(image);
                 if (loading) loading->hideAnimated();
             };
+            const QUrl url(saved.user->avatar);
             if (cell)
-                cell->avatarImage()->setImageWithURL(QUrl(user->avatar), user->avatarImage, {}, loaded);
+                cell->avatarImage()->setImageWithURL(url, saved.user->avatarImage, {}, loaded);
             else
                 platform::ImageLoader::shared().load(
-                    QUrl(user->avatar), {},
-                    [loaded, url = QUrl(user->avatar)](const QImage& image,
-                                                       const platform::ImageLoadError& error) {
+                    url, {}, [loaded, url](const QImage& image, const platform::ImageLoadError& error) {
                         loaded(image, error, url);
                     });
         },
-        [loading](const HTTPOperationPtr&, const HTTPError& error) {
-            qCInfo(lcProfile) << "avatar upload failed:" << error.description;
-            if (loading) loading->hide(QStringLiteral("更新失败！"));
+        [loading](const accountrequests::Error& error) {
+            if (error.kind == accountrequests::Error::Kind::Unanswered)
+                qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
+            if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
         });
 }
 
