@@ -1,8 +1,8 @@
 #include "LMRApplyPaintingViewController.h"
 
 #include "LMRUploadAlbumCollectionView.h"
-#include "PictureGridForm.h"
 #include "OriginalsRequests.h"
+#include "PictureGridForm.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
@@ -13,7 +13,6 @@
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
-
 
 namespace {
 constexpr int kMargin = 15;

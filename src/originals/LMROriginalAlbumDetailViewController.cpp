@@ -221,7 +221,8 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
             Function::popSoon(screen);
         },
         [loading, failed](const originals::RequestError& error) {
-            if (loading) loading->hide(error.kind == originals::RequestError::Refused ? error.message : failed);
+            if (loading)
+                loading->hide(error.kind == originals::RequestError::Refused ? error.message : failed);
         });
 }
 

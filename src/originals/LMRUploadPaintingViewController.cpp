@@ -166,7 +166,8 @@ void LMRUploadPaintingViewController::uploadTap() {
         [loading, button](const originals::RequestError& error) {
             if (button) button->setEnabled(true);
             if (loading)
-                loading->hide(error.kind == originals::RequestError::Refused ? error.message
-                                                                             : QStringLiteral("糟了，上传失败！"));
+                loading->hide(error.kind == originals::RequestError::Refused
+                                  ? error.message
+                                  : QStringLiteral("糟了，上传失败！"));
         });
 }

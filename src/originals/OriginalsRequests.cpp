@@ -69,8 +69,8 @@ std::optional<QVariantList> listOf(const ReplyEnvelope& reply, bool emptyIsAList
 
 // A write the server answers with code 1 or its reason, applied to the
 // record of the user signed in when it was sent.
-void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClient::BodyBlock body, Written done,
-           Failure failure) {
+void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClient::BodyBlock body,
+           Written done, Failure failure) {
     const SignedInRecord sender = SignedInRecord::current();
     ::requests::send(
         endpoint, fields, nullptr,
@@ -92,7 +92,8 @@ QByteArray jpegAt(const QImage& image, int quality) {
 }
 
 QVariantMap likeFields(const QString& oid, bool liked) {
-    return {{QStringLiteral("id"), oid}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 1}};
+    return {
+        {QStringLiteral("id"), oid}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 1}};
 }
 
 } // namespace
@@ -139,19 +140,21 @@ void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModel
 
 void loadPaintingDetail(const QString& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
-    loadRecord<LMROriginalDetailModel>(get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
-                                       {{QStringLiteral("id"), pid}}, context, std::move(success),
-                                       std::move(failure));
+    loadRecord<LMROriginalDetailModel>(
+        get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
+        {{QStringLiteral("id"), pid}}, context, std::move(success), std::move(failure));
 }
 
-void loadPainterInfo(qint64 uid, QObject* context, std::function<void(const LMRPaintingInfoModelPtr&)> success,
-                     Failure failure) {
+void loadPainterInfo(qint64 uid, QObject* context,
+                     std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
     loadRecord<LMRPaintingInfoModel>(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
-                                     {{QStringLiteral("id"), uid}}, context, std::move(success), std::move(failure));
+                                     {{QStringLiteral("id"), uid}}, context, std::move(success),
+                                     std::move(failure));
 }
 
 void loadLeaderboard(int type, QObject* context,
-                     std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success, Failure failure) {
+                     std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
+                     Failure failure) {
     ::requests::send(
         get("leaderboard", LMRConstant::URLUserLeaderboard()), {{QStringLiteral("type"), type}}, context,
         [success, failure](const ReplyEnvelope& reply) {
@@ -186,7 +189,8 @@ void likePainting(const QString& oid, bool liked) {
 }
 
 void likeAlbum(const QString& oid, bool liked) {
-    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid, liked), nullptr, {});
+    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid, liked), nullptr,
+                     {});
 }
 
 void deletePainting(const QString& oid, Written deleted, Failure failure) {
@@ -195,13 +199,14 @@ void deletePainting(const QString& oid, Written deleted, Failure failure) {
 }
 
 void deleteAlbum(const QString& path, const QString& oid, Written deleted, Failure failure) {
-    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())), {{QStringLiteral("id"), oid}}, {},
-          std::move(deleted), std::move(failure));
+    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())), {{QStringLiteral("id"), oid}},
+          {}, std::move(deleted), std::move(failure));
 }
 
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {
     write(
-        protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()), {{QStringLiteral("content"), content}},
+        protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()),
+        {{QStringLiteral("content"), content}},
         [jpeg](MultipartFormData& form) {
             form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                         QStringLiteral("image/jpeg"));
@@ -209,8 +214,8 @@ void uploadPainting(const QString& content, const QByteArray& jpeg, Written uplo
         std::move(uploaded), std::move(failure));
 }
 
-void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures, QObject* context,
-                  Done applied, Failure failure) {
+void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures,
+                  QObject* context, Done applied, Failure failure) {
     ::requests::send(
         protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
         {{QStringLiteral("content"), content}, {QStringLiteral("phone"), phone}}, context,
@@ -231,7 +236,8 @@ void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData&
 void applyByEmail(const QString& email, std::function<void(const QString&)> answered, Failure failure) {
     ::requests::send(
         post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common), {{QStringLiteral("email"), email}},
-        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); }, failedWith(failure));
+        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); },
+        failedWith(failure));
 }
 
 } // namespace originals

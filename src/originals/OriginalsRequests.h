@@ -66,11 +66,12 @@ void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModel
 // A painting's detail, with the common parameters. A `data` that is no
 // dictionary is Damaged.
 void loadPaintingDetail(const QString& pid, QObject* context,
-                        std::function<void(const LMROriginalDetailModelPtr& painting)> success, Failure failure);
+                        std::function<void(const LMROriginalDetailModelPtr& painting)> success,
+                        Failure failure);
 // A painter's card, with the common parameters. A `data` that is no
 // dictionary is Damaged.
-void loadPainterInfo(qint64 uid, QObject* context, std::function<void(const LMRPaintingInfoModelPtr& card)> success,
-                     Failure failure);
+void loadPainterInfo(qint64 uid, QObject* context,
+                     std::function<void(const LMRPaintingInfoModelPtr& card)> success, Failure failure);
 // The painter leaderboard of `type` (1 likes, 2 paintings); rows that are no
 // dictionary are left out. A `data` that is no list is Damaged.
 void loadLeaderboard(int type, QObject* context,
@@ -102,6 +103,7 @@ void applyToPaint(const QString& content, const QString& phone, const QList<QIma
 void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form);
 // Asks for a painter invitation by e-mail, with the common parameters. Every
 // answer reaches `answered` with the server's `msg`, whatever its `code`.
-void applyByEmail(const QString& email, std::function<void(const QString& message)> answered, Failure failure);
+void applyByEmail(const QString& email, std::function<void(const QString& message)> answered,
+                  Failure failure);
 
 } // namespace originals

@@ -73,7 +73,8 @@ const QHash<QString, Launch>& operations() {
     namespace o = originals;
     static const QHash<QString, Launch> ops{
         {"paintingsPage", [](auto c, auto ctx) { page(c, ctx, o::paintingsPage()); }},
-        {"tagPaintingsPage", [](auto c, auto ctx) { page(c, ctx, o::tagPaintingsPage(QStringLiteral("春天"))); }},
+        {"tagPaintingsPage",
+         [](auto c, auto ctx) { page(c, ctx, o::tagPaintingsPage(QStringLiteral("春天"))); }},
         {"worksPage", [](auto c, auto ctx) { page(c, ctx, o::worksPage()); }},
         {"worksPageOf", [](auto c, auto ctx) { page(c, ctx, o::worksPage(42)); }},
         {"likersPage", [](auto c, auto ctx) { page(c, ctx, o::likersPage(QStringLiteral("77"))); }},
@@ -135,7 +136,8 @@ const QHash<QString, Launch>& operations() {
          }},
         {"likePainting", [](auto, auto) { o::likePainting(QStringLiteral("77"), true); }},
         {"likeAlbum", [](auto, auto) { o::likeAlbum(QStringLiteral("77"), false); }},
-        {"deletePainting", [](auto c, auto) { o::deletePainting(QStringLiteral("77"), written(c), failed(c)); }},
+        {"deletePainting",
+         [](auto c, auto) { o::deletePainting(QStringLiteral("77"), written(c), failed(c)); }},
         {"deleteAlbum",
          [](auto c, auto) {
              o::deleteAlbum(QStringLiteral("/user/albumDelete"), QStringLiteral("77"), written(c), failed(c));
@@ -170,12 +172,14 @@ const QHash<QString, Launch>& operations() {
 }
 
 const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
-const QStringList kPaths{"/painting/originalList", "/painting/huatiList", "/painting/userOriginal",
-                         "/like/paintingList",     "/startup/banner",     "/painting/originalDetail",
-                         "/user/painterInfo",      "/user/leaderboard",   "/topic/getHotTopic",
-                         "/like",                  "/painting/liked",     "/user/originalDelete",
-                         "/user/albumDelete",      "/user/uploadPicture", "/user/applyPainting",
-                         "/api/applyUser"};
+const QStringList kPaths{"/painting/originalList", "/painting/huatiList",
+                         "/painting/userOriginal", "/like/paintingList",
+                         "/startup/banner",        "/painting/originalDetail",
+                         "/user/painterInfo",      "/user/leaderboard",
+                         "/topic/getHotTopic",     "/like",
+                         "/painting/liked",        "/user/originalDelete",
+                         "/user/albumDelete",      "/user/uploadPicture",
+                         "/user/applyPainting",    "/api/applyUser"};
 
 // The fields a request carried: its query or form, or the parts of a
 // multipart body that are no file.
@@ -240,13 +244,14 @@ private slots:
                                   << "GET"
                                   << "/painting/huatiList" << false << false << QVariantMap{{"huati", "春天"}}
                                   << none;
-        QTest::newRow("own works page") << "worksPage"
-                                        << "GET"
-                                        << "/painting/userOriginal" << false << false << QVariantMap{} << none;
-        QTest::newRow("painter's works page") << "worksPageOf"
-                                              << "GET"
-                                              << "/painting/userOriginal" << false << false
-                                              << QVariantMap{{"id", "42"}} << none;
+        QTest::newRow("own works page")
+            << "worksPage"
+            << "GET"
+            << "/painting/userOriginal" << false << false << QVariantMap{} << none;
+        QTest::newRow("painter's works page")
+            << "worksPageOf"
+            << "GET"
+            << "/painting/userOriginal" << false << false << QVariantMap{{"id", "42"}} << none;
         QTest::newRow("likers page") << "likersPage"
                                      << "GET"
                                      << "/like/paintingList" << false << false << QVariantMap{{"id", "77"}}
@@ -254,14 +259,14 @@ private slots:
         QTest::newRow("banners") << "loadBanners"
                                  << "GET"
                                  << "/startup/banner" << false << false << QVariantMap{} << none;
-        QTest::newRow("painting detail") << "loadPaintingDetail"
-                                         << "GET"
-                                         << "/painting/originalDetail" << true << false
-                                         << QVariantMap{{"id", "77"}} << none;
-        QTest::newRow("painter card") << "loadPainterInfo"
-                                      << "GET"
-                                      << "/user/painterInfo" << true << false << QVariantMap{{"id", "42"}}
-                                      << none;
+        QTest::newRow("painting detail")
+            << "loadPaintingDetail"
+            << "GET"
+            << "/painting/originalDetail" << true << false << QVariantMap{{"id", "77"}} << none;
+        QTest::newRow("painter card")
+            << "loadPainterInfo"
+            << "GET"
+            << "/user/painterInfo" << true << false << QVariantMap{{"id", "42"}} << none;
         QTest::newRow("leaderboard") << "loadLeaderboard"
                                      << "GET"
                                      << "/user/leaderboard" << false << false << QVariantMap{{"type", "2"}}
@@ -269,22 +274,22 @@ private slots:
         QTest::newRow("hot tags") << "loadHotTopics"
                                   << "GET"
                                   << "/topic/getHotTopic" << false << false << QVariantMap{} << none;
-        QTest::newRow("painting like") << "likePainting"
-                                       << "POST"
-                                       << "/like" << false << true
-                                       << QVariantMap{{"id", "77"}, {"liked", "1"}, {"type", "1"}} << none;
+        QTest::newRow("painting like")
+            << "likePainting"
+            << "POST"
+            << "/like" << false << true << QVariantMap{{"id", "77"}, {"liked", "1"}, {"type", "1"}} << none;
         QTest::newRow("album like") << "likeAlbum"
                                     << "POST"
                                     << "/painting/liked" << false << false
                                     << QVariantMap{{"id", "77"}, {"liked", "0"}, {"type", "1"}} << none;
-        QTest::newRow("painting delete") << "deletePainting"
-                                         << "POST"
-                                         << "/user/originalDelete" << false << false
-                                         << QVariantMap{{"id", "77"}} << none;
-        QTest::newRow("album delete") << "deleteAlbum"
-                                      << "POST"
-                                      << "/user/albumDelete" << false << false << QVariantMap{{"id", "77"}}
-                                      << none;
+        QTest::newRow("painting delete")
+            << "deletePainting"
+            << "POST"
+            << "/user/originalDelete" << false << false << QVariantMap{{"id", "77"}} << none;
+        QTest::newRow("album delete")
+            << "deleteAlbum"
+            << "POST"
+            << "/user/albumDelete" << false << false << QVariantMap{{"id", "77"}} << none;
         QTest::newRow("upload") << "uploadPainting"
                                 << "POST"
                                 << "/user/uploadPicture" << false << true
@@ -295,10 +300,10 @@ private slots:
             << "/user/applyPainting" << false << true
             << QVariantMap{{"content", "我想成为画师"}, {"phone", "13800000000"}}
             << QStringList{"upfile[0]", "upfile[1]"};
-        QTest::newRow("e-mail application") << "applyByEmail"
-                                            << "POST"
-                                            << "/api/applyUser" << true << false
-                                            << QVariantMap{{"email", "painter@lumora.test"}} << none;
+        QTest::newRow("e-mail application")
+            << "applyByEmail"
+            << "POST"
+            << "/api/applyUser" << true << false << QVariantMap{{"email", "painter@lumora.test"}} << none;
     }
     void eachEndpointSendsItsRequest() {
         QFETCH(QString, op);
@@ -315,8 +320,10 @@ private slots:
         operations().value(op)(calls, context.get());
         const int expected = protectedWrite ? 2 : 1;
         QTRY_COMPARE(w->api.count(), expected);
-        if (op.startsWith("like")) w->flush(); // nothing reports: wait for the answer another way
-        else QTRY_COMPARE(calls->total(), 1);
+        if (op.startsWith("like"))
+            w->flush(); // nothing reports: wait for the answer another way
+        else
+            QTRY_COMPARE(calls->total(), 1);
         QCOMPARE(calls->failures, 0);
 
         const QList<RecordedRequest> sent = w->api.requests();
@@ -339,7 +346,8 @@ private slots:
             QCOMPARE(carried.value("dk").toString(), platform::DeviceIdentifier::value());
         }
         if (protectedWrite)
-            QCOMPARE(carried.value("t").toString(), FunctionBase::md5(QStringLiteral("tok-9") + LMRConstant::writeKey()));
+            QCOMPARE(carried.value("t").toString(),
+                     FunctionBase::md5(QStringLiteral("tok-9") + LMRConstant::writeKey()));
         QStringList partNames;
         for (const auto& part : r.parts) {
             if (part.fileName.isEmpty()) continue;
@@ -377,10 +385,12 @@ private slots:
         QTest::newRow("banners, none") << "loadBanners" << QByteArray(R"({"code":1,"data":""})") << "";
         QTest::newRow("painting detail")
             << "loadPaintingDetail"
-            << QByteArray(R"({"code":1,"data":{"oid":77,"nickname":"画师甲","likedNum":"12"}})") << "77:画师甲:12";
+            << QByteArray(R"({"code":1,"data":{"oid":77,"nickname":"画师甲","likedNum":"12"}})")
+            << "77:画师甲:12";
         QTest::newRow("painter card")
             << "loadPainterInfo"
-            << QByteArray(R"({"code":1,"data":{"id":"42","nickname":"画师乙","originalNum":9}})") << "42:画师乙:9";
+            << QByteArray(R"({"code":1,"data":{"id":"42","nickname":"画师乙","originalNum":9}})")
+            << "42:画师乙:9";
         QTest::newRow("leaderboard, rows that are no dictionary left out")
             << "loadLeaderboard"
             << QByteArray(R"({"code":1,"data":[{"id":1,"nickname":"甲","num":"30","ranking":1},"x",
@@ -388,9 +398,10 @@ private slots:
             << "1.甲:30,2.乙:20";
         QTest::newRow("hot tags") << "loadHotTopics" << QByteArray(R"({"code":1,"data":["春天",2026]})")
                                   << "春天,2026";
-        QTest::newRow("hot tags, none") << "loadHotTopics" << QByteArray(R"({"code":1,"data":null})") << "none";
-        QTest::newRow("hot tags, an empty list") << "loadHotTopics" << QByteArray(R"({"code":1,"data":[]})")
-                                                 << "none";
+        QTest::newRow("hot tags, none")
+            << "loadHotTopics" << QByteArray(R"({"code":1,"data":null})") << "none";
+        QTest::newRow("hot tags, an empty list")
+            << "loadHotTopics" << QByteArray(R"({"code":1,"data":[]})") << "none";
         QTest::newRow("painting delete") << "deletePainting" << QByteArray(R"({"code":1})") << "written";
         QTest::newRow("album delete") << "deleteAlbum" << QByteArray(R"({"code":1})") << "written";
         QTest::newRow("upload") << "uploadPainting" << QByteArray(R"({"code":1})") << "written";
@@ -422,28 +433,30 @@ private slots:
         const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})"));
         const FakeReply notJson = FakeReply::json(QByteArray("<html>busy</html>"));
         const FakeReply down = FakeReply::json(QByteArray(), 502);
-        for (const char* op : {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard",
-                               "loadHotTopics", "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint"})
+        for (const char* op :
+             {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard", "loadHotTopics",
+              "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint"})
             QTest::addRow("%s refused", op) << op << refused << int(RequestError::Refused) << "请先登录";
-        for (const char* op : {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard",
-                               "loadHotTopics", "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint",
-                               "applyByEmail"}) {
+        for (const char* op :
+             {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard", "loadHotTopics",
+              "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint", "applyByEmail"}) {
             QTest::addRow("%s not JSON", op) << op << notJson << int(RequestError::Failed) << "";
             QTest::addRow("%s server error", op) << op << down << int(RequestError::Failed) << "";
         }
         const auto damaged = [](const char* body) { return FakeReply::json(QByteArray(body)); };
         QTest::newRow("banners, a dictionary")
             << "loadBanners" << damaged(R"({"code":1,"data":{"id":5}})") << int(RequestError::Damaged) << "";
-        QTest::newRow("detail, a list") << "loadPaintingDetail" << damaged(R"({"code":1,"data":[{"oid":77}]})")
-                                        << int(RequestError::Damaged) << "";
-        QTest::newRow("detail, nothing") << "loadPaintingDetail" << damaged(R"({"code":1})")
-                                         << int(RequestError::Damaged) << "";
+        QTest::newRow("detail, a list")
+            << "loadPaintingDetail" << damaged(R"({"code":1,"data":[{"oid":77}]})")
+            << int(RequestError::Damaged) << "";
+        QTest::newRow("detail, nothing")
+            << "loadPaintingDetail" << damaged(R"({"code":1})") << int(RequestError::Damaged) << "";
         QTest::newRow("card, text") << "loadPainterInfo" << damaged(R"({"code":1,"data":"画师"})")
                                     << int(RequestError::Damaged) << "";
         QTest::newRow("leaderboard, nothing")
             << "loadLeaderboard" << damaged(R"({"code":1,"data":null})") << int(RequestError::Damaged) << "";
-        QTest::newRow("hot tags, a dictionary") << "loadHotTopics" << damaged(R"({"code":1,"data":{"a":1}})")
-                                                << int(RequestError::Damaged) << "";
+        QTest::newRow("hot tags, a dictionary")
+            << "loadHotTopics" << damaged(R"({"code":1,"data":{"a":1}})") << int(RequestError::Damaged) << "";
     }
     void badRepliesAreTypedErrors() {
         QFETCH(QString, op);
