@@ -58,13 +58,21 @@ void loadRecord(const Endpoint& endpoint, const QVariantMap& fields, QObject* co
         failedWith(failure));
 }
 
-// A list's `data`: an empty one reads as no items; anything but a list is
-// no answer to the request.
-std::optional<QVariantList> listOf(const ReplyEnvelope& reply, bool emptyIsAList) {
-    const QVariant data = reply.data();
-    if (emptyIsAList && FunctionBase::empty(data)) return QVariantList{};
-    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
-    return data.toList();
+// A read whose `data` must be a list; with `emptyIsAList` an empty `data`
+// (null, "", …) reads as one without items.
+void loadList(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, bool emptyIsAList,
+              std::function<void(const QVariantList& items, const ReplyEnvelope& reply)> read,
+              Failure failure) {
+    ::requests::send(
+        endpoint, fields, context,
+        [emptyIsAList, read, failure](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return call(failure, refusal(reply));
+            const QVariant data = reply.data();
+            if (emptyIsAList && FunctionBase::empty(data)) return read(QVariantList{}, reply);
+            if (data.typeId() != QMetaType::QVariantList) return call(failure, damaged(reply));
+            read(data.toList(), reply);
+        },
+        failedWith(failure));
 }
 
 // A write the server answers with code 1 or its reason, applied to the
@@ -127,15 +135,12 @@ shell::ListPaging::Request likersPage(const QString& pid) {
 
 void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>&)> success,
                  Failure failure) {
-    ::requests::send(
-        get("banner", LMRConstant::URLStartupBanner()), {}, context,
-        [success, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            const std::optional<QVariantList> rows = listOf(reply, true);
-            if (!rows) return call(failure, damaged(reply));
-            call(success, recordsOfArray<LMRBannerModel>(*rows));
+    loadList(
+        get("banner", LMRConstant::URLStartupBanner()), {}, context, true,
+        [success](const QVariantList& rows, const ReplyEnvelope&) {
+            call(success, recordsOfArray<LMRBannerModel>(rows));
         },
-        failedWith(failure));
+        std::move(failure));
 }
 
 void loadPaintingDetail(const QString& pid, QObject* context,
@@ -155,31 +160,26 @@ void loadPainterInfo(qint64 uid, QObject* context,
 void loadLeaderboard(int type, QObject* context,
                      std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
                      Failure failure) {
-    ::requests::send(
+    loadList(
         get("leaderboard", LMRConstant::URLUserLeaderboard()), {{QStringLiteral("type"), type}}, context,
-        [success, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            const std::optional<QVariantList> data = listOf(reply, false);
-            if (!data) return call(failure, damaged(reply));
+        false,
+        [success](const QVariantList& data, const ReplyEnvelope&) {
             QList<LMRPaintingLeaderboardModelPtr> rows;
-            for (const QVariant& row : *data)
+            for (const QVariant& row : data)
                 if (row.typeId() == QMetaType::QVariantMap)
                     rows << std::make_shared<LMRPaintingLeaderboardModel>(row.toMap());
             call(success, rows);
         },
-        failedWith(failure));
+        std::move(failure));
 }
 
 void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success, Failure failure) {
-    ::requests::send(
-        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context,
-        [success, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            const std::optional<QVariantList> tags = listOf(reply, true);
-            if (!tags) return call(failure, damaged(reply));
-            call(success, records::textsOf(*tags), FunctionBase::empty(reply.data()));
+    loadList(
+        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, true,
+        [success](const QVariantList& tags, const ReplyEnvelope& reply) {
+            call(success, records::textsOf(tags), FunctionBase::empty(reply.data()));
         },
-        failedWith(failure));
+        std::move(failure));
 }
 
 // ------------------------------------------------------------ writes
