@@ -12,9 +12,9 @@
 #include "shell/ScreenRegistry.h"
 
 void installGame() {
-    registerActivityRecords();
-    LMRActivityListModel::registerForArchiving();
-    LMRGameNewsADModel::registerForArchiving();
+    game::registerActivityRecords();
+    game::LMRActivityListModel::registerForArchiving();
+    game::LMRGameNewsADModel::registerForArchiving();
     registerNewsRecords(); // the game tab keeps the news records too
     shell::ScreenRegistry::add(QStringLiteral("LMRGameHomeViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRGameHomeViewController; });

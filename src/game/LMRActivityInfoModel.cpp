@@ -2,6 +2,8 @@
 
 #include "core/Function.h"
 
+namespace game {
+
 namespace {
 
 // A text kept as it is in the archive: a null text writes nothing and reads
@@ -73,3 +75,5 @@ void registerActivityRecords() {
     LMRActivityInfoModel::registerForArchiving();
     LMRActivityPrizeUserModel::registerForArchiving();
 }
+
+} // namespace game

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace game {
+
 // One prize winner of an activity.
 class LMRActivityPrizeUserModel : public records::Record<LMRActivityPrizeUserModel> {
 public:
@@ -80,3 +82,5 @@ public:
 
 // Lets the unarchiver make the archived activity records.
 void registerActivityRecords();
+
+} // namespace game

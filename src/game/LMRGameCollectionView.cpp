@@ -1,8 +1,7 @@
 #include "LMRGameCollectionView.h"
 
 #include "LMRGameHeaderCollectionRV.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
+#include "LMRGameRequests.h"
 #include "platform/Geometry.h"
 #include "platform/ViewController.h"
 #include "shell/Function.h"
@@ -95,21 +94,21 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
 
     const quint64 generation = ++m_detailGeneration;
     QPointer<LMRGameCollectionView> self = this;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLActivityDetail(), {{QStringLiteral("id"), activityID}},
-        [self, generation, success](const ReplyEnvelope& reply) {
+    game::LMRGameRequests::activityDetail(
+        activityID, this,
+        [self, generation, success](const game::LMRActivityInfoModelPtr& activity) {
             if (!self || generation != self->m_detailGeneration) return;
-            // Refused, or no activity in it: nothing more happens.
-            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
-            self->m_activity = std::make_shared<LMRActivityInfoModel>(reply.data().toMap());
+            self->m_activity = activity;
             self->m_detailStatus = 2;
             if (self->m_activity->type == 1) self->loadActivityLearboard();
             self->reloadData();
             if (success) success(self->m_activity);
             if (self) self->loadComment(false);
         },
-        [self, generation, failure](const HTTPOperationPtr&, const HTTPError&) {
+        [self, generation, failure](const game::RequestError& error) {
             if (!self || generation != self->m_detailGeneration) return;
+            // Refused, or no activity in it: nothing more happens.
+            if (error.kind != game::RequestError::Kind::Failed) return;
             if (failure) failure();
             if (!self) return;
             self->m_detailStatus = 3;
@@ -119,14 +118,12 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
 
 void LMRGameCollectionView::loadActivityLearboard() {
     if (!m_activity) return;
-    const LMRActivityInfoModelPtr activity = m_activity;
+    const game::LMRActivityInfoModelPtr activity = m_activity;
     QPointer<LMRGameCollectionView> self = this;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLActivityLeaderboard(), {{QStringLiteral("id"), m_activityID}},
-        [self, activity](const ReplyEnvelope& reply) {
+    game::LMRGameRequests::activityPrizeUsers(
+        m_activityID, this, [self, activity](const QList<game::LMRActivityPrizeUserModelPtr>& winners) {
             if (!self || self->m_activity != activity) return;
-            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantList) return;
-            activity->prizeUser = records::recordsOfArray<LMRActivityPrizeUserModel>(reply.data());
+            activity->prizeUser = winners;
             self->reloadData();
         });
 }

@@ -54,7 +54,7 @@ public:
     static const QString kFooterIdentifier;
     static constexpr int kBottomInset = 10;
 
-    using Success = std::function<void(const LMRActivityInfoModelPtr& activity)>;
+    using Success = std::function<void(const game::LMRActivityInfoModelPtr& activity)>;
     using Failure = std::function<void()>;
 
     explicit LMRGameCollectionView(QWidget* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     void addComment(const LMRCommentModelPtr& comment);
 
     qint64 activityID() const { return m_activityID; }
-    LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
+    game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     QVariant replyCID() const { return m_thread->replyTarget(); }
     void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
     // 1 loading, 2 idle, 3 failed: the activity's request until it has
@@ -107,7 +107,7 @@ private:
     community::CommentThread* m_thread;
     community::CommentListHost* m_host;
     qint64 m_activityID = 0;
-    LMRActivityInfoModelPtr m_activity;
+    game::LMRActivityInfoModelPtr m_activity;
     int m_detailStatus = 2;
     quint64 m_detailGeneration = 0;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;

@@ -1,8 +1,7 @@
 #include "LMRGameGuessViewController.h"
 
+#include "LMRGameRequests.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -187,20 +186,21 @@ LMRGameGuessViewController* LMRGameGuessTableView::owner() const {
 
 void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
     QPointer<LMRGameGuessTableView> self = this;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLActivityGuessQuestion(), {{QStringLiteral("id"), questionSetId}},
-        [self](const ReplyEnvelope& reply) {
+    // One answer per question, each empty to begin with; a refusal keeps the questions.
+    const auto show = [self] {
+        if (!self) return;
+        self->m_answerArray = QStringList(self->m_questionArray.size(), QStringLiteral(""));
+        self->reloadData();
+    };
+    game::LMRGameRequests::quizQuestions(
+        questionSetId, this,
+        [self, show](const QStringList& questions) {
             if (!self) return;
-            if (reply.isSuccess()) {
-                const QVariant data = reply.data();
-                self->m_questionArray.clear();
-                if (data.typeId() == QMetaType::QVariantList)
-                    for (const QVariant& q : data.toList())
-                        self->m_questionArray.append(coerce::toString(q));
-            }
-            // One answer per question, each empty to begin with.
-            self->m_answerArray = QStringList(self->m_questionArray.size(), QStringLiteral(""));
-            self->reloadData();
+            self->m_questionArray = questions;
+            show();
+        },
+        [show](const game::RequestError& error) {
+            if (error.kind == game::RequestError::Kind::Refused) show();
         });
 }
 
@@ -242,40 +242,32 @@ void LMRGameGuessTableView::rightItemTap() {
     loading->show(QStringLiteral("提交中"));
     m_loading = loading;
 
-    QVariantList answers;
-    for (const QString& a : m_answerArray)
-        answers.append(a);
-    const QVariantMap parameters{{QStringLiteral("id"), screen->Id()},
-                                 {QStringLiteral("aid"), screen->aid()},
-                                 {QStringLiteral("answer"), answers}};
     QPointer<LMRGameGuessTableView> self = this;
-    HTTPManager::manager(this)->tPOST(
-        LMRConstant::URLActivityGuessAnswer(), parameters,
-        [self, loading](const ReplyEnvelope& reply) {
+    game::LMRGameRequests::quizAnswers(
+        screen->Id(), screen->aid(), m_answerArray, this,
+        [self, loading] {
             if (!self) return;
             self->m_loading = nullptr;
-            if (reply.isSuccess()) {
-                if (loading) loading->hideAnimated();
-                auto* alert = platform::AlertController::alert(
-                    QString(), QStringLiteral("提交成功"), QStringLiteral("确定"), {}, [self](int index) {
-                        if (index != 0 || !self) return;
-                        QPointer<LMRGameGuessViewController> quiz = self->owner();
-                        Function::runBlockAfterDelay(0.1, [quiz] {
-                            if (!quiz || !quiz->navigationController()) return;
-                            if (quiz->navigationController()->topViewController() == quiz)
-                                quiz->navigationController()->popViewController(true);
-                        });
+            if (loading) loading->hideAnimated();
+            auto* alert = platform::AlertController::alert(
+                QString(), QStringLiteral("提交成功"), QStringLiteral("确定"), {}, [self](int index) {
+                    if (index != 0 || !self) return;
+                    QPointer<LMRGameGuessViewController> quiz = self->owner();
+                    Function::runBlockAfterDelay(0.1, [quiz] {
+                        if (!quiz || !quiz->navigationController()) return;
+                        if (quiz->navigationController()->topViewController() == quiz)
+                            quiz->navigationController()->popViewController(true);
                     });
-                alert->show(self);
-            } else if (loading) {
-                loading->hide(reply.msg());
-            }
+                });
+            alert->show(self);
             if (self->m_rightItem) self->m_rightItem->setEnabled(true);
         },
-        [self, loading](const HTTPOperationPtr&, const HTTPError&) {
+        [self, loading](const game::RequestError& error) {
             if (!self) return;
             self->m_loading = nullptr;
-            if (loading) loading->hide(QStringLiteral("提交失败！"));
+            if (loading)
+                loading->hide(error.kind == game::RequestError::Kind::Refused ? error.message
+                                                                              : QStringLiteral("提交失败！"));
             if (self->m_rightItem) self->m_rightItem->setEnabled(true);
         });
 }

@@ -127,7 +127,7 @@ QString LMRGameHeaderCollectionRV::buttonText(qint64 type) {
     }
 }
 
-void LMRGameHeaderCollectionRV::setActivityInfoModel(const LMRActivityInfoModelPtr& activity) {
+void LMRGameHeaderCollectionRV::setActivityInfoModel(const game::LMRActivityInfoModelPtr& activity) {
     m_activity = activity;
     if (!activity) return;
     m_coverImage->setImageWithURL(QUrl(activity->coverImage));

@@ -26,8 +26,8 @@ public:
 
     explicit LMRGameHeaderCollectionRV(QWidget* parent = nullptr);
 
-    void setActivityInfoModel(const LMRActivityInfoModelPtr& activity);
-    LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
+    void setActivityInfoModel(const game::LMRActivityInfoModelPtr& activity);
+    game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     void statusViewTap();
 
     // The button text of a type; empty for a type outside 1 to 5.
@@ -59,7 +59,7 @@ private:
     void layoutViews();
     void picked(platform::ImagePickerController* picker, const platform::PickedMedia& media);
 
-    LMRActivityInfoModelPtr m_activity;
+    game::LMRActivityInfoModelPtr m_activity;
     platform::ImageView* m_coverImage;
     platform::TextView* m_notifyTextView;
     platform::View* m_statusView;

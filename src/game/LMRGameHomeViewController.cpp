@@ -1,8 +1,8 @@
 #include "LMRGameHomeViewController.h"
 
+#include "LMRGameRequests.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "daily_news/LMRNewsListViews.h"
 #include "daily_news/LMRNewsMoreLists.h"
@@ -23,7 +23,6 @@ const QString LMRGameHomeViewController::kNewsFooter = QStringLiteral("LMRNewsLo
 const QString LMRGameHomeViewController::kTopicCell = QStringLiteral("LMRWonderfulTopicCollectionViewCell");
 const QString LMRGameHomeViewController::kTopicFooter =
     QStringLiteral("LMRLoadingFooterCollectionReusableView");
-const QString LMRGameHomeViewController::kTopicCategory = QStringLiteral("游戏资讯");
 
 namespace {
 
@@ -85,19 +84,6 @@ void paint(platform::Button* button, bool selected) {
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Banner record
-
-const records::Fields<LMRGameNewsADModel>& LMRGameNewsADModel::fields() {
-    using namespace records;
-    using R = LMRGameNewsADModel;
-    static const Fields<R> table{
-        text("gid", &R::pid),     text("url", &R::url),   text("coverImage", &R::coverImage),
-        text("title", &R::title), text("type", &R::type),
-    };
-    return table;
-}
-
-// ---------------------------------------------------------------------------
 // Banner header
 
 LMRGameNewsADHeaderCollectionReusableView::LMRGameNewsADHeaderCollectionReusableView(QWidget* parent)
@@ -117,7 +103,7 @@ LMRGameNewsADHeaderCollectionReusableView::LMRGameNewsADHeaderCollectionReusable
     platform::setUserInteractionEnabled(m_titleLabe, false);
 }
 
-void LMRGameNewsADHeaderCollectionReusableView::setAdModel(const LMRGameNewsADModelPtr& banner) {
+void LMRGameNewsADHeaderCollectionReusableView::setAdModel(const game::LMRGameNewsADModelPtr& banner) {
     m_adModel = banner;
     if (!banner) {
         m_bgImgView->setImage(QImage());
@@ -130,7 +116,7 @@ void LMRGameNewsADHeaderCollectionReusableView::setAdModel(const LMRGameNewsADMo
 
 void LMRGameNewsADHeaderCollectionReusableView::adTap() {
     if (!m_adModel) return;
-    const LMRGameNewsADModel& banner = *m_adModel;
+    const game::LMRGameNewsADModel& banner = *m_adModel;
     if (Function::empty(banner.pid) || coerce::toInt(banner.pid) == 0) return pushWebPage(this, banner.url);
     if (banner.type == QLatin1String("post") || banner.type == QLatin1String("game")) {
         pushFrom(this, shell::ScreenRegistry::make(QStringLiteral("LMRNewsDetailViewController"),
@@ -263,7 +249,8 @@ void LMRGameHomeViewController::ztTap() {
 }
 
 void LMRGameHomeViewController::fetchPageDataByCache() {
-    m_carouselData = CacheManager::records<LMRGameNewsADModel>(QLatin1String(LMRConstant::KeyGameNewsADList));
+    m_carouselData =
+        CacheManager::records<game::LMRGameNewsADModel>(QLatin1String(LMRConstant::KeyGameNewsADList));
     m_newsData = CacheManager::records<LMRNewsDataModel>(QLatin1String(LMRConstant::KeyGameNewsList));
     m_gameNews->reloadData();
 }
@@ -280,12 +267,12 @@ void LMRGameHomeViewController::saveNews() {
 void LMRGameHomeViewController::loadPage(bool more) {
     m_news.setStatus(shell::ListPaging::Loading);
     if (m_footerView) m_footerView->stop();
-    QVariantMap paging;
+    std::optional<qint64> lastTime;
     if (more) {
         // The time of the last article group; advertisements carry none.
         for (auto it = m_newsData.crbegin(); it != m_newsData.crend(); ++it)
             if ((*it)->type == LMRNewsDataModel::LMRNewsDataTypePost) {
-                paging.insert(QStringLiteral("lastTime"), qlonglong((*it)->time));
+                lastTime = (*it)->time;
                 break;
             }
     }
@@ -293,65 +280,53 @@ void LMRGameHomeViewController::loadPage(bool more) {
     if (!more) ++m_newsGeneration;
     const quint64 generation = m_newsGeneration;
     QPointer<LMRGameHomeViewController> self = this;
-    auto client = HTTPManager::manager(this);
-    client->setTimeoutInterval(kNewsTimeout);
-    client->GET(
-        LMRConstant::URLApiGamenews(), Function::commonParameters(paging),
-        [self, more, generation](const ReplyEnvelope& reply) {
+    // Any reply, a refusal or an unreadable one too, returns the list to idle.
+    const auto answered = [self](shell::ListPaging::Status status) {
+        self->m_news.setStatus(status);
+        self->showFooterState();
+        shell::ListPaging::endRefreshingLater(
+            [self] {
+                if (self) self->endRefreshing();
+            },
+            self);
+    };
+    game::LMRGameRequests::gameNews(
+        lastTime, this,
+        [self, more, generation, answered](const game::GameNewsPage& page) {
             if (!self || generation != self->m_newsGeneration) return;
-            const auto page =
-                shell::ListPaging::dataArray(reply, {QStringLiteral("post"), QStringLiteral("data")});
-            if (reply.isSuccess() && !more) {
+            if (!more) {
                 // The banners of an accepted first page replace the held ones:
                 // a missing or unreadable banner list, or one beside news that
                 // cannot be read, leaves none.
-                const QVariant banners =
-                    reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
-                self->m_carouselData = records::recordsOfArray<LMRGameNewsADModel>(
-                    banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
+                self->m_carouselData = page.banners;
                 CacheManager::saveRecords(self->m_carouselData,
                                           QLatin1String(LMRConstant::KeyGameNewsADList));
             }
-            if (reply.isSuccess() && page) {
-                if (page->isEmpty()) {
+            if (page.readable) {
+                if (page.ended) {
                     self->m_news.setNoMore(true);
                 } else {
-                    const auto groups = records::recordsOfArray<LMRNewsDataModel>(*page);
                     if (more)
-                        self->m_newsData.append(groups);
+                        self->m_newsData.append(page.groups);
                     else
-                        self->m_newsData = groups;
+                        self->m_newsData = page.groups;
                     self->m_news.setNoMore(false);
                     self->saveNews();
                 }
             }
-            if (reply.isSuccess() && (!more || page)) self->m_gameNews->reloadData();
-            // Any reply, a refusal or an unreadable one too, returns the list to idle.
-            self->m_news.setStatus(shell::ListPaging::Idle);
-            self->showFooterState();
-            shell::ListPaging::endRefreshingLater(
-                [self] {
-                    if (self) self->endRefreshing();
-                },
-                self);
+            if (!more || page.readable) self->m_gameNews->reloadData();
+            answered(shell::ListPaging::Idle);
         },
-        [self, generation](const HTTPOperationPtr&, const HTTPError&) {
+        [self, generation, answered](const game::RequestError& error) {
             if (!self || generation != self->m_newsGeneration) return;
-            self->m_news.setStatus(shell::ListPaging::Failed);
-            self->showFooterState();
-            shell::ListPaging::endRefreshingLater(
-                [self] {
-                    if (self) self->endRefreshing();
-                },
-                self);
+            answered(error.kind == game::RequestError::Kind::Failed ? shell::ListPaging::Failed
+                                                                    : shell::ListPaging::Idle);
         });
 }
 
 void LMRGameHomeViewController::loadPage2(bool more) {
     if (m_footerView2) m_footerView2->stop();
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLNewsMore();
-    request.parameters = {{QStringLiteral("cat"), kTopicCategory}};
+    const shell::ListPaging::Request request = game::LMRGameRequests::gameTopics();
     QPointer<LMRGameHomeViewController> self = this;
     auto done = [self](shell::ListPaging::Outcome outcome) {
         if (!self) return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordFields.h"
+#include "LMRGameRecords.h"
 #include "daily_news/LMRNewsRecords.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
@@ -14,22 +14,6 @@
 
 #include <QPointer>
 
-// One banner of the game news. `gid` is kept as text (a number as its digits).
-class LMRGameNewsADModel : public records::Record<LMRGameNewsADModel> {
-public:
-    static constexpr const char* ClassName = "LMRGameNewsADModel";
-    static const records::Fields<LMRGameNewsADModel>& fields();
-    LMRGameNewsADModel() = default;
-    explicit LMRGameNewsADModel(const QVariantMap& json) { initWithModel(json); }
-
-    QString pid;
-    QString url;
-    QString coverImage;
-    QString title;
-    QString type; // "post", "game", ...
-};
-using LMRGameNewsADModelPtr = std::shared_ptr<LMRGameNewsADModel>;
-
 // The game news' banner: the picture with its title on a dark band. A tap
 // opens the banner's article (a "post" or "game" with an id) or its page.
 class LMRGameNewsADHeaderCollectionReusableView : public platform::CollectionReusableView {
@@ -38,9 +22,9 @@ public:
     static constexpr int kBandHeight = 20;
     explicit LMRGameNewsADHeaderCollectionReusableView(QWidget* parent = nullptr);
 
-    LMRGameNewsADModelPtr adModel() const { return m_adModel; }
+    game::LMRGameNewsADModelPtr adModel() const { return m_adModel; }
     // No banner: the header goes blank and a tap does nothing.
-    void setAdModel(const LMRGameNewsADModelPtr& banner);
+    void setAdModel(const game::LMRGameNewsADModelPtr& banner);
     void adTap();
 
     platform::ImageView* bgImgView() const { return m_bgImgView; }
@@ -50,7 +34,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    LMRGameNewsADModelPtr m_adModel;
+    game::LMRGameNewsADModelPtr m_adModel;
     QPointer<platform::ImageView> m_bgImgView;
     QPointer<platform::View> m_band;
     QPointer<platform::Label> m_titleLabe;
@@ -71,9 +55,7 @@ public:
     static const QString kNewsFooter;
     static const QString kTopicCell;
     static const QString kTopicFooter;
-    static const QString kTopicCategory;
     static constexpr int kBarHeight = 48;
-    static constexpr double kNewsTimeout = 30;
 
     explicit LMRGameHomeViewController(QObject* parent = nullptr);
 
@@ -88,7 +70,7 @@ public:
     LMRGameNewsADHeaderCollectionReusableView* newsHeader() const;
 
     const QList<LMRNewsDataModelPtr>& newsData() const { return m_newsData; }
-    const QList<LMRGameNewsADModelPtr>& carouselData() const { return m_carouselData; }
+    const QList<game::LMRGameNewsADModelPtr>& carouselData() const { return m_carouselData; }
     const QList<LMRNewsMoreListModelPtr>& wonderfulTopicArray() const { return m_topics.items(); }
     int requestStatus() const { return m_news.status(); }
     bool noMore() const { return m_news.noMore(); }
@@ -149,7 +131,7 @@ private:
     // page also carries the banners.
     shell::ListPaging m_news{shell::ListPaging::Refused::StaysIdle};
     QList<LMRNewsDataModelPtr> m_newsData;
-    QList<LMRGameNewsADModelPtr> m_carouselData;
+    QList<game::LMRGameNewsADModelPtr> m_carouselData;
     quint64 m_newsGeneration = 0;
     shell::PagedList<LMRNewsMoreListModel> m_topics;
 };

@@ -1,5 +1,6 @@
 #include "LMRGameListViewController.h"
 
+#include "LMRGameRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
@@ -17,11 +18,11 @@ using Outcome = shell::ListPaging::Outcome;
 // No parameters for the first page; the next sends the last activity's id as
 // a number. Any reply returns the list to idle; an empty first page keeps
 // what is shown.
-shell::PagedList<LMRActivityListModel>::Settings activityPages() {
-    shell::PagedList<LMRActivityListModel>::Settings settings;
+shell::PagedList<game::LMRActivityListModel>::Settings activityPages() {
+    shell::PagedList<game::LMRActivityListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.cacheKey = QLatin1String(LMRConstant::KeyActivityList);
-    settings.pagingKeys = [](const LMRActivityListModel& a) {
+    settings.pagingKeys = [](const game::LMRActivityListModel& a) {
         return QVariantMap{{QStringLiteral("lastId"), a.aid}};
     };
     settings.emptyFirstPageClears = false;
@@ -31,21 +32,6 @@ shell::PagedList<LMRActivityListModel>::Settings activityPages() {
 constexpr int kBadgeWidth = 72, kBadgeHeight = 24;
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// Record
-
-const records::Fields<LMRActivityListModel>& LMRActivityListModel::fields() {
-    using namespace records;
-    using R = LMRActivityListModel;
-    static const Fields<R> table{
-        integer("id", &R::aid),
-        text("title", &R::title),
-        text("image", &R::coverImage),
-        integer("status", &R::status),
-    };
-    return table;
-}
 
 // ---------------------------------------------------------------------------
 // Cell
@@ -90,7 +76,7 @@ QString LMRGameListCollectionViewCell::statusImageName(qint64 status) {
     }
 }
 
-void LMRGameListCollectionViewCell::setActivity(const LMRActivityListModel& activity) {
+void LMRGameListCollectionViewCell::setActivity(const game::LMRActivityListModel& activity) {
     m_coverImage->setImageWithURL(QUrl(activity.coverImage));
     // A status without a badge clears the one a recycled cell showed.
     const QString name = statusImageName(activity.status);
@@ -151,8 +137,7 @@ void LMRGameListCollectionView::loadPage(bool more) {
     // pull still refreshes).
     if (more && m_list.isEmpty()) return;
     if (m_footerView) m_footerView->stop();
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLActivityAll();
+    const shell::ListPaging::Request request = game::LMRGameRequests::activityList();
     const auto ended = [this](Outcome outcome) {
         if (outcome == Outcome::Page) platform::CollectionView::reloadData();
         showFooterState();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordFields.h"
+#include "LMRGameRecords.h"
 #include "platform/CollectionView.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -13,28 +13,12 @@
 
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 
-// One activity of the activity list; kept under KeyActivityList.
-class LMRActivityListModel : public records::Record<LMRActivityListModel> {
-public:
-    static constexpr const char* ClassName = "LMRActivityListModel";
-    static const records::Fields<LMRActivityListModel>& fields();
-    LMRActivityListModel() = default;
-    explicit LMRActivityListModel(const QVariantMap& json) { initWithModel(json); }
-
-    qint64 aid = 0;
-    QString title;
-    QString coverImage;
-    qint64 status = 0; // 1 running, 0 ended, 2 coming
-};
-using LMRActivityListModelPtr = std::shared_ptr<LMRActivityListModel>;
-
-// The cell of an activity: its cover with a status badge.
 class LMRGameListCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
     explicit LMRGameListCollectionViewCell(QWidget* parent = nullptr);
 
-    void setActivity(const LMRActivityListModel& activity);
+    void setActivity(const game::LMRActivityListModel& activity);
     // The badge of a status: its text and picture name; both empty for a
     // status other than 1, 0 and 2.
     static QString statusText(qint64 status);
@@ -84,7 +68,7 @@ public:
     void controlEventValueChanged();
     void endRefreshing();
 
-    const QList<LMRActivityListModelPtr>& listData() const { return m_list.items(); }
+    const QList<game::LMRActivityListModelPtr>& listData() const { return m_list.items(); }
     int requestStatus() const { return m_list.status(); }
     bool noMore() const { return m_list.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
@@ -105,7 +89,7 @@ protected:
 private:
     void showFooterState();
 
-    shell::PagedList<LMRActivityListModel> m_list;
+    shell::PagedList<game::LMRActivityListModel> m_list;
     QPointer<platform::RefreshControl> m_refreshControl;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

@@ -1,8 +1,8 @@
 #include "LMRGameViewController.h"
 
 #include "LMRGameHeaderCollectionRV.h"
+#include "LMRGameRequests.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Images.h"
@@ -68,13 +68,13 @@ void LMRGameViewController::viewDidLoad() {
     QPointer<LMRGameViewController> self = this;
     m_collectionView->loadActivityInfo(
         m_activityID,
-        [self](const LMRActivityInfoModelPtr& activity) {
+        [self](const game::LMRActivityInfoModelPtr& activity) {
             if (self) self->activityLoaded(activity);
         },
         [] {});
 }
 
-void LMRGameViewController::activityLoaded(const LMRActivityInfoModelPtr& activity) {
+void LMRGameViewController::activityLoaded(const game::LMRActivityInfoModelPtr& activity) {
     m_activity = activity;
     navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(
         kRuleItemTitle, [this] { ruleItemTap(); }, this));
@@ -141,15 +141,13 @@ void LMRGameViewController::likedTap() {
                                   QLatin1String(LMRConstant::KeyActivityLiked));
     LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
     // Like and unlike send the same request; its answer changes nothing.
-    HTTPManager::manager(this)->POST(LMRConstant::URLApiUpdateActivityLike(),
-                                     Function::commonParameters({{QStringLiteral("aid"), m_activity->aid}}),
-                                     [](const ReplyEnvelope&) {});
+    game::LMRGameRequests::activityLike(m_activity->aid, this);
 }
 
 void LMRGameViewController::sharedTap() {
     if (!m_activity) return;
     LMRSharedView* shared = LMRSharedView::instanceLMRSharedView();
-    const LMRActivityInfoModel& a = *m_activity;
+    const game::LMRActivityInfoModel& a = *m_activity;
     shared->sinaImageURL(a.coverImage, a.title + QLatin1Char(' ') + a.shareUrl);
     shared->wechatSessionImageURL(a.coverImage, a.shareUrl, a.title, LMRShareTypeWebPage);
     shared->wechatFriendImageURL(a.coverImage, a.shareUrl, a.title, LMRShareTypeWebPage);

@@ -25,7 +25,7 @@ public:
 
     qint64 activityID() const { return m_activityID; }
     void setActivityID(qint64 activityID) { m_activityID = activityID; }
-    LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
+    game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     bool activityLiked() const { return m_activityLiked; }
     LMRActivityLikedModelPtr activityLikedModel() const { return m_activityLikedModel; }
 
@@ -60,10 +60,10 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    void activityLoaded(const LMRActivityInfoModelPtr& activity);
+    void activityLoaded(const game::LMRActivityInfoModelPtr& activity);
 
     qint64 m_activityID = 0;
-    LMRActivityInfoModelPtr m_activity;
+    game::LMRActivityInfoModelPtr m_activity;
     bool m_activityLiked = false;
     LMRActivityLikedModelPtr m_activityLikedModel;
 

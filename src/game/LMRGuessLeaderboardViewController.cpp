@@ -1,8 +1,6 @@
 #include "LMRGuessLeaderboardViewController.h"
 
-#include "core/Function.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
+#include "LMRGameRequests.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewAnimation.h"
@@ -39,16 +37,6 @@ platform::Label* label(QWidget* parent, const QColor& colour, Qt::Alignment alig
 
 } // namespace
 
-const records::Fields<LMRGuessLeaderboardModel>& LMRGuessLeaderboardModel::fields() {
-    using namespace records;
-    using R = LMRGuessLeaderboardModel;
-    static const Fields<R> table{
-        integer("id", &R::uid),         text("avatar", &R::avatar),      integer("guess_pass", &R::guessPass),
-        text("nickname", &R::nickName), integer("ranking", &R::ranking),
-    };
-    return table;
-}
-
 // ---------------------------------------------------------------------------
 // Cell
 
@@ -62,7 +50,8 @@ LMRGuessLeaderboardCollectionViewCell::LMRGuessLeaderboardCollectionViewCell(QWi
     styleAvatar(m_avatarImage);
 }
 
-void LMRGuessLeaderboardCollectionViewCell::setLeaderboardModel(const LMRGuessLeaderboardModelPtr& model) {
+void LMRGuessLeaderboardCollectionViewCell::setLeaderboardModel(
+    const game::LMRGuessLeaderboardModelPtr& model) {
     m_model = model;
     if (!model) return;
     m_rankingLabel->setText(QString::number(model->ranking));
@@ -95,7 +84,7 @@ LMRGuessLeaderboardCollectionView::LMRGuessLeaderboardCollectionView(QWidget* pa
 }
 
 void LMRGuessLeaderboardCollectionView::loadLeaderboard(
-    const QList<LMRGuessLeaderboardModelPtr>& leaderboard) {
+    const QList<game::LMRGuessLeaderboardModelPtr>& leaderboard) {
     m_leaderboardData = leaderboard;
     reloadData();
 }
@@ -137,18 +126,13 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
     layoutViews();
 
     QPointer<LMRGuessLeaderboardViewController> self = this;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLApiGuessLeaderboard(), FunctionBase::commonParameters(),
-        [self](const ReplyEnvelope& reply) {
-            if (!self || !reply.isSuccess()) return;
-            // Without an entry of their own the visitor is not ranked: the
-            // panel shows "未上榜", no name and no day.
-            const QVariant user = reply.value(QStringLiteral("user"));
-            self->showMyRankingView(LMRGuessLeaderboardModel(
-                user.typeId() == QMetaType::QVariantMap ? user.toMap() : QVariantMap()));
-            self->m_collectionView->loadLeaderboard(
-                records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank"))));
-        });
+    game::LMRGameRequests::guessLeaderboard(this, [self](const game::GuessLeaderboard& board) {
+        if (!self) return;
+        // Without an entry of their own the visitor is not ranked:
+        // the panel shows "未上榜", no name and no day.
+        self->showMyRankingView(board.mine);
+        self->m_collectionView->loadLeaderboard(board.rank);
+    });
 }
 
 void LMRGuessLeaderboardViewController::viewDidLayoutSubviews() {
@@ -163,7 +147,7 @@ void LMRGuessLeaderboardViewController::layoutViews() {
     m_collectionView->setGeometry(0, kPanelHeight, r.width(), r.height() - kPanelHeight);
 }
 
-void LMRGuessLeaderboardViewController::showMyRankingView(const LMRGuessLeaderboardModel& mine) {
+void LMRGuessLeaderboardViewController::showMyRankingView(const game::LMRGuessLeaderboardModel& mine) {
     m_rankingLabel->setText(mine.ranking != 0 ? QString::number(mine.ranking) : QStringLiteral("未上榜"));
     m_avatarImage->setImageWithURL(QUrl(mine.avatar));
     m_nameLabel->setText(mine.nickName);

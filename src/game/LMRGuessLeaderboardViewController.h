@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RecordFields.h"
+#include "LMRGameRecords.h"
 #include "platform/CollectionView.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -9,28 +9,12 @@
 
 #include <QPointer>
 
-// One ranked user of the guess game's leaderboard (not archived).
-class LMRGuessLeaderboardModel : public records::Record<LMRGuessLeaderboardModel> {
-public:
-    static constexpr const char* ClassName = "LMRGuessLeaderboardModel";
-    static const records::Fields<LMRGuessLeaderboardModel>& fields();
-    LMRGuessLeaderboardModel() = default;
-    explicit LMRGuessLeaderboardModel(const QVariantMap& json) { initWithModel(json); }
-
-    qint64 uid = 0;
-    QString avatar;
-    qint64 guessPass = 0; // days passed
-    QString nickName;
-    qint64 ranking = 0; // 0: not ranked
-};
-using LMRGuessLeaderboardModelPtr = std::shared_ptr<LMRGuessLeaderboardModel>;
-
 class LMRGuessLeaderboardCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
     explicit LMRGuessLeaderboardCollectionViewCell(QWidget* parent = nullptr);
-    void setLeaderboardModel(const LMRGuessLeaderboardModelPtr& model);
-    LMRGuessLeaderboardModelPtr leaderboardModel() const { return m_model; }
+    void setLeaderboardModel(const game::LMRGuessLeaderboardModelPtr& model);
+    game::LMRGuessLeaderboardModelPtr leaderboardModel() const { return m_model; }
 
     platform::Label* rankingLabel() const { return m_rankingLabel; }
     platform::ImageView* avatarImage() const { return m_avatarImage; }
@@ -41,7 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    LMRGuessLeaderboardModelPtr m_model;
+    game::LMRGuessLeaderboardModelPtr m_model;
     platform::Label* m_rankingLabel;
     platform::ImageView* m_avatarImage;
     platform::Label* m_nameLabel;
@@ -63,8 +47,8 @@ public:
     using platform::ListViewBase::numberOfItemsInSection;
 
     explicit LMRGuessLeaderboardCollectionView(QWidget* parent = nullptr);
-    void loadLeaderboard(const QList<LMRGuessLeaderboardModelPtr>& leaderboard);
-    QList<LMRGuessLeaderboardModelPtr> leaderboardData() const { return m_leaderboardData; }
+    void loadLeaderboard(const QList<game::LMRGuessLeaderboardModelPtr>& leaderboard);
+    QList<game::LMRGuessLeaderboardModelPtr> leaderboardData() const { return m_leaderboardData; }
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -72,7 +56,7 @@ protected:
                                                          const platform::IndexPath& indexPath) override;
 
 private:
-    QList<LMRGuessLeaderboardModelPtr> m_leaderboardData;
+    QList<game::LMRGuessLeaderboardModelPtr> m_leaderboardData;
 };
 
 // "猜图排行榜": the guess game's ranking and the signed-in user's own place.
@@ -82,7 +66,7 @@ public:
     static constexpr int kPanelHeight = 60;
 
     explicit LMRGuessLeaderboardViewController(QObject* parent = nullptr);
-    void showMyRankingView(const LMRGuessLeaderboardModel& mine);
+    void showMyRankingView(const game::LMRGuessLeaderboardModel& mine);
 
     platform::View* myRankingView() const { return m_myRankingView; }
     platform::Label* rankingLabel() const { return m_rankingLabel; }

@@ -1,10 +1,9 @@
 #include "LMRGuessViewController.h"
 
+#include "LMRGameRequests.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/AlertController.h"
@@ -37,16 +36,6 @@ const QStringList kOptionPrefixes{QStringLiteral("A.%1"), QStringLiteral("B.%1")
 LMRGuessViewController::Shuffler& shuffler() {
     static LMRGuessViewController::Shuffler s;
     return s;
-}
-
-// The questions of a reply: its `data` objects, in order. Anything that is
-// not a question object is left out.
-QVariantList questionsOf(const QVariant& data) {
-    QVariantList out;
-    if (data.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant& q : data.toList())
-        if (q.typeId() == QMetaType::QVariantMap) out.append(q);
-    return out;
 }
 
 // Layout, in points of the screen's view.
@@ -289,23 +278,22 @@ void LMRGuessViewController::viewDidAppear(bool animated) {
 
 void LMRGuessViewController::fetchQuestionByHTTP() {
     QPointer<LMRGuessViewController> self = this;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLApiGuess(), FunctionBase::commonParameters(), [self](const ReplyEnvelope& reply) {
-            if (!self || !reply.isSuccess()) return;
-            if (coerce::toBool(reply.value(QStringLiteral("result")))) {
-                self->pushPhotoBrowser(reply.value(QStringLiteral("id")));
-                return;
-            }
-            self->m_chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
-            if (self->m_chance < 1) {
-                self->noChance();
-                return;
-            }
-            self->m_data = questionsOf(reply.data());
-            if (self->m_data.isEmpty()) return;
-            self->shuffle(self->m_data);
-            self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
-        });
+    game::LMRGameRequests::guessRound(this, [self](const game::GuessRound& round) {
+        if (!self) return;
+        if (round.passedToday) {
+            self->pushPhotoBrowser(round.albumId);
+            return;
+        }
+        self->m_chance = round.chance;
+        if (self->m_chance < 1) {
+            self->noChance();
+            return;
+        }
+        self->m_data = round.questions;
+        if (self->m_data.isEmpty()) return;
+        self->shuffle(self->m_data);
+        self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
+    });
 }
 
 void LMRGuessViewController::refreshGuess(const QVariantMap& question) {
@@ -410,14 +398,13 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
     showCheckLoadingView();
     QPointer<LMRGuessViewController> self = this;
     QPointer<platform::Label> label = option;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLApiGuess(), FunctionBase::commonParameters({{QStringLiteral("result"), 0}}),
-        [self, label](const ReplyEnvelope& reply) {
+    game::LMRGameRequests::guessWrong(
+        this,
+        [self, label](int chance) {
             if (!self) return;
             self->hideCheckLoadingView();
-            if (!reply.isSuccess()) return;
             if (label) label->setTextColor(palette::GuessWrong);
-            self->m_chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
+            self->m_chance = chance;
             if (self->m_chance < 1) {
                 self->noChance();
                 return;
@@ -426,6 +413,10 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
             self->showBackAgainView();
             self->m_backAgainLabel->setText(
                 QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
+        },
+        [self](const game::RequestError& error) {
+            // A refusal ends the check; a request without an answer leaves it up.
+            if (self && error.kind != game::RequestError::Kind::Failed) self->hideCheckLoadingView();
         });
 }
 
@@ -443,15 +434,15 @@ void LMRGuessViewController::allPass() {
     if (m_nextQuestionTap) m_nextQuestionTap->setEnabled(false);
     m_nextQuestionLabel->setText(QStringLiteral("全答对，正在努力进入图片集"));
     QPointer<LMRGuessViewController> self = this;
-    // No context: a pass the server confirmed counts even when the screen has
-    // gone by the time the answer arrives.
-    HTTPManager::manager()->GET(
-        LMRConstant::URLApiGuess(), FunctionBase::commonParameters({{QStringLiteral("result"), 1}}),
-        [self, player = SignedInRecord::current()](const ReplyEnvelope& reply) {
-            if (self) self->hideCheckLoadingView();
-            if (!reply.isSuccess() || !coerce::toBool(reply.value(QStringLiteral("result")))) return;
-            player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
-            if (self) self->pushPhotoBrowser(reply.value(QStringLiteral("id")));
+    game::LMRGameRequests::guessPassed(
+        this,
+        [self](const QVariant& albumId) {
+            if (!self) return;
+            self->hideCheckLoadingView();
+            self->pushPhotoBrowser(albumId);
+        },
+        [self](const game::RequestError& error) {
+            if (self && error.kind != game::RequestError::Kind::Failed) self->hideCheckLoadingView();
         });
 }
 

@@ -78,7 +78,7 @@ public:
     explicit ListPaging(Refused refused = Refused::Fails, Status initial = Idle);
 
     Status status() const { return m_status; }
-    // For the footer operations of the lists whose Parts set the state by hand.
+    // For lists whose footer sets the state itself rather than through a page request.
     void setStatus(Status status) { m_status = status; }
     bool isLoading() const { return m_status == Loading; }
     bool noMore() const { return m_noMore; }

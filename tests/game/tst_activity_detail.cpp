@@ -109,7 +109,7 @@ class ActivityDetailListTest : public QObject {
     ListHost* host = nullptr;
     int succeeded = 0;
     int failed = 0;
-    LMRActivityInfoModelPtr given;
+    game::LMRActivityInfoModelPtr given;
 
     LMRGameCollectionView* list() const { return host->list; }
     // Loads activity 9 on a host screen; returns once the detail has been
@@ -122,7 +122,7 @@ class ActivityDetailListTest : public QObject {
         testsupport::HandledReplies handled;
         list()->loadActivityInfo(
             9,
-            [this](const LMRActivityInfoModelPtr& a) {
+            [this](const game::LMRActivityInfoModelPtr& a) {
                 ++succeeded;
                 given = a;
             },
@@ -380,7 +380,7 @@ private slots:
         QCoreApplication::processEvents();
         bool called = false;
         list()->loadActivityInfo(
-            9, [&called](const LMRActivityInfoModelPtr&) { called = true; }, [] {});
+            9, [&called](const game::LMRActivityInfoModelPtr&) { called = true; }, [] {});
         QVERIFY(w->api.waitFor(1, kDetail));
         delete list();
         host->list = nullptr;

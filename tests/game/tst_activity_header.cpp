@@ -18,8 +18,8 @@ using Header = LMRGameHeaderCollectionRV;
 
 namespace {
 
-LMRActivityInfoModelPtr activityOf(const QVariantMap& json) {
-    return std::make_shared<LMRActivityInfoModel>(json);
+game::LMRActivityInfoModelPtr activityOf(const QVariantMap& json) {
+    return std::make_shared<game::LMRActivityInfoModel>(json);
 }
 
 QVariantList winners(int n) {

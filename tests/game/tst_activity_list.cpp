@@ -36,7 +36,7 @@ QList<QJsonObject> activities(qint64 first, int n) {
     return out;
 }
 
-QList<qint64> ids(const QList<LMRActivityListModelPtr>& list) {
+QList<qint64> ids(const QList<game::LMRActivityListModelPtr>& list) {
     QList<qint64> out;
     for (const auto& a : list)
         out << a->aid;
@@ -65,13 +65,13 @@ class ActivityListTest : public QObject {
         QCoreApplication::processEvents();
     }
     static void cache(const QList<QJsonObject>& items) {
-        QList<LMRActivityListModelPtr> records;
+        QList<game::LMRActivityListModelPtr> records;
         for (const auto& a : items)
-            records << std::make_shared<LMRActivityListModel>(a.toVariantMap());
+            records << std::make_shared<game::LMRActivityListModel>(a.toVariantMap());
         QVERIFY(CacheManager::saveRecords(records, LMRConstant::KeyActivityList));
     }
     static QList<qint64> cachedIds() {
-        return ids(CacheManager::records<LMRActivityListModel>(LMRConstant::KeyActivityList));
+        return ids(CacheManager::records<game::LMRActivityListModel>(LMRConstant::KeyActivityList));
     }
     void scrollNearTheEnd() {
         list()->layoutIfNeeded();
@@ -225,7 +225,7 @@ private slots:
         LMRGameListCollectionViewCell* c = cell(0);
         QVERIFY(c);
         QCOMPARE(c->statusLabel()->text(), QString("进行中"));
-        c->setActivity(LMRActivityListModel(activity(4, status).toVariantMap()));
+        c->setActivity(game::LMRActivityListModel(activity(4, status).toVariantMap()));
         QCOMPARE(c->statusLabel()->text(), text);
         if (image.isEmpty()) {
             QVERIFY(c->statusImage()->image().isNull());

@@ -21,7 +21,7 @@ const QString kAnswer = QStringLiteral("/activity/guessanswer");
 class ActivityRecordsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerActivityRecords(); }
+    void initTestCase() { game::registerActivityRecords(); }
 
     void readFromJson_data() {
         QTest::addColumn<QVariantMap>("json");
@@ -54,7 +54,7 @@ private slots:
     }
     void readFromJson() {
         QFETCH(QVariantMap, json);
-        const LMRActivityInfoModel a(json);
+        const game::LMRActivityInfoModel a(json);
         QTEST(a.type, "type");
         QTEST(a.attr, "attr");
         QTEST(a.shareUrl, "shareUrl");
@@ -67,7 +67,7 @@ private slots:
     }
 
     void theArchiveKeepsEveryFieldAsStored() {
-        LMRActivityInfoModel a(
+        game::LMRActivityInfoModel a(
             QVariantMap{{"id", 9},
                         {"title", "春日"},
                         {"image", "http://x/c.jpg"},
@@ -81,9 +81,10 @@ private slots:
                         {"attr", "31"},
                         {"shareUrl", "http://x/s"},
                         {"type", 2}});
-        auto copy = std::make_shared<LMRActivityInfoModel>(a);
-        const auto back = platform::recordFrom<LMRActivityInfoModel>(platform::KeyedUnarchiver::unarchive(
-            platform::KeyedArchiver::archivedData(platform::recordVariant(copy))));
+        auto copy = std::make_shared<game::LMRActivityInfoModel>(a);
+        const auto back =
+            platform::recordFrom<game::LMRActivityInfoModel>(platform::KeyedUnarchiver::unarchive(
+                platform::KeyedArchiver::archivedData(platform::recordVariant(copy))));
         QVERIFY(back);
         QCOMPARE(back->aid, 9);
         QCOMPARE(back->title, QString("春日"));
@@ -106,25 +107,26 @@ private slots:
         QCOMPARE(info.shareUrl, QString("http://x/s"));
 
         // Stored type 0 and a null attr come back as stored: no defaults on reading.
-        auto raw = std::make_shared<LMRActivityInfoModel>();
+        auto raw = std::make_shared<game::LMRActivityInfoModel>();
         raw->type = 0;
         raw->attr = QString();
-        const auto rawBack = platform::recordFrom<LMRActivityInfoModel>(platform::KeyedUnarchiver::unarchive(
-            platform::KeyedArchiver::archivedData(platform::recordVariant(raw))));
+        const auto rawBack =
+            platform::recordFrom<game::LMRActivityInfoModel>(platform::KeyedUnarchiver::unarchive(
+                platform::KeyedArchiver::archivedData(platform::recordVariant(raw))));
         QVERIFY(rawBack);
         QCOMPARE(rawBack->type, 0);
         QVERIFY(rawBack->attr.isNull());
     }
 
     void commentsReadTheirKeys() {
-        const LMRActivityCommentModel c(QVariantMap{{"uid", "3"},
-                                                    {"aid", 9},
-                                                    {"id", 44},
-                                                    {"content", "好"},
-                                                    {"floor", 2},
-                                                    {"nickname", "丁"},
-                                                    {"createTime", 5},
-                                                    {"role", 1}});
+        const game::LMRActivityCommentModel c(QVariantMap{{"uid", "3"},
+                                                          {"aid", 9},
+                                                          {"id", 44},
+                                                          {"content", "好"},
+                                                          {"floor", 2},
+                                                          {"nickname", "丁"},
+                                                          {"createTime", 5},
+                                                          {"role", 1}});
         QCOMPARE(c.uid, 3);
         QCOMPARE(c.cid, 44);
         QCOMPARE(c.nickName, QString("丁"));

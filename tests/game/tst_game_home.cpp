@@ -138,7 +138,7 @@ private slots:
         QTRY_COMPARE(home->newsData()[0]->time, 300);
         QTRY_COMPARE(home->wonderfulTopicArray()[0]->pid, QString("21"));
         QCOMPARE(home->carouselData().size(), 1);
-        QCOMPARE(CacheManager::records<LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList)[0]->pid,
+        QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList)[0]->pid,
                  QString("12"));
         QCOMPARE(CacheManager::records<LMRNewsDataModel>(LMRConstant::KeyGameNewsList)[0]->time, 300);
         QCOMPARE(CacheManager::records<LMRNewsMoreListModel>(LMRConstant::KeyGameSpecialList)[0]->pid,
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(home->newsData().size(), 3);
         QVERIFY(home->noMore());
         QVERIFY(home->carouselData().isEmpty());
-        QVERIFY(CacheManager::records<LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).isEmpty());
+        QVERIFY(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).isEmpty());
         // The withdrawn banner leaves the header blank and inert.
         home->gameNews()->setContentOffset(QPointF(0, 0));
         home->gameNews()->layoutIfNeeded();
@@ -298,7 +298,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(home->newsData().size(), 3);
         QCOMPARE(home->carouselData().size(), bannerKept ? 1 : 0);
-        QCOMPARE(CacheManager::records<LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).size(),
+        QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).size(),
                  bannerKept ? 1 : 0);
         if (!bannerKept) {
             home->gameNews()->setContentOffset(QPointF(0, 0));
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kNews));
         QVERIFY(w->api.waitForQuiet());
         platform::Scheduler::instance().advance(1000);
-        QVERIFY(CacheManager::records<LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).isEmpty());
+        QVERIFY(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).isEmpty());
     }
 };
 

@@ -1,0 +1,249 @@
+#include "LMRGameRequests.h"
+
+#include "core/Coerce.h"
+#include "core/LMRConstant.h"
+#include "core/RequestLayer.h"
+#include "core/SignedInRecord.h"
+#include "platform/LifetimeGuard.h"
+
+namespace game {
+
+namespace {
+
+using requests::Endpoint;
+using requests::Params;
+using Kind = RequestError::Kind;
+
+constexpr double kNewsTimeout = 30;
+const QString kTopicCategory = QStringLiteral("游戏资讯");
+
+// The endpoints. Their addresses follow the configured hosts, so they are
+// made when sent.
+Endpoint activityDetailEndpoint() {
+    return {.name = "activity_detail", .url = LMRConstant::URLActivityDetail()};
+}
+Endpoint activityLeaderboardEndpoint() {
+    return {.name = "activity_leaderboard", .url = LMRConstant::URLActivityLeaderboard()};
+}
+Endpoint activityLikeEndpoint() {
+    return {.name = "activity_like",
+            .method = "POST",
+            .url = LMRConstant::URLApiUpdateActivityLike(),
+            .params = Params::Common};
+}
+Endpoint activityListEndpoint() {
+    return {.name = "activity_all", .url = LMRConstant::URLActivityAll()};
+}
+Endpoint quizQuestionsEndpoint() {
+    return {.name = "guess_question", .url = LMRConstant::URLActivityGuessQuestion()};
+}
+Endpoint quizAnswersEndpoint() {
+    return {.name = "guess_answer",
+            .method = "POST",
+            .url = LMRConstant::URLActivityGuessAnswer(),
+            .write = requests::Write::Protected};
+}
+Endpoint gameNewsEndpoint() {
+    return {.name = "gamenews",
+            .url = LMRConstant::URLApiGamenews(),
+            .params = Params::Common,
+            .timeout = kNewsTimeout};
+}
+Endpoint gameTopicsEndpoint() {
+    return {.name = "news_more", .url = LMRConstant::URLNewsMore()};
+}
+Endpoint guessEndpoint() {
+    return {.name = "guess", .url = LMRConstant::URLApiGuess(), .params = Params::Common};
+}
+Endpoint guessLeaderboardEndpoint() {
+    return {
+        .name = "guess_leaderboard", .url = LMRConstant::URLApiGuessLeaderboard(), .params = Params::Common};
+}
+
+RequestError error(Kind kind, const QString& message = {}, const HTTPError& cause = {}) {
+    return {kind, message, cause};
+}
+
+void fail(const LMRGameRequests::Failed& failed, const RequestError& e) {
+    if (failed) failed(e);
+}
+
+using Read = std::function<void(const ReplyEnvelope& reply)>;
+
+// Sends the endpoint: a reply with `code` 1 goes to `read`, any other to
+// `failed` as a refusal, a request without a reply as a failure.
+void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Read read,
+          LMRGameRequests::Failed failed) {
+    requests::send(
+        endpoint, fields, context,
+        [read = std::move(read), failed](const ReplyEnvelope& reply) {
+            if (reply.isSuccess())
+                read(reply);
+            else
+                fail(failed, error(Kind::Refused, reply.msg()));
+        },
+        [failed](const HTTPError& cause) { fail(failed, error(Kind::Failed, {}, cause)); });
+}
+
+// The question objects of a round, in order; anything else is left out.
+QVariantList questionsOf(const QVariant& data) {
+    QVariantList out;
+    if (data.typeId() != QMetaType::QVariantList) return out;
+    for (const QVariant& q : data.toList())
+        if (q.typeId() == QMetaType::QVariantMap) out.append(q);
+    return out;
+}
+
+} // namespace
+
+void LMRGameRequests::activityDetail(qint64 activityID, QObject* context,
+                                     std::function<void(const LMRActivityInfoModelPtr&)> loaded,
+                                     Failed failed) {
+    send(
+        activityDetailEndpoint(), {{QStringLiteral("id"), activityID}}, context,
+        [loaded, failed](const ReplyEnvelope& reply) {
+            if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, error(Kind::Unreadable));
+            if (loaded) loaded(std::make_shared<LMRActivityInfoModel>(reply.data().toMap()));
+        },
+        failed);
+}
+
+void LMRGameRequests::activityPrizeUsers(qint64 activityID, QObject* context,
+                                         Records<LMRActivityPrizeUserModel> loaded, Failed failed) {
+    send(
+        activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID}}, context,
+        [loaded, failed](const ReplyEnvelope& reply) {
+            if (reply.data().typeId() != QMetaType::QVariantList)
+                return fail(failed, error(Kind::Unreadable));
+            if (loaded) loaded(records::recordsOfArray<LMRActivityPrizeUserModel>(reply.data()));
+        },
+        failed);
+}
+
+void LMRGameRequests::activityLike(qint64 aid, QObject* context) {
+    requests::send(activityLikeEndpoint(), {{QStringLiteral("aid"), aid}}, context, {});
+}
+
+shell::ListPaging::Request LMRGameRequests::activityList() {
+    return shell::ListPaging::request(activityListEndpoint(), {});
+}
+
+void LMRGameRequests::quizQuestions(qint64 questionSetId, QObject* context,
+                                    std::function<void(const QStringList&)> loaded, Failed failed) {
+    send(
+        quizQuestionsEndpoint(), {{QStringLiteral("id"), questionSetId}}, context,
+        [loaded](const ReplyEnvelope& reply) {
+            QStringList questions;
+            const QVariant data = reply.data();
+            if (data.typeId() == QMetaType::QVariantList)
+                for (const QVariant& q : data.toList())
+                    questions.append(coerce::toString(q));
+            if (loaded) loaded(questions);
+        },
+        failed);
+}
+
+void LMRGameRequests::quizAnswers(qint64 questionSetId, qint64 aid, const QStringList& answers,
+                                  QObject* context, std::function<void()> accepted, Failed failed) {
+    QVariantList answerList;
+    for (const QString& a : answers)
+        answerList.append(a);
+    const QVariantMap fields{{QStringLiteral("id"), questionSetId},
+                             {QStringLiteral("aid"), aid},
+                             {QStringLiteral("answer"), answerList}};
+    send(
+        quizAnswersEndpoint(), fields, context,
+        [accepted](const ReplyEnvelope&) {
+            if (accepted) accepted();
+        },
+        failed);
+}
+
+void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
+                               std::function<void(const GameNewsPage&)> loaded, Failed failed) {
+    QVariantMap fields;
+    if (lastTime) fields.insert(QStringLiteral("lastTime"), qlonglong(*lastTime));
+    send(
+        gameNewsEndpoint(), fields, context,
+        [loaded](const ReplyEnvelope& reply) {
+            GameNewsPage page;
+            const QVariant banners =
+                reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
+            page.banners = records::recordsOfArray<LMRGameNewsADModel>(
+                banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
+            const auto items =
+                shell::ListPaging::dataArray(reply, {QStringLiteral("post"), QStringLiteral("data")});
+            page.readable = items.has_value();
+            if (items) {
+                page.ended = items->isEmpty();
+                page.groups = records::recordsOfArray<LMRNewsDataModel>(*items);
+            }
+            if (loaded) loaded(page);
+        },
+        failed);
+}
+
+shell::ListPaging::Request LMRGameRequests::gameTopics() {
+    return shell::ListPaging::request(gameTopicsEndpoint(), {{QStringLiteral("cat"), kTopicCategory}});
+}
+
+void LMRGameRequests::guessRound(QObject* context, std::function<void(const GuessRound&)> loaded,
+                                 Failed failed) {
+    send(
+        guessEndpoint(), {}, context,
+        [loaded](const ReplyEnvelope& reply) {
+            GuessRound round;
+            round.passedToday = coerce::toBool(reply.value(QStringLiteral("result")));
+            round.albumId = reply.value(QStringLiteral("id"));
+            round.chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
+            round.questions = questionsOf(reply.data());
+            if (loaded) loaded(round);
+        },
+        failed);
+}
+
+void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> loaded, Failed failed) {
+    send(
+        guessEndpoint(), {{QStringLiteral("result"), 0}}, context,
+        [loaded](const ReplyEnvelope& reply) {
+            if (loaded) loaded(int(coerce::toInt(reply.value(QStringLiteral("chance")))));
+        },
+        failed);
+}
+
+void LMRGameRequests::guessPassed(QObject* context, std::function<void(const QVariant&)> passed,
+                                  Failed failed) {
+    // Sent without the context: the day passed counts even when the screen
+    // has gone by the time the answer arrives. Only the callbacks follow it.
+    const platform::LifetimeGuard caller(context);
+    auto toCaller = [caller, failed](const RequestError& e) {
+        if (caller.alive()) fail(failed, e);
+    };
+    send(
+        guessEndpoint(), {{QStringLiteral("result"), 1}}, nullptr,
+        [caller, passed, toCaller, player = SignedInRecord::current()](const ReplyEnvelope& reply) {
+            if (!coerce::toBool(reply.value(QStringLiteral("result"))))
+                return toCaller(error(Kind::Refused, reply.msg()));
+            player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
+            if (passed && caller.alive()) passed(reply.value(QStringLiteral("id")));
+        },
+        toCaller);
+}
+
+void LMRGameRequests::guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard&)> loaded,
+                                       Failed failed) {
+    send(
+        guessLeaderboardEndpoint(), {}, context,
+        [loaded](const ReplyEnvelope& reply) {
+            GuessLeaderboard board;
+            const QVariant user = reply.value(QStringLiteral("user"));
+            board.mine = LMRGuessLeaderboardModel(user.typeId() == QMetaType::QVariantMap ? user.toMap()
+                                                                                          : QVariantMap());
+            board.rank =
+                records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank")));
+            if (loaded) loaded(board);
+        },
+        failed);
+}
+
+} // namespace game

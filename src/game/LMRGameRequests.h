@@ -1,0 +1,115 @@
+#pragma once
+
+#include "LMRActivityInfoModel.h"
+#include "LMRGameRecords.h"
+#include "core/HTTPRequestClient.h"
+#include "daily_news/LMRNewsRecords.h"
+#include "shell/ListPaging.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace game {
+
+// Why a request of the game brought nothing its caller can use.
+struct RequestError {
+    enum class Kind {
+        Refused,    // the server answered with a `code` other than 1 (or not with a JSON object)
+        Unreadable, // `code` 1, but what the reply carries is not what the request asks for
+        Failed,     // no reply to read: no answer, an error status, a body that is not JSON, a refused token
+    };
+    Kind kind = Kind::Failed;
+    QString message; // the server's `msg` of a refusal
+    HTTPError cause; // what the client reported of a failure
+};
+
+// A page of the game news. The banners come with every page; only a first
+// page's are the screen's to show.
+struct GameNewsPage {
+    QList<LMRGameNewsADModelPtr> banners; // none when the carousel cannot be read
+    // The page under `post.data` could be read: `ended` when it holds nothing,
+    // else its groups (which may be fewer than its elements: non-objects are skipped).
+    bool readable = false;
+    bool ended = false;
+    QList<LMRNewsDataModelPtr> groups;
+};
+
+// The day's round of the guess game.
+struct GuessRound {
+    bool passedToday = false; // the day's set is already passed: open `albumId`
+    QVariant albumId;         // as the server sent it
+    int chance = 0;           // chances left
+    QVariantList questions;   // the question objects (image, option, answer), in the server's order
+};
+
+struct GuessLeaderboard {
+    LMRGuessLeaderboardModel mine; // empty (not ranked) when the reply has no entry for the visitor
+    QList<LMRGuessLeaderboardModelPtr> rank;
+};
+
+// The game's requests, one operation each. Every operation sends its request
+// with the parameters, write kind, timeout and mode the server expects, reads
+// the reply once and hands its caller the records it needs, or the reason it
+// got none. Callbacks may be empty; with a `context`, none runs once it has gone.
+class LMRGameRequests {
+public:
+    using Failed = std::function<void(const RequestError& error)>;
+    template <class T> using Records = std::function<void(const QList<std::shared_ptr<T>>& records)>;
+
+    LMRGameRequests() = delete;
+
+    // GET /activity/detail?id= (no common parameters): the activity, when the
+    // reply's `data` is an object.
+    static void activityDetail(qint64 activityID, QObject* context,
+                               std::function<void(const LMRActivityInfoModelPtr& activity)> loaded,
+                               Failed failed);
+    // GET /activity/leaderboard?id=: the prize winners, when `data` is a list.
+    static void activityPrizeUsers(qint64 activityID, QObject* context,
+                                   Records<LMRActivityPrizeUserModel> loaded, Failed failed = {});
+    // POST /api/updateActivityLike with aid: like and unlike alike; the answer
+    // changes nothing.
+    static void activityLike(qint64 aid, QObject* context);
+    // The activity list's page request: GET /Activity/all, no parameters of
+    // its own (the list adds its paging keys).
+    static shell::ListPaging::Request activityList();
+
+    // GET /activity/guessquestion?id=: the quiz's questions as texts (none
+    // when `data` is not a list).
+    static void quizQuestions(qint64 questionSetId, QObject* context,
+                              std::function<void(const QStringList& questions)> loaded, Failed failed);
+    // The quiz's answers, one per question in order, as a protected write to
+    // /activity/guessanswer (id, aid, answer[]; no common parameters).
+    static void quizAnswers(qint64 questionSetId, qint64 aid, const QStringList& answers, QObject* context,
+                            std::function<void()> accepted, Failed failed);
+
+    // GET /api/gamenews (common parameters, and lastTime for a later page),
+    // within 30 s.
+    static void gameNews(std::optional<qint64> lastTime, QObject* context,
+                         std::function<void(const GameNewsPage& page)> loaded, Failed failed);
+    // The game topics' page request: GET /news/more?cat=游戏资讯.
+    static shell::ListPaging::Request gameTopics();
+
+    // GET /api/guess (common parameters): the day's round.
+    static void guessRound(QObject* context, std::function<void(const GuessRound& round)> loaded,
+                           Failed failed = {});
+    // GET /api/guess with result=0: a wrong answer spends a chance; the
+    // chances left.
+    static void guessWrong(QObject* context, std::function<void(int chance)> loaded, Failed failed);
+    // GET /api/guess with result=1: the whole set answered. A pass the server
+    // confirms counts one more day passed for the user who sent it (not for
+    // whoever is signed in by then), even once `context` has gone; `passed`
+    // gets the reward album. A reply without the confirmation is Refused.
+    static void guessPassed(QObject* context, std::function<void(const QVariant& albumId)> passed,
+                            Failed failed);
+    // GET /api/guessLeaderboard (common parameters).
+    static void guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard& board)> loaded,
+                                 Failed failed = {});
+};
+
+} // namespace game

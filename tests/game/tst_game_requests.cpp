@@ -1,0 +1,527 @@
+#include "core/RequestTestKit.h"
+
+#include "game/LMRGameRequests.h"
+#include "platform/DeviceIdentifier.h"
+#include "platform/Scheduler.h"
+#include "support/HandledReplies.h"
+#include "support/TestRegistry.h"
+
+using game::LMRGameRequests;
+using game::RequestError;
+using kit::World;
+using testsupport::FakeReply;
+using testsupport::RecordedRequest;
+
+namespace {
+
+// What the callbacks of one call saw: the records (or values) it got, written
+// out as text, or the error.
+struct Calls {
+    int successes = 0;
+    int failures = 0;
+    QString result;
+    RequestError error;
+    int total() const { return successes + failures; }
+};
+using CallsPtr = std::shared_ptr<Calls>;
+
+LMRGameRequests::Failed failed(const CallsPtr& c) {
+    return [c](const RequestError& e) {
+        ++c->failures;
+        c->error = e;
+    };
+}
+template <class... A> std::function<void(A...)> got(const CallsPtr& c, std::function<QString(A...)> show) {
+    return [c, show](A... args) {
+        ++c->successes;
+        c->result = show(args...);
+    };
+}
+
+// A paged list's request goes out through the list, which reads its pages.
+template <class T> void page(const CallsPtr& c, const shell::ListPaging::Request& request, QObject* context) {
+    auto list = std::make_shared<shell::PagedList<T>>();
+    list->loadFirstPage(request, context, [c, list](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) {
+            ++c->successes;
+            c->result = QString::number(list->count());
+        } else {
+            ++c->failures;
+        }
+    });
+}
+
+using Launch = std::function<void(const CallsPtr&, QObject* context)>;
+
+// Every endpoint, started with its sample arguments.
+const QHash<QString, Launch>& operations() {
+    using R = LMRGameRequests;
+    static const QHash<QString, Launch> ops{
+        {"activityDetail",
+         [](auto c, auto ctx) {
+             R::activityDetail(9, ctx,
+                               got<const game::LMRActivityInfoModelPtr&>(
+                                   c, std::function([](const game::LMRActivityInfoModelPtr& a) {
+                                       return QStringLiteral("%1:%2:%3:%4")
+                                           .arg(a->aid)
+                                           .arg(a->title)
+                                           .arg(a->type)
+                                           .arg(a->attr);
+                                   })),
+                               failed(c));
+         }},
+        {"activityPrizeUsers",
+         [](auto c, auto ctx) {
+             R::activityPrizeUsers(
+                 9, ctx,
+                 got<const QList<game::LMRActivityPrizeUserModelPtr>&>(
+                     c, std::function([](const QList<game::LMRActivityPrizeUserModelPtr>& l) {
+                         QStringList out;
+                         for (const auto& u : l)
+                             out << QStringLiteral("%1:%2").arg(u->uid).arg(u->nickName);
+                         return out.join(',');
+                     })),
+                 failed(c));
+         }},
+        {"activityLike",
+         [](auto c, auto ctx) {
+             // Nothing comes back to the caller: the request is the whole of it.
+             R::activityLike(5, ctx);
+             ++c->successes;
+         }},
+        {"activityList",
+         [](auto c, auto ctx) { page<game::LMRActivityListModel>(c, R::activityList(), ctx); }},
+        {"quizQuestions",
+         [](auto c, auto ctx) {
+             R::quizQuestions(
+                 31, ctx,
+                 got<const QStringList&>(c, std::function([](const QStringList& q) { return q.join('|'); })),
+                 failed(c));
+         }},
+        {"quizAnswers",
+         [](auto c, auto ctx) {
+             R::quizAnswers(
+                 31, 9, {"", "春 天", "a&b"}, ctx, [c] { ++c->successes; }, failed(c));
+         }},
+        {"gameNews",
+         [](auto c, auto ctx) {
+             R::gameNews(std::nullopt, ctx,
+                         got<const game::GameNewsPage&>(c, std::function([](const game::GameNewsPage& p) {
+                                                            QStringList banners;
+                                                            for (const auto& b : p.banners)
+                                                                banners << b->pid + ":" + b->title;
+                                                            QStringList groups;
+                                                            for (const auto& g : p.groups)
+                                                                groups << QString::number(g->time);
+                                                            return QStringLiteral("banners[%1] %2 groups[%3]")
+                                                                .arg(banners.join(','),
+                                                                     !p.readable
+                                                                         ? QStringLiteral("unreadable")
+                                                                     : p.ended ? QStringLiteral("ended")
+                                                                               : QStringLiteral("page"),
+                                                                     groups.join(','));
+                                                        })),
+                         failed(c));
+         }},
+        {"gameNewsMore",
+         [](auto c, auto ctx) {
+             R::gameNews(
+                 1700000000, ctx, [c](const game::GameNewsPage&) { ++c->successes; }, failed(c));
+         }},
+        {"gameTopics", [](auto c, auto ctx) { page<LMRNewsMoreListModel>(c, R::gameTopics(), ctx); }},
+        {"guessRound",
+         [](auto c, auto ctx) {
+             R::guessRound(
+                 ctx, got<const game::GuessRound&>(c, std::function([](const game::GuessRound& r) {
+                                                       QStringList answers;
+                                                       for (const QVariant& q : r.questions)
+                                                           answers << q.toMap().value("answer").toString();
+                                                       return QStringLiteral("%1:%2:%3:%4")
+                                                           .arg(r.passedToday)
+                                                           .arg(r.albumId.toString())
+                                                           .arg(r.chance)
+                                                           .arg(answers.join(','));
+                                                   })),
+                 failed(c));
+         }},
+        {"guessWrong",
+         [](auto c, auto ctx) {
+             R::guessWrong(ctx,
+                           got<int>(c, std::function([](int chance) { return QString::number(chance); })),
+                           failed(c));
+         }},
+        {"guessPassed",
+         [](auto c, auto ctx) {
+             R::guessPassed(
+                 ctx,
+                 got<const QVariant&>(c, std::function([](const QVariant& id) { return id.toString(); })),
+                 failed(c));
+         }},
+        {"guessLeaderboard",
+         [](auto c, auto ctx) {
+             R::guessLeaderboard(ctx,
+                                 got<const game::GuessLeaderboard&>(
+                                     c, std::function([](const game::GuessLeaderboard& b) {
+                                         QStringList rank;
+                                         for (const auto& u : b.rank)
+                                             rank << QStringLiteral("%1:%2").arg(u->ranking).arg(u->nickName);
+                                         return QStringLiteral("%1:%2 [%3]")
+                                             .arg(b.mine.ranking)
+                                             .arg(b.mine.nickName, rank.join(','));
+                                     })),
+                                 failed(c));
+         }},
+    };
+    return ops;
+}
+
+const QHash<QString, QString>& paths() {
+    static const QHash<QString, QString> p{
+        {"activityDetail", "/activity/detail"},
+        {"activityPrizeUsers", "/activity/leaderboard"},
+        {"activityLike", "/api/updateActivityLike"},
+        {"activityList", "/Activity/all"},
+        {"quizQuestions", "/activity/guessquestion"},
+        {"quizAnswers", "/activity/guessanswer"},
+        {"gameNews", "/api/gamenews"},
+        {"gameNewsMore", "/api/gamenews"},
+        {"gameTopics", "/news/more"},
+        {"guessRound", "/api/guess"},
+        {"guessWrong", "/api/guess"},
+        {"guessPassed", "/api/guess"},
+        {"guessLeaderboard", "/api/guessLeaderboard"},
+    };
+    return p;
+}
+
+const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+const QByteArray kOk = R"({"code":1,"msg":"ok","data":[]})";
+
+} // namespace
+
+class GameRequestsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<World> w;
+    QObject* context = nullptr;
+
+    CallsPtr run(const QString& op) {
+        auto calls = std::make_shared<Calls>();
+        operations().value(op)(calls, context);
+        // A like tells nobody: its request having been answered is the end of it.
+        if (op == "activityLike") {
+            if (!w->api.waitForAnswered(1, paths().value(op))) qWarning("the like was not answered");
+            return calls;
+        }
+        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 10000)) qWarning("no callback arrived");
+        return calls;
+    }
+    void serve(const QString& op, const FakeReply& reply) { w->api.on("*", paths().value(op), reply); }
+
+private slots:
+    void init() {
+        w = std::make_unique<World>();
+        World::signIn("AK-1");
+        w->api.on("POST", "/user/atk", FakeReply::json(kToken));
+        context = new QObject;
+    }
+    void cleanup() {
+        delete context;
+        context = nullptr;
+        w.reset();
+        platform::Scheduler::instance().setManual(false);
+    }
+
+    // Method, path, parameters in the order and encoding they go out, the
+    // headers every request carries, and the write kind.
+    void eachEndpointSendsItsRequest_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>(
+            "params"); // "key=value", or "key" for a common one or the token (checked below)
+        QTest::addColumn<bool>("protectedWrite");
+
+        const QStringList common{"ak", "channel", "dk", "os", "v"};
+        QTest::newRow("activity") << "activityDetail"
+                                  << "GET" << QStringList{"id=9"} << false;
+        QTest::newRow("prize winners") << "activityPrizeUsers"
+                                       << "GET" << QStringList{"id=9"} << false;
+        QTest::newRow("like") << "activityLike"
+                              << "POST" << QStringList{"aid=5", "ak", "channel", "dk", "os", "v"} << false;
+        QTest::newRow("activity list") << "activityList"
+                                       << "GET" << QStringList{} << false;
+        QTest::newRow("quiz questions") << "quizQuestions"
+                                        << "GET" << QStringList{"id=31"} << false;
+        QTest::newRow("quiz answers, protected")
+            << "quizAnswers"
+            << "POST" << QStringList{"aid=9", "answer[]=", "answer[]=春 天", "answer[]=a&b", "id=31", "t"}
+            << true;
+        QTest::newRow("game news") << "gameNews"
+                                   << "GET" << common << false;
+        QTest::newRow("game news, later page")
+            << "gameNewsMore"
+            << "GET" << QStringList{"ak", "channel", "dk", "lastTime=1700000000", "os", "v"} << false;
+        QTest::newRow("game topics") << "gameTopics"
+                                     << "GET" << QStringList{"cat=游戏资讯"} << false;
+        QTest::newRow("guess round") << "guessRound"
+                                     << "GET" << common << false;
+        QTest::newRow("guess wrong") << "guessWrong"
+                                     << "GET" << QStringList{"ak", "channel", "dk", "os", "result=0", "v"}
+                                     << false;
+        QTest::newRow("guess passed")
+            << "guessPassed"
+            << "GET" << QStringList{"ak", "channel", "dk", "os", "result=1", "v"} << false;
+        QTest::newRow("guess leaderboard") << "guessLeaderboard"
+                                           << "GET" << common << false;
+    }
+    void eachEndpointSendsItsRequest() {
+        QFETCH(QString, op);
+        QFETCH(QString, method);
+        QFETCH(QStringList, params);
+        QFETCH(bool, protectedWrite);
+        const QString path = paths().value(op);
+        serve(op, FakeReply::json(kOk));
+        run(op);
+
+        QCOMPARE(w->api.count(path), 1);
+        const RecordedRequest r = w->api.last(path);
+        QCOMPARE(r.method, method);
+        QStringList sent;
+        const auto pairs = method == "GET" ? r.query : r.form;
+        for (const auto& [key, value] : pairs) {
+            const bool keyOnly = QStringList{"ak", "channel", "dk", "os", "v", "t"}.contains(key);
+            sent << (keyOnly ? key : key + "=" + value);
+        }
+        QCOMPARE(sent, params);
+        if (params.contains("ak")) {
+            QCOMPARE(r.param("ak"), QString("AK-1"));
+            QCOMPARE(r.param("dk"), platform::DeviceIdentifier::value());
+            QCOMPARE(r.param("channel"), QString("AppStore"));
+        }
+        // Every request carries the product header, the agent and the XHR mark.
+        QVERIFY(r.header("lumora").startsWith("ak=AK-1&dk=" + platform::DeviceIdentifier::value()));
+        QCOMPARE(r.header("user-agent"), kit::kAgent);
+        QCOMPARE(r.header("x-requested-with"), QString("XMLHttpRequest"));
+
+        // A protected write asks for its token first; nothing else does.
+        QCOMPARE(w->api.count("/user/atk"), protectedWrite ? 1 : 0);
+        if (protectedWrite) {
+            const auto all = w->api.requests();
+            QCOMPARE(all.size(), 2);
+            QCOMPARE(all[0].path, QString("/user/atk"));
+            QCOMPARE(all[0].method, QString("POST"));
+            QVERIFY(!r.formValue("t").isEmpty());
+        }
+    }
+
+    // Each endpoint's reading of a good reply.
+    void goodRepliesGiveRecords_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("activity")
+            << "activityDetail"
+            << QByteArray(R"({"code":1,"data":{"id":"9","title":"春季活动","type":0,"attr":null}})")
+            << "9:春季活动:1:";
+        QTest::newRow("prize winners, non-objects skipped")
+            << "activityPrizeUsers"
+            << QByteArray(R"({"code":1,"data":[{"id":"17","nickname":"甲"},"x",{"id":18,"nickname":"乙"}]})")
+            << "17:甲,18:乙";
+        QTest::newRow("activity list")
+            << "activityList" << QByteArray(R"({"code":1,"data":[{"id":1},{"id":2}]})") << "2";
+        QTest::newRow("quiz questions as texts")
+            << "quizQuestions" << QByteArray(R"({"code":1,"data":["一",2,"三"]})") << "一|2|三";
+        QTest::newRow("quiz questions, data not a list")
+            << "quizQuestions" << QByteArray(R"({"code":1,"data":{"a":"b"}})") << "";
+        QTest::newRow("quiz answers") << "quizAnswers" << QByteArray(R"({"code":1})") << "";
+        QTest::newRow("game news, first page with banners")
+            << "gameNews" << QByteArray(R"({"code":1,"carousel":{"data":[{"gid":12,"title":"新作"}]},
+                 "post":{"data":[{"type":"post","time":100},"x",{"type":"ad","time":"90"}]}})")
+            << "banners[12:新作] page groups[100,90]";
+        QTest::newRow("game news, empty page, banners not a list")
+            << "gameNews" << QByteArray(R"({"code":1,"carousel":{"data":{"gid":1}},"post":{"data":[]}})")
+            << "banners[] ended groups[]";
+        QTest::newRow("game news, post missing reads as an empty page")
+            << "gameNews" << QByteArray(R"({"code":1})") << "banners[] ended groups[]";
+        QTest::newRow("game news, unreadable page")
+            << "gameNews" << QByteArray(R"({"code":1,"post":{"data":"no"}})")
+            << "banners[] unreadable groups[]";
+        QTest::newRow("game topics") << "gameTopics" << QByteArray(R"({"code":1,"data":[{"id":"4"}]})")
+                                     << "1";
+        QTest::newRow("guess round, questions")
+            << "guessRound"
+            << QByteArray(
+                   R"({"code":1,"result":0,"chance":"3","data":[{"answer":"猫"},"x",{"answer":"狗"}]})")
+            << "0::3:猫,狗";
+        QTest::newRow("guess round, passed today")
+            << "guessRound" << QByteArray(R"({"code":1,"result":"1","id":2060})") << "1:2060:0:";
+        QTest::newRow("guess wrong") << "guessWrong" << QByteArray(R"({"code":1,"chance":2})") << "2";
+        QTest::newRow("guess passed")
+            << "guessPassed" << QByteArray(R"({"code":1,"result":1,"id":"2060"})") << "2060";
+        QTest::newRow("guess leaderboard")
+            << "guessLeaderboard" << QByteArray(R"({"code":1,"user":{"ranking":7,"nickname":"我"},
+                 "rank":[{"ranking":1,"nickname":"甲"},{"ranking":"2","nickname":"乙"}]})")
+            << "7:我 [1:甲,2:乙]";
+        QTest::newRow("guess leaderboard, visitor not ranked")
+            << "guessLeaderboard" << QByteArray(R"({"code":1,"user":[],"rank":"none"})") << "0: []";
+    }
+    void goodRepliesGiveRecords() {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        serve(op, FakeReply::json(reply));
+        const auto calls = run(op);
+        QCOMPARE(calls->failures, 0);
+        QCOMPARE(calls->successes, 1);
+        QCOMPARE(calls->result, expected);
+    }
+
+    // Refused, damaged and failed replies reach the caller as a typed error.
+    void badRepliesGiveATypedError_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("cause"); // HTTPError kind of a failure
+
+        const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"活动不存在"})"));
+        const FakeReply notJson = FakeReply::raw("<html>busy</html>", "text/html");
+        const FakeReply notAnObject = FakeReply::json(QByteArray("[1,2]"));
+        const FakeReply down = FakeReply::json(QByteArray(), 502);
+        const int none = HTTPError::None;
+        for (const char* op : {"activityDetail", "activityPrizeUsers", "quizQuestions", "quizAnswers",
+                               "gameNews", "guessRound", "guessWrong", "guessPassed", "guessLeaderboard"}) {
+            QTest::addRow("%s refused", op)
+                << op << refused << int(RequestError::Kind::Refused) << "活动不存在" << none;
+            QTest::addRow("%s not an object", op)
+                << op << notAnObject << int(RequestError::Kind::Refused) << "" << none;
+            QTest::addRow("%s not JSON", op)
+                << op << notJson << int(RequestError::Kind::Failed) << "" << int(HTTPError::Content);
+            QTest::addRow("%s server error", op)
+                << op << down << int(RequestError::Kind::Failed) << "" << int(HTTPError::Status);
+        }
+        QTest::newRow("activity without an object")
+            << "activityDetail" << FakeReply::json(QByteArray(R"({"code":1,"data":[]})"))
+            << int(RequestError::Kind::Unreadable) << "" << none;
+        QTest::newRow("prize winners not a list")
+            << "activityPrizeUsers" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})"))
+            << int(RequestError::Kind::Unreadable) << "" << none;
+        QTest::newRow("pass not confirmed")
+            << "guessPassed" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
+            << int(RequestError::Kind::Refused) << "还有题目" << none;
+    }
+    void badRepliesGiveATypedError() {
+        QFETCH(QString, op);
+        QFETCH(FakeReply, reply);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(int, cause);
+        serve(op, reply);
+        const auto calls = run(op);
+        QCOMPARE(calls->successes, 0);
+        QCOMPARE(calls->failures, 1);
+        QCOMPARE(int(calls->error.kind), kind);
+        QCOMPARE(calls->error.message, message);
+        QCOMPARE(int(calls->error.cause.kind), cause);
+    }
+
+    void aRefusedTokenFailsTheAnswersUnsent() {
+        w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
+        serve("quizAnswers", FakeReply::json(QByteArray(R"({"code":1})")));
+        const auto calls = run("quizAnswers");
+        QCOMPARE(calls->failures, 1);
+        QCOMPARE(int(calls->error.kind), int(RequestError::Kind::Failed));
+        QCOMPARE(calls->error.cause.kind, HTTPError::Refused);
+        QCOMPARE(w->api.count("/activity/guessanswer"), 0);
+    }
+
+    // The game news wait 30 s for their answer; every other request the
+    // client's 60 s.
+    void timeouts_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("seconds");
+        for (const QString& op : paths().keys())
+            if (op != "activityLike")
+                QTest::newRow(qPrintable(op)) << op << (op.startsWith("gameNews") ? 30 : 60);
+    }
+    void timeouts() {
+        QFETCH(QString, op);
+        QFETCH(int, seconds);
+        platform::Scheduler::instance().setManual(true, 1'000'000);
+        FakeReply slow = FakeReply::json(kOk);
+        slow.delayMs = 600;
+        serve(op, slow);
+        auto calls = std::make_shared<Calls>();
+        operations().value(op)(calls, context);
+        QVERIFY(w->api.waitFor(1, paths().value(op)));
+        platform::Scheduler::instance().advance(seconds * 1000 - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls->total(), 0);
+        platform::Scheduler::instance().advance(1);
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QCOMPARE(calls->failures, 1);
+        const bool paged = op == "activityList" || op == "gameTopics"; // a list tells only the outcome
+        if (!paged) QCOMPARE(calls->error.cause.kind, HTTPError::Timeout);
+    }
+
+    void nothingReachesACallerThatHasGone_data() {
+        QTest::addColumn<QString>("op");
+        for (const char* op : {"activityDetail", "quizQuestions", "gameNews", "guessRound", "guessPassed"})
+            QTest::newRow(op) << op;
+    }
+    void nothingReachesACallerThatHasGone() {
+        QFETCH(QString, op);
+        FakeReply slow = FakeReply::json(QByteArray(R"({"code":1,"result":1,"id":1,"data":{}})"));
+        slow.delayMs = 100;
+        serve(op, slow);
+        testsupport::HandledReplies handled;
+        auto calls = std::make_shared<Calls>();
+        operations().value(op)(calls, context);
+        QVERIFY(w->api.waitFor(1, paths().value(op)));
+        delete context;
+        context = nullptr;
+        QVERIFY(handled.waitFor(1, paths().value(op)));
+        QCOMPARE(calls->total(), 0);
+    }
+
+    // A confirmed pass is one more day for the user who sent it: even when
+    // the caller has gone, never for whoever signed in meanwhile.
+    void aPassCountsForTheSenderOnly_data() {
+        QTest::addColumn<bool>("callerGoes");
+        QTest::addColumn<QString>("signedInMeanwhile");
+        QTest::addColumn<int>("senderDays");
+        QTest::newRow("caller gone") << true << "" << 5;
+        QTest::newRow("another user by then") << false << "AK-2" << 4;
+        QTest::newRow("signed out by then") << false << "-" << 4;
+    }
+    void aPassCountsForTheSenderOnly() {
+        QFETCH(bool, callerGoes);
+        QFETCH(QString, signedInMeanwhile);
+        QFETCH(int, senderDays);
+        const auto sender = LMRConfigManager::sharedInstance()->userInfo();
+        sender->guessPass = 4;
+        FakeReply slow = FakeReply::json(QByteArray(R"({"code":1,"result":1,"id":2060})"));
+        slow.delayMs = 100;
+        serve("guessPassed", slow);
+        testsupport::HandledReplies handled;
+        auto calls = std::make_shared<Calls>();
+        operations().value("guessPassed")(calls, context);
+        QVERIFY(w->api.waitFor(1, "/api/guess"));
+        if (callerGoes) {
+            delete context;
+            context = nullptr;
+        }
+        if (signedInMeanwhile == "-")
+            World::signOut();
+        else if (!signedInMeanwhile.isEmpty())
+            World::signIn(signedInMeanwhile, 8);
+        QVERIFY(handled.waitFor(1, "/api/guess"));
+        QCOMPARE(sender->guessPass, senderDays);
+        QCOMPARE(calls->successes, callerGoes ? 0 : 1);
+        if (!signedInMeanwhile.isEmpty() && signedInMeanwhile != "-")
+            QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->guessPass, 0);
+    }
+};
+
+LUMORA_TEST(GameRequestsTest)
+#include "tst_game_requests.moc"
