@@ -4,7 +4,7 @@
 // ratio: the body's time over the bare encodes' (the parts' bookkeeping on
 // top of the encoding).
 #include "core/HTTPRequestClient.h"
-#include "originals/LMRApplyPaintingViewController.h"
+#include "originals/OriginalsRequests.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ void BM_ApplicationBodyVsBareEncodes(benchmark::State& state) {
         // Both take turns in every iteration, so the machine's load hits them alike.
         t.start();
         MultipartFormData form;
-        LMRApplyPaintingViewController::appendPictures(pictures, form);
+        originals::appendApplicationPictures(pictures, form);
         benchmark::DoNotOptimize(form.parts().size());
         nsBody += t.nsecsElapsed();
         t.start();

@@ -1,9 +1,8 @@
 #include "LMRApplyPaintingViewController.h"
 
 #include "LMRUploadAlbumCollectionView.h"
+#include "OriginalsRequests.h"
 #include "PictureGridForm.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
@@ -15,18 +14,8 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 
-#include <QBuffer>
-
 namespace {
 constexpr int kMargin = 15;
-
-QByteArray jpegAt70(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 70);
-    return bytes;
-}
 
 platform::Label* caption(QWidget* parent, const QString& text) {
     auto* label = new platform::Label(text, parent);
@@ -47,12 +36,6 @@ double LMRApplyPaintingViewController::albumViewConstraintHeight() const {
 
 double LMRApplyPaintingViewController::contentViewConstraintHeight() const {
     return m_form ? m_form->contentHeight() : 0;
-}
-
-void LMRApplyPaintingViewController::appendPictures(const QList<QImage>& pictures, MultipartFormData& form) {
-    for (int i = 0; i < pictures.size(); ++i)
-        form.appendPartWithFileData(jpegAt70(pictures.at(i)), QStringLiteral("upfile[%1]").arg(i),
-                                    QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
 }
 
 void LMRApplyPaintingViewController::viewDidLoad() {
@@ -153,24 +136,20 @@ void LMRApplyPaintingViewController::applyTap() {
     const QList<QImage> pictures = *m_grid->imagesFull();
     QPointer<LMRApplyPaintingViewController> self(this);
     QPointer<platform::BarButtonItem> button = m_rightItem;
-    HTTPManager::manager(this)->tPOST(
-        LMRConstant::URLUserApplyPainting(),
-        {{QStringLiteral("content"), m_textView->text()}, {QStringLiteral("phone"), m_phone->text()}},
-        [pictures](MultipartFormData& form) { appendPictures(pictures, form); },
-        [self, loading, button](const ReplyEnvelope& reply) {
+    originals::applyToPaint(
+        m_textView->text(), m_phone->text(), pictures, this,
+        [self, loading, button] {
             if (button) button->setEnabled(true);
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
             if (loading) loading->hideAnimated();
             if (!self) return;
             platform::AlertController::alert({}, QStringLiteral("申请成功"), QStringLiteral("确定"), {},
                                              [self](int) { Function::popSoon(self); })
                 ->show(self->view());
         },
-        [loading, button](const HTTPOperationPtr&, const HTTPError&) {
+        [loading, button](const originals::RequestError& error) {
             if (button) button->setEnabled(true);
-            if (loading) loading->hide(QStringLiteral("申请失败！"));
+            if (loading)
+                loading->hide(error.kind == originals::RequestError::Refused ? error.message
+                                                                             : QStringLiteral("申请失败！"));
         });
 }

@@ -7,7 +7,6 @@
 #include <QPointer>
 
 class LMRUploadAlbumCollectionView;
-class MultipartFormData;
 namespace originals {
 class PictureGridForm;
 }
@@ -34,9 +33,6 @@ public:
     platform::BarButtonItem* rightItem() const { return m_rightItem; }
     double albumViewConstraintHeight() const;
     double contentViewConstraintHeight() const;
-    // The application's picture parts: "upfile[i]", JPEG at quality 0.7 of
-    // each picture as picked, in order.
-    static void appendPictures(const QList<QImage>& pictures, MultipartFormData& form);
 
     void applyTap();
     void changeText();

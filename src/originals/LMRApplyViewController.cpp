@@ -1,7 +1,6 @@
 #include "LMRApplyViewController.h"
 
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
+#include "OriginalsRequests.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
@@ -85,14 +84,13 @@ void LMRApplyViewController::applyTap() {
     };
     // The reply's `code` is not looked at: an accepted and a refused
     // application both show the server's words.
-    HTTPManager::manager()->POST(
-        LMRConstant::URLApiApplyUser(), Function::commonParameters({{QStringLiteral("email"), email}}),
-        [self, settle](const ReplyEnvelope& reply) {
+    originals::applyByEmail(
+        email,
+        [self, settle](const QString& message) {
             if (!settle(2)) return;
-            platform::AlertController::alert(kTitle, reply.msg(), QStringLiteral("确定"), {})
-                ->show(self->view());
+            platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
         },
-        [self, settle](const HTTPOperationPtr&, const HTTPError&) {
+        [self, settle](const originals::RequestError&) {
             if (!settle(3)) return;
             platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
                                              QStringLiteral("确定"), {})

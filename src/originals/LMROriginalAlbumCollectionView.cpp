@@ -3,10 +3,10 @@
 #include "LMROriginalAlbumDetailViewController.h"
 #include "LMRUserOriginalInfoViewController.h"
 #include "OriginalLikes.h"
+#include "OriginalsRequests.h"
 #include "PainterTiles.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -167,7 +167,7 @@ void LMROriginalAlbumCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalAlbumCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request{LMRConstant::URLPaintingOriginalList(), {}};
+    const shell::ListPaging::Request request = originals::paintingsPage();
     auto done = [this](Outcome outcome) {
         if (outcome == Outcome::Page) platform::CollectionView::reloadData();
         showFooterState();
@@ -209,11 +209,7 @@ bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell
     const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
     cell->setLiked(like.liked);
     // The answer is not read: the tile, the entry and the cache keep the toggle.
-    HTTPManager::manager()->POST(LMRConstant::URLPaintingLiked(),
-                                 {{QStringLiteral("id"), album->oid},
-                                  {QStringLiteral("liked"), like.liked ? 1 : 0},
-                                  {QStringLiteral("type"), 1}},
-                                 {});
+    originals::likeAlbum(album->oid, like.liked);
     album->likedNum = like.count;
     album->liked = like.liked ? 1 : 0;
     cell->likedQuantityLabel->setText(like.countText());

@@ -2,13 +2,12 @@
 
 #include "LMRPaintingDetailCollectionHeaderView.h"
 #include "OriginalLikes.h"
+#include "OriginalsRequests.h"
 #include "PainterTiles.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
@@ -50,10 +49,10 @@ QImage named(const char* name) {
 
 // The album out of the painter's albums and the album list, both saved; the
 // archived count one lower (never below 0).
-void forgetAlbum(qint64 oid, const SignedInRecord& painter) {
+void forgetAlbum(qint64 oid, const originals::SenderRecord& painter) {
     originals::forgetCachedOriginal(oid, QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList),
                                     QString::fromLatin1(LMRConstant::KeyOriginalAlbumList));
-    painter.change([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
+    painter([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
 }
 } // namespace
 
@@ -213,20 +212,17 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
         return;
     }
     const qint64 oid = m_oid;
-    HTTPManager::manager()->POST(
-        LMRConstant::apiURL(deletePath().toUtf8().constData()), {{QStringLiteral("id"), m_model->oid}},
-        [screen, loading, oid, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
+    originals::deleteAlbum(
+        deletePath(), m_model->oid,
+        [screen, loading, oid](const originals::SenderRecord& painter) {
             if (loading) loading->hideAnimated();
             forgetAlbum(oid, painter);
             if (!screen) return;
             Function::popSoon(screen);
         },
-        [loading, failed](const HTTPOperationPtr&, const HTTPError&) {
-            if (loading) loading->hide(failed);
+        [loading, failed](const originals::RequestError& error) {
+            if (loading)
+                loading->hide(error.kind == originals::RequestError::Refused ? error.message : failed);
         });
 }
 

@@ -1,7 +1,7 @@
 #include "LMROriginalLikedListView.h"
 
 #include "OriginalsRecords.h"
-#include "core/LMRConstant.h"
+#include "OriginalsRequests.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -91,7 +91,7 @@ LMROriginalLikedListTableView::LMROriginalLikedListTableView(QWidget* parent)
 }
 
 void LMROriginalLikedListTableView::loadPage(bool more) {
-    shell::ListPaging::Request request{LMRConstant::URLLikePaintingList(), {{QStringLiteral("id"), m_pid}}};
+    const shell::ListPaging::Request request = originals::likersPage(m_pid);
     auto done = [this](shell::ListPaging::Outcome outcome) {
         if (outcome != shell::ListPaging::Outcome::Page) return;
         reloadData();

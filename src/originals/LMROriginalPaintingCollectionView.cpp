@@ -2,11 +2,11 @@
 
 #include "LMROriginalLikedListView.h"
 #include "OriginalLikes.h"
+#include "OriginalsRequests.h"
 #include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
@@ -71,7 +71,7 @@ void LMROriginalPaintingCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalPaintingCollectionView::loadPage(bool more) {
-    shell::ListPaging::Request request{LMRConstant::URLPaintingOriginalList(), {}};
+    const shell::ListPaging::Request request = originals::paintingsPage();
     auto done = [this](Outcome outcome) { pageAnswered(outcome); };
     if (more)
         m_feed.loadNextPage(request, this, done);
@@ -82,7 +82,7 @@ void LMROriginalPaintingCollectionView::loadPage(bool more) {
 void LMROriginalPaintingCollectionView::loadOriginalTagSearch(bool more) {
     // The tag without its two marks.
     const QString tag = shell::topics::topicOfKeyword(m_keyword);
-    shell::ListPaging::Request request{LMRConstant::URLPaintingHuatiList(), {{QStringLiteral("huati"), tag}}};
+    const shell::ListPaging::Request request = originals::tagPaintingsPage(tag);
     auto done = [this](Outcome outcome) { pageAnswered(outcome); };
     if (more)
         m_tagSearch.loadNextPage(request, this, done);
@@ -103,12 +103,9 @@ void LMROriginalPaintingCollectionView::endRefreshing() {
 void LMROriginalPaintingCollectionView::loadBanner() {
     m_bannerData = CacheManager::records<LMRBannerModel>(QString::fromLatin1(LMRConstant::KeyIndexBanner));
     platform::CollectionView::reloadData();
-    HTTPManager::manager(this)->GET(LMRConstant::URLStartupBanner(), {}, [this](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) return;
-        const QVariant data = reply.data();
-        // A `data` that is no list is a damaged reply: the banners held stay.
-        if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
-        m_bannerData = recordsOfArray<LMRBannerModel>(data);
+    // A refused or damaged answer leaves the banners held.
+    originals::loadBanners(this, [this](const QList<LMRBannerModelPtr>& banners) {
+        m_bannerData = banners;
         CacheManager::saveRecords(m_bannerData, QString::fromLatin1(LMRConstant::KeyIndexBanner));
         platform::CollectionView::reloadData();
     });
@@ -129,11 +126,7 @@ void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionVi
     if (!item) return;
     const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
     cell->setLiked(like.liked);
-    HTTPManager::manager()->tPOST(LMRConstant::URLLike(),
-                                  {{QStringLiteral("id"), item->oid},
-                                   {QStringLiteral("liked"), like.liked ? 1 : 0},
-                                   {QStringLiteral("type"), 1}},
-                                  {});
+    originals::likePainting(item->oid, like.liked);
     item->likedNum = like.count;
     item->liked = like.liked ? 1 : 0;
     cell->likedQuantityLabel->setText(like.countText());

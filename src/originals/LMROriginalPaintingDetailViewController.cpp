@@ -1,8 +1,7 @@
 #include "LMROriginalPaintingDetailViewController.h"
 
+#include "OriginalsRequests.h"
 #include "community/LMRMessageViewController.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/MenuController.h"
@@ -57,21 +56,21 @@ void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const Q
     m_thread->setItemId(pid);
     reloadData();
 
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLPaintingOriginalDetail(), Function::commonParameters({{QStringLiteral("id"), pid}}),
-        [this, generation, success](const ReplyEnvelope& reply) {
+    originals::loadPaintingDetail(
+        pid, this,
+        [this, generation, success](const LMROriginalDetailModelPtr& model) {
             if (generation != m_generation) return; // another painting since
-            // Another code leaves the list loading: nothing more is asked for.
-            if (!reply.isSuccess() || reply.data().typeId() != QMetaType::QVariantMap) return;
-            m_model = std::make_shared<LMROriginalDetailModel>(reply.data().toMap());
+            m_model = model;
             m_headerViewHeight = LMRPaintingDetailCollectionHeaderView::headerHeight(*m_model);
             m_detailStatus = shell::ListPaging::Idle;
             reloadData();
             if (success) success(m_model);
             loadComment(false);
         },
-        [this, generation, failure](const HTTPOperationPtr&, const HTTPError&) {
+        [this, generation, failure](const originals::RequestError& error) {
             if (generation != m_generation) return;
+            // A refused or damaged answer leaves the list loading: nothing more is asked for.
+            if (error.kind != originals::RequestError::Failed) return;
             if (failure) failure();
             m_detailStatus = shell::ListPaging::Failed;
             showFooterState();

@@ -1,5 +1,6 @@
 #include "LMROriginalSingleCollectionView.h"
 
+#include "OriginalsRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -142,7 +143,7 @@ void LMROriginalSingleCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalSingleCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(), {}};
+    const shell::ListPaging::Request request = originals::worksPage();
     auto done = [this](Outcome outcome) {
         if (outcome == Outcome::Page) {
             platform::CollectionView::reloadData();

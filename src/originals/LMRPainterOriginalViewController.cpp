@@ -1,6 +1,7 @@
 #include "LMRPainterOriginalViewController.h"
 
 #include "LMROriginalSingleCollectionView.h"
+#include "OriginalsRequests.h"
 #include "PainterTiles.h"
 #include "core/LMRConstant.h"
 #include "platform/Button.h"
@@ -81,7 +82,7 @@ void LMROriginalMoreCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalMoreCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(), {}};
+    const shell::ListPaging::Request request = originals::worksPage();
     auto done = [this](Outcome) {
         platform::CollectionView::reloadData();
         showFooterState();

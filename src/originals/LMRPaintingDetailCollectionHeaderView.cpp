@@ -1,15 +1,14 @@
 #include "LMRPaintingDetailCollectionHeaderView.h"
 
 #include "LMROriginalLikedListView.h"
+#include "OriginalsRequests.h"
 #include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
@@ -52,8 +51,8 @@ void onTap(QWidget* view, std::function<void()> action) {
 }
 
 // The painter's painting count one lower (never below 0), archived.
-void countOnePaintingLess(const SignedInRecord& painter) {
-    painter.change([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
+void countOnePaintingLess(const originals::SenderRecord& painter) {
+    painter([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
 }
 
 // Takes the deleted painting out of the user's works and the feed, both saved
@@ -228,11 +227,7 @@ void LMRPaintingDetailCollectionHeaderView::likeTap() {
     m_liked = !m_liked;
     setLikeImage(m_liked);
     n = m_liked ? n + 1 : qMax<qint64>(n - 1, 0);
-    HTTPManager::manager()->tPOST(LMRConstant::URLLike(),
-                                  {{QStringLiteral("id"), m_oid},
-                                   {QStringLiteral("liked"), m_liked ? 1 : 0},
-                                   {QStringLiteral("type"), 1}},
-                                  {});
+    originals::likePainting(m_oid, m_liked);
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
     m_model->liked = m_liked ? 1 : 0;
     m_model->likedNum = n;
@@ -272,21 +267,18 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
     const QString oid = m_model->oid;
     // No context: once the server has deleted the painting the caches and
     // the count follow, also when the screen has gone meanwhile.
-    HTTPManager::manager()->POST(
-        LMRConstant::URLUserOriginalDelete(), {{QStringLiteral("id"), oid}},
-        [screen, loading, oid, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
+    originals::deletePainting(
+        oid,
+        [screen, loading, oid](const originals::SenderRecord& painter) {
             if (loading) loading->hideAnimated();
             forgetPainting(oid);
             countOnePaintingLess(painter);
             if (!screen) return;
             Function::popSoon(screen);
         },
-        [loading](const HTTPOperationPtr&, const HTTPError&) {
-            if (loading) loading->hide(kDeleteFailed);
+        [loading](const originals::RequestError& error) {
+            if (loading)
+                loading->hide(error.kind == originals::RequestError::Refused ? error.message : kDeleteFailed);
         });
 }
 

@@ -1,8 +1,7 @@
 #include "LMRPaintingLeaderboardViewController.h"
 
+#include "OriginalsRequests.h"
 #include "PainterViews.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
 #include "platform/SegmentedControl.h"
@@ -50,19 +49,14 @@ void LMRPaintingLeaderboardCollectionView::setLoading(bool loading) {
 void LMRPaintingLeaderboardCollectionView::loadLeaderboard(int type) {
     m_type = type;
     setLoading(true);
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLUserLeaderboard(), {{QStringLiteral("type"), type}},
-        [this](const ReplyEnvelope& reply) {
+    originals::loadLeaderboard(
+        type, this,
+        [this](const QList<LMRPaintingLeaderboardModelPtr>& rows) {
             setLoading(false);
-            if (!reply.isSuccess()) return;
-            const QVariant data = reply.data();
-            if (data.typeId() != QMetaType::QVariantList) return;
-            for (const QVariant& row : data.toList())
-                if (row.typeId() == QMetaType::QVariantMap)
-                    m_rows << std::make_shared<LMRPaintingLeaderboardModel>(row.toMap());
+            m_rows << rows;
             platform::CollectionView::reloadData();
         },
-        [this](const HTTPOperationPtr&, const HTTPError&) { setLoading(false); });
+        [this](const originals::RequestError&) { setLoading(false); });
 }
 
 int LMRPaintingLeaderboardCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {

@@ -1,9 +1,7 @@
 #include "LMRUploadPaintingViewController.h"
 
-#include "core/HTTPManager.h"
+#include "OriginalsRequests.h"
 #include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
-#include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -33,8 +31,8 @@ QByteArray jpegOf(const QImage& image) {
 }
 
 // The painter's count of paintings, one higher, kept in the archived user.
-void countOneMorePainting(const SignedInRecord& painter) {
-    painter.change([](LMRUserInfoModel& user) { ++user.originalNum; });
+void countOneMorePainting(const originals::SenderRecord& painter) {
+    painter([](LMRUserInfoModel& user) { ++user.originalNum; });
 }
 } // namespace
 
@@ -153,20 +151,11 @@ void LMRUploadPaintingViewController::uploadTap() {
 
     QPointer<LMRUploadPaintingViewController> self(this);
     QPointer<platform::BarButtonItem> button = m_rightItem;
-    const QByteArray bytes = m_imageData;
     // No context: a success counts the painting even when the screen has gone.
-    HTTPManager::manager()->tPOST(
-        LMRConstant::URLUserUploadPicture(), {{QStringLiteral("content"), m_textView->text()}},
-        [bytes](MultipartFormData& form) {
-            form.appendPartWithFileData(bytes, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                        QStringLiteral("image/jpeg"));
-        },
-        [self, loading, button, painter = SignedInRecord::current()](const ReplyEnvelope& reply) {
+    originals::uploadPainting(
+        m_textView->text(), m_imageData,
+        [self, loading, button](const originals::SenderRecord& painter) {
             if (button) button->setEnabled(true);
-            if (!reply.isSuccess()) {
-                if (loading) loading->hide(reply.msg());
-                return;
-            }
             countOneMorePainting(painter);
             if (loading) loading->hideAnimated();
             if (!self) return;
@@ -174,8 +163,11 @@ void LMRUploadPaintingViewController::uploadTap() {
                                              [self](int) { Function::popSoon(self); })
                 ->show(self->view());
         },
-        [loading, button](const HTTPOperationPtr&, const HTTPError&) {
+        [loading, button](const originals::RequestError& error) {
             if (button) button->setEnabled(true);
-            if (loading) loading->hide(QStringLiteral("糟了，上传失败！"));
+            if (loading)
+                loading->hide(error.kind == originals::RequestError::Refused
+                                  ? error.message
+                                  : QStringLiteral("糟了，上传失败！"));
         });
 }

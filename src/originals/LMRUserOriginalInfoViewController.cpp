@@ -1,10 +1,9 @@
 #include "LMRUserOriginalInfoViewController.h"
 
+#include "OriginalsRequests.h"
 #include "PainterTiles.h"
 #include "community/CommunityRoutes.h"
 #include "core/Function.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
 #include "platform/Button.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -96,23 +95,20 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
         if (failure) failure();
         m_works.setStatus(shell::ListPaging::Failed);
     };
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLUserPainterInfo(), FunctionBase::commonParameters({{QStringLiteral("id"), uid}}),
-        [this, success, failed](const ReplyEnvelope& reply) {
-            // A card that is no dictionary is a damaged reply.
-            const QVariant data = reply.data();
-            if (!reply.isSuccess() || data.typeId() != QMetaType::QVariantMap) return failed();
+    // A refused or damaged card fails like a request that got no answer.
+    originals::loadPainterInfo(
+        uid, this,
+        [this, success](const LMRPaintingInfoModelPtr& card) {
             loadPage(false);
-            m_card = std::make_shared<LMRPaintingInfoModel>(data.toMap());
+            m_card = card;
             platform::CollectionView::reloadData();
             if (success) success(m_card);
         },
-        [failed](const HTTPOperationPtr&, const HTTPError&) { failed(); });
+        [failed](const originals::RequestError&) { failed(); });
 }
 
 void LMRUserOriginalInfoCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(),
-                                             {{QStringLiteral("id"), m_uid}}};
+    const shell::ListPaging::Request request = originals::worksPage(m_uid);
     auto done = [this](Outcome outcome) {
         if (outcome == Outcome::Page) platform::CollectionView::reloadData();
         showFooterState();

@@ -1,7 +1,7 @@
 #include "LMRUserOriginalListViewController.h"
 
 #include "LMROriginalSingleCollectionView.h"
-#include "core/LMRConstant.h"
+#include "OriginalsRequests.h"
 #include "platform/NavigationController.h"
 #include "platform/RefreshControl.h"
 #include "shell/Function.h"
@@ -49,8 +49,7 @@ void LMRUserOriginalListViewController::viewDidLayoutSubviews() {
 }
 
 void LMRUserOriginalListViewController::loadPage(bool more) {
-    const shell::ListPaging::Request request{LMRConstant::URLPaintingUserOriginal(),
-                                             {{QStringLiteral("id"), m_uid}}};
+    const shell::ListPaging::Request request = originals::worksPage(m_uid);
     auto done = [this](Outcome outcome) {
         if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
         showFooterState();

@@ -1,9 +1,7 @@
 #include "OriginalsScreens.h"
 
 #include "LMROriginalPaintingCollectionView.h"
-#include "core/HTTPManager.h"
-#include "core/LMRConstant.h"
-#include "core/RecordFields.h"
+#include "OriginalsRequests.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
@@ -175,22 +173,25 @@ LMROriginalTagCollectionView::LMROriginalTagCollectionView(QWidget* parent)
 
 void LMROriginalTagCollectionView::loadPage() {
     m_status = shell::ListPaging::Loading;
-    HTTPManager::manager(this)->GET(
-        LMRConstant::URLTopicGetHotTopic(), {},
-        [this](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                const QVariant data = reply.data();
-                if (Function::empty(data)) {
-                    m_tags.clear();
-                    m_noMore = true;
-                } else if (data.typeId() == QMetaType::QVariantList) {
-                    m_tags = records::textsOf(data);
-                }
+    originals::loadHotTopics(
+        this,
+        [this](const QStringList& tags, bool none) {
+            if (none) {
+                m_tags.clear();
+                m_noMore = true;
+            } else {
+                m_tags = tags;
             }
             m_status = shell::ListPaging::Idle;
             platform::CollectionView::reloadData();
         },
-        [this](const HTTPOperationPtr&, const HTTPError&) {
+        [this](const originals::RequestError& error) {
+            // A refused or damaged answer keeps the tags held.
+            if (error.kind != originals::RequestError::Failed) {
+                m_status = shell::ListPaging::Idle;
+                platform::CollectionView::reloadData();
+                return;
+            }
             m_status = shell::ListPaging::Failed;
             if (m_footerView) m_footerView->stop();
         });

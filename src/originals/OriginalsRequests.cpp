@@ -1,0 +1,243 @@
+#include "OriginalsRequests.h"
+
+#include "core/Function.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+#include "core/RequestLayer.h"
+#include "core/SignedInRecord.h"
+
+#include <QBuffer>
+
+namespace originals {
+
+namespace {
+
+using ::requests::Endpoint;
+using ::requests::Params;
+using ::requests::Write;
+
+Endpoint get(const char* name, const QString& url, Params params = Params::Bare) {
+    return Endpoint{.name = name, .method = "GET", .url = url, .params = params};
+}
+Endpoint post(const char* name, const QString& url, Params params = Params::Bare) {
+    return Endpoint{.name = name, .method = "POST", .url = url, .params = params};
+}
+Endpoint protectedPost(const char* name, const QString& url) {
+    return Endpoint{.name = name, .method = "POST", .url = url, .write = Write::Protected};
+}
+
+RequestError refusal(const ReplyEnvelope& reply) {
+    return {RequestError::Refused, reply.msg(), {}};
+}
+RequestError damaged(const ReplyEnvelope& reply) {
+    return {RequestError::Damaged, reply.msg(), {}};
+}
+
+template <class F, class... A> void call(const F& f, A&&... args) {
+    if (f) f(std::forward<A>(args)...);
+}
+
+::requests::Failed failedWith(Failure failure) {
+    return [failure = std::move(failure)](const HTTPError& error) {
+        call(failure, RequestError{RequestError::Failed, {}, error});
+    };
+}
+
+// A read whose `data` must be a dictionary.
+template <class T>
+void loadRecord(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                std::function<void(const std::shared_ptr<T>&)> success, Failure failure) {
+    ::requests::send(
+        endpoint, fields, context,
+        [success, failure](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return call(failure, refusal(reply));
+            const QVariant data = reply.data();
+            if (data.typeId() != QMetaType::QVariantMap) return call(failure, damaged(reply));
+            call(success, std::make_shared<T>(data.toMap()));
+        },
+        failedWith(failure));
+}
+
+// A read whose `data` must be a list; with `emptyIsAList` an empty `data`
+// (null, "", …) reads as one without items.
+void loadList(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, bool emptyIsAList,
+              std::function<void(const QVariantList& items, const ReplyEnvelope& reply)> read,
+              Failure failure) {
+    ::requests::send(
+        endpoint, fields, context,
+        [emptyIsAList, read, failure](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return call(failure, refusal(reply));
+            const QVariant data = reply.data();
+            if (emptyIsAList && FunctionBase::empty(data)) return read(QVariantList{}, reply);
+            if (data.typeId() != QMetaType::QVariantList) return call(failure, damaged(reply));
+            read(data.toList(), reply);
+        },
+        failedWith(failure));
+}
+
+// A write the server answers with code 1 or its reason, applied to the
+// record of the user signed in when it was sent.
+void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClient::BodyBlock body,
+           Written done, Failure failure) {
+    const SignedInRecord sender = SignedInRecord::current();
+    ::requests::send(
+        endpoint, fields, nullptr,
+        [sender, done, failure](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return call(failure, refusal(reply));
+            call(done, SenderRecord([sender](const std::function<void(LMRUserInfoModel&)>& edit) {
+                     return sender.change(edit);
+                 }));
+        },
+        failedWith(failure), std::move(body));
+}
+
+QByteArray jpegAt(const QImage& image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+QVariantMap likeFields(const QString& oid, bool liked) {
+    return {
+        {QStringLiteral("id"), oid}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 1}};
+}
+
+} // namespace
+
+// ------------------------------------------------------------ page requests
+
+shell::ListPaging::Request paintingsPage() {
+    return shell::ListPaging::request(get("originalList", LMRConstant::URLPaintingOriginalList()), {});
+}
+
+shell::ListPaging::Request tagPaintingsPage(const QString& tag) {
+    return shell::ListPaging::request(get("huatiList", LMRConstant::URLPaintingHuatiList()),
+                                      {{QStringLiteral("huati"), tag}});
+}
+
+shell::ListPaging::Request worksPage() {
+    return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()), {});
+}
+
+shell::ListPaging::Request worksPage(qint64 uid) {
+    return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()),
+                                      {{QStringLiteral("id"), uid}});
+}
+
+shell::ListPaging::Request likersPage(const QString& pid) {
+    return shell::ListPaging::request(get("paintingLikers", LMRConstant::URLLikePaintingList()),
+                                      {{QStringLiteral("id"), pid}});
+}
+
+// ------------------------------------------------------------ reads
+
+void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>&)> success,
+                 Failure failure) {
+    loadList(
+        get("banner", LMRConstant::URLStartupBanner()), {}, context, true,
+        [success](const QVariantList& rows, const ReplyEnvelope&) {
+            call(success, recordsOfArray<LMRBannerModel>(rows));
+        },
+        std::move(failure));
+}
+
+void loadPaintingDetail(const QString& pid, QObject* context,
+                        std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
+    loadRecord<LMROriginalDetailModel>(
+        get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
+        {{QStringLiteral("id"), pid}}, context, std::move(success), std::move(failure));
+}
+
+void loadPainterInfo(qint64 uid, QObject* context,
+                     std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
+    loadRecord<LMRPaintingInfoModel>(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
+                                     {{QStringLiteral("id"), uid}}, context, std::move(success),
+                                     std::move(failure));
+}
+
+void loadLeaderboard(int type, QObject* context,
+                     std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
+                     Failure failure) {
+    loadList(
+        get("leaderboard", LMRConstant::URLUserLeaderboard()), {{QStringLiteral("type"), type}}, context,
+        false,
+        [success](const QVariantList& data, const ReplyEnvelope&) {
+            QList<LMRPaintingLeaderboardModelPtr> rows;
+            for (const QVariant& row : data)
+                if (row.typeId() == QMetaType::QVariantMap)
+                    rows << std::make_shared<LMRPaintingLeaderboardModel>(row.toMap());
+            call(success, rows);
+        },
+        std::move(failure));
+}
+
+void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success, Failure failure) {
+    loadList(
+        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, true,
+        [success](const QVariantList& tags, const ReplyEnvelope& reply) {
+            call(success, records::textsOf(tags), FunctionBase::empty(reply.data()));
+        },
+        std::move(failure));
+}
+
+// ------------------------------------------------------------ writes
+
+void likePainting(const QString& oid, bool liked) {
+    ::requests::send(protectedPost("like", LMRConstant::URLLike()), likeFields(oid, liked), nullptr, {});
+}
+
+void likeAlbum(const QString& oid, bool liked) {
+    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid, liked), nullptr,
+                     {});
+}
+
+void deletePainting(const QString& oid, Written deleted, Failure failure) {
+    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()), {{QStringLiteral("id"), oid}}, {},
+          std::move(deleted), std::move(failure));
+}
+
+void deleteAlbum(const QString& path, const QString& oid, Written deleted, Failure failure) {
+    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())), {{QStringLiteral("id"), oid}},
+          {}, std::move(deleted), std::move(failure));
+}
+
+void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {
+    write(
+        protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()),
+        {{QStringLiteral("content"), content}},
+        [jpeg](MultipartFormData& form) {
+            form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                        QStringLiteral("image/jpeg"));
+        },
+        std::move(uploaded), std::move(failure));
+}
+
+void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures,
+                  QObject* context, Done applied, Failure failure) {
+    ::requests::send(
+        protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
+        {{QStringLiteral("content"), content}, {QStringLiteral("phone"), phone}}, context,
+        [applied, failure](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) return call(failure, refusal(reply));
+            call(applied);
+        },
+        failedWith(failure),
+        [pictures](MultipartFormData& form) { appendApplicationPictures(pictures, form); });
+}
+
+void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form) {
+    for (int i = 0; i < pictures.size(); ++i)
+        form.appendPartWithFileData(jpegAt(pictures.at(i), 70), QStringLiteral("upfile[%1]").arg(i),
+                                    QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
+}
+
+void applyByEmail(const QString& email, std::function<void(const QString&)> answered, Failure failure) {
+    ::requests::send(
+        post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common), {{QStringLiteral("email"), email}},
+        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); },
+        failedWith(failure));
+}
+
+} // namespace originals
