@@ -135,6 +135,10 @@ void pollLikes(QObject* context, Polled polled, Failed failed) {
     poll("like_history", LMRConstant::URLLikeHistory(), context, std::move(polled), std::move(failed));
 }
 
+shell::ListPaging::Request page(const QString& url, const QVariantMap& fields) {
+    return shell::ListPaging::request({.name = "message_page", .url = url}, fields);
+}
+
 } // namespace messages
 
 void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,

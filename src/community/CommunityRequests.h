@@ -76,6 +76,11 @@ using Polled = std::function<void(const QVariantList& items, bool stillApplies)>
 void pollComments(QObject* context, Polled polled, Failed failed);
 void pollLikes(QObject* context, Polled polled, Failed failed);
 
+// A page of a message list: comments received (/comment/history), likes
+// received (/like/history) or comments sent (/comment/my), whichever `url`
+// names, with the list's own fields; read by the list's paging.
+shell::ListPaging::Request page(const QString& url, const QVariantMap& fields);
+
 } // namespace messages
 
 // Saves the shipping address (a protected write to /user/updateShippingAddress).

@@ -116,15 +116,15 @@ community::messages::Polled polled(const CallsPtr& c) {
     };
 }
 
-// A comment page, loaded by a paging list that lives until the next one.
-void loadCommentPage(const CallsPtr& c, bool raw) {
+// A page, loaded by a paging list that lives until the next one.
+void loadPage(const CallsPtr& c, const shell::ListPaging::Request& request) {
     static std::unique_ptr<QObject> owner;
     static std::unique_ptr<shell::PagedList<LMRCommentModel>> list;
     owner = std::make_unique<QObject>();
     shell::PagedList<LMRCommentModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     list = std::make_unique<shell::PagedList<LMRCommentModel>>(settings);
-    list->loadFirstPage(community::comments::page(12, 3, raw), owner.get(), [c](shell::ListPaging::Outcome o) {
+    list->loadFirstPage(request, owner.get(), [c](shell::ListPaging::Outcome o) {
         if (o == shell::ListPaging::Outcome::Failed)
             ++c->failures;
         else
@@ -190,8 +190,12 @@ const QHash<QString, Launch>& operations() {
                  failed(c, a));
          }},
         {"completetaskUser", [](auto c, auto a) { H::completetaskUser(9, 2, 3, done(c), failed(c, a)); }},
-        {"commentPage", [](auto c, auto) { loadCommentPage(c, false); }},
-        {"commentPageRaw", [](auto c, auto) { loadCommentPage(c, true); }},
+        {"commentPage", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, false)); }},
+        {"commentPageRaw", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, true)); }},
+        {"messagePage",
+         [](auto c, auto) {
+             loadPage(c, community::messages::page(LMRConstant::URLCommentMy(), {{"uid", 7}, {"type", 3}}));
+         }},
         {"sendText",
          [](auto c, auto) {
              community::comments::sendText(12, 1, "好看", QVariant(), community::comments::Write::Plain, false,
@@ -269,7 +273,7 @@ class ConnectionHelperTest : public QObject {
     }
     void serve(const FakeReply& reply) {
         for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress",
-                                 "/comment", "/comment/add", "/comment/report", "/comment/history",
+                                 "/comment", "/comment/add", "/comment/my", "/comment/report", "/comment/history",
                                  "/like/history", "/user/updateShippingAddress"})
             w->api.on("*", path, reply);
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-42"})")));
@@ -398,6 +402,10 @@ private slots:
                                   << "GET"
                                   << "/comment"
                                   << "" << false << QVariantMap{{"id", "12"}, {"type", "3"}} << false;
+        QTest::newRow("messages") << "messagePage"
+                                  << "GET"
+                                  << "/comment/my"
+                                  << "" << false << QVariantMap{{"uid", "7"}, {"type", "3"}} << false;
         QTest::newRow("comment") << "sendText"
                                  << "POST"
                                  << "/comment/add"
