@@ -153,7 +153,8 @@ void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
     setReplyTarget(QVariant());
 }
 
-LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment, const QString& content) const {
+LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
+                                              const QString& content) const {
     comment->content = content;
     if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
         comment->nickName = user->nickName;
@@ -185,7 +186,8 @@ bool CommentThread::sendText(const QString& text) {
         outcome.msg = error.msg;
         const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
         if (m_policy.refusalAlert)
-            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show(m_hostView);
+            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
+                ->show(m_hostView);
         emit sendAnswered(outcome);
     };
     const auto write = m_policy.text == CommentThreadPolicy::Write::Protected ? comments::Write::Protected
@@ -286,9 +288,10 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
 void CommentThread::report(const QVariant& cid) {
     using Report = CommentThreadPolicy::Report;
     if (m_policy.report == Report::None || Function::empty(cid)) return;
-    const auto kind = m_policy.report == Report::Protected                   ? comments::Report::Protected
-                      : m_policy.report == Report::PlainWithCommonParameters ? comments::Report::PlainWithCommonParameters
-                                                                             : comments::Report::Plain;
+    const auto kind = m_policy.report == Report::Protected ? comments::Report::Protected
+                      : m_policy.report == Report::PlainWithCommonParameters
+                          ? comments::Report::PlainWithCommonParameters
+                          : comments::Report::Plain;
     comments::report(cid, int(m_policy.type), kind, this);
 }
 

@@ -51,9 +51,8 @@ QVariantMap commentFields(const QVariant& id, int type) {
 namespace comments {
 
 shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplies) {
-    const Endpoint endpoint{.name = "comment",
-                            .url = LMRConstant::URLComment(),
-                            .mode = rawReplies ? Mode::Raw : Mode::Json};
+    const Endpoint endpoint{
+        .name = "comment", .url = LMRConstant::URLComment(), .mode = rawReplies ? Mode::Raw : Mode::Json};
     return shell::ListPaging::request(endpoint, commentFields(itemId, type));
 }
 
@@ -89,12 +88,12 @@ void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject
 }
 
 void report(const QVariant& cid, int type, Report kind, QObject* context) {
-    const Endpoint endpoint{.name = "comment_report",
-                            .method = "POST",
-                            .url = LMRConstant::URLCommentReport(),
-                            .params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
-                            .write = kind == Report::Protected ? requests::Write::Protected
-                                                               : requests::Write::Plain};
+    const Endpoint endpoint{
+        .name = "comment_report",
+        .method = "POST",
+        .url = LMRConstant::URLCommentReport(),
+        .params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
+        .write = kind == Report::Protected ? requests::Write::Protected : requests::Write::Plain};
     requests::send(endpoint, commentFields(cid, type), context, [](const ReplyEnvelope&) {});
 }
 

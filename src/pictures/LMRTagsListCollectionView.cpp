@@ -113,10 +113,9 @@ PictureSearchBar* LMRTagsListCollectionView::searchBar() {
 }
 
 void LMRTagsListCollectionView::loadTags() {
-    m_tags.loadFirstPage(pictures::themesPage(), this,
-                         [this](shell::ListPaging::Outcome outcome) {
-                             if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-                         });
+    m_tags.loadFirstPage(pictures::themesPage(), this, [this](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+    });
 }
 
 int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {

@@ -89,14 +89,17 @@ shell::ListPaging::Request leaderboardPage() {
 }
 
 shell::ListPaging::Request likedAlbumsPage() {
-    return shell::ListPaging::request({.name = "liked_albums", .url = LMRConstant::URLLikeMy(), .mode = Mode::Raw},
-                                      {{QStringLiteral("type"), QStringLiteral("4")}});
+    return shell::ListPaging::request(
+        {.name = "liked_albums", .url = LMRConstant::URLLikeMy(), .mode = Mode::Raw},
+        {{QStringLiteral("type"), QStringLiteral("4")}});
 }
 
-void albumDetail(const QString& albumId, QObject* context, std::function<void(const LMRPhotoDetailModelPtr&)> done,
-                 community::Failed failed) {
-    const Endpoint endpoint{
-        .name = "album_detail", .url = LMRConstant::URLPictureImageList(), .timeout = kAlbumTimeout, .mode = Mode::Raw};
+void albumDetail(const QString& albumId, QObject* context,
+                 std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
+    const Endpoint endpoint{.name = "album_detail",
+                            .url = LMRConstant::URLPictureImageList(),
+                            .timeout = kAlbumTimeout,
+                            .mode = Mode::Raw};
     detail(
         endpoint, albumId, context, [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); },
         std::move(done), std::move(failed));
@@ -131,10 +134,8 @@ void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselMo
 }
 
 HTTPOperationPtr postAlbumLike(qint64 albumId, bool liked) {
-    const Endpoint endpoint{.name = "like",
-                            .method = "POST",
-                            .url = LMRConstant::URLLike(),
-                            .write = requests::Write::Protected};
+    const Endpoint endpoint{
+        .name = "like", .method = "POST", .url = LMRConstant::URLLike(), .write = requests::Write::Protected};
     const QVariantMap fields{{QStringLiteral("id"), qlonglong(albumId)},
                              {QStringLiteral("liked"), liked},
                              {QStringLiteral("type"), QStringLiteral("4")}};

@@ -40,7 +40,8 @@ shell::ListPaging::Request likedAlbumsPage();
 // reply type, 30 s): the record of a reply with code 1 and pages; Damaged
 // for one without pages.
 void albumDetail(const QString& albumId, QObject* context,
-                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done, community::Failed failed = {});
+                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
+                 community::Failed failed = {});
 // The same for a downloaded album's folder that lost its record (JSON
 // replies, the client's own timeout): Damaged for a reply with neither a
 // cover nor pages.

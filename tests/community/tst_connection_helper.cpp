@@ -198,8 +198,8 @@ const QHash<QString, Launch>& operations() {
          }},
         {"sendText",
          [](auto c, auto) {
-             community::comments::sendText(12, 1, "好看", QVariant(), community::comments::Write::Plain, false,
-                                           nullptr, comment(c), refused(c));
+             community::comments::sendText(12, 1, "好看", QVariant(), community::comments::Write::Plain,
+                                           false, nullptr, comment(c), refused(c));
          }},
         {"sendReply",
          [](auto c, auto) {
@@ -219,7 +219,8 @@ const QHash<QString, Launch>& operations() {
          }},
         {"reportWithCommon",
          [](auto c, auto) {
-             community::comments::report(55, 4, community::comments::Report::PlainWithCommonParameters, nullptr);
+             community::comments::report(55, 4, community::comments::Report::PlainWithCommonParameters,
+                                         nullptr);
              ++c->successes;
          }},
         {"reportProtected",
@@ -227,7 +228,8 @@ const QHash<QString, Launch>& operations() {
              community::comments::report(55, 3, community::comments::Report::Protected, nullptr);
              ++c->successes;
          }},
-        {"pollComments", [](auto c, auto) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},
+        {"pollComments",
+         [](auto c, auto) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},
         {"pollLikes", [](auto c, auto) { community::messages::pollLikes(nullptr, polled(c), refused(c)); }},
         {"updateShippingAddress",
          [](auto c, auto) {
@@ -273,8 +275,8 @@ class ConnectionHelperTest : public QObject {
     }
     void serve(const FakeReply& reply) {
         for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress",
-                                 "/comment", "/comment/add", "/comment/my", "/comment/report", "/comment/history",
-                                 "/like/history", "/user/updateShippingAddress"})
+                                 "/comment", "/comment/add", "/comment/my", "/comment/report",
+                                 "/comment/history", "/like/history", "/user/updateShippingAddress"})
             w->api.on("*", path, reply);
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-42"})")));
     }
@@ -294,14 +296,18 @@ private slots:
         QTest::addColumn<QString>("result");
         const FakeReply ok = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
         const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"已经关注过了"})"));
-        QTest::newRow("follow") << "attentionUser" << ok << "关注中..." << "关注好友成功！";
-        QTest::newRow("follow refused: the server's reason")
-            << "attentionUser" << refused << "关注中..." << "已经关注过了";
+        QTest::newRow("follow") << "attentionUser" << ok << "关注中..."
+                                << "关注好友成功！";
+        QTest::newRow("follow refused: the server's reason") << "attentionUser" << refused << "关注中..."
+                                                             << "已经关注过了";
         QTest::newRow("unfollow, server down")
-            << "unattentionUser" << FakeReply::json(QByteArray(), 500) << "取消关注..." << "取消关注失败！";
-        QTest::newRow("check-in") << "checkinSuccess" << ok << "签到中..." << "签到成功！";
-        QTest::newRow("claim, not JSON") << "completetaskUser" << FakeReply::raw("<html>", "text/html")
-                                         << "领取任务..." << "领取失败！";
+            << "unattentionUser" << FakeReply::json(QByteArray(), 500) << "取消关注..."
+            << "取消关注失败！";
+        QTest::newRow("check-in") << "checkinSuccess" << ok << "签到中..."
+                                  << "签到成功！";
+        QTest::newRow("claim, not JSON")
+            << "completetaskUser" << FakeReply::raw("<html>", "text/html") << "领取任务..."
+            << "领取失败！";
     }
     void actionsWaitUnderTheWindowOverlay() {
         QFETCH(QString, op);
@@ -340,7 +346,8 @@ private slots:
                               << "POST"
                               << "/user/sendCode"
                               << "" << true
-                              << QVariantMap{{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}} << false;
+                              << QVariantMap{{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}}
+                              << false;
         QTest::newRow("profile") << "getUserinfo"
                                  << "GET"
                                  << "/user/userinfo"
@@ -394,7 +401,8 @@ private slots:
                                << "POST"
                                << "/sns/api.php"
                                << "completetask" << true
-                               << QVariantMap{{"taskid", "9"}, {"tasktype", "2"}, {"tasklevel", "3"}} << false;
+                               << QVariantMap{{"taskid", "9"}, {"tasktype", "2"}, {"tasklevel", "3"}}
+                               << false;
 
         // The requests whose feedback is their caller's.
         const QVariantMap comment{{"id", "12"}, {"type", "1"}, {"content", "好看"}};
@@ -410,17 +418,17 @@ private slots:
                                  << "POST"
                                  << "/comment/add"
                                  << "" << false << comment << false;
-        QTest::newRow("reply, protected") << "sendReply"
-                                          << "POST"
-                                          << "/comment/add"
-                                          << "" << false
-                                          << QVariantMap{{"id", "12"}, {"type", "3"}, {"content", "同意"}, {"reply", "77"}}
-                                          << true;
-        QTest::newRow("photo comment") << "sendPhoto"
-                                       << "POST"
-                                       << "/comment/add"
-                                       << "" << false
-                                       << QVariantMap{{"id", "12"}, {"type", "1"}, {"content", "[图片]"}} << true;
+        QTest::newRow("reply, protected")
+            << "sendReply"
+            << "POST"
+            << "/comment/add"
+            << "" << false << QVariantMap{{"id", "12"}, {"type", "3"}, {"content", "同意"}, {"reply", "77"}}
+            << true;
+        QTest::newRow("photo comment")
+            << "sendPhoto"
+            << "POST"
+            << "/comment/add"
+            << "" << false << QVariantMap{{"id", "12"}, {"type", "1"}, {"content", "[图片]"}} << true;
         QTest::newRow("report") << "report"
                                 << "POST"
                                 << "/comment/report"
@@ -520,37 +528,42 @@ private slots:
         const FakeReply down = FakeReply::json(QByteArray(), 500);
         const FakeReply sent = FakeReply::json(QByteArray(R"({"code":1,"data":{"cid":901,"content":"x"}})"));
         QTest::newRow("comment sent") << "sendText" << sent << false << -1 << QVariant(901);
-        QTest::newRow("comment refused") << "sendText" << refusedReply << false << int(E::Refused)
-                                         << QVariant("内容违规");
+        QTest::newRow("comment refused")
+            << "sendText" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
         QTest::newRow("comment, not JSON") << "sendText" << html << false << int(E::Failed) << QVariant("");
         QTest::newRow("raw reply, not JSON: read, no code 1")
             << "sendReply" << html << false << int(E::Refused) << QVariant("");
-        QTest::newRow("reply, write token refused") << "sendReply" << sent << true << int(E::Failed) << QVariant("");
+        QTest::newRow("reply, write token refused")
+            << "sendReply" << sent << true << int(E::Failed) << QVariant("");
         QTest::newRow("photo sent") << "sendPhoto" << sent << false << -1 << QVariant(901);
-        QTest::newRow("photo, server error") << "sendPhoto" << down << false << int(E::Failed) << QVariant("");
-        QTest::newRow("address saved") << "updateShippingAddress" << FakeReply::json(QByteArray(R"({"code":1})"))
-                                       << false << -1 << QVariant();
-        QTest::newRow("address refused") << "updateShippingAddress" << refusedReply << false << int(E::Refused)
-                                         << QVariant("内容违规");
+        QTest::newRow("photo, server error")
+            << "sendPhoto" << down << false << int(E::Failed) << QVariant("");
+        QTest::newRow("address saved")
+            << "updateShippingAddress" << FakeReply::json(QByteArray(R"({"code":1})")) << false << -1
+            << QVariant();
+        QTest::newRow("address refused")
+            << "updateShippingAddress" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
         QTest::newRow("address, token refused")
             << "updateShippingAddress" << sent << true << int(E::Failed) << QVariant("");
         QTest::newRow("poll, two rows")
-            << "pollComments" << FakeReply::json(QByteArray(R"({"code":1,"data":[{"id":3},{"id":2}]})")) << false
-            << -1 << QVariant(QVariantList{2, true});
-        QTest::newRow("poll, empty data") << "pollLikes" << FakeReply::json(QByteArray(R"({"code":1,"data":""})"))
-                                          << false << -1 << QVariant(QVariantList{0, true});
+            << "pollComments" << FakeReply::json(QByteArray(R"({"code":1,"data":[{"id":3},{"id":2}]})"))
+            << false << -1 << QVariant(QVariantList{2, true});
+        QTest::newRow("poll, empty data")
+            << "pollLikes" << FakeReply::json(QByteArray(R"({"code":1,"data":""})")) << false << -1
+            << QVariant(QVariantList{0, true});
         QTest::newRow("poll, data no list")
             << "pollLikes" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":3}})")) << false
             << int(E::Damaged) << QVariant("");
-        QTest::newRow("poll refused") << "pollComments" << refusedReply << false << int(E::Refused)
-                                      << QVariant("内容违规");
-        QTest::newRow("poll, server error") << "pollComments" << down << false << int(E::Failed) << QVariant("");
+        QTest::newRow("poll refused")
+            << "pollComments" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
+        QTest::newRow("poll, server error")
+            << "pollComments" << down << false << int(E::Failed) << QVariant("");
         // Pages: a raw page request reads any body (refused: the list stays
         // idle); a JSON one fails on it.
-        QTest::newRow("raw page, not JSON") << "commentPageRaw" << html << false
-                                            << int(shell::ListPaging::Outcome::Refused) << QVariant();
-        QTest::newRow("page, not JSON") << "commentPage" << html << false
-                                        << int(shell::ListPaging::Outcome::Failed) << QVariant();
+        QTest::newRow("raw page, not JSON")
+            << "commentPageRaw" << html << false << int(shell::ListPaging::Outcome::Refused) << QVariant();
+        QTest::newRow("page, not JSON")
+            << "commentPage" << html << false << int(shell::ListPaging::Outcome::Failed) << QVariant();
     }
     void communityRequestsReadTheirReplies() {
         QFETCH(QString, op);
@@ -559,7 +572,8 @@ private slots:
         QFETCH(int, refusal);
         QFETCH(QVariant, result);
         serve(reply);
-        if (tokenRefused) w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
+        if (tokenRefused)
+            w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
         const auto calls = run(op);
         QCOMPARE(calls->total(), 1);
         if (op.startsWith("commentPage")) {

@@ -100,9 +100,9 @@ const QHash<QString, Launch>& operations() {
 }
 
 const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
-const char* const kPaths[] = {"/picture/special", "/picture/themePicture", "/picture/theme", "/api/search",
-                              "/api/leaderboard", "/like/my",          "/picture/imageList", "/startup/slider",
-                              "/like"};
+const char* const kPaths[] = {"/picture/special",   "/picture/themePicture", "/picture/theme",
+                              "/api/search",        "/api/leaderboard",      "/like/my",
+                              "/picture/imageList", "/startup/slider",       "/like"};
 
 QStringList sorted(QStringList l) {
     l.sort();
@@ -159,18 +159,19 @@ private slots:
                                << "GET"
                                << "/picture/themePicture" << true << QVariantMap{{"themeId", "7"}} << false
                                << false << 30;
-        QTest::newRow("theme, any reply") << "themeRaw"
-                                          << "GET"
-                                          << "/picture/themePicture" << true << QVariantMap{{"themeId", "7"}}
-                                          << false << true << 30;
+        QTest::newRow("theme, any reply")
+            << "themeRaw"
+            << "GET"
+            << "/picture/themePicture" << true << QVariantMap{{"themeId", "7"}} << false << true << 30;
         QTest::newRow("search") << "search"
                                 << "GET"
                                 << "/api/search" << false << QVariantMap{{"keyword", "猫"}} << false << false
                                 << 30;
-        QTest::newRow("search of a type") << "searchOfType"
-                                          << "GET"
-                                          << "/api/search" << false
-                                          << QVariantMap{{"keyword", "猫"}, {"type", "2"}} << false << false << 30;
+        QTest::newRow("search of a type")
+            << "searchOfType"
+            << "GET"
+            << "/api/search" << false << QVariantMap{{"keyword", "猫"}, {"type", "2"}} << false << false
+            << 30;
         QTest::newRow("themes") << "themes"
                                 << "GET"
                                 << "/picture/theme" << true << QVariantMap{} << false << false << 60;
@@ -180,22 +181,21 @@ private slots:
         QTest::newRow("liked") << "liked"
                                << "GET"
                                << "/like/my" << false << QVariantMap{{"type", "4"}} << false << true << 60;
-        QTest::newRow("album viewer's detail") << "albumDetail"
-                                               << "GET"
-                                               << "/picture/imageList" << false << QVariantMap{{"id", "42"}}
-                                               << false << true << 30;
-        QTest::newRow("lost album's detail") << "lostAlbumDetail"
-                                             << "GET"
-                                             << "/picture/imageList" << false << QVariantMap{{"id", "42"}}
-                                             << false << false << 60;
+        QTest::newRow("album viewer's detail")
+            << "albumDetail"
+            << "GET"
+            << "/picture/imageList" << false << QVariantMap{{"id", "42"}} << false << true << 30;
+        QTest::newRow("lost album's detail")
+            << "lostAlbumDetail"
+            << "GET"
+            << "/picture/imageList" << false << QVariantMap{{"id", "42"}} << false << false << 60;
         QTest::newRow("banners") << "carousel"
                                  << "GET"
                                  << "/startup/slider" << false << QVariantMap{} << false << false << 60;
         QTest::newRow("like") << "like"
                               << "POST"
-                              << "/like" << false
-                              << QVariantMap{{"id", "42"}, {"liked", "1"}, {"type", "4"}} << true << false
-                              << 60;
+                              << "/like" << false << QVariantMap{{"id", "42"}, {"liked", "1"}, {"type", "4"}}
+                              << true << false << 60;
     }
     void eachRequestGoesOutAsItAlwaysHas() {
         QFETCH(QString, op);
@@ -265,11 +265,13 @@ private slots:
         QTest::addColumn<int>("refusal"); // -1: the record arrived
         QTest::addColumn<QVariant>("result");
         using E = pictures::RequestError;
-        const QByteArray album = R"({"code":1,"id":"42","title":"图集","coverImage":"c.jpg","images":["1.jpg","2.jpg"]})";
-        const QByteArray coverOnly = R"({"code":1,"id":"42","title":"图集","coverImage":"c.jpg","images":[]})";
+        const QByteArray album =
+            R"({"code":1,"id":"42","title":"图集","coverImage":"c.jpg","images":["1.jpg","2.jpg"]})";
+        const QByteArray coverOnly =
+            R"({"code":1,"id":"42","title":"图集","coverImage":"c.jpg","images":[]})";
         const QByteArray refused = R"({"code":0,"msg":"不存在"})";
-        QTest::newRow("viewer: album") << "albumDetail" << album << -1
-                                       << QVariant(QStringList{"42", "图集", "c.jpg", "1.jpg", "2.jpg"});
+        QTest::newRow("viewer: album")
+            << "albumDetail" << album << -1 << QVariant(QStringList{"42", "图集", "c.jpg", "1.jpg", "2.jpg"});
         QTest::newRow("viewer: no pages") << "albumDetail" << coverOnly << int(E::Damaged) << QVariant();
         QTest::newRow("viewer: refused") << "albumDetail" << refused << int(E::Refused) << QVariant();
         QTest::newRow("lost album: a cover is enough")
@@ -278,9 +280,11 @@ private slots:
             << "lostAlbumDetail" << QByteArray(R"({"code":1,"id":"42"})") << int(E::Damaged) << QVariant();
         QTest::newRow("lost album: refused") << "lostAlbumDetail" << refused << int(E::Refused) << QVariant();
         QTest::newRow("banners") << "carousel"
-                                 << QByteArray(R"({"code":1,"data":[{"type":"post","id":1},{"type":"web","id":2}]})")
+                                 << QByteArray(
+                                        R"({"code":1,"data":[{"type":"post","id":1},{"type":"web","id":2}]})")
                                  << -1 << QVariant(2);
-        QTest::newRow("no banner") << "carousel" << QByteArray(R"({"code":1,"data":""})") << -1 << QVariant(0);
+        QTest::newRow("no banner") << "carousel" << QByteArray(R"({"code":1,"data":""})") << -1
+                                   << QVariant(0);
         QTest::newRow("banners, data no list")
             << "carousel" << QByteArray(R"({"code":1,"data":{"id":1}})") << int(E::Damaged) << QVariant();
         QTest::newRow("banners refused") << "carousel" << refused << int(E::Refused) << QVariant();
