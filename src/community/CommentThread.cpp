@@ -1,9 +1,8 @@
 #include "CommentThread.h"
 
-#include "core/HTTPManager.h"
+#include "CommunityRequests.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
@@ -107,11 +106,7 @@ bool CommentThread::shouldLoadMore(const platform::ScrollView& list) const {
 }
 
 shell::ListPaging::Request CommentThread::pageRequest() const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLComment();
-    request.parameters = {{QStringLiteral("id"), m_itemId}, {QStringLiteral("type"), int(m_policy.type)}};
-    request.rawReplies = m_policy.rawPageReplies;
-    return request;
+    return comments::page(m_itemId, int(m_policy.type), m_policy.rawPageReplies);
 }
 
 void CommentThread::loadFirstPage() {
@@ -158,8 +153,8 @@ void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
     setReplyTarget(QVariant());
 }
 
-LMRCommentModelPtr CommentThread::sentComment(const QVariant& data, const QString& content) const {
-    auto comment = std::make_shared<LMRCommentModel>(data.toMap());
+LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
+                                              const QString& content) const {
     comment->content = content;
     if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
         comment->nickName = user->nickName;
@@ -172,38 +167,33 @@ LMRCommentModelPtr CommentThread::sentComment(const QVariant& data, const QStrin
 
 bool CommentThread::sendText(const QString& text) {
     if (m_policy.text == CommentThreadPolicy::Write::None || Function::empty(text)) return false;
-    QVariantMap parameters{{QStringLiteral("id"), m_itemId},
-                           {QStringLiteral("type"), int(m_policy.type)},
-                           {QStringLiteral("content"), text}};
-    if (m_policy.replies && !Function::empty(m_replyTarget))
-        parameters.insert(QStringLiteral("reply"), m_replyTarget);
-
+    const QVariant reply = m_policy.replies && !Function::empty(m_replyTarget) ? m_replyTarget : QVariant();
     const quint64 generation = m_generation;
-    auto success = [this, text, generation](const ReplyEnvelope& reply) {
+    auto sent = [this, text, generation](const LMRCommentModelPtr& record) {
         CommentSendOutcome outcome;
-        if (reply.isSuccess()) {
-            outcome.kind = CommentSendOutcome::Sent;
-            outcome.comment = sentComment(reply.data(), text);
-            if (generation == m_generation) insertComment(outcome.comment);
-        } else {
-            outcome.kind = CommentSendOutcome::Refused;
-            outcome.msg = reply.msg();
-            const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
-            if (m_policy.refusalAlert)
-                platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
-                    ->show(m_hostView);
-        }
+        outcome.kind = CommentSendOutcome::Sent;
+        outcome.comment = sentComment(record, text);
+        if (generation == m_generation) insertComment(outcome.comment);
         emit sendAnswered(outcome);
     };
-    auto failure = [this](const HTTPOperationPtr&, const HTTPError&) {
-        emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, false, {}, nullptr});
+    auto failed = [this](const RequestError& error) {
+        if (error.kind == RequestError::Failed) {
+            emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, false, {}, nullptr});
+            return;
+        }
+        CommentSendOutcome outcome;
+        outcome.kind = CommentSendOutcome::Refused;
+        outcome.msg = error.msg;
+        const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
+        if (m_policy.refusalAlert)
+            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
+                ->show(m_hostView);
+        emit sendAnswered(outcome);
     };
-    auto client = HTTPManager::manager(this);
-    if (m_policy.rawTextReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
-    if (m_policy.text == CommentThreadPolicy::Write::Protected)
-        client->tPOST(LMRConstant::URLCommentAdd(), parameters, success, failure);
-    else
-        client->POST(LMRConstant::URLCommentAdd(), parameters, success, failure);
+    const auto write = m_policy.text == CommentThreadPolicy::Write::Protected ? comments::Write::Protected
+                                                                              : comments::Write::Plain;
+    comments::sendText(m_itemId, int(m_policy.type), text, reply, write, m_policy.rawTextReplies, this, sent,
+                       failed);
     return true;
 }
 
@@ -269,53 +259,40 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         },
         this);
 
-    QVariantMap parameters{{QStringLiteral("id"), m_itemId},
-                           {QStringLiteral("type"), int(m_policy.type)},
-                           {QStringLiteral("content"), QStringLiteral("[图片]")}};
     const quint64 generation = m_generation;
-    auto body = [jpeg](MultipartFormData& form) {
-        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                    QStringLiteral("image/jpeg"));
-    };
-    auto success = [this, generation, finish](const ReplyEnvelope& reply) {
+    auto sent = [this, generation, finish](const LMRCommentModelPtr& record) {
         CommentSendOutcome outcome;
         outcome.photo = true;
-        if (reply.isSuccess()) {
-            outcome.kind = CommentSendOutcome::Sent;
-            outcome.comment = sentComment(reply.data(), QString());
-            if (generation == m_generation) insertComment(outcome.comment);
-            finish(kPhotoSent);
-        } else {
-            outcome.kind = CommentSendOutcome::Refused;
-            outcome.msg = reply.msg();
-            finish(kPhotoRefusedFormat.arg(outcome.msg));
-        }
+        outcome.kind = CommentSendOutcome::Sent;
+        outcome.comment = sentComment(record, QString());
+        if (generation == m_generation) insertComment(outcome.comment);
+        finish(kPhotoSent);
         emit sendAnswered(outcome);
     };
-    auto failure = [this, finish](const HTTPOperationPtr&, const HTTPError&) {
-        finish(kPhotoFailed);
-        emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, true, {}, nullptr});
+    auto failed = [this, finish](const RequestError& error) {
+        if (error.kind == RequestError::Failed) {
+            finish(kPhotoFailed);
+            emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, true, {}, nullptr});
+            return;
+        }
+        CommentSendOutcome outcome;
+        outcome.photo = true;
+        outcome.kind = CommentSendOutcome::Refused;
+        outcome.msg = error.msg;
+        finish(kPhotoRefusedFormat.arg(outcome.msg));
+        emit sendAnswered(outcome);
     };
-    HTTPManager::manager(this)->tPOST(LMRConstant::URLCommentAdd(), parameters, body, success, failure);
+    comments::sendPhoto(m_itemId, int(m_policy.type), jpeg, this, sent, failed);
 }
 
 void CommentThread::report(const QVariant& cid) {
     using Report = CommentThreadPolicy::Report;
     if (m_policy.report == Report::None || Function::empty(cid)) return;
-    QVariantMap parameters{{QStringLiteral("id"), cid}, {QStringLiteral("type"), int(m_policy.type)}};
-    auto ignored = [](const ReplyEnvelope&) {};
-    auto client = HTTPManager::manager(this);
-    switch (m_policy.report) {
-    case Report::Protected:
-        client->tPOST(LMRConstant::URLCommentReport(), parameters, ignored);
-        break;
-    case Report::PlainWithCommonParameters:
-        client->POST(LMRConstant::URLCommentReport(), Function::commonParameters(parameters), ignored);
-        break;
-    default:
-        client->POST(LMRConstant::URLCommentReport(), parameters, ignored);
-        break;
-    }
+    const auto kind = m_policy.report == Report::Protected ? comments::Report::Protected
+                      : m_policy.report == Report::PlainWithCommonParameters
+                          ? comments::Report::PlainWithCommonParameters
+                          : comments::Report::Plain;
+    comments::report(cid, int(m_policy.type), kind, this);
 }
 
 } // namespace community

@@ -162,7 +162,7 @@ signals:
 private:
     shell::ListPaging::Request pageRequest() const;
     void pageEnded(shell::ListPaging::Outcome outcome, bool first);
-    LMRCommentModelPtr sentComment(const QVariant& data, const QString& content) const;
+    LMRCommentModelPtr sentComment(const LMRCommentModelPtr& comment, const QString& content) const;
     QWidget* overlayHost() const;
 
     CommentThreadPolicy m_policy;

@@ -1,8 +1,8 @@
 #include "LMRMessageHelper.h"
 
+#include "CommunityRequests.h"
 #include "LMRMessageListModel.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/NotificationCenter.h"
@@ -58,17 +58,9 @@ void raiseFlag() {
     LMRConfigManager::sharedInstance()->setHasNewMessage(true);
 }
 
-HTTPRequestClientPtr pollClient(QObject* context) {
-    HTTPRequestClientPtr client = HTTPManager::manager(context);
-    client->setTimeoutInterval(LMRMessageHelper::kTimeoutSeconds);
-    return client;
-}
-
-// The items of an answered reply: empty for an empty `data`, nothing for a
-// refusal or a reply that holds no list.
-std::optional<QVariantList> itemsOf(const ReplyEnvelope& reply) {
-    if (!reply.isSuccess()) return std::nullopt;
-    return shell::ListPaging::dataArray(reply);
+void logFailure(const char* what, const community::RequestError& error) {
+    if (error.kind == community::RequestError::Failed)
+        qCDebug(lcMessagePolling) << what << "poll failed:" << error.error.description;
 }
 
 } // namespace
@@ -103,55 +95,40 @@ void LMRMessageHelper::stopRunLoopMessage() {
     m_timer = 0;
 }
 
-bool LMRMessageHelper::stillSignedInAs(const QString& ak) {
-    LMRConfigManager* config = LMRConfigManager::sharedInstance();
-    return config->userInfo() && config->ak() == ak;
-}
-
 void LMRMessageHelper::readMessage() {
-    const QString ak = LMRConfigManager::sharedInstance()->ak();
-    pollClient(this)->GET(
-        LMRConstant::URLCommentHistory(), {},
-        [this, ak](const ReplyEnvelope& reply) {
-            if (!stillSignedInAs(ak)) return;
-            const std::optional<QVariantList> items = itemsOf(reply);
-            if (!items) return;
-            if (items->isEmpty()) return requestLikedHistory();
+    community::messages::pollComments(
+        this,
+        [this](const QVariantList& items, bool stillApplies) {
+            if (!stillApplies) return;
+            if (items.isEmpty()) return requestLikedHistory();
             const Rows cached =
                 CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageCommentList);
             if (cached.isEmpty()) return raiseFlag();
-            const LMRMessageListModel newest(items->first().toMap());
+            const LMRMessageListModel newest(items.first().toMap());
             if (!idOrdersBefore(cached.first()->Id, newest.Id)) return requestLikedHistory();
-            const Rows rows = records::recordsOfArray<LMRMessageListModel>(*items);
+            const Rows rows = records::recordsOfArray<LMRMessageListModel>(items);
             for (const LMRMessageListModelPtr& row : rows)
                 row->contentHeight = LMRMessageListModel::commentRowHeight(row->content);
             CacheManager::saveRecords(rows, LMRConstant::KeyMessageCommentList);
             raiseFlag();
         },
-        [](const HTTPOperationPtr&, const HTTPError& error) {
-            qCDebug(lcMessagePolling) << "comment poll failed:" << error.description;
-        });
+        [](const community::RequestError& error) { logFailure("comment", error); });
 }
 
 void LMRMessageHelper::requestLikedHistory() {
-    const QString ak = LMRConfigManager::sharedInstance()->ak();
-    pollClient(this)->GET(
-        LMRConstant::URLLikeHistory(), {},
-        [ak](const ReplyEnvelope& reply) {
-            if (!stillSignedInAs(ak)) return;
-            const std::optional<QVariantList> items = itemsOf(reply);
-            if (!items || items->isEmpty()) return;
+    community::messages::pollLikes(
+        this,
+        [](const QVariantList& items, bool stillApplies) {
+            if (!stillApplies || items.isEmpty()) return;
             const Rows cached = CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageLikedList);
             if (cached.isEmpty()) return raiseFlag();
-            const LMRMessageListModel newest(items->first().toMap());
+            const LMRMessageListModel newest(items.first().toMap());
             if (!idOrdersBefore(cached.first()->Id, newest.Id)) return;
-            CacheManager::saveRecords(records::recordsOfArray<LMRMessageListModel>(*items),
+            CacheManager::saveRecords(records::recordsOfArray<LMRMessageListModel>(items),
                                       LMRConstant::KeyMessageLikedList);
             raiseFlag();
         },
-        [](const HTTPOperationPtr&, const HTTPError& error) {
-            qCDebug(lcMessagePolling) << "like poll failed:" << error.description;
-        });
+        [](const community::RequestError& error) { logFailure("like", error); });
 }
 
 bool LMRMessageHelper::idOrdersBefore(const QVariant& a, const QVariant& b) {

@@ -16,7 +16,6 @@ class LMRMessageHelper : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kIntervalMs = 40'000;
-    static constexpr double kTimeoutSeconds = 20;
 
     static LMRMessageHelper* sharedInstance();
 
@@ -37,8 +36,6 @@ public:
 
 private:
     LMRMessageHelper();
-    // The access key a request was sent with is still the signed-in one.
-    static bool stillSignedInAs(const QString& ak);
 
     platform::Scheduler::TaskId m_timer = 0;
 };

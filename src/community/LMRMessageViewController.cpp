@@ -1,5 +1,6 @@
 #include "LMRMessageViewController.h"
 
+#include "CommunityRequests.h"
 #include "CommunityRoutes.h"
 #include "LMRMessageCells.h"
 #include "core/LMRConstant.h"
@@ -52,9 +53,7 @@ void LMRMessageListTableView::fetchPageDataByCache() {
 void LMRMessageListTableView::loadPage(bool more) {
     // With no row held a next page is the first one.
     const bool next = more && !m_rows.isEmpty();
-    shell::ListPaging::Request request;
-    request.url = m_kind.url;
-    request.parameters = pageParameters(next);
+    const shell::ListPaging::Request request = community::messages::page(m_kind.url, pageParameters(next));
     const auto ended = [this](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) reloadData();
         pageEnded(outcome);

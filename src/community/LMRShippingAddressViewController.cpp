@@ -1,7 +1,7 @@
 #include "LMRShippingAddressViewController.h"
 
+#include "CommunityRequests.h"
 #include "LMRConnectionHelper.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
@@ -142,22 +142,20 @@ void LMRShippingAddressTableView::updateShippingAddress() {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
     QPointer<LMRShippingAddressTableView> self(this);
-    HTTPManager::manager()->tPOST(
-        LMRConstant::URLUserUpdateShippingAddress(),
-        {{QStringLiteral("addressee"), m_addressee},
-         {QStringLiteral("address"), m_address},
-         {QStringLiteral("phone"), m_phone}},
-        [self](const ReplyEnvelope& reply) {
+    community::updateShippingAddress(
+        m_addressee, m_address, m_phone, nullptr,
+        [self] {
             if (!self) return;
             self->saveEnded();
-            if (!reply.isSuccess()) return showAlert(reply.msg(), self);
             showAlert(QStringLiteral("更新成功"), self,
                       [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
         },
-        [self](const HTTPOperationPtr&, const HTTPError&) {
+        [self](const community::RequestError& error) {
             if (!self) return;
             self->saveEnded();
-            showAlert(QStringLiteral("更新失败，请重试"), self);
+            if (error.kind == community::RequestError::Failed)
+                return showAlert(QStringLiteral("更新失败，请重试"), self);
+            showAlert(error.msg, self);
         });
 }
 

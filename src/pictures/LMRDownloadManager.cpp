@@ -2,14 +2,13 @@
 
 #include "DownloadListSalvage.h"
 #include "LMRPhotoDetailModel.h"
+#include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/FileManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/LogQuote.h"
-#include "core/ReplyEnvelope.h"
 
 #include <QDir>
 #include <QHash>
@@ -168,15 +167,13 @@ void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<vo
         const QString id = albumIdOfFolder(folder);
         if (id.isEmpty()) continue;
         QPointer<QObject> guard(context);
-        HTTPManager::manager(context)->GET(
-            LMRConstant::URLPictureImageList(), {{QStringLiteral("id"), id}},
-            [guard, folder, id, changed](const ReplyEnvelope& reply) {
-                if (!guard || !reply.isSuccess()) return;
+        pictures::lostAlbumDetail(
+            id, context, [guard, folder, id, changed](const LMRPhotoDetailModelPtr& found) {
+                if (!guard) return;
                 // Listed meanwhile (another answer, or the user downloaded it again).
                 for (const auto& r : records())
                     if (r->fileName == folder) return;
-                const LMRPhotoDetailModel detail(reply.root());
-                if (detail.coverImage.isEmpty() && detail.imageURLs.isEmpty()) return;
+                const LMRPhotoDetailModel& detail = *found;
                 QVariantList images;
                 for (const QString& url : detail.imageURLs)
                     images.append(url);

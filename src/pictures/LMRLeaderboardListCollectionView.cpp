@@ -1,6 +1,7 @@
 #include "LMRLeaderboardListCollectionView.h"
 
 #include "LMRPhotoBrowserViewController.h"
+#include "PicturesRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
@@ -108,13 +109,12 @@ LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* pare
 
 void LMRLeaderboardListCollectionView::reload() {
     m_rows.clear();
-    m_rows.loadFirstPage({LMRConstant::URLApiLeaderboard(), Function::commonParameters({})}, this,
-                         [this](shell::ListPaging::Outcome outcome) {
-                             platform::CollectionView::reloadData();
-                             if (outcome != shell::ListPaging::Outcome::Page) return;
-                             layoutIfNeeded();
-                             reloadCellAnimation();
-                         });
+    m_rows.loadFirstPage(pictures::leaderboardPage(), this, [this](shell::ListPaging::Outcome outcome) {
+        platform::CollectionView::reloadData();
+        if (outcome != shell::ListPaging::Outcome::Page) return;
+        layoutIfNeeded();
+        reloadCellAnimation();
+    });
     platform::CollectionView::reloadData();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
+#include "PicturesRequests.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
@@ -123,10 +124,7 @@ SpringfoldWrapper* LMRLikedListCollectionView::bounceWrapper() const {
 }
 
 void LMRLikedListCollectionView::loadPage(bool more) {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLLikeMy();
-    request.parameters = {{QStringLiteral("type"), QStringLiteral("4")}};
-    request.rawReplies = true;
+    const shell::ListPaging::Request request = pictures::likedAlbumsPage();
     const auto ended = [this](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) platform::CollectionView::reloadData();
         showNetworkActivity(false);

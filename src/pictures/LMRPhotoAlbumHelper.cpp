@@ -1,8 +1,9 @@
 #include "LMRPhotoAlbumHelper.h"
 
+#include "PicturesRequests.h"
+
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 
@@ -17,11 +18,8 @@ LMRLikedModelPtr asLiked(const platform::CodablePtr& record) {
 } // namespace
 
 HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(qint64 albumId, bool isLiked) {
-    const QVariantMap parameters{{QStringLiteral("id"), qlonglong(albumId)},
-                                 {QStringLiteral("liked"), isLiked},
-                                 {QStringLiteral("type"), QStringLiteral("4")}};
     // Optimistic and final on the device: the reply is not looked at.
-    return HTTPManager::manager()->tPOST(LMRConstant::URLLike(), parameters, {});
+    return pictures::postAlbumLike(albumId, isLiked);
 }
 
 QList<LMRLikedModelPtr> LMRPhotoAlbumHelper::likedRecords() {

@@ -2,11 +2,10 @@
 
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
+#include "PicturesRequests.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "platform/AlertController.h"
 #include "platform/Button.h"
 #include "platform/Configuration.h"
@@ -210,30 +209,22 @@ void LMRPhotoBrowserViewController::setPages(const QList<XJPhoto::Ptr>& photos,
 }
 
 void LMRPhotoBrowserViewController::loadDataWithImageID() {
-    auto client = HTTPManager::manager(this);
-    client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
-    client->setTimeoutInterval(kRequestTimeout);
     QPointer<LMRPhotoBrowserViewController> self(this);
-    client->GET(LMRConstant::URLPictureImageList(), {{QStringLiteral("id"), m_dataID}},
-                [self](const ReplyEnvelope& reply) {
-                    if (!self) return;
-                    if (!reply.isSuccess()) return;
-                    if (Function::empty(reply.value(QStringLiteral("images")))) return;
-                    auto model = std::make_shared<LMRPhotoDetailModel>(reply.root());
-                    if (model->imageURLs.isEmpty()) return;
-                    self->setDetailModel(model);
-                    self->setTitle(model->title);
-                    QList<XJPhoto::Ptr> photos, thumbs;
-                    const QStringList pages = QStringList{model->coverImage} + model->imageURLs;
-                    for (int i = 0; i < pages.size(); ++i) {
-                        thumbs.append(photoFromURL(pages[i], i == 0 ? 0 : 1));
-                        photos.append(photoFromURL(pages[i], 4));
-                    }
-                    self->setPages(photos, thumbs);
-                    self->showGrid(true);
-                    self->addTopBar();
-                    self->removeLoadingView();
-                });
+    pictures::albumDetail(m_dataID, this, [self](const LMRPhotoDetailModelPtr& model) {
+        if (!self) return;
+        self->setDetailModel(model);
+        self->setTitle(model->title);
+        QList<XJPhoto::Ptr> photos, thumbs;
+        const QStringList pages = QStringList{model->coverImage} + model->imageURLs;
+        for (int i = 0; i < pages.size(); ++i) {
+            thumbs.append(photoFromURL(pages[i], i == 0 ? 0 : 1));
+            photos.append(photoFromURL(pages[i], 4));
+        }
+        self->setPages(photos, thumbs);
+        self->showGrid(true);
+        self->addTopBar();
+        self->removeLoadingView();
+    });
 }
 
 void LMRPhotoBrowserViewController::setDownloadModel(const LMRDownloadListModelPtr& model) {

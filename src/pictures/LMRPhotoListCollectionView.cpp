@@ -3,11 +3,10 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPhotoListHeaderCollectionReusableView.h"
+#include "PicturesRequests.h"
 #include "core/CacheManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "shell/Function.h"
 
 namespace {
@@ -35,12 +34,7 @@ LMRPhotoListCollectionView::LMRPhotoListCollectionView(QWidget* parent)
 }
 
 shell::ListPaging::Request LMRPhotoListCollectionView::pageRequest() const {
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLPictureSpecial();
-    request.parameters = Function::commonParameters();
-    request.rawReplies = true;
-    request.timeout = 30;
-    return request;
+    return pictures::latestAlbumsPage();
 }
 
 void LMRPhotoListCollectionView::pageArrived() {
@@ -55,12 +49,9 @@ void LMRPhotoListCollectionView::loadCarousel() {
     if (auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
             supplementaryView(platform::ElementKind::Header, 0)))
         header->setCarousel(m_carouselData);
-    HTTPManager::manager(this)->GET(LMRConstant::URLStartupSlider(), {}, [this](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) return;
-        const QVariant data = reply.data();
-        // A `data` that is no list is a damaged reply: the banners held stay.
-        if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) return;
-        m_carouselData = recordsOfArray<LMRNewsCarouselModel>(data);
+    // A refused or damaged reply leaves the banners held.
+    pictures::carousel(this, [this](const QList<LMRNewsCarouselModelPtr>& banners) {
+        m_carouselData = banners;
         CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
         platform::CollectionView::reloadData();
     });

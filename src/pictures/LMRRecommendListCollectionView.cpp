@@ -3,6 +3,7 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPropertyTestViewController.h"
+#include "PicturesRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
 #include "shell/Function.h"
@@ -39,9 +40,5 @@ LMRRecommendListCollectionView::LMRRecommendListCollectionView(QWidget* parent)
 
 shell::ListPaging::Request LMRRecommendListCollectionView::pageRequest() const {
     // Read at every page, so a new test result counts from the next request on.
-    shell::ListPaging::Request request;
-    request.url = LMRConstant::URLPictureSpecial();
-    request.parameters = Function::commonParameters(
-        {{QStringLiteral("gender"), LMRPropertyTestViewController::storedGenderGroup()}});
-    return request;
+    return pictures::recommendedAlbumsPage(LMRPropertyTestViewController::storedGenderGroup());
 }

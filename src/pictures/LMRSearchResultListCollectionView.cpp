@@ -2,6 +2,7 @@
 
 #include "LMRPhotoBrowserViewController.h"
 #include "LMRSearchTagViewController.h"
+#include "PicturesRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
@@ -50,8 +51,6 @@ void LMRSearchResultListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 }
 
 namespace {
-constexpr double kPageTimeout = 30;
-
 shell::PagedList<LMRSearchResultListModel>::Settings albumPages() {
     // A refused reply leaves the albums as they are and the list idle.
     shell::PagedList<LMRSearchResultListModel>::Settings settings;
@@ -106,19 +105,8 @@ void LMRSearchResultListCollectionView::loadFirst(bool withHeader) {
 }
 
 shell::ListPaging::Request LMRSearchResultListCollectionView::pageRequest() const {
-    shell::ListPaging::Request request;
-    request.timeout = kPageTimeout;
-    if (m_keywork.isEmpty()) {
-        request.url = LMRConstant::URLPictureThemePicture();
-        request.parameters =
-            Function::commonParameters({{QString::fromLatin1(LMRConstant::ParamThemeId), m_tid}});
-        request.rawReplies = m_rawThemeReplies;
-    } else {
-        request.url = LMRConstant::URLApiSearch();
-        request.parameters = {{QStringLiteral("keyword"), m_keywork}};
-        if (!m_searchType.isEmpty()) request.parameters.insert(QStringLiteral("type"), m_searchType);
-    }
-    return request;
+    return m_keywork.isEmpty() ? pictures::themeAlbumsPage(m_tid, m_rawThemeReplies)
+                               : pictures::searchAlbumsPage(m_keywork, m_searchType);
 }
 
 QString LMRSearchResultListCollectionView::searchPlaceholder() const {

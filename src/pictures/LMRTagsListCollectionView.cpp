@@ -1,6 +1,7 @@
 #include "LMRTagsListCollectionView.h"
 
 #include "LMRSearchTagViewController.h"
+#include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
@@ -112,10 +113,9 @@ PictureSearchBar* LMRTagsListCollectionView::searchBar() {
 }
 
 void LMRTagsListCollectionView::loadTags() {
-    m_tags.loadFirstPage({LMRConstant::URLPictureTheme(), Function::commonParameters()}, this,
-                         [this](shell::ListPaging::Outcome outcome) {
-                             if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-                         });
+    m_tags.loadFirstPage(pictures::themesPage(), this, [this](shell::ListPaging::Outcome outcome) {
+        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+    });
 }
 
 int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {

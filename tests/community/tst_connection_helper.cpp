@@ -1,6 +1,8 @@
 #include "core/RequestTestKit.h"
 
+#include "community/CommunityRequests.h"
 #include "community/LMRConnectionHelper.h"
+#include "core/Function.h"
 #include "platform/AlertController.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/Scheduler.h"
@@ -23,6 +25,7 @@ struct Calls {
     int alertsAtFailure = -1; // alerts already shown when failure ran
     QVariant result;
     HTTPError error;
+    int refusal = -1; // the RequestError kind of the community requests' failure
     int total() const { return successes + failures; }
 };
 using CallsPtr = std::shared_ptr<Calls>;
@@ -92,6 +95,44 @@ LMRConnectionHelper::Done failed(const CallsPtr& c,
     };
 }
 
+community::Failed refused(const CallsPtr& c) {
+    return [c](const community::RequestError& e) {
+        ++c->failures;
+        c->refusal = e.kind;
+        c->result = e.msg;
+        c->error = e.error;
+    };
+}
+std::function<void(const LMRCommentModelPtr&)> comment(const CallsPtr& c) {
+    return [c](const LMRCommentModelPtr& m) {
+        ++c->successes;
+        c->result = m->cid;
+    };
+}
+community::messages::Polled polled(const CallsPtr& c) {
+    return [c](const QVariantList& items, bool stillApplies) {
+        ++c->successes;
+        c->result = QVariantList{items.size(), stillApplies};
+    };
+}
+
+// A page, loaded by a paging list that lives until the next one.
+void loadPage(const CallsPtr& c, const shell::ListPaging::Request& request) {
+    static std::unique_ptr<QObject> owner;
+    static std::unique_ptr<shell::PagedList<LMRCommentModel>> list;
+    owner = std::make_unique<QObject>();
+    shell::PagedList<LMRCommentModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    list = std::make_unique<shell::PagedList<LMRCommentModel>>(settings);
+    list->loadFirstPage(request, owner.get(), [c](shell::ListPaging::Outcome o) {
+        if (o == shell::ListPaging::Outcome::Failed)
+            ++c->failures;
+        else
+            ++c->successes;
+        c->refusal = int(o);
+    });
+}
+
 using Launch = std::function<void(const CallsPtr&, const platform::RecordingAlertPresenter*)>;
 
 // Every operation, started with its sample argument.
@@ -149,11 +190,71 @@ const QHash<QString, Launch>& operations() {
                  failed(c, a));
          }},
         {"completetaskUser", [](auto c, auto a) { H::completetaskUser(9, 2, 3, done(c), failed(c, a)); }},
+        {"commentPage", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, false)); }},
+        {"commentPageRaw", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, true)); }},
+        {"messagePage",
+         [](auto c, auto) {
+             loadPage(c, community::messages::page(LMRConstant::URLCommentMy(), {{"uid", 7}, {"type", 3}}));
+         }},
+        {"sendText",
+         [](auto c, auto) {
+             community::comments::sendText(12, 1, "好看", QVariant(), community::comments::Write::Plain,
+                                           false, nullptr, comment(c), refused(c));
+         }},
+        {"sendReply",
+         [](auto c, auto) {
+             community::comments::sendText("12", 3, "同意", 77, community::comments::Write::Protected, true,
+                                           nullptr, comment(c), refused(c));
+         }},
+        {"sendPhoto",
+         [](auto c, auto) {
+             community::comments::sendPhoto(12, 1, QByteArray("\xff\xd8jpeg"), nullptr, comment(c),
+                                            refused(c));
+         }},
+        // A report's answer is not read: it counts as sent at once.
+        {"report",
+         [](auto c, auto) {
+             community::comments::report(55, 1, community::comments::Report::Plain, nullptr);
+             ++c->successes;
+         }},
+        {"reportWithCommon",
+         [](auto c, auto) {
+             community::comments::report(55, 4, community::comments::Report::PlainWithCommonParameters,
+                                         nullptr);
+             ++c->successes;
+         }},
+        {"reportProtected",
+         [](auto c, auto) {
+             community::comments::report(55, 3, community::comments::Report::Protected, nullptr);
+             ++c->successes;
+         }},
+        {"pollComments",
+         [](auto c, auto) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},
+        {"pollLikes", [](auto c, auto) { community::messages::pollLikes(nullptr, polled(c), refused(c)); }},
+        {"updateShippingAddress",
+         [](auto c, auto) {
+             community::updateShippingAddress(
+                 "王某", "某路1号", "13800000000", nullptr, [c] { ++c->successes; }, refused(c));
+         }},
     };
     return ops;
 }
 
 const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
+
+// The fields of a request: its query or form, or the text parts of a multipart body.
+QStringList paramKeys(const RecordedRequest& r) {
+    if (r.parts.isEmpty()) return r.paramKeys();
+    QStringList keys;
+    for (const auto& part : r.parts)
+        if (part.fileName.isEmpty()) keys << part.name;
+    return keys;
+}
+QString param(const RecordedRequest& r, const QString& key) {
+    for (const auto& part : r.parts)
+        if (part.fileName.isEmpty() && part.name == key) return QString::fromUtf8(part.data);
+    return r.param(key);
+}
 
 QStringList sorted(QStringList l) {
     l.sort();
@@ -173,8 +274,11 @@ class ConnectionHelperTest : public QObject {
         return calls;
     }
     void serve(const FakeReply& reply) {
-        for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress"})
+        for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress",
+                                 "/comment", "/comment/add", "/comment/my", "/comment/report",
+                                 "/comment/history", "/like/history", "/user/updateShippingAddress"})
             w->api.on("*", path, reply);
+        w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-42"})")));
     }
 
 private slots:
@@ -192,14 +296,18 @@ private slots:
         QTest::addColumn<QString>("result");
         const FakeReply ok = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
         const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"已经关注过了"})"));
-        QTest::newRow("follow") << "attentionUser" << ok << "关注中..." << "关注好友成功！";
-        QTest::newRow("follow refused: the server's reason")
-            << "attentionUser" << refused << "关注中..." << "已经关注过了";
+        QTest::newRow("follow") << "attentionUser" << ok << "关注中..."
+                                << "关注好友成功！";
+        QTest::newRow("follow refused: the server's reason") << "attentionUser" << refused << "关注中..."
+                                                             << "已经关注过了";
         QTest::newRow("unfollow, server down")
-            << "unattentionUser" << FakeReply::json(QByteArray(), 500) << "取消关注..." << "取消关注失败！";
-        QTest::newRow("check-in") << "checkinSuccess" << ok << "签到中..." << "签到成功！";
-        QTest::newRow("claim, not JSON") << "completetaskUser" << FakeReply::raw("<html>", "text/html")
-                                         << "领取任务..." << "领取失败！";
+            << "unattentionUser" << FakeReply::json(QByteArray(), 500) << "取消关注..."
+            << "取消关注失败！";
+        QTest::newRow("check-in") << "checkinSuccess" << ok << "签到中..."
+                                  << "签到成功！";
+        QTest::newRow("claim, not JSON")
+            << "completetaskUser" << FakeReply::raw("<html>", "text/html") << "领取任务..."
+            << "领取失败！";
     }
     void actionsWaitUnderTheWindowOverlay() {
         QFETCH(QString, op);
@@ -232,66 +340,122 @@ private slots:
         QTest::addColumn<QString>("act"); // legacy social act, kept in the URL's query
         QTest::addColumn<bool>("common");
         QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<bool>("protectedWrite"); // the write token first, then the write with `t`
 
         QTest::newRow("code") << "getAuthCode"
                               << "POST"
                               << "/user/sendCode"
                               << "" << true
-                              << QVariantMap{{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}};
+                              << QVariantMap{{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}}
+                              << false;
         QTest::newRow("profile") << "getUserinfo"
                                  << "GET"
                                  << "/user/userinfo"
-                                 << "" << false << QVariantMap{{"id", "42"}};
+                                 << "" << false << QVariantMap{{"id", "42"}} << false;
         QTest::newRow("follow") << "attentionUser"
                                 << "POST"
                                 << "/sns/api.php"
-                                << "follow_create" << true << QVariantMap{{"user_id", "42"}};
+                                << "follow_create" << true << QVariantMap{{"user_id", "42"}} << false;
         QTest::newRow("unfollow") << "unattentionUser"
                                   << "POST"
                                   << "/sns/api.php"
-                                  << "follow_destroy" << true << QVariantMap{{"user_id", "42"}};
+                                  << "follow_destroy" << true << QVariantMap{{"user_id", "42"}} << false;
         QTest::newRow("check-in") << "checkinSuccess"
                                   << "POST"
                                   << "/sns/api.php"
-                                  << "checkin" << true << QVariantMap{};
+                                  << "checkin" << true << QVariantMap{} << false;
         QTest::newRow("following") << "getAttentionListUser"
                                    << "POST"
                                    << "/sns/api.php"
-                                   << "user_following" << true << QVariantMap{{"user_id", "42"}};
+                                   << "user_following" << true << QVariantMap{{"user_id", "42"}} << false;
         QTest::newRow("followers") << "getFansListUser"
                                    << "POST"
                                    << "/sns/api.php"
-                                   << "user_followers" << true << QVariantMap{{"user_id", "42"}};
+                                   << "user_followers" << true << QVariantMap{{"user_id", "42"}} << false;
         QTest::newRow("prizes") << "getGiftListSuccess"
                                 << "GET"
                                 << "/sns/api.php"
-                                << "gifts" << true << QVariantMap{};
+                                << "gifts" << true << QVariantMap{} << false;
         QTest::newRow("my prizes") << "getMyGiftListUser"
                                    << "GET"
                                    << "/sns/api.php"
-                                   << "used_gifts" << true << QVariantMap{{"type", "2"}};
+                                   << "used_gifts" << true << QVariantMap{{"type", "2"}} << false;
         QTest::newRow("exchange") << "buyGiftWithInfo"
                                   << "POST"
                                   << "/sns/api.php"
                                   << "buy_gift" << true
-                                  << QVariantMap{{"id", "3"}, {"num", "1"}, {"name", "收件人"}};
+                                  << QVariantMap{{"id", "3"}, {"num", "1"}, {"name", "收件人"}} << false;
         QTest::newRow("levels") << "getLevelListSuccess"
                                 << "GET"
                                 << "/sns/api.php"
-                                << "get_level" << true << QVariantMap{};
+                                << "get_level" << true << QVariantMap{} << false;
         QTest::newRow("tasks") << "getTasksListSuccess"
                                << "GET"
                                << "/sns/api.php"
-                               << "tasks" << true << QVariantMap{};
+                               << "tasks" << true << QVariantMap{} << false;
         QTest::newRow("address") << "getUserAddressSuccess"
                                  << "GET"
                                  << "/user/shippingAddress"
-                                 << "" << false << QVariantMap{};
+                                 << "" << false << QVariantMap{} << false;
         QTest::newRow("claim") << "completetaskUser"
                                << "POST"
                                << "/sns/api.php"
                                << "completetask" << true
-                               << QVariantMap{{"taskid", "9"}, {"tasktype", "2"}, {"tasklevel", "3"}};
+                               << QVariantMap{{"taskid", "9"}, {"tasktype", "2"}, {"tasklevel", "3"}}
+                               << false;
+
+        // The requests whose feedback is their caller's.
+        const QVariantMap comment{{"id", "12"}, {"type", "1"}, {"content", "好看"}};
+        QTest::newRow("comments") << "commentPage"
+                                  << "GET"
+                                  << "/comment"
+                                  << "" << false << QVariantMap{{"id", "12"}, {"type", "3"}} << false;
+        QTest::newRow("messages") << "messagePage"
+                                  << "GET"
+                                  << "/comment/my"
+                                  << "" << false << QVariantMap{{"uid", "7"}, {"type", "3"}} << false;
+        QTest::newRow("comment") << "sendText"
+                                 << "POST"
+                                 << "/comment/add"
+                                 << "" << false << comment << false;
+        QTest::newRow("reply, protected")
+            << "sendReply"
+            << "POST"
+            << "/comment/add"
+            << "" << false << QVariantMap{{"id", "12"}, {"type", "3"}, {"content", "同意"}, {"reply", "77"}}
+            << true;
+        QTest::newRow("photo comment")
+            << "sendPhoto"
+            << "POST"
+            << "/comment/add"
+            << "" << false << QVariantMap{{"id", "12"}, {"type", "1"}, {"content", "[图片]"}} << true;
+        QTest::newRow("report") << "report"
+                                << "POST"
+                                << "/comment/report"
+                                << "" << false << QVariantMap{{"id", "55"}, {"type", "1"}} << false;
+        QTest::newRow("report with the common parameters")
+            << "reportWithCommon"
+            << "POST"
+            << "/comment/report"
+            << "" << true << QVariantMap{{"id", "55"}, {"type", "4"}} << false;
+        QTest::newRow("report, protected") << "reportProtected"
+                                           << "POST"
+                                           << "/comment/report"
+                                           << "" << false << QVariantMap{{"id", "55"}, {"type", "3"}} << true;
+        QTest::newRow("comment poll") << "pollComments"
+                                      << "GET"
+                                      << "/comment/history"
+                                      << "" << false << QVariantMap{} << false;
+        QTest::newRow("like poll") << "pollLikes"
+                                   << "GET"
+                                   << "/like/history"
+                                   << "" << false << QVariantMap{} << false;
+        QTest::newRow("shipping address")
+            << "updateShippingAddress"
+            << "POST"
+            << "/user/updateShippingAddress"
+            << "" << false
+            << QVariantMap{{"addressee", "王某"}, {"address", "某路1号"}, {"phone", "13800000000"}} << true;
     }
     void eachOperationSendsItsRequest() {
         QFETCH(QString, op);
@@ -300,35 +464,137 @@ private slots:
         QFETCH(QString, act);
         QFETCH(bool, common);
         QFETCH(QVariantMap, fields);
+        QFETCH(bool, protectedWrite);
         serve(FakeReply::json(QByteArray(R"({"code":1,"msg":"ok","data":{},"info":[]})")));
         const auto calls = run(op);
         QCOMPARE(calls->successes, 1);
         QCOMPARE(calls->failures, 0);
 
-        QCOMPARE(w->api.count(), 1);
+        const int sent = protectedWrite ? 2 : 1;
+        QVERIFY(w->api.waitForAnswered(sent));
+        QCOMPARE(w->api.count(), sent);
+        if (protectedWrite) {
+            QCOMPARE(w->api.requests().first().method, QString("POST"));
+            QCOMPARE(w->api.requests().first().path, QString("/user/atk"));
+        }
         const RecordedRequest r = w->api.last();
         QCOMPARE(r.method, method);
         QCOMPARE(r.path, path);
         QStringList expected = fields.keys();
         if (common) expected += kCommon;
+        if (protectedWrite) {
+            expected += "t";
+            QCOMPARE(param(r, "t"), FunctionBase::md5(QStringLiteral("tok-42") + LMRConstant::writeKey()));
+        }
         // A GET on a legacy URL keeps the URL's own query ahead of its parameters.
         if (method == "GET" && !act.isEmpty()) {
             expected += QStringList{"mod", "act"};
             QCOMPARE(r.queryKeys().mid(0, 2), (QStringList{"mod", "act"}));
         }
-        QCOMPARE(sorted(r.paramKeys()), sorted(expected));
+        QCOMPARE(sorted(paramKeys(r)), sorted(expected));
         for (auto it = fields.begin(); it != fields.end(); ++it)
-            QCOMPARE(r.param(it.key()), it.value().toString());
+            QCOMPARE(param(r, it.key()), it.value().toString());
         if (common) {
-            QCOMPARE(r.param("ak"), QString("AK-1"));
-            QCOMPARE(r.param("dk"), platform::DeviceIdentifier::value());
+            QCOMPARE(param(r, "ak"), QString("AK-1"));
+            QCOMPARE(param(r, "dk"), platform::DeviceIdentifier::value());
         }
         if (!act.isEmpty()) {
             QCOMPARE(r.queryValue("mod"), QString("User"));
             QCOMPARE(r.queryValue("act"), act);
         }
+        // A multipart write carries its file after its fields.
+        if (!r.parts.isEmpty()) {
+            const testsupport::MultipartPart& file = r.parts.last();
+            QCOMPARE(file.name, QString("upfile"));
+            QCOMPARE(file.fileName, QString("img.jpg"));
+            QCOMPARE(file.contentType, QString("image/jpeg"));
+            QCOMPARE(file.data, QByteArray("\xff\xd8jpeg"));
+        }
         // Even a request without parameters carries the sign-in state.
         QVERIFY(r.header("lumora").startsWith("ak=AK-1&dk="));
+    }
+
+    // The requests whose feedback is their caller's read each reply once:
+    // a record, or why there is none.
+    void communityRequestsReadTheirReplies_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("tokenRefused");
+        QTest::addColumn<int>("refusal"); // -1: the record arrived
+        QTest::addColumn<QVariant>("result");
+        using E = community::RequestError;
+        const FakeReply html = FakeReply::raw("<html>busy</html>", "text/html");
+        const FakeReply refusedReply = FakeReply::json(QByteArray(R"({"code":0,"msg":"内容违规"})"));
+        const FakeReply down = FakeReply::json(QByteArray(), 500);
+        const FakeReply sent = FakeReply::json(QByteArray(R"({"code":1,"data":{"cid":901,"content":"x"}})"));
+        QTest::newRow("comment sent") << "sendText" << sent << false << -1 << QVariant(901);
+        QTest::newRow("comment refused")
+            << "sendText" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
+        QTest::newRow("comment, not JSON") << "sendText" << html << false << int(E::Failed) << QVariant("");
+        QTest::newRow("raw reply, not JSON: read, no code 1")
+            << "sendReply" << html << false << int(E::Refused) << QVariant("");
+        QTest::newRow("reply, write token refused")
+            << "sendReply" << sent << true << int(E::Failed) << QVariant("");
+        QTest::newRow("photo sent") << "sendPhoto" << sent << false << -1 << QVariant(901);
+        QTest::newRow("photo, server error")
+            << "sendPhoto" << down << false << int(E::Failed) << QVariant("");
+        QTest::newRow("address saved")
+            << "updateShippingAddress" << FakeReply::json(QByteArray(R"({"code":1})")) << false << -1
+            << QVariant();
+        QTest::newRow("address refused")
+            << "updateShippingAddress" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
+        QTest::newRow("address, token refused")
+            << "updateShippingAddress" << sent << true << int(E::Failed) << QVariant("");
+        QTest::newRow("poll, two rows")
+            << "pollComments" << FakeReply::json(QByteArray(R"({"code":1,"data":[{"id":3},{"id":2}]})"))
+            << false << -1 << QVariant(QVariantList{2, true});
+        QTest::newRow("poll, empty data")
+            << "pollLikes" << FakeReply::json(QByteArray(R"({"code":1,"data":""})")) << false << -1
+            << QVariant(QVariantList{0, true});
+        QTest::newRow("poll, data no list")
+            << "pollLikes" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":3}})")) << false
+            << int(E::Damaged) << QVariant("");
+        QTest::newRow("poll refused")
+            << "pollComments" << refusedReply << false << int(E::Refused) << QVariant("内容违规");
+        QTest::newRow("poll, server error")
+            << "pollComments" << down << false << int(E::Failed) << QVariant("");
+        // Pages: a raw page request reads any body (refused: the list stays
+        // idle); a JSON one fails on it.
+        QTest::newRow("raw page, not JSON")
+            << "commentPageRaw" << html << false << int(shell::ListPaging::Outcome::Refused) << QVariant();
+        QTest::newRow("page, not JSON")
+            << "commentPage" << html << false << int(shell::ListPaging::Outcome::Failed) << QVariant();
+    }
+    void communityRequestsReadTheirReplies() {
+        QFETCH(QString, op);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, tokenRefused);
+        QFETCH(int, refusal);
+        QFETCH(QVariant, result);
+        serve(reply);
+        if (tokenRefused)
+            w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
+        const auto calls = run(op);
+        QCOMPARE(calls->total(), 1);
+        if (op.startsWith("commentPage")) {
+            QCOMPARE(calls->refusal, refusal);
+            return;
+        }
+        QCOMPARE(calls->failures, refusal < 0 ? 0 : 1);
+        QCOMPARE(calls->refusal, refusal);
+        if (result.isValid()) QCOMPARE(calls->result, result);
+        if (tokenRefused) QCOMPARE(w->api.count("/user/atk"), 1);
+        if (tokenRefused) QCOMPARE(w->api.count(), 1); // the write never went out
+    }
+
+    // A poll answered after another user signed in does not apply.
+    void aPollAnsweredForAnotherUserSaysSo() {
+        serve(FakeReply{200, QByteArray(R"({"code":1,"data":[{"id":3}]})"), "application/json", 100});
+        auto calls = std::make_shared<Calls>();
+        community::messages::pollComments(nullptr, polled(calls), refused(calls));
+        World::signIn("AK-2", 8);
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QCOMPARE(calls->result, QVariant(QVariantList{1, false}));
     }
 
     void listsBuildTheirRecordsFromTheirOwnPartOfTheReply_data() {

@@ -1,6 +1,7 @@
 #include "CommentsTestKit.h"
 
 #include "community/CommunityModule.h"
+#include "community/CommunityRequests.h"
 #include "community/LMRMessageHelper.h"
 #include "community/LMRMessageListModel.h"
 #include "platform/ImageView.h"
@@ -227,7 +228,7 @@ private slots:
         helper->startRunLoopMessage();
         advance(kTick);
         QVERIFY(w->api.waitFor(1, kComments));
-        advance(qint64(LMRMessageHelper::kTimeoutSeconds * 1000));
+        advance(qint64(community::messages::kPollTimeout * 1000));
         QVERIFY(w->api.waitForAnswered(1, kComments));
         settle();
         QCOMPARE(w->api.count(kLikes), 0);

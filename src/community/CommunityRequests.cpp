@@ -1,0 +1,164 @@
+#include "CommunityRequests.h"
+
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+
+namespace community {
+
+using requests::Endpoint;
+using requests::Params;
+using requests::Write;
+using Mode = HTTPRequestClient::ResponseMode;
+
+RequestError refusal(const ReplyEnvelope& reply) {
+    return {RequestError::Refused, reply.msg(), {}};
+}
+
+RequestError failure(const HTTPError& error) {
+    return {RequestError::Failed, {}, error};
+}
+
+RequestError damaged() {
+    return {RequestError::Damaged, {}, {}};
+}
+
+namespace {
+
+requests::Failed failing(Failed failed) {
+    return [failed = std::move(failed)](const HTTPError& error) {
+        if (failed) failed(failure(error));
+    };
+}
+
+// A comment write answered with the comment's record in `data`.
+requests::Replied commentReply(std::function<void(const LMRCommentModelPtr&)> sent, Failed failed) {
+    return [sent = std::move(sent), failed = std::move(failed)](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) {
+            if (failed) failed(refusal(reply));
+            return;
+        }
+        if (sent) sent(std::make_shared<LMRCommentModel>(reply.data().toMap()));
+    };
+}
+
+QVariantMap commentFields(const QVariant& id, int type) {
+    return {{QStringLiteral("id"), id}, {QStringLiteral("type"), type}};
+}
+
+} // namespace
+
+namespace comments {
+
+shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplies) {
+    const Endpoint endpoint{
+        .name = "comment", .url = LMRConstant::URLComment(), .mode = rawReplies ? Mode::Raw : Mode::Json};
+    return shell::ListPaging::request(endpoint, commentFields(itemId, type));
+}
+
+void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply, Write write,
+              bool rawReplies, QObject* context, std::function<void(const LMRCommentModelPtr&)> sent,
+              Failed failed) {
+    QVariantMap fields = commentFields(itemId, type);
+    fields.insert(QStringLiteral("content"), content);
+    if (reply.isValid()) fields.insert(QStringLiteral("reply"), reply);
+    const Endpoint endpoint{.name = "comment_add",
+                            .method = "POST",
+                            .url = LMRConstant::URLCommentAdd(),
+                            .write = write == Write::Protected ? requests::Write::Protected
+                                                               : requests::Write::Plain,
+                            .mode = rawReplies ? Mode::Raw : Mode::Json};
+    requests::send(endpoint, fields, context, commentReply(std::move(sent), failed), failing(failed));
+}
+
+void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
+               std::function<void(const LMRCommentModelPtr&)> sent, Failed failed) {
+    QVariantMap fields = commentFields(itemId, type);
+    fields.insert(QStringLiteral("content"), QStringLiteral("[图片]"));
+    const Endpoint endpoint{.name = "comment_add_photo",
+                            .method = "POST",
+                            .url = LMRConstant::URLCommentAdd(),
+                            .write = requests::Write::Protected};
+    auto body = [jpeg](MultipartFormData& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+    requests::send(endpoint, fields, context, commentReply(std::move(sent), failed), failing(failed),
+                   std::move(body));
+}
+
+void report(const QVariant& cid, int type, Report kind, QObject* context) {
+    const Endpoint endpoint{
+        .name = "comment_report",
+        .method = "POST",
+        .url = LMRConstant::URLCommentReport(),
+        .params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
+        .write = kind == Report::Protected ? requests::Write::Protected : requests::Write::Plain};
+    requests::send(endpoint, commentFields(cid, type), context, [](const ReplyEnvelope&) {});
+}
+
+} // namespace comments
+
+namespace messages {
+
+namespace {
+void poll(const char* name, const QString& url, QObject* context, Polled polled, Failed failed) {
+    const Endpoint endpoint{.name = name, .url = url, .timeout = kPollTimeout};
+    // The answer is for the user signed in with this access key.
+    const QString ak = LMRConfigManager::sharedInstance()->ak();
+    requests::send(
+        endpoint, {}, context,
+        [ak, polled = std::move(polled), failed](const ReplyEnvelope& reply) {
+            LMRConfigManager* config = LMRConfigManager::sharedInstance();
+            const bool stillApplies = config->userInfo() && config->ak() == ak;
+            if (!reply.isSuccess()) {
+                if (failed) failed(refusal(reply));
+                return;
+            }
+            const std::optional<QVariantList> items = shell::ListPaging::dataArray(reply);
+            if (!items) {
+                if (failed) failed(damaged());
+                return;
+            }
+            if (polled) polled(*items, stillApplies);
+        },
+        failing(failed));
+}
+} // namespace
+
+void pollComments(QObject* context, Polled polled, Failed failed) {
+    poll("comment_history", LMRConstant::URLCommentHistory(), context, std::move(polled), std::move(failed));
+}
+
+void pollLikes(QObject* context, Polled polled, Failed failed) {
+    poll("like_history", LMRConstant::URLLikeHistory(), context, std::move(polled), std::move(failed));
+}
+
+shell::ListPaging::Request page(const QString& url, const QVariantMap& fields) {
+    return shell::ListPaging::request({.name = "message_page", .url = url}, fields);
+}
+
+} // namespace messages
+
+void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
+                           QObject* context, std::function<void()> saved, Failed failed) {
+    const Endpoint endpoint{.name = "updateShippingAddress",
+                            .method = "POST",
+                            .url = LMRConstant::URLUserUpdateShippingAddress(),
+                            .write = requests::Write::Protected};
+    const QVariantMap fields{{QStringLiteral("addressee"), addressee},
+                             {QStringLiteral("address"), address},
+                             {QStringLiteral("phone"), phone}};
+    requests::send(
+        endpoint, fields, context,
+        [saved = std::move(saved), failed](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess()) {
+                if (failed) failed(refusal(reply));
+                return;
+            }
+            if (saved) saved();
+        },
+        failing(failed));
+}
+
+} // namespace community

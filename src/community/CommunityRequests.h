@@ -1,0 +1,90 @@
+#pragma once
+
+#include "LMRCommentModel.h"
+#include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
+#include "shell/ListPaging.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+// The community requests whose feedback belongs to their caller: the comment
+// thread's pages, sends and reports, the message poll and the shipping
+// address. (LMRConnectionHelper holds the account and social operations,
+// which bring their own overlay or alert.) Each function knows its path,
+// parameters, write kind, timeout and reply mode, reads the reply once and
+// hands back a record or a RequestError. With a `context`, no callback runs
+// once it has gone.
+namespace community {
+
+// Why a request brought no record.
+struct RequestError {
+    enum Kind {
+        Refused, // the server answered, with a `code` other than 1 (its text in `msg`)
+        Damaged, // code 1, but what the caller needs is missing or of the wrong kind
+        Failed,  // no usable answer: transport, status, a body that is not JSON, a refused write token
+    };
+    Kind kind = Failed;
+    QString msg;
+    HTTPError error; // for Failed
+};
+using Failed = std::function<void(const RequestError& error)>;
+
+// The common reading: code 1 goes to `accepted`, anything else to `failed`.
+RequestError refusal(const ReplyEnvelope& reply);
+RequestError failure(const HTTPError& error);
+RequestError damaged();
+
+namespace comments {
+
+// The way a kind of detail screen sends a comment or a report.
+enum class Write { Plain, Protected };
+enum class Report { Plain, PlainWithCommonParameters, Protected };
+
+// A page of the comments of an item (GET /comment; id, type), read by the
+// list's paging.
+shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplies);
+
+// A text comment, or a reply to comment `reply` when it is not empty
+// (POST /comment/add; id, type, content[, reply]). The record is the comment
+// as the server returned it; its author is the caller's to fill in.
+void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply, Write write,
+              bool rawReplies, QObject* context, std::function<void(const LMRCommentModelPtr& comment)> sent,
+              Failed failed);
+// A photo comment: a protected multipart write of `jpeg` as `upfile`
+// ("img.jpg", image/jpeg) with the content "[图片]".
+void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
+               std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
+// Reports a comment (POST /comment/report; id, type); the answer is not read.
+void report(const QVariant& cid, int type, Report kind, QObject* context);
+
+} // namespace comments
+
+namespace messages {
+
+constexpr double kPollTimeout = 20; // seconds
+
+// The newest page of comments received (/comment/history) and of likes
+// received (/like/history), as polled. `items` are the page's raw rows; a
+// refusal or a reply that holds no list reaches `failed`. `stillApplies`
+// says whether the user who sent the request is still the signed-in one.
+using Polled = std::function<void(const QVariantList& items, bool stillApplies)>;
+void pollComments(QObject* context, Polled polled, Failed failed);
+void pollLikes(QObject* context, Polled polled, Failed failed);
+
+// A page of a message list: comments received (/comment/history), likes
+// received (/like/history) or comments sent (/comment/my), whichever `url`
+// names, with the list's own fields; read by the list's paging.
+shell::ListPaging::Request page(const QString& url, const QVariantMap& fields);
+
+} // namespace messages
+
+// Saves the shipping address (a protected write to /user/updateShippingAddress).
+void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
+                           QObject* context, std::function<void()> saved, Failed failed);
+
+} // namespace community

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LMRPhotoDetailModel.h"
+#include "community/CommunityRequests.h"
+#include "core/HTTPRequestClient.h"
+#include "core/LMRNewsCarouselModel.h"
+#include "shell/ListPaging.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The albums tab's requests. Lists get their page request here (read by
+// their paging); the other requests are read once here and hand back a record
+// or a community::RequestError. With a `context`, no callback runs once it
+// has gone.
+namespace pictures {
+
+using community::RequestError;
+
+// Album pages (GET /picture/special with the common parameters): the latest
+// albums (replies read whatever their type, 30 s) and the recommended ones for
+// a gender group.
+shell::ListPaging::Request latestAlbumsPage();
+shell::ListPaging::Request recommendedAlbumsPage(int genderGroup);
+// The albums of a theme (GET /picture/themePicture with the common
+// parameters and `themeId`, 30 s; `rawReplies` for screens that read any type).
+shell::ListPaging::Request themeAlbumsPage(const QString& tid, bool rawReplies);
+// A search (GET /api/search on the web host; keyword, and type when given; 30 s).
+shell::ListPaging::Request searchAlbumsPage(const QString& keyword, const QString& type);
+// The themes (GET /picture/theme with the common parameters).
+shell::ListPaging::Request themesPage();
+// The leaderboard (GET /api/leaderboard on the web host, common parameters).
+shell::ListPaging::Request leaderboardPage();
+// The albums the signed-in user liked (GET /like/my; type 4; any reply type).
+shell::ListPaging::Request likedAlbumsPage();
+
+// An album's pages for the album viewer (GET /picture/imageList?id=, any
+// reply type, 30 s): the record of a reply with code 1 and pages; Damaged
+// for one without pages.
+void albumDetail(const QString& albumId, QObject* context,
+                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
+                 community::Failed failed = {});
+// The same for a downloaded album's folder that lost its record (JSON
+// replies, the client's own timeout): Damaged for a reply with neither a
+// cover nor pages.
+void lostAlbumDetail(const QString& albumId, QObject* context,
+                     std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
+                     community::Failed failed = {});
+
+// The banners over the latest albums (GET /startup/slider): an empty `data`
+// is no banner; a `data` that is not a list is Damaged.
+void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>& banners)> done,
+              community::Failed failed = {});
+
+// Likes or unlikes an album (a protected write to /like; id, liked, type 4).
+// The answer is not read: the device's like is final.
+HTTPOperationPtr postAlbumLike(qint64 albumId, bool liked);
+
+} // namespace pictures
