@@ -31,16 +31,6 @@ Endpoint post(const char* name, const QString& url, Write write = Write::Plain) 
     return e;
 }
 
-Error refused(const ReplyEnvelope& reply) {
-    return {Error::Kind::Refused, reply.msg(), {}};
-}
-Error unanswered(const HTTPError& error) {
-    return {Error::Kind::Unanswered, QString(), error};
-}
-Error damaged() {
-    return {Error::Kind::Damaged, QString(), {}};
-}
-
 QString password(const QString& plain) {
     return FunctionBase::passwordDigest(plain);
 }
@@ -62,11 +52,11 @@ void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
             if (reply.isSuccess()) {
                 if (confirmed) confirmed(reply);
             } else if (failure) {
-                failure(refused(reply));
+                failure(Error::refusal(reply));
             }
         },
         [failure](const HTTPError& error) {
-            if (failure) failure(unanswered(error));
+            if (failure) failure(Error::failure(error));
         },
         std::move(body));
 }
@@ -225,7 +215,7 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
             const QVariant avatar = reply.value(QStringLiteral("avatar"));
             if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty()) {
                 qCWarning(lcAccountRequests) << "a confirmed avatar upload without the new avatar";
-                if (failure) failure(damaged());
+                if (failure) failure(Error::damaged());
                 return;
             }
             SavedAvatar saved;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RequestLayer.h"
+
 #include "core/HTTPRequestClient.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/ReplyEnvelope.h"
@@ -25,21 +27,7 @@ class QObject;
 namespace accountrequests {
 
 // Why a request did not go through.
-struct Error {
-    enum class Kind {
-        Refused,    // the server answered with a code other than 1; `message` is its msg
-        Unanswered, // nothing to read: no answer, an error status, a body that is not JSON, a refused write
-                    // token
-        Damaged,    // the server confirmed without what the confirmation must carry
-    };
-    Kind kind = Kind::Unanswered;
-    QString message;
-    HTTPError cause; // what the client saw (Unanswered), for logs
-
-    bool refused() const { return kind == Kind::Refused; }
-    // The server's reason for a refusal, else `otherwise`.
-    QString text(const QString& otherwise) const { return refused() ? message : otherwise; }
-};
+using Error = requests::Error;
 
 using Failed = std::function<void(const Error& error)>;
 using Done = std::function<void()>;

@@ -402,7 +402,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
                     });
         },
         [loading](const accountrequests::Error& error) {
-            if (error.kind == accountrequests::Error::Kind::Unanswered)
+            if (error.kind == accountrequests::Error::Kind::Failed)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
             if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
         });

@@ -183,7 +183,7 @@ bool CommentThread::sendText(const QString& text) {
         }
         CommentSendOutcome outcome;
         outcome.kind = CommentSendOutcome::Refused;
-        outcome.msg = error.msg;
+        outcome.msg = error.message;
         const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
         if (m_policy.refusalAlert)
             platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
@@ -278,7 +278,7 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         CommentSendOutcome outcome;
         outcome.photo = true;
         outcome.kind = CommentSendOutcome::Refused;
-        outcome.msg = error.msg;
+        outcome.msg = error.message;
         finish(kPhotoRefusedFormat.arg(outcome.msg));
         emit sendAnswered(outcome);
     };

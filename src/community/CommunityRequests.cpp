@@ -12,15 +12,15 @@ using requests::Write;
 using Mode = HTTPRequestClient::ResponseMode;
 
 RequestError refusal(const ReplyEnvelope& reply) {
-    return {RequestError::Refused, reply.msg(), {}};
+    return RequestError::refusal(reply);
 }
 
 RequestError failure(const HTTPError& error) {
-    return {RequestError::Failed, {}, error};
+    return RequestError::failure(error);
 }
 
 RequestError damaged() {
-    return {RequestError::Damaged, {}, {}};
+    return RequestError::damaged();
 }
 
 namespace {

@@ -22,16 +22,7 @@
 namespace community {
 
 // Why a request brought no record.
-struct RequestError {
-    enum Kind {
-        Refused, // the server answered, with a `code` other than 1 (its text in `msg`)
-        Damaged, // code 1, but what the caller needs is missing or of the wrong kind
-        Failed,  // no usable answer: transport, status, a body that is not JSON, a refused write token
-    };
-    Kind kind = Failed;
-    QString msg;
-    HTTPError error; // for Failed
-};
+using RequestError = requests::Error;
 using Failed = std::function<void(const RequestError& error)>;
 
 // The common reading: code 1 goes to `accepted`, anything else to `failed`.

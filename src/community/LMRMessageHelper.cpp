@@ -60,7 +60,7 @@ void raiseFlag() {
 
 void logFailure(const char* what, const community::RequestError& error) {
     if (error.kind == community::RequestError::Failed)
-        qCDebug(lcMessagePolling) << what << "poll failed:" << error.error.description;
+        qCDebug(lcMessagePolling) << what << "poll failed:" << error.cause.description;
 }
 
 } // namespace

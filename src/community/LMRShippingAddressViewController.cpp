@@ -155,7 +155,7 @@ void LMRShippingAddressTableView::updateShippingAddress() {
             self->saveEnded();
             if (error.kind == community::RequestError::Failed)
                 return showAlert(QStringLiteral("更新失败，请重试"), self);
-            showAlert(error.msg, self);
+            showAlert(error.message, self);
         });
 }
 

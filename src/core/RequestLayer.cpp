@@ -9,6 +9,18 @@ Q_LOGGING_CATEGORY(lcRequests, "lumora.requests")
 
 namespace requests {
 
+Error Error::refusal(const ReplyEnvelope& reply) {
+    return {.kind = Refused, .message = reply.msg(), .cause = {}};
+}
+
+Error Error::failure(const HTTPError& error) {
+    return {.kind = Failed, .message = {}, .cause = error};
+}
+
+Error Error::damaged() {
+    return {.kind = Damaged, .message = {}, .cause = {}};
+}
+
 QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields) {
     return endpoint.params == Params::Common ? FunctionBase::commonParameters(fields) : fields;
 }

@@ -38,6 +38,28 @@ QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields);
 using Replied = std::function<void(const ReplyEnvelope& reply)>;
 using Failed = std::function<void(const HTTPError& error)>;
 
+// Why a request brought its caller nothing it can use: what every layer
+// hands its callers on the failure path.
+struct Error {
+    enum Kind {
+        Refused, // the server answered with a `code` other than 1 (or not with a JSON object)
+        Damaged, // `code` 1, but what the reply carries is not what the request asks for
+        Failed,  // no usable answer: transport, timeout, an error status, a body that is not
+                 // JSON where JSON is read, a refused write token
+    };
+    Kind kind = Failed;
+    QString message; // the server's `msg` of a refusal, as it stands
+    HTTPError cause; // what the client reported of a failure, for logs
+
+    bool refused() const { return kind == Refused; }
+    // The server's reason for a refusal, else `otherwise`.
+    QString text(const QString& otherwise) const { return refused() ? message : otherwise; }
+
+    static Error refusal(const ReplyEnvelope& reply);
+    static Error failure(const HTTPError& error);
+    static Error damaged();
+};
+
 // Sends the endpoint's request. Exactly one of `replied` and `failed` runs,
 // on the main thread, and neither once `context` (when given) has gone.
 // `body` adds the file parts of a multipart POST.

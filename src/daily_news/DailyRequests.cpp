@@ -30,11 +30,11 @@ void fail(const Failed& failed, Error error) {
     if (failed) failed(error);
 }
 Error refusal(const ReplyEnvelope& reply) {
-    return {.kind = Error::Refused, .message = reply.msg()};
+    return Error::refusal(reply);
 }
 requests::Failed noAnswer(Failed failed) {
     return [failed = std::move(failed)](const HTTPError& http) {
-        fail(failed, {.kind = Error::NoAnswer, .http = http});
+        fail(failed, Error::failure(http));
     };
 }
 
@@ -43,7 +43,7 @@ template <class T>
 requests::Replied recordOf(std::function<void(const std::shared_ptr<T>&)> done, Failed failed) {
     return [done = std::move(done), failed = std::move(failed)](const ReplyEnvelope& reply) {
         if (!reply.isSuccess()) return fail(failed, refusal(reply));
-        if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, {.kind = Error::Damaged});
+        if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, Error::damaged());
         if (done) done(std::make_shared<T>(reply.data().toMap()));
     };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RequestLayer.h"
+
 #include "DailyRecords.h"
 #include "LMRDailyDetailModel.h"
 #include "LMRNewsRecords.h"
@@ -23,17 +25,7 @@ class QObject;
 namespace daily {
 
 // Why a request gave no record.
-struct Error {
-    enum Kind {
-        NoAnswer, // no usable answer: transport, timeout, error status, a body
-                  // that is not JSON where JSON is read, a refused write token
-        Refused,  // the server answered with a `code` other than 1
-        Damaged,  // `code` 1, but the record is not in the reply
-    };
-    Kind kind = NoAnswer;
-    QString message{}; // the server's `msg` of a refusal, as it stands
-    HTTPError http{};  // what the client said, for NoAnswer
-};
+using Error = requests::Error;
 
 using Failed = std::function<void(const Error& error)>;
 using Done = std::function<void()>;

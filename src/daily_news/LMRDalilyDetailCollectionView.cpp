@@ -70,7 +70,7 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
         [this, load, failure](const daily::Error& error) {
             // Refused (or a post that is not an object): nothing is shown and
             // no comment is asked for.
-            if (load != m_loads || error.kind != daily::Error::NoAnswer) return;
+            if (load != m_loads || error.kind != daily::Error::Failed) return;
             if (failure) failure();
             m_detailStatus = 3;
             showFooterState();

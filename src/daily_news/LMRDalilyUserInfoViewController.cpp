@@ -281,7 +281,7 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
         },
         [this, load, failure](const daily::Error& error) {
             // A refused or unreadable user leaves the page as it is.
-            if (load != m_loads || error.kind != daily::Error::NoAnswer) return;
+            if (load != m_loads || error.kind != daily::Error::Failed) return;
             if (failure) failure();
             m_userStatus = 3;
             showFooterState();

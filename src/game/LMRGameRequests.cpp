@@ -12,7 +12,6 @@ namespace {
 
 using requests::Endpoint;
 using requests::Params;
-using Kind = RequestError::Kind;
 
 constexpr double kNewsTimeout = 30;
 const QString kTopicCategory = QStringLiteral("游戏资讯");
@@ -60,10 +59,6 @@ Endpoint guessLeaderboardEndpoint() {
         .name = "guess_leaderboard", .url = LMRConstant::URLApiGuessLeaderboard(), .params = Params::Common};
 }
 
-RequestError error(Kind kind, const QString& message = {}, const HTTPError& cause = {}) {
-    return {kind, message, cause};
-}
-
 void fail(const LMRGameRequests::Failed& failed, const RequestError& e) {
     if (failed) failed(e);
 }
@@ -80,9 +75,9 @@ void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
             if (reply.isSuccess())
                 read(reply);
             else
-                fail(failed, error(Kind::Refused, reply.msg()));
+                fail(failed, RequestError::refusal(reply));
         },
-        [failed](const HTTPError& cause) { fail(failed, error(Kind::Failed, {}, cause)); });
+        [failed](const HTTPError& cause) { fail(failed, RequestError::failure(cause)); });
 }
 
 // The question objects of a round, in order; anything else is left out.
@@ -102,7 +97,7 @@ void LMRGameRequests::activityDetail(qint64 activityID, QObject* context,
     send(
         activityDetailEndpoint(), {{QStringLiteral("id"), activityID}}, context,
         [loaded, failed](const ReplyEnvelope& reply) {
-            if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, error(Kind::Unreadable));
+            if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, RequestError::damaged());
             if (loaded) loaded(std::make_shared<LMRActivityInfoModel>(reply.data().toMap()));
         },
         failed);
@@ -114,7 +109,7 @@ void LMRGameRequests::activityPrizeUsers(qint64 activityID, QObject* context,
         activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID}}, context,
         [loaded, failed](const ReplyEnvelope& reply) {
             if (reply.data().typeId() != QMetaType::QVariantList)
-                return fail(failed, error(Kind::Unreadable));
+                return fail(failed, RequestError::damaged());
             if (loaded) loaded(records::recordsOfArray<LMRActivityPrizeUserModel>(reply.data()));
         },
         failed);
@@ -223,7 +218,7 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const QVa
         guessEndpoint(), {{QStringLiteral("result"), 1}}, nullptr,
         [caller, passed, toCaller, player = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (!coerce::toBool(reply.value(QStringLiteral("result"))))
-                return toCaller(error(Kind::Refused, reply.msg()));
+                return toCaller(RequestError::refusal(reply));
             player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
             if (passed && caller.alive()) passed(reply.value(QStringLiteral("id")));
         },

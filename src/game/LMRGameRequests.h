@@ -3,6 +3,7 @@
 #include "LMRActivityInfoModel.h"
 #include "LMRGameRecords.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 #include "daily_news/LMRNewsRecords.h"
 #include "shell/ListPaging.h"
 
@@ -18,16 +19,7 @@
 namespace game {
 
 // Why a request of the game brought nothing its caller can use.
-struct RequestError {
-    enum class Kind {
-        Refused,    // the server answered with a `code` other than 1 (or not with a JSON object)
-        Unreadable, // `code` 1, but what the reply carries is not what the request asks for
-        Failed,     // no reply to read: no answer, an error status, a body that is not JSON, a refused token
-    };
-    Kind kind = Kind::Failed;
-    QString message; // the server's `msg` of a refusal
-    HTTPError cause; // what the client reported of a failure
-};
+using RequestError = requests::Error;
 
 // A page of the game news. The banners come with every page; only a first
 // page's are the screen's to show.

@@ -39,7 +39,7 @@ template <class F, class... A> void call(const F& f, A&&... args) {
 
 ::requests::Failed failedWith(Failure failure) {
     return [failure = std::move(failure)](const HTTPError& error) {
-        call(failure, RequestError{RequestError::Failed, {}, error});
+        call(failure, RequestError::failure(error));
     };
 }
 

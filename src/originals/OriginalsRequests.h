@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RequestLayer.h"
+
 #include "OriginalsRecords.h"
 #include "core/HTTPRequestClient.h"
 #include "shell/LMRBannerModel.h"
@@ -23,16 +25,7 @@ class QObject;
 namespace originals {
 
 // Why a request brought nothing its caller can use.
-struct RequestError {
-    enum Kind {
-        Refused, // the server answered with a `code` other than 1; `message` is its `msg`
-        Damaged, // accepted, but what it carries is not what was asked for
-        Failed,  // no usable answer: transport, an error status, or a body that is not JSON
-    };
-    Kind kind = Failed;
-    QString message;
-    HTTPError cause; // what the client said, when Failed
-};
+using RequestError = requests::Error;
 
 using Done = std::function<void()>;
 using Failure = std::function<void(const RequestError& error)>;

@@ -356,9 +356,9 @@ private slots:
             QTest::addRow("%s refused", name.constData())
                 << op << refused << int(ar::Error::Kind::Refused) << "验证码错误" << int(HTTPError::None);
             QTest::addRow("%s not JSON", name.constData())
-                << op << html << int(ar::Error::Kind::Unanswered) << "" << int(HTTPError::Content);
+                << op << html << int(ar::Error::Kind::Failed) << "" << int(HTTPError::Content);
             QTest::addRow("%s server error", name.constData())
-                << op << down << int(ar::Error::Kind::Unanswered) << "" << int(HTTPError::Status);
+                << op << down << int(ar::Error::Kind::Failed) << "" << int(HTTPError::Status);
         }
         QTest::newRow("avatar confirmed without the address")
             << "updateAvatar" << FakeReply::json(QByteArray(R"({"code":1,"avatar":""})"))
@@ -384,7 +384,7 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0})")));
         const auto calls = run("updateAvatar");
         QCOMPARE(calls->failures, 1);
-        QCOMPARE(int(calls->error.kind), int(ar::Error::Kind::Unanswered));
+        QCOMPARE(int(calls->error.kind), int(ar::Error::Kind::Failed));
         QCOMPARE(int(calls->error.cause.kind), int(HTTPError::Refused));
         QCOMPARE(w->api.count(kAvatarPath), 0);
     }

@@ -99,8 +99,8 @@ community::Failed refused(const CallsPtr& c) {
     return [c](const community::RequestError& e) {
         ++c->failures;
         c->refusal = e.kind;
-        c->result = e.msg;
-        c->error = e.error;
+        c->result = e.message;
+        c->error = e.cause;
     };
 }
 std::function<void(const LMRCommentModelPtr&)> comment(const CallsPtr& c) {

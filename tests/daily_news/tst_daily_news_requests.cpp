@@ -34,14 +34,14 @@ QString describe(const daily::Error& e) {
         return "refused:" + e.message;
     case daily::Error::Damaged:
         return "damaged";
-    case daily::Error::NoAnswer:
+    case daily::Error::Failed:
         break;
     }
     static const QHash<int, QString> kinds{
         {HTTPError::Transport, "transport"}, {HTTPError::Timeout, "timeout"},
         {HTTPError::Status, "status"},       {HTTPError::Content, "content"},
         {HTTPError::Refused, "token"},       {HTTPError::Redirect, "redirect"}};
-    return "no answer:" + kinds.value(e.http.kind, "?");
+    return "no answer:" + kinds.value(e.cause.kind, "?");
 }
 daily::Failed failed(const SeenPtr& s) {
     return [s](const daily::Error& e) { settle(s, describe(e)); };

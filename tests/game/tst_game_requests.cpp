@@ -402,10 +402,10 @@ private slots:
         }
         QTest::newRow("activity without an object")
             << "activityDetail" << FakeReply::json(QByteArray(R"({"code":1,"data":[]})"))
-            << int(RequestError::Kind::Unreadable) << "" << none;
+            << int(RequestError::Kind::Damaged) << "" << none;
         QTest::newRow("prize winners not a list")
             << "activityPrizeUsers" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})"))
-            << int(RequestError::Kind::Unreadable) << "" << none;
+            << int(RequestError::Kind::Damaged) << "" << none;
         QTest::newRow("pass not confirmed")
             << "guessPassed" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
             << int(RequestError::Kind::Refused) << "还有题目" << none;
