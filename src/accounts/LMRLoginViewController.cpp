@@ -8,6 +8,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
@@ -16,7 +17,6 @@
 #include "platform/StatusBar.h"
 #include "platform/View.h"
 #include "shell/Function.h"
-#include "shell/LMRRemoteNotificationManager.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 
@@ -46,26 +46,9 @@ void showAlert(const QString& message, QWidget* context) {
 
 bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
                    LMRWindowLoadingView* loadingView) {
-    // A key that arrives as a number is read as its decimal text, as ids are.
-    const QString ak = coerce::toString(reply.value(QLatin1String(LMRConstant::ParamAk)));
-    const QVariant info = reply.info();
-    if (ak.isEmpty() || info.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcSignIn) << "a sign-in reply without an access key or a user record";
-        return false;
-    }
-    QVariantMap record = info.toMap();
-    record.insert(QLatin1String(LMRConstant::ParamAk), ak);
-    auto user = std::make_shared<LMRUserInfoModel>(record);
-    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-    auto* config = LMRConfigManager::sharedInstance();
-    config->setUserInfo(user);
-    config->setAk(user->ak);
+    if (!Session::signIn(reply, mode)) return false;
     if (screen) screen->dismissViewController(true);
     if (loadingView) loadingView->hideAnimated();
-    LMRRemoteNotificationManager::reregisterDeviceToken();
-    if (!mode.isEmpty())
-        platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess,
-                                                           QVariantMap{{QStringLiteral("mode"), mode}});
     return true;
 }
 

@@ -12,13 +12,13 @@
 
 class LMRWindowLoadingView;
 
-// Turns a successful sign-in or registration reply into the signed-in state:
-// the record (with the reply's root `ak`) in user defaults and the
-// configuration, the screen's presented stack dismissed, the loading view
-// hidden, the device token uploaded again, and NotificationLoginSuccess
-// {"mode": mode} posted when a mode is given. A reply without an `ak` or
-// whose `info` is not an object changes nothing and answers false. The state
-// is set even when `screen` has gone; only its own views are skipped.
+// Signs in with a sign-in or registration reply through the session
+// (`Session::signIn`: the record saved and set, the device token uploaded
+// again, NotificationLoginSuccess {"mode": mode} posted when a mode is given),
+// then shows it: the screen's presented stack dismissed and the loading view
+// hidden. A reply without an `ak` or whose `info` is not an object changes
+// nothing and answers false. The state is set even when `screen` has gone;
+// only its own views are skipped.
 bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
                    LMRWindowLoadingView* loadingView = nullptr);
 

@@ -73,7 +73,7 @@ void LMRMessageCellBase::layoutSubviews() {
     m_nickNameLabel->setGeometry(kTextLeft, 10, textWidth, 18);
     m_timeLabel->setGeometry(kTextLeft, 30, textWidth, 14);
     const int textHeight = int(std::ceil(
-        FunctionBase::textHeight(m_contentLabel->text(), 13, LMRMessageListModel::commentContentWidth())));
+        Function::textHeight(m_contentLabel->text(), 13, LMRMessageListModel::commentContentWidth())));
     m_contentLabel->setGeometry(kTextLeft, kTextTop, textWidth, textHeight + 2);
     m_paintImageView->setGeometry(w - kThumbnailSide - 10, 10, kThumbnailSide, kThumbnailSide);
 }

@@ -1,7 +1,7 @@
 #include "LMRMessageListModel.h"
 
 #include "core/Coerce.h"
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "platform/Geometry.h"
 
 namespace {
@@ -51,5 +51,5 @@ double LMRMessageListModel::commentContentWidth() {
 }
 
 double LMRMessageListModel::commentRowHeight(const QString& content) {
-    return FunctionBase::textHeight(content, 13, commentContentWidth()) + 61;
+    return Function::textHeight(content, 13, commentContentWidth()) + 61;
 }

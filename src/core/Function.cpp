@@ -2,18 +2,13 @@
 
 #include "CacheManager.h"
 #include "Coerce.h"
-#include "LMRConfigManager.h"
+#include "Session.h"
 #include "LMRConstant.h"
-#include "platform/Configuration.h"
-#include "platform/DeviceIdentifier.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/LifetimeGuard.h"
 #include "platform/Scheduler.h"
 
 #include <QCryptographicHash>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,16 +19,7 @@
 // ------------------------------------------------------------ requests
 
 QVariantMap FunctionBase::commonParameters(const QVariantMap& parameters) {
-    QVariantMap all{
-        {QLatin1String(LMRConstant::ParamDk), platform::DeviceIdentifier::value()},
-        {QLatin1String(LMRConstant::ParamAk), LMRConfigManager::sharedInstance()->ak()},
-        {QLatin1String(LMRConstant::ParamV), platform::Configuration::instance().shortVersion()},
-        {QLatin1String(LMRConstant::ParamChannel), QStringLiteral("AppStore")},
-        {QLatin1String(LMRConstant::ParamOs), QStringLiteral("iOS")},
-    };
-    for (auto it = parameters.begin(); it != parameters.end(); ++it)
-        all.insert(it.key(), it.value());
-    return all;
+    return Session::current().commonParameters(parameters);
 }
 
 QString FunctionBase::md5(const QString& text) {
@@ -82,7 +68,7 @@ bool FunctionBase::empty(const QVariant& v) {
 }
 
 bool FunctionBase::login() {
-    return !LMRConfigManager::sharedInstance()->ak().isEmpty();
+    return !Session::currentAccessKey().isEmpty();
 }
 
 bool FunctionBase::stringContainWithMainStr(const QString& mainStr, const QString& subString) {
@@ -186,28 +172,6 @@ const CategoryColours& coloursOf(const QString& category) {
     return kCategories[0];
 }
 } // namespace
-
-double FunctionBase::textHeight(const QString& text, double fontSize, double width, bool leading) {
-    if (text.isEmpty()) return 0;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(qMax(1, qRound(fontSize)));
-    const QFontMetricsF metrics(font);
-    const QRectF box =
-        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    if (!leading) return box.height();
-    const int lines = qMax(1, qRound(box.height() / metrics.height()));
-    return box.height() + (lines - 1) * metrics.leading();
-}
-
-double FunctionBase::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
-                                       double replyContentWidth) {
-    double height = !empty(comment.image) ? 141 : textHeight(comment.content, 14, contentWidth) + 71 - 10;
-    if (comment.hasReply)
-        height += !empty(comment.replyImage)
-                      ? 125
-                      : textHeight(comment.replyContent, 14, replyContentWidth) + 25 + 20;
-    return height;
-}
 
 QString FunctionBase::dailyTypeString(qint64 type) {
     switch (type) {

@@ -10,16 +10,6 @@
 
 class QObject;
 
-// What a comment cell's height depends on: the comment's picture and text,
-// and those of the reply it quotes, when it quotes one.
-struct CommentHeightInput {
-    QString image;
-    QString content;
-    bool hasReply = false;
-    QString replyImage;
-    QString replyContent;
-};
-
 // The class operations of Function that need no view. The core uses them
 // through this class; everyone above the core uses Function (shell/Function.h),
 // which adds the operations on views and screens.
@@ -64,12 +54,6 @@ public:
     static bool isShowGuessRedDot();
 
     // Look and texts.
-    // Height of `text` laid out on as many lines as it needs, `width` wide, in
-    // the system font of `fontSize` points; with `leading`, the font's leading
-    // is added between lines. The fraction is kept; an empty text is 0 high.
-    static double textHeight(const QString& text, double fontSize, double width, bool leading = false);
-    static double commentCellHeight(const CommentHeightInput& comment, double contentWidth,
-                                    double replyContentWidth);
     static QString dailyTypeString(qint64 type);
     static QColor newsCategoryViewColor(const QString& category);
     static QString newsCategoryViewColorString(const QString& category);

@@ -1,12 +1,6 @@
 #include "HTTPManager.h"
 
-#include "CacheManager.h"
-#include "Function.h"
-#include "LMRConfigManager.h"
-#include "LMRConstant.h"
-#include "platform/Configuration.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/WebUserAgent.h"
+#include "Session.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -15,38 +9,26 @@
 
 HTTPRequestClientPtr HTTPManager::manager(QObject* context) {
     auto client = std::make_shared<HTTPRequestClient>();
-    setRequestUserAgent(*client);
-    setRequestLumoraHeader(*client);
+    const Session session = Session::current();
+    setRequestUserAgent(*client, session);
+    setRequestLumoraHeader(*client, session);
     setRequestXMLHttpRequest(*client);
     if (context) client->setContext(context);
     return client;
 }
 
-void HTTPManager::setRequestUserAgent(HTTPRequestClient& client) {
-    QString agent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
-    if (FunctionBase::empty(agent)) agent = webViewUserAgent();
-    client.setHeader("User-Agent", agent);
+void HTTPManager::setRequestUserAgent(HTTPRequestClient& client, const Session& session) {
+    // Before the shell has read the web engine's agent (a program without
+    // the shell), the transport's own stands.
+    if (!session.userAgent.isEmpty()) client.setHeader("User-Agent", session.userAgent);
 }
 
-void HTTPManager::setRequestLumoraHeader(HTTPRequestClient& client) {
-    client.setHeader(ProductHeader,
-                     QStringLiteral("ak=%1&dk=%2&v=%3&channel=%4")
-                         .arg(LMRConfigManager::sharedInstance()->ak(), platform::DeviceIdentifier::value(),
-                              platform::Configuration::instance().shortVersion(),
-                              QStringLiteral("AppStore")));
+void HTTPManager::setRequestLumoraHeader(HTTPRequestClient& client, const Session& session) {
+    client.setHeader(ProductHeader, session.productHeader());
 }
 
 void HTTPManager::setRequestXMLHttpRequest(HTTPRequestClient& client) {
     client.setHeader("X-Requested-With", QStringLiteral("XMLHttpRequest"));
-}
-
-QString HTTPManager::webViewUserAgent() {
-    // Taken from a new web view's profile at once: no page is loaded and no
-    // event loop runs, so nothing else can happen in between.
-    const QString agent = platform::readWebUserAgent();
-    if (agent.isEmpty()) return platform::defaultWebUserAgent();
-    CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
-    return agent;
 }
 
 QNetworkAccessManager& HTTPManager::network() {

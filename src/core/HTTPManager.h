@@ -4,6 +4,7 @@
 
 class QNetworkAccessManager;
 class QObject;
+struct Session;
 
 // The request factory: a new, fully configured client for every request.
 class HTTPManager {
@@ -11,17 +12,13 @@ public:
     static constexpr char ProductHeader[] = "Lumora";
 
     // A new client whose requests carry the user agent, the product header and
-    // X-Requested-With, set in that order. With a context, callbacks are
-    // dropped once the context has been destroyed.
+    // X-Requested-With of the current session, set in that order. With a
+    // context, callbacks are dropped once the context has been destroyed.
     static HTTPRequestClientPtr manager(QObject* context = nullptr);
 
-    static void setRequestUserAgent(HTTPRequestClient& client);
-    static void setRequestLumoraHeader(HTTPRequestClient& client);
+    static void setRequestUserAgent(HTTPRequestClient& client, const Session& session);
+    static void setRequestLumoraHeader(HTTPRequestClient& client, const Session& session);
     static void setRequestXMLHttpRequest(HTTPRequestClient& client);
-
-    // The web view's user agent: read once per installation and kept under
-    // KeyUserAgent in the cache file.
-    static QString webViewUserAgent();
 
     // The transport under every client: connections to a host are reused.
     static QNetworkAccessManager& network();

@@ -1,6 +1,5 @@
 #include "LMRConfigManager.h"
 
-#include "AnalyticsSocialManager.h"
 #include "CacheManager.h"
 #include "Coerce.h"
 #include "CoreRecords.h"
@@ -12,13 +11,12 @@
 #include "LMRConstant.h"
 #include "LogQuote.h"
 #include "ReplyEnvelope.h"
-#include "SignedInRecord.h"
+#include "Session.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/LifetimeGuard.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Services.h"
 
 #include <QLoggingCategory>
 
@@ -33,6 +31,16 @@ LMRConfigManager::UpdateAlertPresenter& alertPresenter() {
 LMRConfigManager::ImageCacheCleaner& imageCacheCleaner() {
     static LMRConfigManager::ImageCacheCleaner c;
     return c;
+}
+
+LMRConfigManager::StartUpHook& startUpHook() {
+    static LMRConfigManager::StartUpHook h;
+    return h;
+}
+
+LMRConfigManager::UrlOpener& urlOpener() {
+    static LMRConfigManager::UrlOpener o;
+    return o;
 }
 
 bool clearImageLoaderCaches() {
@@ -59,8 +67,7 @@ LMRConfigManager* LMRConfigManager::sharedInstance() {
 void LMRConfigManager::configApplication() {
     FileManager::createInfoFolder();
     LMRCompatibleOrFixBug::handleCompatibleOrFixBug();
-    AnalyticsSocialManager::analytics();
-    AnalyticsSocialManager::social();
+    if (startUpHook()) startUpHook()();
     sharedInstance()->checkAppUpdate();
     prepareData();
     updateUserInfo();
@@ -81,8 +88,7 @@ void LMRConfigManager::prepareData() {
         if (user)
             UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
     }
-    self->setUserInfo(user);
-    self->setAk(user ? user->ak : QString());
+    Session::restore(user, user ? user->ak : QString());
     self->setHasNewMessage(coerce::toBool(CacheManager::valueForKey(LMRConstant::KeyHasNewMessage)));
 }
 
@@ -95,23 +101,23 @@ QList<platform::CodablePtr>& LMRConfigManager::downloadList() {
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
-    if (!FunctionBase::login()) return {};
-    auto* self = sharedInstance();
-    const SignedInRecord sentFor = SignedInRecord::current();
-    return HTTPManager::manager(self)->POST(
-        LMRConstant::URLUserGetUserInfo(), FunctionBase::commonParameters(),
-        [self, sentFor](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess() || !sentFor.isCurrent()) return;
-            // A reply without a user object would blank the profile: keep
-            // the one we have.
-            if (reply.info().typeId() != QMetaType::QVariantMap) return;
-            QVariantMap info = reply.info().toMap();
-            info.insert(QLatin1String(LMRConstant::ParamAk), self->ak());
-            auto user = std::make_shared<LMRUserInfoModel>(info);
-            UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
-            self->setUserInfo(user);
-            self->setAk(user->ak);
-        });
+    return Session::refresh(sharedInstance());
+}
+
+QString LMRConfigManager::ak() const {
+    return Session::currentAccessKey();
+}
+
+void LMRConfigManager::setAk(const QString& ak) {
+    Session::setAccessKey(ak);
+}
+
+LMRUserInfoModelPtr LMRConfigManager::userInfo() const {
+    return Session::currentUser();
+}
+
+void LMRConfigManager::setUserInfo(const LMRUserInfoModelPtr& user) {
+    Session::setUser(user);
 }
 
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
@@ -146,7 +152,10 @@ void LMRConfigManager::alertView(int buttonIndex) {
     QUrl store;
     store.setScheme(QStringLiteral("itms-apps"));
     store.setPath(QStringLiteral("/app/id") + platform::Configuration::instance().storeId());
-    platform::Services::urlOpener().openUrl(store);
+    if (urlOpener())
+        urlOpener()(store);
+    else
+        qCInfo(lcConfig) << "no way to open the store's page";
 }
 
 bool LMRConfigManager::isNewerVersion(const QString& storeVersion, const QString& installedVersion) {
@@ -181,4 +190,12 @@ void LMRConfigManager::setUpdateAlertPresenter(UpdateAlertPresenter presenter) {
 
 void LMRConfigManager::setImageCacheCleaner(ImageCacheCleaner cleaner) {
     imageCacheCleaner() = std::move(cleaner);
+}
+
+void LMRConfigManager::setStartUpHook(StartUpHook hook) {
+    startUpHook() = std::move(hook);
+}
+
+void LMRConfigManager::setUrlOpener(UrlOpener opener) {
+    urlOpener() = std::move(opener);
 }

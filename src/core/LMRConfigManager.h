@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
 // The application-wide state shared by the screens: the signed-in user and
@@ -30,12 +31,19 @@ public:
     // Empties the image caches; true when they are empty afterwards. The
     // image loader's memory and disk caches unless another is registered.
     using ImageCacheCleaner = std::function<bool()>;
+    // The start-up runs it after the upgrade fixes and before its first
+    // request: the shell starts the outside services (usage statistics, then
+    // social sharing) and hands the session its user agent.
+    using StartUpHook = std::function<void()>;
+    // Opens an address outside the application (the store's page).
+    using UrlOpener = std::function<void(const QUrl&)>;
 
     static LMRConfigManager* sharedInstance();
 
     static void configApplication();
     static void prepareData();
-    // The request sent, or nothing when nobody is signed in.
+    // The session's start-up refresh: the request sent, or nothing when
+    // nobody is signed in.
     static HTTPOperationPtr updateUserInfo();
     static bool clearCache();
 
@@ -44,11 +52,12 @@ public:
     // The update alert's answer.
     void alertView(int buttonIndex);
 
-    // Only store the value: callers archive the user record themselves.
-    QString ak() const { return m_ak; }
-    void setAk(const QString& ak) { m_ak = ak.isNull() ? QStringLiteral("") : ak; }
-    LMRUserInfoModelPtr userInfo() const { return m_userInfo; }
-    void setUserInfo(const LMRUserInfoModelPtr& user) { m_userInfo = user; }
+    // The session's access key and record. The setters only store the value:
+    // callers archive the user record themselves.
+    QString ak() const;
+    void setAk(const QString& ak);
+    LMRUserInfoModelPtr userInfo() const;
+    void setUserInfo(const LMRUserInfoModelPtr& user);
 
     bool hasNewMessage() const { return m_hasNewMessage; }
     // Stores the flag in the cache file and posts NotificationNameHasNewMessage,
@@ -68,14 +77,16 @@ public:
     // Seams filled by the view layer and the image loader.
     static void setUpdateAlertPresenter(UpdateAlertPresenter presenter);
     static void setImageCacheCleaner(ImageCacheCleaner cleaner); // nullptr: the default
+    // Filled by the shell; without them the start-up starts no outside
+    // service and the update alert's answer opens nothing.
+    static void setStartUpHook(StartUpHook hook);
+    static void setUrlOpener(UrlOpener opener);
     // The store's version is newer than the installed one, part by dotted part.
     static bool isNewerVersion(const QString& storeVersion, const QString& installedVersion);
 
 private:
     LMRConfigManager() = default;
 
-    QString m_ak = QStringLiteral("");
-    LMRUserInfoModelPtr m_userInfo;
     bool m_hasNewMessage = false;
     QList<platform::CodablePtr> m_likedList;
     QList<platform::CodablePtr> m_downloadList;

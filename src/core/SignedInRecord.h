@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-// The one rule for a reply that writes the signed-in user's record: it
-// applies only to the user who sent the request. Take `current()` when the
+// The session's rule for a reply that writes the signed-in user's record: it
+// applies only to the user who sent the request (see Session.cpp). Take `current()` when the
 // request is sent and apply the reply through it; a sign-out, or another
 // user's sign-in, while the reply was on its way leaves the record alone.
 // The user is told by the access key of the sign-in, so a refresh that

@@ -79,7 +79,7 @@ double LMRPaintingDetailCollectionHeaderView::pictureHeight(const QString& pictu
 }
 
 double LMRPaintingDetailCollectionHeaderView::headerHeight(const LMROriginalDetailModel& model) {
-    const double text = FunctionBase::textHeight(model.content, 14, platform::Screen::width() - 62);
+    const double text = Function::textHeight(model.content, 14, platform::Screen::width() - 62);
     return text + pictureHeight(model.picture) + kChrome;
 }
 
@@ -190,7 +190,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     desLabel->setText(model->content);
     shell::topics::markTopics(desLabel);
     m_textHeight =
-        int(std::ceil(FunctionBase::textHeight(model->content, 14, platform::Screen::width() - 62)));
+        int(std::ceil(Function::textHeight(model->content, 14, platform::Screen::width() - 62)));
     dateLabel->setText(formatterTimeMMdd(model->createTime));
 
     if (Function::empty(QVariant(model->likedUsers))) {

@@ -1,6 +1,6 @@
 #include "PaintingSizes.h"
 
-#include "core/Function.h"
+#include "shell/Function.h"
 #include "platform/Geometry.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ qint64 pictureHeight(const QString& picture, PaintingList list, double screenWid
 }
 
 double contentHeight(const QString& content, PaintingList list, double screenWidth) {
-    return FunctionBase::textHeight(content, 14, screenWidth - 20, list == PaintingList::Feed);
+    return Function::textHeight(content, 14, screenWidth - 20, list == PaintingList::Feed);
 }
 
 void measure(LMROriginalListModel& item, PaintingList list) {

@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPointer>
 
 platform::ViewController* Function::viewController(const QWidget* view) {
@@ -81,4 +82,28 @@ platform::Button* Function::setBtnWithFrame(const QRect& frame, const QString& t
 
 void Function::presentLogin(QWidget* view) {
     presentLoginViewController(view);
+}
+
+// ------------------------------------------------------------ text measurement
+
+double Function::textHeight(const QString& text, double fontSize, double width, bool leading) {
+    if (text.isEmpty()) return 0;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(qMax(1, qRound(fontSize)));
+    const QFontMetricsF metrics(font);
+    const QRectF box =
+        metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    if (!leading) return box.height();
+    const int lines = qMax(1, qRound(box.height() / metrics.height()));
+    return box.height() + (lines - 1) * metrics.leading();
+}
+
+double Function::commentCellHeight(const CommentHeightInput& comment, double contentWidth,
+                                   double replyContentWidth) {
+    double height = !empty(comment.image) ? 141 : textHeight(comment.content, 14, contentWidth) + 71 - 10;
+    if (comment.hasReply)
+        height += !empty(comment.replyImage)
+                      ? 125
+                      : textHeight(comment.replyContent, 14, replyContentWidth) + 25 + 20;
+    return height;
 }

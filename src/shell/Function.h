@@ -12,6 +12,16 @@ class TableView;
 class ViewController;
 } // namespace platform
 
+// What a comment cell's height depends on: the comment's picture and text,
+// and those of the reply it quotes, when it quotes one.
+struct CommentHeightInput {
+    QString image;
+    QString content;
+    bool hasReply = false;
+    QString replyImage;
+    QString replyContent;
+};
+
 // Class operations shared by every screen: those of the core and those that
 // work on views and screens.
 class Function : public FunctionBase {
@@ -39,4 +49,12 @@ public:
     // A button with a clear background and its title in the system font of 12 pt.
     static platform::Button* setBtnWithFrame(const QRect& frame, const QString& title,
                                              const QColor& titleColor);
+
+    // Text measurement.
+    // Height of `text` laid out on as many lines as it needs, `width` wide, in
+    // the system font of `fontSize` points; with `leading`, the font's leading
+    // is added between lines. The fraction is kept; an empty text is 0 high.
+    static double textHeight(const QString& text, double fontSize, double width, bool leading = false);
+    static double commentCellHeight(const CommentHeightInput& comment, double contentWidth,
+                                    double replyContentWidth);
 };

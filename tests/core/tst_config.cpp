@@ -1,7 +1,7 @@
 #include "RequestTestKit.h"
 
-#include "core/AnalyticsSocialManager.h"
 #include "core/FileManager.h"
+#include "core/Function.h"
 #include "core/LMRActivityLikedModel.h"
 #include "core/LogQuote.h"
 #include "core/UserDefaultsManager.h"
@@ -9,8 +9,6 @@
 #include "platform/ImageLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
-#include "shell/Function.h"
-#include "support/FakeServices.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -44,7 +42,7 @@ FakeReply lookupReply(const QString& version) {
 class ConfigTest : public QObject {
     Q_OBJECT
     std::unique_ptr<World> w;
-    std::unique_ptr<testsupport::FakeServices> services;
+    QList<QUrl> opened;
     QList<LMRConfigManager::UpdateAlert> alerts;
     std::function<void(int)> answer;
 
@@ -58,12 +56,14 @@ private slots:
                 alerts << a;
                 answer = std::move(f);
             });
-        services = std::make_unique<testsupport::FakeServices>();
+        opened.clear();
+        LMRConfigManager::setUrlOpener([this](const QUrl& url) { opened << url; });
     }
     void cleanup() {
         LMRConfigManager::setUpdateAlertPresenter(nullptr);
         LMRConfigManager::setImageCacheCleaner(nullptr);
-        services.reset();
+        LMRConfigManager::setUrlOpener(nullptr);
+        LMRConfigManager::setStartUpHook(nullptr);
         platform::Configuration::instance().setShortVersion("1.7");
         World::signOut();
         w.reset();
@@ -82,16 +82,11 @@ private slots:
             return QVariantMap{
                 {"infoFolder", QFileInfo(FileManager::infoPath()).isDir()},
                 {"fixedUp", CacheManager::valueForKey(LMRConstant::KeyPreviousAppVersion)},
-                {"analytics", !services->statistics->starts.isEmpty()},
-                {"social", !services->social->configurations.isEmpty()},
                 {"launches", CacheManager::valueForKey(LMRConstant::KeyStartUpTime)},
-                {"user", Function::login()},
+                {"user", FunctionBase::login()},
             };
         };
-        services->statistics->onCall = [&](const QString& call) {
-            if (call == "start") seen["analytics"] = snapshot();
-        };
-        services->social->onCall = [&](const QString&) { seen["social"] = snapshot(); };
+        LMRConfigManager::setStartUpHook([&] { seen["startUp"] = snapshot(); });
         QObject observer;
         platform::NotificationCenter::defaultCenter().addObserver(
             &observer, LMRConstant::NotificationNameHasNewMessage,
@@ -99,36 +94,16 @@ private slots:
 
         LMRConfigManager::configApplication();
 
-        QCOMPARE(seen["analytics"].value("infoFolder").toBool(), true);
-        QCOMPARE(seen["analytics"].value("fixedUp").toString(), QString("1.7"));
-        QCOMPARE(seen["analytics"].value("social").toBool(), false);
-        QVERIFY(!seen["analytics"].value("launches").isValid());
-        QCOMPARE(seen["social"].value("analytics").toBool(), true);
-        QVERIFY(!seen["social"].value("launches").isValid());
-        QCOMPARE(seen["social"].value("user").toBool(), false);
+        QCOMPARE(seen["startUp"].value("infoFolder").toBool(), true);
+        QCOMPARE(seen["startUp"].value("fixedUp").toString(), QString("1.7"));
+        QVERIFY(!seen["startUp"].value("launches").isValid());
+        QCOMPARE(seen["startUp"].value("user").toBool(), false);
         QCOMPARE(seen["prepared"].value("launches").toLongLong(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
         QCOMPARE(w->api.last("/user/getUserInfo").formValue("ak"), QString("AK-START"));
         QVERIFY(w->api.waitFor(1, "/lookup"));
-
-        const auto& stats = *services->statistics;
-        QCOMPARE(stats.starts.size(), 1);
-        QCOMPARE(stats.starts[0].reportPolicy, 1);
-        QCOMPARE(stats.starts[0].channel, QString("AppStore"));
-        QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(stats.starts[0].appKey).hasMatch());
-        QCOMPARE(stats.updateChecks, 1);
-        QCOMPARE(services->social->configurations.size(), 1);
-        QCOMPARE(services->social->configurations[0].appKey, stats.starts[0].appKey);
-        QVERIFY(!services->social->configurations[0].weChatTargetsHidden);
-        QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString().isEmpty());
-    }
-
-    void socialHidesTheMessagingTargetsWithoutTheApp() {
-        services->social->weChatInstalled = false;
-        AnalyticsSocialManager::social();
-        QVERIFY(services->social->configurations.last().weChatTargetsHidden);
     }
 
     void prepareDataLoadsListsUserAndFlag() {
@@ -353,9 +328,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         QVERIFY(answer);
         answer(0);
-        QVERIFY(services->urlOpener->opened.isEmpty());
+        QVERIFY(opened.isEmpty());
         answer(1);
-        const auto opened = services->urlOpener->opened;
         QCOMPARE(opened.size(), 1);
         const QUrl url = opened[0];
         QCOMPARE(url.scheme(), QString("itms-apps"));

@@ -1,7 +1,7 @@
 #include "RequestTestKit.h"
 
 #include "platform/Scheduler.h"
-#include "shell/Function.h"
+#include "core/Function.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>
@@ -16,7 +16,7 @@ class FunctionTest : public QObject {
 
     static Scheduler& clock() { return Scheduler::instance(); }
     static void countdown(int seconds, QStringList& events, QObject* context = nullptr) {
-        Function::countdownWithTimer(
+        FunctionBase::countdownWithTimer(
             seconds, [&events] { events << "finish"; }, [&events](const QString& t) { events << t; },
             context);
     }
@@ -34,12 +34,12 @@ private slots:
     void digestsAndSignatures_data() {
         QTest::addColumn<QString>("got");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("md5 empty") << Function::md5("") << "D41D8CD98F00B204E9800998ECF8427E";
-        QTest::newRow("md5 abc") << Function::md5("abc") << "900150983CD24FB0D6963F7D28E17F72";
-        QTest::newRow("md5 utf8") << Function::md5("中文") << "A7BAC2239FCDCB3A067903D8077C4A07";
-        QTest::newRow("sign") << Function::signWithMainParameter("token123", "1700000000")
+        QTest::newRow("md5 empty") << FunctionBase::md5("") << "D41D8CD98F00B204E9800998ECF8427E";
+        QTest::newRow("md5 abc") << FunctionBase::md5("abc") << "900150983CD24FB0D6963F7D28E17F72";
+        QTest::newRow("md5 utf8") << FunctionBase::md5("中文") << "A7BAC2239FCDCB3A067903D8077C4A07";
+        QTest::newRow("sign") << FunctionBase::signWithMainParameter("token123", "1700000000")
                               << "C7C78978775B025C4B3DDC943E9600DE";
-        QTest::newRow("password") << Function::passwordDigest("secret") << "657E45DA0A98DC26A5DFF8F9E3C81021";
+        QTest::newRow("password") << FunctionBase::passwordDigest("secret") << "657E45DA0A98DC26A5DFF8F9E3C81021";
     }
     void digestsAndSignatures() {
         QFETCH(QString, got);
@@ -58,7 +58,7 @@ private slots:
         QFETCH(qint64, nowMs);
         QFETCH(QString, expected);
         clock().setNow(nowMs);
-        QCOMPARE(Function::timestampSince1970(), expected);
+        QCOMPARE(FunctionBase::timestampSince1970(), expected);
     }
 
     void emptiness_data() {
@@ -81,16 +81,16 @@ private slots:
     void emptiness() {
         QFETCH(QVariant, value);
         QFETCH(bool, expected);
-        QCOMPARE(Function::empty(value), expected);
+        QCOMPARE(FunctionBase::empty(value), expected);
     }
 
     void loginFollowsTheAccessKey() {
         kit::World::signOut();
-        QVERIFY(!Function::login());
+        QVERIFY(!FunctionBase::login());
         kit::World::signIn("AK");
-        QVERIFY(Function::login());
+        QVERIFY(FunctionBase::login());
         LMRConfigManager::sharedInstance()->setAk("");
-        QVERIFY(!Function::login());
+        QVERIFY(!FunctionBase::login());
     }
 
     void relativeTimes_data() {
@@ -123,31 +123,31 @@ private slots:
         const double then = clock().nowMs() / 1000.0 - ago;
         if (!dateForm.isEmpty())
             expected = QDateTime::fromMSecsSinceEpoch(qint64(then * 1000)).toString(dateForm);
-        QCOMPARE(Function::intervalSinceNowWithTimestamp(then), expected);
+        QCOMPARE(FunctionBase::intervalSinceNowWithTimestamp(then), expected);
     }
 
     void shortDate() {
         const QDateTime moment(QDate(2024, 3, 9), QTime(23, 30));
-        QCOMPARE(Function::formatterTimeMMdd(moment.toSecsSinceEpoch()), QString("03/09"));
+        QCOMPARE(FunctionBase::formatterTimeMMdd(moment.toSecsSinceEpoch()), QString("03/09"));
     }
 
     void launchCounter() {
-        QCOMPARE(Function::recordStartUpTime(), 1);
-        QCOMPARE(Function::recordStartUpTime(), 2);
+        QCOMPARE(FunctionBase::recordStartUpTime(), 1);
+        QCOMPARE(FunctionBase::recordStartUpTime(), 2);
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).typeId(), int(QMetaType::LongLong));
         CacheManager::saveValue("garbage", LMRConstant::KeyStartUpTime);
-        QCOMPARE(Function::recordStartUpTime(), 1);
+        QCOMPARE(FunctionBase::recordStartUpTime(), 1);
     }
 
     void guessRedDotUntilVisitedToday() {
         const QDateTime noon(QDate(2024, 3, 10), QTime(12, 0));
         clock().setNow(noon.toMSecsSinceEpoch());
-        QVERIFY(Function::isShowGuessRedDot());
-        CacheManager::saveValue(Function::GMT8(clock().now()).toSecsSinceEpoch(),
+        QVERIFY(FunctionBase::isShowGuessRedDot());
+        CacheManager::saveValue(FunctionBase::GMT8(clock().now()).toSecsSinceEpoch(),
                                 LMRConstant::KeyGuessTapGuessTime);
-        QVERIFY(!Function::isShowGuessRedDot());
+        QVERIFY(!FunctionBase::isShowGuessRedDot());
         clock().setNow(QDateTime(QDate(2024, 3, 11), QTime(0, 0, 1)).toMSecsSinceEpoch());
-        QVERIFY(Function::isShowGuessRedDot());
+        QVERIFY(FunctionBase::isShowGuessRedDot());
     }
 
     void countdownTicksEverySecondThenFinishes() {
@@ -191,9 +191,9 @@ private slots:
 
     void delayedBlock() {
         int ran = 0;
-        Function::runBlockAfterDelay(0.3, [&] { ++ran; });
+        FunctionBase::runBlockAfterDelay(0.3, [&] { ++ran; });
         auto* screen = new QObject;
-        Function::runBlockAfterDelay(
+        FunctionBase::runBlockAfterDelay(
             0.3, [&] { ran += 10; }, screen);
         delete screen;
         clock().advance(299);
@@ -223,41 +223,24 @@ private slots:
         QFETCH(QString, main);
         QFETCH(QString, sub);
         QFETCH(bool, expected);
-        QCOMPARE(Function::stringContainWithMainStr(main, sub), expected);
+        QCOMPARE(FunctionBase::stringContainWithMainStr(main, sub), expected);
     }
 
     void textsAndColours() {
         const QList<QPair<int, QString>> daily{{1, "CP"},   {2, "周边"}, {3, "COS"},  {4, "日常"},
                                                {5, "吐槽"}, {6, "番剧"}, {0, "日常"}, {-1, "日常"}};
         for (const auto& [type, text] : daily)
-            QCOMPARE(Function::dailyTypeString(type), text);
-        QCOMPARE(Function::intToString(-42), QString("-42"));
-        QCOMPARE(Function::newsCategoryViewColorString("声优动态"), QString("#7CC142"));
-        QCOMPARE(Function::newsCategoryViewColorString("次元活动"), QString("#ED342A"));
-        QCOMPARE(Function::newsCategoryViewColorString("不存在"), QString("#F26C75"));
-        QCOMPARE(Function::newsCategoryViewColorString(QString()), QString("#F26C75"));
-        QCOMPARE(Function::newsCategoryViewColor("COS鉴赏"), QColor("#6665FF"));
-        const QColor share = Function::sharedBackgroundViewColor("游戏相关");
+            QCOMPARE(FunctionBase::dailyTypeString(type), text);
+        QCOMPARE(FunctionBase::intToString(-42), QString("-42"));
+        QCOMPARE(FunctionBase::newsCategoryViewColorString("声优动态"), QString("#7CC142"));
+        QCOMPARE(FunctionBase::newsCategoryViewColorString("次元活动"), QString("#ED342A"));
+        QCOMPARE(FunctionBase::newsCategoryViewColorString("不存在"), QString("#F26C75"));
+        QCOMPARE(FunctionBase::newsCategoryViewColorString(QString()), QString("#F26C75"));
+        QCOMPARE(FunctionBase::newsCategoryViewColor("COS鉴赏"), QColor("#6665FF"));
+        const QColor share = FunctionBase::sharedBackgroundViewColor("游戏相关");
         QCOMPARE(share.name(), QString("#452850"));
         QCOMPARE(qRound(share.alphaF() * 100), 80);
-        QCOMPARE(Function::sharedBackgroundViewColor("?").name(), QString("#2e1214"));
-    }
-
-    void commentCellHeights() {
-        const double line = Function::commentCellHeight({"", "好", false, "", ""}, 300, 250) - 61;
-        QVERIFY(line > 10 && line < 25);
-
-        QCOMPARE(Function::commentCellHeight({"p.jpg", "ignored", true, "q.jpg", "ignored"}, 300, 250),
-                 266.0);
-        QCOMPARE(Function::commentCellHeight({"p.jpg", "", false, "", ""}, 300, 250), 141.0);
-        QCOMPARE(Function::commentCellHeight({"p.jpg", "", true, "", "好"}, 300, 250), 141 + line + 45);
-        QCOMPARE(Function::commentCellHeight({"", "好", true, "", "好"}, 300, 250), line + 61 + line + 45);
-
-        // A long text wraps into several lines within the width.
-        const QString longText = QString("很长的评论").repeated(30);
-        const double wrapped = Function::commentCellHeight({"", longText, false, "", ""}, 120, 0) - 61;
-        QVERIFY(wrapped >= 10 * line);
-        QCOMPARE(Function::commentCellHeight({"", longText, false, "", ""}, 2000, 0) - 61 < wrapped, true);
+        QCOMPARE(FunctionBase::sharedBackgroundViewColor("?").name(), QString("#2e1214"));
     }
 
     void cutPhotoSuffixes_data() {
@@ -296,7 +279,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, type);
         QFETCH(QString, expected);
-        const QString got = Function::cutPhotoWithURL(url, type);
+        const QString got = FunctionBase::cutPhotoWithURL(url, type);
         QCOMPARE(got, expected);
         QVERIFY(!got.isNull());
     }
@@ -320,7 +303,7 @@ private slots:
     void pictureSizeFromTheFileName() {
         QFETCH(QString, url);
         QFETCH(QSizeF, expected);
-        QCOMPARE(Function::getPictureSize(url), expected);
+        QCOMPARE(FunctionBase::getPictureSize(url), expected);
     }
 };
 

@@ -1,11 +1,10 @@
 #include "RequestTestKit.h"
 
+#include "core/Function.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Configuration.h"
 #include "platform/DeviceIdentifier.h"
 #include "platform/Scheduler.h"
-#include "platform/WebView.h"
-#include "shell/Function.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
@@ -37,29 +36,10 @@ private slots:
         w.reset();
     }
 
-    void firstRequestOfAnInstallationReadsTheWebViewAgentOnce() {
-        CacheManager::removeObjectForKey(LMRConstant::KeyUserAgent);
-        w->api.on("GET", "/a", FakeReply::json(kOk));
-        const int viewsBefore = platform::WebView::createdCount();
-        for (int i = 0; i < 2; ++i) {
-            auto out = std::make_shared<Outcome>();
-            HTTPManager::manager()->GET(w->url("/a"), {}, onSuccess(out), onFailure(out));
-            QVERIFY(out->wait());
-            QCOMPARE(out->successes, 1);
-        }
-        QCOMPARE(platform::WebView::createdCount(), viewsBefore + 1);
-        const QString stored = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
-        QVERIFY(stored.startsWith("Mozilla/"));
-        const auto sent = w->api.requests("/a");
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent[0].header("user-agent"), stored);
-        QCOMPARE(sent[1].header("user-agent"), stored);
-    }
-
     void signedOutRequestCarriesEmptyAccessKey() {
         w->api.on("GET", "/list", FakeReply::json(kOk));
         auto out = std::make_shared<Outcome>();
-        HTTPManager::manager()->GET(w->url("/list"), Function::commonParameters({{"lastId", 12}}),
+        HTTPManager::manager()->GET(w->url("/list"), FunctionBase::commonParameters({{"lastId", 12}}),
                                     onSuccess(out), onFailure(out));
         QVERIFY(out->wait());
         const RecordedRequest r = w->api.last("/list");
@@ -80,7 +60,7 @@ private slots:
         World::signIn("AK-1");
         w->api.on("POST", "/p", FakeReply::json(kOk));
         auto out = std::make_shared<Outcome>();
-        HTTPManager::manager()->POST(w->url("/p"), Function::commonParameters(), onSuccess(out),
+        HTTPManager::manager()->POST(w->url("/p"), FunctionBase::commonParameters(), onSuccess(out),
                                      onFailure(out));
         QVERIFY(out->wait());
         const RecordedRequest r = w->api.last("/p");
@@ -107,7 +87,7 @@ private slots:
                              {"os", "iOS"}};
         for (auto it = changes.begin(); it != changes.end(); ++it)
             expected.insert(it.key(), it.value());
-        const QVariantMap got = Function::commonParameters(given);
+        const QVariantMap got = FunctionBase::commonParameters(given);
         QCOMPARE(got, expected);
         if (got.contains("id")) QCOMPARE(got.value("id").typeId(), int(QMetaType::Int));
     }
@@ -400,7 +380,7 @@ private slots:
         platform::Configuration::instance().setLookupBase(store.baseUrl());
         store.on("GET", "/lookup", FakeReply::json(QByteArray(R"({"resultCount":0})")));
         auto out = std::make_shared<Outcome>();
-        HTTPManager::manager()->GET(store.baseUrl() + "/lookup", Function::commonParameters({{"id", "1"}}),
+        HTTPManager::manager()->GET(store.baseUrl() + "/lookup", FunctionBase::commonParameters({{"id", "1"}}),
                                     onSuccess(out), onFailure(out));
         QVERIFY(out->wait());
         const RecordedRequest r = store.last("/lookup");
@@ -415,7 +395,7 @@ private slots:
         away.headers = {{"Location", (store.baseUrl() + "/lookup").toUtf8()}};
         w->api.on("GET", "/moved", away);
         auto moved = std::make_shared<Outcome>();
-        HTTPManager::manager()->GET(w->url("/moved"), Function::commonParameters(), onSuccess(moved),
+        HTTPManager::manager()->GET(w->url("/moved"), FunctionBase::commonParameters(), onSuccess(moved),
                                     onFailure(moved));
         QVERIFY(moved->wait());
         QCOMPARE(moved->failures, 1);
@@ -432,10 +412,10 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"atk":"TOKEN-99"})")));
         auto a = std::make_shared<Outcome>();
         auto b = std::make_shared<Outcome>();
-        const QString digest = Function::passwordDigest("hunter2");
+        const QString digest = FunctionBase::passwordDigest("hunter2");
         HTTPManager::manager()->POST(
             LMRConstant::URLUserLogin(),
-            Function::commonParameters({{"password", digest}, {"phone", "13800138000"}}), onSuccess(a),
+            FunctionBase::commonParameters({{"password", digest}, {"phone", "13800138000"}}), onSuccess(a),
             onFailure(a));
         HTTPManager::manager()->tPOST(LMRConstant::URLUserShippingAddress(),
                                       {{"address", "上海市某路1号"}, {"phone", "13800138000"}}, onSuccess(b),

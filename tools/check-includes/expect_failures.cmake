@@ -11,7 +11,7 @@ set(expected
   "core/Requests.cpp:4: core must not include \"shell/Tabs.h\" of shell"
   "core/Views.cpp:2: core must not include \"platform/Button.h\" of platform_ui"
   "core/Views.cpp:3: core uses no widget, but this brings one in: <QLabel>"
-  "core/Views.cpp:4: core uses no widget, but this brings one in: \"platform/WebView.h\" -> \"Button.h\""
+  "core/Views.cpp:4: core must not include \"platform/WebView.h\" of platform_web"
   "shell/Tabs.h:3: shell must not include \"community/Thread.h\" of community"
   "platform/Scheduler.h:4: platform_base must not include \"Button.h\" of platform_ui"
   "6 include(s) against the library order")
@@ -28,5 +28,37 @@ foreach(good "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core
   string(FIND "${out}" "\n${good}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "named although it follows the order: ${good}")
+  endif()
+endforeach()
+
+# The link check on the fixture's links: the core linking the web library and
+# a widget library, and through them its tests, must fail, naming each link and
+# the way down to what it must not reach.
+execute_process(COMMAND ${CMAKE_COMMAND} -DRULES=${LINK_RULES} -DLINKED=${FIXTURE}/target-links.txt
+  -P ${LINK_CHECK} RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
+message("${out}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "the link check should have failed")
+endif()
+set(expected
+  "lumora_core must not link lumora_platform_web"
+  "lumora_core must not link Qt6::Widgets"
+  "lumora_extra: no rule says what it may link"
+  "lumora_core reaches Qt6::Widgets: lumora_core -> Qt6::Widgets"
+  "lumora_core reaches Qt6::WebEngineWidgets: lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
+  "tests_core reaches Qt6::WebEngineWidgets: tests_core -> lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
+  "11 link(s) against the rules")
+foreach(line ${expected})
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing from the link report: ${line}")
+  endif()
+endforeach()
+# Links that follow the rules, and programs without a rule, are not named.
+set(out "\n${out}")
+foreach(good "lumora_shell" "tests_shell" "lumora_test_base" "lumora_platform_")
+  string(FIND "${out}" "\n${good}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "named although it follows the rules: ${good}")
   endif()
 endforeach()

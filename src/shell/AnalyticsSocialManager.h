@@ -1,7 +1,8 @@
 #pragma once
 
 // Starts the usage-statistics service and configures the social-sharing
-// service; the configuration singleton calls both at start-up, in this order.
+// service; the start-up calls both, in this order, through the hook the shell
+// gives the configuration singleton.
 class AnalyticsSocialManager {
 public:
     static void analytics();

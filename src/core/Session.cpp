@@ -1,0 +1,181 @@
+#include "Session.h"
+
+#include "CacheManager.h"
+#include "Coerce.h"
+#include "HTTPManager.h"
+#include "LMRConfigManager.h"
+#include "LMRConstant.h"
+#include "SignedInRecord.h"
+#include "UserDefaultsManager.h"
+#include "platform/Configuration.h"
+#include "platform/DeviceIdentifier.h"
+#include "platform/NotificationCenter.h"
+
+#include <QLoggingCategory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcSession, "lumora.session")
+
+namespace {
+// The one sign-in state of the run.
+struct SignInState {
+    QString accessKey = QStringLiteral("");
+    LMRUserInfoModelPtr user;
+    QString runUserAgent;
+    std::vector<std::function<void()>> signedInHooks;
+};
+
+SignInState& state() {
+    static SignInState s;
+    return s;
+}
+
+// Who a reply was asked for: the access key of the sign-in, so a refresh that
+// replaces the record object in between keeps it the same user's.
+bool stillSignedIn(const QString& accessKey) {
+    return !accessKey.isEmpty() && state().accessKey == accessKey && state().user;
+}
+
+void saveRecord(const LMRUserInfoModelPtr& user) {
+    UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
+}
+} // namespace
+
+QVariantMap Session::commonParameters(const QVariantMap& fields) const {
+    QVariantMap all{
+        {QLatin1String(LMRConstant::ParamDk), deviceKey},
+        {QLatin1String(LMRConstant::ParamAk), accessKey},
+        {QLatin1String(LMRConstant::ParamV), version},
+        {QLatin1String(LMRConstant::ParamChannel), QString::fromLatin1(Channel)},
+        {QLatin1String(LMRConstant::ParamOs), QString::fromLatin1(Os)},
+    };
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        all.insert(it.key(), it.value());
+    return all;
+}
+
+QString Session::productHeader() const {
+    return QStringLiteral("ak=%1&dk=%2&v=%3&channel=%4")
+        .arg(accessKey, deviceKey, version, QString::fromLatin1(Channel));
+}
+
+Session Session::current() {
+    Session s;
+    s.accessKey = state().accessKey;
+    s.user = state().user;
+    s.deviceKey = platform::DeviceIdentifier::value();
+    s.version = platform::Configuration::instance().shortVersion();
+    s.userAgent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
+    if (s.userAgent.isEmpty()) s.userAgent = state().runUserAgent;
+    return s;
+}
+
+QString Session::currentAccessKey() {
+    return state().accessKey;
+}
+
+LMRUserInfoModelPtr Session::currentUser() {
+    return state().user;
+}
+
+bool Session::signIn(const ReplyEnvelope& reply, const QString& mode) {
+    // A key that arrives as a number is read as its decimal text, as ids are.
+    const QString ak = coerce::toString(reply.value(QLatin1String(LMRConstant::ParamAk)));
+    const QVariant info = reply.info();
+    if (ak.isEmpty() || info.typeId() != QMetaType::QVariantMap) {
+        qCWarning(lcSession) << "a sign-in reply without an access key or a user record";
+        return false;
+    }
+    QVariantMap record = info.toMap();
+    record.insert(QLatin1String(LMRConstant::ParamAk), ak);
+    auto user = std::make_shared<LMRUserInfoModel>(record);
+    saveRecord(user);
+    restore(user, user->ak);
+    // A hook may add another while it runs.
+    const auto hooks = state().signedInHooks;
+    for (const auto& hook : hooks) hook();
+    if (!mode.isEmpty())
+        platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess,
+                                                           QVariantMap{{QStringLiteral("mode"), mode}});
+    return true;
+}
+
+void Session::signOut() {
+    restore(nullptr, QString());
+    UserDefaultsManager::removeObjectForKey(LMRConstant::KeyUserInfo);
+    // The start-up falls back to a copy in the cache file; it would sign the
+    // user in again at the next launch.
+    CacheManager::removeObjectForKey(LMRConstant::KeyUserInfo);
+    for (const char* key : {LMRConstant::KeyMessageCommentList, LMRConstant::KeyMessageLikedList,
+                            LMRConstant::KeyUserOriginalList, LMRConstant::KeyUserOriginalMoreList,
+                            LMRConstant::KeyOriginalAlbumList})
+        CacheManager::removeObjectForKey(key);
+    LMRConfigManager::sharedInstance()->setHasNewMessage(false);
+    platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
+}
+
+HTTPOperationPtr Session::refresh(QObject* context) {
+    const Session session = current();
+    if (!session.isSignedIn()) return {};
+    const SignedInRecord sentFor = SignedInRecord::current();
+    return HTTPManager::manager(context)->POST(
+        LMRConstant::URLUserGetUserInfo(), session.commonParameters(), [sentFor](const ReplyEnvelope& reply) {
+            if (!reply.isSuccess() || !sentFor.isCurrent()) return;
+            // A reply without a user object would blank the profile: keep
+            // the one we have.
+            if (reply.info().typeId() != QMetaType::QVariantMap) return;
+            QVariantMap info = reply.info().toMap();
+            info.insert(QLatin1String(LMRConstant::ParamAk), state().accessKey);
+            auto user = std::make_shared<LMRUserInfoModel>(info);
+            saveRecord(user);
+            restore(user, user->ak);
+        });
+}
+
+void Session::setUserAgent(const QString& agent, bool keep) {
+    if (!keep)
+        state().runUserAgent = agent;
+    else if (!agent.isEmpty())
+        CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
+}
+
+void Session::restore(const LMRUserInfoModelPtr& user, const QString& accessKey) {
+    setUser(user);
+    setAccessKey(accessKey);
+}
+
+void Session::setAccessKey(const QString& accessKey) {
+    state().accessKey = accessKey.isNull() ? QStringLiteral("") : accessKey;
+}
+
+void Session::setUser(const LMRUserInfoModelPtr& user) {
+    state().user = user;
+}
+
+void Session::addSignedInHook(std::function<void()> hook) {
+    if (hook) state().signedInHooks.push_back(std::move(hook));
+}
+
+// ------------------------------------------------------------ the signed-in record
+
+SignedInRecord SignedInRecord::current() {
+    SignedInRecord record;
+    if (state().user) record.m_ak = state().accessKey;
+    return record;
+}
+
+bool SignedInRecord::isCurrent() const {
+    return stillSignedIn(m_ak);
+}
+
+LMRUserInfoModelPtr SignedInRecord::user() const {
+    return isCurrent() ? state().user : nullptr;
+}
+
+bool SignedInRecord::change(const std::function<void(LMRUserInfoModel&)>& edit) const {
+    const LMRUserInfoModelPtr record = user();
+    if (!record) return false;
+    if (edit) edit(*record);
+    saveRecord(record);
+    return true;
+}

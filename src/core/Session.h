@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HTTPRequestClient.h"
+#include "LMRUserInfoModel.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QObject;
+
+// What every request says about who sends it: the access key of the signed-in
+// user (empty when nobody is), the device key, the version, the user agent,
+// and the signed-in user's record. The request factory and the common
+// parameters read these from `Session::current()` and from nowhere else.
+//
+// The sign-in state is held here and nowhere else (the configuration
+// singleton's `ak()` and `userInfo()` read it); it changes through `signIn`,
+// `signOut` and `refresh`. The device key and version belong to the
+// installation and are read when the value is made; the user agent is the
+// one kept for the installation, which the shell reads from the web engine
+// at launch and hands over with `setUserAgent`.
+struct Session {
+    QString accessKey;
+    QString deviceKey;
+    QString version;
+    QString userAgent; // empty until the shell has read one
+    LMRUserInfoModelPtr user;
+
+    static constexpr char Channel[] = "AppStore";
+    static constexpr char Os[] = "iOS";
+
+    bool isSignedIn() const { return !accessKey.isEmpty(); }
+    // The five common parameters (dk, ak, v, channel, os) with `fields` added
+    // over them: the caller's value wins for an equal key.
+    QVariantMap commonParameters(const QVariantMap& fields = {}) const;
+    // The product header's value: "ak=…&dk=…&v=…&channel=AppStore".
+    QString productHeader() const;
+
+    static Session current();
+    // The sign-in half of `current()` alone.
+    static QString currentAccessKey();
+    static LMRUserInfoModelPtr currentUser();
+
+    // A sign-in or registration reply: with an access key and a user object,
+    // the record (with that key) is saved under KeyUserInfo, becomes the
+    // session's, the sign-in hooks run and, when `mode` is given, the sign-in
+    // notice is posted with it. False, with nothing changed, for any other reply.
+    static bool signIn(const ReplyEnvelope& reply, const QString& mode = {});
+    // Forgets the user: the stored record (in the user defaults and its copy
+    // in the cache file), the user's own cached lists and the new-message
+    // flag go, then the sign-out notice is posted.
+    static void signOut();
+    // Asks the server for the signed-in user's record and, when the reply
+    // still finds that user signed in, replaces the record (keeping the
+    // access key). The request sent, or nothing when nobody is signed in.
+    static HTTPOperationPtr refresh(QObject* context = nullptr);
+    // The user agent of every request: with `keep`, the installation's (kept
+    // under KeyUserAgent in the cache file); without, for this run only, while
+    // the installation has none.
+    static void setUserAgent(const QString& agent, bool keep = true);
+
+    // The record and key as read back from the stores at start-up, or as a
+    // test sets them; no hook runs and nothing is saved.
+    static void restore(const LMRUserInfoModelPtr& user, const QString& accessKey);
+    static void setAccessKey(const QString& accessKey);
+    static void setUser(const LMRUserInfoModelPtr& user);
+
+    // Runs after every sign-in, once the record and key are in place and
+    // before the notice: the layers above the core hang their part of a
+    // sign-in here (the shell sends the device token again).
+    static void addSignedInHook(std::function<void()> hook);
+};
