@@ -4,6 +4,7 @@
 #include "LMRFeedbackViewController.h"
 
 #include "LMRAccountRequests.h"
+#include "core/Session.h"
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -41,21 +42,6 @@ int storedPropertyIndex() {
 }
 
 } // namespace
-
-void clearSignedInState() {
-    auto* config = LMRConfigManager::sharedInstance();
-    config->setUserInfo(nullptr);
-    config->setAk(QStringLiteral(""));
-    UserDefaultsManager::removeObjectForKey(LMRConstant::KeyUserInfo);
-    // The start-up falls back to a copy in the cache file; it would sign the
-    // user in again at the next launch.
-    CacheManager::removeObjectForKey(LMRConstant::KeyUserInfo);
-    for (const char* key : {LMRConstant::KeyMessageCommentList, LMRConstant::KeyMessageLikedList,
-                            LMRConstant::KeyUserOriginalList, LMRConstant::KeyUserOriginalMoreList,
-                            LMRConstant::KeyOriginalAlbumList})
-        CacheManager::removeObjectForKey(key);
-    config->setHasNewMessage(false);
-}
 
 LMRUserSettingTableView::LMRUserSettingTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Grouped, parent),
@@ -221,11 +207,10 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
     // screen has gone.
     accountrequests::logout(
         [owner, loading] {
-            clearSignedInState();
+            Session::signOut();
             if (loading) loading->removeFromSuperview();
             if (owner && owner->navigationController())
                 owner->navigationController()->popViewController(true);
-            platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         },
         [loading](const accountrequests::Error& error) {
             if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
