@@ -33,9 +33,8 @@ void LMRAnalysis::analysis(int type) {
     QVariantMap fields;
     switch (type) {
     case LMRAnalysisTypeLaunch:
-        fields = {
-            {QStringLiteral("time"), coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime))},
-            {QStringLiteral("type"), type}};
+        fields = {{QStringLiteral("time"), LMRConfigManager::sharedInstance()->launchCount()},
+                  {QStringLiteral("type"), type}};
         break;
     case LMRAnalysisTypeBackground:
         fields = {{QStringLiteral("id"), downloadedIds()}, {QStringLiteral("type"), type}};

@@ -85,6 +85,7 @@ private slots:
                 {"analytics", !services->statistics->starts.isEmpty()},
                 {"social", !services->social->configurations.isEmpty()},
                 {"launches", CacheManager::valueForKey(LMRConstant::KeyStartUpTime)},
+                {"counted", LMRConfigManager::sharedInstance()->launchCount()},
                 {"user", Function::login()},
             };
         };
@@ -106,7 +107,11 @@ private slots:
         QCOMPARE(seen["social"].value("analytics").toBool(), true);
         QVERIFY(!seen["social"].value("launches").isValid());
         QCOMPARE(seen["social"].value("user").toBool(), false);
-        QCOMPARE(seen["prepared"].value("launches").toLongLong(), 1);
+        // Counted, and saved only once the shell has drawn its first frame.
+        QCOMPARE(seen["prepared"].value("counted").toLongLong(), 1);
+        QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyStartUpTime).isValid());
+        config()->saveLaunchCount();
+        QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toLongLong(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
@@ -290,6 +295,8 @@ private slots:
         if (launchesBefore) CacheManager::saveValue(launchesBefore, LMRConstant::KeyStartUpTime);
 
         auto op = config()->checkAppUpdate();
+        QCOMPARE(config()->launchCount(), launchesBefore + 1);
+        config()->saveLaunchCount();
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toInt(), launchesBefore + 1);
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
 
