@@ -1,8 +1,6 @@
 #include "LMRAnalysis.h"
 
 #include "Function.h"
-#include "core/CacheManager.h"
-#include "core/Coerce.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
