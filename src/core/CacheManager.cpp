@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcCache, "lumora.cache")
@@ -54,7 +59,7 @@ QVariant ArchiveStore::unarchive(const QString& key, const QByteArray& raw, bool
 void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
     QMutexLocker lock(&m_parsedLock);
     for (auto it = m_parsed.begin(); it != m_parsed.end();) {
-        const QVariant now = all.value(it.key());
+        const QVariant now = plain(all.value(it.key()));
         if (now.typeId() == QMetaType::QByteArray && it->raw.isSharedWith(now.toByteArray()))
             ++it;
         else
@@ -64,7 +69,15 @@ void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
 
 QVariant ArchiveStore::valueForKey(const QString& key) const {
     bool ok = false;
-    return m_read(&ok).value(key);
+    return plain(m_read(&ok).value(key));
+}
+
+bool ArchiveStore::sameValues(const QVariantMap& a, const QVariantMap& b) const {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i.key() != j.key() || (i.value() != j.value() && plain(i.value()) != plain(j.value())))
+            return false;
+    return true;
 }
 
 bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const {
@@ -75,7 +88,7 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
     change(all);
     // The file already holds these values: a launch that saves what it read
     // does not rewrite a file that long lists make large.
-    if (all == before) return true;
+    if (sameValues(all, before)) return true;
     const bool written = m_write(all);
     if (written) forgetParsedExcept(all);
     return written;
@@ -97,7 +110,7 @@ QVariant ArchiveStore::decoded(const QString& key) const {
     const QVariant v = unarchive(key, raw.toByteArray(), &ok);
     if (ok) return v;
     update([&](QVariantMap& all) {
-        if (all.value(key) == raw) keepAside(all, key);
+        if (plain(all.value(key)) == raw) keepAside(all, key);
     });
     return {};
 }
@@ -124,7 +137,7 @@ bool ArchiveStore::saveObjectValue(const QVariant& object, const QString& key) c
     const QByteArray data = KeyedArchiver::archivedData(object, &ok);
     if (!ok) return false;
     return update([&](QVariantMap& all) {
-        const QVariant old = all.value(key);
+        const QVariant old = plain(all.value(key));
         bool decodes = true; // a plain value is no archive: nothing to keep
         if (old.typeId() == QMetaType::QByteArray) unarchive(key, old.toByteArray(), &decodes);
         if (!decodes) keepAside(all, key);
@@ -151,7 +164,11 @@ bool ArchiveStore::hasCache(const QString& key) const {
 
 QVariantMap ArchiveStore::allValue() const {
     bool ok = false;
-    return m_read(&ok);
+    QVariantMap all = m_read(&ok);
+    if (m_plain)
+        for (QVariant& v : all)
+            v = m_plain(v);
+    return all;
 }
 
 // ------------------------------------------------------------ CacheManager
@@ -206,6 +223,189 @@ struct CacheCopy {
     }
 };
 
+// Base64 the way both the file's reader and QByteArray::fromBase64 decode it
+// alike: the alphabet and white space, padding only at the end, whole quads.
+bool plainBase64(QByteArrayView text) {
+    static const auto table = [] {
+        std::array<uchar, 256> t{}; // 1: alphabet, 2: white space, 3: padding
+        for (uchar c : QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            t[c] = 1;
+        for (uchar c : QByteArrayView(" \t\r\n"))
+            t[c] = 2;
+        t['='] = 3;
+        return t;
+    }();
+    qsizetype chars = 0, padding = 0;
+    for (const char c : text) {
+        switch (table[uchar(c)]) {
+        case 1:
+            if (padding) return false;
+            ++chars;
+            break;
+        case 2:
+            break;
+        case 3:
+            if (++padding > 2) return false;
+            ++chars;
+            break;
+        default:
+            return false;
+        }
+    }
+    return chars % 4 == 0;
+}
+
+// A large data value of the cache file (the archive of a long list) kept as
+// the text of its element in the bytes read from the file: decoded when
+// something first reads it, and written back as that same text while nothing
+// replaces it, so that a launch that saves a counter neither decodes nor
+// encodes a 20 MB list.
+class StoredData {
+public:
+    StoredData() : d(std::make_shared<Shared>()) {}
+    StoredData(const QByteArray& file, qsizetype from, qsizetype length) : d(std::make_shared<Shared>()) {
+        d->file = file;
+        d->from = from;
+        d->length = length;
+    }
+    QByteArrayView text() const { return QByteArrayView(d->file).sliced(d->from, d->length); }
+    QByteArray bytes() const {
+        QMutexLocker lock(&d->mutex);
+        if (!d->bytes) d->bytes = decode(text());
+        return *d->bytes;
+    }
+    bool operator==(const StoredData& o) const { return d == o.d || text() == o.text(); }
+
+private:
+    // What the file's reader gives for the element: plain base64 is decoded
+    // here, anything else by the reader itself. An element it cannot read
+    // gives no bytes, which no archive decodes from.
+    static QByteArray decode(QByteArrayView text) {
+        if (plainBase64(text)) return QByteArray::fromBase64(text.toByteArray());
+        const auto v =
+            platform::plist::parse("<plist version=\"1.0\"><data>" + text.toByteArray() + "</data></plist>");
+        return v && v->typeId() == QMetaType::QByteArray ? v->toByteArray() : QByteArray();
+    }
+    struct Shared {
+        QByteArray file;
+        qsizetype from = 0, length = 0;
+        QMutex mutex;
+        std::optional<QByteArray> bytes;
+    };
+    std::shared_ptr<Shared> d;
+};
+
+QVariant plainValue(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<StoredData>() ? QVariant(v.value<StoredData>().bytes()) : v;
+}
+
+// Data elements whose text is at least this long are kept as text.
+constexpr qsizetype kStoredDataMin = 64 * 1024;
+
+QByteArray randomStandIn() {
+    QByteArray stand(12, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(stand.data()), 3);
+    return stand;
+}
+
+// Parses the cache file's bytes with its large data elements left out: each
+// is given to the parser as a short random stand-in, and where a stand-in
+// comes back as a value of the top dictionary, that value is kept as a
+// StoredData of the element's text. Anything else (a stand-in found
+// elsewhere, or not at all) parses the bytes whole. The elements' texts are
+// only looked at for the end of the element and for NUL, which the reader
+// refuses anywhere in the file.
+std::optional<QVariant> parseKeepingLargeData(const QByteArray& bytes) {
+    struct Lifted {
+        qsizetype from, to; // the element's text
+        QByteArray stand;   // what the parser sees in its place
+    };
+    if (!bytes.startsWith("<?xml")) return platform::plist::parse(bytes);
+    QList<Lifted> lifted;
+    const char* p = bytes.constData();
+    for (qsizetype at = 0; (at = bytes.indexOf("<data>", at)) >= 0;) {
+        const qsizetype from = at + 6;
+        const void* lt = std::memchr(p + from, '<', size_t(bytes.size() - from));
+        if (!lt) break;
+        const qsizetype to = static_cast<const char*>(lt) - p;
+        at = to;
+        if (to - from < kStoredDataMin || !QByteArrayView(bytes).sliced(to).startsWith("</data>") ||
+            std::memchr(p + from, 0, size_t(to - from)))
+            continue;
+        lifted.append({from, to, randomStandIn()});
+    }
+    if (lifted.isEmpty()) return platform::plist::parse(bytes);
+    QByteArray shorter;
+    shorter.reserve(bytes.size() - lifted.first().to + lifted.first().from);
+    qsizetype done = 0;
+    for (const Lifted& l : std::as_const(lifted)) {
+        shorter.append(p + done, l.from - done);
+        shorter.append(l.stand.toBase64());
+        done = l.to;
+    }
+    shorter.append(p + done, bytes.size() - done);
+    auto parsed = platform::plist::parse(shorter);
+    if (!parsed || parsed->typeId() != QMetaType::QVariantMap) return platform::plist::parse(bytes);
+    QVariantMap values = parsed->toMap();
+    qsizetype found = 0;
+    for (QVariant& v : values) {
+        if (v.typeId() != QMetaType::QByteArray || v.toByteArray().size() != 12) continue;
+        for (const Lifted& l : std::as_const(lifted))
+            if (v.toByteArray() == l.stand) {
+                v = QVariant::fromValue(StoredData(bytes, l.from, l.to - l.from));
+                ++found;
+                break;
+            }
+    }
+    if (found != lifted.size()) return platform::plist::parse(bytes);
+    return QVariant(values);
+}
+
+// The cache file's bytes for `all`, whose StoredData values are written as
+// the text they were read as. `plainAll` is `all` with every StoredData
+// replaced by a short random stand-in, written as a data element whose text
+// is then replaced.
+QByteArray serializeKeepingLargeData(const QVariantMap& all, QVariantMap* plainAll, bool* ok) {
+    *plainAll = all;
+    QList<std::pair<QByteArray, StoredData>> kept; // in the order of the keys, as they are written
+    for (QVariant& v : *plainAll) {
+        if (v.metaType() != QMetaType::fromType<StoredData>()) continue;
+        const QByteArray stand = randomStandIn();
+        kept.append({stand.toBase64(), v.value<StoredData>()});
+        v = stand;
+    }
+    const QByteArray xml = platform::plist::serialize(*plainAll, platform::plist::Format::Xml, ok);
+    if (!*ok || kept.isEmpty()) return xml;
+    qsizetype size = xml.size();
+    for (const auto& k : std::as_const(kept))
+        size += k.second.text().size();
+    QByteArray out;
+    out.reserve(size);
+    qsizetype done = 0;
+    for (const auto& [stand, data] : std::as_const(kept)) {
+        const qsizetype mark = xml.indexOf(stand, done);
+        const qsizetype open = mark < 0 ? -1 : xml.lastIndexOf("<data>", mark);
+        const qsizetype close = mark < 0 ? -1 : xml.indexOf("</data>", mark);
+        if (open < done || close < 0 ||
+            !QByteArrayView(xml).sliced(open + 6, mark - open - 6).trimmed().isEmpty() ||
+            !QByteArrayView(xml)
+                 .sliced(mark + stand.size(), close - mark - stand.size())
+                 .trimmed()
+                 .isEmpty()) {
+            // Not written the way it is read: write the values themselves.
+            for (QVariant& v : *plainAll)
+                for (const auto& k : std::as_const(kept))
+                    if (v.toByteArray() == QByteArray::fromBase64(k.first)) v = k.second.bytes();
+            return platform::plist::serialize(*plainAll, platform::plist::Format::Xml, ok);
+        }
+        out.append(xml.constData() + done, open + 6 - done);
+        out.append(data.text());
+        done = close;
+    }
+    out.append(xml.constData() + done, xml.size() - done);
+    return out;
+}
+
 CacheCopy& cacheCopy() {
     static CacheCopy c;
     return c;
@@ -218,7 +418,8 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    auto parsed = platform::plist::readFile(path);
+    const auto bytes = platform::plist::readFileBytes(path);
+    auto parsed = bytes ? parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
         return parsed->toMap();
@@ -260,21 +461,28 @@ bool writeCacheFile(const QVariantMap& all) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     if (path.isEmpty()) return false;
     bool ok = false;
-    const QByteArray bytes = platform::plist::serialize(all, platform::plist::Format::Xml, &ok);
+    QVariantMap plainAll;
+    const QByteArray bytes = serializeKeepingLargeData(all, &plainAll, &ok);
     if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner))
         return false;
     // The copy holds what reading the file back gives, not what was handed in
     // (an int comes back as a 64-bit integer, a string list as a list).
-    auto back = platform::plist::xmlRoundTrip(all);
-    if (!back) back = platform::plist::parse(bytes);
-    if (back && back->typeId() == QMetaType::QVariantMap) copy.keep(path, FileStamp::of(path), back->toMap());
+    auto back = platform::plist::xmlRoundTrip(plainAll);
+    if (!back) back = parseKeepingLargeData(bytes);
+    if (back && back->typeId() == QMetaType::QVariantMap) {
+        QVariantMap values = back->toMap();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (it.value().metaType() == QMetaType::fromType<StoredData>() && values.contains(it.key()))
+                values.insert(it.key(), it.value());
+        copy.keep(path, FileStamp::of(path), values);
+    }
     return true;
 }
 
 } // namespace
 
 const ArchiveStore& CacheManager::store() {
-    static const ArchiveStore s(readCacheFile, writeCacheFile);
+    static const ArchiveStore s(readCacheFile, writeCacheFile, plainValue);
     return s;
 }
 

@@ -18,7 +18,12 @@ class ArchiveStore {
 public:
     using Reader = std::function<QVariantMap(bool* ok)>;
     using Writer = std::function<bool(const QVariantMap&)>;
-    ArchiveStore(Reader r, Writer w) : m_read(std::move(r)), m_write(std::move(w)) {}
+    // The reader may hand out stand-ins for values it has not decoded yet (a
+    // long list's archive); `plain` turns a value it gave into the value it
+    // stands for, and the writer takes the stand-ins back.
+    using Plain = std::function<QVariant(const QVariant&)>;
+    ArchiveStore(Reader r, Writer w, Plain plain = {})
+        : m_read(std::move(r)), m_write(std::move(w)), m_plain(std::move(plain)) {}
 
     QVariant valueForKey(const QString& key) const;
     bool saveValue(const QVariant& value, const QString& key) const;
@@ -42,8 +47,11 @@ private:
     // into (records) is made anew by every call.
     QVariant unarchive(const QString& key, const QByteArray& raw, bool* ok) const;
     void forgetParsedExcept(const QVariantMap& all) const;
+    QVariant plain(const QVariant& stored) const { return m_plain ? m_plain(stored) : stored; }
+    bool sameValues(const QVariantMap& a, const QVariantMap& b) const;
     Reader m_read;
     Writer m_write;
+    Plain m_plain;
     struct Parsed {
         QByteArray raw;
         QVariant list; // invalid: the bytes are not a property list

@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QLoggingCategory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcConfig, "lumora.config")
 
@@ -120,8 +121,22 @@ void LMRConfigManager::setUserInfo(const LMRUserInfoModelPtr& user) {
     Session::setUser(user);
 }
 
+qint64 LMRConfigManager::launchCount() const {
+    if (m_unsavedLaunchCount && m_launchCountedIn == FileManager::resolve(CacheManager::FileName))
+        return m_unsavedLaunchCount;
+    return coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime));
+}
+
+void LMRConfigManager::saveLaunchCount() {
+    const qint64 count = launchCount();
+    if (!std::exchange(m_unsavedLaunchCount, 0) || count == 0) return;
+    CacheManager::saveValue(qlonglong(count), LMRConstant::KeyStartUpTime);
+}
+
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
-    const qint64 launches = FunctionBase::recordStartUpTime();
+    const qint64 launches = coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime)) + 1;
+    m_unsavedLaunchCount = launches;
+    m_launchCountedIn = FileManager::resolve(CacheManager::FileName);
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(
@@ -133,7 +148,8 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
             const QVariantMap store = results.first().toMap();
             const QString storeVersion = coerce::toString(store.value(QStringLiteral("version")));
             const QString installed = platform::Configuration::instance().shortVersion();
-            qCInfo(lcConfig).noquote() << "store version" << logQuote(storeVersion) << "installed" << installed;
+            qCInfo(lcConfig).noquote()
+                << "store version" << logQuote(storeVersion) << "installed" << installed;
             if (!mayShowAlert || !isNewerVersion(storeVersion, installed)) return;
             const UpdateAlert alert{QStringLiteral("雾屿有新版本啦~"),
                                     coerce::toString(store.value(QStringLiteral("releaseNotes"))),
@@ -143,7 +159,8 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
                 qCInfo(lcConfig) << "a newer version is in the store; no view layer to show the alert";
                 return;
             }
-            alertPresenter()(alert, platform::LifetimeGuard(this).wrap([this](int index) { alertView(index); }));
+            alertPresenter()(alert,
+                             platform::LifetimeGuard(this).wrap([this](int index) { alertView(index); }));
         });
 }
 

@@ -47,8 +47,14 @@ public:
     static HTTPOperationPtr updateUserInfo();
     static bool clearCache();
 
-    // Counts the launch and asks the store; returns the lookup request.
+    // Counts the launch and asks the store; returns the lookup request. The
+    // count is saved by saveLaunchCount(), which the shell calls once the
+    // first frame is up: the save rewrites the whole cache file.
     HTTPOperationPtr checkAppUpdate();
+    // This launch's number: the one checkAppUpdate counted for this data
+    // folder, saved or not, else the stored one.
+    qint64 launchCount() const;
+    void saveLaunchCount();
     // The update alert's answer.
     void alertView(int buttonIndex);
 
@@ -88,6 +94,8 @@ private:
     LMRConfigManager() = default;
 
     bool m_hasNewMessage = false;
+    qint64 m_unsavedLaunchCount = 0;
+    QString m_launchCountedIn; // the cache file the unsaved count belongs to
     QList<platform::CodablePtr> m_likedList;
     QList<platform::CodablePtr> m_downloadList;
     bool m_downloadListRead = false;

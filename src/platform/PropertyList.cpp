@@ -40,125 +40,51 @@ struct PlistGuard {
 // more nodes than the limit.
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const QByteArray& bytes)
-        : m_p(reinterpret_cast<const uchar*>(bytes.constData())), m_size(quint64(bytes.size())) {}
+    explicit BinaryCheck(const QByteArray& bytes) : m_objects(bytes) {}
 
     bool run() {
-        if (m_size < 8 + 32 || std::memcmp(m_p, "bplist00", 8) != 0) return false;
-        const uchar* t = m_p + m_size - 32;
-        m_offsetSize = t[6];
-        m_refSize = t[7];
-        m_count = be(t + 8, 8);
-        const quint64 top = be(t + 16, 8);
-        m_table = be(t + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8) return false;
-        const quint64 body = m_size - 32;
-        if (m_count == 0 || top >= m_count || m_table < 8 || m_table > body) return false;
-        if (m_count > (body - m_table) / m_offsetSize) return false;
-        m_height.assign(m_count, -1);
-        m_nodes.assign(m_count, 0);
-        m_onPath.assign(m_count, false);
-        return walk(top);
+        if (!m_objects.isValid()) return false;
+        const quint64 count = m_objects.count();
+        m_height.assign(count, -1);
+        m_nodes.assign(count, 0);
+        m_onPath.assign(count, false);
+        return walk(m_objects.top());
     }
 
 private:
-    static quint64 be(const uchar* p, unsigned n) {
-        quint64 v = 0;
-        for (unsigned i = 0; i < n; ++i)
-            v = (v << 8) | p[i];
-        return v;
+    using Span = BinaryObjects::Span;
+
+    bool read(quint64 index, Span* o) const {
+        *o = m_objects.span(index);
+        return o->kind != BinaryObjects::Kind::Invalid && !m_objects.holdsNul(*o);
     }
-
-    struct Object {
-        quint64 start = 0;      // first byte after the marker and length
-        quint64 length = 0;     // element count (strings, data, containers)
-        uchar kind = 0;         // high nibble of the marker
-        quint64 childCount = 0; // references that follow `start`
-    };
-
-    bool offsetOf(quint64 index, quint64* out) const {
-        *out = be(m_p + m_table + index * m_offsetSize, m_offsetSize);
-        return *out >= 8 && *out < m_table;
-    }
-
-    bool read(quint64 index, Object* o) const {
-        quint64 at = 0;
-        if (!offsetOf(index, &at)) return false;
-        const quint64 end = m_table;
-        const uchar marker = m_p[at];
-        o->kind = marker >> 4;
-        quint64 len = marker & 0x0f;
-        quint64 pos = at + 1;
-        switch (o->kind) {
-        case 0x0:
-            return len == 0x0 || len == 0x8 || len == 0x9 || len == 0xf;
-        case 0x1:
-        case 0x2:
-            return len <= 4 && pos + (quint64(1) << len) <= end;
-        case 0x3:
-            return marker == 0x33 && pos + 8 <= end;
-        case 0x8:
-            return pos + len + 1 <= end;
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0xa:
-        case 0xc:
-        case 0xd:
-            break;
-        default:
-            return false; // a kind the reader does not know
-        }
-        if (len == 0xf) {
-            if (pos >= end || (m_p[pos] >> 4) != 0x1) return false;
-            const unsigned n = 1u << (m_p[pos] & 0x0f);
-            if (n > 8 || pos + 1 + n > end) return false;
-            len = be(m_p + pos + 1, n);
-            pos += 1 + n;
-        }
-        const quint64 room = end - pos;
-        quint64 unit = 1;
-        if (o->kind == 0x6) unit = 2;
-        if (o->kind == 0xa || o->kind == 0xc) unit = m_refSize;
-        if (o->kind == 0xd) unit = 2 * quint64(m_refSize);
-        if (len > room / unit) return false;
-        o->start = pos;
-        o->length = len;
-        o->childCount = (o->kind == 0xa || o->kind == 0xc) ? len : o->kind == 0xd ? 2 * len : 0;
-        if (o->kind == 0x5) return std::memchr(m_p + pos, 0, len) == nullptr;
-        if (o->kind == 0x6) {
-            for (quint64 i = 0; i < len; ++i)
-                if (m_p[pos + 2 * i] == 0 && m_p[pos + 2 * i + 1] == 0) return false;
-        }
-        return true;
-    }
-
-    quint64 child(const Object& o, quint64 i) const { return be(m_p + o.start + i * m_refSize, m_refSize); }
 
     bool walk(quint64 top) {
         struct Frame {
             quint64 index;
-            Object object;
+            Span object;
+            quint64 childCount = 0;
             quint64 next = 0;
             int height = 0;
             quint64 nodes = 1;
         };
         std::vector<Frame> path;
-        Object o;
+        Span o;
         if (!read(top, &o)) return false;
-        path.push_back({top, o});
+        path.push_back({top, o, o.references()});
         m_onPath[top] = true;
         // Objects and references the file holds: shared leaves (texts written
         // once, referred to often) expand to about this many values; shared
         // containers, which expand without bound, must stay within a few times it.
-        quint64 held = 1 + o.childCount;
+        quint64 held = 1 + o.references();
+        const quint64 count = m_objects.count();
         while (!path.empty()) {
             Frame& f = path.back();
-            if (f.next < f.object.childCount) {
-                const quint64 c = child(f.object, f.next++);
-                if (c >= m_count || m_onPath[c]) return false; // out of range or a cycle
-                const int depth = int(path.size());            // depth of the child; the top is 0
-                if (m_height[c] >= 0) {                        // seen before, from elsewhere
+            if (f.next < f.childCount) {
+                const quint64 c = m_objects.reference(f.object, f.next++);
+                if (c >= count || m_onPath[c]) return false; // out of range or a cycle
+                const int depth = int(path.size());          // depth of the child; the top is 0
+                if (m_height[c] >= 0) {                      // seen before, from elsewhere
                     if (depth + m_height[c] > kMaxDepth) return false;
                     f.height = std::max(f.height, m_height[c] + 1);
                     f.nodes += m_nodes[c];
@@ -166,11 +92,11 @@ private:
                     continue;
                 }
                 if (depth > kMaxDepth) return false;
-                Object co;
+                Span co;
                 if (!read(c, &co)) return false;
                 m_onPath[c] = true;
-                held += 1 + co.childCount;
-                path.push_back({c, co});
+                held += 1 + co.references();
+                path.push_back({c, co, co.references()});
                 continue;
             }
             const Frame done = f;
@@ -188,10 +114,7 @@ private:
         return m_nodes[top] <= 4 * held + 1024;
     }
 
-    const uchar* m_p;
-    quint64 m_size;
-    unsigned m_offsetSize = 0, m_refSize = 0;
-    quint64 m_count = 0, m_table = 0;
+    BinaryObjects m_objects;
     std::vector<int> m_height;
     std::vector<quint64> m_nodes;
     std::vector<bool> m_onPath;
@@ -404,6 +327,173 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
 
 } // namespace
 
+// ---------------------------------------------------------------- binary objects
+
+BinaryObjects::BinaryObjects(const QByteArray& bytes)
+    : m_bytes(bytes), m_p(reinterpret_cast<const uchar*>(m_bytes.constData())),
+      m_size(quint64(m_bytes.size())) {
+    if (m_size < 8 + 32 || std::memcmp(m_p, "bplist00", 8) != 0) return;
+    const quint64 t = m_size - 32;
+    m_offsetSize = m_p[t + 6];
+    m_refSize = m_p[t + 7];
+    m_count = be(t + 8, 8);
+    m_top = be(t + 16, 8);
+    m_table = be(t + 24, 8);
+    const quint64 body = m_size - 32;
+    m_ok = m_offsetSize >= 1 && m_offsetSize <= 8 && m_refSize >= 1 && m_refSize <= 8 && m_count > 0 &&
+           m_top < m_count && m_table >= 8 && m_table <= body && m_count <= (body - m_table) / m_offsetSize;
+}
+
+quint64 BinaryObjects::be(quint64 at, unsigned n) const {
+    quint64 v = 0;
+    for (unsigned i = 0; i < n; ++i)
+        v = (v << 8) | m_p[at + i];
+    return v;
+}
+
+BinaryObjects::Span BinaryObjects::span(quint64 index) const {
+    Span o;
+    if (!m_ok || index >= m_count) return o;
+    const quint64 at = be(m_table + index * m_offsetSize, m_offsetSize);
+    if (at < 8 || at >= m_table) return o;
+    const quint64 end = m_table;
+    const uchar marker = m_p[at];
+    quint64 len = marker & 0x0f;
+    quint64 pos = at + 1;
+    o.marker = marker;
+    o.start = pos;
+    Kind kind = Kind::Invalid;
+    switch (marker >> 4) {
+    case 0x0:
+        if (len == 0x0 || len == 0x8 || len == 0x9 || len == 0xf) o.kind = Kind::Simple;
+        return o;
+    case 0x1:
+    case 0x2:
+        if (len <= 4 && pos + (quint64(1) << len) <= end) {
+            o.kind = marker >> 4 == 0x1 ? Kind::Int : Kind::Real;
+            o.length = quint64(1) << len;
+        }
+        return o;
+    case 0x3:
+        if (marker == 0x33 && pos + 8 <= end) {
+            o.kind = Kind::Date;
+            o.length = 8;
+        }
+        return o;
+    case 0x8:
+        if (pos + len + 1 <= end) {
+            o.kind = Kind::Uid;
+            o.length = len + 1;
+        }
+        return o;
+    case 0x4:
+        kind = Kind::Data;
+        break;
+    case 0x5:
+    case 0x6:
+        kind = Kind::Text;
+        break;
+    case 0xa:
+        kind = Kind::Array;
+        break;
+    case 0xc:
+        kind = Kind::Set;
+        break;
+    case 0xd:
+        kind = Kind::Dict;
+        break;
+    default:
+        return o; // a kind the reader does not know
+    }
+    if (len == 0xf) {
+        if (pos >= end || (m_p[pos] >> 4) != 0x1) return o;
+        const unsigned n = 1u << (m_p[pos] & 0x0f);
+        if (n > 8 || pos + 1 + n > end) return o;
+        len = be(pos + 1, n);
+        pos += 1 + n;
+    }
+    const quint64 room = end - pos;
+    quint64 unit = 1;
+    if (marker >> 4 == 0x6) unit = 2;
+    if (kind == Kind::Array || kind == Kind::Set) unit = m_refSize;
+    if (kind == Kind::Dict) unit = 2 * quint64(m_refSize);
+    if (len > room / unit) return o;
+    o.kind = kind;
+    o.start = pos;
+    o.length = len;
+    return o;
+}
+
+bool BinaryObjects::holdsNul(const Span& o) const {
+    if (o.kind != Kind::Text) return false;
+    if (o.marker >> 4 == 0x5) return std::memchr(m_p + o.start, 0, o.length) != nullptr;
+    for (quint64 i = 0; i < o.length; ++i)
+        if (m_p[o.start + 2 * i] == 0 && m_p[o.start + 2 * i + 1] == 0) return true;
+    return false;
+}
+
+BinaryObjects::Object BinaryObjects::object(quint64 index) const {
+    Object o;
+    static_cast<Span&>(o) = span(index);
+    switch (o.kind) {
+    case Kind::Simple:
+        o.boolean = o.marker == 0x09;
+        break;
+    case Kind::Int:
+        if (o.length > 8)
+            o.kind = Kind::Invalid; // 16 bytes: beyond what is kept
+        else
+            o.integer = qint64(be(o.start, unsigned(o.length)));
+        break;
+    case Kind::Uid:
+        o.integer = qint64(be(o.start, unsigned(std::min<quint64>(o.length, 8))));
+        break;
+    case Kind::Real:
+    case Kind::Date:
+        if (o.length == 4) {
+            const quint32 bits = quint32(be(o.start, 4));
+            float f;
+            std::memcpy(&f, &bits, 4);
+            o.real = f;
+        } else if (o.length == 8) {
+            const quint64 bits = be(o.start, 8);
+            std::memcpy(&o.real, &bits, 8);
+        } else {
+            o.kind = Kind::Invalid;
+        }
+        break;
+    case Kind::Text:
+        if (o.marker >> 4 == 0x5) {
+            o.text = QString::fromLatin1(reinterpret_cast<const char*>(m_p + o.start), qsizetype(o.length));
+        } else {
+            o.text.resize(qsizetype(o.length));
+            for (quint64 i = 0; i < o.length; ++i)
+                o.text[qsizetype(i)] =
+                    QChar(char16_t((m_p[o.start + 2 * i] << 8) | m_p[o.start + 2 * i + 1]));
+        }
+        // The stores' texts cannot hold U+0000.
+        o.text.remove(QChar(0));
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+quint64 BinaryObjects::reference(const Span& container, quint64 i) const {
+    return be(container.start + i * m_refSize, m_refSize);
+}
+
+QHash<QString, quint64> BinaryObjects::entries(const Span& dict) const {
+    QHash<QString, quint64> out;
+    if (dict.kind != Kind::Dict) return out;
+    for (quint64 i = 0; i < dict.length; ++i) {
+        const Object key = object(reference(dict, i));
+        if (key.kind == Kind::Text) out.insert(key.text, value(dict, i));
+    }
+    return out;
+}
+
 std::optional<QVariant> parse(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     PlistGuard g;
@@ -524,13 +614,21 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     return r;
 }
 
-std::optional<QVariant> readFile(const QString& path) {
+std::optional<QByteArray> readFileBytes(const QString& path) {
     // Only regular files: a pipe or device planted in a file's place would
     // block the read or never end.
     if (!QFileInfo(path).isFile()) return std::nullopt;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return std::nullopt;
-    return parse(f.read(kMaxFileBytes + 1));
+    QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QVariant> readFile(const QString& path) {
+    const auto bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
 }
 
 bool writeFile(const QString& path, const QVariant& value, Format format,

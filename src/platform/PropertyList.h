@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -45,6 +46,65 @@ bool isPlistValue(const QVariant& value);
 // surrogate or a leading byte-order mark, anything not a property-list value).
 std::optional<QVariant> xmlRoundTrip(const QVariant& value);
 
+// A binary property list read one object at a time through its offset table,
+// without following references: a container gives the indices of its
+// elements. parse() checks a whole list with it before building anything; a
+// caller that must read what it can of a list parse() refused (too many
+// nodes, a U+0000 in a text) reads the objects it needs here, each at the cost
+// of its own bytes.
+class BinaryObjects {
+public:
+    explicit BinaryObjects(const QByteArray& bytes);
+
+    // The trailer names a top object and an offset table inside the bytes.
+    bool isValid() const { return m_ok; }
+    quint64 top() const { return m_top; }
+    quint64 count() const { return m_count; }
+
+    enum class Kind { Invalid, Simple, Int, Real, Date, Data, Text, Uid, Array, Set, Dict };
+    // Where an object is and what it holds, checked against the bytes but
+    // not decoded.
+    struct Span {
+        Kind kind = Kind::Invalid;
+        uchar marker = 0;
+        quint64 start = 0;  // first byte after the marker and length
+        quint64 length = 0; // bytes, characters, elements, or pairs for a dictionary
+        // References that follow `start` (a dictionary's keys, then its values).
+        quint64 references() const {
+            return kind == Kind::Array || kind == Kind::Set ? length : kind == Kind::Dict ? 2 * length : 0;
+        }
+    };
+    Span span(quint64 index) const;
+    // True when a text's characters include U+0000.
+    bool holdsNul(const Span& text) const;
+
+    struct Object : Span {
+        qint64 integer = 0; // Int (up to 8 bytes), Uid
+        double real = 0;    // Real; Date, in seconds from 2001-01-01
+        bool boolean = false;
+        QString text; // Text, with any U+0000 left out
+    };
+    Object object(quint64 index) const;
+
+    // Reference `i` after a container's start: element `i` of an array or
+    // set, key `i` of a dictionary.
+    quint64 reference(const Span& container, quint64 i) const;
+    // The value of pair `i` of a dictionary.
+    quint64 value(const Span& dict, quint64 i) const { return reference(dict, dict.length + i); }
+    // A dictionary's entries whose keys are texts, by key.
+    QHash<QString, quint64> entries(const Span& dict) const;
+
+private:
+    quint64 be(quint64 at, unsigned n) const;
+
+    QByteArray m_bytes; // kept, so that the reader never outlives them
+    const uchar* m_p;
+    quint64 m_size;
+    bool m_ok = false;
+    unsigned m_offsetSize = 0, m_refSize = 0;
+    quint64 m_count = 0, m_top = 0, m_table = 0;
+};
+
 // Files larger than this are not read: they count as damaged.
 inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 
@@ -52,6 +112,9 @@ inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 // is too large or is not a property list. writeFile writes inside the data folder only (see
 // DataFolder), atomically, and applies `permissions` when given.
 std::optional<QVariant> readFile(const QString& path);
+// The bytes readFile would parse: nullopt for a file that is not a regular
+// file, cannot be read or is too large.
+std::optional<QByteArray> readFileBytes(const QString& path);
 bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions = {});
 

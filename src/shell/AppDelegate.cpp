@@ -79,10 +79,14 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     platform::StatusBar::shared().setStyle(platform::StatusBar::Style::Default);
     LMRAnalysis::analysis(LMRAnalysisTypeLaunch);
     m_window->makeKeyAndVisible();
-    // The download list is read once the first frame is up, so that a long
-    // list does not hold the launch back and a refused one is kept aside in
-    // this run whether or not a screen asks for it.
-    platform::Window::afterFirstFrame(m_window, [] { LMRConfigManager::sharedInstance()->downloadList(); });
+    // The launch count is saved and the download list read once the first
+    // frame is up, so that a long list (which the save writes again) does not
+    // hold the launch back, and a refused one is kept aside in this run
+    // whether or not a screen asks for it.
+    platform::Window::afterFirstFrame(m_window, [] {
+        LMRConfigManager::sharedInstance()->saveLaunchCount();
+        LMRConfigManager::sharedInstance()->downloadList();
+    });
 
     if (const auto aps = apsOf(options.remoteNotification)) {
         LMRRemoteNotificationManager::handleNotification(*aps);

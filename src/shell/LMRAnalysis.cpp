@@ -1,8 +1,6 @@
 #include "LMRAnalysis.h"
 
 #include "Function.h"
-#include "core/CacheManager.h"
-#include "core/Coerce.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -33,9 +31,8 @@ void LMRAnalysis::analysis(int type) {
     QVariantMap fields;
     switch (type) {
     case LMRAnalysisTypeLaunch:
-        fields = {
-            {QStringLiteral("time"), coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime))},
-            {QStringLiteral("type"), type}};
+        fields = {{QStringLiteral("time"), LMRConfigManager::sharedInstance()->launchCount()},
+                  {QStringLiteral("type"), type}};
         break;
     case LMRAnalysisTypeBackground:
         fields = {{QStringLiteral("id"), downloadedIds()}, {QStringLiteral("type"), type}};

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 using platform::plist::Format;
 using testsupport::FreshHome;
@@ -47,6 +48,30 @@ void replaceFile(const QVariantMap& values) {
     f.write(platform::plist::serialize(values, Format::Xml));
     f.close();
     QVERIFY(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(cachePath()).constData()) == 0);
+}
+
+// Every save writes a new file and renames it into place.
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A cache file holding `body` inside its top dictionary, as text.
+QByteArray cacheFileWith(const QByteArray& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+           "</dict>\n</plist>\n";
+}
+
+// Data long enough to be kept as the file's text until it is read.
+QByteArray longData(char seed) {
+    QByteArray d(120 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < d.size(); ++i)
+        d[i] = char(seed + i * 31);
+    return d;
+}
+
+QByteArray dataElement(const QByteArray& data) {
+    return "<data>\n" + data.toBase64() + "\n</data>\n";
 }
 
 } // namespace
@@ -157,6 +182,70 @@ private slots:
             QCOMPARE(kept.size(), 1);
         }
         QCOMPARE(CacheManager::valueForKey("KeyA").isValid(), link);
+    }
+
+    // Long data values (a long list's archive) are read and written back
+    // without decoding them first; whatever the file holds, what a read gives
+    // and what a later save writes are what a whole parse and write give (a
+    // file this store wrote, byte for byte; another writer's long text is
+    // kept as it was written).
+    void longDataReadsAndSavesAsAWholeParse_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ours");
+        const QByteArray a = longData('a'), b = longData('b');
+        QTest::newRow("written by a save")
+            << platform::plist::serialize(QVariantMap{{"KeyDownloadList", a}, {"KeyOther", 1}, {"KeyZ", b}},
+                                          Format::Xml)
+            << true;
+        QTest::newRow("inside a dictionary")
+            << cacheFileWith("<key>KeyD</key><dict><key>inner</key>" + dataElement(a) +
+                             "</dict><key>KeyE</key>" + dataElement(b))
+            << false;
+        QTest::newRow("in a comment") << cacheFileWith("<!-- <key>KeyC</key>" + dataElement(a) +
+                                                       "--><key>KeyE</key><integer>1</integer>")
+                                      << false;
+        QTest::newRow("in a text's CDATA")
+            << cacheFileWith("<key>KeyT</key><string><![CDATA[" + dataElement(a) + "]]></string>") << false;
+        QByteArray padded = a.toBase64();
+        padded.insert(4000, "==");
+        QTest::newRow("padding inside")
+            << cacheFileWith("<key>KeyP</key><data>" + padded + "</data>") << false;
+        QTest::newRow("not whole quads")
+            << cacheFileWith("<key>KeyQ</key><data>" + a.toBase64().chopped(1) + "</data>") << false;
+        QTest::newRow("a stray character")
+            << cacheFileWith("<key>KeyS</key><data>" + a.toBase64().insert(500, "*") + "</data>") << false;
+    }
+    void longDataReadsAndSavesAsAWholeParse() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ours);
+        const auto whole = platform::plist::parse(file);
+        QVERIFY(whole && whole->typeId() == QMetaType::QVariantMap);
+        const QVariantMap expected = whole->toMap();
+        FileManager::plistPath(CacheManager::FileName);
+        {
+            QFile f(cachePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(file);
+        }
+        QCOMPARE(CacheManager::allValue(), expected);
+        const QString longKey = expected.lastKey();
+        QCOMPARE(CacheManager::valueForKey(longKey), expected.value(longKey));
+
+        // Saving what the file holds writes nothing.
+        const auto inode = inodeOf(cachePath());
+        QVERIFY(CacheManager::saveValue(expected.value(longKey), longKey));
+        QCOMPARE(inodeOf(cachePath()), inode);
+
+        // A save of another key writes the file as a whole write would.
+        QVERIFY(CacheManager::saveValue(7, "KeyLaunches"));
+        QVariantMap after = expected;
+        after.insert("KeyLaunches", 7);
+        QFile f(cachePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QCOMPARE(platform::plist::parse(written)->toMap(), after);
+        if (ours) QCOMPARE(written, platform::plist::serialize(after, Format::Xml));
+        QCOMPARE(CacheManager::valueForKey(longKey), expected.value(longKey));
     }
 
     void recordsAreMadeAnewForEveryRead() {

@@ -83,6 +83,7 @@ private slots:
                 {"infoFolder", QFileInfo(FileManager::infoPath()).isDir()},
                 {"fixedUp", CacheManager::valueForKey(LMRConstant::KeyPreviousAppVersion)},
                 {"launches", CacheManager::valueForKey(LMRConstant::KeyStartUpTime)},
+                {"counted", LMRConfigManager::sharedInstance()->launchCount()},
                 {"user", FunctionBase::login()},
             };
         };
@@ -98,7 +99,11 @@ private slots:
         QCOMPARE(seen["startUp"].value("fixedUp").toString(), QString("1.7"));
         QVERIFY(!seen["startUp"].value("launches").isValid());
         QCOMPARE(seen["startUp"].value("user").toBool(), false);
-        QCOMPARE(seen["prepared"].value("launches").toLongLong(), 1);
+        // Counted, and saved only once the shell has drawn its first frame.
+        QCOMPARE(seen["prepared"].value("counted").toLongLong(), 1);
+        QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyStartUpTime).isValid());
+        config()->saveLaunchCount();
+        QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toLongLong(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
@@ -265,6 +270,8 @@ private slots:
         if (launchesBefore) CacheManager::saveValue(launchesBefore, LMRConstant::KeyStartUpTime);
 
         auto op = config()->checkAppUpdate();
+        QCOMPARE(config()->launchCount(), launchesBefore + 1);
+        config()->saveLaunchCount();
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toInt(), launchesBefore + 1);
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
 

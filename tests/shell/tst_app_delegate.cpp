@@ -190,8 +190,9 @@ private slots:
         const auto launch = world->api.last("/api/statistics");
         QCOMPARE(launch.method, QString("POST"));
         QCOMPARE(launch.formValue("type"), QString("3"));
-        // The launch has just been counted.
+        // The launch has just been counted; the count is saved after the first frame.
         QCOMPARE(launch.formValue("time"), QString("7"));
+        QTRY_COMPARE(CacheManager::valueForKey(QLatin1String(LMRConstant::KeyStartUpTime)).toInt(), 7);
     }
 
     void aPushOpensItsScreenOnlyWhenNotActive_data() {
