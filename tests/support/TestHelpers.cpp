@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPixmap>
 #include <QTest>
-#include <QWidget>
 
 #include <csignal>
 #include <poll.h>
@@ -68,32 +66,6 @@ QStringList treeSnapshot(const QString& root) {
     }
     out.sort();
     return out;
-}
-
-QString saveScreenshot(QWidget* widget, const QString& name) {
-    QString dir = QString::fromUtf8(qgetenv("LUMORA_SCREENS_DIR"));
-    if (dir.isEmpty()) dir = QDir::current().filePath("screens");
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + ".png");
-    widget->grab().save(path, "PNG");
-    return path;
-}
-
-int twiceInkCentre(QWidget* widget, QWidget* in) {
-    QImage picture(widget->size(), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    int first = -1, last = -1;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 200) {
-                if (first < 0) first = y;
-                last = y;
-                break;
-            }
-    if (first < 0) return -1;
-    const int top = widget->mapTo(in, QPoint(0, 0)).y();
-    return 2 * top + first + last;
 }
 
 } // namespace testsupport

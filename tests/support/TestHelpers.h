@@ -9,8 +9,6 @@
 #include <optional>
 
 class QWidget;
-
-class QWidget;
 namespace platform {
 class WebView;
 }
@@ -38,6 +36,7 @@ private:
 // snapshots mean nothing below `root` was written, created or removed.
 QStringList treeSnapshot(const QString& root);
 
+// Widgets (in the widget support library; the core's tests have none).
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -1,21 +1,19 @@
 #include "TestHelpers.h"
 #include "TestRegistry.h"
 
+#include <QCoreApplication>
+
+// Compiled into each test program: with the widget library a widget
+// application, else a GUI one (fonts and pictures, no widgets).
+#if LUMORA_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTest>
 #include <cstring>
-
-namespace {
-std::vector<std::pair<const char*, testsupport::Factory>>& tests() {
-    static std::vector<std::pair<const char*, testsupport::Factory>> t;
-    return t;
-}
-} // namespace
-
-int testsupport::registerTest(const char* name, Factory f) {
-    tests().emplace_back(name, std::move(f));
-    return int(tests().size());
-}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -24,7 +22,7 @@ int main(int argc, char** argv) {
     if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     testsupport::installTestDefaults();
     // `tests_x ClassName [qtest args]` runs one class.
     const char* only = nullptr;
@@ -34,7 +32,7 @@ int main(int argc, char** argv) {
         args.erase(args.begin() + 1);
     }
     int failures = 0;
-    for (auto& [name, make] : tests()) {
+    for (auto& [name, make] : testsupport::registeredTests()) {
         if (only && std::strcmp(only, name) != 0)
             continue;
         QObject* t = make();

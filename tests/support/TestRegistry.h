@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Several QTest classes share one executable per area; each registers itself
@@ -9,6 +10,8 @@
 namespace testsupport {
 using Factory = std::function<QObject*()>;
 int registerTest(const char* name, Factory f);
+// The classes registered so far, in the order they registered.
+std::vector<std::pair<const char*, Factory>>& registeredTests();
 } // namespace testsupport
 
 #define LUMORA_TEST(Class)                                                                                       \

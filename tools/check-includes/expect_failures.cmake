@@ -32,7 +32,8 @@ foreach(good "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core
 endforeach()
 
 # The link check on the fixture's links: the core linking the web library and
-# a widget library, and through them its tests, must fail, naming each link and
+# a widget library, and through them its tests, and the tests' base linking
+# widgets, must fail, naming each link and
 # the way down to what it must not reach.
 execute_process(COMMAND ${CMAKE_COMMAND} -DRULES=${LINK_RULES} -DLINKED=${FIXTURE}/target-links.txt
   -P ${LINK_CHECK} RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
@@ -47,7 +48,9 @@ set(expected
   "lumora_core reaches Qt6::Widgets: lumora_core -> Qt6::Widgets"
   "lumora_core reaches Qt6::WebEngineWidgets: lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
   "tests_core reaches Qt6::WebEngineWidgets: tests_core -> lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
-  "11 link(s) against the rules")
+  "lumora_test_base must not link Qt6::Widgets"
+  "tests_core reaches Qt6::Widgets: tests_core -> lumora_test_base -> Qt6::Widgets"
+  "15 link(s) against the rules")
 foreach(line ${expected})
   string(FIND "${out}" "${line}" at)
   if(at EQUAL -1)
@@ -56,7 +59,7 @@ foreach(line ${expected})
 endforeach()
 # Links that follow the rules, and programs without a rule, are not named.
 set(out "\n${out}")
-foreach(good "lumora_shell" "tests_shell" "lumora_test_base" "lumora_platform_")
+foreach(good "lumora_shell" "tests_shell" "lumora_platform_")
   string(FIND "${out}" "\n${good}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "named although it follows the rules: ${good}")
