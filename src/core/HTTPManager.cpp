@@ -32,26 +32,5 @@ void HTTPManager::setRequestXMLHttpRequest(HTTPRequestClient& client) {
 }
 
 QNetworkAccessManager& HTTPManager::network() {
-    static QPointer<QNetworkAccessManager> nam;
-    if (nam) return *nam;
-    QCoreApplication* app = QCoreApplication::instance();
-    nam = new QNetworkAccessManager(app);
-    if (!app) return *nam;
-    // A reply still open at quit holds its operation (and through it the
-    // client and the callbacks' captures) in its connections, and its
-    // transport thread keeps the reply alive past the manager's own
-    // destruction. Requests still running are dropped before the event loop
-    // is gone: no callback runs, each reply lets go of its operation, and the
-    // manager goes with them.
-    QObject::connect(app, &QCoreApplication::aboutToQuit, nam.data(), [] {
-        if (!nam) return;
-        const QList<QNetworkReply*> replies = nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-        for (QNetworkReply* reply : replies) {
-            reply->disconnect();
-            reply->abort();
-            delete reply;
-        }
-        delete nam.data();
-    });
-    return *nam;
+    return HTTPRequestClient::network();
 }

@@ -20,6 +20,6 @@ public:
     static void setRequestLumoraHeader(HTTPRequestClient& client, const Session& session);
     static void setRequestXMLHttpRequest(HTTPRequestClient& client);
 
-    // The transport under every client: connections to a host are reused.
+    // The transport under every client (kept here for the tests that watch it).
     static QNetworkAccessManager& network();
 };

@@ -2,7 +2,6 @@
 
 #include "Coerce.h"
 #include "Function.h"
-#include "HTTPManager.h"
 #include "LMRConstant.h"
 #include "LogQuote.h"
 #include "ReplyEnvelope.h"
@@ -129,11 +128,11 @@ void HTTPRequestOperation::send() {
 
     QNetworkReply* reply = nullptr;
     if (m_method == "GET") {
-        reply = HTTPManager::network().get(request);
+        reply = HTTPRequestClient::network().get(request);
     } else if (!m_multipart) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = HTTPManager::network().post(request, HTTPRequestClient::percentEncoded(m_fields));
+        reply = HTTPRequestClient::network().post(request, HTTPRequestClient::percentEncoded(m_fields));
     } else {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const auto& [key, value] : m_fields) {
@@ -155,7 +154,7 @@ void HTTPRequestOperation::send() {
             part.setBody(f.data);
             multi->append(part);
         }
-        reply = HTTPManager::network().post(request, multi);
+        reply = HTTPRequestClient::network().post(request, multi);
         multi->setParent(reply);
     }
     m_reply = reply;
@@ -382,4 +381,29 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
     };
     op->start();
     return op;
+}
+
+QNetworkAccessManager& HTTPRequestClient::network() {
+    static QPointer<QNetworkAccessManager> nam;
+    if (nam) return *nam;
+    QCoreApplication* app = QCoreApplication::instance();
+    nam = new QNetworkAccessManager(app);
+    if (!app) return *nam;
+    // A reply still open at quit holds its operation (and through it the
+    // client and the callbacks' captures) in its connections, and its
+    // transport thread keeps the reply alive past the manager's own
+    // destruction. Requests still running are dropped before the event loop
+    // is gone: no callback runs, each reply lets go of its operation, and the
+    // manager goes with them.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, nam.data(), [] {
+        if (!nam) return;
+        const QList<QNetworkReply*> replies = nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+        for (QNetworkReply* reply : replies) {
+            reply->disconnect();
+            reply->abort();
+            delete reply;
+        }
+        delete nam.data();
+    });
+    return *nam;
 }

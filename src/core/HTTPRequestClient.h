@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class HTTPRequestClient;
 class HTTPRequestOperation;
@@ -158,6 +159,8 @@ public:
     // Whether a URL points at the configured API or web host, the only hosts
     // that get the product header, the access key and the device key.
     static bool isServiceUrl(const QUrl& url);
+    // The transport under every client: connections to a host are reused.
+    static QNetworkAccessManager& network();
 
     HTTPRequestClient() = default; // use HTTPManager::manager()
 
