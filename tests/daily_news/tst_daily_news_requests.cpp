@@ -20,6 +20,7 @@ struct Seen {
     int calls = 0;
     QString outcome;
     std::shared_ptr<void> list; // a paged list, kept until its page arrives
+    std::shared_ptr<QObject> owner = std::make_shared<QObject>(); // the list's owner, as a screen would be
 };
 using SeenPtr = std::shared_ptr<Seen>;
 
@@ -55,7 +56,7 @@ void page(const SeenPtr& s, const shell::ListPaging::Request& request, QString (
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     auto list = std::make_shared<List>(settings);
     s->list = list;
-    list->loadFirstPage(request, nullptr, [s, list = list.get(), id](shell::ListPaging::Outcome outcome) {
+    list->loadFirstPage(request, s->owner.get(), [s, list = list.get(), id](shell::ListPaging::Outcome outcome) {
         if (outcome != shell::ListPaging::Outcome::Page)
             return settle(s, outcome == shell::ListPaging::Outcome::Refused ? "refused" : "no answer");
         QStringList ids;
