@@ -167,9 +167,9 @@ void LMRUserCenterViewController::signTap() {
     LMRConnectionHelper::checkinSuccess(
         [this, visitor = SignedInRecord::current()] {
             // In memory only; and only for the user who checked in.
-            const LMRUserInfoModelPtr user = visitor.user();
-            if (!user) return;
-            user->isSigned = true;
+            if (!visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
+                                SignedInRecord::Save::InMemory))
+                return;
             platform::Button* sign = m_header->actionButton();
             sign->setBackgroundImage(platform::Images::named(QStringLiteral("user-signed")));
             sign->setEnabled(false);

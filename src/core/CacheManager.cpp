@@ -1,10 +1,12 @@
 #include "CacheManager.h"
 
 #include "FileManager.h"
+#include "platform/Configuration.h"
 #include "platform/DataFolder.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLoggingCategory>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcCache, "lumora.cache")
 
@@ -67,9 +70,22 @@ void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
     }
 }
 
+QVariantMap ArchiveStore::current(bool* ok) const {
+    QVariantMap all = m_read(ok);
+    if (!*ok) return all;
+    QMutexLocker lock(&m_pendingLock);
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.value().isValid())
+            all.insert(it.key(), it.value());
+        else
+            all.remove(it.key());
+    }
+    return all;
+}
+
 QVariant ArchiveStore::valueForKey(const QString& key) const {
     bool ok = false;
-    return plain(m_read(&ok).value(key));
+    return plain(current(&ok).value(key));
 }
 
 bool ArchiveStore::sameValues(const QVariantMap& a, const QVariantMap& b) const {
@@ -81,17 +97,69 @@ bool ArchiveStore::sameValues(const QVariantMap& a, const QVariantMap& b) const 
 }
 
 bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const {
+    QMutexLocker lock(&m_pendingLock);
     bool ok = false;
-    QVariantMap all = m_read(&ok);
+    QVariantMap all = current(&ok);
     if (!ok) return false;
     const QVariantMap before = all;
     change(all);
     // The file already holds these values: a launch that saves what it read
     // does not rewrite a file that long lists make large.
     if (sameValues(all, before)) return true;
-    const bool written = m_write(all);
-    if (written) forgetParsedExcept(all);
-    return written;
+    if (m_writes == Writes::Now || !QCoreApplication::instance()) {
+        const bool written = m_write(all);
+        if (written) {
+            m_pending.clear();
+            forgetParsedExcept(all);
+        }
+        return written;
+    }
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const auto was = before.constFind(it.key());
+        if (was == before.cend() || (was.value() != it.value() && plain(was.value()) != plain(it.value())))
+            m_pending.insert(it.key(), m_normalise ? m_normalise(it.value()) : it.value());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!all.contains(it.key())) m_pending.insert(it.key(), QVariant());
+    scheduleFlush();
+    return true;
+}
+
+void ArchiveStore::scheduleFlush() const {
+    if (m_flushScheduled) return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this] { flush(); }, Qt::QueuedConnection);
+}
+
+bool ArchiveStore::hasPendingWrites() const {
+    QMutexLocker lock(&m_pendingLock);
+    return !m_pending.isEmpty();
+}
+
+bool ArchiveStore::flush() const {
+    QMutexLocker lock(&m_pendingLock);
+    m_flushScheduled = false;
+    if (m_pending.isEmpty()) return true;
+    bool ok = false;
+    QVariantMap all = m_read(&ok);
+    if (!ok) return false;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.value().isValid())
+            all.insert(it.key(), it.value());
+        else
+            all.remove(it.key());
+    }
+    // A failed write keeps the changes pending for the next flush; reads go
+    // on seeing them.
+    if (!m_write(all)) {
+        qCWarning(lcCache) << "the cache file could not be written;" << m_pending.size()
+                           << "changes wait for the next save";
+        return false;
+    }
+    m_pending.clear();
+    forgetParsedExcept(all);
+    return true;
 }
 
 bool ArchiveStore::saveValue(const QVariant& value, const QString& key) const {
@@ -117,7 +185,11 @@ QVariant ArchiveStore::decoded(const QString& key) const {
 
 QVariant ArchiveStore::objectArrayForKey(const QString& key) const {
     const QVariant v = decoded(key);
-    return v.typeId() == QMetaType::QVariantList ? v : QVariant();
+    if (v.typeId() != QMetaType::QVariantList) return {};
+    if (!m_arrayHook) return v;
+    QVariantList records = v.toList();
+    m_arrayHook(key, records, false);
+    return records;
 }
 
 int ArchiveStore::objectArrayCountForKey(const QString& key) const {
@@ -134,7 +206,13 @@ QVariant ArchiveStore::objectValueForKey(const QString& key) const {
 
 bool ArchiveStore::saveObjectValue(const QVariant& object, const QString& key) const {
     bool ok = false;
-    const QByteArray data = KeyedArchiver::archivedData(object, &ok);
+    QVariant value = object;
+    if (m_arrayHook && value.typeId() == QMetaType::QVariantList) {
+        QVariantList records = value.toList();
+        m_arrayHook(key, records, true);
+        value = records;
+    }
+    const QByteArray data = KeyedArchiver::archivedData(value, &ok);
     if (!ok) return false;
     return update([&](QVariantMap& all) {
         const QVariant old = plain(all.value(key));
@@ -164,7 +242,7 @@ bool ArchiveStore::hasCache(const QString& key) const {
 
 QVariantMap ArchiveStore::allValue() const {
     bool ok = false;
-    QVariantMap all = m_read(&ok);
+    QVariantMap all = current(&ok);
     if (m_plain)
         for (QVariant& v : all)
             v = m_plain(v);
@@ -481,9 +559,52 @@ bool writeCacheFile(const QVariantMap& all) {
 
 } // namespace
 
-const ArchiveStore& CacheManager::store() {
-    static const ArchiveStore s(readCacheFile, writeCacheFile, plainValue);
+namespace {
+std::vector<std::function<void()>>& flushHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+ArchiveStore& cacheStore() {
+    static ArchiveStore s(readCacheFile, writeCacheFile, plainValue);
+    static const bool coalesced = [] {
+        s.setWrites(ArchiveStore::Writes::Coalesced);
+        s.setNormalise([](const QVariant& v) {
+            if (v.typeId() == QMetaType::QByteArray || v.metaType() == QMetaType::fromType<StoredData>())
+                return v;
+            const QVariantMap one{{QStringLiteral("v"), v}};
+            auto back = platform::plist::xmlRoundTrip(one);
+            if (!back)
+                back = platform::plist::parse(platform::plist::serialize(one, platform::plist::Format::Xml));
+            return back ? back->toMap().value(QStringLiteral("v")) : v;
+        });
+        // What is still pending when the application object goes is written
+        // then: a process that ends without quitting its loop keeps its saves.
+        qAddPostRoutine([] { CacheManager::flush(); });
+        // Pending changes belong to the data folder they were made in.
+        platform::Configuration::instance().addDataHomeHook([] { CacheManager::flush(); });
+        return true;
+    }();
+    Q_UNUSED(coalesced)
     return s;
+}
+} // namespace
+
+const ArchiveStore& CacheManager::store() {
+    return cacheStore();
+}
+
+bool CacheManager::flush() {
+    for (const auto& hook : flushHooks())
+        hook();
+    return store().flush();
+}
+
+void CacheManager::addFlushHook(std::function<void()> hook) {
+    if (hook) flushHooks().push_back(std::move(hook));
+}
+
+void CacheManager::setArrayHook(ArchiveStore::ArrayHook hook) {
+    cacheStore().setArrayHook(std::move(hook));
 }
 
 QVariant CacheManager::valueForKey(const QString& key) {

@@ -3,7 +3,9 @@
 #include "platform/KeyedArchiver.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -25,6 +27,27 @@ public:
     ArchiveStore(Reader r, Writer w, Plain plain = {})
         : m_read(std::move(r)), m_write(std::move(w)), m_plain(std::move(plain)) {}
 
+    // How changes reach the file. `Now`: every change is written before the
+    // call returns. `Coalesced`: the changes of one turn of the event loop
+    // are written once, at the end of the turn (or at `flush()`); until then
+    // reads see them. Without an event loop every change is written at once.
+    enum class Writes { Now, Coalesced };
+    void setWrites(Writes writes) { m_writes = writes; }
+    // Writes every pending change; true when nothing is left unwritten.
+    bool flush() const;
+    bool hasPendingWrites() const;
+    // Called with every array of records read from the store, after it
+    // decoded and before the caller sees it (`saving` false), and with every
+    // array about to be saved (`saving` true): the records are the caller's
+    // to change.
+    using ArrayHook = std::function<void(const QString& key, QVariantList& records, bool saving)>;
+    void setArrayHook(ArrayHook hook) { m_arrayHook = std::move(hook); }
+    // Turns a value handed to a save into the value reading it back from the
+    // file gives (an int comes back as a 64-bit integer), so that reads of a
+    // pending change give what they will give once it is written.
+    using Normalise = std::function<QVariant(const QVariant&)>;
+    void setNormalise(Normalise normalise) { m_normalise = std::move(normalise); }
+
     QVariant valueForKey(const QString& key) const;
     bool saveValue(const QVariant& value, const QString& key) const;
     // A QVariantList, or an invalid QVariant when the key holds no array archive.
@@ -39,6 +62,9 @@ public:
 
 private:
     bool update(const std::function<void(QVariantMap&)>& change) const;
+    // The file's values with the pending changes over them.
+    QVariantMap current(bool* ok) const;
+    void scheduleFlush() const;
     // The archive under `key` decoded; one that does not decode is kept
     // under `<key>.damaged-<ms>` in the same store and reads as nothing.
     QVariant decoded(const QString& key) const;
@@ -58,12 +84,23 @@ private:
     };
     mutable QMutex m_parsedLock;
     mutable QHash<QString, Parsed> m_parsed;
+    Writes m_writes = Writes::Now;
+    ArrayHook m_arrayHook;
+    Normalise m_normalise;
+    // Changes not yet written: a key's new value, or an invalid value for a
+    // removed key. Written over a fresh read of the file, so another
+    // process's change to other keys is kept.
+    mutable QRecursiveMutex m_pendingLock;
+    mutable QMap<QString, QVariant> m_pending;
+    mutable bool m_flushScheduled = false;
 };
 
 // Class operations over Library/Info/Info-Default.plist. The file is parsed
 // once and kept in memory; each call checks that the file on disk is still the
-// one kept (and reads it again when not), and each write rewrites it
-// atomically before returning.
+// one kept (and reads it again when not). Saves coalesce: the changes of one
+// turn of the event loop are written once, atomically, at the end of the
+// turn; `flush()` writes what is pending at once (before the application
+// goes to the background or quits, and when a test asks).
 class CacheManager {
 public:
     static constexpr const char* FileName = "Info-Default.plist";
@@ -78,6 +115,14 @@ public:
     static bool removeObjectForKey(const QString& key);
     static bool hasCache(const QString& key);
     static QVariantMap allValue();
+    // Writes what is pending, after the flush hooks had their say; true when
+    // the file holds every change.
+    static bool flush();
+    // Runs at each `flush()`, before the pending changes are written: what
+    // is kept in memory to save later is saved here.
+    static void addFlushHook(std::function<void()> hook);
+    // See ArchiveStore::setArrayHook; one hook for the cache file.
+    static void setArrayHook(ArchiveStore::ArrayHook hook);
 
     template <class T> static QList<std::shared_ptr<T>> records(const QString& key) {
         return platform::recordsFrom<T>(objectArrayForKey(key).toList());

@@ -207,6 +207,8 @@ inline constexpr char FolderCover[] = "cover";
 inline constexpr char NotificationLoginSuccess[] = "NotificationLoginSuccess";
 inline constexpr char NotificationLogoutSuccess[] = "NotificationLogoutSuccess";
 inline constexpr char NotificationNameHasNewMessage[] = "NotificationNameHasNewMessage";
+// Posted after every change of the signed-in user's record (SignedInRecord::change).
+inline constexpr char NotificationSignedInUserChanged[] = "NotificationSignedInUserChanged";
 inline constexpr char NotificationNameDownloading[] = "NotificationNameDownloading";
 inline constexpr char NotificationNameDownloadDone[] = "NotificationNameDownloadDone";
 

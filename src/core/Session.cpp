@@ -93,7 +93,8 @@ bool Session::signIn(const ReplyEnvelope& reply, const QString& mode) {
     restore(user, user->ak);
     // A hook may add another while it runs.
     const auto hooks = state().signedInHooks;
-    for (const auto& hook : hooks) hook();
+    for (const auto& hook : hooks)
+        hook();
     if (!mode.isEmpty())
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess,
                                                            QVariantMap{{QStringLiteral("mode"), mode}});
@@ -129,6 +130,7 @@ HTTPOperationPtr Session::refresh(QObject* context) {
             auto user = std::make_shared<LMRUserInfoModel>(info);
             saveRecord(user);
             restore(user, user->ak);
+            platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
         });
 }
 
@@ -172,10 +174,11 @@ LMRUserInfoModelPtr SignedInRecord::user() const {
     return isCurrent() ? state().user : nullptr;
 }
 
-bool SignedInRecord::change(const std::function<void(LMRUserInfoModel&)>& edit) const {
+bool SignedInRecord::change(const std::function<void(LMRUserInfoModel&)>& edit, Save save) const {
     const LMRUserInfoModelPtr record = user();
     if (!record) return false;
     if (edit) edit(*record);
-    saveRecord(record);
+    if (save == Save::Archive) saveRecord(record);
+    platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
     return true;
 }

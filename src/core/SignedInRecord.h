@@ -20,9 +20,13 @@ public:
     bool isCurrent() const;
     // The record of that user while signed in, else none.
     LMRUserInfoModelPtr user() const;
-    // Applies `edit` to that user's record and archives the record under
-    // KeyUserInfo; false, with nothing changed, once the user has gone.
-    bool change(const std::function<void(LMRUserInfoModel&)>& edit) const;
+    // Every change of the signed-in record goes through here: `edit` is
+    // applied to that user's record, the record is archived under KeyUserInfo
+    // (unless `save` is InMemory, for what the next refresh brings anyway)
+    // and NotificationSignedInUserChanged is posted. False, with nothing
+    // changed, once the user has gone.
+    enum class Save { Archive, InMemory };
+    bool change(const std::function<void(LMRUserInfoModel&)>& edit, Save save = Save::Archive) const;
 
 private:
     QString m_ak;

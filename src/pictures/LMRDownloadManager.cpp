@@ -91,8 +91,10 @@ LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListM
     downloadList().prepend(record);
     // Stored before the first file is fetched: a download cut off by a kill or
     // a power cut is still listed at the next start (as interrupted), so its
-    // folder can be resumed or deleted.
+    // folder can be resumed or deleted. Written now, not at the end of the
+    // turn: the folder appears on disk before then.
     saveDownloadList();
+    CacheManager::flush();
     record->downloadImages();
     return record;
 }
@@ -116,7 +118,8 @@ QStringList unlistedFolders() {
     for (const auto& r : LMRDownloadManager::records())
         listed.insert(r->fileName);
     QStringList out;
-    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+    for (const QString& name :
+         root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
         if (!listed.contains(name) && FileManager::isPlainComponent(name)) out.append(name);
     return out;
 }
@@ -131,7 +134,8 @@ QHash<QString, QVariantMap> salvagedByFolder() {
     for (const QString& key : std::as_const(keys)) {
         const QVariant raw = CacheManager::valueForKey(key);
         if (raw.typeId() != QMetaType::QByteArray) continue;
-        for (QVariantMap r : salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
+        for (QVariantMap r :
+             salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
             const QString folder = LMRDownloadListModel::safeFolderName(
                 r.value(QStringLiteral("fileName")).toString(), r.value(QStringLiteral("id")).toString());
             if (!out.contains(folder)) out.insert(folder, r);

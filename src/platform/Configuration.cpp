@@ -22,9 +22,23 @@ Configuration& Configuration::instance() {
     return c;
 }
 
-Configuration::Configuration() { reload(); }
+Configuration::Configuration() {
+    reload();
+}
+
+void Configuration::setDataHome(const QString& v) {
+    for (const auto& hook : m_dataHomeHooks)
+        hook();
+    m_dataHome = v;
+}
+
+void Configuration::addDataHomeHook(std::function<void()> hook) {
+    if (hook) m_dataHomeHooks.push_back(std::move(hook));
+}
 
 void Configuration::reload() {
+    for (const auto& hook : m_dataHomeHooks)
+        hook();
     m_apiBase = trimSlash(env("LUMORA_API_BASE", LUMORA_DEFAULT_API_BASE));
     m_webBase = trimSlash(env("LUMORA_WEB_BASE", LUMORA_DEFAULT_WEB_BASE));
     m_lookupBase = trimSlash(env("LUMORA_LOOKUP_BASE", LUMORA_DEFAULT_LOOKUP_BASE));
@@ -39,7 +53,11 @@ void Configuration::reload() {
     }
 }
 
-QString Configuration::libraryPath() const { return QDir(m_dataHome).filePath("Library"); }
-QString Configuration::cachesPath() const { return QDir(m_dataHome).filePath("Caches"); }
+QString Configuration::libraryPath() const {
+    return QDir(m_dataHome).filePath("Library");
+}
+QString Configuration::cachesPath() const {
+    return QDir(m_dataHome).filePath("Caches");
+}
 
 } // namespace platform

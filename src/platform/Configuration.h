@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -10,13 +12,13 @@ class Configuration {
 public:
     static Configuration& instance();
 
-    QString apiBase() const { return m_apiBase; }       // LUMORA_API_BASE
-    QString webBase() const { return m_webBase; }       // LUMORA_WEB_BASE
-    QString lookupBase() const { return m_lookupBase; } // LUMORA_LOOKUP_BASE
-    QString storeId() const { return m_storeId; }       // LUMORA_STORE_ID
+    QString apiBase() const { return m_apiBase; }           // LUMORA_API_BASE
+    QString webBase() const { return m_webBase; }           // LUMORA_WEB_BASE
+    QString lookupBase() const { return m_lookupBase; }     // LUMORA_LOOKUP_BASE
+    QString storeId() const { return m_storeId; }           // LUMORA_STORE_ID
     QString shortVersion() const { return m_shortVersion; } // LUMORA_VERSION
-    QString writeKey() const { return m_writeKey; }     // LUMORA_WRITE_KEY
-    QString signKey() const { return m_signKey; }       // LUMORA_SIGN_KEY
+    QString writeKey() const { return m_writeKey; }         // LUMORA_WRITE_KEY
+    QString signKey() const { return m_signKey; }           // LUMORA_SIGN_KEY
     QString passwordSalt() const { return m_passwordSalt; } // LUMORA_PASSWORD_SALT
     // The folder that holds Library/ and Caches/ (LUMORA_HOME).
     QString dataHome() const { return m_dataHome; }
@@ -32,7 +34,11 @@ public:
     void setWriteKey(const QString& v) { m_writeKey = v; }
     void setSignKey(const QString& v) { m_signKey = v; }
     void setPasswordSalt(const QString& v) { m_passwordSalt = v; }
-    void setDataHome(const QString& v) { m_dataHome = v; }
+    // Runs the data-home hooks first, while the old home is still the one set.
+    void setDataHome(const QString& v);
+    // Runs before every change of the data home (and before `reload`): stores
+    // that hold changes not yet written write them into the home they belong to.
+    void addDataHomeHook(std::function<void()> hook);
 
     // Re-reads the compiled defaults and the environment.
     void reload();
@@ -41,6 +47,7 @@ private:
     Configuration();
     QString m_apiBase, m_webBase, m_lookupBase, m_storeId, m_shortVersion;
     QString m_writeKey, m_signKey, m_passwordSalt, m_dataHome;
+    std::vector<std::function<void()>> m_dataHomeHooks;
 };
 
 } // namespace platform

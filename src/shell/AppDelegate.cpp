@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "core/CacheManager.h"
+
 #include "AppHooks.h"
 #include "Function.h"
 #include "LMRAnalysis.h"
@@ -51,8 +53,10 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     // Closing the window ends the process here; running downloads are kept as
     // interrupted, as when the phone sends the application away.
     if (QCoreApplication* core = QCoreApplication::instance())
-        connect(core, &QCoreApplication::aboutToQuit, this,
-                [] { shell::AppHooks::call(shell::AppHooks::handleDownloadList()); });
+        connect(core, &QCoreApplication::aboutToQuit, this, [] {
+            shell::AppHooks::call(shell::AppHooks::handleDownloadList());
+            CacheManager::flush();
+        });
 }
 
 AppDelegate::~AppDelegate() {
@@ -111,6 +115,8 @@ void AppDelegate::applicationDidBecomeActive() {
 void AppDelegate::applicationDidEnterBackground() {
     shell::AppHooks::call(shell::AppHooks::handleDownloadList());
     LMRAnalysis::analysis(LMRAnalysisTypeBackground);
+    // Whatever waits to be written goes to disk before the application may be ended.
+    CacheManager::flush();
     m_becomeActive = false;
 }
 

@@ -30,7 +30,9 @@ QString cachePath() {
     return QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
 }
 
+// What this process saved, as the file holds it: pending saves are written first.
 QVariantMap onDisk() {
+    CacheManager::flush();
     const auto parsed = platform::plist::readFile(cachePath());
     return parsed ? parsed->toMap() : QVariantMap();
 }
@@ -114,12 +116,13 @@ private slots:
         QCOMPARE(exact(fromMemory), exact(fromFile));
     }
 
-    // The child saves and reports it, then is killed before it can do anything
-    // else: what it saved must already be in the file.
-    void aSaveIsOnDiskWhenItReturns() {
+    // The child saves, flushes and reports it, then is killed before it can do
+    // anything else: what it saved must already be in the file.
+    void aFlushedSaveIsOnDiskWhenTheFlushReturns() {
         CacheManager::saveValue("before", "KeyKill");
-        const auto saved =
-            testsupport::answerOfKilledChild([] { return CacheManager::saveValue("after", "KeyKill"); });
+        QVERIFY(CacheManager::flush());
+        const auto saved = testsupport::answerOfKilledChild(
+            [] { return CacheManager::saveValue("after", "KeyKill") && CacheManager::flush(); });
         QVERIFY(saved.has_value());
         QVERIFY(*saved);
         QCOMPARE(onDisk().value("KeyKill").toString(), QString("after"));
@@ -151,6 +154,7 @@ private slots:
     void damageAfterARead() {
         QFETCH(bool, link);
         CacheManager::saveValue("mine", "KeyA");
+        QVERIFY(CacheManager::flush());
         QCOMPARE(CacheManager::valueForKey("KeyA").toString(), QString("mine"));
         QTemporaryDir outside;
         const QString target = outside.filePath("target.plist");
@@ -167,6 +171,7 @@ private slots:
             // our own in its place and leaves the target alone.
             QCOMPARE(CacheManager::valueForKey("KeyA").toString(), QString("outside"));
             QVERIFY(CacheManager::saveValue("again", "KeyA"));
+            QVERIFY(CacheManager::flush());
             QVERIFY(!QFileInfo(cachePath()).isSymLink());
             QFile back(target);
             QVERIFY(back.open(QIODevice::ReadOnly));
@@ -238,6 +243,7 @@ private slots:
 
         // A save of another key writes the file as a whole write would.
         QVERIFY(CacheManager::saveValue(7, "KeyLaunches"));
+        QVERIFY(CacheManager::flush());
         QVariantMap after = expected;
         after.insert("KeyLaunches", 7);
         QFile f(cachePath());
