@@ -1,10 +1,7 @@
-// Scrolling the two picture feeds, the paintings feed (two columns) and the
-// daily wall, a screenful at a time with 1,000 items and with 100, their
-// pictures and avatars served by a loopback server. At each screenful the
-// visible cells' pictures are waited for and the viewport painted. Both lists
-// show the posts held in the cache; the server refuses their pages, so the
-// lists stay as they are.
-// Counters:
+// Scrolling the two picture feeds, the paintings feed and the daily wall, a screenful at a time with 1,000
+// items and with 100, their pictures and avatars served by a loopback server. At each screenful the visible
+// cells' pictures are waited for and the viewport painted. Both lists show the posts held in the cache; the
+// server refuses their pages, so the lists stay as they are. Counters:
 //   feed_1000_over_100  time per screenful, 1,000 items over 100
 //   gui_thread_decodes  pictures (JPEG or PNG) decoded on the GUI thread
 //                       while the lists scrolled, over all runs of the
@@ -174,8 +171,11 @@ struct Shown {
         view->setParent(&host);
         view->setGeometry(host.rect());
         host.show();
-        QCoreApplication::processEvents();
-        // Eight screenfuls around the middle, scrolled back and forth.
+        settle();
+    }
+    // From the top, as the list opened, to eight screenfuls around the middle,
+    // which are then scrolled back and forth.
+    void scrollToMiddle() {
         const qreal max = view->maximumContentOffset().y();
         lo = qMax<qreal>(0, max / 2 - 4 * kScreenHeight);
         hi = qMin<qreal>(max, lo + 8 * kScreenHeight);
@@ -225,10 +225,12 @@ struct Decodes {
 };
 
 void measure(benchmark::State& state, Shown& small, Shown& large, Decodes& decodes) {
-    platform::ImageLoader::shared().clearMemory(); // the warm-up reads the disk cache, or the server
     const int decodesBefore = g_guiThreadDecodes.load();
     const int allBefore = g_decodes.load();
-    small.pass(); // the pictures come from the server once
+    platform::ImageLoader::shared().clearMemory(); // the warm-up reads the disk cache, or the server
+    small.scrollToMiddle();
+    large.scrollToMiddle();
+    small.pass();
     large.pass();
     qint64 nsSmall = 0, nsLarge = 0;
     for (auto _ : state) {

@@ -200,6 +200,8 @@ public:
 
 private:
     static constexpr size_t kKeptBytes = size_t(ImageLoader::DefaultMemoryLimit);
+    // A picture larger than a screenful seldom has a successor of its size.
+    static constexpr size_t kLargestKept = 8u << 20;
     static constexpr int kKeptMs = 1000;
 
     struct Block {
@@ -239,7 +241,7 @@ private:
         bool startTrimming = false;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_keptBytes + block.bytes <= kKeptBytes) {
+            if (block.bytes <= kLargestKept && m_keptBytes + block.bytes <= kKeptBytes) {
                 block.idleSince = m_clock.elapsed();
                 m_kept.push_back(block);
                 m_keptBytes += block.bytes;
