@@ -2,12 +2,13 @@
 // items and with 100, their pictures and avatars served by a loopback server. At each screenful the visible
 // cells' pictures are waited for and the viewport painted. Both lists show the posts held in the cache; the
 // server refuses their pages, so the lists stay as they are. Counters:
-//   feed_1000_over_100  time per screenful, 1,000 items over 100
+//   feed_1000_over_100  time per screenful, 1,000 items over 100 (medians, so
+//                       that a moment of load on the machine does not weigh)
 //   gui_thread_decodes  pictures (JPEG or PNG) decoded on the GUI thread
 //                       while the lists scrolled, over all runs of the
 //                       benchmark, the warm-up passes included
 //   decodes             pictures decoded on any thread meanwhile
-//   per_screenful_100, per_screenful_1000
+//   per_screenful_100, per_screenful_1000   the medians
 #include "BenchPictures.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -28,11 +29,13 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <memory>
 #include <pthread.h>
+#include <vector>
 
 // Every JPEG and PNG decode of the process passes through these two calls of
 // the system's libraries (the image plugins call them across library
@@ -217,6 +220,12 @@ struct Shown {
 
 // Both lengths take turns in every iteration, so that the machine's load
 // weighs on them alike.
+double median(std::vector<qint64> ns) {
+    if (ns.empty()) return 0;
+    std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
+    return double(ns[ns.size() / 2]);
+}
+
 // Over every run of one benchmark: the library runs each one several times,
 // and only the first finds its pictures neither in memory nor on disk.
 struct Decodes {
@@ -232,15 +241,20 @@ void measure(benchmark::State& state, Shown& small, Shown& large, Decodes& decod
     large.scrollToMiddle();
     small.pass();
     large.pass();
-    qint64 nsSmall = 0, nsLarge = 0;
+    std::vector<qint64> nsSmall, nsLarge;
+    bool smallFirst = true;
     for (auto _ : state) {
-        nsSmall += small.screenful();
-        nsLarge += large.screenful();
+        // Which goes first changes every time: the second of a pair tends to
+        // find the machine busier with the first one's leftovers.
+        if (smallFirst) nsSmall.push_back(small.screenful());
+        nsLarge.push_back(large.screenful());
+        if (!smallFirst) nsSmall.push_back(small.screenful());
+        smallFirst = !smallFirst;
     }
-    const double n = double(state.iterations());
-    state.counters["per_screenful_100"] = double(nsSmall) / n / 1e9;
-    state.counters["per_screenful_1000"] = double(nsLarge) / n / 1e9;
-    state.counters["feed_1000_over_100"] = double(nsLarge) / double(qMax<qint64>(1, nsSmall));
+    const double small100 = median(nsSmall), large1000 = median(nsLarge);
+    state.counters["per_screenful_100"] = small100 / 1e9;
+    state.counters["per_screenful_1000"] = large1000 / 1e9;
+    state.counters["feed_1000_over_100"] = large1000 / qMax(1.0, small100);
     decodes.guiThread += g_guiThreadDecodes.load() - decodesBefore;
     decodes.all += g_decodes.load() - allBefore;
     state.counters["gui_thread_decodes"] = decodes.guiThread;
@@ -256,7 +270,7 @@ void BM_PaintingsFeed(benchmark::State& state) {
     large.show(new LMROriginalPaintingCollectionView(LMROriginalPaintingCollectionView::Mode::Feed));
     measure(state, small, large, decodes);
 }
-BENCHMARK(BM_PaintingsFeed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintingsFeed)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DailyWall(benchmark::State& state) {
     static Decodes decodes;
@@ -267,7 +281,7 @@ void BM_DailyWall(benchmark::State& state) {
     large.show(new LMRDailyWallCollectionView);
     measure(state, small, large, decodes);
 }
-BENCHMARK(BM_DailyWall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DailyWall)->MinTime(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
