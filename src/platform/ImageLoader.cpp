@@ -302,7 +302,11 @@ private:
 QImage readImage(QIODevice* device) {
     QImageReader reader(device);
     reader.setAutoTransform(true);
-    QImage image = PictureMemory::instance().image(reader.size(), reader.imageFormat());
+    QImage image;
+    // Only the JPEG decoder writes every pixel: others (a GIF's transparent
+    // parts) would leave the previous picture's pixels showing through.
+    if (reader.format() == "jpeg")
+        image = PictureMemory::instance().image(reader.size(), reader.imageFormat());
     // A decoder that makes another size or format replaces the image.
     if (!reader.read(&image)) return {};
     return image;
