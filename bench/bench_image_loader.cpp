@@ -1,13 +1,18 @@
 // Loading N distinct pictures through the shared image loader: from a loopback
 // server (download, decode, disk write), then from the memory cache and from the
-// disk cache. The counter `per_picture` is the time for one picture.
+// disk cache. The counter `per_picture` is the time for one picture. The disk
+// cache runs beside its floor, a bare QImageReader decode of the same files one
+// after another on the calling thread; `disk_over_bare_decode` is the loader's
+// time over the floor's.
 #include "BenchPictures.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "support/FakeApi.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -81,10 +86,35 @@ void BM_FromServer(benchmark::State& state) {
 }
 BENCHMARK(BM_FromServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Both sides take turns in every iteration, so that the machine's load weighs
+// on them alike.
 void BM_FromDiskCache(benchmark::State& state) {
     auto& loader = platform::ImageLoader::shared();
     loadAll(state);
-    measureRounds(state, [&] { loader.clearMemory(); });
+    QStringList files;
+    for (const QUrl& url : fixture().urls)
+        files.append(loader.diskCacheFile(url));
+    qint64 loaderNs = 0, bareNs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        loader.clearMemory();
+        timer.start();
+        loadAll(state);
+        loaderNs += timer.nsecsElapsed();
+        timer.start();
+        for (const QString& file : files) {
+            QImageReader reader(file);
+            const QImage image = reader.read();
+            if (image.isNull())
+                state.SkipWithError("a bare decode failed");
+            benchmark::DoNotOptimize(image.constBits());
+        }
+        bareNs += timer.nsecsElapsed();
+    }
+    const double pictures = double(state.iterations()) * PictureCount;
+    state.counters["per_picture"] = double(loaderNs) / pictures / 1e9;
+    state.counters["per_picture_bare"] = double(bareNs) / pictures / 1e9;
+    state.counters["disk_over_bare_decode"] = double(loaderNs) / double(qMax<qint64>(1, bareNs));
 }
 BENCHMARK(BM_FromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,6 +3,7 @@
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
 #include "platform/Geometry.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/RefreshControl.h"
 #include "shell/Function.h"
@@ -49,6 +50,11 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent)
     m_refreshControl = new platform::RefreshControl;
     m_refreshControl->setTintColor(palette::Muted);
     m_refreshControl->addTo(this);
+    // The cells' icons decode on a worker now, so that a cell that first shows
+    // one of them while the list scrolls (the first liked post) does not decode
+    // it on the GUI thread.
+    platform::Images::decodeAhead({QStringLiteral("avatar-default"), QStringLiteral("liked-red-small"),
+                                   QStringLiteral("liked-gray-small")});
 }
 
 LMRDailyListView::~LMRDailyListView() = default;

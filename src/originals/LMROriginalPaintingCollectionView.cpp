@@ -9,6 +9,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/RefreshControl.h"
 #include "shell/Function.h"
@@ -57,6 +58,12 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
     m_refreshControl = new platform::RefreshControl;
     m_refreshControl->setTintColor(Qt::gray);
     m_refreshControl->addTo(this);
+    // The cards' icons decode on a worker now, so that a card that first shows
+    // one of them while the list scrolls (the first liked painting) does not
+    // decode it on the GUI thread.
+    platform::Images::decodeAhead({originals::smallHeart(true), originals::smallHeart(false),
+                                   QStringLiteral("comment-painter-badge"),
+                                   QString::fromLatin1(originals::kAvatarDefault)});
     if (m_mode == Mode::Feed) {
         fetchPageDataByCache();
         loadPage(false);

@@ -309,6 +309,32 @@ private slots:
         QCOMPARE(api->count("/m0.jpg"), 1);
     }
 
+    // Pictures decode into the memory of pictures let go before (here a larger
+    // one, so its rows are wider than the next picture's): each comes out as a
+    // decode of its own bytes, from the server and from the disk.
+    void picturesDecodedIntoMemoryLetGoAreWhole() {
+        const QByteArray larger = pictures::jpeg(Qt::red, 320, 240, true);
+        const QByteArray smaller = pictures::jpeg(QColor("#3366CC"), 300, 230, true);
+        api->on("GET", "/larger.jpg", jpegReply(larger));
+        api->on("GET", "/smaller.jpg", jpegReply(smaller));
+        const QImage expected = QImage::fromData(smaller);
+        for (const char* from : {"server", "disk"}) {
+            {
+                Outcome before;
+                loader.load(url("/larger.jpg"), {}, before.completion());
+                QTRY_COMPARE(before.calls, 1);
+                QVERIFY(!before.image.isNull());
+            }
+            loader.clearMemory(); // the larger picture is let go
+            Outcome out;
+            loader.load(url("/smaller.jpg"), {}, out.completion());
+            QTRY_COMPARE(out.calls, 1);
+            QVERIFY2(out.image == expected, from);
+            loader.clearMemory();
+        }
+        QCOMPARE(api->count("/smaller.jpg"), 1);
+    }
+
     void unusableUrlsFailWithoutARequest_data() {
         QTest::addColumn<QString>("address");
         QTest::newRow("empty") << "";
