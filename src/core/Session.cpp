@@ -55,16 +55,25 @@ QVariantMap Session::commonParameters(const QVariantMap& fields) const {
 }
 
 QString Session::productHeader() const {
-    return QStringLiteral("ak=%1&dk=%2&v=%3&channel=%4")
-        .arg(accessKey, deviceKey, version, QString::fromLatin1(Channel));
+    const QLatin1String channel(Channel);
+    QString header;
+    header.reserve(24 + accessKey.size() + deviceKey.size() + version.size() + channel.size());
+    header.append(QLatin1String("ak=")).append(accessKey).append(QLatin1String("&dk=")).append(deviceKey);
+    header.append(QLatin1String("&v=")).append(version).append(QLatin1String("&channel=")).append(channel);
+    return header;
 }
 
-Session Session::current() {
+Session Session::identity() {
     Session s;
     s.accessKey = state().accessKey;
     s.user = state().user;
     s.deviceKey = platform::DeviceIdentifier::value();
     s.version = platform::Configuration::instance().shortVersion();
+    return s;
+}
+
+Session Session::current() {
+    Session s = identity();
     s.userAgent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
     if (s.userAgent.isEmpty()) s.userAgent = state().runUserAgent;
     return s;
@@ -93,7 +102,8 @@ bool Session::signIn(const ReplyEnvelope& reply, const QString& mode) {
     restore(user, user->ak);
     // A hook may add another while it runs.
     const auto hooks = state().signedInHooks;
-    for (const auto& hook : hooks) hook();
+    for (const auto& hook : hooks)
+        hook();
     if (!mode.isEmpty())
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess,
                                                            QVariantMap{{QStringLiteral("mode"), mode}});
