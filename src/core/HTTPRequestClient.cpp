@@ -43,11 +43,11 @@ QString valueText(const QVariant& v) {
 }
 
 void flatten(const QString& key, const QVariant& value, QList<QPair<QString, QString>>& out) {
-    QVariant v = value;
-    if (v.metaType() == QMetaType::fromType<QJsonValue>() ||
-        v.metaType() == QMetaType::fromType<QJsonArray>() ||
-        v.metaType() == QMetaType::fromType<QJsonObject>())
-        v = v.toJsonValue().toVariant();
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QJsonValue>() || type == QMetaType::fromType<QJsonArray>() ||
+        type == QMetaType::fromType<QJsonObject>())
+        return flatten(key, value.toJsonValue().toVariant(), out);
+    const QVariant& v = value;
     switch (v.typeId()) {
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
@@ -356,14 +356,14 @@ HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString
     op->m_client = shared_from_this();
     op->m_method = method;
     // Only the API and web hosts get the access and device keys.
+    static const QString ak = QLatin1String(LMRConstant::ParamAk), dk = QLatin1String(LMRConstant::ParamDk);
     const auto withoutIdentity = [&parameters] {
         QVariantMap params = parameters;
-        params.remove(QLatin1String(LMRConstant::ParamAk));
-        params.remove(QLatin1String(LMRConstant::ParamDk));
+        params.remove(ak);
+        params.remove(dk);
         return params;
     };
-    const bool carriesIdentity = parameters.contains(QLatin1String(LMRConstant::ParamAk)) ||
-                                 parameters.contains(QLatin1String(LMRConstant::ParamDk));
+    const bool carriesIdentity = parameters.contains(ak) || parameters.contains(dk);
     if (method == "GET") {
         const auto withQuery = [&url](const QList<QPair<QString, QString>>& fields) {
             QString full = url;

@@ -42,12 +42,14 @@ void saveRecord(const LMRUserInfoModelPtr& user) {
 } // namespace
 
 QVariantMap Session::commonParameters(const QVariantMap& fields) const {
+    // Every request sends these: the keys and fixed values are made once.
+    static const QString dk = QLatin1String(LMRConstant::ParamDk), ak = QLatin1String(LMRConstant::ParamAk),
+                         v = QLatin1String(LMRConstant::ParamV),
+                         channel = QLatin1String(LMRConstant::ParamChannel),
+                         os = QLatin1String(LMRConstant::ParamOs);
+    static const QVariant channelValue = QString::fromLatin1(Channel), osValue = QString::fromLatin1(Os);
     QVariantMap all{
-        {QLatin1String(LMRConstant::ParamDk), deviceKey},
-        {QLatin1String(LMRConstant::ParamAk), accessKey},
-        {QLatin1String(LMRConstant::ParamV), version},
-        {QLatin1String(LMRConstant::ParamChannel), QString::fromLatin1(Channel)},
-        {QLatin1String(LMRConstant::ParamOs), QString::fromLatin1(Os)},
+        {dk, deviceKey}, {ak, accessKey}, {v, version}, {channel, channelValue}, {os, osValue},
     };
     for (auto it = fields.begin(); it != fields.end(); ++it)
         all.insert(it.key(), it.value());
