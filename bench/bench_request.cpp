@@ -1,9 +1,9 @@
 // One GET through the request factory (new client, user agent from the
 // cache file, product header, common parameters, envelope parse) beside a
-// bare QNetworkAccessManager GET to the same local server. Counters:
-// ratio_to_bare, the factory's wall time per request over the bare one's
-// (both mostly the round trip), and cpu_ratio_to_bare, the same for the
-// main thread's processor time (the client-side cost).
+// bare QNetworkAccessManager GET to the same local server, the two taking
+// turns. Counters: ratio_to_bare, the factory's wall time per request over
+// the bare one's (both mostly the round trip), and cpu_ratio_to_bare, the
+// same for the main thread's processor time (the client-side cost).
 #include "core/CacheManager.h"
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
@@ -24,8 +24,6 @@
 namespace {
 
 testsupport::FakeApi* api = nullptr;
-double bareNsPerRequest = 0;
-double bareCpuNsPerRequest = 0;
 
 double threadCpuNs() {
     timespec ts{};
@@ -42,50 +40,58 @@ QString url() {
     return api->baseUrl() + QStringLiteral("/picture/special");
 }
 
-template <class F> PerRequest timedLoop(benchmark::State& state, F&& once) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuNs();
-    for (auto _ : state)
-        once();
-    const double cpu = threadCpuNs() - cpuStart;
-    const auto ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    const double n = state.iterations() ? double(state.iterations()) : 1;
-    return {ns / n, cpu / n};
+// One bare GET, as the baseline makes it.
+void bareRequest(QNetworkAccessManager& nam) {
+    QEventLoop loop;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(url())));
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    benchmark::DoNotOptimize(reply->readAll());
+    reply->deleteLater();
 }
 
 void BM_BareNetworkAccessManager(benchmark::State& state) {
     QNetworkAccessManager nam;
-    const PerRequest bare = timedLoop(state, [&] {
-        QEventLoop loop;
-        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(url())));
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        benchmark::DoNotOptimize(reply->readAll());
-        reply->deleteLater();
-    });
-    bareNsPerRequest = bare.wallNs;
-    bareCpuNsPerRequest = bare.cpuNs;
+    for (auto _ : state)
+        bareRequest(nam);
 }
 BENCHMARK(BM_BareNetworkAccessManager)->Unit(benchmark::kMicrosecond);
 
+void factoryRequest() {
+    QEventLoop loop;
+    bool ok = false;
+    HTTPManager::manager()->GET(
+        url(), Function::commonParameters({{"lastId", 120}}),
+        [&](const ReplyEnvelope& reply) {
+            ok = reply.isSuccess();
+            loop.quit();
+        },
+        [&](const HTTPOperationPtr&, const HTTPError&) { loop.quit(); });
+    loop.exec();
+    benchmark::DoNotOptimize(ok);
+}
+
+// The factory's request and a bare one take turns in every iteration, so the
+// machine's load hits both alike; the ratios are of their sums. The time
+// reported is the factory's and the bare request's together.
 void BM_FactoryRequest(benchmark::State& state) {
-    const PerRequest factory = timedLoop(state, [&] {
-        QEventLoop loop;
-        bool ok = false;
-        HTTPManager::manager()->GET(
-            url(), Function::commonParameters({{"lastId", 120}}),
-            [&](const ReplyEnvelope& reply) {
-                ok = reply.isSuccess();
-                loop.quit();
-            },
-            [&](const HTTPOperationPtr&, const HTTPError&) { loop.quit(); });
-        loop.exec();
-        benchmark::DoNotOptimize(ok);
-    });
-    if (bareNsPerRequest > 0 && bareCpuNsPerRequest > 0) {
-        state.counters["ratio_to_bare"] = factory.wallNs / bareNsPerRequest;
-        state.counters["cpu_ratio_to_bare"] = factory.cpuNs / bareCpuNsPerRequest;
+    QNetworkAccessManager nam;
+    PerRequest factory, bare;
+    const auto timed = [](PerRequest& sum, const auto& once) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuNs();
+        once();
+        sum.cpuNs += threadCpuNs() - cpuStart;
+        sum.wallNs +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        timed(bare, [&] { bareRequest(nam); });
+        timed(factory, factoryRequest);
+    }
+    if (bare.wallNs > 0 && bare.cpuNs > 0) {
+        state.counters["ratio_to_bare"] = factory.wallNs / bare.wallNs;
+        state.counters["cpu_ratio_to_bare"] = factory.cpuNs / bare.cpuNs;
     }
 }
 BENCHMARK(BM_FactoryRequest)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,8 @@
 
 #include "CacheManager.h"
 #include "Coerce.h"
-#include "Session.h"
 #include "LMRConstant.h"
+#include "Session.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/LifetimeGuard.h"
 #include "platform/Scheduler.h"
@@ -19,7 +19,7 @@
 // ------------------------------------------------------------ requests
 
 QVariantMap FunctionBase::commonParameters(const QVariantMap& parameters) {
-    return Session::current().commonParameters(parameters);
+    return Session::identity().commonParameters(parameters);
 }
 
 QString FunctionBase::md5(const QString& text) {

@@ -43,11 +43,11 @@ QString valueText(const QVariant& v) {
 }
 
 void flatten(const QString& key, const QVariant& value, QList<QPair<QString, QString>>& out) {
-    QVariant v = value;
-    if (v.metaType() == QMetaType::fromType<QJsonValue>() ||
-        v.metaType() == QMetaType::fromType<QJsonArray>() ||
-        v.metaType() == QMetaType::fromType<QJsonObject>())
-        v = v.toJsonValue().toVariant();
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QJsonValue>() || type == QMetaType::fromType<QJsonArray>() ||
+        type == QMetaType::fromType<QJsonObject>())
+        return flatten(key, value.toJsonValue().toVariant(), out);
+    const QVariant& v = value;
     switch (v.typeId()) {
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
@@ -77,6 +77,44 @@ QByteArray quotedParameter(const QString& s) {
 // An address may come from a reply (a page, a banner's link).
 QString forLog(const QUrl& url) {
     return logQuote(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString(), 400);
+}
+
+// As QUrl::toPercentEncoding writes text (every byte of its UTF-8 but the
+// unreserved letters, digits and "-._~" as %XX in capitals), straight into the
+// form or query being built.
+inline char* percentEncode(char* out, uchar c) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+        *out++ = char(c);
+    } else {
+        *out++ = '%';
+        *out++ = hex[c >> 4];
+        *out++ = hex[c & 0xF];
+    }
+    return out;
+}
+
+char* percentEncodeInto(char* out, const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    qsizetype i = 0;
+    for (; i < n && chars[i].unicode() < 0x80; ++i)
+        out = percentEncode(out, uchar(chars[i].unicode()));
+    if (i < n) {
+        // The rest from the first other character as UTF-8 (the ASCII before
+        // it reads the same either way).
+        for (const char b : QStringView(text).sliced(i).toUtf8())
+            out = percentEncode(out, uchar(b));
+    }
+    return out;
+}
+
+// Empty or white space only, as QByteArray::trimmed() would leave it empty.
+bool isBlank(const QByteArray& bytes) {
+    for (const char c : bytes)
+        if (!(c == ' ' || (c >= '\t' && c <= '\r'))) return false;
+    return true;
 }
 
 int defaultPort(const QString& scheme) {
@@ -169,16 +207,15 @@ void HTTPRequestOperation::send() {
     });
     const double seconds = m_client->m_timeoutSeconds;
     if (seconds > 0) {
+        // Cancelled when the reply finishes; a reply gone without finishing
+        // leaves m_reply null, so the task needs no watch on it.
         std::weak_ptr<HTTPRequestOperation> weak = self;
-        m_timeoutTask = platform::Scheduler::instance().postAfter(
-            qint64(seconds * 1000),
-            [weak] {
-                auto op = weak.lock();
-                if (!op || op->m_finished || !op->m_reply) return;
-                op->m_timedOut = true;
-                op->m_reply->abort();
-            },
-            reply);
+        m_timeoutTask = platform::Scheduler::instance().postAfter(qint64(seconds * 1000), [weak] {
+            auto op = weak.lock();
+            if (!op || op->m_finished || !op->m_reply) return;
+            op->m_timedOut = true;
+            op->m_reply->abort();
+        });
     }
 }
 
@@ -205,7 +242,7 @@ void HTTPRequestOperation::finished() {
         return fail(HTTPError{HTTPError::Status, m_status, QStringLiteral("status %1").arg(m_status), {}});
     if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw)
         return deliver(ReplyEnvelope::parse(m_body));
-    if (m_body.trimmed().isEmpty()) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
+    if (isBlank(m_body)) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
     const QString mime = contentType.section(u';', 0, 0).trimmed().toLower();
     static const QStringList accepted{QStringLiteral("application/json"), QStringLiteral("text/json"),
                                       QStringLiteral("text/javascript")};
@@ -265,22 +302,51 @@ void HTTPRequestClient::setContext(QObject* context) {
 
 QList<QPair<QString, QString>> HTTPRequestClient::encodeParameters(const QVariantMap& parameters) {
     QList<QPair<QString, QString>> out;
-    flatten(QString(), parameters, out);
+    out.reserve(parameters.size());
+    for (auto it = parameters.begin(); it != parameters.end(); ++it)
+        flatten(it.key(), it.value(), out);
     return out;
 }
 
 QByteArray HTTPRequestClient::percentEncoded(const QList<QPair<QString, QString>>& fields) {
-    QByteArray out;
+    // Room for the longest encoding (a UTF-16 unit is at most three UTF-8
+    // bytes of three characters each), cut to what was written.
+    qsizetype room = 0;
+    for (const auto& [key, value] : fields)
+        room += 9 * (key.size() + value.size()) + 2;
+    QByteArray out(room, Qt::Uninitialized);
+    char* const begin = out.data();
+    char* p = begin;
     for (const auto& [key, value] : fields) {
-        if (!out.isEmpty()) out += '&';
-        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        if (p != begin) *p++ = '&';
+        p = percentEncodeInto(p, key);
+        *p++ = '=';
+        p = percentEncodeInto(p, value);
     }
+    out.truncate(p - begin);
     return out;
 }
 
 bool HTTPRequestClient::isServiceUrl(const QUrl& url) {
+    // The two bases parsed once for as long as the configuration keeps them
+    // (tests point them elsewhere).
+    struct Bases {
+        QString api, web;
+        QUrl apiUrl, webUrl;
+    };
+    static thread_local Bases bases;
     const auto& c = platform::Configuration::instance();
-    return sameOrigin(url, QUrl(c.apiBase())) || sameOrigin(url, QUrl(c.webBase()));
+    const QString api = c.apiBase();
+    const QString web = c.webBase();
+    if (api != bases.api) {
+        bases.api = api;
+        bases.apiUrl = QUrl(api);
+    }
+    if (web != bases.web) {
+        bases.web = web;
+        bases.webUrl = QUrl(web);
+    }
+    return sameOrigin(url, bases.apiUrl) || sameOrigin(url, bases.webUrl);
 }
 
 HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString& url,
@@ -289,26 +355,37 @@ HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString
     auto op = std::make_shared<HTTPRequestOperation>();
     op->m_client = shared_from_this();
     op->m_method = method;
-    op->m_identity = isServiceUrl(QUrl(url));
-    QVariantMap params = parameters;
-    if (!op->m_identity) {
-        params.remove(QLatin1String(LMRConstant::ParamAk));
-        params.remove(QLatin1String(LMRConstant::ParamDk));
-    }
-    const auto fields = encodeParameters(params);
+    // Only the API and web hosts get the access and device keys.
+    static const QString ak = QLatin1String(LMRConstant::ParamAk), dk = QLatin1String(LMRConstant::ParamDk);
+    const auto withoutIdentity = [&parameters] {
+        QVariantMap params = parameters;
+        params.remove(ak);
+        params.remove(dk);
+        return params;
+    };
+    const bool carriesIdentity = parameters.contains(ak) || parameters.contains(dk);
     if (method == "GET") {
-        QString full = url;
-        if (!fields.isEmpty()) {
-            if (!full.contains(u'?'))
-                full += u'?';
-            else if (!full.endsWith(u'?') && !full.endsWith(u'&'))
-                full += u'&';
-            full += QString::fromLatin1(percentEncoded(fields));
-        }
-        op->m_url = QUrl(full, QUrl::TolerantMode);
+        const auto withQuery = [&url](const QList<QPair<QString, QString>>& fields) {
+            QString full = url;
+            if (!fields.isEmpty()) {
+                if (!full.contains(u'?'))
+                    full += u'?';
+                else if (!full.endsWith(u'?') && !full.endsWith(u'&'))
+                    full += u'&';
+                full += QString::fromLatin1(percentEncoded(fields));
+            }
+            return QUrl(full, QUrl::TolerantMode);
+        };
+        // What follows the address only ever lands in its query or fragment,
+        // so the full URL has the address's scheme, host and port: parsed once
+        // for a service host, twice for another one sent the keys.
+        op->m_url = withQuery(encodeParameters(parameters));
+        op->m_identity = isServiceUrl(op->m_url);
+        if (!op->m_identity && carriesIdentity) op->m_url = withQuery(encodeParameters(withoutIdentity()));
     } else {
         op->m_url = QUrl(url, QUrl::TolerantMode);
-        op->m_fields = fields;
+        op->m_identity = isServiceUrl(op->m_url);
+        op->m_fields = encodeParameters(op->m_identity || !carriesIdentity ? parameters : withoutIdentity());
     }
     op->m_multipart = multipart;
     op->m_bodyBlock = std::move(block);
@@ -376,7 +453,8 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
             return;
         }
         QVariantMap withToken = parameters;
-        withToken.insert(QLatin1String(LMRConstant::ParamT), FunctionBase::md5(token + LMRConstant::writeKey()));
+        withToken.insert(QLatin1String(LMRConstant::ParamT),
+                         FunctionBase::md5(token + LMRConstant::writeKey()));
         self->make("POST", url, withToken, multipart, block, success, failure)->start();
     };
     op->start();

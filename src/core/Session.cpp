@@ -42,12 +42,14 @@ void saveRecord(const LMRUserInfoModelPtr& user) {
 } // namespace
 
 QVariantMap Session::commonParameters(const QVariantMap& fields) const {
+    // Every request sends these: the keys and fixed values are made once.
+    static const QString dk = QLatin1String(LMRConstant::ParamDk), ak = QLatin1String(LMRConstant::ParamAk),
+                         v = QLatin1String(LMRConstant::ParamV),
+                         channel = QLatin1String(LMRConstant::ParamChannel),
+                         os = QLatin1String(LMRConstant::ParamOs);
+    static const QVariant channelValue = QString::fromLatin1(Channel), osValue = QString::fromLatin1(Os);
     QVariantMap all{
-        {QLatin1String(LMRConstant::ParamDk), deviceKey},
-        {QLatin1String(LMRConstant::ParamAk), accessKey},
-        {QLatin1String(LMRConstant::ParamV), version},
-        {QLatin1String(LMRConstant::ParamChannel), QString::fromLatin1(Channel)},
-        {QLatin1String(LMRConstant::ParamOs), QString::fromLatin1(Os)},
+        {dk, deviceKey}, {ak, accessKey}, {v, version}, {channel, channelValue}, {os, osValue},
     };
     for (auto it = fields.begin(); it != fields.end(); ++it)
         all.insert(it.key(), it.value());
@@ -55,16 +57,25 @@ QVariantMap Session::commonParameters(const QVariantMap& fields) const {
 }
 
 QString Session::productHeader() const {
-    return QStringLiteral("ak=%1&dk=%2&v=%3&channel=%4")
-        .arg(accessKey, deviceKey, version, QString::fromLatin1(Channel));
+    const QLatin1String channel(Channel);
+    QString header;
+    header.reserve(24 + accessKey.size() + deviceKey.size() + version.size() + channel.size());
+    header.append(QLatin1String("ak=")).append(accessKey).append(QLatin1String("&dk=")).append(deviceKey);
+    header.append(QLatin1String("&v=")).append(version).append(QLatin1String("&channel=")).append(channel);
+    return header;
 }
 
-Session Session::current() {
+Session Session::identity() {
     Session s;
     s.accessKey = state().accessKey;
     s.user = state().user;
     s.deviceKey = platform::DeviceIdentifier::value();
     s.version = platform::Configuration::instance().shortVersion();
+    return s;
+}
+
+Session Session::current() {
+    Session s = identity();
     s.userAgent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
     if (s.userAgent.isEmpty()) s.userAgent = state().runUserAgent;
     return s;

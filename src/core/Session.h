@@ -38,6 +38,9 @@ struct Session {
     QString productHeader() const;
 
     static Session current();
+    // `current()` without the user agent, which is the one part read from the
+    // cache file: all the common parameters and the product header need.
+    static Session identity();
     // The sign-in half of `current()` alone.
     static QString currentAccessKey();
     static LMRUserInfoModelPtr currentUser();

@@ -7,6 +7,13 @@
 #include "core/SignedInRecord.h"
 
 #include <QBuffer>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace originals {
 
@@ -228,8 +235,37 @@ void applyToPaint(const QString& content, const QString& phone, const QList<QIma
 }
 
 void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form) {
-    for (int i = 0; i < pictures.size(); ++i)
-        form.appendPartWithFileData(jpegAt(pictures.at(i), 70), QStringLiteral("upfile[%1]").arg(i),
+    // The body is built on the main thread while the request is sent: the
+    // pictures are encoded side by side, the main thread taking its share, and
+    // the parts go in in order. A helper the pool has not started by the time
+    // the main thread runs out of pictures is taken back, so a busy pool never
+    // holds the request up.
+    const qsizetype count = pictures.size();
+    QList<QByteArray> encoded(count);
+    std::atomic<qsizetype> next{0};
+    const auto encodeSome = [&] {
+        for (qsizetype i = next++; i < count; i = next++)
+            encoded[i] = jpegAt(pictures.at(i), 70);
+    };
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore helpersDone;
+    std::vector<std::unique_ptr<QRunnable>> helpers;
+    const qsizetype wanted = qMin<qsizetype>(count - 1, QThread::idealThreadCount() - 1);
+    for (qsizetype h = 0; h < wanted; ++h) {
+        helpers.emplace_back(QRunnable::create([&] {
+            encodeSome();
+            helpersDone.release();
+        }));
+        helpers.back()->setAutoDelete(false);
+        pool.start(helpers.back().get());
+    }
+    encodeSome();
+    int running = 0;
+    for (const auto& helper : helpers)
+        if (!pool.tryTake(helper.get())) ++running;
+    helpersDone.acquire(running);
+    for (qsizetype i = 0; i < count; ++i)
+        form.appendPartWithFileData(encoded.at(i), QStringLiteral("upfile[%1]").arg(i),
                                     QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
 }
 

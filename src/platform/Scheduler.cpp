@@ -1,27 +1,32 @@
 #include "Scheduler.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QTimerEvent>
 #include <utility>
 
 namespace platform {
 
-namespace {
-// The parent of every real timer. It goes with the application object, and
-// with it every timer still scheduled then (a repeating one, one whose
-// deleteLater never ran), so that none outlives the event loop.
-QObject* timerOwner() {
-    static QObject* owner = nullptr;
-    if (!owner && QCoreApplication::instance()) {
-        owner = new QObject;
-        qAddPostRoutine([] {
-            Scheduler::instance().reset();
-            delete std::exchange(owner, nullptr);
-        });
+// The object every real timer runs on: one timer id per task, so scheduling
+// costs no object, connection or deferred delete of its own. It goes with the
+// application object, and with it every timer still running then (a repeating
+// one), so that none outlives the event loop.
+class TimerOwner : public QObject {
+public:
+    static TimerOwner* instance() {
+        static TimerOwner* owner = nullptr;
+        if (!owner && QCoreApplication::instance()) {
+            owner = new TimerOwner;
+            qAddPostRoutine([] {
+                Scheduler::instance().reset();
+                delete std::exchange(owner, nullptr);
+            });
+        }
+        return owner;
     }
-    return owner;
-}
-} // namespace
+
+protected:
+    void timerEvent(QTimerEvent* event) override { Scheduler::instance().timerFired(event->timerId()); }
+};
 
 Scheduler& Scheduler::instance() {
     static Scheduler s;
@@ -50,15 +55,18 @@ Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task
     e.guard = LifetimeGuard(context);
     e.order = m_order++;
     if (!m_manual) {
-        auto* timer = new QTimer(timerOwner());
-        timer->setSingleShot(interval == 0);
-        timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, id] { fire(id); });
-        timer->start(int(interval ? interval : delayMs));
-        e.timer = timer;
+        if (TimerOwner* owner = TimerOwner::instance()) {
+            e.timer = owner->startTimer(int(interval ? interval : delayMs), Qt::PreciseTimer);
+            if (e.timer) m_timers.emplace(e.timer, id);
+        }
     }
     m_entries.emplace(id, std::move(e));
     return id;
+}
+
+void Scheduler::timerFired(int timer) {
+    const auto it = m_timers.find(timer);
+    if (it != m_timers.end()) fire(it->second);
 }
 
 void Scheduler::fire(TaskId id) {
@@ -81,10 +89,9 @@ void Scheduler::fire(TaskId id) {
 void Scheduler::cancel(TaskId id) {
     auto it = m_entries.find(id);
     if (it == m_entries.end()) return;
-    if (it->second.timer) {
-        auto* t = static_cast<QTimer*>(it->second.timer);
-        t->stop();
-        t->deleteLater();
+    if (const int timer = it->second.timer) {
+        m_timers.erase(timer);
+        if (TimerOwner* owner = TimerOwner::instance()) owner->killTimer(timer);
     }
     m_entries.erase(it);
 }

@@ -62,18 +62,21 @@ private:
         qint64 interval = 0; // 0: one shot
         Task task;
         LifetimeGuard guard;
-        QObject* timer = nullptr; // real mode
+        int timer = 0; // real mode: the id of the timer on the timer owner
         quint64 order = 0;
     };
     Scheduler() = default;
     TaskId schedule(qint64 delayMs, qint64 interval, Task task, QObject* context);
     void fire(TaskId id);
+    friend class TimerOwner;
+    void timerFired(int timer);
 
     bool m_manual = false;
     qint64 m_manualNow = 0;
     quint64 m_nextId = 1;
     quint64 m_order = 0;
     std::map<TaskId, Entry> m_entries;
+    std::map<int, TaskId> m_timers; // real mode: timer id to task
     FrameClient* m_frameClient = nullptr;
     bool m_framesRequested = false;
 };

@@ -17,6 +17,8 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
+
 using namespace originals_kit;
 using testsupport::FakeReply;
 
@@ -195,9 +197,13 @@ private slots:
             QCOMPARE(files.at(i).name, QStringLiteral("upfile[%1]").arg(i));
             QCOMPARE(files.at(i).fileName, QString("img.jpg"));
             QCOMPARE(files.at(i).contentType, QString("image/jpeg"));
-            QImage got;
-            QVERIFY(got.loadFromData(files.at(i).data, "JPG"));
-            QCOMPARE(got.size(), picture(i).size()); // each picture as picked, in order
+            // Each picture as picked, in order, and byte for byte its own JPEG
+            // encode, although the pictures are encoded side by side.
+            QByteArray alone;
+            QBuffer buffer(&alone);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture(i).save(&buffer, "JPG", 70));
+            QCOMPARE(files.at(i).data, alone);
         }
         QTRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().message, QString("申请成功"));
