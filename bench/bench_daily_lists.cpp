@@ -1,9 +1,12 @@
 // The daily lists' writes, each beside a bare cache save of the same data:
 // a page of 20 posts landing on 500 held (records read, heights measured,
-// the 520 saved), and a like rewritten into the ten cached lists of 200
+// the 520 saved), and a like of a post held by the ten cached lists of 200
 // posts each. The ratios are what the lists add to the store's own cost.
+// Saves coalesce to the end of the event-loop turn, so every side counts
+// the turn's end too: until nothing is left to write.
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
@@ -41,6 +44,12 @@ QList<LMRDailyWallListModelPtr> posts(int from, int n) {
     return out;
 }
 
+// Ends the event-loop turn: what it saved is written.
+void endTurn() {
+    while (CacheManager::store().hasPendingWrites())
+        QCoreApplication::processEvents();
+}
+
 struct Home {
     QTemporaryDir dir;
     Home() { platform::Configuration::instance().setDataHome(dir.path()); }
@@ -63,34 +72,47 @@ void BM_PageOf20On500OverBareSave(benchmark::State& state) {
             items << p;
         }
         CacheManager::saveRecords(items, daily::typeKey(0));
+        endTurn();
         pageNs += t.nsecsElapsed();
         t.start();
         CacheManager::saveRecords(all, daily::typeKey(0));
+        endTurn();
         bareNs += t.nsecsElapsed();
     }
     state.counters["page_over_bare_save"] = bareNs ? double(pageNs) / double(bareNs) : 0.0;
 }
 BENCHMARK(BM_PageOf20On500OverBareSave)->Unit(benchmark::kMillisecond);
 
+// What a like costs the GUI thread: the store's flip and whatever the turn
+// then writes (the lists follow the store and are not written on the tap),
+// over one save of one list. Beside it, not judged: writing the ten lists
+// back at a flush of the cache (before background or quit), over the same
+// one save.
 void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     Home home;
     const QList<LMRDailyWallListModelPtr> list = posts(10000, 200);
     for (const QString& key : daily::allListKeys())
         CacheManager::saveRecords(list, key);
-    const QString id = list.at(100)->Id;
-    qint64 rewriteNs = 0, bareNs = 0;
-    qint64 n = 0;
+    CacheManager::flush();
+    const LMRDailyWallListModelPtr post = list.at(100);
+    likes::Store& store = likes::Store::shared();
+    qint64 likeNs = 0, flushNs = 0, bareNs = 0;
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        daily::rewritePost(
-            id, [&n](LMRDailyWallListModel& p) { p.likedNum = ++n; }, daily::allListKeys());
-        rewriteNs += t.nsecsElapsed();
+        store.flip(likes::Kind::DailyPost, post->Id, daily::likeState(*post));
+        endTurn();
+        likeNs += t.nsecsElapsed();
+        t.start();
+        CacheManager::flush();
+        flushNs += t.nsecsElapsed();
         t.start();
         CacheManager::saveRecords(list, daily::typeKey(0));
+        endTurn();
         bareNs += t.nsecsElapsed();
     }
-    state.counters["rewrite_over_one_save"] = bareNs ? double(rewriteNs) / double(bareNs) : 0.0;
+    state.counters["rewrite_over_one_save"] = bareNs ? double(likeNs) / double(bareNs) : 0.0;
+    state.counters["writeback_at_flush_over_one_save"] = bareNs ? double(flushNs) / double(bareNs) : 0.0;
 }
 BENCHMARK(BM_LikeRewriteOfTenListsOverOneSave)->Unit(benchmark::kMillisecond);
 
@@ -115,15 +137,19 @@ void BM_PageSaveBeside200ArticlesOverNone(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         CacheManager::saveObjectValue(articles, key);
+        endTurn();
         state.ResumeTiming();
         t.start();
         CacheManager::saveRecords(page, daily::typeKey(0));
+        endTurn();
         besideNs += t.nsecsElapsed();
         state.PauseTiming();
         CacheManager::removeObjectForKey(key);
+        endTurn();
         state.ResumeTiming();
         t.start();
         CacheManager::saveRecords(page, daily::typeKey(0));
+        endTurn();
         aloneNs += t.nsecsElapsed();
     }
     state.counters["beside_articles_over_none"] = aloneNs ? double(besideNs) / double(aloneNs) : 0.0;

@@ -14,14 +14,6 @@ const QStringList& allListKeys() {
     return keys;
 }
 
-const QStringList& cellListKeys() {
-    using namespace LMRConstant;
-    static const QStringList keys{
-        KeyDailyWallList,  KeyDailyAllCPList,        KeyDailyAllZBList,         KeyDailyAllCOSList,
-        KeyDailyAllRCList, KeyDailyDayLearboardList, KeyDailyWeekLearboardList, KeyDailyMonthLearboardList};
-    return keys;
-}
-
 QString typeKey(qint64 type) {
     switch (type) {
     case 0:
@@ -35,40 +27,48 @@ QString typeKey(qint64 type) {
     }
 }
 
-namespace {
-// `change` returns false to remove the post.
-QStringList walk(const QString& postId, const std::function<bool(LMRDailyWallListModel&)>& change,
-                 const QStringList& keys) {
+likes::State likeState(const LMRDailyWallListModel& post) {
+    return {post.liked != 0, post.likedNum, post.comments};
+}
+
+bool applyLike(LMRDailyWallListModel& post, const likes::State& state) {
+    const likes::State before = likeState(post);
+    post.liked = state.liked ? 1 : 0;
+    post.likedNum = state.count;
+    if (state.comments >= 0) post.comments = state.comments;
+    return likeState(post) != before;
+}
+
+void followLikes() {
+    for (const QString& key : allListKeys())
+        likes::Store::shared().followList<LMRDailyWallListModel>(
+            key, likes::Kind::DailyPost, [](const LMRDailyWallListModel& post) { return post.Id; },
+            applyLike);
+}
+
+LMRDailyWallListModelPtr cachedPost(const QString& postId) {
+    for (const QString& key : allListKeys()) {
+        if (!CacheManager::hasCache(key)) continue;
+        for (const LMRDailyWallListModelPtr& post : CacheManager::records<LMRDailyWallListModel>(key))
+            if (post && post->Id == postId) return post;
+    }
+    return nullptr;
+}
+
+QStringList removePost(const QString& postId, const QStringList& keys) {
     QStringList written;
     for (const QString& key : allListKeys()) {
         if (!keys.contains(key) || !CacheManager::hasCache(key)) continue;
         QList<LMRDailyWallListModelPtr> posts = CacheManager::records<LMRDailyWallListModel>(key);
         for (int i = 0; i < posts.size(); ++i) {
             if (!posts[i] || posts[i]->Id != postId) continue;
-            if (!change(*posts[i])) posts.removeAt(i);
+            posts.removeAt(i);
             CacheManager::saveRecords(posts, key);
             written << key;
             break;
         }
     }
     return written;
-}
-} // namespace
-
-QStringList rewritePost(const QString& postId, const std::function<void(LMRDailyWallListModel&)>& change,
-                        const QStringList& keys) {
-    return walk(
-        postId,
-        [&change](LMRDailyWallListModel& post) {
-            change(post);
-            return true;
-        },
-        keys);
-}
-
-QStringList removePost(const QString& postId, const QStringList& keys) {
-    return walk(
-        postId, [](LMRDailyWallListModel&) { return false; }, keys);
 }
 
 } // namespace daily

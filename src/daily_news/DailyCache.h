@@ -1,30 +1,36 @@
 #pragma once
 
 #include "LMRDailyWallListModel.h"
+#include "core/LikeStore.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-// The daily lists kept in the cache file, and the rewrite of one post in them
-// after a like, a comment or a deletion made on the device.
+// The daily lists kept in the cache file: their keys, the like state of a
+// post as they hold it, and the removal of a deleted post from them.
 namespace daily {
 
-// The ten cached daily lists, in the order a rewrite walks them.
+// The ten cached daily lists, in table order.
 const QStringList& allListKeys();
-// The eight a post cell's like and quick comment rewrite (every list but the
-// type 5 and "other types" lists).
-const QStringList& cellListKeys();
 
 // The cache key of an all-list of daily type `type`.
 QString typeKey(qint64 type);
 
+// A post's like state and comment count as a list record holds them.
+likes::State likeState(const LMRDailyWallListModel& post);
+// Copies a state into a list record (its comment count only when the state
+// counts comments); true when the record changed.
+bool applyLike(LMRDailyWallListModel& post, const likes::State& state);
+// Makes the ten cached lists follow the like store: a like or a comment
+// shows in every list holding the post when it is next read, and is written
+// into the file at the next flush of the cache.
+void followLikes();
+// The first copy of the post in the cached lists, in table order, or null.
+LMRDailyWallListModelPtr cachedPost(const QString& postId);
+
 // For each key, in table order: the first cached post whose id is `postId`
-// gets `change` and the list is saved again. Lists without the post are not
+// is removed and the list is saved again. Lists without the post are not
 // written. Returns the keys written.
-QStringList rewritePost(const QString& postId, const std::function<void(LMRDailyWallListModel&)>& change,
-                        const QStringList& keys);
-// The same, removing the post.
 QStringList removePost(const QString& postId, const QStringList& keys);
 
 } // namespace daily

@@ -1,5 +1,6 @@
 #include "DailyNewsModule.h"
 
+#include "DailyCache.h"
 #include "LMRDailyDetailModel.h"
 #include "LMRDailyPostView.h"
 #include "LMRDailyTagViewController.h"
@@ -19,6 +20,7 @@ void installDailyNews() {
     LMRDailyWallListModel::registerForArchiving();
     LMRDailyDetailModel::registerForArchiving();
     registerNewsRecords();
+    daily::followLikes();
 
     using Args = shell::ScreenRegistry::Args;
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyTagViewController"), [](const Args& args) {

@@ -130,6 +130,12 @@ LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget
         m_likedAvatars.append(avatar);
         m_likedBadges.append(badge);
     }
+    // A like given to the post anywhere shows here at once.
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind == likes::Kind::DailyPost && m_detailModel && m_detailModel->oid == id)
+                    showState(state);
+            });
     showLiked();
 }
 
@@ -178,6 +184,21 @@ void LMRDalilyCollectionDetailHeaderView::showLiked() {
     m_likeBtn->setImage(platform::Images::named(m_likeImageName));
 }
 
+likes::State LMRDalilyCollectionDetailHeaderView::likeState(const LMRDailyDetailModel& post) {
+    return {post.liked != 0, post.likedNum, -1}; // the header counts no comments
+}
+
+void LMRDalilyCollectionDetailHeaderView::showState(const likes::State& state) {
+    // The record follows, so that showing it again shows the same.
+    if (m_detailModel) {
+        m_detailModel->liked = state.liked ? 1 : 0;
+        m_detailModel->likedNum = state.count;
+    }
+    m_dailyLiked = state.liked;
+    m_likeCountLabel->setText(QStringLiteral("+%1").arg(state.count));
+    showLiked();
+}
+
 void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailModelPtr& detailModel) {
     m_detailModel = detailModel;
     const LMRDailyDetailModel empty;
@@ -208,9 +229,9 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
         m_avatarImage->setImage(placeholder);
     }
 
-    m_likeCountLabel->setText(QStringLiteral("+%1").arg(post.likedNum));
-    m_dailyLiked = post.liked != 0;
-    showLiked();
+    const likes::State fromRecord = likeState(post);
+    showState(detailModel ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.oid, fromRecord)
+                          : fromRecord);
 
     m_desLabel->setText(post.content);
     shell::topics::markTopics(m_desLabel);
@@ -258,24 +279,12 @@ void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
 void LMRDalilyCollectionDetailHeaderView::likedBtnTap() {
     if (!Function::login()) return presentLoginViewController(this);
     if (!m_detailModel) return;
-    qint64 count = m_detailModel->likedNum;
-    m_dailyLiked = !m_dailyLiked;
-    count = m_dailyLiked ? count + 1 : qMax<qint64>(count - 1, 0);
-    const qint64 liked = m_dailyLiked ? 1 : 0;
-    // Sent whatever becomes of the header.
-    daily::likePost(m_detailModel->oid, m_dailyLiked);
-    showLiked();
+    const likes::State next =
+        likes::Store::shared().flip(likes::Kind::DailyPost, m_detailModel->oid, likeState(*m_detailModel));
+    // Sent whatever becomes of the header; the reply is not read.
+    daily::likePost(m_detailModel->oid, next.liked);
+    showState(next);
     LMRAnimateHelper::springWithView(m_likeBtn, 0.5);
-    m_detailModel->liked = liked;
-    m_detailModel->likedNum = count;
-    m_likeCountLabel->setText(QStringLiteral("+%1").arg(count));
-    daily::rewritePost(
-        m_detailModel->oid,
-        [liked, count](LMRDailyWallListModel& post) {
-            post.liked = liked;
-            post.likedNum = count;
-        },
-        daily::allListKeys());
 }
 
 void LMRDalilyCollectionDetailHeaderView::deleteBtnTap() {

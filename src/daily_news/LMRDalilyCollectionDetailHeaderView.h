@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRDailyDetailModel.h"
+#include "core/LikeStore.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
 #include "platform/GestureRecognizer.h"
@@ -15,8 +16,9 @@ class LMRWindowLoadingView;
 // The post above its comments: picture, author, date, text with topic links,
 // likes with up to five of those who liked it, and the post's own actions
 // (like, delete for its author, tip-off, the author's page, the picture full
-// screen, a topic's page). A like and a delete are written into the cached
-// daily lists at once.
+// screen, a topic's page). The like and its count are the like store's, so a
+// like shows at once on every cell and list holding the post; a delete is
+// written into the cached daily lists at once.
 class LMRDalilyCollectionDetailHeaderView : public platform::CollectionReusableView {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ protected:
 private:
     void layoutParts();
     void showLiked();
+    void showState(const likes::State& state);
+    static likes::State likeState(const LMRDailyDetailModel& post);
 
     LMRDailyDetailModelPtr m_detailModel;
     bool m_dailyLiked = false;

@@ -91,6 +91,11 @@ LMRDalilyCollectionViewCell::LMRDalilyCollectionViewCell(QWidget* parent)
     onTap(m_commentView, [this] { commentViewTap(); });
     onTap(m_likedView, [this] { tapLiked(); });
     onTap(m_avatarImage, [this] { tapAvatarImage(); });
+    // A like or a comment given to the same post anywhere shows here at once.
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind == likes::Kind::DailyPost && m_model && m_model->Id == id) showState(state);
+            });
     showLiked();
 }
 
@@ -141,13 +146,20 @@ void LMRDalilyCollectionViewCell::setModel(const LMRDailyWallListModelPtr& model
     }
     m_nameLabel->setText(post.nickname);
     m_dalilyLabel->setText(Function::dailyTypeString(post.type));
-    m_commentCountLabel->setText(plus(post.comments));
-    m_likedCountLabel->setText(plus(post.likedNum));
     m_descriptionLabel->setText(post.content);
     shell::topics::markTopics(m_descriptionLabel);
-    m_liked = post.liked != 0;
-    showLiked();
+    const likes::State shown = daily::likeState(post);
+    showState(model ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.Id, shown) : shown);
     layoutParts();
+}
+
+void LMRDalilyCollectionViewCell::showState(const likes::State& state) {
+    // The list's item is the cell's record: the list shows what the cell shows.
+    if (m_model) daily::applyLike(*m_model, state);
+    m_liked = state.liked;
+    m_likedCountLabel->setText(plus(state.count));
+    if (state.comments >= 0) m_commentCountLabel->setText(plus(state.comments));
+    showLiked();
 }
 
 void LMRDalilyCollectionViewCell::showLiked() {
@@ -172,25 +184,11 @@ void LMRDalilyCollectionViewCell::tapLiked() {
     if (!Function::login()) return presentLoginViewController(this);
     if (!m_model) return;
     LMRAnimateHelper::springWithView(m_likedImageView, 0.5);
-    qint64 count = m_model->likedNum;
-    m_liked = !m_liked;
-    count += m_liked ? 1 : -1;
-    showLiked();
-    // Written whatever becomes of the cell.
-    daily::likePost(m_model->Id, m_liked);
-
-    count = qMax<qint64>(count, 0);
-    const qint64 liked = m_liked ? 1 : 0;
-    m_model->liked = liked;
-    m_model->likedNum = count;
-    m_likedCountLabel->setText(plus(count));
-    daily::rewritePost(
-        m_model->Id,
-        [liked, count](LMRDailyWallListModel& post) {
-            post.liked = liked;
-            post.likedNum = count;
-        },
-        daily::cellListKeys());
+    const likes::State next =
+        likes::Store::shared().flip(likes::Kind::DailyPost, m_model->Id, daily::likeState(*m_model));
+    showState(next);
+    // Written whatever becomes of the cell; the reply is not read.
+    daily::likePost(m_model->Id, next.liked);
 }
 
 void LMRDalilyCollectionViewCell::commentViewTap() {
@@ -205,11 +203,8 @@ void LMRDalilyCollectionViewCell::actionSheetClickedButtonAtIndex(int buttonInde
     if (buttonIndex < 0 || buttonIndex >= kQuickComments.size() || !m_model) return;
     m_comment = kQuickComments.at(buttonIndex);
     sendComment();
-    const qint64 comments = ++m_model->comments;
-    m_commentCountLabel->setText(plus(comments));
-    daily::rewritePost(
-        m_model->Id, [comments](LMRDailyWallListModel& post) { post.comments = comments; },
-        daily::cellListKeys());
+    showState(
+        likes::Store::shared().addComment(likes::Kind::DailyPost, m_model->Id, daily::likeState(*m_model)));
 }
 
 void LMRDalilyCollectionViewCell::sendComment() {

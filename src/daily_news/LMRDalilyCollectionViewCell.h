@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRDailyWallListModel.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -16,8 +17,9 @@ class CommentThread;
 // One daily post in a daily list: picture, poster, category badge, text with
 // its topic links, comment and like counts. The cell likes and unlikes the
 // post, sends a quick comment, opens the poster's page and the topic screen.
-// Likes and quick comments change the post held by the list and its cached
-// copies at once; the server's answer is not read.
+// Its like and comment counts are the like store's: a like or a quick
+// comment changes the post held by the list, every cell and screen showing
+// it and the cached lists holding it at once; the server's answer is not read.
 class LMRDalilyCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
@@ -68,6 +70,7 @@ private:
     void layoutParts();
     void sendComment();
     void showLiked();
+    void showState(const likes::State& state);
 
     LMRDailyWallListModelPtr m_model;
     bool m_liked = false;

@@ -30,9 +30,8 @@ void LMRDalilyDetailViewController::viewDidLoad() {
     m_commentView->setVisible(false);
     connect(m_list->thread(), &community::CommentThread::sendAnswered, this,
             [this](const community::CommentSendOutcome& outcome) {
-                // A photo comment changes no cached list.
-                if (outcome.kind == community::CommentSendOutcome::Sent && !outcome.photo)
-                    rewriteCachedComments();
+                // A photo comment is not counted.
+                if (outcome.kind == community::CommentSendOutcome::Sent && !outcome.photo) countSentComment();
             });
     viewDidLayoutSubviews();
 }
@@ -81,12 +80,21 @@ bool LMRDalilyDetailViewController::beginReply(const QString& placeholder) {
     return m_commentView && m_commentView->beginReply(placeholder);
 }
 
-void LMRDalilyDetailViewController::rewriteCachedComments() {
-    // The list holds only the pages loaded so far; the cached count may be larger.
+void LMRDalilyDetailViewController::countSentComment() {
+    // The like state shown here, the comment count the cached lists hold.
+    const LMRDailyWallListModelPtr cached = daily::cachedPost(m_pid);
+    likes::State shown;
+    if (m_detailModel && m_detailModel->oid == m_pid)
+        shown = {m_detailModel->liked != 0, m_detailModel->likedNum, cached ? cached->comments : -1};
+    else if (cached)
+        shown = daily::likeState(*cached);
+    else
+        return; // nothing shows the post's counts
+    likes::State next = likes::Store::shared().stateOr(likes::Kind::DailyPost, m_pid, shown);
+    // The list holds only the pages loaded so far; the count may be larger.
     const qint64 loaded = m_list ? m_list->commentCount() : 0;
-    daily::rewritePost(
-        m_pid, [loaded](LMRDailyWallListModel& post) { post.comments = qMax(post.comments + 1, loaded); },
-        daily::cellListKeys());
+    next.comments = qMax(qMax<qint64>(next.comments, 0) + 1, loaded);
+    likes::Store::shared().put(likes::Kind::DailyPost, m_pid, next);
 }
 
 void LMRDalilyDetailViewController::shareTap() {

@@ -42,7 +42,8 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    void rewriteCachedComments();
+    // A text comment sent: one more comment on the post, in the like store.
+    void countSentComment();
 
     QString m_pid;
     QString m_previousPid;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreRecords.h"
+#include "core/FileManager.h"
 #include "core/RequestTestKit.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
@@ -8,6 +9,7 @@
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/NavigationController.h"
+#include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
@@ -15,6 +17,7 @@
 #include "support/FakeServices.h"
 #include "support/ListTestHelpers.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +77,17 @@ inline QStringList ids(const QList<LMRDailyWallListModelPtr>& posts) {
 
 inline QStringList cachedIds(const QString& key) {
     return ids(CacheManager::records<LMRDailyWallListModel>(key));
+}
+
+// The posts of a list as the cache file on disk holds them (what the next
+// run reads), without what this run keeps in memory; at least `n` of them
+// (empty records make up the number when the file holds fewer).
+inline QList<LMRDailyWallListModelPtr> onDisk(const QString& key) {
+    const auto file =
+        platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName));
+    if (!file) return {};
+    return platform::recordsFrom<LMRDailyWallListModel>(
+        platform::KeyedUnarchiver::unarchive(file->toMap().value(key).toByteArray()).toList());
 }
 
 struct World : kit::World {

@@ -196,8 +196,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
         testsupport::saveScreenshot(w->window, "community-daily");
         w->nav->pushViewController(new platform::ViewController, false);
-        daily::rewritePost(
-            "500", [](LMRDailyWallListModel& p) { p.likedNum = 99; }, daily::cellListKeys());
+        // Another process wrote the cached list meanwhile.
+        auto cached = CacheManager::records<LMRDailyWallListModel>(LMRConstant::KeyDailyAllRCList);
+        cached.first()->likedNum = 99;
+        CacheManager::saveRecords(cached, LMRConstant::KeyDailyAllRCList);
         w->api.clearLog();
         w->nav->popViewController(false);
         QCOMPARE(tab->dailyCollectionViewRC()->posts().first()->likedNum, 99);

@@ -1,8 +1,10 @@
 #include "DailyTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "daily_news/LMRDailyDetailModel.h"
 #include "daily_news/LMRDailyLists.h"
 #include "daily_news/LMRDailyTagViewController.h"
+#include "daily_news/LMRDalilyCollectionDetailHeaderView.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
 #include "platform/Images.h"
 #include "shell/LMRTipView.h"
@@ -12,8 +14,8 @@
 using dailykit::FakeReply;
 using testsupport::RecordedRequest;
 
-// The post cell: its likes and quick comments, with the cached lists they
-// rewrite, and its links to the poster and to topics.
+// The post cell: its likes and quick comments, with the other hosts and the
+// cached lists that show them, and its links to the poster and to topics.
 class DailyCellTest : public QObject {
     Q_OBJECT
     std::unique_ptr<dailykit::World> w;
@@ -39,7 +41,7 @@ private slots:
         w.reset();
     }
 
-    void aLikeShowsAtOnceAndRewritesTheCellsLists() {
+    void aLikeShowsAtOnceAndInEveryCachedListHoldingThePost() {
         using namespace LMRConstant;
         kit::World::signIn("AK-D");
         auto* cell = firstCell({dailykit::post(77, "x", 7)});
@@ -53,17 +55,26 @@ private slots:
             KeyDailyAllTCList);
         QCOMPARE(cell->likedCountLabel()->text(), QString("+7"));
         QCOMPARE(cell->likedImageView()->image(), heart(false));
+        QVERIFY(CacheManager::flush());
 
         cell->tapLiked();
         QCOMPARE(cell->likedCountLabel()->text(), QString("+8"));
         QCOMPARE(cell->likedImageView()->image(), heart(true));
         QCOMPARE(list->posts().first()->likedNum, 8);
-        for (const char* key : {KeyDailyAllRCList, KeyDailyDayLearboardList}) {
+        // Every cached list holding the post reads it liked, the type 5 list too.
+        for (const char* key : {KeyDailyAllRCList, KeyDailyDayLearboardList, KeyDailyAllTCList}) {
             const auto cached = CacheManager::records<LMRDailyWallListModel>(key).first();
             QCOMPARE(cached->likedNum, 8);
             QCOMPARE(cached->liked, 1);
         }
-        QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllTCList).first()->likedNum, 7);
+        // The file gets it when the cache is flushed (before background or quit).
+        QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList).first()->likedNum, 7);
+        QVERIFY(CacheManager::flush());
+        for (const char* key : {KeyDailyAllRCList, KeyDailyDayLearboardList, KeyDailyAllTCList}) {
+            const auto stored = dailykit::onDisk(key).first();
+            QCOMPARE(stored->likedNum, 8);
+            QCOMPARE(stored->liked, 1);
+        }
         QVERIFY(w->api.waitFor(1, "/like"));
         const RecordedRequest like = w->api.last("/like");
         QCOMPARE(like.formValue("id"), QString("77"));
@@ -80,6 +91,74 @@ private slots:
         QCOMPARE(w->api.count("/user/atk"), 2);
         QCOMPARE(w->api.count("/like"), 2);
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyDayLearboardList).first()->likedNum, 7);
+        QVERIFY(CacheManager::flush());
+        QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList).first()->liked, 0);
+    }
+
+    // Two hosts showing one post, the wall cell and the detail header: a tap
+    // on either shows on the other at once, without showing it again.
+    void aLikeOnOneHostShowsOnTheOther_data() {
+        QTest::addColumn<bool>("onCell");
+        QTest::newRow("tapped on the cell") << true;
+        QTest::newRow("tapped on the header") << false;
+    }
+    void aLikeOnOneHostShowsOnTheOther() {
+        QFETCH(bool, onCell);
+        kit::World::signIn("AK-D");
+        auto* cell = firstCell({dailykit::post(77, "x", 7, 0, 2)});
+        QVERIFY(cell);
+        auto* header = new LMRDalilyCollectionDetailHeaderView(w->screen->view());
+        header->setDetailModel(std::make_shared<LMRDailyDetailModel>(
+            QVariantMap{{"oid", "77"}, {"liked", 0}, {"likedNum", 7}, {"content", "x"}}));
+        QCOMPARE(header->likeCountLabel()->text(), QString("+7"));
+
+        onCell ? cell->tapLiked() : header->likedBtnTap();
+        QCOMPARE(cell->likedCountLabel()->text(), QString("+8"));
+        QCOMPARE(cell->likedImageView()->image(), heart(true));
+        QCOMPARE(header->likeCountLabel()->text(), QString("+8"));
+        QCOMPARE(header->likeImageName(), QString("game-liked-red"));
+        // Both records follow, so either shown again shows the like.
+        QCOMPARE(list->posts().first()->likedNum, 8);
+        QCOMPARE(header->detailModel()->likedNum, 8);
+        QCOMPARE(cell->commentCountLabel()->text(), QString("+2"));
+
+        // A quick comment on the cell leaves the header's like alone.
+        cell->commentViewTap();
+        QVERIFY(w->alerts.tap("大大求抱大腿！🍗"));
+        QCOMPARE(cell->commentCountLabel()->text(), QString("+3"));
+        QCOMPARE(header->likeCountLabel()->text(), QString("+8"));
+
+        onCell ? header->likedBtnTap() : cell->tapLiked();
+        QCOMPARE(cell->likedCountLabel()->text(), QString("+7"));
+        QCOMPARE(cell->likedImageView()->image(), heart(false));
+        QCOMPARE(header->likeImageName(), QString("game-liked-gray"));
+        QCOMPARE(cell->commentCountLabel()->text(), QString("+3"));
+        QVERIFY(w->api.waitFor(2, "/like"));
+        QStringList sent;
+        for (const RecordedRequest& like : w->api.requests("/like"))
+            sent << like.formValue("liked");
+        sent.sort(); // the two hosts' requests may arrive in either order
+        QCOMPARE(sent, (QStringList{"0", "1"}));
+        delete header;
+    }
+
+    // A list shown again, or a new list's cell, shows the store's state
+    // over an older record of the post.
+    void aCellShowsTheStoresStateOverItsRecord() {
+        kit::World::signIn("AK-D");
+        auto* cell = firstCell({dailykit::post(77, "x", 7, 0, 2)});
+        QVERIFY(cell);
+        cell->tapLiked();
+        cell->commentViewTap();
+        QVERIFY(w->alerts.tap("大大求抱大腿！🍗"));
+        auto stale = std::make_shared<LMRDailyWallListModel>(dailykit::post(77, "x", 7, 0, 2).toVariantMap());
+        LMRDalilyCollectionViewCell other;
+        other.setModel(stale);
+        QCOMPARE(other.likedCountLabel()->text(), QString("+8"));
+        QCOMPARE(other.commentCountLabel()->text(), QString("+3"));
+        QCOMPARE(other.likedImageView()->image(), heart(true));
+        QCOMPARE(stale->likedNum, 8);
+        QCOMPARE(stale->comments, 3);
     }
 
     void anUnlikeAtZeroStaysAtZero() {
@@ -127,6 +206,8 @@ private slots:
         QVERIFY(w->alerts.tap("献上一年份的膝盖_(:з」∠)_"));
         QCOMPARE(cell->commentCountLabel()->text(), QString("+3"));
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllRCList).first()->comments, 3);
+        QVERIFY(CacheManager::flush());
+        QCOMPARE(dailykit::onDisk(KeyDailyAllRCList).first()->comments, 3);
         auto* tip = w->nav->view()->findChild<LMRTipView*>();
         QVERIFY(tip);
         QCOMPARE(tip->content(), QString("评论已发送(•̀ᴗ•́)و"));

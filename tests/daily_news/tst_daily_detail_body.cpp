@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(w->host->list->headerViewHeight(), platform::Screen::width() + 270);
     }
 
-    void aLikeShowsAtOnceAndRewritesEveryCachedList() {
+    void aLikeShowsAtOnceAndInEveryCachedList() {
         using namespace LMRConstant;
         kit::World::signIn("AK-D");
         for (const QString& key : daily::allListKeys())
@@ -331,6 +331,12 @@ private slots:
         QVERIFY(w->api.waitFor(2, "/like"));
         QCOMPARE(w->api.last("/like").formValue("liked"), QString("0"));
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyMonthLearboardList).at(1)->likedNum, 4);
+        QVERIFY(CacheManager::flush());
+        for (const QString& key : daily::allListKeys()) {
+            const auto stored = dailykit::onDisk(key);
+            QCOMPARE(stored.at(1)->likedNum, 4);
+            QCOMPARE(stored.at(1)->liked, 0);
+        }
     }
 
     void anUnlikeAtZeroStaysAtZero() {

@@ -236,9 +236,9 @@ private slots:
         QCOMPARE(input()->placeholder(), QString("快来留言吧~"));
         QCOMPARE(send()->title(), QString("发送"));
         QVERIFY(!send()->isEnabled());
-        for (const char* key : {KeyDailyAllRCList, KeyDailyDayLearboardList})
+        // Every cached list holding the post counts it, the type 5 list too.
+        for (const char* key : {KeyDailyAllRCList, KeyDailyDayLearboardList, KeyDailyAllTCList})
             QCOMPARE(CacheManager::records<LMRDailyWallListModel>(key).first()->comments, 58);
-        QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllTCList).first()->comments, 57);
 
         type(input(), "again");
         send()->click();

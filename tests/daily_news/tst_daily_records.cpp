@@ -11,8 +11,9 @@
 
 #include <cmath>
 
-// The daily post record, its heights, the cached lists' keys and the rewrite
-// of one post in them, and the topics of a post's text.
+// The daily post record, its heights, the cached lists' keys, how they
+// follow the like store and lose a removed post, and the topics of a post's
+// text.
 class DailyRecordsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::FreshHome> home;
@@ -114,27 +115,39 @@ private slots:
         QCOMPARE(daily::typeKey(type), key);
     }
 
-    // Only the first copy in each list changes; lists without the post, and
-    // lists outside the set, are not written.
-    void aRewriteChangesTheFirstCopyInEachListOfItsSet() {
+    // A like state in the store shows in every cached list holding the post
+    // (each copy in it), and only there; a removal takes the first copy out
+    // of each list of its set, and lists without the post are not written.
+    void cachedListsFollowTheStoreAndLoseARemovedPost() {
         using namespace LMRConstant;
         auto make = [](const QList<int>& ids) {
             QList<LMRDailyWallListModelPtr> out;
             for (int id : ids)
-                out << std::make_shared<LMRDailyWallListModel>(QVariantMap{{"id", id}, {"likedNum", 3}});
+                out << std::make_shared<LMRDailyWallListModel>(
+                    QVariantMap{{"id", id}, {"likedNum", 3}, {"comments", 1}});
             return out;
         };
         CacheManager::saveRecords(make({1, 5, 5}), KeyDailyAllRCList);
         CacheManager::saveRecords(make({5}), KeyDailyDayLearboardList);
         CacheManager::saveRecords(make({5}), KeyDailyAllTCList);
         CacheManager::saveRecords(make({2}), KeyDailyWallList);
-        const auto written = daily::rewritePost(
-            "5", [](LMRDailyWallListModel& p) { p.likedNum = 4; }, daily::cellListKeys());
-        QCOMPARE(written, (QStringList{KeyDailyAllRCList, KeyDailyDayLearboardList}));
+        QVERIFY(CacheManager::flush());
+        // A like counted without comments leaves the lists' comment counts.
+        likes::Store::shared().put(likes::Kind::DailyPost, "5", {true, 4, -1});
+        QVERIFY(!CacheManager::store().hasPendingWrites());
         const auto rc = CacheManager::records<LMRDailyWallListModel>(KeyDailyAllRCList);
+        QCOMPARE(rc[0]->likedNum, 3);
         QCOMPARE(rc[1]->likedNum, 4);
-        QCOMPARE(rc[2]->likedNum, 3);
-        QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllTCList)[0]->likedNum, 3);
+        QCOMPARE(rc[2]->likedNum, 4);
+        QCOMPARE(rc[1]->liked, 1);
+        QCOMPARE(rc[1]->comments, 1);
+        QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllTCList)[0]->likedNum, 4);
+        QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyWallList)[0]->likedNum, 3);
+        likes::Store::shared().put(likes::Kind::DailyPost, "5", {true, 4, 6});
+        QVERIFY(CacheManager::flush());
+        QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList)[0]->likedNum, 4);
+        QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList)[0]->comments, 6);
+        QCOMPARE(dailykit::onDisk(KeyDailyAllRCList)[2]->comments, 6);
         QVERIFY(!CacheManager::hasCache(KeyDailyAllCPList));
 
         QCOMPARE(daily::removePost("5", daily::allListKeys()),
