@@ -7,6 +7,7 @@
 #include "community/CommunityRoutes.h"
 #include "community/LMRMessageViewController.h"
 #include "community/SignedInUser.h"
+#include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
@@ -35,7 +36,7 @@ QString count(qint64 value) {
 }
 
 QString likedCount() {
-    return count(LMRConfigManager::sharedInstance()->likedList().size());
+    return count(CacheManager::objectArrayCountForKey(LMRConstant::KeyUserLiked));
 }
 
 platform::ImageView* indicator() {

@@ -77,10 +77,8 @@ void LMRConfigManager::configApplication() {
 void LMRConfigManager::prepareData() {
     registerCoreRecords();
     auto* self = sharedInstance();
-    self->m_likedList = cachedRecords(LMRConstant::KeyUserLiked);
     self->m_downloadList.clear();
     self->m_downloadListRead = false;
-    self->m_photoList = cachedRecords(LMRConstant::KeyPhotoList);
     self->m_activityLikedList = cachedRecords(LMRConstant::KeyActivityLiked);
 
     auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);

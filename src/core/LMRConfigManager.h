@@ -70,14 +70,12 @@ public:
     // on every set.
     void setHasNewMessage(bool hasNewMessage);
 
-    // Records of the liked albums, downloads, albums and liked activities, as
-    // read from the cache; screens change them and save them back.
-    QList<platform::CodablePtr>& likedList() { return m_likedList; }
+    // Records of the downloads and liked activities, as read from the cache;
+    // screens change them and save them back.
     // Decoded from the cache file when first asked for: a long list costs the
     // launch nothing until a screen or a download needs it.
     QList<platform::CodablePtr>& downloadList();
     bool isDownloadListRead() const { return m_downloadListRead; }
-    QList<platform::CodablePtr>& photoList() { return m_photoList; }
     QList<platform::CodablePtr>& activityLikedList() { return m_activityLikedList; }
 
     // Seams filled by the view layer and the image loader.
@@ -96,9 +94,7 @@ private:
     bool m_hasNewMessage = false;
     qint64 m_unsavedLaunchCount = 0;
     QString m_launchCountedIn; // the cache file the unsaved count belongs to
-    QList<platform::CodablePtr> m_likedList;
     QList<platform::CodablePtr> m_downloadList;
     bool m_downloadListRead = false;
-    QList<platform::CodablePtr> m_photoList;
     QList<platform::CodablePtr> m_activityLikedList;
 };

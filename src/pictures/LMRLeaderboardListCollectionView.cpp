@@ -1,5 +1,6 @@
 #include "LMRLeaderboardListCollectionView.h"
 
+#include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
 #include "PicturesRequests.h"
 #include "core/LMRConstant.h"
@@ -167,7 +168,8 @@ LMRLeaderboardListCollectionView::cellForItemAtIndexPath(platform::CollectionVie
 
 void LMRLeaderboardListCollectionView::tapLiked(LMRPhotoListCollectionViewCell* cell) {
     if (!cell || !cell->listModel) return;
-    cell->listModel->like = cell->likedLabel->text();
+    // The card keeps the count the tap left, as the store has it.
+    cell->listModel->like = QString::number(LMRPhotoAlbumHelper::shownState(cell->listModel).count);
     cell->likedLabel->setText(cell->listModel->like);
 }
 

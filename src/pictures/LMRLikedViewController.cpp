@@ -3,7 +3,9 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
 #include "PicturesRequests.h"
+#include "core/Coerce.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
@@ -115,6 +117,20 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
     });
     m_bounceWrapper = wrapper;
     addSubview(wrapper, QRectF());
+    // An album unliked elsewhere (in the album viewer opened from here) leaves
+    // the list as an unlike here does, without asking the server.
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind != likes::Kind::Album || state.liked) return;
+                const qint64 albumId = coerce::toInt(id);
+                bool removed = false;
+                for (int i = int(m_liked.count()) - 1; i >= 0; --i)
+                    if (const LMRLikedAlbumModelPtr item = m_liked.at(i); item && item->pid == albumId) {
+                        m_liked.takeAt(i);
+                        removed = true;
+                    }
+                if (removed) platform::CollectionView::reloadData();
+            });
 }
 
 LMRLikedListCollectionView::~LMRLikedListCollectionView() = default;
@@ -195,9 +211,7 @@ void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) 
     // never unlike some other album.
     if (!path || path->item < 0 || path->item >= m_liked.count()) return;
     const LMRLikedAlbumModelPtr item = m_liked.takeAt(path->item);
-    LMRPhotoAlbumHelper::postPhotoLikedByID(item->pid, false);
-    LMRPhotoAlbumHelper::removeLikedRecord(LMRPhotoAlbumHelper::likedRecordWithAlbumId(item->pid));
-    LMRPhotoAlbumHelper::saveLikedList();
+    LMRPhotoAlbumHelper::unlikeFromLikedList(item->pid, item->like);
     platform::CollectionView::reloadData();
 }
 

@@ -5,9 +5,9 @@
 #include "LMRPropertyTestViewController.h"
 #include "LMRRecommendListCollectionView.h"
 #include "LMRTagsListCollectionView.h"
+#include "LatestAlbums.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
@@ -57,8 +57,7 @@ void LMRMainViewController::viewDidLoad() {
     m_allCollectionView = new LMRPhotoListCollectionView(root);
 
     // Cache first: the albums kept from the last run, then the server's.
-    const auto held = platform::recordsFrom<LMRPhotoListModel>(
-        platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
+    const QList<LMRPhotoListModelPtr> held = pictures::LatestAlbums::shared().albums();
     if (!held.isEmpty()) m_allCollectionView->reloadData(held);
     m_allCollectionView->loadDataWithURL();
     // Page views of the picture home: one counted as the albums, one as the themes.

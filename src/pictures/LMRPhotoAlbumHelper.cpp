@@ -1,19 +1,13 @@
 #include "LMRPhotoAlbumHelper.h"
 
+#include "LikedAlbums.h"
 #include "PicturesRequests.h"
 
-#include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
 
 namespace {
-QList<platform::CodablePtr>& liked() {
-    return LMRConfigManager::sharedInstance()->likedList();
-}
-
-LMRLikedModelPtr asLiked(const platform::CodablePtr& record) {
-    return std::dynamic_pointer_cast<LMRLikedModel>(record);
+pictures::LikedAlbums& liked() {
+    return pictures::LikedAlbums::shared();
 }
 } // namespace
 
@@ -23,22 +17,15 @@ HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(qint64 albumId, bool is
 }
 
 QList<LMRLikedModelPtr> LMRPhotoAlbumHelper::likedRecords() {
-    QList<LMRLikedModelPtr> out;
-    for (const auto& r : std::as_const(liked()))
-        if (auto l = asLiked(r)) out.append(l);
-    return out;
+    return liked().records();
 }
 
 LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithDataID(const QString& dataID) {
-    for (const auto& r : std::as_const(liked()))
-        if (auto l = asLiked(r); l && l->dataID == dataID) return l;
-    return {};
+    return liked().withDataID(dataID);
 }
 
 LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithAlbumId(qint64 albumId) {
-    for (const auto& r : std::as_const(liked()))
-        if (auto l = asLiked(r); l && coerce::toInt(l->dataID) == albumId) return l;
-    return {};
+    return liked().withAlbumId(albumId);
 }
 
 bool LMRPhotoAlbumHelper::removeLikedRecordWithDataID(const QString& dataID) {
@@ -46,45 +33,73 @@ bool LMRPhotoAlbumHelper::removeLikedRecordWithDataID(const QString& dataID) {
 }
 
 bool LMRPhotoAlbumHelper::removeLikedRecord(const LMRLikedModelPtr& record) {
-    if (!record) return false;
-    return liked().removeOne(std::static_pointer_cast<platform::Codable>(record));
+    return liked().remove(record);
 }
 
 void LMRPhotoAlbumHelper::insertLikedRecord(const LMRLikedModelPtr& record) {
-    if (record) liked().prepend(record);
+    liked().prepend(record);
 }
 
 bool LMRPhotoAlbumHelper::saveLikedList() {
-    QVariantList array;
-    for (const auto& r : std::as_const(liked()))
-        array.append(QVariant::fromValue(r));
-    return CacheManager::saveObjectArray(array, LMRConstant::KeyUserLiked);
+    return liked().save();
 }
 
 void LMRPhotoAlbumHelper::forgetAlbumsNotLiked(const QList<LMRPhotoListModelPtr>& albums) {
-    for (const auto& album : albums)
-        if (album && album->liked == 0) removeLikedRecordWithDataID(album->dataID);
+    likes::Store& store = likes::Store::shared();
+    for (const auto& album : albums) {
+        if (!album || album->liked != 0) continue;
+        const bool removed = removeLikedRecordWithDataID(album->dataID);
+        const auto known = store.state(likes::Kind::Album, album->dataID);
+        if (removed || (known && known->liked))
+            store.seen(likes::Kind::Album, album->dataID,
+                       {false, qMax<qint64>(0, coerce::toInt(album->like))});
+    }
 }
 
-LMRPhotoAlbumHelper::CardLike LMRPhotoAlbumHelper::toggleCardLike(const QString& dataID, const QString& title,
-                                                                  const QString& coverImage, bool shownLiked,
-                                                                  qint64 shownCount) {
-    CardLike next;
-    if (shownLiked) {
-        removeLikedRecordWithDataID(dataID);
-        next.liked = false;
-        next.count = shownCount - 1;
-    } else {
-        insertLikedRecord(
-            std::make_shared<LMRLikedModel>(QVariantMap{{QStringLiteral("id"), dataID},
-                                                        {QStringLiteral("title"), title},
-                                                        {QStringLiteral("coverImage"), coverImage}}));
-        next.liked = true;
-        next.count = shownCount + 1;
-    }
-    saveLikedList();
-    next.count = qMax<qint64>(0, next.count);
-    next.countText = QString::number(next.count);
+likes::State LMRPhotoAlbumHelper::shownState(const QString& dataID, qint64 like) {
+    const bool isLiked = likedRecordWithDataID(dataID) != nullptr;
+    return likes::Store::shared().stateOr(likes::Kind::Album, dataID,
+                                          {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
+}
+
+likes::State LMRPhotoAlbumHelper::shownState(const LMRPhotoListModelPtr& card) {
+    if (!card) return {};
+    return shownState(card->dataID, coerce::toInt(card->like));
+}
+
+likes::State LMRPhotoAlbumHelper::toggleLike(const QString& dataID, const likes::State& shown,
+                                             const LMRLikedModelPtr& toInsert,
+                                             const LMRLikedModelPtr& toRemove) {
+    likes::Store& store = likes::Store::shared();
+    // The list changes before the store tells the hosts, so a host that
+    // redraws on the notice finds the list as the store has it.
+    if (store.stateOr(likes::Kind::Album, dataID, shown).liked)
+        liked().remove(toRemove);
+    else
+        liked().prepend(toInsert);
+    liked().save();
+    const likes::State next = store.flip(likes::Kind::Album, dataID, shown);
     postPhotoLikedByID(coerce::toInt(dataID), next.liked);
     return next;
+}
+
+likes::State LMRPhotoAlbumHelper::toggleCardLike(const QString& dataID, const QString& title,
+                                                 const QString& coverImage, const likes::State& shown) {
+    const auto record =
+        std::make_shared<LMRLikedModel>(QVariantMap{{QStringLiteral("id"), dataID},
+                                                    {QStringLiteral("title"), title},
+                                                    {QStringLiteral("coverImage"), coverImage}});
+    return toggleLike(dataID, shown, record, likedRecordWithDataID(dataID));
+}
+
+void LMRPhotoAlbumHelper::unlikeFromLikedList(qint64 albumId, qint64 like) {
+    postPhotoLikedByID(albumId, false);
+    const LMRLikedModelPtr record = likedRecordWithAlbumId(albumId);
+    liked().remove(record);
+    liked().save();
+    // The hosts showing the album learn of it under the id the cards use.
+    const QString dataID = record ? record->dataID : QString::number(albumId);
+    likes::Store& store = likes::Store::shared();
+    if (store.stateOr(likes::Kind::Album, dataID, {true, like}).liked)
+        store.flip(likes::Kind::Album, dataID, {true, like});
 }

@@ -3,12 +3,14 @@
 #include "LMRLikedModel.h"
 #include "LMRPhotoListModel.h"
 #include "core/HTTPRequestClient.h"
+#include "core/LikeStore.h"
 
 #include <QList>
 #include <QString>
 
 // Album likes: the like write to the server, and the device's liked list
-// (LMRConfigManager::likedList, newest first) that decides every heart.
+// (pictures::LikedAlbums, newest first) that, with the like store, decides
+// every heart. Album ids in the store are the album's dataID text.
 class LMRPhotoAlbumHelper {
 public:
     LMRPhotoAlbumHelper() = delete;
@@ -16,7 +18,7 @@ public:
     // The like or unlike as a protected write; its answer is not looked at.
     static HTTPOperationPtr postPhotoLikedByID(qint64 albumId, bool liked);
 
-    // The like records of the liked list (anything else it may hold is skipped).
+    // The records of the liked list.
     static QList<LMRLikedModelPtr> likedRecords();
     // The first record whose album id text equals `dataID` (how the cards look).
     static LMRLikedModelPtr likedRecordWithDataID(const QString& dataID);
@@ -30,17 +32,29 @@ public:
     // Writes the whole liked list under KeyUserLiked.
     static bool saveLikedList();
     // The reconciliation of the album pages: the record of every album that
-    // arrives with `liked` 0 leaves the list. Not saved here.
+    // arrives with `liked` 0 leaves the list (not saved here), and the hosts
+    // showing it learn that it is not liked.
     static void forgetAlbumsNotLiked(const QList<LMRPhotoListModelPtr>& albums);
 
-    // The like toggle of an album card once the user is known to be signed
-    // in: flips the like on the device (list and cache at once), sends it,
-    // and gives what the card shows next.
-    struct CardLike {
-        bool liked = false;
-        qint64 count = 0; // never below 0
-        QString countText;
-    };
-    static CardLike toggleCardLike(const QString& dataID, const QString& title, const QString& coverImage,
-                                   bool shownLiked, qint64 shownCount);
+    // What a host shows of an album when the store knows nothing newer: liked
+    // when the liked list holds it, and the count `like` of a card record
+    // (which leaves out the user's own like) plus that like.
+    static likes::State shownState(const QString& dataID, qint64 like);
+    static likes::State shownState(const LMRPhotoListModelPtr& card);
+
+    // A like toggle once the user is known to be signed in: `shown` is what
+    // the host shows. A like puts `toInsert` at the front of the liked list,
+    // an unlike takes `toRemove` out; the list is saved, the store flips
+    // (every host showing the album follows) and the write is sent. Gives the
+    // state now shown.
+    static likes::State toggleLike(const QString& dataID, const likes::State& shown,
+                                   const LMRLikedModelPtr& toInsert, const LMRLikedModelPtr& toRemove);
+    // The toggle of an album card: the record it likes holds the card's id,
+    // title and cover; an unlike removes the first record with the card's id.
+    static likes::State toggleCardLike(const QString& dataID, const QString& title, const QString& coverImage,
+                                       const likes::State& shown);
+    // The liked screen's unlike of an album it shows as liked with the
+    // server's count `like`: the record leaves the list, which is saved, and
+    // the write is sent.
+    static void unlikeFromLikedList(qint64 albumId, qint64 like);
 };

@@ -41,12 +41,16 @@ platform::Button* topBarButton(QWidget* parent, const QString& title) {
     return button;
 }
 
-qint64 cardLikeCount(const LMRPhotoListModelPtr& card) {
-    return card ? coerce::toInt(card->like) : 0;
-}
 } // namespace
 
-LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {}
+LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {
+    // A like given to this album elsewhere (a card, the liked screen) shows here.
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind == likes::Kind::Album && !m_dataID.isEmpty() && id == m_dataID)
+                    showLike(state.liked);
+            });
+}
 
 LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -348,9 +352,25 @@ void LMRPhotoBrowserViewController::handleDownloadBtn() {
 
 void LMRPhotoBrowserViewController::handleLikedBtn() {
     m_likedModel = LMRPhotoAlbumHelper::likedRecordWithAlbumId(coerce::toInt(m_dataID));
+    showLike(shownLike().liked);
+}
+
+likes::State LMRPhotoBrowserViewController::shownLike() const {
+    const bool isLiked = m_likedModel != nullptr;
+    // The card's count leaves out the user's own like, as the lists read it.
+    // Opened without a card, the loaded album's count stands in for it.
+    const qint64 like = m_listModel     ? coerce::toInt(m_listModel->like)
+                        : m_detailModel ? m_detailModel->like
+                                        : 0;
+    return likes::Store::shared().stateOr(likes::Kind::Album, m_dataID,
+                                          {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
+}
+
+void LMRPhotoBrowserViewController::showLike(bool liked) {
+    m_likedModel = liked ? LMRPhotoAlbumHelper::likedRecordWithAlbumId(coerce::toInt(m_dataID)) : nullptr;
     if (m_likedBtn)
-        m_likedBtn->setImage(platform::Images::named(m_likedModel ? QStringLiteral("liked-red-big")
-                                                                  : QStringLiteral("liked-gray-big")));
+        m_likedBtn->setImage(platform::Images::named(liked ? QStringLiteral("liked-red-big")
+                                                           : QStringLiteral("liked-gray-big")));
 }
 
 void LMRPhotoBrowserViewController::showTopBarDownloading() {
@@ -431,15 +451,9 @@ void LMRPhotoBrowserViewController::likedTap() {
         ::presentLoginViewController(this);
         return;
     }
-    qint64 n = cardLikeCount(m_listModel);
-    const qint64 albumId = coerce::toInt(m_dataID);
-    if (m_likedModel) {
-        LMRPhotoAlbumHelper::removeLikedRecord(m_likedModel);
-        m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-gray-big")));
-        LMRPhotoAlbumHelper::postPhotoLikedByID(coerce::toInt(m_likedModel->dataID), false);
-        m_likedModel.reset();
-        n -= 1;
-    } else {
+    const likes::State shown = shownLike();
+    LMRLikedModelPtr record;
+    if (!shown.liked) {
         QVariantMap json;
         if (m_detailModel) {
             json = {{QStringLiteral("id"), m_detailModel->dataID},
@@ -459,14 +473,11 @@ void LMRPhotoBrowserViewController::likedTap() {
             // Nothing is known of the album yet: nothing to record.
             return;
         }
-        m_likedModel = std::make_shared<LMRLikedModel>(json);
-        LMRPhotoAlbumHelper::insertLikedRecord(m_likedModel);
-        m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-red-big")));
-        LMRPhotoAlbumHelper::postPhotoLikedByID(albumId, true);
-        n += 1;
+        record = std::make_shared<LMRLikedModel>(json);
     }
-    if (m_listModel) m_listModel->like = QString::number(qMax<qint64>(0, n));
-    LMRPhotoAlbumHelper::saveLikedList();
+    const likes::State next = LMRPhotoAlbumHelper::toggleLike(m_dataID, shown, record, m_likedModel);
+    showLike(next.liked);
+    if (m_listModel) m_listModel->like = QString::number(next.count);
     LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
 }
 

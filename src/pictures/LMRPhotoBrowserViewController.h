@@ -4,6 +4,7 @@
 #include "LMRLikedModel.h"
 #include "LMRPhotoDetailModel.h"
 #include "LMRPhotoListModel.h"
+#include "core/LikeStore.h"
 #include "photobrowser/XJPhotoBrowser.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
@@ -72,6 +73,9 @@ public:
     void loadDataWithModel();
     void handleDownloadBtn();
     void handleLikedBtn();
+    // What the heart shows when nothing newer is known, and the heart itself.
+    likes::State shownLike() const;
+    void showLike(bool liked);
 
     void downloadTap();
     void likedTap();

@@ -3,9 +3,9 @@
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 #include "LMRPhotoListHeaderCollectionReusableView.h"
+#include "LatestAlbums.h"
 #include "PicturesRequests.h"
 #include "core/CacheManager.h"
-#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "shell/Function.h"
 
@@ -38,10 +38,7 @@ shell::ListPaging::Request LMRPhotoListCollectionView::pageRequest() const {
 }
 
 void LMRPhotoListCollectionView::pageArrived() {
-    auto& photoList = LMRConfigManager::sharedInstance()->photoList();
-    photoList.clear();
-    for (const auto& album : albums())
-        photoList.append(album);
+    pictures::LatestAlbums::shared().albums() = albums();
 }
 
 void LMRPhotoListCollectionView::loadCarousel() {

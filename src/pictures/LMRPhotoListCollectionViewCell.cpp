@@ -1,7 +1,6 @@
 #include "LMRPhotoListCollectionViewCell.h"
 
 #include "LMRPhotoAlbumHelper.h"
-#include "core/Coerce.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
@@ -43,6 +42,15 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { tapLiked(); });
     tap->addToView(tapLikedView);
     setLiked(false);
+    // Another card or the album viewer showing the same album likes it here too.
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind == likes::Kind::Album && !dataID.isEmpty() && id == dataID) showLike(state);
+            });
+    // After a sign-out or sign-in the liked list decides again.
+    connect(&likes::Store::shared(), &likes::Store::cleared, this, [this] {
+        if (listModel) showLike(LMRPhotoAlbumHelper::shownState(listModel));
+    });
 }
 
 void LMRPhotoListCollectionViewCell::resizeEvent(QResizeEvent* event) {
@@ -71,11 +79,14 @@ void LMRPhotoListCollectionViewCell::showCard(const LMRPhotoListModelPtr& card) 
     photoTitle->setText(card->title);
     picLabel->setText(card->count);
     frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(card->coverImage, 0)));
-    const bool isLiked = LMRPhotoAlbumHelper::likedRecordWithDataID(card->dataID) != nullptr;
-    setLiked(isLiked);
-    likedLabel->setText(QString::number(coerce::toInt(card->like) + (isLiked ? 1 : 0)));
     listModel = card;
     dataID = card->dataID;
+    showLike(LMRPhotoAlbumHelper::shownState(card));
+}
+
+void LMRPhotoListCollectionViewCell::showLike(const likes::State& state) {
+    setLiked(state.liked);
+    likedLabel->setText(QString::number(state.count));
 }
 
 void LMRPhotoListCollectionViewCell::tapLiked() {
@@ -86,10 +97,9 @@ void LMRPhotoListCollectionViewCell::tapLiked() {
     LMRAnimateHelper::springWithView(likedImageView, 0.5);
     const QString title = listModel ? listModel->title : QString();
     const QString cover = listModel ? listModel->coverImage : QString();
-    const auto next =
-        LMRPhotoAlbumHelper::toggleCardLike(dataID, title, cover, m_liked, coerce::toInt(likedLabel->text()));
-    setLiked(next.liked);
-    likedLabel->setText(next.countText);
+    const likes::State shown =
+        listModel ? LMRPhotoAlbumHelper::shownState(listModel) : LMRPhotoAlbumHelper::shownState(dataID, 0);
+    showLike(LMRPhotoAlbumHelper::toggleCardLike(dataID, title, cover, shown));
     if (auto* d = delegate()) d->tapLiked(this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRPhotoListModel.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 
 #include <QPointer>
@@ -43,7 +44,8 @@ public:
     void setDelegate(LMRPhotoListCollectionViewCellDelegate* delegate) { m_delegate.set(delegate); }
 
     // Shows `card`: title, picture count, cover, and the heart and count as
-    // the device's liked list has them (the count then holds the user's own like).
+    // the like store has them, or else as the device's liked list has them
+    // (the count then holds the user's own like).
     void showCard(const LMRPhotoListModelPtr& card);
 
     // The like toggle.
@@ -55,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showLike(const likes::State& state);
     bool m_liked = false;
     platform::InterfacePointer<LMRPhotoListCollectionViewCellDelegate> m_delegate;
     QWidget* m_countMark = nullptr;

@@ -117,18 +117,13 @@ private slots:
             QVariantMap{{"id", "12"}, {"title", "活动"}, {"image", "http://i/a.jpg"}});
         QVERIFY(
             CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{liked}, LMRConstant::KeyActivityLiked));
-        QVERIFY(CacheManager::saveRecords(QList<LMRUserInfoModelPtr>{makeUser("x", 1), makeUser("y", 2)},
-                                          LMRConstant::KeyUserLiked));
-        CacheManager::saveValue("not an archive", LMRConstant::KeyPhotoList);
         CacheManager::saveObjectValue(platform::recordVariant(makeUser("AK-CACHED", 5)),
                                       LMRConstant::KeyUserInfo);
         CacheManager::saveValue(true, LMRConstant::KeyHasNewMessage);
 
         LMRConfigManager::prepareData();
 
-        QCOMPARE(config()->likedList().size(), 2);
         QVERIFY(config()->downloadList().isEmpty());
-        QVERIFY(config()->photoList().isEmpty());
         const auto activities =
             platform::recordsFrom<LMRActivityLikedModel>(platform::recordList(config()->activityLikedList()));
         QCOMPARE(activities.size(), 1);

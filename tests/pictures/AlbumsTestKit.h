@@ -4,6 +4,8 @@
 #include "core/RequestTestKit.h"
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/LMRPhotoListCollectionViewCell.h"
+#include "pictures/LatestAlbums.h"
+#include "pictures/LikedAlbums.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
@@ -66,9 +68,9 @@ struct World : kit::World {
 
     World() {
         registerPicturesModule();
-        auto* config = LMRConfigManager::sharedInstance();
-        config->likedList().clear();
-        config->photoList().clear();
+        pictures::LikedAlbums::shared().clear();
+        likes::Store::shared().clear();
+        pictures::LatestAlbums::shared().albums().clear();
         platform::ImageLoader::shared().clearMemory();
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         api.on("GET", "/startup/slider", testsupport::FakeReply::json(kEmptySlider));
@@ -122,10 +124,7 @@ struct World : kit::World {
     static QStringList cachedIds() {
         return ids(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList));
     }
-    static QStringList heldIds() {
-        return ids(platform::recordsFrom<LMRPhotoListModel>(
-            platform::recordList(LMRConfigManager::sharedInstance()->photoList())));
-    }
+    static QStringList heldIds() { return ids(pictures::LatestAlbums::shared().albums()); }
 
     LMRPhotoListCollectionViewCell* cell(int item) {
         list->layoutIfNeeded();

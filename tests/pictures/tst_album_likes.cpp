@@ -1,14 +1,17 @@
 #include "AlbumsTestKit.h"
 
+#include "core/FileManager.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "platform/ImageView.h"
 #include "platform/Images.h"
+#include "platform/PropertyList.h"
 #include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <future>
 
 using albums::album;
@@ -129,11 +132,75 @@ private slots:
         // album's card is looked up again.
         cell = w->cell(item);
         QVERIFY(!cell->liked());
-        // A count already at 0 stays there.
-        cell->likedLabel->setText("0");
-        cell->tapLiked(); // like: 1
-        cell->tapLiked(); // unlike: 0
+        // A count already at 0 stays there, whatever the label says.
+        likes::Store::shared().put(likes::Kind::Album, cell->dataID, {true, 0});
+        QVERIFY(cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
+        cell->likedLabel->setText("5");
+        cell->tapLiked(); // unlike: 0
+        QVERIFY(!cell->liked());
+        QCOMPARE(cell->likedLabel->text(), QString("0"));
+    }
+
+    // Another card showing the same album (as the recommended list's would)
+    // follows a tap on either, without being drawn again.
+    void anotherCardOfTheSameAlbumFollowsATap_data() {
+        QTest::addColumn<bool>("tapTheOther");
+        QTest::newRow("the list's card taps") << false;
+        QTest::newRow("the other card taps") << true;
+    }
+    void anotherCardOfTheSameAlbumFollowsATap() {
+        QFETCH(bool, tapTheOther);
+        kit::World::signIn("AK-LIKE");
+        showCards();
+        LMRPhotoListCollectionViewCell other;
+        auto copy = std::make_shared<LMRPhotoListModel>(*w->list->dataArray().first());
+        other.showCard(copy);
+        QCOMPARE(other.likedLabel->text(), QString("7"));
+        (tapTheOther ? &other : w->cell(0))->tapLiked();
+        for (auto* cell : {&other, w->cell(0)}) {
+            QVERIFY(cell->liked());
+            QCOMPARE(cell->likedLabel->text(), QString("8"));
+        }
+        (tapTheOther ? w->cell(0) : &other)->tapLiked();
+        for (auto* cell : {&other, w->cell(0)}) {
+            QVERIFY(!cell->liked());
+            QCOMPARE(cell->likedLabel->text(), QString("7"));
+        }
+        QVERIFY(likedIds().isEmpty());
+        QVERIFY(w->api.waitFor(2, "/like"));
+    }
+
+    // The cached latest list reads with the like at once and the file holds
+    // it after the flush; its `like` leaves out the user's own like, so after
+    // a restart the card shows the same count.
+    void theCachedListFollowsALikeAndTheFlushWritesIt() {
+        kit::World::signIn("AK-LIKE");
+        showCards();
+        QVERIFY(CacheManager::flush());
+        w->cell(0)->tapLiked(); // 20: liked, 8
+        const auto cached = CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList);
+        QCOMPARE(cached.value(0)->dataID, QString("20"));
+        QCOMPARE(cached.value(0)->liked, qint64(1));
+        QCOMPARE(cached.value(0)->like, QString("7"));
+
+        QVERIFY(CacheManager::flush());
+        const auto file =
+            platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName));
+        QVERIFY(file);
+        const auto onDisk = platform::recordsFrom<LMRPhotoListModel>(
+            platform::KeyedUnarchiver::unarchive(file->toMap().value(LMRConstant::KeyPhotoList).toByteArray())
+                .toList());
+        QCOMPARE(onDisk.size(), 2);
+        QCOMPARE(onDisk[0]->liked, qint64(1));
+        QCOMPARE(onDisk[0]->like, QString("7"));
+        QCOMPARE(onDisk[1]->liked, qint64(0));
+
+        likes::Store::shared().clear(); // as after a restart
+        LMRPhotoListCollectionViewCell card;
+        card.showCard(onDisk[0]);
+        QVERIFY(card.liked());
+        QCOMPARE(card.likedLabel->text(), QString("8"));
     }
 
     // A reload while a card's write is on its way (here the late banners')
@@ -203,8 +270,9 @@ private slots:
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->api.count("/like"), 0);
         // As after a restart.
-        LMRConfigManager::sharedInstance()->likedList().clear();
-        LMRConfigManager::prepareData();
+        pictures::LikedAlbums::shared().clear();
+        likes::Store::shared().clear();
+        pictures::LikedAlbums::shared().reload();
         QCOMPARE(likedIds(), QStringList{"20"});
     }
 };

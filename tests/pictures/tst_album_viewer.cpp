@@ -35,10 +35,18 @@ QJsonObject detail(const QString& pan = {}, const QString& cp = {}) {
     QJsonArray images;
     for (int i = 2; i <= 4; ++i)
         images.append(QStringLiteral("%1/img/%2.jpg").arg(base).arg(i));
-    return {{"code", 1},        {"msg", "ok"},          {"id", 9},
-            {"title", "九号图集"}, {"coverImage", base + "/img/1.jpg"}, {"like", 5},
-            {"liked", 0},       {"fileName", "album9"}, {"images", images},
-            {"pan", pan},       {"panPw", pan.isEmpty() ? "" : "ab12"}, {"cp", cp}};
+    return {{"code", 1},
+            {"msg", "ok"},
+            {"id", 9},
+            {"title", "九号图集"},
+            {"coverImage", base + "/img/1.jpg"},
+            {"like", 5},
+            {"liked", 0},
+            {"fileName", "album9"},
+            {"images", images},
+            {"pan", pan},
+            {"panPw", pan.isEmpty() ? "" : "ab12"},
+            {"cp", cp}};
 }
 
 QByteArray body(const QJsonObject& o) {
@@ -158,9 +166,9 @@ private slots:
             const auto gridShowsThumbs = [&] {
                 const auto cells = viewer->gridController()->collectionView()->visibleCells();
                 return cells.size() == 4 && std::all_of(cells.begin(), cells.end(), [](auto* c) {
-                    auto* cell = qobject_cast<XJGridCell*>(c);
-                    return cell && !cell->imageView()->image().isNull();
-                });
+                           auto* cell = qobject_cast<XJGridCell*>(c);
+                           return cell && !cell->imageView()->image().isNull();
+                       });
             };
             QTRY_VERIFY(gridShowsThumbs());
             testsupport::saveScreenshot(w->window, "album-viewer");
@@ -203,7 +211,9 @@ private slots:
                 f.write(pictures::jpeg(QColor("#D9534F"), 60, 40));
             }
         }
-        open({{"dataID", "9"}, {"downloadModel", platform::recordVariant(record)}, {"guessCollection", false}});
+        open({{"dataID", "9"},
+              {"downloadModel", platform::recordVariant(record)},
+              {"guessCollection", false}});
         QCOMPARE(viewer->photos().size(), 4);
         QCOMPARE(viewer->title(), QString("九号图集"));
         QVERIFY(!viewer->loadingView());
@@ -252,6 +262,44 @@ private slots:
         QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
         QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
+    }
+
+    // The card the viewer came from, still on its list, and the viewer show
+    // one state: a tap on either shows on the other at once.
+    void theCardAndTheViewerShowOneLike_data() {
+        QTest::addColumn<bool>("cardTaps");
+        QTest::newRow("the viewer taps") << false;
+        QTest::newRow("the card taps") << true;
+    }
+    void theCardAndTheViewerShowOneLike() {
+        QFETCH(bool, cardTaps);
+        kit::World::signIn("AK-LIKE");
+        const auto c = card("4");
+        LMRPhotoListCollectionViewCell cell;
+        cell.showCard(c);
+        openLoaded({{"dataID", "9"}, {"listModel", platform::recordVariant(c)}});
+        const auto tap = [&] { cardTaps ? cell.tapLiked() : viewer->likedTap(); };
+
+        tap();
+        QVERIFY(cell.liked());
+        QCOMPARE(cell.likedLabel->text(), QString("5"));
+        QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
+        QVERIFY(viewer->likedModel());
+        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
+
+        tap();
+        QVERIFY(!cell.liked());
+        QCOMPARE(cell.likedLabel->text(), QString("4"));
+        QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
+        QVERIFY(!viewer->likedModel());
+        QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
+        // The two writes each wait for a token: they may arrive in either order.
+        QVERIFY(w->api.waitFor(2, "/like"));
+        QStringList sent;
+        for (const RecordedRequest& r : w->api.requests("/like"))
+            sent << r.formValue("liked");
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"0", "1"}));
     }
 
     void aDownloadStartedHereShowsItsProgressThenDeleteRemovesIt() {
@@ -348,7 +396,7 @@ private slots:
         auto other = std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", "10"}, {"fileName", "x"}});
         auto& center = platform::NotificationCenter::defaultCenter();
         center.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(other),
-                                {{"progress", 0.5f}, {"dataID", "10"}});
+                    {{"progress", 0.5f}, {"dataID", "10"}});
         center.post(LMRConstant::NotificationNameDownloadDone, platform::recordVariant(other));
         QVERIFY(viewer->downloadBtn()->isVisible());
         QVERIFY(!viewer->deleteBtn()->isVisible());

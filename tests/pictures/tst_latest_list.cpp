@@ -25,12 +25,11 @@ void cacheAlbums(const QList<QJsonObject>& albums) {
     for (const auto& a : albums)
         cards << std::make_shared<LMRPhotoListModel>(a.toVariantMap());
     CacheManager::saveRecords(cards, LMRConstant::KeyPhotoList);
-    LMRConfigManager::prepareData();
+    pictures::LatestAlbums::shared().reload();
 }
 
 QList<LMRPhotoListModelPtr> held() {
-    return platform::recordsFrom<LMRPhotoListModel>(
-        platform::recordList(LMRConfigManager::sharedInstance()->photoList()));
+    return pictures::LatestAlbums::shared().albums();
 }
 } // namespace
 

@@ -20,13 +20,13 @@ QByteArray likedPage(int firstAid, int n, int code = 1) {
     QJsonArray data;
     for (int i = 0; i < n; ++i) {
         const int aid = firstAid - i;
-        data.append(QJsonObject{
-            {"id", aid},
-            {"pid", aid + 100},
-            {"title", QStringLiteral("喜欢%1").arg(aid)},
-            {"coverImage",
-             QStringLiteral("%1/img/%2.jpg").arg(platform::Configuration::instance().apiBase()).arg(aid % 40 + 1)},
-            {"like", 3}});
+        data.append(QJsonObject{{"id", aid},
+                                {"pid", aid + 100},
+                                {"title", QStringLiteral("喜欢%1").arg(aid)},
+                                {"coverImage", QStringLiteral("%1/img/%2.jpg")
+                                                   .arg(platform::Configuration::instance().apiBase())
+                                                   .arg(aid % 40 + 1)},
+                                {"like", 3}});
     }
     return testsupport::envelope(data, code);
 }
@@ -138,7 +138,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("noMore");
         QTest::newRow("first visit without likes") << false << FakeReply::json(likedPage(0, 0)) << 2 << true;
-        QTest::newRow("empty refresh keeps the items") << true << FakeReply::json(likedPage(0, 0)) << 2 << true;
+        QTest::newRow("empty refresh keeps the items")
+            << true << FakeReply::json(likedPage(0, 0)) << 2 << true;
         QTest::newRow("another code changes nothing")
             << true << FakeReply::json(likedPage(9, 1, 0)) << 2 << false;
         QTest::newRow("server error") << true << FakeReply::json(QByteArray("{}"), 500) << 3 << false;
@@ -208,6 +209,36 @@ private slots:
         w->flush();
         QCOMPARE(w->api.count("/like"), 2);
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
+    }
+
+    // A card of the same album follows an unlike here, and an album unliked
+    // from a card (or the viewer opened from here) leaves this list.
+    void theListAndTheCardsOfItsAlbumsShowOneLike() {
+        kit::World::signIn("AK-LIKED");
+        likeOnDevice("151");
+        likeOnDevice("150");
+        showScreen(likedPage(51, 2));
+        auto cardOf = [](const QString& id) {
+            auto c = std::make_shared<LMRPhotoListModel>();
+            c->dataID = id;
+            c->like = "2";
+            return c;
+        };
+        LMRPhotoListCollectionViewCell card151, card150;
+        card151.showCard(cardOf("151"));
+        card150.showCard(cardOf("150"));
+        QVERIFY(card151.liked());
+        QCOMPARE(card151.likedLabel->text(), QString("3"));
+
+        cell(0)->tapLiked();
+        QVERIFY(!card151.liked());
+        QCOMPARE(card151.likedLabel->text(), QString("2"));
+        QCOMPARE(aids(), QStringList{"50"});
+
+        card150.tapLiked();
+        QVERIFY(aids().isEmpty());
+        QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
+        QVERIFY(w->api.waitFor(2, "/like"));
     }
 
     void signedOutAHeartAsksToSignInAndRemovesNothing() {

@@ -90,7 +90,7 @@ private slots:
     }
 
     void atLaunchTheLatestPageShowsItsCachedAlbumsBeforeTheFirstPage() {
-        QList<platform::CodablePtr>& held = LMRConfigManager::sharedInstance()->photoList();
+        QList<LMRPhotoListModelPtr>& held = pictures::LatestAlbums::shared().albums();
         for (const auto& a : albumsFrom(30, 2))
             held << std::make_shared<LMRPhotoListModel>(a.toVariantMap());
         auto slow = FakeReply::json(page(albumsFrom(20, 3)));

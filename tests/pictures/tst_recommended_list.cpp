@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(list->loadStatus(), 2);
         QCOMPARE(shownIds(), (QStringList{"20", "19", "18"}));
         QCOMPARE(cachedIds(), shownIds());
-        QVERIFY(LMRConfigManager::sharedInstance()->photoList().isEmpty());
+        QVERIFY(pictures::LatestAlbums::shared().albums().isEmpty());
         QVERIFY(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList).isEmpty());
         list->layoutIfNeeded();
         auto* cell = qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));

@@ -5,6 +5,8 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "pictures/LMRDownloadListModel.h"
+#include "pictures/LatestAlbums.h"
+#include "pictures/LikedAlbums.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/UserDefaults.h"
 #include "shell/ShellRecords.h"
@@ -148,8 +150,8 @@ private slots:
         QVERIFY(qAbs(pixel.red() - 200) < 8 && qAbs(pixel.green() - 40) < 8);
 
         auto* config = LMRConfigManager::sharedInstance();
-        QCOMPARE(config->likedList().size(), 2);
-        QCOMPARE(config->photoList().size(), 2);
+        QCOMPARE(pictures::LikedAlbums::shared().records().size(), 2);
+        QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
         QCOMPARE(config->activityLikedList().size(), 2);
         const auto downloads =
             platform::recordsFrom<LMRDownloadListModel>(platform::recordList(config->downloadList()));
