@@ -5,9 +5,9 @@
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "PainterTiles.h"
-#include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/ImageView.h"
@@ -95,9 +95,23 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     likedQuantityLabel->setTextColor(palette::Muted);
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind == originals::kAlbumLikes && !m_oid.isEmpty() && id == m_oid) showLike(like);
+            });
 
     onTap(likedView, [this] { tapLiked(); });
     onTap(avatarImage, [this] { tapAvatarImage(); });
+}
+
+void LMROriginalAlbumCollectionViewCell::showAlbum(const QString& oid, const likes::State& like) {
+    m_oid = oid;
+    showLike(like);
+}
+
+void LMROriginalAlbumCollectionViewCell::showLike(const likes::State& like) {
+    setLiked(like.liked);
+    likedQuantityLabel->setText(originals::countText(like.count));
 }
 
 void LMROriginalAlbumCollectionViewCell::setLiked(bool liked) {
@@ -154,6 +168,7 @@ LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
     m_refreshControl = new platform::RefreshControl;
     m_refreshControl->setTintColor(Qt::gray);
     m_refreshControl->addTo(this);
+    followLikes();
 }
 
 QSizeF LMROriginalAlbumCollectionView::tileSize() {
@@ -203,26 +218,23 @@ LMROriginalAlbumCollectionView::albumOf(const LMROriginalAlbumCollectionViewCell
 }
 
 bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell* cell) {
-    const auto path = indexPathForCell(cell);
-    const LMROriginalListModelPtr album = path ? m_albums.at(path->item) : nullptr;
+    const LMROriginalListModelPtr album = albumOf(cell);
     if (!album) return false;
-    const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
-    cell->setLiked(like.liked);
-    // The answer is not read: the tile, the entry and the cache keep the toggle.
+    // The answer is not read: the tile, the entry and the cache keep the
+    // toggle. The store tells them (see followLikes and followCachedLikes).
+    const likes::State like = likes::Store::shared().flip(
+        originals::kAlbumLikes, originals::albumKey(album->oid), originals::likeOf(*album));
     originals::likeAlbum(album->oid, like.liked);
-    album->likedNum = like.count;
-    album->liked = like.liked ? 1 : 0;
-    cell->likedQuantityLabel->setText(like.countText());
-
-    // The cached copy of the same row takes the entry; a cache without that
-    // row is left as it is.
-    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
-    auto cached = CacheManager::records<LMROriginalListModel>(key);
-    if (path->item < cached.size()) {
-        cached[path->item] = album;
-        CacheManager::saveRecords(cached, key);
-    }
     return true;
+}
+
+void LMROriginalAlbumCollectionView::followLikes() {
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind != originals::kAlbumLikes) return;
+                for (const auto& album : m_albums.items())
+                    if (originals::albumKey(album->oid) == id) originals::takeLike(*album, like);
+            });
 }
 
 void LMROriginalAlbumCollectionView::tapAvatarImage(LMROriginalAlbumCollectionViewCell* cell) {
@@ -260,6 +272,12 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
     auto* cell = static_cast<LMROriginalAlbumCollectionViewCell*>(
         dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
     cell->setDelegate(this);
+    // A tile without an entry shows the layout's unliked "+0".
+    const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
+    cell->showAlbum(album ? originals::albumKey(album->oid) : QString(),
+                    album ? originals::shownLike(originals::kAlbumLikes, originals::albumKey(album->oid),
+                                                 originals::likeOf(*album))
+                          : likes::State{});
     cell->originalPainting1->setBackgroundColor(originals::randomTileColour());
     cell->originalPainting2->setBackgroundColor(originals::randomTileColour());
     return cell;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -40,6 +41,11 @@ public:
 
     bool liked() const { return m_liked; }
     void setLiked(bool liked);
+    // The album the tile shows (empty: a tile without an entry) and its like;
+    // the tile follows the like store while it shows the album.
+    QString oid() const { return m_oid; }
+    void showAlbum(const QString& oid, const likes::State& like);
+    void showLike(const likes::State& like);
     LMROriginalAlbumCollectionViewCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(LMROriginalAlbumCollectionViewCellDelegate* delegate) { m_delegate = delegate; }
 
@@ -65,6 +71,7 @@ private:
     void layoutSubviews();
 
     bool m_liked = false;
+    QString m_oid;
     LMROriginalAlbumCollectionViewCellDelegate* m_delegate = nullptr;
 };
 
@@ -122,6 +129,8 @@ private:
     // The entry of the tile's row, when there is one.
     LMROriginalListModelPtr albumOf(const LMROriginalAlbumCollectionViewCell* cell) const;
     void showFooterState();
+    // Keeps the entries in step with the like store.
+    void followLikes();
 
     shell::PagedList<LMROriginalListModel> m_albums;
     platform::RefreshControl* m_refreshControl = nullptr;

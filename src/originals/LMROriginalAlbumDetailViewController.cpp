@@ -4,7 +4,6 @@
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "PainterTiles.h"
-#include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -123,6 +122,13 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     m_gridHeight = int(1.5 * platform::Screen::width());
 
     connect(likeBtn, &QAbstractButton::clicked, this, &LMROriginalAlbumDetailCollectionHeader::likeBtnClick);
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind != originals::kAlbumLikes || !m_model || id != originals::albumKey(m_model->oid))
+                    return;
+                originals::takeLike(*m_model, like);
+                showLike(like);
+            });
     connect(deleteBtn, &QAbstractButton::clicked, this,
             &LMROriginalAlbumDetailCollectionHeader::deleteBtnClick);
     (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { avatarImageTap(); },
@@ -137,9 +143,10 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
     m_oid = coerce::toInt(model->oid);
     avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
-    likeCountLabel->setText(QStringLiteral("+%1").arg(model->likedNum));
-    m_liked = model->liked != 0;
-    likeBtn->setImage(named(m_liked ? "game-liked-red" : "game-liked-gray"));
+    const likes::State like = originals::shownLike(originals::kAlbumLikes, originals::albumKey(model->oid),
+                                                   originals::likeOf(*model));
+    originals::takeLike(*model, like);
+    showLike(like);
     desLabel->setText(model->content);
     dateLabel->setText(LMRPaintingDetailCollectionHeaderView::formatterTimeMMdd(model->createTime));
 
@@ -162,30 +169,23 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     layoutSubviews();
 }
 
+void LMROriginalAlbumDetailCollectionHeader::showLike(const likes::State& like) {
+    m_liked = like.liked;
+    likeBtn->setImage(named(m_liked ? "game-liked-red" : "game-liked-gray"));
+    likeCountLabel->setText(originals::countText(like.count));
+}
+
 void LMROriginalAlbumDetailCollectionHeader::likeBtnClick() {
     if (!FunctionBase::login()) {
         presentLoginViewController(static_cast<QWidget*>(this));
         return;
     }
     if (!m_model) return;
-    const originals::FlippedLike like = originals::flipLike(m_liked, likeCountLabel->text());
-    m_liked = like.liked;
-    likeBtn->setImage(named(m_liked ? "game-liked-red" : "game-liked-gray"));
-    const qint64 count = like.count;
-    // The count follows the toggle: read back from the label, a second
-    // toggle returns to where the first began.
-    likeCountLabel->setText(like.countText());
+    // Nothing is sent for an album's like here. The store tells this header,
+    // the album list's tiles and its cached list.
+    likes::Store::shared().flip(originals::kAlbumLikes, originals::albumKey(m_model->oid),
+                                originals::likeOf(*m_model));
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
-
-    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
-    auto albums = CacheManager::records<LMROriginalListModel>(key);
-    for (const auto& album : albums) {
-        if (coerce::toInt(album->oid) != m_oid) continue;
-        album->likedNum = count;
-        album->liked = m_liked ? 1 : 0;
-        CacheManager::saveRecords(albums, key);
-        break;
-    }
 }
 
 void LMROriginalAlbumDetailCollectionHeader::deleteBtnClick() {

@@ -5,6 +5,7 @@
 #include "community/CommentBar.h"
 #include "community/CommentCells.h"
 #include "community/CommentThread.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -73,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showLike(const likes::State& like);
     void deleteAlbum();
     void layoutSubviews();
 

@@ -8,6 +8,7 @@
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
@@ -36,8 +37,10 @@ LMROriginalPaintingCollectionView::settingsFor(Mode mode) {
     }
     const auto list = mode == Mode::Feed ? originals::PaintingList::Feed : originals::PaintingList::TagSearch;
     settings.received = [list](const QList<LMROriginalListModelPtr>& page, bool) {
-        for (const auto& item : page)
+        for (const auto& item : page) {
             originals::measure(*item, list);
+            originals::heardLike(item->oid, originals::likeOf(*item));
+        }
     };
     return settings;
 }
@@ -64,6 +67,7 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
     platform::Images::decodeAhead({originals::smallHeart(true), originals::smallHeart(false),
                                    QStringLiteral("comment-painter-badge"),
                                    QString::fromLatin1(originals::kAvatarDefault)});
+    followLikes();
     if (m_mode == Mode::Feed) {
         fetchPageDataByCache();
         loadPage(false);
@@ -131,24 +135,21 @@ LMROriginalPaintingCollectionView::paintingOf(const LMROriginalPaintingCollectio
 void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionViewCell* cell) {
     const LMROriginalListModelPtr item = paintingOf(cell);
     if (!item) return;
-    const originals::FlippedLike like = originals::flipLike(cell->liked(), cell->likedQuantityLabel->text());
-    cell->setLiked(like.liked);
+    // The store tells every card, list and cached list showing the painting
+    // (this list's records included, see followLikes).
+    const likes::State like =
+        likes::Store::shared().flip(likes::Kind::Painting, item->oid, originals::likeOf(*item));
     originals::likePainting(item->oid, like.liked);
-    item->likedNum = like.count;
-    item->liked = like.liked ? 1 : 0;
-    cell->likedQuantityLabel->setText(like.countText());
+}
 
-    // The feed's cached copy follows, in tag mode too; only the like changes
-    // there (a tag result carries other heights).
-    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
-    auto cached = CacheManager::records<LMROriginalListModel>(key);
-    for (const auto& entry : cached) {
-        if (entry->oid != item->oid) continue;
-        entry->liked = item->liked;
-        entry->likedNum = item->likedNum;
-        CacheManager::saveRecords(cached, key);
-        break;
-    }
+void LMROriginalPaintingCollectionView::followLikes() {
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind != likes::Kind::Painting) return;
+                for (Paintings* list : {&m_feed, &m_tagSearch})
+                    for (const auto& item : list->items())
+                        if (item->oid == id) originals::takeLike(*item, like);
+            });
 }
 
 void LMROriginalPaintingCollectionView::tapAvatarImage(LMROriginalPaintingCollectionViewCell* cell) {

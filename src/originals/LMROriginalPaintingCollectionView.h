@@ -89,6 +89,8 @@ private:
     const shell::ListPaging& paging() const { return items(); }
     LMROriginalListModelPtr paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const;
     void pageAnswered(shell::ListPaging::Outcome outcome);
+    // Keeps the records in step with the like store.
+    void followLikes();
     void showFooterState();
     void endRefreshing();
 

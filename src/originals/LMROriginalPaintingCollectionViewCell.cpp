@@ -83,6 +83,11 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
 
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind == likes::Kind::Painting && !m_oid.isEmpty() && id == m_oid) showLike(like);
+            });
+
     onTap(likedView, [this] { tapLiked(); });
     onTap(avatarImage, [this] { tapAvatarImage(); });
     onTap(likedQuantityView, [this] { tapLikedQuantityView(); });
@@ -95,11 +100,10 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
     originalPainting->setImageWithURL(QUrl(painting.picture));
     avatarImage->setImageWithURL(QUrl(painting.avatar), named(originals::kAvatarDefault));
     nameLabel->setText(painting.nickname);
-    likedQuantityLabel->setText(QStringLiteral("+%1").arg(painting.likedNum));
     descriptionLabel->setText(painting.content);
     shell::topics::markTopics(descriptionLabel);
     setLiked(false);
-    if (painting.liked != 0) setLiked(true);
+    showLike(originals::shownLike(likes::Kind::Painting, painting.oid, originals::likeOf(painting)));
     for (int i = 0; i < kLikerSlots; ++i) {
         avatars[i]->cancelImageLoad();
         avatars[i]->hide();
@@ -120,6 +124,11 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
 void LMROriginalPaintingCollectionViewCell::setLiked(bool liked) {
     m_liked = liked;
     likedImageView->setImage(platform::Images::named(originals::smallHeart(liked)));
+}
+
+void LMROriginalPaintingCollectionViewCell::showLike(const likes::State& like) {
+    setLiked(like.liked);
+    likedQuantityLabel->setText(originals::countText(like.count));
 }
 
 void LMROriginalPaintingCollectionViewCell::tapLiked() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 
 #include <QPointer>
@@ -41,6 +42,9 @@ public:
 
     bool liked() const { return m_liked; }
     void setLiked(bool liked);
+    // The heart and the count of a like (the card shows a painting's like as
+    // the like store holds it, and follows it while it shows that painting).
+    void showLike(const likes::State& like);
     QString oid() const { return m_oid; }
     void setOid(const QString& oid) { m_oid = oid; }
     LMROriginalPaintingCollectionViewCellDelegate* delegate() const { return m_delegate; }

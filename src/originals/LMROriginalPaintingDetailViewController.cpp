@@ -1,5 +1,6 @@
 #include "LMROriginalPaintingDetailViewController.h"
 
+#include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "community/LMRMessageViewController.h"
 #include "platform/Geometry.h"
@@ -60,6 +61,7 @@ void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const Q
         pid, this,
         [this, generation, success](const LMROriginalDetailModelPtr& model) {
             if (generation != m_generation) return; // another painting since
+            originals::heardLike(model->oid, originals::likeOf(*model));
             m_model = model;
             m_headerViewHeight = LMRPaintingDetailCollectionHeaderView::headerHeight(*m_model);
             m_detailStatus = shell::ListPaging::Idle;

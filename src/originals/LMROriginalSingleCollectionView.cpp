@@ -1,5 +1,6 @@
 #include "LMROriginalSingleCollectionView.h"
 
+#include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
@@ -79,6 +80,11 @@ LMROriginalSingleCollectionViewCell::LMROriginalSingleCollectionViewCell(QWidget
     likedCountLabel->setTextColor(Qt::white);
     likedCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     likedCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind == likes::Kind::Painting && !m_pid.isEmpty() && id == m_pid)
+                    likedCountLabel->setText(originals::countText(like.count));
+            });
 }
 
 void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalModel& painting,
@@ -88,7 +94,11 @@ void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalMode
     paintingGradientConstraintHeight = gradientHeight;
     coverImage->setImageWithURL(QUrl(painting.picture));
     dateLable->setText(date);
-    likedCountLabel->setText(QStringLiteral("+%1").arg(painting.like));
+    m_pid = painting.pid;
+    // The count as sent, unless the store knows the painting.
+    const auto known = likes::Store::shared().state(likes::Kind::Painting, m_pid);
+    likedCountLabel->setText(known ? originals::countText(known->count)
+                                   : QStringLiteral("+%1").arg(painting.like));
     layoutContent();
 }
 

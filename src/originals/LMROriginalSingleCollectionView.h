@@ -51,6 +51,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     virtual void layoutContent();
+
+private:
+    QString m_pid; // the painting shown: its count follows the like store
 };
 
 // Square cards two to a line: s × s, 12 apart, a footer W × 50.

@@ -1,11 +1,11 @@
 #include "LMRPaintingDetailCollectionHeaderView.h"
 
 #include "LMROriginalLikedListView.h"
+#include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "community/LMRMessageViewController.h"
-#include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -157,6 +157,12 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     // Once: the list refills the header on every reload.
     onTap(paintingImage, [this] { imageViewTap(); });
     setLikeImage(false);
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& like) {
+                if (kind != likes::Kind::Painting || !m_model || id != m_oid) return;
+                originals::takeLike(*m_model, like);
+                showLike(like);
+            });
 }
 
 platform::ViewController* LMRPaintingDetailCollectionHeaderView::owner() const {
@@ -183,14 +189,14 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     paintingImage->setImageWithURL(QUrl(model->picture));
     avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
 
-    likeCountLabel->setText(QStringLiteral("+%1").arg(model->likedNum));
-    m_liked = model->liked != 0;
-    setLikeImage(m_liked);
+    // The store's like where it holds one: the record follows it.
+    const likes::State like = originals::shownLike(likes::Kind::Painting, m_oid, originals::likeOf(*model));
+    originals::takeLike(*model, like);
+    showLike(like);
 
     desLabel->setText(model->content);
     shell::topics::markTopics(desLabel);
-    m_textHeight =
-        int(std::ceil(Function::textHeight(model->content, 14, platform::Screen::width() - 62)));
+    m_textHeight = int(std::ceil(Function::textHeight(model->content, 14, platform::Screen::width() - 62)));
     dateLabel->setText(formatterTimeMMdd(model->createTime));
 
     if (Function::empty(QVariant(model->likedUsers))) {
@@ -217,31 +223,24 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
         if (QWidget* bar = h->commentView()) bar->show();
 }
 
+void LMRPaintingDetailCollectionHeaderView::showLike(const likes::State& like) {
+    m_liked = like.liked;
+    setLikeImage(m_liked);
+    likeCountLabel->setText(originals::countText(like.count));
+}
+
 void LMRPaintingDetailCollectionHeaderView::likeTap() {
     if (!FunctionBase::login()) {
         presentLoginViewController(static_cast<QWidget*>(this));
         return;
     }
     if (!m_model) return;
-    qint64 n = m_model->likedNum;
-    m_liked = !m_liked;
-    setLikeImage(m_liked);
-    n = m_liked ? n + 1 : qMax<qint64>(n - 1, 0);
-    originals::likePainting(m_oid, m_liked);
+    // The store tells this header (and its record), the feed's cards and the
+    // feed's cached list.
+    const likes::State like =
+        likes::Store::shared().flip(likes::Kind::Painting, m_oid, originals::likeOf(*m_model));
+    originals::likePainting(m_oid, like.liked);
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
-    m_model->liked = m_liked ? 1 : 0;
-    m_model->likedNum = n;
-    likeCountLabel->setText(QStringLiteral("+%1").arg(n));
-
-    const QString key = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
-    auto cached = CacheManager::records<LMROriginalListModel>(key);
-    for (const auto& entry : cached) {
-        if (entry->oid != m_oid) continue;
-        entry->likedNum = n;
-        entry->liked = m_model->liked;
-        CacheManager::saveRecords(cached, key);
-        break;
-    }
     if (auto* centre = qobject_cast<LMRMessageViewController*>(originals::screenBelow(owner())))
         centre->setIsLikedChange(true);
 }
@@ -289,7 +288,7 @@ void LMRPaintingDetailCollectionHeaderView::avatarImageTap() {
 void LMRPaintingDetailCollectionHeaderView::avatarLikedCountLabelTap() {
     if (LMRPaintingDetailHost* h = host())
         if (platform::TextView* text = h->commentTextView()) text->resignFirstResponder();
-    if (coerce::toInt(likeCountLabel->text().mid(1)) == 0) return;
+    if (!m_model || m_model->likedNum == 0) return;
     LMROriginalLikedListView::open(this, m_oid);
 }
 

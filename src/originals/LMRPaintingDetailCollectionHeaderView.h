@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
+#include "core/LikeStore.h"
 #include "platform/CollectionView.h"
 
 #include <QPointer>
@@ -90,6 +91,7 @@ private:
     platform::ViewController* owner() const;
     LMRPaintingDetailHost* host() const;
     void setLikeImage(bool liked);
+    void showLike(const likes::State& like);
     void layoutSubviews();
 
     LMROriginalDetailModelPtr m_model;

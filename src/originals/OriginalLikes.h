@@ -1,21 +1,42 @@
 #pragma once
 
+#include "core/LikeStore.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 
 class QWidget;
+class LMROriginalListModel;
+class LMROriginalDetailModel;
 
 namespace originals {
 
-// A like flipped on the count a "+N" label shows: one more when it becomes
-// liked, one less when it stops, never below 0.
-struct FlippedLike {
-    bool liked = false;
-    qint64 count = 0;
-    QString countText() const { return QStringLiteral("+%1").arg(count); }
-};
-FlippedLike flipLike(bool liked, const QString& countText);
+// Paintings and albums are originals with ids of one kind: an album's like is
+// held with the paintings'.
+inline constexpr likes::Kind kAlbumLikes = likes::Kind::Painting;
+// An album's id as the store holds it: its integer value ("07" is album 7).
+QString albumKey(const QString& oid);
+
+// A painting's like as its record holds it, and as the like store holds it
+// (the store's state where it knows the painting, else the record's).
+likes::State likeOf(const LMROriginalListModel& painting);
+likes::State likeOf(const LMROriginalDetailModel& painting);
+likes::State shownLike(likes::Kind kind, const QString& id, const likes::State& recorded);
+// A reply's like of a painting: told to the store only when it holds the
+// painting already (the reply is newer than what it holds); a painting the
+// store does not know shows its record as it is.
+void heardLike(const QString& oid, const likes::State& replied);
+// Copies a like into a record; true when anything changed.
+bool takeLike(LMROriginalListModel& painting, const likes::State& like);
+bool takeLike(LMROriginalDetailModel& painting, const likes::State& like);
+// The "+N" a like count shows.
+QString countText(qint64 count);
+
+// The cached lists whose records show likes follow the like store: a like
+// given anywhere shows in them when they are read and is written into their
+// file at the cache's next flush.
+void followCachedLikes();
 
 // The small heart of a card: red when liked, grey otherwise.
 QString smallHeart(bool liked);

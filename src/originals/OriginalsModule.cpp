@@ -12,6 +12,7 @@
 #include "LMRUploadPaintingViewController.h"
 #include "LMRUserOriginalInfoViewController.h"
 #include "LMRUserOriginalListViewController.h"
+#include "OriginalLikes.h"
 #include "OriginalsRecords.h"
 #include "OriginalsScreens.h"
 #include "core/Coerce.h"
@@ -21,6 +22,7 @@
 void installOriginals() {
     // Before any cache is read: the feed's cache holds these records.
     originals::registerRecords();
+    originals::followCachedLikes();
 
     using shell::ScreenRegistry;
     ScreenRegistry::add(QStringLiteral("LMROriginalPaintingViewController"),

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "core/CacheManager.h"
+#include "core/FileManager.h"
 #include "core/RequestTestKit.h"
 #include "originals/OriginalsModule.h"
 #include "originals/OriginalsRecords.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/NavigationController.h"
+#include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
 #include "platform_services/Pictures.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ShellRecords.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +53,17 @@ inline QJsonObject painting(qint64 oid, const QString& content = QStringLiteral(
             {"liked", liked},
             {"likedNum", likedNum},
             {"likedUsers", likers(likerCount, 0)}};
+}
+
+// The records of a cached list as the cache file holds them (what is pending
+// is written first).
+template <class T> QList<std::shared_ptr<T>> onDisk(const char* key) {
+    if (!CacheManager::flush()) return {};
+    const auto file =
+        platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName));
+    if (!file) return {};
+    const QByteArray raw = file->toMap().value(QString::fromLatin1(key)).toByteArray();
+    return platform::recordsFrom<T>(platform::KeyedUnarchiver::unarchive(raw).toList());
 }
 
 inline QByteArray page(const QList<QJsonObject>& items) {

@@ -4,6 +4,7 @@
 #include "originals/LMROriginalAlbumCollectionView.h"
 #include "originals/LMROriginalAlbumDetailViewController.h"
 #include "originals/LMRUserOriginalInfoViewController.h"
+#include "originals/OriginalLikes.h"
 #include "originals/PainterTiles.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/ImageView.h"
@@ -274,9 +275,11 @@ private slots:
         List* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
         Cell* cell = tile(1);
+        QVERIFY(!cell->liked());
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+3")); // the entry's count
         cell->tapLiked();
         QVERIFY(cell->liked());
-        QCOMPARE(cell->likedQuantityLabel->text(), QString("+1"));
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+4"));
         QVERIFY(platform::ViewAnimation::isAnimating(cell->likedImageView));
         QVERIFY(w->api.waitForAnswered(1, kLiked));
         const auto sent = w->api.last(kLiked);
@@ -287,15 +290,20 @@ private slots:
         QCOMPARE(sent.formKeys().size(), 3); // no common parameters, no write token
         QVERIFY(sent.header("Lumora").startsWith("ak=AK-ALBUM&"));
         QCOMPARE(w->api.count("/user/atk"), 0);
-        QCOMPARE(l->originalAlbumArray().at(1)->likedNum, qint64(1));
+        QCOMPARE(l->originalAlbumArray().at(1)->likedNum, qint64(4));
         QCOMPARE(cached().at(1)->liked, qint64(1));
-        QCOMPARE(cached().at(1)->likedNum, qint64(1));
+        QCOMPARE(cached().at(1)->likedNum, qint64(4));
         QCOMPARE(cached().at(0)->liked, qint64(0));
+        const auto stored = onDisk<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList);
+        QCOMPARE(oids(stored), (QStringList{"50", "49", "48"}));
+        QCOMPARE(stored.at(1)->liked, qint64(1));
+        QCOMPARE(stored.at(1)->likedNum, qint64(4));
+        QCOMPARE(stored.at(0)->likedNum, qint64(3));
 
         cell->tapLiked();
         QVERIFY(w->api.waitForAnswered(2, kLiked));
         QCOMPARE(w->api.last(kLiked).formValue("liked"), QString("0"));
-        QCOMPARE(cell->likedQuantityLabel->text(), QString("+0"));
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+3"));
         QCOMPARE(cached().at(1)->liked, qint64(0));
     }
 
@@ -303,16 +311,57 @@ private slots:
         kit::World::signIn("AK-ALBUM");
         List* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
-        cache({painting(80)}); // the cache has no row 2
+        cache({painting(80)}); // the cache has no album 48
         Cell* cell = tile(2);
-        cell->setLiked(true);
-        cell->likedQuantityLabel->setText("+0");
+        // Liked by 0, as another screen may have left it.
+        likes::Store::shared().put(originals::kAlbumLikes, "48", {true, 0});
+        QVERIFY(cell->liked());
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+0"));
         cell->tapLiked();
         QVERIFY(!cell->liked());
         QCOMPARE(cell->likedQuantityLabel->text(), QString("+0"));
         QCOMPARE(l->originalAlbumArray().at(2)->likedNum, qint64(0));
         QVERIFY(w->api.waitForAnswered(1, kLiked));
         QCOMPARE(oids(cached()), QStringList{"80"});
+        QCOMPARE(oids(onDisk<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList)), QStringList{"80"});
+    }
+
+    // A tile and the album's detail header show one album: a like on either
+    // shows on the other at once.
+    void aLikeShowsOnTheTileAndTheAlbumsHeader_data() {
+        QTest::addColumn<bool>("fromTile");
+        QTest::newRow("tile, then header") << true;
+        QTest::newRow("header, then tile") << false;
+    }
+    void aLikeShowsOnTheTileAndTheAlbumsHeader() {
+        QFETCH(bool, fromTile);
+        kit::World::signIn("AK-ALBUM");
+        List* l = loaded(paintingsFrom(50, 3));
+        QVERIFY(l);
+        Cell* cell = tile(1);
+        auto detail = std::make_shared<LMROriginalDetailModel>(painting(49).toVariantMap());
+        detail->oid = "049"; // the same album
+        LMROriginalAlbumDetailCollectionHeader header;
+        header.setOriginalDetailModel(detail);
+        auto tap = [&](bool onTile) {
+            if (onTile)
+                cell->tapLiked();
+            else
+                header.likeBtnClick();
+        };
+        tap(fromTile);
+        QVERIFY(cell->liked());
+        QVERIFY(header.albumLiked());
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+4"));
+        QCOMPARE(header.likeCountLabel->text(), QString("+4"));
+        QCOMPARE(detail->likedNum, qint64(4));
+        tap(!fromTile);
+        QVERIFY(!cell->liked());
+        QVERIFY(!header.albumLiked());
+        QCOMPARE(cell->likedQuantityLabel->text(), QString("+3"));
+        QCOMPARE(header.likeCountLabel->text(), QString("+3"));
+        QCOMPARE(l->originalAlbumArray().at(1)->likedNum, qint64(3));
+        QCOMPARE(cached().at(1)->likedNum, qint64(3));
     }
 
     void registeredAndShown() {

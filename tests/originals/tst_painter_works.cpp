@@ -1,6 +1,7 @@
 #include "OriginalsTestKit.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "originals/LMROriginalSingleCollectionView.h"
 #include "originals/LMRPainterOriginalViewController.h"
 #include "originals/LMRUserOriginalListViewController.h"
@@ -184,6 +185,13 @@ private slots:
         QCOMPARE(first->dateLable->text(), QString("03-07"));
         QCOMPARE(cellOf<LMROriginalSingleCollectionViewCell>(grid(), 1)->likedCountLabel->text(),
                  QString("+4"));
+        // A like given on another screen shows on the card and in the cached works.
+        likes::Store::shared().put(likes::Kind::Painting, "5", {true, 1});
+        QCOMPARE(first->likedCountLabel->text(), QString("+1"));
+        const auto stored = onDisk<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList);
+        QCOMPARE(pids(stored), (QStringList{"5", "4"}));
+        QCOMPARE(stored[0]->like, QString("1"));
+        QCOMPARE(stored[1]->like, QString("4"));
         const double s = (375 - 42) / 2.0;
         QCOMPARE(first->coverImageConstraintHeight, s);
         QCOMPARE(first->paintingGradientConstraintHeight, s / 2);

@@ -1,7 +1,9 @@
 #include "OriginalsTestKit.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "originals/LMROriginalPaintingCollectionView.h"
+#include "originals/LMRPaintingDetailCollectionHeaderView.h"
 #include "originals/OriginalsScreens.h"
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Geometry.h"
@@ -225,9 +227,16 @@ private slots:
         auto cached = CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalPaintingList);
         QCOMPARE(cached[0]->liked, qint64(1));
         QCOMPARE(cached[0]->likedNum, qint64(1));
+        const auto stored = onDisk<LMROriginalListModel>(LMRConstant::KeyOriginalPaintingList);
+        QCOMPARE(oids(stored), (QStringList{"5", "4"}));
+        QCOMPARE(stored[0]->liked, qint64(1));
+        QCOMPARE(stored[0]->likedNum, qint64(1));
+        QCOMPARE(stored[1]->likedNum, qint64(3));
 
-        // Unliking a card that shows +0 stays at +0.
-        cell(feed(), 0)->likedQuantityLabel->setText("+0");
+        // Unliking a painting liked by 0 (as another screen may have left it) stays at +0.
+        likes::Store::shared().put(likes::Kind::Painting, "5", {true, 0});
+        QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+0"));
+        QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, qint64(0));
         cell(feed(), 0)->tapLiked();
         QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+0"));
         QVERIFY(w->api.waitFor(2, "/like"));
@@ -236,6 +245,52 @@ private slots:
         QCOMPARE(cached[0]->likedNum, qint64(0));
         QCOMPARE(cached[0]->liked, qint64(0));
         QCOMPARE(w->api.count("/user/atk"), 2);
+    }
+
+    // The feed's card and a painting's detail header show one painting: a
+    // like given on either shows on the other at once, and back.
+    void aLikeShowsOnEveryHostOfThePainting_data() {
+        QTest::addColumn<bool>("fromCard");
+        QTest::newRow("card, then header") << true;
+        QTest::newRow("header, then card") << false;
+    }
+    void aLikeShowsOnEveryHostOfThePainting() {
+        QFETCH(bool, fromCard);
+        kit::World::signIn("AK-FEED");
+        w->api.on("GET", "/painting/originalList", FakeReply::json(page({painting(5, "x", 3, 0)})));
+        showFeed();
+        QTRY_COMPARE(feed()->originalPaintingArray().size(), 1);
+        auto detail = std::make_shared<LMROriginalDetailModel>(painting(5, "x", 3, 0).toVariantMap());
+        LMRPaintingDetailCollectionHeaderView header;
+        header.setOriginalDetailModel(detail);
+        LMROriginalPaintingCollectionViewCell* card = cell(feed(), 0);
+        auto shows = [&](bool liked, const QString& count) {
+            QCOMPARE(card->liked(), liked);
+            QCOMPARE(card->likedQuantityLabel->text(), count);
+            QCOMPARE(header.patintingLiked(), liked);
+            QCOMPARE(header.likeCountLabel->text(), count);
+            QCOMPARE(detail->likedNum, count.mid(1).toLongLong());
+            QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, count.mid(1).toLongLong());
+        };
+        auto tap = [&](bool onCard) {
+            if (onCard)
+                card->tapLiked();
+            else
+                header.likeTap();
+        };
+        tap(fromCard);
+        shows(true, "+4");
+        tap(!fromCard);
+        shows(false, "+3");
+        QVERIFY(w->api.waitFor(2, "/like"));
+        QStringList sent; // each waits for its own write token: either may arrive first
+        for (const auto& r : w->api.requests())
+            if (r.path == "/like") sent << r.param("liked");
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"0", "1"}));
+        // A card made again shows the store's state.
+        feed()->reloadData();
+        QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+3"));
     }
 
     void aLikeInATagsResultsChangesOnlyTheLikeOfTheFeedsCopy() {
