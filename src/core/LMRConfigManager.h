@@ -78,7 +78,6 @@ public:
     QList<platform::CodablePtr>& downloadList();
     bool isDownloadListRead() const { return m_downloadListRead; }
     QList<platform::CodablePtr>& photoList() { return m_photoList; }
-    QList<platform::CodablePtr>& activityLikedList() { return m_activityLikedList; }
 
     // Seams filled by the view layer and the image loader.
     static void setUpdateAlertPresenter(UpdateAlertPresenter presenter);
@@ -100,5 +99,4 @@ private:
     QList<platform::CodablePtr> m_downloadList;
     bool m_downloadListRead = false;
     QList<platform::CodablePtr> m_photoList;
-    QList<platform::CodablePtr> m_activityLikedList;
 };

@@ -129,8 +129,7 @@ private slots:
         QCOMPARE(config()->likedList().size(), 2);
         QVERIFY(config()->downloadList().isEmpty());
         QVERIFY(config()->photoList().isEmpty());
-        const auto activities =
-            platform::recordsFrom<LMRActivityLikedModel>(platform::recordList(config()->activityLikedList()));
+        const auto activities = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(activities.size(), 1);
         QCOMPARE(activities[0]->aid, 12);
         QCOMPARE(activities[0]->title, QString("活动"));

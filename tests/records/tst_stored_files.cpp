@@ -4,6 +4,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
+#include "game/LikedActivities.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/UserDefaults.h"
@@ -150,7 +151,7 @@ private slots:
         auto* config = LMRConfigManager::sharedInstance();
         QCOMPARE(config->likedList().size(), 2);
         QCOMPARE(config->photoList().size(), 2);
-        QCOMPARE(config->activityLikedList().size(), 2);
+        QCOMPARE(game::LikedActivities::shared().records().size(), 2);
         const auto downloads =
             platform::recordsFrom<LMRDownloadListModel>(platform::recordList(config->downloadList()));
         QCOMPARE(downloads.size(), 3);
