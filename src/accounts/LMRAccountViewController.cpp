@@ -15,6 +15,7 @@
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
 #include "shell/Function.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -353,6 +354,13 @@ void LMRAccountViewController::viewDidLoad() {
     m_accountTableView = new LMRAccountTableView(view());
     m_accountTableView->setGeometry(lists);
     m_accountTableView->setBackgroundColor(Qt::transparent);
+
+    // The counters and the name follow the record while the screen is shown
+    // or under another (the avatar's own save included: it then finds its picture).
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
+            if (Function::login() && LMRConfigManager::sharedInstance()->userInfo()) showSignedIn();
+        });
 }
 
 void LMRAccountViewController::viewWillAppear(bool animated) {

@@ -1,6 +1,7 @@
 #include "LMROtherUserCenterViewController.h"
 
 #include "CommunityRoutes.h"
+#include "Follows.h"
 #include "LMRConnectionHelper.h"
 #include "LMRUserFansViewController.h"
 #include "core/Coerce.h"
@@ -62,6 +63,10 @@ void LMROtherUserCenterViewController::viewDidLoad() {
 
     LMRConnectionHelper::getUserinfo(
         m_uid, [this](const LMRGetUserInfoModelPtr& user) { showProfile(*user); }, {}, this);
+    // A follow given on another screen; before the profile the button shows nothing.
+    community::follows::onChange(this, m_uid, [this](bool followed) {
+        if (m_hasProfile) setAttention(followed);
+    });
 }
 
 void LMROtherUserCenterViewController::viewWillAppear(bool animated) {
@@ -77,7 +82,7 @@ void LMROtherUserCenterViewController::showProfile(const LMRGetUserInfoModel& us
     m_header->nickLabel()->setText(user.nickName);
     m_role = user.role;
     m_hasProfile = true;
-    setAttention(user.follow != 0);
+    setAttention(community::follows::isFollowed(m_uid, user.follow != 0));
     const bool painter = m_role != 0;
     m_header->badge()->setVisible(painter);
     m_header->showCounters(
@@ -96,12 +101,7 @@ void LMROtherUserCenterViewController::attentTap() {
     // Until the profile has told whether the user is followed, a tap could
     // only guess: it is ignored.
     if (!m_hasProfile) return;
-    if (m_isAttention)
-        LMRConnectionHelper::unattentionUser(
-            m_uid, [this] { setAttention(false); }, {}, this);
-    else
-        LMRConnectionHelper::attentionUser(
-            m_uid, [this] { setAttention(true); }, {}, this);
+    community::follows::toggle(m_uid, m_isAttention);
 }
 
 void LMROtherUserCenterViewController::backTap() {

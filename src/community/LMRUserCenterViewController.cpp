@@ -8,10 +8,12 @@
 #include "LMRUserRankDetailViewController.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 
@@ -103,6 +105,10 @@ void LMRUserCenterViewController::setUserInfoView() {
     m_messageButton->setTitleColor(community::UserHeaderView::kAccent);
     connect(m_messageButton, &platform::Button::clicked, this, &LMRUserCenterViewController::smsTap);
     updateUserInfo();
+    // The refresh below, a check-in, a claim or a profile edit: the header shows each at once.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged,
+        [this](const platform::Notification&) { updateUserInfo(); });
     if (Function::login()) community::refreshSignedInUser(this);
 }
 
@@ -165,14 +171,11 @@ void LMRUserCenterViewController::smsTap() {
 
 void LMRUserCenterViewController::signTap() {
     LMRConnectionHelper::checkinSuccess(
-        [this, visitor = SignedInRecord::current()] {
-            // In memory only; and only for the user who checked in.
-            if (!visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
-                                SignedInRecord::Save::InMemory))
-                return;
-            platform::Button* sign = m_header->actionButton();
-            sign->setBackgroundImage(platform::Images::named(QStringLiteral("user-signed")));
-            sign->setEnabled(false);
+        [visitor = SignedInRecord::current()] {
+            // In memory only; and only for the user who checked in. The header
+            // follows the record's notice.
+            visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
+                           SignedInRecord::Save::InMemory);
         },
         {}, this);
 }

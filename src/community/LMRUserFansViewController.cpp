@@ -1,5 +1,6 @@
 #include "LMRUserFansViewController.h"
 
+#include "Follows.h"
 #include "LMRConnectionHelper.h"
 #include "LMROtherUserCenterViewController.h"
 #include "core/LMRConfigManager.h"
@@ -157,9 +158,13 @@ void LMRUserFollowListViewController::viewDidLoad() {
     m_table->setTableHeaderView(header);
     m_table->show();
 
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            &LMRUserFollowListViewController::followChanged);
     m_list.clear();
     const auto received = [this](const QList<LMRUserFansListModelPtr>& records) {
         m_list = records;
+        for (const LMRUserFansListModelPtr& record : std::as_const(m_list))
+            record->state = community::follows::isFollowed(record->uid, record->state != 0) ? 1 : 0;
         listAnswered();
     };
     const auto failed = [this] { listAnswered(); };
@@ -167,6 +172,18 @@ void LMRUserFollowListViewController::viewDidLoad() {
         LMRConnectionHelper::getAttentionListUser(m_uid, received, failed, this);
     else
         LMRConnectionHelper::getFansListUser(m_uid, received, failed, this);
+}
+
+void LMRUserFollowListViewController::followChanged(likes::Kind kind, const QString& id,
+                                                    const likes::State& state) {
+    if (kind != likes::Kind::User) return;
+    bool shown = false;
+    for (const LMRUserFansListModelPtr& record : std::as_const(m_list))
+        if (community::follows::idOf(record->uid) == id) {
+            record->state = state.liked ? 1 : 0;
+            shown = true;
+        }
+    if (shown && m_table) m_table->reloadData();
 }
 
 void LMRUserFollowListViewController::listAnswered() {
@@ -203,17 +220,8 @@ LMRUserFansListModelPtr LMRUserFollowListViewController::recordOf(LMRUserFansTab
 void LMRUserFollowListViewController::guanzhuTap(LMRUserFansTableViewCell* cell) {
     const LMRUserFansListModelPtr record = recordOf(cell);
     if (!record) return;
-    // Only the row that was tapped changes, whatever happened to the list meanwhile.
-    const auto changed = [this, record](qint64 state) {
-        return [this, record, state] {
-            record->state = state;
-            if (m_table) m_table->reloadData();
-        };
-    };
-    if (record->state != 0)
-        LMRConnectionHelper::unattentionUser(record->uid, changed(0), {}, this);
-    else
-        LMRConnectionHelper::attentionUser(record->uid, changed(1), {}, this);
+    // The rows change when the store does: every row of that user, here and elsewhere.
+    community::follows::toggle(record->uid, record->state != 0);
 }
 
 void LMRUserFollowListViewController::openUser(const LMRUserFansListModelPtr& record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRSocialModels.h"
+#include "core/LikeStore.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -87,6 +88,7 @@ private:
     LMRUserFansListModelPtr recordOf(LMRUserFansTableViewCell* cell) const;
     void openUser(const LMRUserFansListModelPtr& record);
     void listAnswered();
+    void followChanged(likes::Kind kind, const QString& id, const likes::State& state);
 
     Kind m_kind;
     qint64 m_uid = 0;

@@ -6,7 +6,6 @@
 #include "FileManager.h"
 #include "Function.h"
 #include "HTTPManager.h"
-#include "LMRActivityLikedModel.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
 #include "LogQuote.h"
@@ -79,7 +78,6 @@ void LMRConfigManager::prepareData() {
     auto* self = sharedInstance();
     self->m_downloadList.clear();
     self->m_downloadListRead = false;
-    self->m_activityLikedList = cachedRecords(LMRConstant::KeyActivityLiked);
 
     auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
     if (!user) {

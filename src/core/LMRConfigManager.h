@@ -76,7 +76,6 @@ public:
     // launch nothing until a screen or a download needs it.
     QList<platform::CodablePtr>& downloadList();
     bool isDownloadListRead() const { return m_downloadListRead; }
-    QList<platform::CodablePtr>& activityLikedList() { return m_activityLikedList; }
 
     // Seams filled by the view layer and the image loader.
     static void setUpdateAlertPresenter(UpdateAlertPresenter presenter);
@@ -96,5 +95,4 @@ private:
     QString m_launchCountedIn; // the cache file the unsaved count belongs to
     QList<platform::CodablePtr> m_downloadList;
     bool m_downloadListRead = false;
-    QList<platform::CodablePtr> m_activityLikedList;
 };

@@ -8,16 +8,19 @@
 #include "LMRGameViewController.h"
 #include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
+#include "core/LMRActivityLikedModel.h"
 #include "daily_news/LMRNewsRecords.h"
 #include "shell/ScreenRegistry.h"
 
 void installGame() {
     game::registerActivityRecords();
+    LMRActivityLikedModel::registerForArchiving(); // the liked activities' list is the game's
     game::LMRActivityListModel::registerForArchiving();
     game::LMRGameNewsADModel::registerForArchiving();
     registerNewsRecords(); // the game tab keeps the news records too
-    shell::ScreenRegistry::add(QStringLiteral("LMRGameHomeViewController"),
-                               [](const shell::ScreenRegistry::Args&) { return new LMRGameHomeViewController; });
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRGameHomeViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRGameHomeViewController; });
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGameListViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGameListViewController; });

@@ -2,9 +2,8 @@
 
 #include "LMRGameHeaderCollectionRV.h"
 #include "LMRGameRequests.h"
-#include "core/CacheManager.h"
-#include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
+#include "LikedActivities.h"
+#include "core/LikeStore.h"
 #include "platform/Images.h"
 #include "platform/MenuController.h"
 #include "platform/NavigationController.h"
@@ -110,10 +109,35 @@ void LMRGameViewController::viewDidLayoutSubviews() {
 // ---------------------------------------------------------------------------
 // Like, share, rules
 
+namespace {
+QString likeId(const game::LMRActivityInfoModel& activity) {
+    return QString::number(activity.aid);
+}
+} // namespace
+
 void LMRGameViewController::handleActivityLiked() {
     if (!m_activity) return;
-    m_activityLiked = m_activity->liked != 0;
-    if (m_activityLiked) m_likedBtn->setImage(platform::Images::named(QStringLiteral("game-liked-red")));
+    // What this run's taps on any screen of the activity said, else the server.
+    showLike(likes::Store::shared().stateOr(likes::Kind::Activity, likeId(*m_activity),
+                                            {m_activity->liked != 0, m_activity->like}));
+    if (m_likeFollowed) return;
+    m_likeFollowed = true;
+    connect(&likes::Store::shared(), &likes::Store::changed, this,
+            [this](likes::Kind kind, const QString& id, const likes::State& state) {
+                if (kind == likes::Kind::Activity && m_activity && id == likeId(*m_activity)) showLike(state);
+            });
+}
+
+void LMRGameViewController::showLike(const likes::State& state) {
+    m_activityLiked = state.liked;
+    m_activity->liked = state.liked ? 1 : 0;
+    m_activity->like = state.count;
+    m_likedBtn->setImage(platform::Images::named(state.liked ? QStringLiteral("game-liked-red")
+                                                             : QStringLiteral("game-liked-gray")));
+}
+
+LMRActivityLikedModelPtr LMRGameViewController::activityLikedModel() const {
+    return m_activity ? game::LikedActivities::shared().madeFor(m_activity->aid) : nullptr;
 }
 
 void LMRGameViewController::likedTap() {
@@ -122,26 +146,18 @@ void LMRGameViewController::likedTap() {
         presentLoginViewController(this);
         return;
     }
-    auto& likedList = LMRConfigManager::sharedInstance()->activityLikedList();
-    if (m_activityLiked) {
-        m_activityLiked = false;
-        if (m_activityLikedModel)
-            likedList.removeAll(std::static_pointer_cast<platform::Codable>(m_activityLikedModel));
-        m_likedBtn->setImage(platform::Images::named(QStringLiteral("game-liked-gray")));
-    } else {
-        m_activityLiked = true;
-        m_activityLikedModel = std::make_shared<LMRActivityLikedModel>();
-        m_activityLikedModel->aid = m_activity->aid;
-        m_activityLikedModel->title = m_activity->title;
-        m_activityLikedModel->coverImage = m_activity->coverImage;
-        likedList.prepend(m_activityLikedModel);
-        m_likedBtn->setImage(platform::Images::named(QStringLiteral("game-liked-red")));
-    }
-    CacheManager::saveObjectArray(platform::recordList(likedList),
-                                  QLatin1String(LMRConstant::KeyActivityLiked));
+    const game::LMRActivityInfoModel& a = *m_activity;
+    const likes::State now =
+        likes::Store::shared().flip(likes::Kind::Activity, likeId(a), {m_activityLiked, a.like});
+    auto& liked = game::LikedActivities::shared();
+    if (now.liked)
+        liked.liked(a.aid, a.title, a.coverImage);
+    else
+        liked.unliked(a.aid);
     LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
-    // Like and unlike send the same request; its answer changes nothing.
-    game::LMRGameRequests::activityLike(m_activity->aid, this);
+    // Like and unlike send the same request; its answer changes nothing, a
+    // failure included.
+    game::LMRGameRequests::activityLike(a.aid, this);
 }
 
 void LMRGameViewController::sharedTap() {

@@ -4,6 +4,7 @@
 #include "LMRGameCollectionView.h"
 #include "community/CommentBar.h"
 #include "core/LMRActivityLikedModel.h"
+#include "core/LikeStore.h"
 #include "platform/Button.h"
 #include "platform/TextView.h"
 #include "platform/View.h"
@@ -27,7 +28,9 @@ public:
     void setActivityID(qint64 activityID) { m_activityID = activityID; }
     game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     bool activityLiked() const { return m_activityLiked; }
-    LMRActivityLikedModelPtr activityLikedModel() const { return m_activityLikedModel; }
+    // The record the last like of this activity made in this run (on any of
+    // its screens), while it is in the liked list.
+    LMRActivityLikedModelPtr activityLikedModel() const;
 
     platform::TextView* commentTextView() const override {
         return m_commentView ? m_commentView->textView() : nullptr;
@@ -61,11 +64,12 @@ protected:
 
 private:
     void activityLoaded(const game::LMRActivityInfoModelPtr& activity);
+    void showLike(const likes::State& state);
 
     qint64 m_activityID = 0;
     game::LMRActivityInfoModelPtr m_activity;
     bool m_activityLiked = false;
-    LMRActivityLikedModelPtr m_activityLikedModel;
+    bool m_likeFollowed = false;
 
     QPointer<LMRGameCollectionView> m_collectionView;
     QPointer<community::CommentBar> m_commentView;

@@ -5,6 +5,7 @@
 #include "accounts/LMRUserPreferencesViewController.h"
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
+#include "core/SignedInRecord.h"
 #include "platform/Images.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -316,6 +317,28 @@ private slots:
 
     // The avatar: the record's picture without a load; else loaded once and
     // kept in the record.
+    // A change of the record shows at once, under another screen too; after
+    // a sign-out there is no record to change.
+    void aChangeOfTheRecordShowsAtOnce() {
+        signIn(0);
+        show();
+        nav->pushViewController(new platform::ViewController, false);
+        QVERIFY(SignedInRecord::current().change([](LMRUserInfoModel& user) {
+            user.guessPass = 12;
+            user.nickName = QStringLiteral("新名字");
+        }));
+        QCOMPARE(page->guessPassLabel()->text(), QString("12"));
+        QCOMPARE(page->nameLabel()->text(), QStringLiteral("新名字"));
+        QVERIFY(SignedInRecord::current().change([](LMRUserInfoModel& user) { user.role = 1; }));
+        QVERIFY(shown(page->painterInfoView()));
+        QCOMPARE(page->guessPassPainterLabel()->text(), QString("12"));
+
+        const SignedInRecord gone = SignedInRecord::current();
+        kit::World::signOut();
+        QVERIFY(!gone.change([](LMRUserInfoModel& user) { user.guessPass = 13; }));
+        QCOMPARE(page->guessPassPainterLabel()->text(), QString("12"));
+    }
+
     void theAvatar() {
         signIn(0);
         show();

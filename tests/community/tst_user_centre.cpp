@@ -237,10 +237,11 @@ private slots:
     }
 
     // The refresh at load copies exactly thirteen fields and archives the
-    // record; the header shows them at the next appearance.
+    // record; the header shows them at once, also under another screen.
     void theRefreshCopiesThirteenFields() {
         w->api.on("GET", kProfile, FakeReply::json(profile(77)));
         show("user");
+        w->nav->pushViewController(new platform::ViewController, false);
         QVERIFY(w->api.waitForAnswered(1, kProfile));
         w->flush();
         QCOMPARE(w->api.last(kProfile).queryKeys(), QStringList{"id"});
@@ -268,9 +269,9 @@ private slots:
         QCOMPARE(stored->ticket, 77);
         QCOMPARE(stored->email, QStringLiteral("me@lumora.test"));
 
-        // Not redrawn until the next appearance.
-        QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("55"));
-        appearAgain();
+        QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("77"));
+        QCOMPARE(centre->userInfoView()->nickLabel()->text(), QStringLiteral("新名字"));
+        w->nav->popViewController(false);
         QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("77"));
         QCOMPARE(centre->userInfoView()->firstLab()->text(), QStringLiteral("份画作"));
         QVERIFY(!centre->signBtn()->isEnabled());

@@ -5,8 +5,8 @@
 #include "community/LMRUserFansViewController.h"
 #include "platform/Images.h"
 #include "shell/LMRSettingTableViewCell.h"
-#include "shell/Palette.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
@@ -359,6 +359,59 @@ private slots:
         w->nav->popViewController(false);
         table->delegate()->didSelectRowAtIndexPath(table, {0, 0});
         QCOMPARE(qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController())->uid(), 500);
+    }
+
+    // One user on a page and in a list under it: a follow given on either
+    // shows on both once the server accepted it, and on a page opened later.
+    void aFollowShowsOnEveryScreenOfTheUser_data() {
+        QTest::addColumn<bool>("onThePage"); // else on the list's row
+        QTest::addColumn<int>("code");
+        QTest::newRow("on a row") << false << 1;
+        QTest::newRow("on the page") << true << 1;
+        QTest::newRow("on a row, refused") << false << 0;
+        QTest::newRow("on the page, refused") << true << 0;
+    }
+    void aFollowShowsOnEveryScreenOfTheUser() {
+        QFETCH(bool, onThePage);
+        QFETCH(int, code);
+        w->signIn("AK-F", 7);
+        w->api.on("GET", kProfile, FakeReply::json(profile(w->api.baseUrl(), false, 0)));
+        w->api.on("POST", kSocial, FakeReply::json(rows(w->api.baseUrl(), 3)));
+        LMROtherUserCenterViewController* p = page(500); // the list's first row
+        QVERIFY(profiled());
+        auto* list = push<LMRUserFollowListViewController>("LMRUserFansViewController", 8);
+        QTRY_COMPARE(list->list().size(), 3);
+        platform::TableView* table = list->subTableView();
+        table->layoutIfNeeded();
+        const auto row = [table] {
+            return qobject_cast<LMRUserFansTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+        };
+        QCOMPARE(row()->attentionBtn()->title(), QStringLiteral("关注"));
+
+        w->api.clearLog();
+        serveActs(FakeReply::json(socialReply(code, "关注失败")));
+        if (onThePage)
+            p->attentTap();
+        else
+            row()->attentionBtn()->click();
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QCOMPARE(acts(), QStringList{"follow_create"});
+        QCOMPARE(w->api.last(kSocial).formValue("user_id"), QString("500"));
+        const bool followed = code == 1;
+        QCOMPARE(p->isAttention(), followed);
+        QVERIFY(sameImage(p->userInfoView()->actionButton()->backgroundImage(),
+                          followed ? "user-attented" : "user-attention"));
+        QCOMPARE(list->list()[0]->state, followed ? 1 : 0);
+        QCOMPARE(row()->attentionBtn()->title(),
+                 followed ? QStringLiteral("取消关注") : QStringLiteral("关注"));
+        QCOMPARE(list->list()[1]->state, 1); // another user's row stays
+
+        // A page opened now shows what this run did, over its profile's word.
+        LMROtherUserCenterViewController* again = page(500);
+        QVERIFY(w->api.waitForAnswered(1, kProfile)); // the log was cleared before the tap
+        w->flush();
+        QCOMPARE(again->isAttention(), followed);
     }
 
     void aFailedListRemovesTheSpinner() {

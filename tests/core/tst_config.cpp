@@ -124,8 +124,7 @@ private slots:
         LMRConfigManager::prepareData();
 
         QVERIFY(config()->downloadList().isEmpty());
-        const auto activities =
-            platform::recordsFrom<LMRActivityLikedModel>(platform::recordList(config()->activityLikedList()));
+        const auto activities = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(activities.size(), 1);
         QCOMPARE(activities[0]->aid, 12);
         QCOMPARE(activities[0]->title, QString("活动"));

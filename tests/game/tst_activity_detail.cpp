@@ -2,18 +2,23 @@
 
 #include "community/CommentsTestKit.h"
 #include "core/CacheManager.h"
-#include "core/LMRConfigManager.h"
+#include "core/FileManager.h"
 #include "game/GameModule.h"
 #include "game/LMRGameCollectionView.h"
 #include "game/LMRGameHeaderCollectionRV.h"
 #include "game/LMRGameViewController.h"
+#include "game/LikedActivities.h"
 #include "platform/Images.h"
+#include "platform/KeyedArchiver.h"
 #include "platform/MenuController.h"
+#include "platform/PropertyList.h"
 #include "platform/TextField.h"
 #include "platform/ViewAnimation.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSharedView.h"
 #include "support/TestRegistry.h"
+
+#include <QDir>
 
 using comments::comment;
 using comments::commentsFrom;
@@ -429,23 +434,30 @@ class ActivityDetailScreenTest : public QObject {
         QCoreApplication::processEvents();
     }
     static QImage named(const char* name) { return platform::Images::named(QString::fromLatin1(name)); }
-    static int likedCount() { return LMRConfigManager::sharedInstance()->activityLikedList().size(); }
+    static int likedCount() { return int(game::LikedActivities::shared().records().size()); }
     static int storedLikedCount() {
         return CacheManager::objectArrayForKey(LMRConstant::KeyActivityLiked).toList().size();
+    }
+    // The liked list as the cache file on disk holds it.
+    static QList<LMRActivityLikedModelPtr> likedOnDisk() {
+        const auto file =
+            platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName));
+        const QByteArray archive =
+            file ? file->toMap().value(LMRConstant::KeyActivityLiked).toByteArray() : "";
+        return platform::recordsFrom<LMRActivityLikedModel>(
+            platform::KeyedUnarchiver::unarchive(archive).toList());
     }
 
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
         installGame();
-        LMRConfigManager::sharedInstance()->activityLikedList().clear();
         w->api.on("GET", kPage, FakeReply::json(comments::page(commentsFrom(20, 3))));
         w->api.on("POST", kLike, FakeReply::json(QByteArray(R"({"code":1})")));
         w->api.on("POST", "/user/atk", FakeReply::json(comments::kToken));
     }
     void cleanup() {
         screen = nullptr;
-        LMRConfigManager::sharedInstance()->activityLikedList().clear();
         w.reset();
     }
 
@@ -548,11 +560,55 @@ private slots:
         }
     }
 
+    void aLikeShowsOnEveryScreenOfTheActivity() {
+        w->signIn("ak-like");
+        openActivity();
+        LMRGameViewController* first = screen;
+        open(detail(activity(3))); // the same activity again, over the first
+        QVERIFY(screen != first);
+
+        screen->likedTap();
+        QVERIFY(first->activityLiked());
+        QCOMPARE(first->likedBtn()->image(), named("game-liked-red"));
+        QCOMPARE(first->activityInfoModel()->like, 4);
+        // The unlike on the first screen takes back the record the like on the second made.
+        QVERIFY(first->activityLikedModel());
+        first->likedTap();
+        QVERIFY(!screen->activityLiked());
+        QCOMPARE(screen->likedBtn()->image(), named("game-liked-gray"));
+        QCOMPARE(screen->activityInfoModel()->like, 3);
+        QCOMPARE(likedCount(), 0);
+        QVERIFY(w->api.waitFor(2, kLike));
+
+        // A screen opened after a tap shows it, though the server has not caught up.
+        screen->likedTap();
+        open(detail(activity(3)));
+        QVERIFY(screen->activityLiked());
+        QCOMPARE(screen->likedBtn()->image(), named("game-liked-red"));
+    }
+
+    void theLikedListReachesTheFileAtTheFlush() {
+        w->signIn("ak-like");
+        openActivity();
+        screen->likedTap();
+        const auto cached = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
+        QCOMPARE(cached.size(), 1);
+        QCOMPARE(cached[0]->aid, 9);
+        QVERIFY(CacheManager::flush());
+        const auto stored = likedOnDisk();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0]->aid, 9);
+        QCOMPARE(stored[0]->title, QString("春日插画大赛"));
+        screen->likedTap();
+        QVERIFY(CacheManager::flush());
+        QVERIFY(likedOnDisk().isEmpty());
+    }
+
     void unlikingAServerLikeRemovesNothing() {
         w->signIn("ak-like");
         auto mine = std::make_shared<LMRActivityLikedModel>();
-        mine->aid = 4;
-        LMRConfigManager::sharedInstance()->activityLikedList().append(mine);
+        mine->aid = 9; // liked in an earlier run
+        CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{mine}, LMRConstant::KeyActivityLiked);
         openActivity(activity(3, {{"liked", 1}}));
         screen->likedTap();
         QVERIFY(!screen->activityLiked());

@@ -4,6 +4,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
+#include "game/LikedActivities.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LatestAlbums.h"
 #include "pictures/LikedAlbums.h"
@@ -152,7 +153,7 @@ private slots:
         auto* config = LMRConfigManager::sharedInstance();
         QCOMPARE(pictures::LikedAlbums::shared().records().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
-        QCOMPARE(config->activityLikedList().size(), 2);
+        QCOMPARE(game::LikedActivities::shared().records().size(), 2);
         const auto downloads =
             platform::recordsFrom<LMRDownloadListModel>(platform::recordList(config->downloadList()));
         QCOMPARE(downloads.size(), 3);

@@ -1,0 +1,33 @@
+#include "Follows.h"
+
+#include "LMRConnectionHelper.h"
+#include "core/Session.h"
+
+namespace community::follows {
+
+QString idOf(qint64 uid) {
+    return QString::number(uid);
+}
+
+bool isFollowed(qint64 uid, bool followed) {
+    return likes::Store::shared().stateOr(likes::Kind::User, idOf(uid), {followed, 0}).liked;
+}
+
+void toggle(qint64 uid, bool followed) {
+    const auto confirmed = [uid, followed, sentBy = Session::currentAccessKey()] {
+        if (Session::currentAccessKey() != sentBy) return;
+        likes::Store& store = likes::Store::shared();
+        likes::State state = store.stateOr(likes::Kind::User, idOf(uid), {followed, 0});
+        if (state.liked == !followed) return;
+        state.liked = !followed;
+        state.count = qMax<qint64>(state.count + (state.liked ? 1 : -1), 0);
+        store.put(likes::Kind::User, idOf(uid), state);
+    };
+    // No context: the answer counts for the screens still showing the user.
+    if (followed)
+        LMRConnectionHelper::unattentionUser(uid, confirmed, {});
+    else
+        LMRConnectionHelper::attentionUser(uid, confirmed, {});
+}
+
+} // namespace community::follows
