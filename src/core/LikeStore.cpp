@@ -15,6 +15,7 @@ Store& Store::shared() {
 Store::Store() {
     CacheManager::setArrayHook([](const QString& key, QVariantList& records, bool saving) {
         Store& s = shared();
+        if (s.m_writingBack) return;
         if (s.overlay(key, records) && saving) s.m_toWrite.remove(key);
     });
     CacheManager::addFlushHook([] { shared().writeBack(); });
@@ -120,8 +121,22 @@ void Store::writeBack() {
     const QStringList keys = keysToWrite();
     for (const QString& key : keys) {
         m_toWrite.remove(key);
-        const QVariant records = CacheManager::objectArrayForKey(key);
-        if (records.typeId() == QMetaType::QVariantList) CacheManager::saveObjectArray(records.toList(), key);
+        const auto follow = m_follows.constFind(key);
+        const auto byKind = m_states.constFind(int(follow->kind));
+        if (byKind == m_states.cend()) continue;
+        // Only a list that holds a changed thing is written again.
+        m_writingBack = true;
+        const QVariant stored = CacheManager::objectArrayForKey(key);
+        bool changedAny = false;
+        QVariantList records = stored.toList();
+        for (const QVariant& v : std::as_const(records)) {
+            const platform::CodablePtr record = v.value<platform::CodablePtr>();
+            if (!record) continue;
+            const auto it = byKind->constFind(follow->idOf(*record));
+            if (it != byKind->cend() && follow->apply(*record, *it)) changedAny = true;
+        }
+        if (changedAny) CacheManager::saveObjectArray(records, key);
+        m_writingBack = false;
     }
 }
 

@@ -25,7 +25,9 @@
 // tap. Main thread only.
 namespace likes {
 
-enum class Kind { Album, Painting, DailyPost, Activity, News, User };
+// Album: a picture album; OriginalAlbum: an album of original paintings;
+// User: a follow (liked: followed, count: the user's fans).
+enum class Kind { Album, Painting, OriginalAlbum, DailyPost, Activity, News, User };
 
 struct State {
     bool liked = false;
@@ -103,6 +105,7 @@ private:
     QHash<int, QHash<QString, State>> m_states;
     QHash<QString, Follow> m_follows;
     QSet<QString> m_toWrite;
+    bool m_writingBack = false; // reads during a write-back see the stored records
 };
 
 } // namespace likes

@@ -12,9 +12,9 @@ class LMROriginalDetailModel;
 
 namespace originals {
 
-// Paintings and albums are originals with ids of one kind: an album's like is
-// held with the paintings'.
-inline constexpr likes::Kind kAlbumLikes = likes::Kind::Painting;
+// An album's like, held apart from the paintings' (their ids are not known
+// to be of one series).
+inline constexpr likes::Kind kAlbumLikes = likes::Kind::OriginalAlbum;
 // An album's id as the store holds it: its integer value ("07" is album 7).
 QString albumKey(const QString& oid);
 
