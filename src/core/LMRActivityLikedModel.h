@@ -6,7 +6,8 @@
 #include <QVariantMap>
 
 // The local record of an activity the user liked on its detail screen; kept
-// in LMRConfigManager::activityLikedList and cached under KeyActivityLiked.
+// in the game's liked activities (game::LikedActivities), cached under
+// KeyActivityLiked.
 class LMRActivityLikedModel : public records::Record<LMRActivityLikedModel> {
 public:
     static constexpr const char* ClassName = "LMRActivityLikedModel";

@@ -12,9 +12,8 @@
 #include <functional>
 
 // The application-wide state shared by the screens: the signed-in user and
-// access key, the liked, download, album and liked-activity lists, the
-// new-message flag; and the start-up steps of the core. One instance, alive
-// for the whole run; main thread only.
+// access key, the download list, the new-message flag; and the start-up steps of the core. One instance,
+// alive for the whole run; main thread only.
 class LMRConfigManager : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +69,8 @@ public:
     // on every set.
     void setHasNewMessage(bool hasNewMessage);
 
-    // Records of the downloads and liked activities, as read from the cache;
-    // screens change them and save them back.
+    // Records of the downloads, as read from the cache; the download manager
+    // changes them and saves them back.
     // Decoded from the cache file when first asked for: a long list costs the
     // launch nothing until a screen or a download needs it.
     QList<platform::CodablePtr>& downloadList();
