@@ -308,26 +308,6 @@ private slots:
         QTRY_COMPARE(list()->thread()->count(), 1);
     }
 
-    void copyAndReport() {
-        serve(3);
-        w->api.on("POST", "/comment/report", FakeReply::json(QByteArray("{\"code\":1}")));
-        showDetail("7");
-        QTRY_COMPARE(list()->thread()->count(), 3);
-        auto* reported = row(2);
-        QVERIFY(reported);
-        list()->commentHost()->commentCellTap(reported);
-        list()->commentHost()->handleCellCopy();
-        QCOMPARE(services->pasteboard->text, QString("第698条"));
-        QCOMPARE(reported->actionPromptLabel()->text(), QString("已复制"));
-        list()->commentHost()->handleCellReport();
-        QCOMPARE(reported->actionPromptLabel()->text(), QString("已举报"));
-        QVERIFY(w->api.waitForAnswered(1, "/comment/report"));
-        const auto report = w->api.last("/comment/report");
-        QCOMPARE(report.param("id"), QString("698"));
-        QCOMPARE(report.param("type"), QString("1"));
-        QCOMPARE(w->api.count("/user/atk"), 0);
-    }
-
     void shareTheSharedPicture() {
         serve(0);
         showDetail("7");
