@@ -342,9 +342,9 @@ private slots:
             QVERIFY(!send()->isEnabled());
             QCOMPARE(input()->text(), QString("第一条"));
             QCOMPARE(w->alerts.count(), 0);
-            platform::Scheduler::instance().advance(1990);
+            platform::Scheduler::instance().advance(1999);
             QCOMPARE(send()->title(), s.failedTitle);
-            platform::Scheduler::instance().advance(20);
+            platform::Scheduler::instance().advance(1);
             QCOMPARE(send()->title(), QString("发送"));
             QVERIFY(send()->isEnabled());
             QCOMPARE(o.host->thread()->count(), 3);
