@@ -54,7 +54,8 @@ Screen screenOf(Kind kind) {
     return {};
 }
 
-QByteArray recordOf(Kind kind) {
+// An activity of type 1 also has its prize winners asked for.
+QByteArray recordOf(Kind kind, int activityType = 3) {
     switch (kind) {
     case Kind::Daily:
         return comments::envelope(QJsonObject{{"oid", "7"},
@@ -90,7 +91,7 @@ QByteArray recordOf(Kind kind) {
                                               {"liked", 0},
                                               {"attr", ""},
                                               {"shareUrl", "http://x.test/share/7"},
-                                              {"type", 3}});
+                                              {"type", activityType}});
     }
     return {};
 }
@@ -210,6 +211,29 @@ private slots:
         platform::MenuController::shared().setMenuVisible(false);
         o = {};
         w.reset();
+    }
+
+    void aRecordAfterTheScreenWentIsDropped_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("daily post") << Kind::Daily;
+        QTest::newRow("painting") << Kind::Painting;
+        QTest::newRow("activity") << Kind::Activity;
+    }
+    void aRecordAfterTheScreenWentIsDropped() {
+        QFETCH(Kind, kind);
+        FakeReply late = FakeReply::json(recordOf(kind, 1));
+        late.delayMs = 300;
+        w->api.on("GET", kDetailPath[int(kind)], late);
+        w->nav->pushViewController(make(kind).screen, false);
+        QVERIFY(w->api.waitFor(1, kDetailPath[int(kind)]));
+        w->nav->popViewController(false);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w->api.waitForAnswered(1, kDetailPath[int(kind)]));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kPage), 0);
+        QCOMPARE(w->api.count("/activity/leaderboard"), 0);
+        QCOMPARE(w->alerts.count(), 0);
     }
 
     void aCommentCase_data() {

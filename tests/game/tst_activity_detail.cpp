@@ -472,21 +472,6 @@ private slots:
         QVERIFY(!w->nav->view()->findChild<LMRSharedView*>());
     }
 
-    void aDetailAfterTheScreenWentDoesNothing() {
-        FakeReply late = detail(activity(1));
-        late.delayMs = 300;
-        w->api.on("GET", kDetail, late);
-        screen = w->push<LMRGameViewController>("LMRGameViewController", {{"activityID", "9"}});
-        QVERIFY(w->api.waitFor(1, kDetail));
-        w->nav->popViewController(false);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kPage), 0);
-        QCOMPARE(w->api.count(kWinners), 0);
-    }
-
     void likeUnlikeLike() {
         w->signIn("ak-like");
         openActivity();
