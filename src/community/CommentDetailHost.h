@@ -4,8 +4,8 @@
 #include "CommentListHost.h"
 #include "CommentThread.h"
 #include "platform/CollectionView.h"
-#include "shell/ListPaging.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListPaging.h"
 
 #include <QObject>
 #include <QPointer>
@@ -58,8 +58,8 @@ public:
     // then the first comment page is asked for. A failed request runs
     // `failure` and fails the list; a refused one leaves it loading.
     template <class Record>
-    void load(const QVariant& itemId, Request<Record> request, Received<Record> held, Received<Record> success,
-              std::function<void()> failure) {
+    void load(const QVariant& itemId, Request<Record> request, Received<Record> held,
+              Received<Record> success, std::function<void()> failure) {
         const quint64 load = begin(itemId);
         request(
             this,

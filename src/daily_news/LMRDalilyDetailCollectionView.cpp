@@ -48,8 +48,9 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
         [pid](QObject* context, auto ok, auto notOk) {
             // Refused (or a post that is not an object): nothing is shown and
             // no comment is asked for.
-            daily::fetchPostDetail(pid, context, ok,
-                                   [notOk](const daily::Error& error) { notOk(error.kind == daily::Error::Failed); });
+            daily::fetchPostDetail(pid, context, ok, [notOk](const daily::Error& error) {
+                notOk(error.kind == daily::Error::Failed);
+            });
         },
         [this](const Post& post) {
             m_detailModel = post;

@@ -60,9 +60,10 @@ LMRGameCollectionView::LMRGameCollectionView(QWidget* parent)
     registerSupplementaryView<LMRGameHeaderCollectionRV>(platform::ElementKind::Header, kHeaderIdentifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       kFooterIdentifier);
-    m_host->commentList()->setReplyHandler([this](const LMRCommentModelPtr& comment, const QString& placeholder) {
-        return startReply(comment, placeholder);
-    });
+    m_host->commentList()->setReplyHandler(
+        [this](const LMRCommentModelPtr& comment, const QString& placeholder) {
+            return startReply(comment, placeholder);
+        });
     setContentInset(QMarginsF(0, 0, 0, kBottomInset));
     setAlwaysBounceVertical(true);
     setDataSource(this);
@@ -85,9 +86,10 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
         activityID, // the thread holds nothing until the activity has loaded
         [activityID](QObject* context, auto ok, auto notOk) {
             // Refused, or no activity in it: nothing more happens.
-            game::LMRGameRequests::activityDetail(activityID, context, ok, [notOk](const game::RequestError& error) {
-                notOk(error.kind == game::RequestError::Kind::Failed);
-            });
+            game::LMRGameRequests::activityDetail(activityID, context, ok,
+                                                  [notOk](const game::RequestError& error) {
+                                                      notOk(error.kind == game::RequestError::Kind::Failed);
+                                                  });
         },
         [this](const Activity& activity) {
             m_activity = activity;

@@ -29,16 +29,16 @@ enum class Case { Menu, Sent, Refused, Failed, SignedOut, EmptyText };
 
 // What differs between the screens.
 struct Screen {
-    QString type;            // the thread's content type, as sent
-    bool protectedSends;     // a send asks for the access token first
-    bool protectedReports;   // so does a report
-    bool commonReportKeys;   // a report carries the device and version keys
-    QString sendingTitle;    // on the send button while a comment goes
-    QString failedTitle;     // for 2 s after a send failed
-    bool keyboardStays;      // the input keeps the focus while a comment goes
-    bool enabledAfterSend;   // the send button, once a comment went out
-    bool enabledWhileEmpty;  // the send button, on an empty text
-    QString placeholder;     // the input's, before any comment went out
+    QString type;           // the thread's content type, as sent
+    bool protectedSends;    // a send asks for the access token first
+    bool protectedReports;  // so does a report
+    bool commonReportKeys;  // a report carries the device and version keys
+    QString sendingTitle;   // on the send button while a comment goes
+    QString failedTitle;    // for 2 s after a send failed
+    bool keyboardStays;     // the input keeps the focus while a comment goes
+    bool enabledAfterSend;  // the send button, once a comment went out
+    bool enabledWhileEmpty; // the send button, on an empty text
+    QString placeholder;    // the input's, before any comment went out
 };
 
 Screen screenOf(Kind kind) {
@@ -48,8 +48,8 @@ Screen screenOf(Kind kind) {
     case Kind::Painting:
         return {"1", false, false, false, "发送中", "请重试", false, false, false, "快来留言吧~"};
     case Kind::Activity:
-        return {"5", false, false, true, "发送中..", "发送失败", true, true, true,
-                QStringLiteral("快来留言吧 (,,• ₃ •,,) ")};
+        return {"5",        false, false, true, "发送中..",
+                "发送失败", true,  true,  true, QStringLiteral("快来留言吧 (,,• ₃ •,,) ")};
     }
     return {};
 }
@@ -168,8 +168,8 @@ class CommentDetailsTest : public QObject {
     bool open(Kind kind) {
         w->api.on("GET", kDetailPath[int(kind)], FakeReply::json(recordOf(kind)));
         w->api.on("GET", kPage, [](const testsupport::RecordedRequest& r) {
-            return FakeReply::json(comments::page(r.hasQuery("lastId") ? QList<QJsonObject>{}
-                                                                       : comments::commentsFrom(20, 3)));
+            return FakeReply::json(
+                comments::page(r.hasQuery("lastId") ? QList<QJsonObject>{} : comments::commentsFrom(20, 3)));
         });
         o = make(kind);
         w->nav->pushViewController(o.screen, false);
@@ -256,8 +256,8 @@ private slots:
         }
         // Not JSON: the activity's answer must be JSON; the daily post's is
         // read whatever its content type says.
-        QTest::addRow("activity: not JSON") << Kind::Activity << Case::Failed
-                                            << FakeReply::raw("<html>", "text/html");
+        QTest::addRow("activity: not JSON")
+            << Kind::Activity << Case::Failed << FakeReply::raw("<html>", "text/html");
     }
 
     void aCommentCase() {

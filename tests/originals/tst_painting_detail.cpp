@@ -239,7 +239,8 @@ private slots:
     void aRefusedOrFailedComment_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("flagged");
-        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "内容违规")) << true;
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "内容违规"))
+                                 << true;
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << false;
     }
     void aRefusedOrFailedComment() {
