@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/LoadState.h"
 #include "LMRDailyDetailModel.h"
-#include "community/CommentListHost.h"
-#include "community/CommentThread.h"
+#include "community/CommentDetailHost.h"
 #include "platform/CollectionView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 
@@ -34,27 +32,28 @@ public:
     // refused detail shows nothing and asks for no comments.
     void loadDailyDetail(const QString& pid, Success success, Failure failure);
     // The first (false) or next (true) page of comments.
-    void loadComment(bool more);
+    void loadComment(bool more) { m_host->loadComments(more); }
     // A comment just sent, put at the top; the reply target is cleared.
-    void addComment(const LMRCommentModelPtr& comment);
+    void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
     QString pid() const { return m_pid; }
     LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
-    // 1 while the post or a page is being fetched, 2 idle, 3 failed.
-    LoadState requestStatus() const;
-    bool noMore() const { return m_thread->paging().noMore(); }
-    int commentCount() const { return m_thread->count(); }
-    QVariant replyCID() const { return m_thread->replyTarget(); }
+    // Loading while the post or a page is being fetched.
+    LoadState requestStatus() const { return m_host->requestStatus(); }
+    bool noMore() const { return m_host->noMore(); }
+    int commentCount() const { return thread()->count(); }
+    QVariant replyCID() const { return thread()->replyTarget(); }
     double headerViewHeight() const { return m_headerViewHeight; }
 
-    community::CommentThread* thread() const { return m_thread; }
-    community::CommentListHost* commentHost() const { return m_commentHost; }
+    community::CommentDetailHost* detailHost() const { return m_host; }
+    community::CommentThread* thread() const { return m_host->thread(); }
+    community::CommentListHost* commentHost() const { return m_host->commentList(); }
     LMRDalilyCollectionDetailHeaderView* headerView() const { return m_headerView; }
     // Fills the header again from the post held: what it shows depends on
     // who is signed in (the author's delete button). The screen calls it on
     // every appearance; the list on every sign-in and sign-out.
     void refillHeader();
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_host->footer(); }
 
     // Data source and delegate.
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -70,15 +69,9 @@ public:
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
-    void showFooterState();
-
     QString m_pid;
     LMRDailyDetailModelPtr m_detailModel;
     double m_headerViewHeight = 0;
-    LoadState m_detailStatus = LoadState::Idle;
-    quint64 m_loads = 0; // posts asked for so far: a detail answer for an earlier one is dropped
-    QPointer<community::CommentThread> m_thread;
-    QPointer<community::CommentListHost> m_commentHost;
+    community::CommentDetailHost* m_host = nullptr;
     QPointer<LMRDalilyCollectionDetailHeaderView> m_headerView;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

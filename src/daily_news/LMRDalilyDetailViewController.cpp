@@ -25,8 +25,7 @@ void LMRDalilyDetailViewController::viewDidLoad() {
     view()->setPalette(pal);
     m_list = new LMRDalilyDetailCollectionView(view());
     m_list->show();
-    m_commentView = new community::CommentBar(m_list->thread(), {}, view());
-    m_commentView->setList(m_list);
+    m_commentView = m_list->detailHost()->makeBar({}, view());
     m_commentView->setVisible(false);
     connect(m_list->thread(), &community::CommentThread::sendAnswered, this,
             [this](const community::CommentSendOutcome& outcome) {

@@ -54,18 +54,16 @@ LMRGameCollectionViewFL::initialLayoutAttributesForAppearingItem(const platform:
 LMRGameCollectionView::LMRGameCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRGameCollectionViewFL, parent),
       m_layout(static_cast<LMRGameCollectionViewFL*>(collectionViewLayout())),
-      m_thread(new community::CommentThread(community::threads::activity, this)),
-      m_host(new community::CommentListHost(this, m_thread)) {
+      m_host(new community::CommentDetailHost(this, community::threads::activity)) {
     community::CommentListHost::registerCells(this, kCommentCellIdentifier, kReplyCellIdentifier);
-    m_host->setCellIdentifiers(kCommentCellIdentifier, kReplyCellIdentifier);
+    m_host->commentList()->setCellIdentifiers(kCommentCellIdentifier, kReplyCellIdentifier);
     registerSupplementaryView<LMRGameHeaderCollectionRV>(platform::ElementKind::Header, kHeaderIdentifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       kFooterIdentifier);
-    m_thread->setHostView(this);
-    m_host->setReplyHandler([this](const LMRCommentModelPtr& comment, const QString& placeholder) {
-        return startReply(comment, placeholder);
-    });
-    connect(m_thread, &community::CommentThread::pageFinished, this, [this] { showFooterState(); });
+    m_host->commentList()->setReplyHandler(
+        [this](const LMRCommentModelPtr& comment, const QString& placeholder) {
+            return startReply(comment, placeholder);
+        });
     setContentInset(QMarginsF(0, 0, 0, kBottomInset));
     setAlwaysBounceVertical(true);
     setDataSource(this);
@@ -80,40 +78,24 @@ LMRGameHeaderCollectionRV* LMRGameCollectionView::headerView() const {
     return qobject_cast<LMRGameHeaderCollectionRV*>(supplementaryView(platform::ElementKind::Header, 0));
 }
 
-LoadState LMRGameCollectionView::requestStatus() const {
-    return m_activity ? m_thread->paging().status() : m_detailStatus;
-}
-
 void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success, Failure failure) {
     m_activityID = activityID;
     m_activity.reset();
-    m_detailStatus = LoadState::Loading;
-    m_thread->setItemId(activityID); // holds nothing until the activity has loaded
-    showFooterState();
-    reloadData();
-
-    const quint64 generation = ++m_detailGeneration;
-    QPointer<LMRGameCollectionView> self = this;
-    game::LMRGameRequests::activityDetail(
-        activityID, this,
-        [self, generation, success](const game::LMRActivityInfoModelPtr& activity) {
-            if (!self || generation != self->m_detailGeneration) return;
-            self->m_activity = activity;
-            self->m_detailStatus = LoadState::Idle;
-            if (self->m_activity->type == 1) self->loadActivityLearboard();
-            self->reloadData();
-            if (success) success(self->m_activity);
-            if (self) self->loadComment(false);
-        },
-        [self, generation, failure](const game::RequestError& error) {
-            if (!self || generation != self->m_detailGeneration) return;
+    using Activity = game::LMRActivityInfoModelPtr;
+    m_host->load<Activity>(
+        activityID, // the thread holds nothing until the activity has loaded
+        [activityID](QObject* context, auto ok, auto notOk) {
             // Refused, or no activity in it: nothing more happens.
-            if (error.kind != game::RequestError::Kind::Failed) return;
-            if (failure) failure();
-            if (!self) return;
-            self->m_detailStatus = LoadState::Failed;
-            self->showFooterState();
-        });
+            game::LMRGameRequests::activityDetail(activityID, context, ok,
+                                                  [notOk](const game::RequestError& error) {
+                                                      notOk(error.kind == game::RequestError::Kind::Failed);
+                                                  });
+        },
+        [this](const Activity& activity) {
+            m_activity = activity;
+            if (m_activity->type == 1) loadActivityLearboard();
+        },
+        std::move(success), std::move(failure));
 }
 
 void LMRGameCollectionView::loadActivityLearboard() {
@@ -128,20 +110,6 @@ void LMRGameCollectionView::loadActivityLearboard() {
         });
 }
 
-void LMRGameCollectionView::loadComment(bool more) {
-    if (more)
-        m_thread->loadNextPage();
-    else
-        m_thread->loadFirstPage();
-    showFooterState();
-}
-
-void LMRGameCollectionView::addComment(const LMRCommentModelPtr& comment) {
-    if (!comment) return;
-    m_thread->insertComment(comment);
-    m_thread->setReplyTarget(QVariant());
-}
-
 bool LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const QString& placeholder) {
     Q_UNUSED(comment)
     auto* input = dynamic_cast<LMRGameCommentInput*>(Function::viewController(this));
@@ -152,22 +120,14 @@ bool LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const 
     return true;
 }
 
-void LMRGameCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (noMore() || requestStatus() == LoadState::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
-}
-
 int LMRGameCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return m_host->numberOfItems();
+    return m_host->commentList()->numberOfItems();
 }
 
 platform::CollectionViewCell*
 LMRGameCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                               const platform::IndexPath& indexPath) {
-    return m_host->cellForItem(indexPath);
+    return m_host->commentList()->cellForItem(indexPath);
 }
 
 platform::CollectionReusableView*
@@ -181,15 +141,15 @@ LMRGameCollectionView::viewForSupplementaryElement(platform::CollectionView*, pl
         if (header) header->setActivityInfoModel(m_activity);
         return header;
     }
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+    auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
-    showFooterState();
-    return m_footerView;
+    m_host->setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF> LMRGameCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
                                                                     const platform::IndexPath& indexPath) {
-    return QSizeF(m_layout->itemSize().width(), m_thread->heightAt(indexPath.item));
+    return QSizeF(m_layout->itemSize().width(), m_host->thread()->heightAt(indexPath.item));
 }
 
 std::optional<QSizeF> LMRGameCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
@@ -198,5 +158,5 @@ std::optional<QSizeF> LMRGameCollectionView::referenceSizeForHeaderInSection(pla
 }
 
 void LMRGameCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_activity) m_host->scrollViewDidScroll();
+    m_host->scrolled();
 }

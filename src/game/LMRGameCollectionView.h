@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/LoadState.h"
 #include "LMRActivityInfoModel.h"
-#include "community/CommentListHost.h"
-#include "community/CommentThread.h"
+#include "community/CommentDetailHost.h"
 #include "platform/CollectionView.h"
 #include "platform/TextView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -64,23 +62,24 @@ public:
     // comment page. A refused reply loads nothing more.
     void loadActivityInfo(qint64 activityID, Success success, Failure failure);
     void loadActivityLearboard();
-    void loadComment(bool more);
+    void loadComment(bool more) { m_host->loadComments(more); }
     // A comment sent from the screen, shown at the top; the reply is done.
-    void addComment(const LMRCommentModelPtr& comment);
+    void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
     qint64 activityID() const { return m_activityID; }
     game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
-    QVariant replyCID() const { return m_thread->replyTarget(); }
-    void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
+    QVariant replyCID() const { return thread()->replyTarget(); }
+    void setReplyCID(const QVariant& cid) { thread()->setReplyTarget(cid); }
     // 1 loading, 2 idle, 3 failed: the activity's request until it has
     // loaded, then the comment pages'.
-    LoadState requestStatus() const;
-    bool noMore() const { return m_thread->paging().noMore(); }
+    LoadState requestStatus() const { return m_host->requestStatus(); }
+    bool noMore() const { return m_host->noMore(); }
 
-    community::CommentThread* thread() const { return m_thread; }
-    community::CommentListHost* commentHost() const { return m_host; }
+    community::CommentDetailHost* detailHost() const { return m_host; }
+    community::CommentThread* thread() const { return m_host->thread(); }
+    community::CommentListHost* commentHost() const { return m_host->commentList(); }
     LMRGameCollectionViewFL* collectionViewFL() const { return m_layout; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_host->footer(); }
     LMRGameHeaderCollectionRV* headerView() const;
 
     // Header height: the type-1 header holds the prize winners' strip.
@@ -102,14 +101,9 @@ public:
 
 private:
     bool startReply(const LMRCommentModelPtr& comment, const QString& placeholder);
-    void showFooterState();
 
     LMRGameCollectionViewFL* m_layout;
-    community::CommentThread* m_thread;
-    community::CommentListHost* m_host;
+    community::CommentDetailHost* m_host;
     qint64 m_activityID = 0;
     game::LMRActivityInfoModelPtr m_activity;
-    LoadState m_detailStatus = LoadState::Idle;
-    quint64 m_detailGeneration = 0;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

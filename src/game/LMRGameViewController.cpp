@@ -42,9 +42,8 @@ void LMRGameViewController::viewDidLoad() {
     settings.keyboardGap = 0;
     settings.textMargin = 7;
     settings.buttonGroups = true;
-    m_commentView = new community::CommentBar(m_collectionView->thread(), settings, view());
+    m_commentView = m_collectionView->detailHost()->makeBar(settings, view());
     m_commentView->setBackgroundColor(Qt::white);
-    m_commentView->setList(m_collectionView);
     platform::setAlpha(m_commentView, 0); // until the activity has arrived
     m_likedBtn = m_commentView->addActionButton(QStringLiteral("game-liked-gray"));
     m_sharedBtn = m_commentView->addActionButton(QStringLiteral("game-share"));

@@ -22,10 +22,10 @@ LMROriginalPaintingDetailCollectionFlowLayout::LMROriginalPaintingDetailCollecti
 
 LMROriginalPaintingDetailCollectionView::LMROriginalPaintingDetailCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalPaintingDetailCollectionFlowLayout, parent) {
-    // Before the list asks for its items.
-    m_thread = new community::CommentThread(community::threads::painting, this);
-    m_thread->setHostView(this);
-    m_commentHost = new community::CommentListHost(this, m_thread);
+    // Before the list asks for its items. After a failed detail the list
+    // still pages the comments as it scrolls.
+    m_host = new community::CommentDetailHost(this, community::threads::painting,
+                                              community::CommentDetailHost::Comments::UnlessAwaited);
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -36,78 +36,41 @@ LMROriginalPaintingDetailCollectionView::LMROriginalPaintingDetailCollectionView
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       QString::fromLatin1(kFooterIdentifier));
     community::CommentListHost::registerCells(this);
-    connect(m_thread, &community::CommentThread::pageFinished, this, [this] { showFooterState(); });
-}
-
-LoadState LMROriginalPaintingDetailCollectionView::requestStatus() const {
-    if (m_detailStatus == shell::ListPaging::Loading) return shell::ListPaging::Loading;
-    if (m_detailStatus == shell::ListPaging::Failed && !m_commentsAsked) return shell::ListPaging::Failed;
-    return m_thread->paging().status();
 }
 
 void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const QString& pid, Success success,
                                                                          Failure failure) {
     m_pid = pid;
-    const quint64 generation = ++m_generation;
-    m_detailStatus = shell::ListPaging::Loading;
-    m_commentsAsked = false;
-    if (m_footerView) m_footerView->stop();
     m_model.reset();
-    // Empties comments and heights, and drops answers to pages of the painting shown before.
-    m_thread->setItemId(pid);
-    reloadData();
-
-    originals::loadPaintingDetail(
-        pid, this,
-        [this, generation, success](const LMROriginalDetailModelPtr& model) {
-            if (generation != m_generation) return; // another painting since
+    using Painting = LMROriginalDetailModelPtr;
+    m_host->load<Painting>(
+        pid,
+        [pid](QObject* context, auto ok, auto notOk) {
+            // A refused or damaged answer leaves the list loading: nothing more is asked for.
+            originals::loadPaintingDetail(pid, context, ok, [notOk](const originals::RequestError& error) {
+                notOk(error.kind == originals::RequestError::Failed);
+            });
+        },
+        [this](const Painting& model) {
             originals::heardLike(model->oid, originals::likeOf(*model));
             m_model = model;
             m_headerViewHeight = LMRPaintingDetailCollectionHeaderView::headerHeight(*m_model);
-            m_detailStatus = shell::ListPaging::Idle;
-            reloadData();
-            if (success) success(m_model);
-            loadComment(false);
         },
-        [this, generation, failure](const originals::RequestError& error) {
-            if (generation != m_generation) return;
-            // A refused or damaged answer leaves the list loading: nothing more is asked for.
-            if (error.kind != originals::RequestError::Failed) return;
-            if (failure) failure();
-            m_detailStatus = shell::ListPaging::Failed;
-            showFooterState();
-        });
-}
-
-void LMROriginalPaintingDetailCollectionView::loadComment(bool more) {
-    if (m_pid.isEmpty()) return;
-    m_commentsAsked = true;
-    if (more)
-        m_thread->loadNextPage();
-    else
-        m_thread->loadFirstPage();
-}
-
-void LMROriginalPaintingDetailCollectionView::addComment(const LMRCommentModelPtr& comment) {
-    m_thread->insertComment(comment);
-    m_thread->setReplyTarget(QVariant());
+        std::move(success), std::move(failure));
 }
 
 void LMROriginalPaintingDetailCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    // Nothing while the detail is awaited, or after it was refused.
-    if (m_detailStatus == shell::ListPaging::Loading || m_pid.isEmpty()) return;
-    if (!m_thread->shouldLoadMore(*this)) return;
-    loadComment(true);
+    m_host->scrolled();
 }
 
 int LMROriginalPaintingDetailCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return m_commentHost->numberOfItems();
+    return m_host->commentList()->numberOfItems();
 }
 
 platform::CollectionViewCell*
 LMROriginalPaintingDetailCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                                 const platform::IndexPath& indexPath) {
-    return m_commentHost->cellForItem(indexPath);
+    return m_host->commentList()->cellForItem(indexPath);
 }
 
 platform::CollectionReusableView* LMROriginalPaintingDetailCollectionView::viewForSupplementaryElement(
@@ -120,24 +83,16 @@ platform::CollectionReusableView* LMROriginalPaintingDetailCollectionView::viewF
         m_headerView = header;
         return header;
     }
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
+    auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
-}
-
-void LMROriginalPaintingDetailCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (noMore() || requestStatus() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    m_host->setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF>
 LMROriginalPaintingDetailCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
                                                                 const platform::IndexPath& indexPath) {
-    return m_commentHost->sizeForItem(indexPath.item);
+    return m_host->commentList()->sizeForItem(indexPath.item);
 }
 
 std::optional<QSizeF>
@@ -168,8 +123,7 @@ void LMROriginalPaintingDetailViewController::viewDidLoad() {
     view()->setPalette(colours);
 
     m_list = new LMROriginalPaintingDetailCollectionView(view());
-    m_bar = new community::CommentBar(m_list->thread(), {}, view());
-    m_bar->setList(m_list);
+    m_bar = m_list->detailHost()->makeBar({}, view());
     m_bar->hide();
     QPointer<community::CommentBar> bar = m_bar;
     m_list->commentHost()->setReplyHandler([bar](const LMRCommentModelPtr&, const QString& placeholder) {

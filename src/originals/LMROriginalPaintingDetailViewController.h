@@ -3,8 +3,7 @@
 #include "LMRPaintingDetailCollectionHeaderView.h"
 #include "OriginalsRecords.h"
 #include "community/CommentBar.h"
-#include "community/CommentListHost.h"
-#include "community/CommentThread.h"
+#include "community/CommentDetailHost.h"
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -39,23 +38,24 @@ public:
     // success block runs with the detail before the comments are asked for.
     void loadOriginalPaintingDetail(const QString& pid, Success success = {}, Failure failure = {});
     // The first comment page (more = false) or the next one.
-    void loadComment(bool more);
+    void loadComment(bool more) { m_host->loadComments(more); }
     // A comment sent from the screen, on top; the reply target ends.
-    void addComment(const LMRCommentModelPtr& comment);
+    void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
     QString pid() const { return m_pid; }
-    QVariant replyCID() const { return m_thread->replyTarget(); }
-    void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
+    QVariant replyCID() const { return thread()->replyTarget(); }
+    void setReplyCID(const QVariant& cid) { thread()->setReplyTarget(cid); }
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
     double headerViewHeight() const { return m_headerViewHeight; }
     // 1 loading, 2 idle, 3 failed: the detail's while it is awaited or
     // failed before any comment page was asked for, then the comments'.
-    LoadState requestStatus() const;
-    bool noMore() const { return m_thread->paging().noMore(); }
+    LoadState requestStatus() const { return m_host->requestStatus(); }
+    bool noMore() const { return m_host->noMore(); }
 
-    community::CommentThread* thread() const { return m_thread; }
-    community::CommentListHost* commentHost() const { return m_commentHost; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    community::CommentDetailHost* detailHost() const { return m_host; }
+    community::CommentThread* thread() const { return m_host->thread(); }
+    community::CommentListHost* commentHost() const { return m_host->commentList(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const { return m_host->footer(); }
     LMRPaintingDetailCollectionHeaderView* headerView() const { return m_headerView; }
 
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
@@ -73,17 +73,10 @@ protected:
                                                           int section) override;
 
 private:
-    void showFooterState();
-
     QString m_pid;
     LMROriginalDetailModelPtr m_model;
     double m_headerViewHeight = 0;
-    LoadState m_detailStatus = LoadState::Idle;
-    bool m_commentsAsked = false;
-    quint64 m_generation = 0;
-    community::CommentThread* m_thread = nullptr;
-    community::CommentListHost* m_commentHost = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    community::CommentDetailHost* m_host = nullptr;
     QPointer<LMRPaintingDetailCollectionHeaderView> m_headerView;
 };
 

@@ -172,27 +172,6 @@ private slots:
         QCOMPARE(bar->barHeight(), top);
     }
 
-    void signedOutFocusingAsksToSignIn() {
-        QVERIFY(open());
-        QVERIFY(!input()->becomeFirstResponder() || !input()->isFirstResponder());
-        QVERIFY(screen->presentedViewController());
-        QCOMPARE(shell::screenNameOf(
-                     qobject_cast<platform::NavigationController*>(screen->presentedViewController())
-                         ->topViewController()),
-                 QString("LMRLoginViewController"));
-    }
-
-    void returnOnAnEmptyTextSendsNothing() {
-        kit::World::signIn("AK-D");
-        QVERIFY(open());
-        input()->becomeFirstResponder();
-        QTest::keyClick(input(), Qt::Key_Return);
-        QCOMPARE(input()->text(), QString());
-        QVERIFY(!send()->isEnabled());
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kAdd), 0);
-    }
-
     void aReplyThenAPlainCommentAreSentAndShown() {
         using namespace LMRConstant;
         kit::World::signIn("AK-D");
@@ -357,33 +336,6 @@ private slots:
                            ->comments == 21;
             },
             5000));
-    }
-
-    void aRefusedOrFailedCommentKeepsTheText() {
-        kit::World::signIn("AK-D");
-        w->api.onSequence("POST", kAdd,
-                          {FakeReply::json(testsupport::envelope(QJsonValue(), 0, "说话太快了")),
-                           FakeReply{200, "", "application/json", 0, true}});
-        QVERIFY(open());
-        type(input(), "first");
-        send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return w->alerts.count() == 1; }, 5000));
-        QCOMPARE(w->alerts.last().message, QString("说话太快了"));
-        QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
-        QCOMPARE(input()->text(), QString("first"));
-        QCOMPARE(send()->title(), QString("发送"));
-        QVERIFY(send()->isEnabled());
-
-        send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return send()->title() == "请重试"; }, 5000));
-        QVERIFY(!send()->isEnabled());
-        QCOMPARE(input()->text(), QString("first"));
-        platform::Scheduler::instance().advance(1990);
-        QCOMPARE(send()->title(), QString("请重试"));
-        platform::Scheduler::instance().advance(20);
-        QCOMPARE(send()->title(), QString("发送"));
-        QVERIFY(send()->isEnabled());
-        QCOMPARE(screen->dalilyDetailCollectionView()->commentCount(), 20);
     }
 
     void anAnswerAfterThePageWasClosedTouchesNothing() {

@@ -31,7 +31,6 @@ const QString kDetail = QStringLiteral("/activity/detail");
 const QString kWinners = QStringLiteral("/activity/leaderboard");
 const QString kPage = QStringLiteral("/comment");
 const QString kAdd = QStringLiteral("/comment/add");
-const QString kReport = QStringLiteral("/comment/report");
 const QString kLike = QStringLiteral("/api/updateActivityLike");
 const QStringList kCommon{"dk", "ak", "v", "channel", "os"};
 
@@ -154,7 +153,6 @@ private slots:
         installGame();
         succeeded = failed = 0;
         given.reset();
-        w->api.on("POST", kReport, FakeReply::json(QByteArray(R"({"code":1})")));
     }
     void cleanup() {
         host = nullptr;
@@ -321,41 +319,6 @@ private slots:
         QCOMPARE(list()->activityInfoModel()->prizeUser.size(), 2);
     }
 
-    void theMenuCopiesReportsAndReplies() {
-        w->signIn("ak-menu");
-        w->api.on("GET", kPage, FakeReply::json(comments::page(commentsFrom(20, 3))));
-        load(detail(activity(3)));
-        auto* row = cell(1);
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, 40));
-        auto& menu = platform::MenuController::shared();
-        QTRY_VERIFY(menu.isMenuVisible());
-        QCOMPARE(menu.menuItems().size(), 3);
-
-        menu.menuItems()[1].action(); // 复制
-        QCOMPARE(w->services.pasteboard->string(), QString("第19条"));
-        QCOMPARE(row->actionPromptLabel()->text(), QString("已复制"));
-
-        menu.menuItems()[2].action(); // 举报
-        QCOMPARE(row->actionPromptLabel()->text(), QString("已举报"));
-        QVERIFY(w->api.waitFor(1, kReport));
-        const auto report = w->api.last(kReport);
-        QCOMPARE(report.method, QString("POST"));
-        QStringList keys = report.formKeys();
-        keys.sort();
-        QStringList expected = kCommon + QStringList{"id", "type"};
-        expected.sort();
-        QCOMPARE(keys, expected);
-        QCOMPARE(report.formValue("id"), QString("19"));
-        QCOMPARE(report.formValue("type"), QString("5"));
-        QCOMPARE(report.formValue("ak"), QString("ak-menu"));
-
-        menu.menuItems()[0].action(); // 回复
-        QCOMPARE(host->textView->placeholder(), QString("回复 路人第19条"));
-        QVERIFY(host->textView->text().isEmpty());
-        QCOMPARE(list()->replyCID(), QVariant(qint64(19)));
-    }
-
     // A sent comment on an empty list: the only row, the reply ended, the row
     // moving in from the list's lower edge to its place.
     void anAddedCommentMovesIntoPlace() {
@@ -507,21 +470,6 @@ private slots:
         QCOMPARE(w->api.count(kLike), 0);
         QCOMPARE(likedCount(), 0);
         QVERIFY(!w->nav->view()->findChild<LMRSharedView*>());
-    }
-
-    void aDetailAfterTheScreenWentDoesNothing() {
-        FakeReply late = detail(activity(1));
-        late.delayMs = 300;
-        w->api.on("GET", kDetail, late);
-        screen = w->push<LMRGameViewController>("LMRGameViewController", {{"activityID", "9"}});
-        QVERIFY(w->api.waitFor(1, kDetail));
-        w->nav->popViewController(false);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kPage), 0);
-        QCOMPARE(w->api.count(kWinners), 0);
     }
 
     void likeUnlikeLike() {
@@ -677,42 +625,6 @@ private slots:
         QVERIFY(screen->commentTextView()->text().isEmpty());
     }
 
-    void aTextCommentThatDidNotGo_data() {
-        QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<QString>("alert");
-        QTest::newRow("refused") << FakeReply::json(comments::envelope(QJsonValue(), 0, "评论太快了"))
-                                 << "评论太快了";
-        QTest::newRow("failed") << FakeReply{500, "down"} << "";
-        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << "";
-    }
-    void aTextCommentThatDidNotGo() {
-        QFETCH(FakeReply, reply);
-        QFETCH(QString, alert);
-        w->signIn("ak-t");
-        openActivity();
-        type("留言");
-        w->api.on("POST", kAdd, reply);
-        send();
-        QCOMPARE(screen->commentTextView()->text(), QString("留言"));
-        QCOMPARE(screen->collectionView()->numberOfItemsInSection(0), 3);
-        if (!alert.isEmpty()) {
-            QCOMPARE(w->alerts.count(), 1);
-            QCOMPARE(w->alerts.last().message, alert);
-            QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
-            QCOMPARE(screen->sendBtn()->title(), QString("发送"));
-            QVERIFY(screen->sendBtn()->isEnabled());
-            return;
-        }
-        QCOMPARE(w->alerts.count(), 0);
-        QCOMPARE(screen->sendBtn()->title(), QString("发送失败"));
-        QVERIFY(!screen->sendBtn()->isEnabled());
-        platform::Scheduler::instance().advance(1900);
-        QCOMPARE(screen->sendBtn()->title(), QString("发送失败"));
-        platform::Scheduler::instance().advance(200);
-        QCOMPARE(screen->sendBtn()->title(), QString("发送"));
-        QVERIFY(screen->sendBtn()->isEnabled());
-    }
-
     void aPhotoCommentGoesWithoutTheReply_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("text");
@@ -812,11 +724,6 @@ private slots:
         QCOMPARE(screen->commentViewConstrainBottom(), keyboard);
     }
 
-    void signedOutEditingAsksToSignIn() {
-        openActivity();
-        QVERIFY(!screen->commentTextView()->becomeFirstResponder());
-        QVERIFY(w->nav->presentedViewController());
-    }
 };
 
 LUMORA_TEST(ActivityDetailListTest)

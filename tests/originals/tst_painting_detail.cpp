@@ -233,21 +233,18 @@ private slots:
         QVERIFY(!w->api.last("/comment/add").hasParam("reply"));
     }
 
+    // The send button, the input and the alert after such an answer are
+    // checked with every detail screen's in the comment tests; here, what the
+    // message centre below learns of it.
     void aRefusedOrFailedComment_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<QString>("alert"); // empty: none
-        QTest::addColumn<QString>("title"); // on the send button after the answer
         QTest::addColumn<bool>("flagged");
         QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "内容违规"))
-                                 << "内容违规"
-                                 << "发送" << true;
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << QString() << "请重试"
-                                 << false;
+                                 << true;
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << false;
     }
     void aRefusedOrFailedComment() {
         QFETCH(FakeReply, reply);
-        QFETCH(QString, alert);
-        QFETCH(QString, title);
         QFETCH(bool, flagged);
         kit::World::signIn("AK-DETAIL", 9);
         serve(3);
@@ -258,22 +255,9 @@ private slots:
         type("好画");
         screen->sendTap();
         QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QTRY_COMPARE(bar()->sendBtn()->title(), title);
-        QCOMPARE(bar()->textView()->text(), QString("好画"));
+        QTRY_VERIFY(bar()->sendBtn()->title() != QString("发送中"));
         QCOMPARE(list()->thread()->count(), 3);
         QCOMPARE(centre->isCommentChange(), flagged);
-        if (!alert.isEmpty()) {
-            QCOMPARE(alerts->last().message, alert);
-            QCOMPARE(alerts->last().buttons, QStringList{"确定"});
-            QVERIFY(bar()->sendBtn()->isEnabled());
-            return;
-        }
-        QCOMPARE(alerts->count(), 0);
-        platform::Scheduler::instance().advance(1999);
-        QCOMPARE(bar()->sendBtn()->title(), QString("请重试"));
-        platform::Scheduler::instance().advance(1);
-        QCOMPARE(bar()->sendBtn()->title(), QString("发送"));
-        QVERIFY(bar()->sendBtn()->isEnabled());
     }
 
     void aPhotoCommentIsOneProtectedMultipartWrite() {
@@ -306,26 +290,6 @@ private slots:
         }
         QVERIFY(file);
         QTRY_COMPARE(list()->thread()->count(), 1);
-    }
-
-    void copyAndReport() {
-        serve(3);
-        w->api.on("POST", "/comment/report", FakeReply::json(QByteArray("{\"code\":1}")));
-        showDetail("7");
-        QTRY_COMPARE(list()->thread()->count(), 3);
-        auto* reported = row(2);
-        QVERIFY(reported);
-        list()->commentHost()->commentCellTap(reported);
-        list()->commentHost()->handleCellCopy();
-        QCOMPARE(services->pasteboard->text, QString("第698条"));
-        QCOMPARE(reported->actionPromptLabel()->text(), QString("已复制"));
-        list()->commentHost()->handleCellReport();
-        QCOMPARE(reported->actionPromptLabel()->text(), QString("已举报"));
-        QVERIFY(w->api.waitForAnswered(1, "/comment/report"));
-        const auto report = w->api.last("/comment/report");
-        QCOMPARE(report.param("id"), QString("698"));
-        QCOMPARE(report.param("type"), QString("1"));
-        QCOMPARE(w->api.count("/user/atk"), 0);
     }
 
     void shareTheSharedPicture() {
