@@ -40,8 +40,9 @@ QString url() {
     return api->baseUrl() + QStringLiteral("/picture/special");
 }
 
-// One bare GET, as the baseline makes it.
-void bareRequest(QNetworkAccessManager& nam) {
+// One bare GET, as the baseline makes it. Neither side is inlined, so that
+// callgrind can count each (--toggle-collect='*bareRequest*', '*factoryRequest*').
+[[gnu::noinline]] void bareRequest(QNetworkAccessManager& nam) {
     QEventLoop loop;
     QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(url())));
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -57,7 +58,7 @@ void BM_BareNetworkAccessManager(benchmark::State& state) {
 }
 BENCHMARK(BM_BareNetworkAccessManager)->Unit(benchmark::kMicrosecond);
 
-void factoryRequest() {
+[[gnu::noinline]] void factoryRequest() {
     QEventLoop loop;
     bool ok = false;
     HTTPManager::manager()->GET(
