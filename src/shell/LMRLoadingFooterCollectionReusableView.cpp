@@ -12,6 +12,13 @@ void LMRLoadingFooterCollectionReusableView::stop() {
     m_activityIndicator->stopAnimating();
 }
 
+void LMRLoadingFooterCollectionReusableView::showListState(shell::FooterState state) {
+    if (state == shell::FooterState::Running)
+        start();
+    else
+        stop();
+}
+
 void LMRLoadingFooterCollectionReusableView::resizeEvent(QResizeEvent* event) {
     platform::CollectionReusableView::resizeEvent(event);
     const QSize s = m_activityIndicator->size();

@@ -2,12 +2,13 @@
 
 #include "platform/ActivityIndicatorView.h"
 #include "platform/CollectionView.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
 // The footer of the paged lists: an activity indicator that runs while more
-// pages may come.
-class LMRLoadingFooterCollectionReusableView : public platform::CollectionReusableView {
+// pages may come (a failed page stops it).
+class LMRLoadingFooterCollectionReusableView : public platform::CollectionReusableView, public shell::ListFooter {
     Q_OBJECT
 public:
     explicit LMRLoadingFooterCollectionReusableView(QWidget* parent = nullptr);
@@ -15,6 +16,7 @@ public:
     platform::ActivityIndicatorView* activityIndicator() const { return m_activityIndicator; }
     void start();
     void stop();
+    void showListState(shell::FooterState state) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

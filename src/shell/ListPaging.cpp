@@ -28,7 +28,8 @@ bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
 }
 
 bool ListPaging::shouldRefreshAfterDrag(const platform::ScrollView& list) const {
-    return list.contentOffset().y() <= -kRefreshDragDistance && m_status != Loading;
+    // The offset is compared as the platform's single-precision value.
+    return float(list.contentOffset().y()) <= -float(kRefreshDragDistance) && m_status != Loading;
 }
 
 QVariantMap ListPaging::pagingKeys(const QVariant& lastId) {

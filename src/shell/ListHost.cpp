@@ -1,0 +1,76 @@
+#include "ListHost.h"
+
+#include "platform/RefreshControl.h"
+#include "platform/ScrollView.h"
+
+namespace shell {
+
+ListHostBase::ListHostBase(ListPaging& paging, Options options) : m_paging(paging), m_options(options) {}
+
+void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
+    Q_ASSERT(list && !m_list);
+    m_list = list;
+    m_hooks = std::move(hooks);
+    connect(list, &platform::ScrollView::contentOffsetChanged, this, &ListHostBase::scrolled);
+    connect(list, &platform::ScrollView::draggingEnded, this, &ListHostBase::dragEnded);
+    if (m_options.refreshControl) {
+        m_refreshControl = new platform::RefreshControl;
+        m_refreshControl->setTintColor(m_options.refreshTint);
+        m_refreshControl->addTo(list);
+    }
+}
+
+HTTPOperationPtr ListHostBase::load(bool next) {
+    Q_ASSERT(m_hooks.request);
+    auto done = [this](ListPaging::Outcome outcome) {
+        if (m_hooks.pageDone) m_hooks.pageDone(outcome);
+        showFooterState();
+        if (m_refreshControl) ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+    };
+    HTTPOperationPtr operation = sendPage(next, m_hooks.request(next), std::move(done));
+    showFooterState();
+    return operation;
+}
+
+void ListHostBase::refresh() {
+    if (m_refreshControl) m_refreshControl->beginRefreshing();
+    if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    load(false);
+}
+
+void ListHostBase::endRefreshing() {
+    if (m_refreshControl) m_refreshControl->endRefreshing();
+}
+
+void ListHostBase::setFooter(QWidget* footer) {
+    m_footer = footer;
+    showFooterState();
+}
+
+FooterState ListHostBase::footerState() const {
+    if (m_options.footerRuns == FooterRuns::WhileLoading)
+        return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
+    if (m_paging.noMore()) return FooterState::Stopped;
+    if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
+    return FooterState::Running;
+}
+
+void ListHostBase::showFooterState() {
+    if (m_options.fullPage > 0 && heldCount() < m_options.fullPage) m_paging.setNoMore(true);
+    if (auto* footer = dynamic_cast<ListFooter*>(m_footer.data())) footer->showListState(footerState());
+}
+
+void ListHostBase::scrolled() {
+    if (!m_options.loadMoreOnScroll || !m_list) return;
+    if (m_hooks.mayLoadMore && !m_hooks.mayLoadMore()) return;
+    if (!m_paging.shouldLoadMore(*m_list)) return;
+    if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    load(true);
+}
+
+void ListHostBase::dragEnded() {
+    if (!m_refreshControl || !m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
+    refresh();
+}
+
+} // namespace shell

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ListPaging.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "platform/RefreshControl.h"
+
+namespace platform {
+class ScrollView;
+} // namespace platform
+
+namespace shell {
+
+// What a list's footer shows, decided by the list's host.
+enum class FooterState {
+    Running, // more may come: the indicator runs
+    Stopped, // nothing more, or nothing under way
+    Failed,  // the last page failed: footers with a retry offer it
+};
+
+// A footer the host drives. Each look draws the three states its own way;
+// a footer that has no retry shows Failed as Stopped.
+class ListFooter {
+public:
+    virtual ~ListFooter() = default;
+    virtual void showListState(FooterState state) = 0;
+};
+
+// Everything around a paged list's pages, kept once: the footer's state,
+// the pull-to-refresh control and what a released pull does, the next page
+// when scrolled near the end, and the end of refreshing after an answer.
+// The pages themselves, their cache and the stale-reply guard are
+// PagedList's (ListHost<T> below is both).
+//
+//   shell::ListHost<LMRFooModel> m_foos{{.cacheKey = ..., .pagingKeys = ...}, {.refreshControl = true}};
+//   m_foos.attach(this, {.request = [](bool next) { return foo::page(); },
+//                        .pageDone = [this](auto) { reloadData(); }});
+//   m_foos.load(false);                       // the first page
+//   // viewForSupplementaryElement: m_foos.setFooter(dequeued footer);
+class ListHostBase : public QObject {
+    Q_OBJECT
+public:
+    enum class FooterRuns {
+        WhileMoreMayCome, // not at the end and not failed
+        WhileLoading,     // only while a request is out (lists of one page)
+    };
+    struct Options {
+        bool loadMoreOnScroll = true;
+        bool refreshControl = false; // the platform's pull-to-refresh control
+        QColor refreshTint = QColor(0x80, 0x80, 0x80);
+        FooterRuns footerRuns = FooterRuns::WhileMoreMayCome;
+        // Fewer items held than this: nothing more to come (0: no such rule).
+        int fullPage = 0;
+    };
+    // What the list tells its host.
+    struct Hooks {
+        // The page request; `next` for the page after the items held.
+        std::function<ListPaging::Request(bool next)> request;
+        // After every answer (before the footer is updated): what the list
+        // does with it, usually reloading.
+        std::function<void(ListPaging::Outcome outcome)> pageDone;
+        // Before a page the list asks for by itself (a pull, the next page).
+        std::function<void()> beforeOwnLoad;
+        // An extra condition for asking for the next page on a scroll.
+        std::function<bool()> mayLoadMore;
+    };
+
+    // Watches the list's scrolling and drags, and adds the refresh control
+    // when the options ask for one. A host serves one list.
+    void attach(platform::ScrollView* list, Hooks hooks);
+    platform::ScrollView* list() const { return m_list; }
+
+    // Asks for the first page, or the next one (the first when nothing is
+    // held), and updates the footer.
+    HTTPOperationPtr load(bool next);
+    // A pull: the control spins and the first page is asked for.
+    void refresh();
+    void endRefreshing();
+    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+
+    // The footer the list dequeued; it shows the host's state from now on.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
+    FooterState footerState() const;
+    void showFooterState();
+
+protected:
+    ListHostBase(ListPaging& paging, Options options);
+    virtual HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request, ListPaging::Done done) = 0;
+    virtual int heldCount() const = 0;
+
+private:
+    void scrolled();
+    void dragEnded();
+
+    ListPaging& m_paging;
+    Options m_options;
+    Hooks m_hooks;
+    QPointer<platform::ScrollView> m_list;
+    QPointer<platform::RefreshControl> m_refreshControl;
+    QPointer<QWidget> m_footer;
+};
+
+// A paged list of T with its host: what a list view keeps.
+template <class T> class ListHost : public PagedList<T>, public ListHostBase {
+public:
+    explicit ListHost(typename PagedList<T>::Settings settings = {}, Options options = {})
+        : PagedList<T>(std::move(settings)), ListHostBase(static_cast<ListPaging&>(*this), options) {}
+
+    using ListHostBase::list;
+
+protected:
+    HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request, ListPaging::Done done) override {
+        QObject* context = this;
+        return next ? this->loadNextPage(request, context, std::move(done))
+                    : this->loadFirstPage(request, context, std::move(done));
+    }
+    int heldCount() const override { return PagedList<T>::count(); }
+};
+
+} // namespace shell
