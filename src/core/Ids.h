@@ -22,6 +22,7 @@ public:
     Id(qint64 number) : m_value(qlonglong(number)) {}
     Id(int number) : m_value(qlonglong(number)) {}
     Id(const QString& text) : m_value(text) {}
+    Id(const char* text) : m_value(QString::fromUtf8(text)) {}
     // A value as received: kept as it is, read through the coercions.
     static Id fromVariant(const QVariant& received) {
         Id id;
