@@ -318,13 +318,13 @@ void LMRBindUserInfoViewController::unbindUserInfo() {
 }
 
 void LMRBindUserInfoViewController::submit(bool bind) {
-    if (m_requestStatus == 1 || !isViewLoaded()) return;
+    if (m_requestStatus == LoadState::Loading || !isViewLoaded()) return;
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     if (!user || !Function::login()) return;
     const bool setsPassword = bind && !user->password;
     if (setsPassword && (!m_passwordTF || m_passwordTF->text().isEmpty())) return;
 
-    m_requestStatus = 1;
+    m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     accountrequests::Binding binding;
     binding.bind = bind;
@@ -343,7 +343,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
         [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = 2;
+            self->m_requestStatus = LoadState::Idle;
             showAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popViewController(true);
@@ -354,7 +354,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
             if (!refused) qCInfo(lcBinding) << "binding request failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = refused ? 2 : 3;
+            self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
             showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
@@ -96,7 +97,7 @@ public:
     void unbindUserInfo();
 
     // 0 nothing sent, 1 under way, 2 answered, 3 transport failure.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
 
     platform::TextField* phoneTF() const { return m_phoneTF; }
     platform::TextField* vercodeTF() const { return m_vercodeTF; }
@@ -117,7 +118,7 @@ private:
 
     bool m_isPhone = true;
     QString m_type = QStringLiteral("phone");
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     QPointer<QWidget> m_bgView;
     QPointer<platform::Label> m_hint1, m_hint2, m_passwordLabel;
     QList<QPointer<QWidget>> m_dividers;

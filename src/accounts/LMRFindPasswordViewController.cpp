@@ -206,8 +206,8 @@ void LMRModPasswordViewController::comitTap() {
     if (!isViewLoaded()) return;
     const QString password = m_passwordTF->text();
     if (password != m_verwordTF->text()) return showAlert(QStringLiteral("确认密码不一致"), view());
-    if (m_requestStatus == 1) return;
-    m_requestStatus = 1;
+    if (m_requestStatus == LoadState::Loading) return;
+    m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     QPointer<LMRModPasswordViewController> self(this);
     accountrequests::findPassword(
@@ -215,7 +215,7 @@ void LMRModPasswordViewController::comitTap() {
         [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = 2;
+            self->m_requestStatus = LoadState::Idle;
             showAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popToRootViewController(true);
@@ -226,7 +226,7 @@ void LMRModPasswordViewController::comitTap() {
             if (!refused) qCInfo(lcRecovery) << "password reset failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = refused ? 2 : 3;
+            self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
             showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

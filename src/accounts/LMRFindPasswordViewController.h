@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/TextField.h"
@@ -69,7 +70,7 @@ public:
     void adTap();
 
     // 0 none yet, 1 under way, 2 answered, 3 transport failure.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
 
     platform::TextField* passwordTF() const { return m_passwordTF; }
     platform::TextField* verwordTF() const { return m_verwordTF; }
@@ -82,7 +83,7 @@ protected:
 
 private:
     QString m_identity, m_vercode, m_type;
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     QPointer<QWidget> m_bgView, m_separator;
     QPointer<platform::TextField> m_passwordTF, m_verwordTF;
     QPointer<platform::Button> m_comitBtn;

@@ -171,13 +171,13 @@ void LMRLoginViewController::setLoginButtonNormal() {
 }
 
 void LMRLoginViewController::loginTouchDown() {
-    if (m_requestStatus == 1) return;
+    if (m_requestStatus == LoadState::Loading) return;
     m_loginBtn->setTitleColor(palette::Theme);
     m_loginBtn->setBackgroundColor(Qt::white);
 }
 
 void LMRLoginViewController::loginTouchUpOutside() {
-    if (m_requestStatus == 1) return;
+    if (m_requestStatus == LoadState::Loading) return;
     setLoginButtonNormal();
 }
 
@@ -185,20 +185,20 @@ void LMRLoginViewController::loginTap() {
     if (!isViewLoaded()) return;
     const QString identity = m_emailTextField->text();
     const QString password = m_passwordTextField->text();
-    if (m_requestStatus != 1) setLoginButtonNormal();
+    if (m_requestStatus != LoadState::Loading) setLoginButtonNormal();
     if (Function::empty(identity) || Function::empty(password)) return;
     // One sign-in at a time, whichever way it was started.
-    if (m_requestStatus == 1 || m_socialRunning) return;
+    if (m_requestStatus == LoadState::Loading || m_socialRunning) return;
 
     m_loginBtn->setBackgroundColor(palette::ButtonBusy);
-    m_requestStatus = 1;
+    m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     m_emailTextField->resignFirstResponder();
     m_passwordTextField->resignFirstResponder();
 
     // No context: a sign-in the server confirmed counts even after Cancel.
     QPointer<LMRLoginViewController> self(this);
-    const auto settle = [self](int status) {
+    const auto settle = [self](LoadState status) {
         platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
         if (!self) return;
         self->m_requestStatus = status;
@@ -209,11 +209,11 @@ void LMRLoginViewController::loginTap() {
         [self, settle](const ReplyEnvelope& reply) {
             if (!completeLogin(reply, self, QStringLiteral("email")) && self)
                 showAlert(QStringLiteral("登录失败，请重试"), self->view());
-            settle(2);
+            settle(LoadState::Idle);
         },
         [self, settle](const accountrequests::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
-            settle(error.refused() ? 2 : 3);
+            settle(error.refused() ? LoadState::Idle : LoadState::Failed);
             if (self) showAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
         });
 }
@@ -227,7 +227,7 @@ void LMRLoginViewController::weiboTap() {
 }
 
 void LMRLoginViewController::socialSignIn(const QString& platformName) {
-    if (m_socialRunning || m_requestStatus == 1) return;
+    if (m_socialRunning || m_requestStatus == LoadState::Loading) return;
     m_socialRunning = true;
     QPointer<LMRLoginViewController> self(this);
     platform::Services::social().authorize(

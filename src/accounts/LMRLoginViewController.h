@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
@@ -43,7 +44,7 @@ public:
     void didTapAnywhere();
 
     // 0 none yet, 1 under way, 2 answered, 3 transport failure.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
     bool socialSignInRunning() const { return m_socialRunning; }
 
     platform::TextField* emailTextField() const { return m_emailTextField; }
@@ -70,7 +71,7 @@ private:
     void sendChannelLogin(const QString& platformName, const QVariantMap& profile);
     void push(platform::ViewController* screen);
 
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     bool m_socialRunning = false;
 
     QPointer<platform::ScrollView> m_containScrollView;

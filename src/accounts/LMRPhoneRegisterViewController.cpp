@@ -140,11 +140,11 @@ void LMRPhoneRegisterViewController::gisterTap() {
     const QString password = m_passwordTF->text();
     const QString confirmation = m_comTF->text();
     if (Function::empty(password) || Function::empty(confirmation)) return;
-    if (m_requestStatus == 1) return;
+    if (m_requestStatus == LoadState::Loading) return;
     if (password != confirmation) return showAlert(QStringLiteral("确认密码不一致"), view());
     if (password.size() <= 5) return showAlert(QStringLiteral("密码需大于5位数"), view());
 
-    m_requestStatus = 1;
+    m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     // No context: a registration the server accepted signs in even after the
     // screen has gone.
@@ -153,7 +153,7 @@ void LMRPhoneRegisterViewController::gisterTap() {
         {m_phoneTF->text(), password, m_vercodeTF->text(), m_nickTF->text()},
         [self](const ReplyEnvelope& reply) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (self) self->m_requestStatus = 2;
+            if (self) self->m_requestStatus = LoadState::Idle;
             platform::ViewController* screen = self.data();
             if (!completeLogin(reply, screen, QStringLiteral("email")) && self)
                 showAlert(QStringLiteral("注册失败，请重试"), self->view());
@@ -162,7 +162,7 @@ void LMRPhoneRegisterViewController::gisterTap() {
             if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            self->m_requestStatus = error.refused() ? 2 : 3;
+            self->m_requestStatus = error.refused() ? LoadState::Idle : LoadState::Failed;
             showAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
         });
 }

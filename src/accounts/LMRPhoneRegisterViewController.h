@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
@@ -27,7 +28,7 @@ public:
     void adTap();
 
     // 0 none yet, 1 under way, 2 answered, 3 transport failure.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
 
     platform::ScrollView* bgScrollView() const { return m_bgScrollView; }
     platform::TextField* phoneTF() const { return m_phoneTF; }
@@ -45,7 +46,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     QPointer<platform::ScrollView> m_bgScrollView;
     QPointer<platform::TextField> m_phoneTF, m_vercodeTF, m_nickTF, m_passwordTF, m_comTF;
     QPointer<platform::Button> m_vercodeBtn, m_registerBtn, m_userBtn;

@@ -104,9 +104,9 @@ void LMRRegisterViewController::registerTap() {
     const QString email = m_emailTextField->text();
     const QString password = m_passwordTextField->text();
     m_registerBtn->setTitleColor(Qt::white);
-    if (m_requestStatus != 1) m_registerBtn->setBackgroundColor(palette::RegisterBlue);
+    if (m_requestStatus != LoadState::Loading) m_registerBtn->setBackgroundColor(palette::RegisterBlue);
     if (Function::empty(email) || Function::empty(password)) return;
-    if (m_requestStatus == 1) return;
+    if (m_requestStatus == LoadState::Loading) return;
     if (password.size() <= 5) {
         m_passwordTipLabel->setTextColor(palette::TipRed);
         return;
@@ -117,13 +117,13 @@ void LMRRegisterViewController::registerTap() {
     loading->show(QStringLiteral("正在注册"));
     m_passwordTipLabel->setTextColor(palette::TipGrey);
     m_registerBtn->setBackgroundColor(palette::ButtonBusy);
-    m_requestStatus = 1;
+    m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
 
     // No context: an accepted registration signs in even after the screen has gone.
     QPointer<LMRRegisterViewController> self(this);
-    const auto settle = [self](int status) {
+    const auto settle = [self](LoadState status) {
         platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
         if (!self) return;
         self->m_requestStatus = status;
@@ -132,14 +132,14 @@ void LMRRegisterViewController::registerTap() {
     accountrequests::emailRegister(
         email, password,
         [self, loading, settle](const ReplyEnvelope& reply) {
-            settle(2);
+            settle(LoadState::Idle);
             if (completeLogin(reply, self, QString(), loading)) return;
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
         },
         [loading, settle](const accountrequests::Error& error) {
             if (!error.refused())
                 qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
-            settle(error.refused() ? 2 : 3);
+            settle(error.refused() ? LoadState::Idle : LoadState::Failed);
             if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
         });
 }

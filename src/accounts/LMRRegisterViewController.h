@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "platform/Button.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/Label.h"
@@ -22,7 +23,7 @@ public:
     void didTapAnywhere();
 
     // 0 none yet, 1 under way, 2 answered, 3 transport failure.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
 
     platform::TextField* emailTextField() const { return m_emailTextField; }
     platform::TextField* passwordTextField() const { return m_passwordTextField; }
@@ -36,7 +37,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     QPointer<platform::TextField> m_emailTextField, m_passwordTextField;
     QPointer<platform::Button> m_registerBtn, m_userAgreementBtn;
     QPointer<platform::Label> m_passwordTipLabel;

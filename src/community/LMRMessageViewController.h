@@ -39,7 +39,7 @@ public:
     void endRefreshing();
 
     const QList<LMRMessageListModelPtr>& rows() const { return m_rows.items(); }
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     const Kind& kind() const { return m_kind; }

@@ -90,7 +90,7 @@ LMRTicketAddressViewController::LMRTicketAddressViewController(QObject* parent)
 
 LMRTicketAddressViewController::~LMRTicketAddressViewController() {
     // An order still under way reports to nobody: its indicator ends here.
-    if (m_status == Sending) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+    if (m_status == LoadState::Loading) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 platform::ViewController*
@@ -246,7 +246,7 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
 }
 
 void LMRTicketAddressViewController::commitTap() {
-    if (m_status == Sending) return;
+    if (m_status == LoadState::Loading) return;
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
                             {QStringLiteral("uid"), user ? user->uid : 0},
@@ -256,7 +256,7 @@ void LMRTicketAddressViewController::commitTap() {
                             {QStringLiteral("say"), m_say},
                             {QStringLiteral("name"), m_addressee},
                             {QStringLiteral("phone"), m_phone}};
-    m_status = Sending;
+    m_status = LoadState::Loading;
     if (platform::BarButtonItem* item = commitItem()) item->setEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     // No context: the tickets are spent whether or not the form is still
@@ -265,7 +265,7 @@ void LMRTicketAddressViewController::commitTap() {
     LMRConnectionHelper::buyGiftWithInfo(
         order,
         [self] {
-            requestEnded(self, Answered);
+            requestEnded(self, LoadState::Idle);
             platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
                                              {},
                                              [self](int) {
@@ -275,11 +275,11 @@ void LMRTicketAddressViewController::commitTap() {
                 ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
         },
         // A refusal and a failed request alike; the request layer shows which.
-        [self] { requestEnded(self, Failed); });
+        [self] { requestEnded(self, LoadState::Failed); });
 }
 
 void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,
-                                                  RequestStatus status) {
+                                                  LoadState status) {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
     if (!form) return;
     form->m_status = status;

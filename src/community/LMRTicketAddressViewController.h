@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "LMRSocialModels.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
@@ -53,9 +54,6 @@ class LMRTicketAddressViewController : public platform::ViewController,
                                        public LMRTicketAddressHeadTableViewCellDelegate {
     Q_OBJECT
 public:
-    // Request states: nothing sent, under way, answered, failed.
-    enum RequestStatus { Idle = 0, Sending = 1, Answered = 2, Failed = 3 };
-
     explicit LMRTicketAddressViewController(QObject* parent = nullptr);
     ~LMRTicketAddressViewController() override;
     // From the arguments {"model": a prize as the store's list sends it}.
@@ -69,7 +67,7 @@ public:
     QString phoneString() const { return m_phone; }
     QString addressString() const { return m_address; }
     QString sayString() const { return m_say; }
-    int requestStatus() const { return m_status; }
+    LoadState requestStatus() const { return m_status; }
     platform::TableView* userTableView() const { return m_table; }
     platform::BarButtonItem* commitItem() const;
     LMRTicketAddressHeadTableViewCell* headCell();
@@ -94,11 +92,11 @@ private:
     void fieldEdited(int tag, const QString& text);
     void setImported(const QString& addressee, const QString& phone, const QString& address);
     // The form may have gone by the time its request ends.
-    static void requestEnded(LMRTicketAddressViewController* form, RequestStatus status);
+    static void requestEnded(LMRTicketAddressViewController* form, LoadState status);
 
     LMRGiftListModelPtr m_model;
     QString m_num = QStringLiteral("1");
     QString m_addressee, m_phone, m_address, m_say;
-    int m_status = Idle;
+    LoadState m_status = LoadState::NotLoaded;
     QPointer<platform::TableView> m_table;
 };

@@ -36,7 +36,7 @@ public:
     using platform::ListViewBase::numberOfItemsInSection;
 
     const QList<LMRDailyWallListModelPtr>& posts() const { return m_posts.items(); }
-    int requestStatus() const { return m_posts.status(); }
+    LoadState requestStatus() const { return m_posts.status(); }
     bool noMore() const { return m_posts.noMore(); }
     double contentWidth() const;
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }

@@ -42,13 +42,13 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
     setDelegate(this);
 }
 
-int LMRDalilyDetailCollectionView::requestStatus() const {
-    return m_detailModel ? int(m_thread->paging().status()) : m_detailStatus;
+LoadState LMRDalilyDetailCollectionView::requestStatus() const {
+    return m_detailModel ? m_thread->paging().status() : m_detailStatus;
 }
 
 void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success success, Failure failure) {
     m_pid = pid;
-    m_detailStatus = 1;
+    m_detailStatus = LoadState::Loading;
     m_detailModel = nullptr;
     m_headerViewHeight = 0;
     if (m_footerView) m_footerView->stop();
@@ -62,7 +62,7 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
             if (load != m_loads) return;
             m_detailModel = post;
             m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
-            m_detailStatus = 2;
+            m_detailStatus = LoadState::Idle;
             reloadData();
             if (success) success(m_detailModel);
             loadComment(false);
@@ -72,7 +72,7 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
             // no comment is asked for.
             if (load != m_loads || error.kind != daily::Error::Failed) return;
             if (failure) failure();
-            m_detailStatus = 3;
+            m_detailStatus = LoadState::Failed;
             showFooterState();
         });
 }
@@ -93,7 +93,7 @@ void LMRDalilyDetailCollectionView::addComment(const LMRCommentModelPtr& comment
 
 void LMRDalilyDetailCollectionView::showFooterState() {
     if (!m_footerView) return;
-    if (noMore() || requestStatus() == 3)
+    if (noMore() || requestStatus() == LoadState::Failed)
         m_footerView->stop();
     else
         m_footerView->start();

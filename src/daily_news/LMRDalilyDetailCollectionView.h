@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "LMRDailyDetailModel.h"
 #include "community/CommentListHost.h"
 #include "community/CommentThread.h"
@@ -40,7 +41,7 @@ public:
     QString pid() const { return m_pid; }
     LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
     // 1 while the post or a page is being fetched, 2 idle, 3 failed.
-    int requestStatus() const;
+    LoadState requestStatus() const;
     bool noMore() const { return m_thread->paging().noMore(); }
     int commentCount() const { return m_thread->count(); }
     QVariant replyCID() const { return m_thread->replyTarget(); }
@@ -74,7 +75,7 @@ private:
     QString m_pid;
     LMRDailyDetailModelPtr m_detailModel;
     double m_headerViewHeight = 0;
-    int m_detailStatus = 2;
+    LoadState m_detailStatus = LoadState::Idle;
     quint64 m_loads = 0; // posts asked for so far: a detail answer for an earlier one is dropped
     QPointer<community::CommentThread> m_thread;
     QPointer<community::CommentListHost> m_commentHost;

@@ -261,20 +261,20 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
     setDelegate(this);
 }
 
-int LMRDailyUserInfoCollectionView::requestStatus() const {
-    return m_userinfoModel ? int(m_posts.status()) : m_userStatus;
+LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
+    return m_userinfoModel ? m_posts.status() : m_userStatus;
 }
 
 void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success success, Failure failure) {
     m_uid = uid;
-    m_userStatus = 1;
+    m_userStatus = LoadState::Loading;
     const quint64 load = ++m_loads;
     daily::fetchDailyUser(
         uid, this,
         [this, load, success](const LMRDailyUserinfoModelPtr& user) {
             if (load != m_loads) return;
             m_userinfoModel = user;
-            m_userStatus = 2;
+            m_userStatus = LoadState::Idle;
             loadPage(false);
             reloadData();
             if (success) success(m_userinfoModel);
@@ -283,7 +283,7 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
             // A refused or unreadable user leaves the page as it is.
             if (load != m_loads || error.kind != daily::Error::Failed) return;
             if (failure) failure();
-            m_userStatus = 3;
+            m_userStatus = LoadState::Failed;
             showFooterState();
         });
 }
@@ -302,7 +302,7 @@ void LMRDailyUserInfoCollectionView::loadPage(bool more) {
 
 void LMRDailyUserInfoCollectionView::showFooterState() {
     if (!m_footerView) return;
-    if (noMore() || requestStatus() == 3)
+    if (noMore() || requestStatus() == LoadState::Failed)
         m_footerView->stop();
     else
         m_footerView->start();

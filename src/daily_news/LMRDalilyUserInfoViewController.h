@@ -119,7 +119,7 @@ public:
     const QList<LMRDailyWallListModelPtr>& userDailyArray() const { return m_posts.items(); }
     LMRDailyUserinfoModelPtr userinfoModel() const { return m_userinfoModel; }
     // 1 loading, 2 idle, 3 failed.
-    int requestStatus() const;
+    LoadState requestStatus() const;
     bool noMore() const { return m_posts.noMore(); }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
     LMRDailyUserInfoCollectionHeaderView* headerView() const { return m_headerView; }
@@ -144,7 +144,7 @@ private:
     qint64 m_uid = 0;
     LMRDailyUserinfoModelPtr m_userinfoModel;
     shell::PagedList<LMRDailyWallListModel> m_posts;
-    int m_userStatus = 2;
+    LoadState m_userStatus = LoadState::Idle;
     quint64 m_loads = 0; // a user answer for an earlier load is dropped
     double m_previousOffsetY = -1;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;

@@ -28,7 +28,7 @@ public:
     using platform::ListViewBase::numberOfItemsInSection;
 
     const QList<LMRNewsDataModelPtr>& newsData() const { return m_groups.items(); }
-    int requestStatus() const { return m_groups.status(); }
+    LoadState requestStatus() const { return m_groups.status(); }
     bool noMore() const { return m_groups.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

@@ -32,7 +32,7 @@ public:
 
     QString category() const { return m_category; }
     const QList<LMRNewsMoreListModelPtr>& articles() const { return m_articles.items(); }
-    int requestStatus() const { return m_articles.status(); }
+    LoadState requestStatus() const { return m_articles.status(); }
     bool noMore() const { return m_articles.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

@@ -80,14 +80,14 @@ LMRGameHeaderCollectionRV* LMRGameCollectionView::headerView() const {
     return qobject_cast<LMRGameHeaderCollectionRV*>(supplementaryView(platform::ElementKind::Header, 0));
 }
 
-int LMRGameCollectionView::requestStatus() const {
-    return m_activity ? int(m_thread->paging().status()) : m_detailStatus;
+LoadState LMRGameCollectionView::requestStatus() const {
+    return m_activity ? m_thread->paging().status() : m_detailStatus;
 }
 
 void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success, Failure failure) {
     m_activityID = activityID;
     m_activity.reset();
-    m_detailStatus = 1;
+    m_detailStatus = LoadState::Loading;
     m_thread->setItemId(activityID); // holds nothing until the activity has loaded
     showFooterState();
     reloadData();
@@ -99,7 +99,7 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
         [self, generation, success](const game::LMRActivityInfoModelPtr& activity) {
             if (!self || generation != self->m_detailGeneration) return;
             self->m_activity = activity;
-            self->m_detailStatus = 2;
+            self->m_detailStatus = LoadState::Idle;
             if (self->m_activity->type == 1) self->loadActivityLearboard();
             self->reloadData();
             if (success) success(self->m_activity);
@@ -111,7 +111,7 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
             if (error.kind != game::RequestError::Kind::Failed) return;
             if (failure) failure();
             if (!self) return;
-            self->m_detailStatus = 3;
+            self->m_detailStatus = LoadState::Failed;
             self->showFooterState();
         });
 }
@@ -154,7 +154,7 @@ bool LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const 
 
 void LMRGameCollectionView::showFooterState() {
     if (!m_footerView) return;
-    if (noMore() || requestStatus() == 3)
+    if (noMore() || requestStatus() == LoadState::Failed)
         m_footerView->stop();
     else
         m_footerView->start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "LMRActivityInfoModel.h"
 #include "community/CommentListHost.h"
 #include "community/CommentThread.h"
@@ -73,7 +74,7 @@ public:
     void setReplyCID(const QVariant& cid) { m_thread->setReplyTarget(cid); }
     // 1 loading, 2 idle, 3 failed: the activity's request until it has
     // loaded, then the comment pages'.
-    int requestStatus() const;
+    LoadState requestStatus() const;
     bool noMore() const { return m_thread->paging().noMore(); }
 
     community::CommentThread* thread() const { return m_thread; }
@@ -108,7 +109,7 @@ private:
     community::CommentListHost* m_host;
     qint64 m_activityID = 0;
     game::LMRActivityInfoModelPtr m_activity;
-    int m_detailStatus = 2;
+    LoadState m_detailStatus = LoadState::Idle;
     quint64 m_detailGeneration = 0;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

@@ -72,9 +72,9 @@ public:
     const QList<LMRNewsDataModelPtr>& newsData() const { return m_newsData; }
     const QList<game::LMRGameNewsADModelPtr>& carouselData() const { return m_carouselData; }
     const QList<LMRNewsMoreListModelPtr>& wonderfulTopicArray() const { return m_topics.items(); }
-    int requestStatus() const { return m_news.status(); }
+    LoadState requestStatus() const { return m_news.status(); }
     bool noMore() const { return m_news.noMore(); }
-    int requestStatus2() const { return m_topics.status(); }
+    LoadState requestStatus2() const { return m_topics.status(); }
     bool noMore2() const { return m_topics.noMore(); }
 
     void zxTap();

@@ -69,7 +69,7 @@ public:
     void endRefreshing();
 
     const QList<game::LMRActivityListModelPtr>& listData() const { return m_list.items(); }
-    int requestStatus() const { return m_list.status(); }
+    LoadState requestStatus() const { return m_list.status(); }
     bool noMore() const { return m_list.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

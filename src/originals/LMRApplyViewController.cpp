@@ -68,14 +68,14 @@ void LMRApplyViewController::didTapAnywhere() {
 void LMRApplyViewController::applyTap() {
     if (!isViewLoaded()) return;
     const QString email = m_emailTextField->text();
-    if (Function::empty(email) || m_requestStatus == 1) return;
-    m_requestStatus = 1;
+    if (Function::empty(email) || m_requestStatus == LoadState::Loading) return;
+    m_requestStatus = LoadState::Loading;
     m_applyBtn->setBackgroundColor(palette::ButtonBusy);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     m_emailTextField->resignFirstResponder();
 
     QPointer<LMRApplyViewController> self(this);
-    const auto settle = [self](int status) {
+    const auto settle = [self](LoadState status) {
         platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
         if (!self) return false;
         self->m_requestStatus = status;
@@ -87,11 +87,11 @@ void LMRApplyViewController::applyTap() {
     originals::applyByEmail(
         email,
         [self, settle](const QString& message) {
-            if (!settle(2)) return;
+            if (!settle(LoadState::Idle)) return;
             platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
         },
         [self, settle](const originals::RequestError&) {
-            if (!settle(3)) return;
+            if (!settle(LoadState::Failed)) return;
             platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
                                              QStringLiteral("确定"), {})
                 ->show(self->view());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LoadState.h"
 #include "platform/Button.h"
 #include "platform/TextField.h"
 #include "platform/ViewController.h"
@@ -24,7 +25,7 @@ public:
     platform::Button* applyBtn() const { return m_applyBtn; }
     platform::TapGestureRecognizer* tapGes() const { return m_tapGes; }
     // 0 nothing sent yet, 1 sending, 2 answered, 3 failed.
-    int requestStatus() const { return m_requestStatus; }
+    LoadState requestStatus() const { return m_requestStatus; }
 
     void applyTap();
     void didTapAnywhere();
@@ -35,7 +36,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    int m_requestStatus = 0;
+    LoadState m_requestStatus = LoadState::NotLoaded;
     QPointer<platform::TextField> m_emailTextField;
     QPointer<platform::Button> m_applyBtn;
     QPointer<QWidget> m_fieldLine;

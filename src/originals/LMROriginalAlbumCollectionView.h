@@ -101,7 +101,7 @@ public:
     void endRefreshing();
 
     QList<LMROriginalListModelPtr> originalAlbumArray() const { return m_albums.items(); }
-    int requestStatus() const { return m_albums.status(); }
+    LoadState requestStatus() const { return m_albums.status(); }
     bool noMore() const { return m_albums.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

@@ -52,7 +52,7 @@ public:
     void loadPage(bool more);
 
     const QList<LMRMessageListModelPtr>& rows() const { return m_rows.items(); }
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
 
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;

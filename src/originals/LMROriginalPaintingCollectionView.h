@@ -51,7 +51,7 @@ public:
     QList<LMROriginalListModelPtr> originalPaintingArray() const { return m_feed.items(); }
     QList<LMROriginalListModelPtr> originalTagSearchArray() const { return m_tagSearch.items(); }
     QList<LMRBannerModelPtr> bannerData() const { return m_bannerData; }
-    int requestStatus() const { return paging().status(); }
+    LoadState requestStatus() const { return paging().status(); }
     bool noMore() const { return paging().noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

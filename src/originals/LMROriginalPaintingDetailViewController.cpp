@@ -39,7 +39,7 @@ LMROriginalPaintingDetailCollectionView::LMROriginalPaintingDetailCollectionView
     connect(m_thread, &community::CommentThread::pageFinished, this, [this] { showFooterState(); });
 }
 
-int LMROriginalPaintingDetailCollectionView::requestStatus() const {
+LoadState LMROriginalPaintingDetailCollectionView::requestStatus() const {
     if (m_detailStatus == shell::ListPaging::Loading) return shell::ListPaging::Loading;
     if (m_detailStatus == shell::ListPaging::Failed && !m_commentsAsked) return shell::ListPaging::Failed;
     return m_thread->paging().status();

@@ -50,7 +50,7 @@ public:
     double headerViewHeight() const { return m_headerViewHeight; }
     // 1 loading, 2 idle, 3 failed: the detail's while it is awaited or
     // failed before any comment page was asked for, then the comments'.
-    int requestStatus() const;
+    LoadState requestStatus() const;
     bool noMore() const { return m_thread->paging().noMore(); }
 
     community::CommentThread* thread() const { return m_thread; }
@@ -78,7 +78,7 @@ private:
     QString m_pid;
     LMROriginalDetailModelPtr m_model;
     double m_headerViewHeight = 0;
-    int m_detailStatus = shell::ListPaging::Idle;
+    LoadState m_detailStatus = LoadState::Idle;
     bool m_commentsAsked = false;
     quint64 m_generation = 0;
     community::CommentThread* m_thread = nullptr;

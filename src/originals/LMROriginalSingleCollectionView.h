@@ -83,7 +83,7 @@ public:
     void loadPage(bool more);
 
     QList<LMRUserOriginalModelPtr> originalSingleArray() const { return m_rows.items(); }
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
     bool isFirstEnter() const { return m_isFirstEnter; }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }

@@ -60,7 +60,7 @@ public:
     void loadPage(bool more);
 
     QList<LMRUserOriginalModelPtr> originalMoreArray() const { return m_rows.items(); }
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
 

@@ -64,7 +64,7 @@ public:
     qint64 uid() const { return m_uid; }
     QList<LMRUserOriginalModelPtr> userOriginalInfoArray() const { return m_works.items(); }
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
-    int requestStatus() const { return m_works.status(); }
+    LoadState requestStatus() const { return m_works.status(); }
     bool noMore() const { return m_works.noMore(); }
     double previousOffsetY() const { return m_previousOffsetY; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

@@ -26,7 +26,7 @@ public:
 
     platform::CollectionView* userOriginal() const { return m_grid; }
     QList<LMRUserOriginalModelPtr> originalArr() const { return m_rows.items(); }
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }

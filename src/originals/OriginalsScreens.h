@@ -103,7 +103,7 @@ public:
     using platform::CollectionView::cellForItemAtIndexPath;
 
     QStringList tags() const { return m_tags; }
-    int requestStatus() const { return m_status; }
+    LoadState requestStatus() const { return m_status; }
     bool noMore() const { return m_noMore; }
     PictureSearchBar* searchBar() const { return m_searchBar; }
     // While set (until the tags screen has appeared) every layout keeps the
@@ -131,7 +131,7 @@ private:
     void loadPage();
 
     QStringList m_tags;
-    int m_status = shell::ListPaging::Idle;
+    LoadState m_status = LoadState::Idle;
     bool m_noMore = false;
     bool m_firstLayout = true;
     bool m_tapEndsEditing = false;

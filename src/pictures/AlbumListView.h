@@ -51,8 +51,8 @@ public:
     // Ends the pull-to-refresh animation.
     void resetRefreshControl();
 
-    int loadStatus() const { return paging().status(); }
-    int requestStatus() const { return paging().status(); }
+    LoadState loadStatus() const { return paging().status(); }
+    LoadState requestStatus() const { return paging().status(); }
     bool noMore() const { return paging().noMore(); }
 
     // The retry footer's states.

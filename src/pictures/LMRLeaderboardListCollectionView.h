@@ -70,7 +70,7 @@ public:
     // The entrance of the visible rows.
     void reloadCellAnimation();
 
-    int requestStatus() const { return m_rows.status(); }
+    LoadState requestStatus() const { return m_rows.status(); }
     QList<LMRLeaderboardListModelPtr> leaderboardData() const { return m_rows.items(); }
     LMRLeaderboardFootCollectionReusableView* footerView() const;
 

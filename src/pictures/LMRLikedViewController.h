@@ -74,7 +74,7 @@ public:
     void resetRefreshControl();
 
     QList<LMRLikedAlbumModelPtr> likedData() const { return m_liked.items(); }
-    int requestStatus() const { return m_liked.status(); }
+    LoadState requestStatus() const { return m_liked.status(); }
     bool noMore() const { return m_liked.noMore(); }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
     SpringfoldWrapper* bounceWrapper() const;

@@ -62,7 +62,7 @@ public:
 
     QList<LMRTagsModelPtr> tagsData() const { return m_tags.items(); }
     void setTagsData(const QList<LMRTagsModelPtr>& tags) { m_tags.setItems(tags); }
-    int requestStatus() const { return m_tags.status(); }
+    LoadState requestStatus() const { return m_tags.status(); }
     PictureSearchBar* searchBar();
 
     void loadTags();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CacheManager.h"
+#include "core/LoadState.h"
 #include "core/HTTPRequestClient.h"
 #include "core/RequestLayer.h"
 #include "core/RecordFields.h"
@@ -42,7 +43,11 @@ class ListPaging {
 public:
     // The list's state. NotLoaded only for lists that say so before their
     // first load.
-    enum Status { NotLoaded = 0, Loading = 1, Idle = 2, Failed = 3 };
+    using Status = LoadState;
+    static constexpr Status NotLoaded = LoadState::NotLoaded;
+    static constexpr Status Loading = LoadState::Loading;
+    static constexpr Status Idle = LoadState::Idle;
+    static constexpr Status Failed = LoadState::Failed;
     // What a reply whose `code` is not 1 does.
     enum class Refused {
         Fails,     // the failure path: state Failed

@@ -371,11 +371,11 @@ private slots:
         screen->vercodeTF()->setText("123456");
         if (!password) {
             screen->nextTap(); // no password typed yet: nothing
-            QCOMPARE(screen->requestStatus(), 0);
+            QCOMPARE(screen->requestStatus(), LoadState::NotLoaded);
             screen->passwordTF()->setText("secret1");
         }
         screen->nextTap();
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         screen->nextTap();
         QVERIFY(w->api.waitForAnswered(1, kBind));
         QVERIFY(w->api.waitForQuiet());
@@ -392,7 +392,7 @@ private slots:
 
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("绑定成功"));
-        QCOMPARE(screen->requestStatus(), 2);
+        QCOMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(me()->email, QString("me@lumora.test"));
         QVERIFY(me()->password);
         QCOMPARE(stored()->email, QString("me@lumora.test"));
@@ -422,7 +422,7 @@ private slots:
         screen->nextTap();
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
-        QCOMPARE(screen->requestStatus(), status);
+        QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(me()->phone, QString("13800000001"));
         QVERIFY(!stored());

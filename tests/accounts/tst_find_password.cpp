@@ -133,7 +133,7 @@ private slots:
         testsupport::saveScreenshot(w->window, "mod-password");
 
         screen->comitTap();
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         screen->comitTap(); // under way: nothing more
         QVERIFY(w->api.waitForAnswered(1, kFind));
         const auto sent = w->api.last(kFind);
@@ -182,7 +182,7 @@ private slots:
         screen->comitTap();
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
-        QCOMPARE(screen->requestStatus(), status);
+        QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();

@@ -216,7 +216,7 @@ private slots:
             QCOMPARE(sent.formValue("password"), Function::md5(password + LMRConstant::passwordSalt()));
             QTRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, QString("验证码错误"));
-            QCOMPARE(screen->requestStatus(), 2);
+            QCOMPARE(screen->requestStatus(), LoadState::Idle);
             QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
             QCOMPARE(screen->passwordTF()->text(), password);
             return;
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(screen);
         fill(screen, "13800000009", "123456", "新画师", "abcdef", "abcdef");
         screen->gisterTap();
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         screen->gisterTap(); // under way: nothing more
         QVERIFY(w->api.waitForAnswered(1, kRegister));
@@ -264,7 +264,7 @@ private slots:
         screen->gisterTap();
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("注册失败，请重试"));
-        QCOMPARE(screen->requestStatus(), 3);
+        QCOMPARE(screen->requestStatus(), LoadState::Failed);
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         screen->gisterTap();
         QVERIFY(w->api.waitFor(2, kRegister));
@@ -318,7 +318,7 @@ private slots:
         screen->passwordTextField()->setText("123456");
         screen->registerTap();
         QCOMPARE(screen->passwordTipLabel()->textColor(), palette::TipGrey);
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         auto* loading = stack->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("正在注册"));
@@ -345,7 +345,7 @@ private slots:
         screen->registerTap();
         auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
-        QTRY_COMPARE(screen->requestStatus(), 2);
+        QTRY_COMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(loading->tipLabel()->text(), QString("该账号已注册"));
         QCOMPARE(screen->registerBtn()->backgroundColor(), palette::RegisterBlue);
         QVERIFY(!Function::login());

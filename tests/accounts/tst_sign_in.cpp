@@ -101,7 +101,7 @@ private slots:
         accounts::tap(screen->loginBtn());
 
         // While it runs: grey, the activity sign on, and no second request or pressed look.
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         QCOMPARE(screen->loginBtn()->backgroundColor(), palette::ButtonBusy);
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         screen->loginTouchDown();
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(screen->loginBtn()->titleColor(), palette::Theme);
         screen->loginTap();
         QVERIFY(showsNormalButton());
-        QCOMPARE(screen->requestStatus(), 0);
+        QCOMPARE(screen->requestStatus(), LoadState::NotLoaded);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(), 0);
         QCOMPARE(w->alerts.count(), 0);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(w->alerts.last().message, message);
         QCOMPARE(w->alerts.last().title, QString());
         QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
-        QCOMPARE(screen->requestStatus(), status);
+        QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(showsNormalButton());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(screen->emailTextField()->text(), QString("reader@lumora.test"));

@@ -374,7 +374,7 @@ private slots:
         f->commitItem()->trigger();
         f->commitItem()->trigger();
         f->commitTap();
-        QCOMPARE(f->requestStatus(), int(LMRTicketAddressViewController::Sending));
+        QCOMPARE(f->requestStatus(), LoadState::Loading);
         QVERIFY(!f->commitItem()->isEnabled());
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->api.waitForAnswered(1, kSocial));

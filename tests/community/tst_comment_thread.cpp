@@ -367,7 +367,7 @@ private slots:
     void badPagesLeaveTheThreadAsItWas_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("status");
-        const int idle = shell::ListPaging::Idle, failed = shell::ListPaging::Failed;
+        const int idle = int(LoadState::Idle), failed = int(LoadState::Failed);
         // The painting thread's client takes only JSON: a web page fails at its door.
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << failed;
         QTest::newRow("refused with a list")
@@ -389,7 +389,7 @@ private slots:
             next ? t->loadNextPage() : t->loadFirstPage();
             QVERIFY(World::pageEnds(t));
             QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
-            QTEST(int(t->paging().status()), "status");
+            { QFETCH(int, status); QCOMPARE(t->paging().status(), LoadState(status)); }
             QVERIFY(!t->paging().noMore());
         }
         QCOMPARE(changes.size() + appended.size(), 0);

@@ -147,7 +147,7 @@ private slots:
         LMRMessageListTableView* comments = centre->commentTableView();
         LMRMessageListTableView* likes = centre->likedTableView();
         QCOMPARE(idsOf(comments), QStringList{"1"});
-        QCOMPARE(comments->requestStatus(), 1);
+        QCOMPARE(comments->requestStatus(), LoadState::Loading);
         QVERIFY(likes->isHidden());
         QCOMPARE(centre->segmentedControl()->titleForSegment(0), QStringLiteral("评论"));
         QCOMPARE(centre->segmentedControl()->titleForSegment(1), QStringLiteral("Liked"));
@@ -206,12 +206,12 @@ private slots:
         w->api.on("GET", kComments, reply);
         testsupport::dragEndsAt(list, -108);
         QVERIFY(list->refreshControl()->isRefreshing());
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(testsupport::pageSettled(list));
         QTEST(int(list->rows().size()), "rows");
         QTEST(int(CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageCommentList).size()),
               "rows");
-        QTEST(list->requestStatus(), "status");
+        { QFETCH(int, status); QCOMPARE(list->requestStatus(), LoadState(status)); }
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyMessageCommentList));
         platform::Scheduler::instance().advance(299);
         QVERIFY(list->refreshControl()->isRefreshing());
@@ -228,13 +228,13 @@ private slots:
         list->show();
         w->api.clearLog();
         testsupport::dragEndsAt(list, -107);
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
 
         FakeReply slow = FakeReply::json(items(w->api.baseUrl(), 190, 3));
         slow.delayMs = 300;
         w->api.on("GET", kLikes, slow);
         testsupport::dragNearTheEnd(list);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         testsupport::dragEndsAt(list, -200);
         testsupport::dragNearTheEnd(list);
         QVERIFY(testsupport::pageSettled(list));
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(list->noMore());
         QCOMPARE(idsOf(list).size(), 13);
         testsupport::dragNearTheEnd(list);
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(w->api.count(kLikes), 2);
     }
 

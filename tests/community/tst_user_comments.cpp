@@ -222,7 +222,7 @@ private slots:
         list->show();
         w->api.clearLog();
         testsupport::dragEndsAt(list, -107);
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
 
         w->api.on("GET", kReceived, [](const testsupport::RecordedRequest& request) {
             FakeReply reply = pages(request);
@@ -230,7 +230,7 @@ private slots:
             return reply;
         });
         testsupport::dragNearTheEnd(list);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         testsupport::dragEndsAt(list, -200);
         testsupport::dragNearTheEnd(list);
         QVERIFY(testsupport::pageSettled(list));
@@ -267,7 +267,7 @@ private slots:
         w->api.on("GET", kReceived, reply);
         testsupport::dragEndsAt(list, -120);
         QVERIFY(testsupport::pageSettled(list));
-        QCOMPARE(list->requestStatus(), 3);
+        QCOMPARE(list->requestStatus(), LoadState::Failed);
         QCOMPARE(idsOf(list).size(), 10);
         platform::Scheduler::instance().advance(299);
         QVERIFY(list->refreshControl()->isRefreshing());

@@ -44,8 +44,8 @@ class CommunityTabTest : public QObject {
         QVERIFY(w->api.waitForAnswered(4));
         QVERIFY(QTest::qWaitFor([this] {
             for (auto* l : tab->dailyLeaderboardCollectionArray())
-                if (l->requestStatus() == 1) return false;
-            return tab->dailyCollectionViewRC()->requestStatus() != 1;
+                if (l->requestStatus() == LoadState::Loading) return false;
+            return tab->dailyCollectionViewRC()->requestStatus() != LoadState::Loading;
         }));
     }
     // Replies: day 2 posts, week 3, month 4, everyday 5.

@@ -97,7 +97,7 @@ private slots:
         auto* list = w->host->list;
         list->loadDailyDetail("55", [&](const LMRDailyDetailModelPtr& p) { succeeded = p && p->oid == "55"; },
                               {});
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 20; }, 5000));
         QVERIFY(succeeded);
         const RecordedRequest detail = w->api.last(kDetail);
@@ -146,7 +146,7 @@ private slots:
     void aNextPageWhileEmptyAsksForTheFirst() {
         QVERIFY(w->open(detailkit::detail(7), "not json"));
         auto* list = w->host->list;
-        QCOMPARE(list->requestStatus(), 3);
+        QCOMPARE(list->requestStatus(), LoadState::Failed);
         w->api.on("GET", kComments, FakeReply::json(detailkit::commentsFrom(10, 2)));
         w->api.clearLog();
         list->loadComment(true);
@@ -173,7 +173,7 @@ private slots:
             "8", [&](const LMRDailyDetailModelPtr&) { ++successes; }, [&] { ++failures; });
         QVERIFY(w->api.waitForAnswered(1, kDetail));
         QVERIFY(w->api.waitForQuiet());
-        QTEST(w->host->list->requestStatus(), "status");
+        { QFETCH(int, status); QCOMPARE(w->host->list->requestStatus(), LoadState(status)); }
         QTEST(failures == 1, "failed");
         QCOMPARE(successes, 0);
         QCOMPARE(w->api.count(kComments), 0);

@@ -43,9 +43,9 @@ private slots:
             {FakeReply::json(dailykit::postsFrom(20, 10)), FakeReply::json(dailykit::postsFrom(10, 3))});
         auto* list = everyday();
         list->loadPage(0, false);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(w->settled(list));
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
         const RecordedRequest first = w->api.last(kAll);
         QCOMPARE(first.method, QString("GET"));
         QCOMPARE(first.queryKeys(), QStringList{"type"});
@@ -63,7 +63,7 @@ private slots:
 
         // Many scroll events while the next page is out send one request.
         scrollNearTheEnd(list);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         for (int i = 0; i < 5; ++i)
             list->setContentOffset(list->contentOffset() + QPointF(0, 1));
         QVERIFY(w->settled(list));
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(w->settled(list));
         list->loadPage(0, false);
         QVERIFY(w->settled(list));
-        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(dailykit::ids(list->posts()), (QStringList{"20", "19", "18"}));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyAllRCList), (QStringList{"20", "19", "18"}));
         QCOMPARE(footerRuns(list), status == 2);
@@ -280,7 +280,7 @@ private slots:
         w->nav->pushViewController(topic, false);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kAll), 0);
-        QCOMPARE(topic->tagCollectionView()->requestStatus(), 2);
+        QCOMPARE(topic->tagCollectionView()->requestStatus(), LoadState::Idle);
     }
 
     void hostScreensShowTheListsNoTabHolds() {

@@ -67,7 +67,7 @@ class DailyUserPageTest : public QObject {
     }
     bool loaded(int pages = 1) {
         return w->api.waitForAnswered(pages, kPosts) &&
-               QTest::qWaitFor([this] { return list()->requestStatus() == 2; }, 5000);
+               QTest::qWaitFor([this] { return list()->requestStatus() == LoadState::Idle; }, 5000);
     }
 
 private slots:
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         // The server has answered; the list takes the answer on its next turn.
         QFETCH(int, status);
-        QTRY_COMPARE(list()->requestStatus(), status);
+        QTRY_COMPARE(list()->requestStatus(), LoadState(status));
         QCOMPARE(w->api.requests(kPosts).size() <= 1, true);
         for (const auto& r : w->api.requests(kPosts))
             QCOMPARE(r.queryValue("id"), QString("10001"));

@@ -159,7 +159,7 @@ private slots:
         w->api.on("GET", kNews, slow);
         showFeed();
         QCOMPARE(times(list->newsData()), QList<qint64>{500});
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(settled());
         QCOMPARE(times(list->newsData()), (QList<qint64>{900, -3}));
         QCOMPARE(CacheManager::records<LMRNewsDataModel>(LMRConstant::KeyNewsList).size(), 2);
@@ -226,7 +226,7 @@ private slots:
         w->api.on("GET", kNews, reply);
         showFeed();
         QVERIFY(settled());
-        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(times(list->newsData()), QList<qint64>{500});
         QCOMPARE(CacheManager::records<LMRNewsDataModel>(LMRConstant::KeyNewsList).first()->time, 500);
         QVERIFY(!list->noMore());
@@ -242,9 +242,9 @@ private slots:
         QVERIFY(w->api.waitFor(1, kNews));
         platform::Scheduler::instance().advance(29'999);
         QCoreApplication::processEvents();
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         platform::Scheduler::instance().advance(1);
-        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == 3; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == LoadState::Failed; }, 5000));
         QCOMPARE(times(list->newsData()), QList<qint64>{500});
     }
 

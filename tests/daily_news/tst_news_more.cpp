@@ -240,7 +240,7 @@ private slots:
         auto* topics = screen->wonderfulTopicCollectionView();
         QVERIFY(w->api.waitFor(2, kMore));
         QVERIFY(testsupport::pageSettled(topics));
-        QCOMPARE(topics->requestStatus(), status);
+        QCOMPARE(topics->requestStatus(), LoadState(status));
         QCOMPARE(ids(topics->articles()), QStringList{"1"});
         QCOMPARE(cachedIds(LMRConstant::KeyWonderfulToppicList), QStringList{"1"});
         QCOMPARE(footerRuns(topics), status != 3);

@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(w->api.count(kWinners), 0);
         QCOMPARE(succeeded, 0);
         QCOMPARE(failed, failure ? 1 : 0);
-        QCOMPARE(list()->requestStatus(), failure ? 3 : 1);
+        QCOMPARE(list()->requestStatus(), failure ? LoadState::Failed : LoadState::Loading);
         QVERIFY(!list()->activityInfoModel());
         QVERIFY(!list()->headerView());
         // The header's room stays as for any activity other than type 1.

@@ -144,7 +144,7 @@ private slots:
         open(FakeReply::json(page({})));
         QCOMPARE(ids(list()->listData()), (QList<qint64>{50, 49}));
         QVERIFY(list()->noMore());
-        QCOMPARE(list()->requestStatus(), 2);
+        QCOMPARE(list()->requestStatus(), LoadState::Idle);
         QCOMPARE(cachedIds(), (QList<qint64>{50, 49}));
         list()->layoutIfNeeded();
         QVERIFY(list()->footerView());
@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, status);
         cache(activities(50, 2));
         open(reply);
-        QCOMPARE(list()->requestStatus(), status);
+        QCOMPARE(list()->requestStatus(), LoadState(status));
         QCOMPARE(ids(list()->listData()), (QList<qint64>{50, 49}));
         QCOMPARE(cachedIds(), (QList<qint64>{50, 49}));
 
@@ -189,7 +189,7 @@ private slots:
         list()->delegate()->scrollViewDidScroll(list());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/Activity/all"), 1);
-        QCOMPARE(list()->requestStatus(), 3);
+        QCOMPARE(list()->requestStatus(), LoadState::Failed);
 
         // A short pull does nothing; one of 108 pt refreshes.
         pull(100);

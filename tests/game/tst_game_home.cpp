@@ -308,7 +308,7 @@ private slots:
             QCOMPARE(top(), home);
         }
         QCOMPARE(home->wonderfulTopicArray().size(), 2);
-        QCOMPARE(newsList ? home->requestStatus() : home->requestStatus2(), status);
+        QCOMPARE(newsList ? home->requestStatus() : home->requestStatus2(), LoadState(status));
         platform::Scheduler::instance().advance(250);
         QVERIFY(control->isRefreshing());
         platform::Scheduler::instance().advance(100);

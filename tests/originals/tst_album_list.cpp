@@ -57,7 +57,7 @@ class AlbumListTest : public QObject {
         w->api.on("GET", kPage, FakeReply::json(page(entries)));
         List* l = showList();
         if (!w->api.waitForAnswered(1, kPage)) return nullptr;
-        if (!QTest::qWaitFor([&] { return l->requestStatus() == 2; })) return nullptr;
+        if (!QTest::qWaitFor([&] { return l->requestStatus() == LoadState::Idle; })) return nullptr;
         return l;
     }
     // The tile of a row, scrolled into view.
@@ -191,7 +191,7 @@ private slots:
         l->controlEventValueChanged();
         QVERIFY(w->api.waitForAnswered(2, kPage));
         QTRY_VERIFY(l->noMore());
-        QCOMPARE(l->requestStatus(), 2);
+        QCOMPARE(l->requestStatus(), LoadState::Idle);
         QCOMPARE(l->originalAlbumArray().size(), 10);
         QCOMPARE(cached().size(), 10);
         QVERIFY(tile(0)->originalPainting1->backgroundColor() != shown); // reloaded
@@ -218,10 +218,10 @@ private slots:
         l->setContentOffset(QPointF(0, -108));
         l->scrollViewDidEndDragging(l, false);
         QVERIFY(l->refreshControl()->isRefreshing());
-        QCOMPARE(l->requestStatus(), 1);
+        QCOMPARE(l->requestStatus(), LoadState::Loading);
         l->scrollViewDidEndDragging(l, false);
         QVERIFY(w->api.waitForAnswered(2, kPage));
-        QTRY_COMPARE(l->requestStatus(), 2);
+        QTRY_COMPARE(l->requestStatus(), LoadState::Idle);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kPage), 2);
         platform::Scheduler::instance().advance(299);
@@ -244,7 +244,7 @@ private slots:
         testsupport::HandledReplies handled;
         scrollToTheEnd(l);
         QVERIFY(handled.waitFor(1, kPage));
-        QTRY_COMPARE(l->requestStatus(), 3);
+        QTRY_COMPARE(l->requestStatus(), LoadState::Failed);
         QCOMPARE(l->originalAlbumArray().size(), 10);
         QCOMPARE(cached().size(), 10);
         l->layoutIfNeeded();
@@ -253,7 +253,7 @@ private slots:
         // A failed pull ends its refreshing too.
         l->controlEventValueChanged();
         QVERIFY(handled.waitFor(2, kPage));
-        QTRY_COMPARE(l->requestStatus(), 3);
+        QTRY_COMPARE(l->requestStatus(), LoadState::Failed);
         platform::Scheduler::instance().advance(300);
         QVERIFY(!l->refreshControl()->isRefreshing());
     }

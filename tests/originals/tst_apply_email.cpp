@@ -53,7 +53,7 @@ private slots:
     void anEmptyFieldSendsNothing() {
         showForm();
         screen->applyTap();
-        QCOMPARE(screen->requestStatus(), 0);
+        QCOMPARE(screen->requestStatus(), LoadState::NotLoaded);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(), 0);
         QCOMPARE(alerts->count(), 0);
@@ -67,7 +67,7 @@ private slots:
         QTest::keyClicks(screen->emailTextField(), "me@example.com");
         QTest::mouseClick(screen->applyBtn(), Qt::LeftButton);
         QTest::mouseClick(screen->applyBtn(), Qt::LeftButton);
-        QCOMPARE(screen->requestStatus(), 1);
+        QCOMPARE(screen->requestStatus(), LoadState::Loading);
         QCOMPARE(screen->applyBtn()->backgroundColor(), palette::ButtonBusy);
         QVERIFY(bar().isNetworkActivityIndicatorVisible());
         QVERIFY(w->api.waitForAnswered(1, kApply));
@@ -82,7 +82,7 @@ private slots:
         QTRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, QString("已收到"));
-        QCOMPARE(screen->requestStatus(), 2);
+        QCOMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(screen->applyBtn()->backgroundColor(), palette::RegisterBlue);
         QVERIFY(!bar().isNetworkActivityIndicatorVisible());
         QCOMPARE(screen->emailTextField()->text(), QString("me@example.com"));
@@ -104,7 +104,7 @@ private slots:
         QTRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, message);
-        QCOMPARE(screen->requestStatus(), 2);
+        QCOMPARE(screen->requestStatus(), LoadState::Idle);
     }
 
     void aFailureSaysSoAndGivesTheFieldBackTheKeyboard_data() {
@@ -126,7 +126,7 @@ private slots:
         QTRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, QString("申请失败，请重试"));
-        QCOMPARE(screen->requestStatus(), 3);
+        QCOMPARE(screen->requestStatus(), LoadState::Failed);
         QCOMPARE(screen->applyBtn()->backgroundColor(), palette::RegisterBlue);
         QVERIFY(!bar().isNetworkActivityIndicatorVisible());
         QTRY_VERIFY(screen->emailTextField()->hasFocus());

@@ -169,7 +169,7 @@ private slots:
         Page* page = showPage();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, kCard));
-        QTRY_COMPARE(page->paintingsGrid()->requestStatus(), int(shell::ListPaging::Failed));
+        QTRY_COMPARE(page->paintingsGrid()->requestStatus(), LoadState::Failed);
         QVERIFY(!page->paintingInfoModel());
         QVERIFY(!page->navigationItem()->rightBarButtonItem());
         QVERIFY(w->api.waitForQuiet());

@@ -170,7 +170,7 @@ private slots:
         showMine();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, kWorks));
-        QTRY_COMPARE(grid()->requestStatus(), int(shell::ListPaging::Failed));
+        QTRY_COMPARE(grid()->requestStatus(), LoadState::Failed);
         QCOMPARE(pids(grid()->originalSingleArray()), (QStringList{"90", "89", "88"}));
         QCOMPARE(cachedPids(), (QStringList{"90", "89", "88"}));
     }

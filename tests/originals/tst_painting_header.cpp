@@ -452,7 +452,7 @@ private slots:
         shown->activity()->startAnimating(); // as if still waiting
         shown->tableView()->setContentOffset(QPointF(0, 1000));
         QVERIFY(w->api.waitForAnswered(2, "/like/paintingList"));
-        QTRY_COMPARE(shown->tableView()->requestStatus(), int(shell::ListPaging::Failed));
+        QTRY_COMPARE(shown->tableView()->requestStatus(), LoadState::Failed);
         QCOMPARE(shown->tableView()->rows().size(), 10);
         QVERIFY(shown->activity()->isAnimating());
     }

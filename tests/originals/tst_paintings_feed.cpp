@@ -139,7 +139,7 @@ private slots:
         showFeed();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, "/painting/originalList"));
-        QTRY_COMPARE(feed()->requestStatus(), status);
+        QTRY_COMPARE(feed()->requestStatus(), LoadState(status));
         QCOMPARE(feed()->originalPaintingArray().size(), 12);
         QCOMPARE(cachedOids().size(), 12);
         QVERIFY(!feed()->noMore());
@@ -154,7 +154,7 @@ private slots:
         w->api.on("GET", "/painting/originalList", FakeReply::json(page(paintingsFrom(50, 10))));
         showFeed();
         QVERIFY(w->api.waitForAnswered(1, "/painting/originalList"));
-        QTRY_COMPARE(feed()->requestStatus(), 2);
+        QTRY_COMPARE(feed()->requestStatus(), LoadState::Idle);
         List* list = feed();
         list->setContentOffset(QPointF(0, -107));
         list->scrollViewDidEndDragging(list, false);
@@ -166,10 +166,10 @@ private slots:
         list->setContentOffset(QPointF(0, -108));
         list->scrollViewDidEndDragging(list, false);
         QVERIFY(list->refreshControl()->isRefreshing());
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         list->scrollViewDidEndDragging(list, false); // loading: no second request
         QVERIFY(w->api.waitForAnswered(2, "/painting/originalList"));
-        QTRY_COMPARE(list->requestStatus(), 2);
+        QTRY_COMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(w->api.count("/painting/originalList"), 2);
         QVERIFY(w->api.last("/painting/originalList").paramKeys().isEmpty());
         platform::Scheduler::instance().advance(299);
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(screen->title(), QString("#画作标签#"));
         auto* grid = screen->collectionView();
         QTRY_COMPARE(grid->tags(), (QStringList{"a", "b", "c"}));
-        QCOMPARE(grid->requestStatus(), 2);
+        QCOMPARE(grid->requestStatus(), LoadState::Idle);
         grid->layoutIfNeeded();
         auto* left = grid->cellForItemAtIndexPath({0, 0});
         auto* right = grid->cellForItemAtIndexPath({0, 1});

@@ -149,7 +149,7 @@ struct World : kit::World {
 
     // Waits for the list to leave its loading state.
     bool settled(int ms = 5000) const {
-        return QTest::qWaitFor([this] { return list->loadStatus() != 1; }, ms);
+        return QTest::qWaitFor([this] { return list->loadStatus() != LoadState::Loading; }, ms);
     }
 };
 

@@ -59,12 +59,12 @@ private slots:
         w->showList();
         w->list->reloadData(held());
         w->list->loadDataWithURL();
-        QCOMPARE(w->list->loadStatus(), 1);
+        QCOMPARE(w->list->loadStatus(), LoadState::Loading);
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->cell(1)->photoTitle->text(), QString("图集29"));
 
         QVERIFY(w->settled());
-        QCOMPARE(w->list->loadStatus(), 2);
+        QCOMPARE(w->list->loadStatus(), LoadState::Idle);
         QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18"}));
         QCOMPARE(w->heldIds(), w->shownIds());
         QCOMPARE(w->cachedIds(), w->shownIds());
@@ -191,7 +191,7 @@ private slots:
         w->list->reloadData(held());
         w->list->loadDataWithURL();
         QVERIFY(w->settled());
-        QTEST(w->list->loadStatus(), "status");
+        { QFETCH(int, status); QCOMPARE(w->list->loadStatus(), LoadState(status)); }
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->heldIds(), w->shownIds());
         QCOMPARE(w->cachedIds(), w->shownIds());
@@ -203,7 +203,7 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(QByteArray("oops"), 502));
         w->scrollNearTheEnd();
         QVERIFY(w->settled());
-        QCOMPARE(w->list->loadStatus(), 3);
+        QCOMPARE(w->list->loadStatus(), LoadState::Failed);
         QVERIFY(!w->list->errorLabel()->isHidden());
         QCOMPARE(w->list->errorLabel()->text(), QString("加载失败，点击重新加载"));
         QVERIFY(!w->list->clearBtn()->isHidden());
@@ -214,7 +214,7 @@ private slots:
         slow.delayMs = 200;
         w->api.on("GET", kSpecial, slow);
         w->list->clearBtn()->click();
-        QCOMPARE(w->list->loadStatus(), 1);
+        QCOMPARE(w->list->loadStatus(), LoadState::Loading);
         QVERIFY(w->list->errorLabel()->isHidden());
         QVERIFY(!w->list->infoLabel()->isHidden());
         w->list->clearBtn()->click(); // ignored while loading
@@ -243,12 +243,12 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 1))));
         w->showList();
         w->list->loadMoreData();
-        QCOMPARE(w->list->loadStatus(), 1);
+        QCOMPARE(w->list->loadStatus(), LoadState::Loading);
         QVERIFY(!w->list->infoLabel()->isHidden());
         QVERIFY(w->settled());
         QCOMPARE(w->api.count(kSpecial), 1);
         QVERIFY(!w->api.last(kSpecial).hasQuery("lastId"));
-        QCOMPARE(w->list->loadStatus(), 2);
+        QCOMPARE(w->list->loadStatus(), LoadState::Idle);
         QCOMPARE(w->list->dataArray().size(), 1);
     }
 
@@ -277,7 +277,7 @@ private slots:
         w->list->setContentOffset(QPointF(0, -90));
         SpringfoldWrapper* wrapper = w->list->bounceWrapper();
         QVERIFY(wrapper->isRefreshing());
-        QCOMPARE(w->list->loadStatus(), 1);
+        QCOMPARE(w->list->loadStatus(), LoadState::Loading);
         QVERIFY(w->settled());
         QCOMPARE(w->shownIds(), (QStringList{"25", "24"}));
         platform::Scheduler::instance().advance(290);
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }));
         QVERIFY(handled.waitFor(2, kSpecial, 10000));
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
-        QCOMPARE(w->list->loadStatus(), 2);
+        QCOMPARE(w->list->loadStatus(), LoadState::Idle);
     }
 
     void bannersShowFromTheCacheAndOnlyAGoodReplyReplacesThem_data() {

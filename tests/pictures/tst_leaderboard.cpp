@@ -38,7 +38,7 @@ class LeaderboardTest : public QObject {
 
     void showBoard() { list = w->show<LMRLeaderboardListCollectionView>(); }
     bool loaded() const {
-        return QTest::qWaitFor([this] { return list->requestStatus() > 1; }, 5000);
+        return QTest::qWaitFor([this] { return list->requestStatus() > LoadState::Loading; }, 5000);
     }
     LMRLeaderboardListCollectionViewCell* row(int item) const {
         list->scrollToItemAtIndexPath({0, item}, platform::ScrollPosition::Top, false);
@@ -67,13 +67,13 @@ private slots:
         QFETCH(int, rows);
         w->api.on("GET", kBoard, FakeReply::json(board(rows)));
         showBoard();
-        QCOMPARE(list->requestStatus(), 0);
+        QCOMPARE(list->requestStatus(), LoadState::NotLoaded);
         QVERIFY(footerSpins());
         QCOMPARE(w->api.count(kBoard), 0);
         list->reload();
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(loaded());
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(list->leaderboardData().size(), rows);
         QVERIFY(!footerSpins());
 
@@ -147,7 +147,7 @@ private slots:
         showBoard();
         list->reload();
         QVERIFY(loaded());
-        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->requestStatus(), LoadState(status));
         QVERIFY(list->leaderboardData().isEmpty());
         QVERIFY(!footerSpins());
         auto* retry = list->footerView()->retryButton();
@@ -157,7 +157,7 @@ private slots:
 
         w->api.on("GET", kBoard, FakeReply::json(board(2)));
         QTest::mouseClick(retry, Qt::LeftButton);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(footerSpins());
         QVERIFY(loaded());
         QCOMPARE(w->api.count(kBoard), 2);

@@ -54,7 +54,7 @@ class LikedScreenTest : public QObject {
         QVERIFY(settled());
     }
     bool settled() const {
-        return QTest::qWaitFor([this] { return list->requestStatus() != 1; }, 5000);
+        return QTest::qWaitFor([this] { return list->requestStatus() != LoadState::Loading; }, 5000);
     }
     QStringList aids() const {
         QStringList out;
@@ -98,12 +98,12 @@ private slots:
         QCOMPARE(r.queryKeys(), QStringList{"type"});
         QCOMPARE(r.queryValue("type"), QString("4"));
         QCOMPARE(aids(), (QStringList{"50", "49", "48", "47", "46", "45"}));
-        QCOMPARE(list->requestStatus(), 2);
+        QCOMPARE(list->requestStatus(), LoadState::Idle);
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
 
         w->api.on("GET", kMine, FakeReply::json(likedPage(44, 2)));
         scrollNearTheEnd();
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(settled());
         r = w->api.last(kMine);
         QCOMPARE(r.queryKeys(), (QStringList{"lastId", "type"}));
@@ -158,7 +158,7 @@ private slots:
             list->loadPage(false);
             QVERIFY(settled());
         }
-        QCOMPARE(list->requestStatus(), status);
+        QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(aids(), before);
         QCOMPARE(list->noMore(), noMore);
         QCOMPARE(footerSpins(), !noMore && status != 3);
@@ -171,7 +171,7 @@ private slots:
         w->api.clearLog();
         w->api.on("GET", kMine, FakeReply::json(likedPage(50, 2)));
         list->loadPage(true);
-        QCOMPARE(list->requestStatus(), 1);
+        QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(settled());
         QCOMPARE(w->api.count(kMine), 1);
         QCOMPARE(w->api.last(kMine).queryKeys(), QStringList{"type"});

@@ -164,20 +164,20 @@ private slots:
         home->recommendTap();
         // The list asks for its first page once, when it is made.
         QVERIFY(w->api.waitFor(1, kSpecial));
-        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
         const int before = recommendedPages();
         CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
         CacheManager::saveValue(changed, LMRConstant::KeyPhotoListGenderChanged);
         comeBack();
         // A page asked for puts the list in its loading state at once.
-        QCOMPARE(home->recommendCollectionView()->loadStatus(), pagesSent ? 1 : 2);
+        QCOMPARE(home->recommendCollectionView()->loadStatus(), pagesSent ? LoadState::Loading : LoadState::Idle);
         QVERIFY(QTest::qWaitFor([&] { return recommendedPages() == before + pagesSent; }));
         QCOMPARE(coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged)), 0);
         QVERIFY(shows(home->recommendCollectionView()));
         QVERIFY(!shows(home->recommendSubView()));
-        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
         comeBack();
-        QCOMPARE(home->recommendCollectionView()->loadStatus(), 2);
+        QCOMPARE(home->recommendCollectionView()->loadStatus(), LoadState::Idle);
     }
 
     void theLeaderboardLoadsOnItsFirstShowingOnly() {
@@ -185,7 +185,7 @@ private slots:
         home->leaderBoardTap();
         home->allTap();
         home->leaderBoardTap();
-        QCOMPARE(home->leaderboardCollectionView()->requestStatus(), 1);
+        QCOMPARE(home->leaderboardCollectionView()->requestStatus(), LoadState::Loading);
         QVERIFY(w->api.waitForAnswered(1, "/api/leaderboard"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/api/leaderboard"), 1);

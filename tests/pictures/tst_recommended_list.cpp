@@ -31,7 +31,7 @@ class RecommendedListTest : public QObject {
     // The list on a screen; it asks for its first page as it is made.
     void showList() { list = w->show<LMRRecommendListCollectionView>(); }
     bool settled() const {
-        return QTest::qWaitFor([this] { return list->loadStatus() != 1; }, 5000);
+        return QTest::qWaitFor([this] { return list->loadStatus() != LoadState::Loading; }, 5000);
     }
     QStringList shownIds() const { return albums::World::ids(list->dataArray()); }
     void storeTestResult(const QVariant& result) {
@@ -93,10 +93,10 @@ private slots:
         slow.delayMs = 300;
         w->api.on("GET", kSpecial, slow);
         showList();
-        QCOMPARE(list->loadStatus(), 1);
+        QCOMPARE(list->loadStatus(), LoadState::Loading);
         QCOMPARE(shownIds(), (QStringList{"30", "29"}));
         QVERIFY(settled());
-        QCOMPARE(list->loadStatus(), 2);
+        QCOMPARE(list->loadStatus(), LoadState::Idle);
         QCOMPARE(shownIds(), (QStringList{"20", "19", "18"}));
         QCOMPARE(cachedIds(), shownIds());
         QVERIFY(pictures::LatestAlbums::shared().albums().isEmpty());
@@ -131,7 +131,7 @@ private slots:
         w->api.on("GET", kSpecial, reply);
         list->loadDataWithURL();
         QVERIFY(settled());
-        QCOMPARE(list->loadStatus(), status);
+        QCOMPARE(list->loadStatus(), LoadState(status));
         QCOMPARE(shownIds(), shown);
         QCOMPARE(cachedIds(), shown);
         QCOMPARE(list->noMore(), noMore);
@@ -167,7 +167,7 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
         list->loadMoreData();
         QVERIFY(settled());
-        QCOMPARE(list->loadStatus(), 3);
+        QCOMPARE(list->loadStatus(), LoadState::Failed);
         // Two cards leave the footer on screen.
         list->layoutIfNeeded();
         QVERIFY(list->errorLabel() && list->errorLabel()->isVisible());

@@ -98,7 +98,7 @@ class ThemesTest : public QObject {
         host(screen);
         if (out) *out = screen;
         auto* grid = screen->tagsListCollectionView();
-        until([&] { return grid->requestStatus() == 2 && grid->tagsData().size() == 5; });
+        until([&] { return grid->requestStatus() == LoadState::Idle && grid->tagsData().size() == 5; });
         grid->layoutIfNeeded();
         return grid;
     }
@@ -207,8 +207,8 @@ private slots:
             static_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
         host(screen);
         auto* grid = screen->tagsListCollectionView();
-        QVERIFY(until([&] { return grid->requestStatus() != 1; }));
-        QCOMPARE(grid->requestStatus(), status);
+        QVERIFY(until([&] { return grid->requestStatus() != LoadState::Loading; }));
+        QCOMPARE(grid->requestStatus(), LoadState(status));
         QCOMPARE(grid->tagsData().size(), 1);
         QCOMPARE(grid->tagsData().at(0)->name, QString("旧"));
         QCOMPARE(CacheManager::records<LMRTagsModel>(LMRConstant::KeyTags).at(0)->name, QString("旧"));
@@ -264,7 +264,7 @@ private slots:
         LMRConfigManager::sharedInstance()->setAk("AK-2");
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess);
         QVERIFY(api->waitFor(before + 1, "/picture/theme"));
-        QVERIFY(until([&] { return grid->requestStatus() == 2; }));
+        QVERIFY(until([&] { return grid->requestStatus() == LoadState::Idle; }));
         grid->layoutIfNeeded();
         QVERIFY(static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
                     ->lock()
@@ -272,7 +272,7 @@ private slots:
         LMRConfigManager::sharedInstance()->setAk("");
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QVERIFY(api->waitFor(before + 2, "/picture/theme"));
-        QVERIFY(until([&] { return grid->requestStatus() == 2; }));
+        QVERIFY(until([&] { return grid->requestStatus() == LoadState::Idle; }));
         grid->layoutIfNeeded();
         QVERIFY(!static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
                      ->lock()
@@ -293,7 +293,7 @@ private slots:
         screen->setThemeTitle("会员");
         openList(screen);
         auto* list = screen->searchResultListCollectionView();
-        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == 2; }));
+        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
         auto r = api->last("/picture/themePicture");
         QCOMPARE(r.method, QString("GET"));
         QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "os", "themeId", "v"}));
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(list->searchBar()->placeholder(), QString("搜索#会员#"));
 
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
-        QVERIFY(until([&] { return list->pictureData().size() == 7 && list->requestStatus() == 2; }));
+        QVERIFY(until([&] { return list->pictureData().size() == 7 && list->requestStatus() == LoadState::Idle; }));
         r = api->last("/picture/themePicture");
         QCOMPARE(r.queryValue("lastId"), QString("95"));
         QCOMPARE(r.queryValue("lastTime"), QString("1499999995"));
@@ -355,11 +355,11 @@ private slots:
         LMRSearchResultListCollectionView* list =
             artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
                      : screen->searchResultListCollectionView();
-        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == 2; }));
+        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
         QVERIFY(api->waitForAnswered(2, "/picture/themePicture"));
-        QVERIFY(until([&] { return list->requestStatus() != 1; }));
-        QCOMPARE(list->requestStatus(), status);
+        QVERIFY(until([&] { return list->requestStatus() != LoadState::Loading; }));
+        QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(list->pictureData().size(), 6);
         QVERIFY(!list->noMore());
     }
@@ -425,7 +425,7 @@ private slots:
         LMRSearchResultListCollectionView* list =
             artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
                      : screen->searchResultListCollectionView();
-        QVERIFY(until([&] { return list->requestStatus() == 2; }));
+        QVERIFY(until([&] { return list->requestStatus() == LoadState::Idle; }));
         list->searchBar()->setText("猫");
         list->searchBarSearchButtonClicked();
         auto* results = pushed();
@@ -436,8 +436,8 @@ private slots:
         QCOMPARE(api->last("/api/search").queryValue("type"), QString("23"));
         QCOMPARE(api->last("/api/search").queryValue("keyword"), QString("猫"));
         QVERIFY(until([&] {
-            return results->benziCollectionView()->requestStatus() == 2 ||
-                   results->searchResultListCollectionView()->requestStatus() == 2;
+            return results->benziCollectionView()->requestStatus() == LoadState::Idle ||
+                   results->searchResultListCollectionView()->requestStatus() == LoadState::Idle;
         }));
     }
 
