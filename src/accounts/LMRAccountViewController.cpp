@@ -4,7 +4,6 @@
 #include "LMRFeedbackViewController.h"
 #include "LMRSettingViewController.h"
 #include "LMRUserPreferencesViewController.h"
-#include "community/CommunityRoutes.h"
 #include "community/LMRMessageViewController.h"
 #include "community/SignedInUser.h"
 #include "core/CacheManager.h"
@@ -156,10 +155,6 @@ platform::TableViewCell* LMRAccountTableView::cellForRowAtIndexPath(platform::Ta
     return cell;
 }
 
-void LMRAccountTableView::pushNamed(const QString& name, const QVariantMap& args) {
-    community::routes::pushNamed(this, name, args);
-}
-
 void LMRAccountTableView::didSelectRowAtIndexPath(platform::TableView*,
                                                   const platform::IndexPath& indexPath) {
     deselectRowAtIndexPath(indexPath, true);
@@ -171,18 +166,17 @@ void LMRAccountTableView::didSelectRowAtIndexPath(platform::TableView*,
             community::pickPaintingForUpload(
                 owner ? owner->view() : window(), [self](const QByteArray& jpeg) {
                     if (self)
-                        self->pushNamed(QStringLiteral("LMRUploadPaintingViewController"),
-                                        {{QStringLiteral("imageData"), jpeg}});
+                        shell::routes::push(self, shell::routes::make(shell::routes::UploadPainting{jpeg}));
                 });
         } else {
-            pushNamed(QStringLiteral("LMRApplyPaintingViewController"));
+            shell::routes::push(this, shell::routes::make(shell::routes::ApplyPainting{}));
         }
         break;
     case 1:
-        pushNamed(QStringLiteral("LMRLikedViewController"));
+        shell::routes::push(this, shell::routes::make(shell::routes::LikedAlbums{}));
         break;
     case 2:
-        pushNamed(QStringLiteral("LMRDownloadViewController"));
+        shell::routes::push(this, shell::routes::make(shell::routes::Downloads{}));
         break;
     case 3:
         if (m_guessRedDot) m_guessRedDot->hide();
@@ -439,10 +433,6 @@ void LMRAccountViewController::showSignedIn() {
         });
 }
 
-void LMRAccountViewController::pushNamed(const QString& name, const QVariantMap& args) {
-    community::routes::pushNamed(view(), name, args);
-}
-
 void LMRAccountViewController::avatarTap() {
     if (Function::login())
         shell::routes::push(this, new LMRUserPreferencesViewController);
@@ -455,7 +445,7 @@ void LMRAccountViewController::loginTap() {
 }
 
 void LMRAccountViewController::painterGuessPassTap() {
-    pushNamed(QStringLiteral("LMRGuessLeaderboardViewController"));
+    shell::routes::push(this, shell::routes::make(shell::routes::GuessLeaderboard{}));
 }
 
 void LMRAccountViewController::readerGuessPassTap() {
@@ -463,7 +453,7 @@ void LMRAccountViewController::readerGuessPassTap() {
 }
 
 void LMRAccountViewController::painterOriginalTap() {
-    pushNamed(QStringLiteral("LMRPainterOriginalViewController"));
+    shell::routes::push(this, shell::routes::make(shell::routes::MyPaintings{}));
 }
 
 void LMRAccountViewController::originalTap() {
@@ -472,8 +462,7 @@ void LMRAccountViewController::originalTap() {
 
 void LMRAccountViewController::painterDailyTap() {
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    pushNamed(QStringLiteral("LMRDalilyUserInfoViewController"),
-              {{QStringLiteral("uid"), user ? user->uid : 0}});
+    shell::routes::push(this, shell::routes::make(shell::routes::UserDailyPosts{user ? user->uid : 0}));
 }
 
 void LMRAccountViewController::readerDailyTap() {

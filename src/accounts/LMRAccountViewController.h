@@ -43,7 +43,6 @@ private:
     static int indexOfRow(const platform::IndexPath& indexPath);
     // Keeps `view` on the row of `index` only, whichever cell shows it.
     void placeOnRow(QWidget* view, bool here, platform::TableViewCell* cell, const QRect& frame);
-    void pushNamed(const QString& name, const QVariantMap& args = {});
 
     int m_role = 0;
     QList<QStringList> m_list;
@@ -135,7 +134,6 @@ protected:
 private:
     void showSignedOut();
     void showSignedIn();
-    void pushNamed(const QString& name, const QVariantMap& args = {});
 
     QString m_dataIDInGuess;
     bool m_guessViewController = false;

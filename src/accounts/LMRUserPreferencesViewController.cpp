@@ -14,7 +14,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 #include "shell/TextBaseline.h"
 
 #include <QBuffer>
@@ -246,10 +246,9 @@ void LMRUserPreferencesTableView::didSelectRowAtIndexPath(platform::TableView*,
         showGenderPicker();
         break;
     case 4: {
-        platform::ViewController* owner = Function::viewController(this);
-        const QString name = QStringLiteral("LMRShippingAddressViewController");
-        if (owner && owner->navigationController() && shell::ScreenRegistry::has(name))
-            owner->navigationController()->pushViewController(shell::ScreenRegistry::make(name), true);
+        using shell::routes::ShippingAddress;
+        if (shell::routes::isRegistered<ShippingAddress>())
+            shell::routes::push(this, shell::routes::make(ShippingAddress{}));
         break;
     }
     case 5:

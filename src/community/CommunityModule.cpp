@@ -41,8 +41,11 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
-    ScreenRegistry::add(QStringLiteral("LMRUserCommentsViewController"),
-                        &followList<LMRUserCommentsViewController>);
+    ScreenRegistry::add(QLatin1String(LMRUserCommentsViewController::kScreenName),
+                        [](const ScreenRegistry::Args& args) {
+                            return LMRUserCommentsViewController::make(
+                                core::UserId::fromVariant(args.value(QStringLiteral("uid"))));
+                        });
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),

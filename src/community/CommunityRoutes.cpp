@@ -5,27 +5,23 @@
 
 namespace community::routes {
 
-void pushOtherUserCenter(QWidget* from, qint64 uid) {
-    shell::routes::push(from, shell::routes::make(shell::routes::OtherUserPage{uid}));
-}
+namespace routes = shell::routes;
 
-void pushNamed(QWidget* from, const QString& name, const QVariantMap& args) {
-    shell::routes::push(from, shell::routes::makeNamed(name, args));
-}
-
-QString messageWorkScreenName(qint64 type) {
-    switch (type) {
-    case LMRMessageTypePainting:
-        return QLatin1String(shell::routes::PaintingDetail::kName);
-    case LMRMessageTypeArticle:
-        return QLatin1String(shell::routes::NewsArticle::kName);
-    default:
-        return QStringLiteral("LMRDalilyDetailViewController");
-    }
+void pushOtherUserCenter(QWidget* from, const core::UserId& uid) {
+    routes::push(from, routes::make(routes::OtherUserPage{uid}));
 }
 
 void pushMessageWork(QWidget* from, const LMRMessageListModel& item) {
-    pushNamed(from, messageWorkScreenName(item.type), {{QStringLiteral("pid"), item.pid}});
+    switch (item.type) {
+    case LMRMessageTypePainting:
+        return routes::push(from,
+                            routes::make(routes::PaintingDetail{core::PaintingId::fromVariant(item.pid)}));
+    case LMRMessageTypeArticle:
+        return routes::push(from,
+                            routes::make(routes::NewsArticle{core::ArticleId::fromVariant(item.pid), {}}));
+    default:
+        return routes::push(from, routes::make(routes::DailyPost{core::PostId::fromVariant(item.pid)}));
+    }
 }
 
 } // namespace community::routes

@@ -162,8 +162,8 @@ QVariant infoData(const ReplyEnvelope& reply) {
     return reply.info().toMap().value(QStringLiteral("data"));
 }
 
-QVariantMap userField(qint64 uid) {
-    return {{QStringLiteral("user_id"), uid}};
+QVariantMap userField(const core::UserId& uid) {
+    return {{QStringLiteral("user_id"), uid.toInt()}};
 }
 
 const QString kFetchFailed = QStringLiteral("获取失败！");
@@ -176,11 +176,11 @@ void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, D
                 success, failure, context);
 }
 
-void LMRConnectionHelper::getUserinfo(qint64 uid, std::function<void(const LMRGetUserInfoModelPtr&)> success,
+void LMRConnectionHelper::getUserinfo(const core::UserId& uid, std::function<void(const LMRGetUserInfoModelPtr&)> success,
                                       std::function<void(const HTTPError&)> failure, QObject* context) {
     const Caller caller(context);
     send(
-        Method::Get, LMRConstant::URLUserUserinfo(), {{QStringLiteral("id"), uid}}, "userinfo",
+        Method::Get, LMRConstant::URLUserUserinfo(), {{QStringLiteral("id"), uid.toInt()}}, "userinfo",
         [=](const ReplyEnvelope& reply) {
             if (reply.isSuccess()) {
                 caller.call(success, std::make_shared<LMRGetUserInfoModel>(reply.data().toMap()));
@@ -195,12 +195,12 @@ void LMRConnectionHelper::getUserinfo(qint64 uid, std::function<void(const LMRGe
         [=](const HTTPError& error) { caller.call(failure, error); });
 }
 
-void LMRConnectionHelper::attentionUser(qint64 uid, Done success, Done failure, QObject* context) {
+void LMRConnectionHelper::attentionUser(const core::UserId& uid, Done success, Done failure, QObject* context) {
     overlayAction(LMRConstant::URLSnsFollowCreate(), userField(uid), "follow_create",
                   {u"关注中...", u"关注好友成功！", u"关注好友失败！"}, false, success, failure, context);
 }
 
-void LMRConnectionHelper::unattentionUser(qint64 uid, Done success, Done failure, QObject* context) {
+void LMRConnectionHelper::unattentionUser(const core::UserId& uid, Done success, Done failure, QObject* context) {
     overlayAction(LMRConstant::URLSnsFollowDestroy(), userField(uid), "follow_destroy",
                   {u"取消关注...", u"取消关注成功！", u"取消关注失败！"}, false, success, failure, context);
 }
@@ -219,13 +219,13 @@ void LMRConnectionHelper::completetaskUser(qint64 taskId, qint64 type, qint64 le
                   {u"领取任务...", u"领取成功！", u"领取失败！"}, true, success, failure, context);
 }
 
-void LMRConnectionHelper::getAttentionListUser(qint64 uid, Records<LMRUserFansListModel> success,
+void LMRConnectionHelper::getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
                                                Done failure, QObject* context) {
     listRequest(Method::Post, LMRConstant::URLSnsUserFollowing(), userField(uid), "user_following", info,
                 QStringLiteral("获取关注列表失败！"), success, failure, context);
 }
 
-void LMRConnectionHelper::getFansListUser(qint64 uid, Records<LMRUserFansListModel> success, Done failure,
+void LMRConnectionHelper::getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success, Done failure,
                                           QObject* context) {
     listRequest(Method::Post, LMRConstant::URLSnsUserFollowers(), userField(uid), "user_followers", info,
                 QStringLiteral("获取用户粉丝列表失败！"), success, failure, context);

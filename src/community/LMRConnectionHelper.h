@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "LMRSocialModels.h"
 #include "core/HTTPRequestClient.h"
 
@@ -33,14 +34,14 @@ public:
                             QObject* context = nullptr);
     // GET /user/userinfo?id= without the common parameters. A reply the server
     // refuses reaches the failure callback as HTTPError::Refused with the reply.
-    static void getUserinfo(qint64 uid, std::function<void(const LMRGetUserInfoModelPtr& user)> success,
+    static void getUserinfo(const core::UserId& uid, std::function<void(const LMRGetUserInfoModelPtr& user)> success,
                             std::function<void(const HTTPError& error)> failure, QObject* context = nullptr);
-    static void attentionUser(qint64 uid, Done success, Done failure, QObject* context = nullptr);
-    static void unattentionUser(qint64 uid, Done success, Done failure, QObject* context = nullptr);
+    static void attentionUser(const core::UserId& uid, Done success, Done failure, QObject* context = nullptr);
+    static void unattentionUser(const core::UserId& uid, Done success, Done failure, QObject* context = nullptr);
     static void checkinSuccess(Done success, Done failure, QObject* context = nullptr);
-    static void getAttentionListUser(qint64 uid, Records<LMRUserFansListModel> success, Done failure,
+    static void getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success, Done failure,
                                      QObject* context = nullptr);
-    static void getFansListUser(qint64 uid, Records<LMRUserFansListModel> success, Done failure,
+    static void getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success, Done failure,
                                 QObject* context = nullptr);
     static void getGiftListSuccess(Records<LMRGiftListModel> success, Done failure,
                                    QObject* context = nullptr);

@@ -3,6 +3,7 @@
 #include "CommunityRoutes.h"
 #include "Follows.h"
 #include "LMRConnectionHelper.h"
+#include "LMRUserCommentsViewController.h"
 #include "LMRUserFansViewController.h"
 #include "core/Coerce.h"
 #include "platform/Geometry.h"
@@ -10,6 +11,7 @@
 #include "platform/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
+#include "shell/Routes.h"
 
 namespace {
 struct Row {
@@ -109,11 +111,10 @@ void LMROtherUserCenterViewController::backTap() {
 }
 
 void LMROtherUserCenterViewController::didHeadBtn(int column) {
-    const QVariantMap args{{QStringLiteral("uid"), m_uid}};
     if (column == 0 && m_role == 1)
-        community::routes::pushNamed(view(), QStringLiteral("LMRUserOriginalListViewController"), args);
+        shell::routes::push(view(), shell::routes::make(shell::routes::UserPaintings{m_uid}));
     else if (column == 1)
-        community::routes::pushNamed(view(), QStringLiteral("LMRDalilyUserInfoViewController"), args);
+        shell::routes::push(view(), shell::routes::make(shell::routes::UserDailyPosts{m_uid}));
 }
 
 int LMROtherUserCenterViewController::numberOfRowsInSection(platform::TableView*, int) {
@@ -151,8 +152,7 @@ void LMROtherUserCenterViewController::didSelectRowAtIndexPath(platform::TableVi
         break;
     }
     case 2:
-        community::routes::pushNamed(view(), QStringLiteral("LMRUserCommentsViewController"),
-                                     {{QStringLiteral("uid"), m_uid}});
+        nav->pushViewController(LMRUserCommentsViewController::make(m_uid), true);
         break;
     default:
         break;

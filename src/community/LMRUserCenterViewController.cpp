@@ -4,6 +4,7 @@
 #include "LMRConnectionHelper.h"
 #include "LMRMessageViewController.h"
 #include "LMRTicketStoreViewController.h"
+#include "LMRUserCommentsViewController.h"
 #include "LMRUserFansViewController.h"
 #include "LMRUserRankDetailViewController.h"
 #include "SignedInUser.h"
@@ -16,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
+#include "shell/Routes.h"
 
 namespace {
 struct Row {
@@ -153,13 +155,9 @@ void LMRUserCenterViewController::push(platform::ViewController* screen) {
         delete screen;
 }
 
-void LMRUserCenterViewController::pushNamed(const QString& name, const QVariantMap& args) {
-    community::routes::pushNamed(view(), name, args);
-}
-
 void LMRUserCenterViewController::loginTap() {
     if (Function::login())
-        pushNamed(QStringLiteral("LMRUserPreferencesViewController"));
+        push(shell::routes::make(shell::routes::UserPreferences{}));
     else
         Function::presentLogin(view());
 }
@@ -188,10 +186,10 @@ void LMRUserCenterViewController::didHeadBtn(int column) {
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     if (!user) return;
     if (column == 0)
-        pushNamed(user->role == 1 ? QStringLiteral("LMRPainterOriginalViewController")
-                                  : QStringLiteral("LMRGuessLeaderboardViewController"));
+        push(user->role == 1 ? shell::routes::make(shell::routes::MyPaintings{})
+                             : shell::routes::make(shell::routes::GuessLeaderboard{}));
     else if (column == 1)
-        pushNamed(QStringLiteral("LMRDalilyUserInfoViewController"), {{QStringLiteral("uid"), user->uid}});
+        push(shell::routes::make(shell::routes::UserDailyPosts{user->uid}));
 }
 
 // ------------------------------------------------------------ the menu
@@ -255,20 +253,19 @@ void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
     const int section = indexPath.section;
     const int row = indexPath.row();
     const bool settings = section == 2 && row == 3;
-    if (settings) return pushNamed(QStringLiteral("LMRSettingViewController"));
+    if (settings) return push(shell::routes::make(shell::routes::Settings{}));
     if (!Function::login()) return Function::presentLogin(view());
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     const qint64 uid = signedInUid();
-    const QVariantMap me{{QStringLiteral("uid"), uid}};
     if (section == 0 && row == 0) {
         if (user && user->role == 1)
             uploadPick();
         else
-            pushNamed(QStringLiteral("LMRApplyPaintingViewController"));
+            push(shell::routes::make(shell::routes::ApplyPainting{}));
     } else if (section == 0) {
         push(new LMRTicketStoreViewController);
     } else if (section == 1 && row == 0) {
-        pushNamed(QStringLiteral("LMRUserCommentsViewController"), me);
+        push(LMRUserCommentsViewController::make(uid));
     } else if (section == 1) {
         LMRUserFollowListViewController* list =
             row == 1 ? static_cast<LMRUserFollowListViewController*>(new LMRUserAttentionViewController)
@@ -278,23 +275,21 @@ void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
     } else if (row == 0) {
         openGuess();
     } else if (row == 1) {
-        pushNamed(QStringLiteral("LMRLikedViewController"));
+        push(shell::routes::make(shell::routes::LikedAlbums{}));
     } else {
-        pushNamed(QStringLiteral("LMRDownloadViewController"));
+        push(shell::routes::make(shell::routes::Downloads{}));
     }
 }
 
 void LMRUserCenterViewController::openGuess() {
     if (m_guessRedDot) m_guessRedDot->hide();
     community::guessEntryTapped();
-    pushNamed(QStringLiteral("LMRGuessViewController"));
+    push(shell::routes::make(shell::routes::GuessGame{}));
 }
 
 void LMRUserCenterViewController::uploadPick() {
     QPointer<LMRUserCenterViewController> self(this);
     community::pickPaintingForUpload(view(), [self](const QByteArray& jpeg) {
-        if (self)
-            self->pushNamed(QStringLiteral("LMRUploadPaintingViewController"),
-                            {{QStringLiteral("imageData"), jpeg}});
+        if (self) self->push(shell::routes::make(shell::routes::UploadPainting{jpeg}));
     });
 }

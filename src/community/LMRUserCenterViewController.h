@@ -51,7 +51,6 @@ private:
     void setUnLoginView();
     void setUserInfoView();
     void push(platform::ViewController* screen);
-    void pushNamed(const QString& name, const QVariantMap& args = {});
     void openGuess();
     void uploadPick();
 

@@ -8,6 +8,7 @@
 #include "platform/SegmentedControl.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/ScreenRegistry.h"
 
 #include <QLoggingCategory>
 
@@ -99,6 +100,13 @@ void LMRCommentsTableView::didSelectRowAtIndexPath(platform::TableView*,
 }
 
 // ------------------------------------------------------------ the screen
+
+LMRUserCommentsViewController* LMRUserCommentsViewController::make(const core::UserId& uid) {
+    auto* screen = new LMRUserCommentsViewController;
+    screen->setUid(uid.toInt());
+    shell::describeScreen(screen, QLatin1String(kScreenName), {{QStringLiteral("uid"), uid.toInt()}});
+    return screen;
+}
 
 LMRUserCommentsViewController::LMRUserCommentsViewController(QObject* parent)
     : platform::ViewController(parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRMessageViewController.h"
+#include "core/Ids.h"
 
 #include <QList>
 #include <QPointer>
@@ -54,7 +55,11 @@ private:
 class LMRUserCommentsViewController : public platform::ViewController {
     Q_OBJECT
 public:
+    static constexpr char kScreenName[] = "LMRUserCommentsViewController";
     explicit LMRUserCommentsViewController(QObject* parent = nullptr);
+    // The screen for `uid`'s comments, named and given its arguments as when
+    // made by name.
+    static LMRUserCommentsViewController* make(const core::UserId& uid);
 
     qint64 uid() const { return m_uid; }
     void setUid(qint64 uid) { m_uid = uid; }

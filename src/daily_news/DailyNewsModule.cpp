@@ -14,7 +14,49 @@
 #include "LMRNewsRecords.h"
 #include "LMRNewsViewController.h"
 #include "core/Coerce.h"
+#include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
+
+namespace routes = shell::routes;
+
+namespace daily {
+
+namespace {
+constexpr char kDailyTagScreen[] = "LMRDailyTagViewController";
+}
+
+platform::ViewController* makeNewsArticle(const routes::NewsArticle& route) {
+    auto* screen = new LMRNewsDetailViewController;
+    screen->setPid(route.pid.toString());
+    if (route.mainColor && route.mainColor->isValid()) screen->setMainColor(*route.mainColor);
+    return routes::describe(screen, route);
+}
+
+platform::ViewController* makeDailyPost(const routes::DailyPost& route) {
+    auto* screen = new LMRDalilyDetailViewController;
+    screen->setPid(route.pid.toString());
+    return routes::describe(screen, route);
+}
+
+platform::ViewController* makeDailyUpload(const routes::DailyUpload& route) {
+    auto* screen = new LMRDailyUploadViewController;
+    screen->setImageData(route.imageData);
+    screen->setContent(route.content.value_or(QString()));
+    return routes::describe(screen, route);
+}
+
+platform::ViewController* makeMoreNews() {
+    return routes::describe(new LMRNewsMoreViewController, routes::MoreNews{});
+}
+
+platform::ViewController* makeDailyTag(const QString& keyword) {
+    auto* screen = new LMRDailyTagViewController;
+    screen->setKeyword(keyword);
+    return routes::describeNamed(screen, QLatin1String(kDailyTagScreen),
+                                 {{QStringLiteral("keyword"), keyword}});
+}
+
+} // namespace daily
 
 void installDailyNews() {
     LMRDailyWallListModel::registerForArchiving();
@@ -23,49 +65,31 @@ void installDailyNews() {
     daily::followLikes();
 
     using Args = shell::ScreenRegistry::Args;
-    shell::ScreenRegistry::add(QStringLiteral("LMRDailyTagViewController"), [](const Args& args) {
-        auto* screen = new LMRDailyTagViewController;
-        screen->setKeyword(coerce::toString(args.value(QStringLiteral("keyword"))));
-        return screen;
+    shell::ScreenRegistry::add(QLatin1String(daily::kDailyTagScreen), [](const Args& args) {
+        return daily::makeDailyTag(coerce::toString(args.value(QStringLiteral("keyword"))));
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyViewController"),
                                [](const Args&) { return new LMRDailyViewController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRNewsViewController"),
                                [](const Args&) { return new LMRNewsViewController; });
-    shell::ScreenRegistry::add(QStringLiteral("LMRNewsDetailViewController"), [](const Args& args) {
-        auto* screen = new LMRNewsDetailViewController;
-        screen->setPid(coerce::toString(args.value(QStringLiteral("pid"))));
-        // A colour from a list, or its "#RRGGBB" text from the command line.
-        const QVariant color = args.value(QStringLiteral("mainColor"));
-        const QColor main = color.typeId() == QMetaType::QColor ? color.value<QColor>()
-                                                                : QColor::fromString(color.toString());
-        if (main.isValid()) screen->setMainColor(main);
-        return screen;
+    shell::ScreenRegistry::add(QLatin1String(routes::NewsArticle::kName), [](const Args& args) {
+        return daily::makeNewsArticle(routes::NewsArticle::from(args));
     });
-    shell::ScreenRegistry::add(QStringLiteral("LMRNewsMoreViewController"),
-                               [](const Args&) { return new LMRNewsMoreViewController; });
+    shell::ScreenRegistry::add(QLatin1String(routes::MoreNews::kName),
+                               [](const Args&) { return daily::makeMoreNews(); });
     // The card has no screen of its own: this one holds it, showing the slide
     // given (its JSON fields) or the first cached one.
     shell::ScreenRegistry::add(QStringLiteral("LMRNewsCarouselView"),
                                [](const Args& args) { return new LMRNewsCarouselHostViewController(args); });
-    shell::ScreenRegistry::add(QStringLiteral("LMRDailyUploadViewController"), [](const Args& args) {
-        auto* screen = new LMRDailyUploadViewController;
-        // JPEG bytes, or their base64 text when they come from the command line.
-        const QVariant data = args.value(QStringLiteral("imageData"));
-        screen->setImageData(data.typeId() == QMetaType::QByteArray
-                                 ? data.toByteArray()
-                                 : QByteArray::fromBase64(data.toString().toLatin1()));
-        screen->setContent(coerce::toString(args.value(QStringLiteral("content"))));
-        return screen;
+    shell::ScreenRegistry::add(QLatin1String(routes::DailyUpload::kName), [](const Args& args) {
+        return daily::makeDailyUpload(routes::DailyUpload::from(args));
     });
-    shell::ScreenRegistry::add(QStringLiteral("LMRDalilyDetailViewController"), [](const Args& args) {
-        auto* screen = new LMRDalilyDetailViewController;
-        screen->setPid(coerce::toString(args.value(QStringLiteral("pid"))));
-        return screen;
+    shell::ScreenRegistry::add(QLatin1String(routes::DailyPost::kName), [](const Args& args) {
+        return daily::makeDailyPost(routes::DailyPost::from(args));
     });
-    shell::ScreenRegistry::add(QStringLiteral("LMRDalilyUserInfoViewController"), [](const Args& args) {
+    shell::ScreenRegistry::add(QLatin1String(routes::UserDailyPosts::kName), [](const Args& args) {
         auto* screen = new LMRDalilyUserInfoViewController;
-        screen->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
+        screen->setUid(routes::UserDailyPosts::from(args).uid.toInt());
         return screen;
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyPostView"),

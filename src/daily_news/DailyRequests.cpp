@@ -79,8 +79,8 @@ shell::ListPaging::Request leaderboardPage(qint64 period) {
                                       {{QStringLiteral("leaderboard"), qlonglong(period)}});
 }
 
-shell::ListPaging::Request userPostsPage(qint64 uid) {
-    return shell::ListPaging::request(get("daily_user", LMRConstant::URLDailyUser()), idField(uid));
+shell::ListPaging::Request userPostsPage(const core::UserId& uid) {
+    return shell::ListPaging::request(get("daily_user", LMRConstant::URLDailyUser()), idField(uid.toInt()));
 }
 
 shell::ListPaging::Request newsPage(const std::optional<qint64>& lastTime) {
@@ -99,41 +99,41 @@ shell::ListPaging::Request moreNewsPage(const QString& category) {
 
 // ------------------------------------------------------------ records
 
-void fetchPostDetail(const QString& pid, QObject* context,
+void fetchPostDetail(const core::PostId& pid, QObject* context,
                      std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed) {
-    requests::send(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid), context,
+    requests::send(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()), context,
                    recordOf<LMRDailyDetailModel>(std::move(done), failed), noAnswer(failed));
 }
 
-void fetchDailyUser(qint64 uid, QObject* context,
+void fetchDailyUser(const core::UserId& uid, QObject* context,
                     std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed) {
-    requests::send(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid), context,
+    requests::send(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid.toInt()), context,
                    recordOf<LMRDailyUserinfoModel>(std::move(done), failed), noAnswer(failed));
 }
 
-void fetchNewsArticle(const QString& pid, QObject* context,
+void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
                       std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed) {
     Endpoint article = get("news_detail", LMRConstant::URLApiNewsdetail());
     article.params = Params::Common;
-    requests::send(article, idField(pid), context, recordOf<LMRNewsDetailModel>(std::move(done), failed),
+    requests::send(article, idField(pid.toString()), context, recordOf<LMRNewsDetailModel>(std::move(done), failed),
                    noAnswer(failed));
 }
 
 // ------------------------------------------------------------ writes
 
-void likePost(const QString& id, bool liked) {
+void likePost(const core::PostId& id, bool liked) {
     const QVariantMap fields{
-        {QStringLiteral("id"), id}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 3}};
+        {QStringLiteral("id"), id.toString()}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 3}};
     requests::send(write("like", LMRConstant::URLLike()), fields, nullptr, {});
 }
 
-void tipOffPost(const QString& id) {
-    requests::send(write("daily_tipoff", LMRConstant::URLDailyTipoff()), idField(id), nullptr, {});
+void tipOffPost(const core::PostId& id) {
+    requests::send(write("daily_tipoff", LMRConstant::URLDailyTipoff()), idField(id.toString()), nullptr, {});
 }
 
-void deletePost(const QString& id, Done deleted, Failed failed) {
+void deletePost(const core::PostId& id, Done deleted, Failed failed) {
     requests::send(
-        write("daily_delete", LMRConstant::URLDailyDelete(), Mode::Raw), idField(id), nullptr,
+        write("daily_delete", LMRConstant::URLDailyDelete(), Mode::Raw), idField(id.toString()), nullptr,
         [deleted = std::move(deleted), failed](const ReplyEnvelope& reply) {
             if (!reply.isSuccess()) return fail(failed, refusal(reply));
             if (deleted) deleted();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "core/RequestLayer.h"
 
 #include "DailyRecords.h"
@@ -42,7 +43,7 @@ shell::ListPaging::Request wallPage();
 // GET /Daily/leaderboard?leaderboard= : the day (1), week (2) or month (3) board.
 shell::ListPaging::Request leaderboardPage(qint64 period);
 // GET /daily/user?id= : a user's posts.
-shell::ListPaging::Request userPostsPage(qint64 uid);
+shell::ListPaging::Request userPostsPage(const core::UserId& uid);
 // GET /api/news on the web host with the common parameters, 30 s, items at
 // post.data; `lastTime` (the time of the last article group) for a later page.
 shell::ListPaging::Request newsPage(const std::optional<qint64>& lastTime);
@@ -52,25 +53,25 @@ shell::ListPaging::Request moreNewsPage(const QString& category);
 // ------------------------------------------------------------ records
 
 // GET /Daily/detail?id= : one post.
-void fetchPostDetail(const QString& pid, QObject* context,
+void fetchPostDetail(const core::PostId& pid, QObject* context,
                      std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed);
 // GET /user/userinfo?id= : the user above a daily page.
-void fetchDailyUser(qint64 uid, QObject* context,
+void fetchDailyUser(const core::UserId& uid, QObject* context,
                     std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed);
 // GET /api/newsdetail?id= on the web host, with the common parameters: one article.
-void fetchNewsArticle(const QString& pid, QObject* context,
+void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
                       std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed);
 
 // ------------------------------------------------------------ writes
 // Protected writes: the token request first, then the write with `t`.
 
 // POST /like (type 3, a daily post); the answer is not read.
-void likePost(const QString& id, bool liked);
+void likePost(const core::PostId& id, bool liked);
 // POST /Daily/tipoff; the answer is not read.
-void tipOffPost(const QString& id);
+void tipOffPost(const core::PostId& id);
 // POST /Daily/delete, read raw: a body that is not JSON is a refusal without
 // a message.
-void deletePost(const QString& id, Done deleted, Failed failed);
+void deletePost(const core::PostId& id, Done deleted, Failed failed);
 // Multipart POST /user/uploadThumb of the JPEG as "upfile" / "img.jpg" /
 // "image/jpeg"; `done` gets the new cover's address (the reply's `data`).
 void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed);

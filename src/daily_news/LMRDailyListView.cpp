@@ -1,5 +1,6 @@
 #include "LMRDailyListView.h"
 
+#include "DailyNewsModule.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
 #include "platform/Geometry.h"
@@ -9,7 +10,6 @@
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 
 const QString LMRDailyListView::kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 
@@ -142,10 +142,7 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
-    owner->navigationController()->pushViewController(
-        shell::ScreenRegistry::make(QStringLiteral("LMRDalilyDetailViewController"),
-                                    {{QStringLiteral("pid"), post->Id}}),
-        true);
+    owner->navigationController()->pushViewController(daily::makeDailyPost({post->Id}), true);
 }
 
 void LMRDailyListView::scrollViewDidScroll(platform::ScrollView*) {

@@ -1,5 +1,6 @@
 #include "LMRDailyViewController.h"
 
+#include "DailyNewsModule.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
@@ -9,7 +10,7 @@
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 #include "shell/ViewCategories.h"
 
 #include <QBuffer>
@@ -62,7 +63,7 @@ void LMRDailyViewController::viewDidLoad() {
     QWidget* root = view();
 
     m_wallView = page(root);
-    m_painting = shell::ScreenRegistry::make(QStringLiteral("LMROriginalPaintingCollectionView"));
+    m_painting = shell::routes::make(shell::routes::PaintingsList{});
     addChildViewController(m_painting);
     m_painting->view()->setParent(m_wallView);
     m_painting->view()->show();
@@ -254,24 +255,23 @@ void LMRDailyViewController::leaderTypeBtnTap(int tag) {
     shown->fetchPageDataByCache(keyOf(shown));
 }
 
-void LMRDailyViewController::push(const QString& name, const QVariantMap& args) {
-    if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(shell::ScreenRegistry::make(name, args), true);
+void LMRDailyViewController::push(platform::ViewController* screen) {
+    shell::routes::push(this, screen);
 }
 
 void LMRDailyViewController::tagTap() {
-    push(QStringLiteral("LMROriginalTagViewController"), {});
+    push(shell::routes::make(shell::routes::PaintingTags{}));
 }
 
 void LMRDailyViewController::leaderboardTap() {
-    push(QStringLiteral("LMRPaintingLeaderboardViewController"), {});
+    push(shell::routes::make(shell::routes::PaintingLeaderboard{}));
 }
 
 void LMRDailyViewController::addBtnTap() {
     if (!Function::login()) return presentLoginViewController(this);
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     if (!m_wallView->isHidden() && (!user || user->role == 0))
-        return push(QStringLiteral("LMRApplyPaintingViewController"), {});
+        return push(shell::routes::make(shell::routes::ApplyPainting{}));
     using platform::ImagePickerController;
     auto* picker = ImagePickerController::fromPhotoLibrary(
         this, [this](ImagePickerController* p, const platform::PickedMedia& media) {
@@ -286,8 +286,7 @@ void LMRDailyViewController::imagePickerControllerDidFinishPicking(platform::Ima
     // The library hands pictures over upright already; redrawn from Up they stay as they are.
     const QByteArray jpeg = jpegOf(FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up));
     if (picker) picker->dismiss();
-    if (!m_wallView->isHidden())
-        return push(QStringLiteral("LMRUploadPaintingViewController"), {{QStringLiteral("imageData"), jpeg}});
+    if (!m_wallView->isHidden()) return push(shell::routes::make(shell::routes::UploadPainting{jpeg}));
     if (jpeg.isEmpty()) return;
-    push(QStringLiteral("LMRDailyUploadViewController"), {{QStringLiteral("imageData"), jpeg}});
+    push(daily::makeDailyUpload({jpeg, std::nullopt}));
 }

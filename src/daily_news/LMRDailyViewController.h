@@ -66,7 +66,7 @@ private:
     LMRDailyLeaderboardCollectionView* visiblePeriodList() const;
     void showVisiblePeriodCache();
     QString keyOf(const LMRDailyLeaderboardCollectionView* list) const;
-    void push(const QString& name, const QVariantMap& args);
+    void push(platform::ViewController* screen);
 
     QPointer<platform::View> m_wallView;
     QPointer<platform::View> m_allView;

@@ -1,6 +1,7 @@
 #include "LMRDalilyCollectionViewCell.h"
 
 #include "DailyCache.h"
+#include "DailyNewsModule.h"
 #include "DailyRequests.h"
 #include "community/CommentThread.h"
 #include "community/CommunityRoutes.h"
@@ -17,7 +18,6 @@
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRTipView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/TopicLinks.h"
 
 #include <cmath>
@@ -170,10 +170,7 @@ void LMRDalilyCollectionViewCell::didSelectTopic(const QString& topic) {
     platform::ViewController* owner = Function::viewController(this);
     if (!owner || !owner->navigationController()) return;
     if (shell::topics::namesScreenTitle(topic, owner->title())) return;
-    owner->navigationController()->pushViewController(
-        shell::ScreenRegistry::make(QStringLiteral("LMRDailyTagViewController"),
-                                    {{QStringLiteral("keyword"), topic}}),
-        true);
+    owner->navigationController()->pushViewController(daily::makeDailyTag(topic), true);
 }
 
 void LMRDalilyCollectionViewCell::tapAvatarImage() {

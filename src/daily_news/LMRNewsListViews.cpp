@@ -1,21 +1,16 @@
 #include "LMRNewsListViews.h"
 
+#include "DailyNewsModule.h"
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QPainter>
 
 namespace {
-void pushFrom(QWidget* view, const QString& name, const QVariantMap& args) {
-    platform::ViewController* owner = Function::viewController(view);
-    if (!owner || !owner->navigationController()) return;
-    owner->navigationController()->pushViewController(shell::ScreenRegistry::make(name, args), true);
-}
-
 template <class F> void onTap(QWidget* view, F f) {
     auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); });
     tap->addToView(view);
@@ -120,9 +115,8 @@ void LMRNewsListTableView::didSelectRowAtIndexPath(platform::TableView*,
                                                    const platform::IndexPath& indexPath) {
     const LMRNewsListModelPtr article = m_list.value(indexPath.row());
     if (!article) return;
-    pushFrom(this, QStringLiteral("LMRNewsDetailViewController"),
-             {{QStringLiteral("pid"), article->pid},
-              {QStringLiteral("mainColor"), Function::newsCategoryViewColor(article->category)}});
+    shell::routes::push(
+        this, daily::makeNewsArticle({article->pid, Function::newsCategoryViewColor(article->category)}));
 }
 
 // ------------------------------------------------------------ group cell
@@ -202,9 +196,9 @@ void LMRNewsListHeaderCollectionReusableView::resizeEvent(QResizeEvent* event) {
 }
 
 void LMRNewsListHeaderCollectionReusableView::hotTap() {
-    pushFrom(this, QStringLiteral("LMRGameListViewController"), {});
+    shell::routes::push(this, shell::routes::make(shell::routes::ActivityList{}));
 }
 
 void LMRNewsListHeaderCollectionReusableView::guessTap() {
-    pushFrom(this, QStringLiteral("LMRGuessViewController"), {});
+    shell::routes::push(this, shell::routes::make(shell::routes::GuessGame{}));
 }

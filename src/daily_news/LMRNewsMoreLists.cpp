@@ -1,5 +1,6 @@
 #include "LMRNewsMoreLists.h"
 
+#include "DailyNewsModule.h"
 #include "DailyRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -11,7 +12,6 @@
 #include "shell/Function.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 
 const QString LMRNewsMoreCollectionView::kFooter = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 const QString LMRRecentNewsCollectionView::kOneCell = QStringLiteral("LMRRecentNewsCollectionViewOneCell");
@@ -117,11 +117,7 @@ void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     platform::ViewController* owner = Function::viewController(this);
     if (!article || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(
-        shell::ScreenRegistry::make(
-            QStringLiteral("LMRNewsDetailViewController"),
-            {{QStringLiteral("pid"), article->pid},
-             {QStringLiteral("mainColor"), Function::newsCategoryViewColor(article->category)}}),
-        true);
+        daily::makeNewsArticle({article->pid, Function::newsCategoryViewColor(article->category)}), true);
 }
 
 void LMRNewsMoreCollectionView::scrollViewDidScroll(platform::ScrollView*) {

@@ -1,8 +1,8 @@
 #include "LMRNewsViewController.h"
 
+#include "DailyNewsModule.h"
 #include "platform/NavigationController.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
 
 LMRNewsViewController::LMRNewsViewController(QObject* parent) : platform::ViewController(parent) {}
 
@@ -27,6 +27,5 @@ void LMRNewsViewController::viewDidLayoutSubviews() {
 
 void LMRNewsViewController::moreNewsTap() {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(shell::ScreenRegistry::make(QStringLiteral("LMRNewsMoreViewController")),
-                                true);
+        nav->pushViewController(daily::makeMoreNews(), true);
 }

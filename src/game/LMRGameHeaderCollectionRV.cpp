@@ -15,7 +15,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 #include "shell/ViewCategories.h"
 
 #include <QBuffer>
@@ -254,10 +254,7 @@ void LMRGameHeaderCollectionRV::picked(platform::ImagePickerController* picker,
     if (picker) picker->dismiss();
     platform::NavigationController* nav = navigationOf(this);
     if (jpeg.isEmpty() || !nav || !m_activity) return;
-    nav->pushViewController(shell::ScreenRegistry::make(QStringLiteral("LMRDailyUploadViewController"),
-                                                        {{QStringLiteral("imageData"), jpeg},
-                                                         {QStringLiteral("content"), m_activity->attr}}),
-                            true);
+    nav->pushViewController(shell::routes::make(shell::routes::DailyUpload{jpeg, m_activity->attr}), true);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QResizeEvent>
 
@@ -119,8 +119,7 @@ void LMRGameNewsADHeaderCollectionReusableView::adTap() {
     const game::LMRGameNewsADModel& banner = *m_adModel;
     if (Function::empty(banner.pid) || coerce::toInt(banner.pid) == 0) return pushWebPage(this, banner.url);
     if (banner.type == QLatin1String("post") || banner.type == QLatin1String("game")) {
-        pushFrom(this, shell::ScreenRegistry::make(QStringLiteral("LMRNewsDetailViewController"),
-                                                   {{QStringLiteral("pid"), banner.pid}}));
+        pushFrom(this, shell::routes::make(shell::routes::NewsArticle{banner.pid, {}}));
         return;
     }
     pushWebPage(this, banner.url);
@@ -455,11 +454,8 @@ void LMRGameHomeViewController::didSelectItemAtIndexPath(platform::CollectionVie
     }
     const LMRNewsMoreListModelPtr topic = m_topics.at(indexPath.item);
     if (!topic) return;
-    pushFrom(collectionView,
-             shell::ScreenRegistry::make(
-                 QStringLiteral("LMRNewsDetailViewController"),
-                 {{QStringLiteral("pid"), topic->pid},
-                  {QStringLiteral("mainColor"), Function::newsCategoryViewColor(topic->category)}}));
+    pushFrom(collectionView, shell::routes::make(shell::routes::NewsArticle{
+                                 topic->pid, Function::newsCategoryViewColor(topic->category)}));
 }
 
 void LMRGameHomeViewController::scrollViewDidScroll(platform::ScrollView* scrollView) {

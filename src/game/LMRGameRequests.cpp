@@ -91,11 +91,11 @@ QVariantList questionsOf(const QVariant& data) {
 
 } // namespace
 
-void LMRGameRequests::activityDetail(qint64 activityID, QObject* context,
+void LMRGameRequests::activityDetail(const core::ActivityId& activityID, QObject* context,
                                      std::function<void(const LMRActivityInfoModelPtr&)> loaded,
                                      Failed failed) {
     send(
-        activityDetailEndpoint(), {{QStringLiteral("id"), activityID}}, context,
+        activityDetailEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
         [loaded, failed](const ReplyEnvelope& reply) {
             if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, RequestError::damaged());
             if (loaded) loaded(std::make_shared<LMRActivityInfoModel>(reply.data().toMap()));
@@ -103,10 +103,10 @@ void LMRGameRequests::activityDetail(qint64 activityID, QObject* context,
         failed);
 }
 
-void LMRGameRequests::activityPrizeUsers(qint64 activityID, QObject* context,
+void LMRGameRequests::activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
                                          Records<LMRActivityPrizeUserModel> loaded, Failed failed) {
     send(
-        activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID}}, context,
+        activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
         [loaded, failed](const ReplyEnvelope& reply) {
             if (reply.data().typeId() != QMetaType::QVariantList)
                 return fail(failed, RequestError::damaged());
@@ -115,8 +115,8 @@ void LMRGameRequests::activityPrizeUsers(qint64 activityID, QObject* context,
         failed);
 }
 
-void LMRGameRequests::activityLike(qint64 aid, QObject* context) {
-    requests::send(activityLikeEndpoint(), {{QStringLiteral("aid"), aid}}, context, {});
+void LMRGameRequests::activityLike(const core::ActivityId& aid, QObject* context) {
+    requests::send(activityLikeEndpoint(), {{QStringLiteral("aid"), aid.toInt()}}, context, {});
 }
 
 shell::ListPaging::Request LMRGameRequests::activityList() {

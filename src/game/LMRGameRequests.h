@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "LMRActivityInfoModel.h"
 #include "LMRGameRecords.h"
 #include "core/HTTPRequestClient.h"
@@ -58,15 +59,15 @@ public:
 
     // GET /activity/detail?id= (no common parameters): the activity, when the
     // reply's `data` is an object.
-    static void activityDetail(qint64 activityID, QObject* context,
+    static void activityDetail(const core::ActivityId& activityID, QObject* context,
                                std::function<void(const LMRActivityInfoModelPtr& activity)> loaded,
                                Failed failed);
     // GET /activity/leaderboard?id=: the prize winners, when `data` is a list.
-    static void activityPrizeUsers(qint64 activityID, QObject* context,
+    static void activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
                                    Records<LMRActivityPrizeUserModel> loaded, Failed failed = {});
     // POST /api/updateActivityLike with aid: like and unlike alike; the answer
     // changes nothing.
-    static void activityLike(qint64 aid, QObject* context);
+    static void activityLike(const core::ActivityId& aid, QObject* context);
     // The activity list's page request: GET /Activity/all, no parameters of
     // its own (the list adds its paging keys).
     static shell::ListPaging::Request activityList();

@@ -24,7 +24,7 @@ LMRGameViewController::LMRGameViewController(QObject* parent) : platform::ViewCo
 
 platform::ViewController* LMRGameViewController::makeFromArgs(const QVariantMap& args) {
     auto* screen = new LMRGameViewController;
-    screen->setActivityID(shell::routes::Activity::from(args).activityID);
+    screen->setActivityID(shell::routes::Activity::from(args).activityID.toInt());
     return screen;
 }
 

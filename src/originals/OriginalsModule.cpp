@@ -19,6 +19,8 @@
 #include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 
+namespace routes = shell::routes;
+
 void installOriginals() {
     // Before any cache is read: the feed's cache holds these records.
     originals::registerRecords();
@@ -38,36 +40,30 @@ void installOriginals() {
                             screen->setKeyword(coerce::toString(args.value(QStringLiteral("keyword"))));
                             return screen;
                         });
-    // The picture's JPEG bytes, or their base64 text when they come from the command line.
-    ScreenRegistry::add(
-        QStringLiteral("LMRUploadPaintingViewController"), [](const ScreenRegistry::Args& args) {
-            auto* screen = new LMRUploadPaintingViewController;
-            const QVariant bytes = args.value(QStringLiteral("imageData"));
-            screen->setImageData(bytes.typeId() == QMetaType::QByteArray
-                                     ? bytes.toByteArray()
-                                     : QByteArray::fromBase64(coerce::toString(bytes).toLatin1()));
-            return screen;
-        });
+    ScreenRegistry::add(QLatin1String(routes::UploadPainting::kName), [](const ScreenRegistry::Args& args) {
+        auto* screen = new LMRUploadPaintingViewController;
+        screen->setImageData(routes::UploadPainting::from(args).imageData);
+        return screen;
+    });
     // The painting's id as text; a number becomes its digits.
     ScreenRegistry::add(QLatin1String(shell::routes::PaintingDetail::kName),
                         [](const ScreenRegistry::Args& args) {
                             auto* screen = new LMROriginalPaintingDetailViewController;
-                            screen->setPid(coerce::toString(shell::routes::PaintingDetail::from(args).pid));
+                            screen->setPid(routes::PaintingDetail::from(args).pid.toString());
                             return screen;
                         });
     ScreenRegistry::add(QStringLiteral("LMRPainterOriginalViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPainterOriginalViewController; });
-    ScreenRegistry::add(QStringLiteral("LMRUserOriginalListViewController"),
-                        [](const ScreenRegistry::Args& args) {
-                            auto* screen = new LMRUserOriginalListViewController;
-                            screen->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
-                            return screen;
-                        });
+    ScreenRegistry::add(QLatin1String(routes::UserPaintings::kName), [](const ScreenRegistry::Args& args) {
+        auto* screen = new LMRUserOriginalListViewController;
+        screen->setUid(routes::UserPaintings::from(args).uid.toInt());
+        return screen;
+    });
     // `isDetailControllerPush` only from an album detail, which takes the chosen painting back.
     ScreenRegistry::add(
         QLatin1String(shell::routes::PainterPage::kName), [](const ScreenRegistry::Args& args) {
             auto* screen = new LMRUserOriginalInfoViewController;
-            screen->setUid(shell::routes::PainterPage::from(args).uid);
+            screen->setUid(routes::PainterPage::from(args).uid.toInt());
             screen->setIsDetailControllerPush(args.value(QStringLiteral("isDetailControllerPush")).toBool());
             return screen;
         });

@@ -128,14 +128,14 @@ shell::ListPaging::Request worksPage() {
     return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()), {});
 }
 
-shell::ListPaging::Request worksPage(qint64 uid) {
+shell::ListPaging::Request worksPage(const core::UserId& uid) {
     return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()),
-                                      {{QStringLiteral("id"), uid}});
+                                      {{QStringLiteral("id"), uid.toInt()}});
 }
 
-shell::ListPaging::Request likersPage(const QString& pid) {
+shell::ListPaging::Request likersPage(const core::PaintingId& pid) {
     return shell::ListPaging::request(get("paintingLikers", LMRConstant::URLLikePaintingList()),
-                                      {{QStringLiteral("id"), pid}});
+                                      {{QStringLiteral("id"), pid.toString()}});
 }
 
 // ------------------------------------------------------------ reads
@@ -150,17 +150,17 @@ void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModel
         std::move(failure));
 }
 
-void loadPaintingDetail(const QString& pid, QObject* context,
+void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
     loadRecord<LMROriginalDetailModel>(
         get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
-        {{QStringLiteral("id"), pid}}, context, std::move(success), std::move(failure));
+        {{QStringLiteral("id"), pid.toString()}}, context, std::move(success), std::move(failure));
 }
 
-void loadPainterInfo(qint64 uid, QObject* context,
+void loadPainterInfo(const core::UserId& uid, QObject* context,
                      std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
     loadRecord<LMRPaintingInfoModel>(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
-                                     {{QStringLiteral("id"), uid}}, context, std::move(success),
+                                     {{QStringLiteral("id"), uid.toInt()}}, context, std::move(success),
                                      std::move(failure));
 }
 
@@ -191,8 +191,8 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool
 
 // ------------------------------------------------------------ writes
 
-void likePainting(const QString& oid, bool liked) {
-    ::requests::send(protectedPost("like", LMRConstant::URLLike()), likeFields(oid, liked), nullptr, {});
+void likePainting(const core::PaintingId& oid, bool liked) {
+    ::requests::send(protectedPost("like", LMRConstant::URLLike()), likeFields(oid.toString(), liked), nullptr, {});
 }
 
 void likeAlbum(const QString& oid, bool liked) {
@@ -200,8 +200,8 @@ void likeAlbum(const QString& oid, bool liked) {
                      {});
 }
 
-void deletePainting(const QString& oid, Written deleted, Failure failure) {
-    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()), {{QStringLiteral("id"), oid}}, {},
+void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
+    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()), {{QStringLiteral("id"), oid.toString()}}, {},
           std::move(deleted), std::move(failure));
 }
 

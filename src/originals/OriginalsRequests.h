@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "core/RequestLayer.h"
 
 #include "OriginalsRecords.h"
@@ -47,9 +48,9 @@ shell::ListPaging::Request tagPaintingsPage(const QString& tag);
 // The works of the signed-in painter.
 shell::ListPaging::Request worksPage();
 // The works of painter `uid`.
-shell::ListPaging::Request worksPage(qint64 uid);
+shell::ListPaging::Request worksPage(const core::UserId& uid);
 // Who liked painting `pid`.
-shell::ListPaging::Request likersPage(const QString& pid);
+shell::ListPaging::Request likersPage(const core::PaintingId& pid);
 
 // ------------------------------------------------------------ reads
 
@@ -58,12 +59,12 @@ void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModel
                  Failure failure = {});
 // A painting's detail, with the common parameters. A `data` that is no
 // dictionary is Damaged.
-void loadPaintingDetail(const QString& pid, QObject* context,
+void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr& painting)> success,
                         Failure failure);
 // A painter's card, with the common parameters. A `data` that is no
 // dictionary is Damaged.
-void loadPainterInfo(qint64 uid, QObject* context,
+void loadPainterInfo(const core::UserId& uid, QObject* context,
                      std::function<void(const LMRPaintingInfoModelPtr& card)> success, Failure failure);
 // The painter leaderboard of `type` (1 likes, 2 paintings); rows that are no
 // dictionary are left out. A `data` that is no list is Damaged.
@@ -78,11 +79,11 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList& tags,
 // ------------------------------------------------------------ writes
 
 // Likes or unlikes a painting (a protected write). The answer is not read.
-void likePainting(const QString& oid, bool liked);
+void likePainting(const core::PaintingId& oid, bool liked);
 // Likes or unlikes an album. The answer is not read.
 void likeAlbum(const QString& oid, bool liked);
 // Deletes one of the signed-in painter's paintings.
-void deletePainting(const QString& oid, Written deleted, Failure failure);
+void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure);
 // Deletes an album at the server's delete path (as set by the album screen).
 void deleteAlbum(const QString& path, const QString& oid, Written deleted, Failure failure);
 // Uploads a painting (a protected multipart write; the JPEG as `upfile`).

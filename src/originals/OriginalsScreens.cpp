@@ -1,6 +1,7 @@
 #include "OriginalsScreens.h"
 
 #include "LMROriginalPaintingCollectionView.h"
+#include "LMRPaintingLeaderboardViewController.h"
 #include "OriginalsRequests.h"
 #include "platform/Geometry.h"
 #include "platform/Label.h"
@@ -12,7 +13,6 @@
 #include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
 #include "shell/Routes.h"
-#include "shell/ScreenRegistry.h"
 
 namespace {
 constexpr char kLeftCell[] = "LMROriginalTagCollectionViewCell";
@@ -63,8 +63,7 @@ void LMROriginalPaintingViewController::viewDidLayoutSubviews() {
 
 void LMROriginalPaintingViewController::leaderboardTap() {
     if (auto* nav = navigationController())
-        nav->pushViewController(
-            shell::ScreenRegistry::make(QStringLiteral("LMRPaintingLeaderboardViewController")), true);
+        nav->pushViewController(new LMRPaintingLeaderboardViewController, true);
 }
 
 void LMROriginalPaintingViewController::tagTap() {

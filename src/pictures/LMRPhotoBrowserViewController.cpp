@@ -58,7 +58,7 @@ LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
 
 LMRPhotoBrowserViewController* LMRPhotoBrowserViewController::make(const shell::routes::AlbumViewer& album) {
     auto* viewer = new LMRPhotoBrowserViewController;
-    viewer->setDataID(album.dataID);
+    viewer->setDataID(album.dataID.toString());
     viewer->setListModel(std::dynamic_pointer_cast<LMRPhotoListModel>(album.card));
     if (auto record = std::dynamic_pointer_cast<LMRDownloadListModel>(album.downloadRecord))
         viewer->setDownloadModel(record);

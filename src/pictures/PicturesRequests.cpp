@@ -94,22 +94,22 @@ shell::ListPaging::Request likedAlbumsPage() {
         {{QStringLiteral("type"), QStringLiteral("4")}});
 }
 
-void albumDetail(const QString& albumId, QObject* context,
+void albumDetail(const core::AlbumId& albumId, QObject* context,
                  std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
     const Endpoint endpoint{.name = "album_detail",
                             .url = LMRConstant::URLPictureImageList(),
                             .timeout = kAlbumTimeout,
                             .mode = Mode::Raw};
     detail(
-        endpoint, albumId, context, [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); },
+        endpoint, albumId.toString(), context, [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); },
         std::move(done), std::move(failed));
 }
 
-void lostAlbumDetail(const QString& albumId, QObject* context,
+void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
                      std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
     const Endpoint endpoint{.name = "lost_album_detail", .url = LMRConstant::URLPictureImageList()};
     detail(
-        endpoint, albumId, context,
+        endpoint, albumId.toString(), context,
         [](const LMRPhotoDetailModel& d) { return !d.coverImage.isEmpty() || !d.imageURLs.isEmpty(); },
         std::move(done), std::move(failed));
 }
@@ -133,10 +133,10 @@ void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselMo
         failing(failed));
 }
 
-HTTPOperationPtr postAlbumLike(qint64 albumId, bool liked) {
+HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked) {
     const Endpoint endpoint{
         .name = "like", .method = "POST", .url = LMRConstant::URLLike(), .write = requests::Write::Protected};
-    const QVariantMap fields{{QStringLiteral("id"), qlonglong(albumId)},
+    const QVariantMap fields{{QStringLiteral("id"), qlonglong(albumId.toInt())},
                              {QStringLiteral("liked"), liked},
                              {QStringLiteral("type"), QStringLiteral("4")}};
     return requests::send(endpoint, fields, nullptr, {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "LMRPhotoDetailModel.h"
 #include "community/CommunityRequests.h"
 #include "core/HTTPRequestClient.h"
@@ -39,13 +40,13 @@ shell::ListPaging::Request likedAlbumsPage();
 // An album's pages for the album viewer (GET /picture/imageList?id=, any
 // reply type, 30 s): the record of a reply with code 1 and pages; Damaged
 // for one without pages.
-void albumDetail(const QString& albumId, QObject* context,
+void albumDetail(const core::AlbumId& albumId, QObject* context,
                  std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
                  community::Failed failed = {});
 // The same for a downloaded album's folder that lost its record (JSON
 // replies, the client's own timeout): Damaged for a reply with neither a
 // cover nor pages.
-void lostAlbumDetail(const QString& albumId, QObject* context,
+void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
                      std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
                      community::Failed failed = {});
 
@@ -56,6 +57,6 @@ void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselMo
 
 // Likes or unlikes an album (a protected write to /like; id, liked, type 4).
 // The answer is not read: the device's like is final.
-HTTPOperationPtr postAlbumLike(qint64 albumId, bool liked);
+HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked);
 
 } // namespace pictures

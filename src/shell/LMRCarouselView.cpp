@@ -21,7 +21,8 @@ void pushWebPage(const QString& url, platform::ViewController* from) {
 }
 
 void pushArticle(const QVariant& pid, platform::ViewController* from) {
-    shell::routes::push(from, shell::routes::make(shell::routes::NewsArticle{pid}));
+    shell::routes::push(
+        from, shell::routes::make(shell::routes::NewsArticle{core::ArticleId::fromVariant(pid), {}}));
 }
 
 void pushActivity(qint64 activityID, platform::ViewController* from) {

@@ -11,6 +11,16 @@ platform::ViewController* makeNamed(const QString& name, const QVariantMap& args
     return ScreenRegistry::make(name, args);
 }
 
+platform::ViewController* describeNamed(platform::ViewController* screen, const QString& name,
+                                        const QVariantMap& args) {
+    describeScreen(screen, name, args);
+    return screen;
+}
+
+bool isRegistered(const char* name) {
+    return ScreenRegistry::has(QLatin1String(name));
+}
+
 void push(platform::ViewController* from, platform::ViewController* screen) {
     platform::NavigationController* navigation = from ? from->navigationController() : nullptr;
     if (!navigation) {
@@ -25,7 +35,7 @@ void push(QWidget* from, platform::ViewController* screen) {
 }
 
 QVariantMap AlbumViewer::args() const {
-    QVariantMap args{{QStringLiteral("dataID"), dataID}};
+    QVariantMap args{{QStringLiteral("dataID"), dataID.toString()}};
     if (card) args.insert(QStringLiteral("listModel"), platform::recordVariant(card));
     if (downloadRecord) args.insert(QStringLiteral("downloadModel"), platform::recordVariant(downloadRecord));
     if (guessCollection) args.insert(QStringLiteral("guessCollection"), true);
@@ -42,16 +52,82 @@ AlbumViewer AlbumViewer::from(const QVariantMap& args) {
     return viewer;
 }
 
+namespace {
+// An id the screen is handed as received, and one it is handed as a number
+// (a text's leading digits, 0 for none).
+template <class IdType> IdType idArg(const QVariantMap& args, const char* key) {
+    return IdType::fromVariant(args.value(QLatin1String(key)));
+}
+template <class IdType> IdType numberArg(const QVariantMap& args, const char* key) {
+    return IdType(coerce::toInt(args.value(QLatin1String(key))));
+}
+
+QByteArray jpegArg(const QVariantMap& args) {
+    const QVariant data = args.value(QStringLiteral("imageData"));
+    return data.typeId() == QMetaType::QByteArray ? data.toByteArray()
+                                                  : QByteArray::fromBase64(coerce::toString(data).toLatin1());
+}
+} // namespace
+
 OtherUserPage OtherUserPage::from(const QVariantMap& args) {
-    return {coerce::toInt(args.value(QStringLiteral("uid")))};
+    return {numberArg<core::UserId>(args, "uid")};
+}
+
+PaintingDetail PaintingDetail::from(const QVariantMap& args) {
+    return {idArg<core::PaintingId>(args, "pid")};
 }
 
 PainterPage PainterPage::from(const QVariantMap& args) {
-    return {coerce::toInt(args.value(QStringLiteral("uid")))};
+    return {numberArg<core::UserId>(args, "uid")};
+}
+
+UserPaintings UserPaintings::from(const QVariantMap& args) {
+    return {numberArg<core::UserId>(args, "uid")};
+}
+
+QVariantMap NewsArticle::args() const {
+    QVariantMap args{{QStringLiteral("pid"), pid.value()}};
+    if (mainColor) args.insert(QStringLiteral("mainColor"), *mainColor);
+    return args;
+}
+
+NewsArticle NewsArticle::from(const QVariantMap& args) {
+    NewsArticle article{idArg<core::ArticleId>(args, "pid"), std::nullopt};
+    const QVariant color = args.value(QStringLiteral("mainColor"));
+    const QColor main =
+        color.typeId() == QMetaType::QColor ? color.value<QColor>() : QColor::fromString(color.toString());
+    if (main.isValid()) article.mainColor = main;
+    return article;
+}
+
+DailyPost DailyPost::from(const QVariantMap& args) {
+    return {idArg<core::PostId>(args, "pid")};
+}
+
+UserDailyPosts UserDailyPosts::from(const QVariantMap& args) {
+    return {numberArg<core::UserId>(args, "uid")};
+}
+
+QVariantMap DailyUpload::args() const {
+    QVariantMap args{{QStringLiteral("imageData"), imageData}};
+    if (content) args.insert(QStringLiteral("content"), *content);
+    return args;
+}
+
+DailyUpload DailyUpload::from(const QVariantMap& args) {
+    DailyUpload upload;
+    upload.imageData = jpegArg(args);
+    if (args.contains(QStringLiteral("content")))
+        upload.content = coerce::toString(args.value(QStringLiteral("content")));
+    return upload;
+}
+
+UploadPainting UploadPainting::from(const QVariantMap& args) {
+    return {jpegArg(args)};
 }
 
 Activity Activity::from(const QVariantMap& args) {
-    return {coerce::toInt(args.value(QStringLiteral("activityID")))};
+    return {numberArg<core::ActivityId>(args, "activityID")};
 }
 
 } // namespace shell::routes

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/ViewController.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class QWidget;
 
@@ -18,13 +22,31 @@ class QWidget;
 //
 //   shell::routes::push(view, shell::routes::make(shell::routes::Activity{aid}));
 //
-// Screens of one subsystem make each other directly, without a route.
+// Screens of one subsystem make each other directly, without a route; a
+// subsystem that also registers such a screen for others makes it with the
+// same factory, which describes it with describe(screen, route).
 namespace shell::routes {
 
 platform::ViewController* makeNamed(const QString& name, const QVariantMap& args);
 // Makes the screen of `route`.
 template <class Route> platform::ViewController* make(const Route& route) {
     return makeNamed(QLatin1String(Route::kName), route.args());
+}
+
+// Gives a screen its subsystem made directly the name and arguments it would
+// have had when made by route, and returns it.
+platform::ViewController* describeNamed(platform::ViewController* screen, const QString& name,
+                                        const QVariantMap& args);
+template <class Route>
+platform::ViewController* describe(platform::ViewController* screen, const Route& route) {
+    return describeNamed(screen, QLatin1String(Route::kName), route.args());
+}
+
+// Whether the subsystem that shows `Route` registered it (a program or test
+// may leave a subsystem out).
+bool isRegistered(const char* name);
+template <class Route> bool isRegistered() {
+    return isRegistered(Route::kName);
 }
 
 // Pushes `screen`, animated, on the navigation stack of the screen that holds
@@ -40,10 +62,10 @@ void push(platform::ViewController* from, platform::ViewController* screen);
 struct AlbumViewer {
     static constexpr char kName[] = "LMRPhotoBrowserViewController";
     AlbumViewer() = default;
-    explicit AlbumViewer(const QString& id, platform::CodablePtr albumCard = {})
-        : dataID(id), card(std::move(albumCard)) {}
+    explicit AlbumViewer(core::AlbumId id, platform::CodablePtr albumCard = {})
+        : dataID(std::move(id)), card(std::move(albumCard)) {}
 
-    QString dataID;
+    core::AlbumId dataID;                // sent as text
     platform::CodablePtr card;           // an album card record, when the caller has one
     platform::CodablePtr downloadRecord; // an album downloaded to the device
     bool guessCollection = false;
@@ -64,10 +86,33 @@ struct PropertyTest {
     QVariantMap args() const { return {}; }
 };
 
+// The albums the signed-in user liked.
+struct LikedAlbums {
+    static constexpr char kName[] = "LMRLikedViewController";
+    QVariantMap args() const { return {}; }
+};
+
+// The albums kept on the device.
+struct Downloads {
+    static constexpr char kName[] = "LMRDownloadViewController";
+    QVariantMap args() const { return {}; }
+};
+
 // ---- accounts
 
 struct SignIn {
     static constexpr char kName[] = "LMRLoginViewController";
+    QVariantMap args() const { return {}; }
+};
+
+// The signed-in user's own details.
+struct UserPreferences {
+    static constexpr char kName[] = "LMRUserPreferencesViewController";
+    QVariantMap args() const { return {}; }
+};
+
+struct Settings {
+    static constexpr char kName[] = "LMRSettingViewController";
     QVariantMap args() const { return {}; }
 };
 
@@ -81,26 +126,32 @@ struct UserCenter {
 // Another user's public page.
 struct OtherUserPage {
     static constexpr char kName[] = "LMROtherUserCenterViewController";
-    qint64 uid = 0;
-    QVariantMap args() const { return {{QStringLiteral("uid"), uid}}; }
+    core::UserId uid; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid.toInt()}}; }
     static OtherUserPage from(const QVariantMap& args);
+};
+
+// The signed-in user's shipping address.
+struct ShippingAddress {
+    static constexpr char kName[] = "LMRShippingAddressViewController";
+    QVariantMap args() const { return {}; }
 };
 
 // ---- originals
 
-// A painting's detail, by its id as text.
+// A painting's detail, by its id as received.
 struct PaintingDetail {
     static constexpr char kName[] = "LMROriginalPaintingDetailViewController";
-    QVariant pid;
-    QVariantMap args() const { return {{QStringLiteral("pid"), pid}}; }
-    static PaintingDetail from(const QVariantMap& args) { return {args.value(QStringLiteral("pid"))}; }
+    core::PaintingId pid;
+    QVariantMap args() const { return {{QStringLiteral("pid"), pid.value()}}; }
+    static PaintingDetail from(const QVariantMap& args);
 };
 
 // A painter's page.
 struct PainterPage {
     static constexpr char kName[] = "LMRUserOriginalInfoViewController";
-    qint64 uid = 0;
-    QVariantMap args() const { return {{QStringLiteral("uid"), uid}}; }
+    core::UserId uid; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid.toInt()}}; }
     static PainterPage from(const QVariantMap& args);
 };
 
@@ -110,14 +161,90 @@ struct Paintings {
     QVariantMap args() const { return {}; }
 };
 
+// The paintings feed as a view another screen holds (the community tab).
+struct PaintingsList {
+    static constexpr char kName[] = "LMROriginalPaintingCollectionView";
+    QVariantMap args() const { return {}; }
+};
+
+// The paintings by tag.
+struct PaintingTags {
+    static constexpr char kName[] = "LMROriginalTagViewController";
+    QVariantMap args() const { return {}; }
+};
+
+struct PaintingLeaderboard {
+    static constexpr char kName[] = "LMRPaintingLeaderboardViewController";
+    QVariantMap args() const { return {}; }
+};
+
+// The signed-in painter's own works.
+struct MyPaintings {
+    static constexpr char kName[] = "LMRPainterOriginalViewController";
+    QVariantMap args() const { return {}; }
+};
+
+// A user's works, as a list.
+struct UserPaintings {
+    static constexpr char kName[] = "LMRUserOriginalListViewController";
+    core::UserId uid; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid.toInt()}}; }
+    static UserPaintings from(const QVariantMap& args);
+};
+
+// The form to become a painter.
+struct ApplyPainting {
+    static constexpr char kName[] = "LMRApplyPaintingViewController";
+    QVariantMap args() const { return {}; }
+};
+
+// The form that uploads a painting, with the picked picture as JPEG bytes.
+struct UploadPainting {
+    static constexpr char kName[] = "LMRUploadPaintingViewController";
+    QByteArray imageData;
+    QVariantMap args() const { return {{QStringLiteral("imageData"), imageData}}; }
+    // The bytes, or their base64 text as the command line gives them.
+    static UploadPainting from(const QVariantMap& args);
+};
+
 // ---- daily wall and news
 
-// A news article, by its id as received.
+// A news article, by its id as received, in its category's colour when the
+// caller shows one.
 struct NewsArticle {
     static constexpr char kName[] = "LMRNewsDetailViewController";
-    QVariant pid;
-    QVariantMap args() const { return {{QStringLiteral("pid"), pid}}; }
-    static NewsArticle from(const QVariantMap& args) { return {args.value(QStringLiteral("pid"))}; }
+    core::ArticleId pid;
+    std::optional<QColor> mainColor = std::nullopt;
+    QVariantMap args() const;
+    // A colour, or its "#RRGGBB" text as the command line gives it.
+    static NewsArticle from(const QVariantMap& args);
+};
+
+// A daily post's detail.
+struct DailyPost {
+    static constexpr char kName[] = "LMRDalilyDetailViewController";
+    core::PostId pid; // sent as received
+    QVariantMap args() const { return {{QStringLiteral("pid"), pid.value()}}; }
+    static DailyPost from(const QVariantMap& args);
+};
+
+// A user's daily posts.
+struct UserDailyPosts {
+    static constexpr char kName[] = "LMRDalilyUserInfoViewController";
+    core::UserId uid; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid.toInt()}}; }
+    static UserDailyPosts from(const QVariantMap& args);
+};
+
+// The form that posts a picture to the daily wall, with the picked picture as
+// JPEG bytes, and the text it starts with when the caller has one.
+struct DailyUpload {
+    static constexpr char kName[] = "LMRDailyUploadViewController";
+    QByteArray imageData;
+    std::optional<QString> content = std::nullopt;
+    QVariantMap args() const;
+    // The bytes, or their base64 text as the command line gives them.
+    static DailyUpload from(const QVariantMap& args);
 };
 
 struct DailyWall {
@@ -140,8 +267,8 @@ struct MoreNews {
 // An activity's detail.
 struct Activity {
     static constexpr char kName[] = "LMRGameViewController";
-    qint64 activityID = 0;
-    QVariantMap args() const { return {{QStringLiteral("activityID"), activityID}}; }
+    core::ActivityId activityID; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("activityID"), activityID.toInt()}}; }
     static Activity from(const QVariantMap& args);
 };
 
@@ -152,6 +279,11 @@ struct ActivityList {
 
 struct GuessGame {
     static constexpr char kName[] = "LMRGuessViewController";
+    QVariantMap args() const { return {}; }
+};
+
+struct GuessLeaderboard {
+    static constexpr char kName[] = "LMRGuessLeaderboardViewController";
     QVariantMap args() const { return {}; }
 };
 

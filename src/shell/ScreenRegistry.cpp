@@ -56,8 +56,7 @@ platform::ViewController* ScreenRegistry::make(const QString& name, const Args& 
     auto it = factories().constFind(name);
     if (it != factories().constEnd()) vc = (*it)(args);
     if (!vc) vc = new PlaceholderViewController(name, args);
-    vc->setProperty("lumoraScreenName", name);
-    vc->setProperty("lumoraScreenArgs", args);
+    describeScreen(vc, name, args);
     return vc;
 }
 
@@ -75,6 +74,12 @@ void PlaceholderViewController::viewDidLoad() {
                              .arg(palette::Muted.name(), palette::cssSize(palette::TextSize::Body)));
     auto* layout = new QVBoxLayout(view());
     layout->addWidget(label);
+}
+
+void describeScreen(platform::ViewController* controller, const QString& name, const QVariantMap& args) {
+    if (!controller) return;
+    controller->setProperty("lumoraScreenName", name);
+    controller->setProperty("lumoraScreenArgs", args);
 }
 
 QString screenNameOf(const platform::ViewController* controller) {

@@ -51,8 +51,10 @@ private:
     QVariantMap m_args;
 };
 
-// The class name a screen was made under (set by ScreenRegistry::make), so
-// routing can be checked without knowing the concrete class.
+// The class name a screen was made under (set by ScreenRegistry::make, or by
+// describeScreen for a screen made directly), so routing can be checked
+// without knowing the concrete class.
+void describeScreen(platform::ViewController* controller, const QString& name, const QVariantMap& args);
 QString screenNameOf(const platform::ViewController* controller);
 QVariantMap screenArgsOf(const platform::ViewController* controller);
 

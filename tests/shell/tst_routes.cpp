@@ -54,6 +54,28 @@ private slots:
             << maker(routes::ActivityList{}) << "LMRGameListViewController" << QVariantMap{};
         QTest::newRow("guess game") << maker(routes::GuessGame{}) << "LMRGuessViewController"
                                     << QVariantMap{};
+        QTest::newRow("article in its colour")
+            << maker(routes::NewsArticle{QStringLiteral("p-2"), QColor("#6665FF")})
+            << "LMRNewsDetailViewController" << QVariantMap{{"pid", "p-2"}, {"mainColor", QColor("#6665FF")}};
+        QTest::newRow("article by a message's number")
+            << maker(routes::NewsArticle{core::ArticleId::fromVariant(qlonglong(1300))})
+            << "LMRNewsDetailViewController" << QVariantMap{{"pid", qlonglong(1300)}};
+        QTest::newRow("daily post") << maker(routes::DailyPost{QStringLiteral("19")})
+                                    << "LMRDalilyDetailViewController" << QVariantMap{{"pid", "19"}};
+        QTest::newRow("user's daily posts")
+            << maker(routes::UserDailyPosts{7}) << "LMRDalilyUserInfoViewController"
+            << QVariantMap{{"uid", qint64(7)}};
+        QTest::newRow("user's paintings")
+            << maker(routes::UserPaintings{QStringLiteral("10001")}) << "LMRUserOriginalListViewController"
+            << QVariantMap{{"uid", qint64(10001)}};
+        QTest::newRow("painting upload")
+            << maker(routes::UploadPainting{"jpeg"}) << "LMRUploadPaintingViewController"
+            << QVariantMap{{"imageData", QByteArray("jpeg")}};
+        QTest::newRow("daily upload") << maker(routes::DailyUpload{"jpeg"}) << "LMRDailyUploadViewController"
+                                      << QVariantMap{{"imageData", QByteArray("jpeg")}};
+        QTest::newRow("daily upload for an activity")
+            << maker(routes::DailyUpload{"jpeg", QString()}) << "LMRDailyUploadViewController"
+            << QVariantMap{{"imageData", QByteArray("jpeg")}, {"content", QString()}};
     }
     void eachRouteNamesItsScreenAndArguments() {
         QFETCH(ScreenMaker, make);
@@ -96,6 +118,15 @@ private slots:
         QCOMPARE(routes::Activity::from({{"activityID", "12"}}).activityID, 12);
         QCOMPARE(routes::OtherUserPage::from({{"uid", 41.0}}).uid, 41);
         QCOMPARE(routes::PainterPage::from({}).uid, 0);
+        // The upload forms take the picture as base64 text from the command line.
+        QCOMPARE(routes::DailyUpload::from({{"imageData", QString("anBlZw==")}, {"content", 5}}).content,
+                 QString("5"));
+        QCOMPARE(routes::UploadPainting::from({{"imageData", QString("anBlZw==")}}).imageData,
+                 QByteArray("jpeg"));
+        QVERIFY(!routes::DailyUpload::from({{"imageData", QByteArray("jpeg")}}).content);
+        QCOMPARE(routes::NewsArticle::from({{"pid", 31}, {"mainColor", "#6665FF"}}).mainColor,
+                 QColor("#6665FF"));
+        QVERIFY(!routes::NewsArticle::from({{"pid", 31}, {"mainColor", "no colour"}}).mainColor);
     }
 };
 

@@ -1,7 +1,9 @@
 // Reads every #include of the source tree and reports each one that points
 // against the order of the libraries (layers.txt), and each file of a library
 // that must use no widget but includes a widget header, directly or through
-// headers of the tree. Exit status 1 when it reports anything, 2 on bad input.
+// headers of the tree, and each line of a library that must open other
+// subsystems' screens by typed route only and names one to the screen
+// registry instead. Exit status 1 when it reports anything, 2 on bad input.
 //
 //   lumora-check-includes --src DIR --layers FILE [--map FILE] [--widgets DIR]...
 //
@@ -35,7 +37,16 @@ struct Include {
 struct Source {
     std::string library;
     std::vector<Include> includes;
+    std::vector<std::pair<int, std::string>> screenNames; // line, what names a screen to the registry
 };
+
+// What in a line (outside a // comment) hands the registry a screen's name.
+std::optional<std::string> namesScreen(std::string line) {
+    if (const auto comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    for (const char* call : {"ScreenRegistry::make(", "pushNamed"})
+        if (line.find(call) != std::string::npos) return std::string(call);
+    return std::nullopt;
+}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -55,6 +66,7 @@ bool matches(const std::string& pattern, const std::string& name) {
 struct Layers {
     std::map<std::string, std::vector<std::string>> allowed;
     std::vector<std::string> noWidgets;
+    std::vector<std::string> routesOnly;
 
     bool known(const std::string& library) const { return allowed.count(library) > 0; }
     bool mayInclude(const std::string& from, const std::string& to) const {
@@ -65,6 +77,9 @@ struct Layers {
     }
     bool widgetFree(const std::string& library) const {
         return std::find(noWidgets.begin(), noWidgets.end(), library) != noWidgets.end();
+    }
+    bool opensByRouteOnly(const std::string& library) const {
+        return std::find(routesOnly.begin(), routesOnly.end(), library) != routesOnly.end();
     }
 };
 
@@ -84,6 +99,8 @@ std::optional<Layers> readLayers(const fs::path& file) {
         const auto rest = words(line.substr(colon + 1));
         if (names[0] == "no-widgets")
             layers.noWidgets.insert(layers.noWidgets.end(), rest.begin(), rest.end());
+        else if (names[0] == "routes-only")
+            layers.routesOnly.insert(layers.routesOnly.end(), rest.begin(), rest.end());
         else
             layers.allowed[names[0]] = rest;
     }
@@ -176,6 +193,7 @@ int main(int argc, char** argv) {
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
+            if (const auto call = namesScreen(line)) source.screenNames.emplace_back(number, *call);
             std::smatch m;
             if (!std::regex_search(line, m, includeLine)) continue;
             Include inc{number, m[2].str(), m[1].str() == "<", {}};
@@ -253,5 +271,17 @@ int main(int argc, char** argv) {
     }
 
     if (failures) std::cerr << failures << " include(s) against the library order\n";
-    return failures ? 1 : 0;
+
+    // Screens of other subsystems: by typed route, never by name.
+    int named = 0;
+    for (const auto& [rel, source] : sources) {
+        if (!layers->opensByRouteOnly(source.library)) continue;
+        for (const auto& [line, call] : source.screenNames) {
+            std::cerr << rel << ":" << line << ": " << source.library << " names a screen to the registry ("
+                      << call << "): open it by its route in shell/Routes.h\n";
+            ++named;
+        }
+    }
+    if (named) std::cerr << named << " screen(s) opened by name\n";
+    return failures || named ? 1 : 0;
 }

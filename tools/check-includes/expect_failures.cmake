@@ -14,7 +14,10 @@ set(expected
   "core/Views.cpp:4: core must not include \"platform/WebView.h\" of platform_web"
   "shell/Tabs.h:3: shell must not include \"community/Thread.h\" of community"
   "platform/Scheduler.h:4: platform_base must not include \"Button.h\" of platform_ui"
-  "6 include(s) against the library order")
+  "6 include(s) against the library order"
+  "pictures/Opener.cpp:5: pictures names a screen to the registry (ScreenRegistry::make(): open it by its route in shell/Routes.h"
+  "pictures/Opener.cpp:6: pictures names a screen to the registry (pushNamed): open it by its route in shell/Routes.h"
+  "2 screen(s) opened by name")
 foreach(line ${expected})
   string(FIND "${out}" "${line}" at)
   if(at EQUAL -1)
@@ -23,7 +26,7 @@ foreach(line ${expected})
 endforeach()
 # Includes that follow the order are not named (at the start of a line).
 set(out "\n${out}")
-foreach(good "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core/Views.cpp:5:" "core/Requests.cpp:3:" "community/" "game/" "daily_news/"
+foreach(good "pictures/Opener.cpp:1:" "pictures/Opener.cpp:3:" "pictures/Opener.cpp:7:" "shell/Opener.cpp:" "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core/Views.cpp:5:" "core/Requests.cpp:3:" "community/" "game/" "daily_news/"
     "platform/Button.h:" "platform/WebView.h:")
   string(FIND "${out}" "\n${good}" at)
   if(NOT at EQUAL -1)

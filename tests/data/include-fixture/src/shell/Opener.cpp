@@ -1,0 +1,5 @@
+#include "shell/Tabs.h"
+
+void openByName(const QString& name) {
+    shell::ScreenRegistry::make(name);
+}
