@@ -29,7 +29,11 @@ shell::PagedList<LMRMessageListModel>::Settings pages(const LMRMessageListTableV
 } // namespace
 
 LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* parent)
-    : platform::TableView(Style::Plain, parent), m_kind(kind), m_rows(pages(kind)) {
+    : platform::TableView(Style::Plain, parent), m_kind(kind),
+      m_rows(pages(kind), {.loadMoreOnScroll = false,
+                           .loadMoreOnDragEnd = true,
+                           .refreshControl = true,
+                           .refreshTint = QColor(Qt::gray)}) {
     setDataSource(this);
     setDelegate(this);
     if (kind.comments)
@@ -38,11 +42,17 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
         registerCell<LMRMessageLikedTableViewCell>(LMRMessageLikedTableViewCell::Identifier);
     setAlwaysBounceVertical(true);
     Function::hideExtraCellLine(this);
-    // Without a value-changed handler the control leaves the decision to the
-    // drag's end (below).
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_rows.attach(this, {.request =
+                             [this](bool next) {
+                                 // With no row held a next page is the first one.
+                                 return community::messages::page(m_kind.url,
+                                                                  pageParameters(next && !m_rows.isEmpty()));
+                             },
+                         .pageDone =
+                             [this](shell::ListPaging::Outcome outcome) {
+                                 if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                                 pageEnded(outcome);
+                             }});
 }
 
 void LMRMessageListTableView::fetchPageDataByCache() {
@@ -51,31 +61,11 @@ void LMRMessageListTableView::fetchPageDataByCache() {
 }
 
 void LMRMessageListTableView::loadPage(bool more) {
-    // With no row held a next page is the first one.
-    const bool next = more && !m_rows.isEmpty();
-    const shell::ListPaging::Request request = community::messages::page(m_kind.url, pageParameters(next));
-    const auto ended = [this](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-        pageEnded(outcome);
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    if (next)
-        m_rows.loadNextPage(request, this, ended);
-    else
-        m_rows.loadFirstPage(request, this, ended);
+    m_rows.load(more);
 }
 
 QVariantMap LMRMessageListTableView::pageParameters(bool) const {
     return {};
-}
-
-void LMRMessageListTableView::controlEventValueChanged() {
-    if (m_refreshControl) m_refreshControl->beginRefreshing();
-    loadPage(false);
-}
-
-void LMRMessageListTableView::endRefreshing() {
-    if (m_refreshControl) m_refreshControl->endRefreshing();
 }
 
 int LMRMessageListTableView::numberOfRowsInSection(platform::TableView*, int) {
@@ -102,14 +92,6 @@ void LMRMessageListTableView::didSelectRowAtIndexPath(platform::TableView*,
                                                       const platform::IndexPath& indexPath) {
     if (const LMRMessageListModelPtr row = m_rows.at(indexPath.row()))
         community::routes::pushMessageWork(this, *row);
-}
-
-void LMRMessageListTableView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_rows.shouldRefreshAfterDrag(*this)) {
-        controlEventValueChanged();
-        return;
-    }
-    if (m_rows.shouldLoadMore(*this)) loadPage(true);
 }
 
 LMRMessageCommentTableView::LMRMessageCommentTableView(QWidget* parent)

@@ -5,7 +5,7 @@
 #include "platform/SegmentedControl.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -34,14 +34,11 @@ public:
     void loadPage(bool more);
     // Shows the rows cached under the list's key.
     void fetchPageDataByCache();
-    // Starts the refresh indicator and asks for the first page.
-    void controlEventValueChanged();
-    void endRefreshing();
 
     const QList<LMRMessageListModelPtr>& rows() const { return m_rows.items(); }
     LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    platform::RefreshControl* refreshControl() const { return m_rows.refreshControl(); }
     const Kind& kind() const { return m_kind; }
 
 protected:
@@ -58,12 +55,10 @@ protected:
                                                  const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView* tableView,
                                  const platform::IndexPath& indexPath) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 private:
     Kind m_kind;
-    shell::PagedList<LMRMessageListModel> m_rows;
-    QPointer<platform::RefreshControl> m_refreshControl;
+    shell::ListHost<LMRMessageListModel> m_rows;
 };
 
 // Comments that others left on the user's works.

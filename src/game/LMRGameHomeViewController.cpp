@@ -53,6 +53,20 @@ void pushWebPage(QWidget* view, const QString& url) {
     pushFrom(view, web);
 }
 
+// A refused or unreadable reply only ends the loading; an empty page ends the
+// list and keeps what is shown.
+shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
+    shell::PagedList<LMRNewsDataModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.cacheKey = QLatin1String(LMRConstant::KeyGameNewsList);
+    settings.emptyFirstPageClears = false;
+    return settings;
+}
+
+shell::ListHostBase::Options listOptions() {
+    return {.refreshControl = true, .refreshTint = palette::Muted};
+}
+
 shell::PagedList<LMRNewsMoreListModel>::Settings topicPages() {
     shell::PagedList<LMRNewsMoreListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
@@ -138,7 +152,8 @@ void LMRGameNewsADHeaderCollectionReusableView::resizeEvent(QResizeEvent* event)
 // Screen
 
 LMRGameHomeViewController::LMRGameHomeViewController(QObject* parent)
-    : platform::ViewController(parent), m_topics(topicPages()) {}
+    : platform::ViewController(parent), m_news(newsPages(), listOptions()),
+      m_topics(topicPages(), listOptions()) {}
 
 void LMRGameHomeViewController::viewDidLoad() {
     setTitle(QStringLiteral("游戏"));
@@ -190,9 +205,14 @@ void LMRGameHomeViewController::setZXView() {
         platform::ElementKind::Header, kNewsHeader);
     m_gameNews->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
         platform::ElementKind::Footer, kNewsFooter);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(palette::Muted);
-    m_refreshControl->addTo(m_gameNews);
+    m_news.attach(m_gameNews, {.request = [this](bool next) { return newsPage(next); },
+                               .pageDone =
+                                   [this](shell::ListPaging::Outcome outcome) {
+                                       if (outcome == shell::ListPaging::Outcome::Page || m_bannersRead)
+                                           m_gameNews->reloadData();
+                                       m_bannersRead = false;
+                                   },
+                               .mayLoadMore = [this] { return newsShown(); }});
     m_gameNews->setDataSource(this);
     m_gameNews->setDelegate(this);
     m_gameNews->show();
@@ -210,9 +230,13 @@ void LMRGameHomeViewController::setZTView() {
     m_wonderulView->registerCell<LMRWonderfulTopicCollectionViewCell>(kTopicCell);
     m_wonderulView->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
         platform::ElementKind::Footer, kTopicFooter);
-    m_refreshControl2 = new platform::RefreshControl;
-    m_refreshControl2->setTintColor(palette::Muted);
-    m_refreshControl2->addTo(m_wonderulView);
+    m_topics.attach(m_wonderulView, {.request = [](bool) { return game::LMRGameRequests::gameTopics(); },
+                                     .pageDone =
+                                         [this](shell::ListPaging::Outcome outcome) {
+                                             if (outcome == shell::ListPaging::Outcome::Page)
+                                                 m_wonderulView->reloadData();
+                                         },
+                                     .mayLoadMore = [this] { return !newsShown(); }});
     m_wonderulView->setDataSource(this);
     m_wonderulView->setDelegate(this);
     m_wonderulView->show();
@@ -250,7 +274,7 @@ void LMRGameHomeViewController::ztTap() {
 void LMRGameHomeViewController::fetchPageDataByCache() {
     m_carouselData =
         CacheManager::records<game::LMRGameNewsADModel>(QLatin1String(LMRConstant::KeyGameNewsADList));
-    m_newsData = CacheManager::records<LMRNewsDataModel>(QLatin1String(LMRConstant::KeyGameNewsList));
+    m_news.showCache();
     m_gameNews->reloadData();
 }
 
@@ -259,127 +283,47 @@ void LMRGameHomeViewController::fetchPageDataByCache2() {
     m_wonderulView->reloadData();
 }
 
-void LMRGameHomeViewController::saveNews() {
-    CacheManager::saveRecords(m_newsData, QLatin1String(LMRConstant::KeyGameNewsList));
-}
-
-void LMRGameHomeViewController::loadPage(bool more) {
-    m_news.setStatus(shell::ListPaging::Loading);
-    if (m_footerView) m_footerView->stop();
+shell::ListPaging::Request LMRGameHomeViewController::newsPage(bool next) {
     std::optional<qint64> lastTime;
-    if (more) {
+    if (next) {
         // The time of the last article group; advertisements carry none.
-        for (auto it = m_newsData.crbegin(); it != m_newsData.crend(); ++it)
+        const auto& groups = m_news.items();
+        for (auto it = groups.crbegin(); it != groups.crend(); ++it)
             if ((*it)->type == LMRNewsDataModel::LMRNewsDataTypePost) {
                 lastTime = (*it)->time;
                 break;
             }
     }
-    // Answers to pages asked for before the latest first page are dropped.
-    if (!more) ++m_newsGeneration;
-    const quint64 generation = m_newsGeneration;
-    QPointer<LMRGameHomeViewController> self = this;
-    // Any reply, a refusal or an unreadable one too, returns the list to idle.
-    const auto answered = [self](shell::ListPaging::Status status) {
-        self->m_news.setStatus(status);
-        self->showFooterState();
-        shell::ListPaging::endRefreshingLater(
-            [self] {
-                if (self) self->endRefreshing();
-            },
-            self);
-    };
-    game::LMRGameRequests::gameNews(
-        lastTime, this,
-        [self, more, generation, answered](const game::GameNewsPage& page) {
-            if (!self || generation != self->m_newsGeneration) return;
-            if (!more) {
-                // The banners of an accepted first page replace the held ones:
-                // a missing or unreadable banner list, or one beside news that
-                // cannot be read, leaves none.
-                self->m_carouselData = page.banners;
-                CacheManager::saveRecords(self->m_carouselData,
-                                          QLatin1String(LMRConstant::KeyGameNewsADList));
-            }
-            if (page.readable) {
-                if (page.ended) {
-                    self->m_news.setNoMore(true);
-                } else {
-                    if (more)
-                        self->m_newsData.append(page.groups);
-                    else
-                        self->m_newsData = page.groups;
-                    self->m_news.setNoMore(false);
-                    self->saveNews();
-                }
-            }
-            if (!more || page.readable) self->m_gameNews->reloadData();
-            answered(shell::ListPaging::Idle);
-        },
-        [self, generation, answered](const game::RequestError& error) {
-            if (!self || generation != self->m_newsGeneration) return;
-            answered(error.kind == game::RequestError::Kind::Failed ? shell::ListPaging::Failed
-                                                                    : shell::ListPaging::Idle);
-        });
+    shell::ListPaging::Request request = game::LMRGameRequests::gameNewsPage(lastTime);
+    if (!next)
+        // The banners of an accepted first page replace the held ones: a
+        // missing or unreadable banner list, or one beside news that cannot
+        // be read, leaves none.
+        request.replied = [this](const ReplyEnvelope& reply) {
+            m_carouselData = game::LMRGameRequests::gameNewsBanners(reply);
+            CacheManager::saveRecords(m_carouselData, QLatin1String(LMRConstant::KeyGameNewsADList));
+            m_bannersRead = true;
+        };
+    return request;
+}
+
+void LMRGameHomeViewController::loadPage(bool more) {
+    m_news.load(more);
 }
 
 void LMRGameHomeViewController::loadPage2(bool more) {
-    if (m_footerView2) m_footerView2->stop();
-    const shell::ListPaging::Request request = game::LMRGameRequests::gameTopics();
-    QPointer<LMRGameHomeViewController> self = this;
-    auto done = [self](shell::ListPaging::Outcome outcome) {
-        if (!self) return;
-        if (outcome == shell::ListPaging::Outcome::Page) self->m_wonderulView->reloadData();
-        self->showFooterState();
-        shell::ListPaging::endRefreshingLater(
-            [self] {
-                if (self) self->endRefreshing();
-            },
-            self);
-    };
-    // With nothing held a next page is the first page again.
-    if (more && !m_topics.isEmpty())
-        m_topics.loadNextPage(request, this, done);
-    else
-        m_topics.loadFirstPage(request, this, done);
-}
-
-void LMRGameHomeViewController::controlEventValueChanged() {
-    if (newsShown()) {
-        m_refreshControl->beginRefreshing();
-        loadPage(false);
-    } else {
-        m_refreshControl2->beginRefreshing();
-        loadPage2(false);
-    }
-}
-
-void LMRGameHomeViewController::endRefreshing() {
-    platform::RefreshControl* control = newsShown() ? m_refreshControl : m_refreshControl2;
-    if (control) control->endRefreshing();
-}
-
-void LMRGameHomeViewController::showFooterState() {
-    const auto show = [](LMRLoadingFooterCollectionReusableView* footer, const shell::ListPaging& paging) {
-        if (!footer) return;
-        if (paging.noMore() || paging.status() == shell::ListPaging::Failed)
-            footer->stop();
-        else
-            footer->start();
-    };
-    show(m_footerView, m_news);
-    show(m_footerView2, m_topics);
+    m_topics.load(more);
 }
 
 int LMRGameHomeViewController::numberOfItemsInSection(platform::CollectionView* collectionView, int) {
-    return collectionView == m_gameNews ? int(m_newsData.size()) : m_topics.count();
+    return collectionView == m_gameNews ? m_news.count() : m_topics.count();
 }
 
 platform::CollectionViewCell*
 LMRGameHomeViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                   const platform::IndexPath& indexPath) {
     if (collectionView == m_gameNews) {
-        const LMRNewsDataModelPtr group = m_newsData.value(indexPath.item);
+        const LMRNewsDataModelPtr group = m_news.at(indexPath.item);
         if (group && group->type == LMRNewsDataModel::LMRNewsDataTypeAD) {
             auto* cell = static_cast<LMRNewsListADCollectionViewCell*>(
                 collectionView->dequeueReusableCell(kADCell, indexPath));
@@ -420,8 +364,10 @@ LMRGameHomeViewController::viewForSupplementaryElement(platform::CollectionView*
     }
     auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
         collectionView->dequeueReusableSupplementaryView(kind, news ? kNewsFooter : kTopicFooter, indexPath));
-    (news ? m_footerView : m_footerView2) = footer;
-    showFooterState();
+    if (news)
+        m_news.setFooter(footer);
+    else
+        m_topics.setFooter(footer);
     return footer;
 }
 
@@ -430,7 +376,7 @@ LMRGameHomeViewController::sizeForItemAtIndexPath(platform::CollectionView* coll
                                                   const platform::IndexPath& indexPath) {
     const qreal width = platform::Screen::width();
     if (collectionView == m_gameNews) {
-        const LMRNewsDataModelPtr group = m_newsData.value(indexPath.item);
+        const LMRNewsDataModelPtr group = m_news.at(indexPath.item);
         if (!group || group->type == LMRNewsDataModel::LMRNewsDataTypeAD) return QSizeF(width - 20, 65);
         return QSizeF(width - 20, LMRNewsListTableView::kRowHeight * group->list.size() +
                                       LMRNewsListCollectionViewCell::kDateHeight);
@@ -447,7 +393,7 @@ void LMRGameHomeViewController::didSelectItemAtIndexPath(platform::CollectionVie
                                                          const platform::IndexPath& indexPath) {
     if (collectionView == m_gameNews) {
         // A group's articles open from its own rows.
-        const LMRNewsDataModelPtr group = m_newsData.value(indexPath.item);
+        const LMRNewsDataModelPtr group = m_news.at(indexPath.item);
         if (group && group->type == LMRNewsDataModel::LMRNewsDataTypeAD)
             pushWebPage(collectionView, group->url);
         return;
@@ -456,19 +402,4 @@ void LMRGameHomeViewController::didSelectItemAtIndexPath(platform::CollectionVie
     if (!topic) return;
     pushFrom(collectionView, shell::routes::make(shell::routes::NewsArticle{
                                  topic->pid, Function::newsCategoryViewColor(topic->category)}));
-}
-
-void LMRGameHomeViewController::scrollViewDidScroll(platform::ScrollView* scrollView) {
-    if (newsShown()) {
-        if (scrollView == m_gameNews && m_news.shouldLoadMore(*m_gameNews)) loadPage(true);
-    } else if (scrollView == m_wonderulView && m_topics.shouldLoadMore(*m_wonderulView)) {
-        loadPage2(true);
-    }
-}
-
-void LMRGameHomeViewController::scrollViewDidEndDragging(platform::ScrollView* scrollView, bool) {
-    const bool news = newsShown();
-    if (scrollView != (news ? static_cast<platform::ScrollView*>(m_gameNews) : m_wonderulView)) return;
-    const shell::ListPaging& paging = news ? m_news : static_cast<const shell::ListPaging&>(m_topics);
-    if (paging.shouldRefreshAfterDrag(*scrollView)) controlEventValueChanged();
 }

@@ -10,7 +10,7 @@
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -65,11 +65,11 @@ public:
     platform::View* ztView() const { return m_ztView; }
     platform::CollectionView* gameNews() const { return m_gameNews; }
     platform::CollectionView* wonderulView() const { return m_wonderulView; }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    platform::RefreshControl* refreshControl2() const { return m_refreshControl2; }
+    platform::RefreshControl* refreshControl() const { return m_news.refreshControl(); }
+    platform::RefreshControl* refreshControl2() const { return m_topics.refreshControl(); }
     LMRGameNewsADHeaderCollectionReusableView* newsHeader() const;
 
-    const QList<LMRNewsDataModelPtr>& newsData() const { return m_newsData; }
+    const QList<LMRNewsDataModelPtr>& newsData() const { return m_news.items(); }
     const QList<game::LMRGameNewsADModelPtr>& carouselData() const { return m_carouselData; }
     const QList<LMRNewsMoreListModelPtr>& wonderfulTopicArray() const { return m_topics.items(); }
     LoadState requestStatus() const { return m_news.status(); }
@@ -83,8 +83,6 @@ public:
     void fetchPageDataByCache2();
     void loadPage(bool more);
     void loadPage2(bool more);
-    void controlEventValueChanged();
-    void endRefreshing();
 
     // Data source and delegate of both lists.
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -99,8 +97,6 @@ public:
                                                     int section) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
     void viewDidLoad() override;
@@ -110,8 +106,7 @@ private:
     void setZTView();
     void select(bool news);
     bool newsShown() const;
-    void showFooterState();
-    void saveNews();
+    shell::ListPaging::Request newsPage(bool next);
 
     int m_vcWidth = 0;
     int m_vcHight = 0;
@@ -122,16 +117,10 @@ private:
     QPointer<platform::View> m_ztView;
     QPointer<platform::CollectionView> m_gameNews;
     QPointer<platform::CollectionView> m_wonderulView;
-    QPointer<platform::RefreshControl> m_refreshControl;
-    QPointer<platform::RefreshControl> m_refreshControl2;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView2;
 
-    // The news are read by hand: their page lies under `post` and the first
-    // page also carries the banners.
-    shell::ListPaging m_news{shell::ListPaging::Refused::StaysIdle};
-    QList<LMRNewsDataModelPtr> m_newsData;
+    // The news' page lies under `post`; a first page also carries the banners.
+    shell::ListHost<LMRNewsDataModel> m_news;
     QList<game::LMRGameNewsADModelPtr> m_carouselData;
-    quint64 m_newsGeneration = 0;
-    shell::PagedList<LMRNewsMoreListModel> m_topics;
+    bool m_bannersRead = false; // by the answer being handled
+    shell::ListHost<LMRNewsMoreListModel> m_topics;
 };

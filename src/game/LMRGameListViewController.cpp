@@ -13,8 +13,6 @@
 
 namespace {
 
-using Outcome = shell::ListPaging::Outcome;
-
 // No parameters for the first page; the next sends the last activity's id as
 // a number. Any reply returns the list to idle; an empty first page keeps
 // what is shown.
@@ -110,7 +108,8 @@ LMRGameListCollectionViewFL::LMRGameListCollectionViewFL() {
 }
 
 LMRGameListCollectionView::LMRGameListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRGameListCollectionViewFL, parent), m_list(activityPages()) {
+    : platform::CollectionView(new LMRGameListCollectionViewFL, parent),
+      m_list(activityPages(), {.refreshControl = true, .refreshTint = QColor(Qt::gray)}) {
     setDelegate(this);
     setDataSource(this);
     setAlwaysBounceVertical(true);
@@ -118,9 +117,14 @@ LMRGameListCollectionView::LMRGameListCollectionView(QWidget* parent)
     registerCell<LMRGameListCollectionViewCell>(QLatin1String(kCellIdentifier));
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       QLatin1String(kFooterIdentifier));
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_list.attach(this, {.request = [](bool) { return game::LMRGameRequests::activityList(); },
+                         .pageDone =
+                             [this](shell::ListPaging::Outcome outcome) {
+                                 if (outcome == shell::ListPaging::Outcome::Page)
+                                     platform::CollectionView::reloadData();
+                             },
+                         // Nothing to page after: no request.
+                         .mayLoadMore = [this] { return !m_list.isEmpty(); }});
     fetchPageDataByCache();
     loadPage(false);
 }
@@ -136,34 +140,7 @@ void LMRGameListCollectionView::loadPage(bool more) {
     // Nothing to page after: no request, and the state stays as it is (a
     // pull still refreshes).
     if (more && m_list.isEmpty()) return;
-    if (m_footerView) m_footerView->stop();
-    const shell::ListPaging::Request request = game::LMRGameRequests::activityList();
-    const auto ended = [this](Outcome outcome) {
-        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    if (more)
-        m_list.loadNextPage(request, this, ended);
-    else
-        m_list.loadFirstPage(request, this, ended);
-}
-
-void LMRGameListCollectionView::controlEventValueChanged() {
-    if (m_refreshControl) m_refreshControl->beginRefreshing();
-    loadPage(false);
-}
-
-void LMRGameListCollectionView::endRefreshing() {
-    if (m_refreshControl) m_refreshControl->endRefreshing();
-}
-
-void LMRGameListCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_list.noMore() || m_list.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    m_list.load(more);
 }
 
 int LMRGameListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -182,10 +159,9 @@ platform::CollectionReusableView*
 LMRGameListCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
                                                        const platform::IndexPath& ip) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QLatin1String(kFooterIdentifier), ip));
-    showFooterState();
-    return m_footerView;
+    auto* footer = dequeueReusableSupplementaryView(kind, QLatin1String(kFooterIdentifier), ip);
+    m_list.setFooter(footer);
+    return footer;
 }
 
 void LMRGameListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
@@ -195,14 +171,6 @@ void LMRGameListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     if (!activity || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(
         shell::routes::make(shell::routes::Activity{activity->aid}), true);
-}
-
-void LMRGameListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (!m_list.isEmpty() && m_list.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMRGameListCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_list.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,11 +7,10 @@
 #include "platform/RefreshControl.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
-#include "shell/ListPaging.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
-
-#include "shell/LMRLoadingFooterCollectionReusableView.h"
 
 class LMRGameListCollectionViewCell : public platform::CollectionViewCell {
     Q_OBJECT
@@ -63,16 +62,16 @@ public:
     ~LMRGameListCollectionView() override;
 
     void fetchPageDataByCache();
-    // false: the first page; true: the next one.
+    // false: the first page; true: the next one (none while nothing is held).
     void loadPage(bool more);
-    void controlEventValueChanged();
-    void endRefreshing();
 
     const QList<game::LMRActivityListModelPtr>& listData() const { return m_list.items(); }
     LoadState requestStatus() const { return m_list.status(); }
     bool noMore() const { return m_list.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_list.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_list.footer());
+    }
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -83,15 +82,9 @@ protected:
                                 const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 private:
-    void showFooterState();
-
-    shell::PagedList<game::LMRActivityListModel> m_list;
-    QPointer<platform::RefreshControl> m_refreshControl;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<game::LMRActivityListModel> m_list;
 };
 
 // "活动": the activity list.

@@ -154,20 +154,26 @@ void LMRGameRequests::quizAnswers(qint64 questionSetId, qint64 aid, const QStrin
         failed);
 }
 
-void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
-                               std::function<void(const GameNewsPage&)> loaded, Failed failed) {
+namespace {
+QVariantMap gameNewsFields(std::optional<qint64> lastTime) {
     QVariantMap fields;
     if (lastTime) fields.insert(QStringLiteral("lastTime"), qlonglong(*lastTime));
+    return fields;
+}
+const QStringList& gameNewsItems() {
+    static const QStringList path{QStringLiteral("post"), QStringLiteral("data")};
+    return path;
+}
+} // namespace
+
+void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
+                               std::function<void(const GameNewsPage&)> loaded, Failed failed) {
     send(
-        gameNewsEndpoint(), fields, context,
+        gameNewsEndpoint(), gameNewsFields(lastTime), context,
         [loaded](const ReplyEnvelope& reply) {
             GameNewsPage page;
-            const QVariant banners =
-                reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
-            page.banners = records::recordsOfArray<LMRGameNewsADModel>(
-                banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
-            const auto items =
-                shell::ListPaging::dataArray(reply, {QStringLiteral("post"), QStringLiteral("data")});
+            page.banners = gameNewsBanners(reply);
+            const auto items = shell::ListPaging::dataArray(reply, gameNewsItems());
             page.readable = items.has_value();
             if (items) {
                 page.ended = items->isEmpty();
@@ -176,6 +182,16 @@ void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
             if (loaded) loaded(page);
         },
         failed);
+}
+
+shell::ListPaging::Request LMRGameRequests::gameNewsPage(std::optional<qint64> lastTime) {
+    return shell::ListPaging::request(gameNewsEndpoint(), gameNewsFields(lastTime), gameNewsItems());
+}
+
+QList<LMRGameNewsADModelPtr> LMRGameRequests::gameNewsBanners(const ReplyEnvelope& reply) {
+    const QVariant banners = reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
+    return records::recordsOfArray<LMRGameNewsADModel>(
+        banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
 }
 
 shell::ListPaging::Request LMRGameRequests::gameTopics() {

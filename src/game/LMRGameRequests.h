@@ -85,6 +85,12 @@ public:
     // within 30 s.
     static void gameNews(std::optional<qint64> lastTime, QObject* context,
                          std::function<void(const GameNewsPage& page)> loaded, Failed failed);
+    // The game news' page request for their list: the same request, its
+    // items under `post.data`.
+    static shell::ListPaging::Request gameNewsPage(std::optional<qint64> lastTime);
+    // The banners a game news reply carries under `carousel.data`; none when
+    // they cannot be read.
+    static QList<LMRGameNewsADModelPtr> gameNewsBanners(const ReplyEnvelope& reply);
     // The game topics' page request: GET /news/more?cat=游戏资讯.
     static shell::ListPaging::Request gameTopics();
 

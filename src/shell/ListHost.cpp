@@ -61,16 +61,21 @@ void ListHostBase::showFooterState() {
 }
 
 void ListHostBase::scrolled() {
-    if (!m_options.loadMoreOnScroll || !m_list) return;
+    if (m_options.loadMoreOnScroll) loadMoreIfNearTheEnd();
+}
+
+void ListHostBase::dragEnded() {
+    if (!m_list) return;
+    if (m_refreshControl && m_paging.shouldRefreshAfterDrag(*m_list)) return refresh();
+    if (m_options.loadMoreOnDragEnd) loadMoreIfNearTheEnd();
+}
+
+void ListHostBase::loadMoreIfNearTheEnd() {
+    if (!m_list) return;
     if (m_hooks.mayLoadMore && !m_hooks.mayLoadMore()) return;
     if (!m_paging.shouldLoadMore(*m_list)) return;
     if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
     load(true);
-}
-
-void ListHostBase::dragEnded() {
-    if (!m_refreshControl || !m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
-    refresh();
 }
 
 } // namespace shell

@@ -50,6 +50,9 @@ public:
     };
     struct Options {
         bool loadMoreOnScroll = true;
+        // The next page when a drag ends near the end (lists that page as
+        // the finger lifts rather than while they scroll).
+        bool loadMoreOnDragEnd = false;
         bool refreshControl = false; // the platform's pull-to-refresh control
         QColor refreshTint = QColor(0x80, 0x80, 0x80);
         FooterRuns footerRuns = FooterRuns::WhileMoreMayCome;
@@ -90,12 +93,14 @@ public:
 
 protected:
     ListHostBase(ListPaging& paging, Options options);
-    virtual HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request, ListPaging::Done done) = 0;
+    virtual HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request,
+                                      ListPaging::Done done) = 0;
     virtual int heldCount() const = 0;
 
 private:
     void scrolled();
     void dragEnded();
+    void loadMoreIfNearTheEnd();
 
     ListPaging& m_paging;
     Options m_options;

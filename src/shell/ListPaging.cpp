@@ -82,11 +82,12 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto client = HTTPManager::manager(context);
     if (request.rawReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
     if (request.timeout > 0) client->setTimeoutInterval(request.timeout);
-    auto success = [this, first, current, finish, accept,
-                    payload = request.payload](const ReplyEnvelope& reply) {
+    auto success = [this, first, current, finish, accept, payload = request.payload,
+                    replied = request.replied](const ReplyEnvelope& reply) {
         if (!current()) return;
         if (!reply.isSuccess()) // `code` not 1, or no JSON object at all
             return finish(m_refused == Refused::StaysIdle ? Outcome::Refused : Outcome::Failed);
+        if (replied) replied(reply);
         const std::optional<QVariantList> items = dataArray(reply, payload);
         if (!items) return finish(Outcome::Refused);
         accept(first, *items);

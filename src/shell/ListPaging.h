@@ -73,6 +73,9 @@ public:
         double timeout = 0; // seconds; 0 keeps the client's default
         // Where the page's items lie in the reply, from its root.
         QStringList payload{QStringLiteral("data")};
+        // Runs on the latest reply whose `code` is 1, before its items are
+        // read: for what else the reply carries beside the page.
+        std::function<void(const ReplyEnvelope& reply)> replied;
     };
     // The page request of an endpoint of a subsystem's request layer: its
     // parameters for these fields, method, mode and timeout.

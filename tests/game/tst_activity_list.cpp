@@ -82,6 +82,7 @@ class ActivityListTest : public QObject {
     void pull(qreal distance) {
         list()->setContentOffset(QPointF(0, -distance));
         list()->delegate()->scrollViewDidEndDragging(list(), false);
+        emit list()->draggingEnded();
     }
     LMRGameListCollectionViewCell* cell(int item) {
         list()->layoutIfNeeded();

@@ -86,6 +86,7 @@ class GameHomeTest : public QObject {
     static void pull(platform::CollectionView* list) {
         list->setContentOffset(QPointF(0, -120));
         list->delegate()->scrollViewDidEndDragging(list, false);
+        emit list->draggingEnded();
     }
     platform::ViewController* top() const { return w->nav->topViewController(); }
 
