@@ -52,7 +52,7 @@ public:
     virtual ~Hosts() = default;
     virtual kit::World& world() = 0;
     virtual platform::NavigationController* nav() = 0;
-    // Shows both hosts, the thing not liked and liked by count().
+    // Shows both hosts, the thing not liked and liked by serverCount().
     virtual void show() = 0;
     virtual void tap(int side) = 0;
     virtual bool liked(int side) = 0;
@@ -70,6 +70,22 @@ int heldAndCached(qsizetype held, qsizetype cached) {
     return held == cached ? int(held) : -2;
 }
 
+// The hosts on the screens of a test kit's world.
+template <class World> class HostsIn : public Hosts {
+protected:
+    World w;
+
+public:
+    kit::World& world() override { return w; }
+    platform::NavigationController* nav() override { return w.nav; }
+};
+
+// The cell a list shows for `item`, laid out.
+template <class Cell, class List> Cell* cellAt(List* list, int item) {
+    list->layoutIfNeeded();
+    return qobject_cast<Cell*>(list->cellForItemAtIndexPath({0, item}));
+}
+
 const QByteArray kOk = R"({"code":1})";
 
 qint64 plusCount(platform::Label* label) {
@@ -77,15 +93,12 @@ qint64 plusCount(platform::Label* label) {
 }
 
 // An album's card on the latest list and the album's viewer opened from it.
-class AlbumHosts : public Hosts {
-    albums::World w;
+class AlbumHosts : public HostsIn<albums::World> {
     QPointer<LMRPhotoBrowserViewController> viewer;
 
     LMRPhotoListCollectionViewCell* card() { return w.cell(0); }
 
 public:
-    kit::World& world() override { return w; }
-    platform::NavigationController* nav() override { return w.nav; }
     void show() override {
         w.api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok"})")));
         w.api.on("POST", "/like", FakeReply::json(kOk));
@@ -139,20 +152,15 @@ public:
 };
 
 // A painting's card on the feed and the painting's detail header.
-class PaintingHosts : public Hosts {
-    originals_kit::World w;
+class PaintingHosts : public HostsIn<originals_kit::World> {
     LMROriginalPaintingViewController* feed = nullptr;
     LMRPaintingDetailCollectionHeaderView* header = nullptr;
 
     LMROriginalPaintingCollectionViewCell* card() {
-        auto* list = feed->paintingCollectionView();
-        list->layoutIfNeeded();
-        return qobject_cast<LMROriginalPaintingCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
+        return cellAt<LMROriginalPaintingCollectionViewCell>(feed->paintingCollectionView(), 0);
     }
 
 public:
-    kit::World& world() override { return w; }
-    platform::NavigationController* nav() override { return w.nav; }
     void show() override {
         w.api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok"})")));
         w.api.on("POST", "/like", FakeReply::json(kOk));
@@ -192,18 +200,12 @@ public:
 };
 
 // A post's cell on the everyday list and the post's detail screen.
-class DailyHosts : public Hosts {
-    detailkit::World w;
+class DailyHosts : public HostsIn<detailkit::World> {
     LMRDailyAllCollectionView* list = nullptr;
 
-    LMRDalilyCollectionViewCell* cell() {
-        list->layoutIfNeeded();
-        return qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
-    }
+    LMRDalilyCollectionViewCell* cell() { return cellAt<LMRDalilyCollectionViewCell>(list, 0); }
 
 public:
-    kit::World& world() override { return w; }
-    platform::NavigationController* nav() override { return w.nav; }
     void show() override {
         w.api.on("GET", dailykit::kAll, FakeReply::json(dailykit::page({dailykit::post(77, "x", 7, 0, 2)})));
         list = w.show<LMRDailyAllCollectionView>();
@@ -235,20 +237,15 @@ public:
 
 // An album's tile on the original albums' list and the album's detail header
 // (whose tap sends nothing).
-class OriginalAlbumHosts : public Hosts {
-    originals_kit::World w;
+class OriginalAlbumHosts : public HostsIn<originals_kit::World> {
     LMROriginalAlbumViewController* screen = nullptr;
     LMROriginalAlbumDetailCollectionHeader* header = nullptr;
 
     LMROriginalAlbumCollectionViewCell* tile() {
-        auto* list = screen->collectionView();
-        list->layoutIfNeeded();
-        return qobject_cast<LMROriginalAlbumCollectionViewCell*>(list->cellForItemAtIndexPath({0, 1}));
+        return cellAt<LMROriginalAlbumCollectionViewCell>(screen->collectionView(), 1);
     }
 
 public:
-    kit::World& world() override { return w; }
-    platform::NavigationController* nav() override { return w.nav; }
     void show() override {
         w.api.on("POST", "/painting/liked", FakeReply::json(kOk));
         w.api.on("GET", "/painting/originalList",
@@ -289,13 +286,10 @@ public:
 };
 
 // Two detail screens of one activity, one pushed over the other.
-class ActivityHosts : public Hosts {
-    gamekit::World w;
+class ActivityHosts : public HostsIn<gamekit::World> {
     LMRGameViewController* screens[2] = {nullptr, nullptr};
 
 public:
-    kit::World& world() override { return w; }
-    platform::NavigationController* nav() override { return w.nav; }
     void show() override {
         installGame();
         w.api.on("GET", "/activity/detail",
