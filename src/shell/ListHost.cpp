@@ -55,6 +55,8 @@ FooterState ListHostBase::footerState() const {
     switch (m_options.footerRuns) {
     case FooterRuns::WhileLoading:
         return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
+    case FooterRuns::WhileLoadingMore:
+        return m_paging.isLoading() && !m_paging.noMore() ? FooterState::Running : FooterState::Stopped;
     case FooterRuns::UntilAnswered:
         if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
         return m_paging.status() == LoadState::Idle ? FooterState::Stopped : FooterState::Running;
@@ -82,7 +84,8 @@ void ListHostBase::scrolled() {
 }
 
 void ListHostBase::dragEnded() {
-    if (!m_refreshControl || !m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
+    if (!m_refreshControl && !m_options.dragRefreshes) return;
+    if (!m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
     refresh();
 }
 

@@ -47,6 +47,7 @@ public:
     enum class FooterRuns {
         WhileMoreMayCome, // not at the end and not failed
         WhileLoading,     // only while a request is out (lists of one page)
+        WhileLoadingMore, // only while a request is out and not at the end
         // Until the list's answer is in (not loaded yet, or loading); a
         // failed answer shows Failed.
         UntilAnswered,
@@ -58,6 +59,8 @@ public:
     struct Options {
         bool loadMoreOnScroll = true;
         bool refreshControl = false; // the platform's pull-to-refresh control
+        // A released pull asks for the first page even without the control.
+        bool dragRefreshes = false;
         QColor refreshTint = QColor(0x80, 0x80, 0x80);
         FooterRuns footerRuns = FooterRuns::WhileMoreMayCome;
         // Fewer items held than this: nothing more to come (0: no such rule).
@@ -83,6 +86,9 @@ public:
     // when the options ask for one. A host serves one list.
     void attach(platform::ScrollView* list, Hooks hooks);
     platform::ScrollView* list() const { return m_list; }
+    // What a scroll does (the next page when near the end), for a list that
+    // looks again without having moved.
+    void scrolled();
 
     // Asks for the first page, or the next one (the first when nothing is
     // held), and updates the footer.
@@ -104,7 +110,6 @@ protected:
     virtual int heldCount() const = 0;
 
 private:
-    void scrolled();
     void dragEnded();
 
     ListPaging& m_paging;
