@@ -14,18 +14,31 @@ using Outcome = shell::ListPaging::Outcome;
 AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, QWidget* parent)
     : platform::CollectionView(layout, parent), m_look(std::move(look)) {}
 
+shell::ListHostBase::Options AlbumListView::hostOptions(const Look& look) {
+    shell::ListHostBase::Options options;
+    if (look.footer == Footer::Retry) options.footerRuns = shell::ListHostBase::FooterRuns::WhileNextPageLoads;
+    return options;
+}
+
 void AlbumListView::setUp(const QMarginsF& insets) {
     // The views are registered before the data source is set: setting it lays
     // the list out, footer included, at once.
     if (m_look.footer == Footer::Retry)
-        registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Footer,
-                                                                    m_look.footerIdentifier);
+        registerSupplementaryView<AlbumRetryFooter>(platform::ElementKind::Footer, m_look.footerIdentifier);
     else
         registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                           m_look.footerIdentifier);
     if (!m_look.headerIdentifier.isEmpty())
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                     m_look.headerIdentifier);
+    shell::ListHostBase::Hooks hooks{.request = [this](bool) { return pageRequest(); },
+                                     .pageDone = [this](Outcome outcome) {
+                                         if (outcome != Outcome::Page) return;
+                                         pageArrived();
+                                         platform::CollectionView::reloadData();
+                                     }};
+    if (m_look.pullToRefresh) hooks.endRefreshing = [this] { resetRefreshControl(); };
+    host().attach(this, std::move(hooks));
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -47,71 +60,33 @@ SpringfoldWrapper* AlbumListView::bounceWrapper() const {
 }
 
 void AlbumListView::loadDataWithURL() {
-    sendPage(false, [this](Outcome outcome) {
-        if (outcome == Outcome::Page) {
-            pageArrived();
-            platform::CollectionView::reloadData();
-        }
-        if (m_bounceWrapper) shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
-    });
+    host().load(false);
 }
 
 void AlbumListView::loadMoreData() {
-    changeLoadStatusLoading();
-    sendPage(true, [this](Outcome outcome) {
-        if (outcome == Outcome::Page) {
-            pageArrived();
-            platform::CollectionView::reloadData();
-        }
-        if (outcome == Outcome::Failed)
-            changeLoadStatusFailure();
-        else
-            changeLoadStatusDone();
-    });
+    host().load(true);
 }
 
 void AlbumListView::resetRefreshControl() {
     if (m_bounceWrapper) m_bounceWrapper->stopLoadingAnimation();
 }
 
-void AlbumListView::changeLoadStatusLoading() {
-    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
+void AlbumListView::showRetryFooterState(shell::FooterState state) {
     if (!m_indicator) return;
-    m_indicator->startAnimating();
-    m_infoLabel->show();
-    m_errorLabel->hide();
-    m_clearBtn->hide();
-}
-
-void AlbumListView::changeLoadStatusDone() {
-    paging().setStatus(shell::ListPaging::Idle);
-    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
-    if (!m_indicator) return;
-    m_indicator->stopAnimating();
-    m_infoLabel->hide();
-}
-
-void AlbumListView::changeLoadStatusFailure() {
-    paging().setStatus(shell::ListPaging::Failed);
-    if (m_look.footer == Footer::Indicator) return showIndicatorFooterState();
-    if (!m_indicator) return;
-    m_indicator->stopAnimating();
-    m_infoLabel->hide();
-    m_errorLabel->show();
-    m_clearBtn->show();
+    const bool running = state == shell::FooterState::Running;
+    const bool failed = state == shell::FooterState::Failed;
+    if (running)
+        m_indicator->startAnimating();
+    else
+        m_indicator->stopAnimating();
+    m_infoLabel->setVisible(running);
+    m_errorLabel->setVisible(failed);
+    m_clearBtn->setVisible(failed);
 }
 
 void AlbumListView::clickClearBtn() {
     if (paging().isLoading()) return;
     loadMoreData();
-}
-
-void AlbumListView::showIndicatorFooterState() {
-    if (!m_indicatorFooter) return;
-    if (paging().noMore() || paging().status() == shell::ListPaging::Failed)
-        m_indicatorFooter->stop();
-    else
-        m_indicatorFooter->start();
 }
 
 PictureSearchBar* AlbumListView::searchBar() {
@@ -135,11 +110,11 @@ AlbumListView::viewForSupplementaryElement(platform::CollectionView*, platform::
         if (!m_showSearchBar || m_look.headerIdentifier.isEmpty()) return nullptr;
         return headerWithSearchBar(this, m_look.headerIdentifier, indexPath, searchBar());
     }
-    if (m_look.footer == Footer::Retry) return retryFooter(indexPath);
-    m_indicatorFooter = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, m_look.footerIdentifier, indexPath));
-    showIndicatorFooterState();
-    return m_indicatorFooter;
+    platform::CollectionReusableView* footer =
+        m_look.footer == Footer::Retry ? retryFooter(indexPath)
+                                       : dequeueReusableSupplementaryView(kind, m_look.footerIdentifier, indexPath);
+    host().setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF> AlbumListView::referenceSizeForHeaderInSection(platform::CollectionView* collectionView,
@@ -179,6 +154,8 @@ platform::CollectionReusableView* AlbumListView::retryFooter(const platform::Ind
         m_errorLabel->hide();
         m_clearBtn->hide();
     }
+    if (auto* retry = qobject_cast<AlbumRetryFooter*>(footer))
+        retry->setShowState([this](shell::FooterState state) { showRetryFooterState(state); });
     for (QWidget* part :
          {static_cast<QWidget*>(m_indicator.data()), static_cast<QWidget*>(m_infoLabel.data()),
           static_cast<QWidget*>(m_errorLabel.data()), static_cast<QWidget*>(m_clearBtn.data())}) {
@@ -191,7 +168,7 @@ platform::CollectionReusableView* AlbumListView::retryFooter(const platform::Ind
 }
 
 void AlbumListView::scrollViewDidScroll(platform::ScrollView*) {
-    if (paging().shouldLoadMore(*this)) loadMoreData();
+    // The next page is the host's.
     if (m_searchBar && m_searchBar->isEditing()) m_searchBar->endEditing();
 }
 

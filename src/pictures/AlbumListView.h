@@ -6,7 +6,7 @@
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
 #include "platform/Label.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 #include "shell/PictureSearchBar.h"
 
 #include <QPointer>
@@ -16,6 +16,21 @@ class LMRLoadingFooterCollectionReusableView;
 class SpringfoldWrapper;
 
 namespace pictures {
+
+// The footer of the retry look: its parts are the list's (see
+// AlbumListView::retryFooter); the host's state reaches them through it.
+class AlbumRetryFooter : public platform::CollectionReusableView, public shell::ListFooter {
+    Q_OBJECT
+public:
+    explicit AlbumRetryFooter(QWidget* parent = nullptr) : platform::CollectionReusableView(parent) {}
+    void setShowState(std::function<void(shell::FooterState)> show) { m_show = std::move(show); }
+    void showListState(shell::FooterState state) override {
+        if (m_show) m_show(state);
+    }
+
+private:
+    std::function<void(shell::FooterState)> m_show;
+};
 
 // Every album grid of the albums tab: the latest and recommended lists, a
 // theme's or a search's albums and the artbook lists. The grid pages through
@@ -55,10 +70,6 @@ public:
     LoadState requestStatus() const { return paging().status(); }
     bool noMore() const { return paging().noMore(); }
 
-    // The retry footer's states.
-    void changeLoadStatusLoading();
-    void changeLoadStatusDone();
-    void changeLoadStatusFailure();
     void clickClearBtn();
     platform::ActivityIndicatorView* activityIndicatorView() const { return m_indicator; }
     platform::Label* infoLabel() const { return m_infoLabel; }
@@ -79,11 +90,18 @@ protected:
     virtual QString searchPlaceholder() const { return {}; }
     virtual void searchBarSearchButtonClicked() {}
 
-    // The albums, kept by AlbumList<Album>.
+    // The albums and their host, kept by AlbumList<Album>.
+    virtual shell::ListHostBase& host() = 0;
     virtual shell::ListPaging& paging() = 0;
     virtual const shell::ListPaging& paging() const = 0;
     virtual int albumCount() const = 0;
-    virtual HTTPOperationPtr sendPage(bool next, shell::ListPaging::Done done) = 0;
+    // The request of the first page; the next page's adds the paging keys of
+    // the last album held.
+    virtual shell::ListPaging::Request pageRequest() const = 0;
+    // What the host does for this look: the retry footer tells of the next
+    // pages only.
+    static shell::ListHostBase::Options hostOptions(const Look& look);
+    const Look& look() const { return m_look; }
     // After every accepted page, before the grid reloads.
     virtual void pageArrived() {}
 
@@ -97,11 +115,11 @@ protected:
 
 private:
     platform::CollectionReusableView* retryFooter(const platform::IndexPath& indexPath);
-    void showIndicatorFooterState();
+    // The retry footer's looks.
+    void showRetryFooterState(shell::FooterState state);
 
     Look m_look;
     QPointer<SpringfoldWrapper> m_bounceWrapper;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_indicatorFooter;
     QPointer<platform::ActivityIndicatorView> m_indicator;
     QPointer<platform::Label> m_infoLabel;
     QPointer<platform::Label> m_errorLabel;
@@ -128,23 +146,17 @@ public:
 protected:
     AlbumList(Look look, typename shell::PagedList<Album>::Settings settings,
               platform::CollectionViewLayout* layout, QWidget* parent)
-        : AlbumListView(std::move(look), layout, parent), m_albums(std::move(settings)) {}
-
-    // The request of the first page; the next page's adds the paging keys of
-    // the last album held.
-    virtual shell::ListPaging::Request pageRequest() const = 0;
+        : AlbumListView(std::move(look), layout, parent),
+          m_albums(std::move(settings), hostOptions(AlbumListView::look())) {}
 
     shell::PagedList<Album>& pagedAlbums() { return m_albums; }
+    shell::ListHostBase& host() override { return m_albums; }
     shell::ListPaging& paging() override { return m_albums; }
     const shell::ListPaging& paging() const override { return m_albums; }
     int albumCount() const override { return m_albums.count(); }
-    HTTPOperationPtr sendPage(bool next, shell::ListPaging::Done done) override {
-        return next ? m_albums.loadNextPage(pageRequest(), this, std::move(done))
-                    : m_albums.loadFirstPage(pageRequest(), this, std::move(done));
-    }
 
 private:
-    shell::PagedList<Album> m_albums;
+    shell::ListHost<Album> m_albums;
 };
 
 // The grids of album cards (the latest and recommended lists): a card per

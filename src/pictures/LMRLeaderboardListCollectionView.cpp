@@ -85,6 +85,15 @@ void LMRLeaderboardFootCollectionReusableView::showRetry() {
     m_retryButton->raise();
 }
 
+void LMRLeaderboardFootCollectionReusableView::showListState(shell::FooterState state) {
+    if (state == shell::FooterState::Stopped)
+        hideLoading();
+    else if (state == shell::FooterState::Failed)
+        showRetry();
+    else
+        showLoading();
+}
+
 namespace {
 // Loaded once per run and not paged; a refused reply leaves it empty and idle.
 shell::PagedList<LMRLeaderboardListModel>::Settings leaderboardRows() {
@@ -93,10 +102,23 @@ shell::PagedList<LMRLeaderboardListModel>::Settings leaderboardRows() {
     settings.initial = shell::ListPaging::NotLoaded;
     return settings;
 }
+
+// Spins until the ranking is in; a failed load offers a retry instead of
+// spinning for ever.
+shell::ListHostBase::Options leaderboardHost() {
+    return {.loadMoreOnScroll = false, .footerRuns = shell::ListHostBase::FooterRuns::UntilAnswered};
+}
 } // namespace
 
 LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LeaderboardFlowLayout, parent), m_rows(leaderboardRows()) {
+    : platform::CollectionView(new LeaderboardFlowLayout, parent), m_rows(leaderboardRows(), leaderboardHost()) {
+    m_rows.attach(this, {.request = [](bool) { return pictures::leaderboardPage(); },
+                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
+                             platform::CollectionView::reloadData();
+                             if (outcome != shell::ListPaging::Outcome::Page) return;
+                             layoutIfNeeded();
+                             reloadCellAnimation();
+                         }});
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -110,12 +132,7 @@ LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* pare
 
 void LMRLeaderboardListCollectionView::reload() {
     m_rows.clear();
-    m_rows.loadFirstPage(pictures::leaderboardPage(), this, [this](shell::ListPaging::Outcome outcome) {
-        platform::CollectionView::reloadData();
-        if (outcome != shell::ListPaging::Outcome::Page) return;
-        layoutIfNeeded();
-        reloadCellAnimation();
-    });
+    m_rows.load(false);
     platform::CollectionView::reloadData();
 }
 
@@ -178,18 +195,12 @@ platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSuppl
     if (kind != platform::ElementKind::Footer) return nullptr;
     auto* footer = static_cast<LMRLeaderboardFootCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));
-    // A failed load offers a retry instead of spinning for ever.
     if (!footer->property("retryWired").toBool()) {
         footer->setProperty("retryWired", true);
         connect(footer, &LMRLeaderboardFootCollectionReusableView::retryTapped, this,
                 &LMRLeaderboardListCollectionView::reload);
     }
-    if (m_rows.status() == shell::ListPaging::Idle)
-        footer->hideLoading();
-    else if (m_rows.status() == shell::ListPaging::Failed)
-        footer->showRetry();
-    else
-        footer->showLoading();
+    m_rows.setFooter(footer);
     return footer;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/ActivityIndicatorView.h"
 #include "platform/Button.h"
 #include "platform/CollectionView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QList>
 #include <QPointer>
@@ -31,7 +31,7 @@ protected:
 
 // The section footer: an indicator while the ranking has not arrived, and a
 // retry line after a failed load.
-class LMRLeaderboardFootCollectionReusableView : public platform::CollectionReusableView {
+class LMRLeaderboardFootCollectionReusableView : public platform::CollectionReusableView, public shell::ListFooter {
     Q_OBJECT
 public:
     explicit LMRLeaderboardFootCollectionReusableView(QWidget* parent = nullptr);
@@ -41,6 +41,7 @@ public:
     void showLoading();
     void hideLoading();
     void showRetry();
+    void showListState(shell::FooterState state) override;
 
 signals:
     void retryTapped();
@@ -88,5 +89,5 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    shell::PagedList<LMRLeaderboardListModel> m_rows;
+    shell::ListHost<LMRLeaderboardListModel> m_rows;
 };

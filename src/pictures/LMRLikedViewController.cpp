@@ -102,6 +102,16 @@ shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
 
 LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRLikedListCollectionViewFlowLayout, parent), m_liked(likedPages()) {
+    m_liked.attach(this, {.request = [](bool) { return pictures::likedAlbumsPage(); },
+                          .pageDone =
+                              [this](shell::ListPaging::Outcome outcome) {
+                                  if (outcome == shell::ListPaging::Outcome::Page)
+                                      platform::CollectionView::reloadData();
+                                  showNetworkActivity(false);
+                              },
+                          // The next page on a scroll.
+                          .beforeOwnLoad = [] { showNetworkActivity(true); },
+                          .endRefreshing = [this] { resetRefreshControl(); }});
     setDelegate(this);
     setDataSource(this);
     setBackgroundColor(Qt::transparent);
@@ -140,16 +150,7 @@ SpringfoldWrapper* LMRLikedListCollectionView::bounceWrapper() const {
 }
 
 void LMRLikedListCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = pictures::likedAlbumsPage();
-    const auto ended = [this](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) platform::CollectionView::reloadData();
-        showNetworkActivity(false);
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { resetRefreshControl(); }, this);
-    };
-    const HTTPOperationPtr sent =
-        more ? m_liked.loadNextPage(request, this, ended) : m_liked.loadFirstPage(request, this, ended);
-    if (sent) showNetworkActivity(true);
+    if (m_liked.load(more)) showNetworkActivity(true);
 }
 
 void LMRLikedListCollectionView::resetRefreshControl() {
@@ -180,17 +181,12 @@ LMRLikedListCollectionView::viewForSupplementaryElement(platform::CollectionView
     auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));
     if (!footer) return nullptr;
-    m_footerView = footer;
-    showFooterState();
+    m_liked.setFooter(footer);
     return footer;
 }
 
-void LMRLikedListCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_liked.noMore() || m_liked.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+LMRLoadingFooterCollectionReusableView* LMRLikedListCollectionView::footerView() const {
+    return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_liked.footer());
 }
 
 void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
@@ -199,10 +195,6 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
     if (!item) return;
     shell::routes::push(
         this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(QString::number(item->pid))));
-}
-
-void LMRLikedListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_liked.shouldLoadMore(*this)) loadPage(true);
 }
 
 void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) {

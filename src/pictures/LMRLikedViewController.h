@@ -4,7 +4,7 @@
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QList>
 #include <QPointer>
@@ -76,7 +76,7 @@ public:
     QList<LMRLikedAlbumModelPtr> likedData() const { return m_liked.items(); }
     LoadState requestStatus() const { return m_liked.status(); }
     bool noMore() const { return m_liked.noMore(); }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const;
     SpringfoldWrapper* bounceWrapper() const;
 
     // Removes the like of the cell's album; a cell without a row is ignored.
@@ -91,13 +91,9 @@ protected:
                                 const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
-    void showFooterState();
-
-    shell::PagedList<LMRLikedAlbumModel> m_liked;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMRLikedAlbumModel> m_liked;
     QPointer<SpringfoldWrapper> m_bounceWrapper;
 };
 

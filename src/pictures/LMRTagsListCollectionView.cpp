@@ -79,7 +79,12 @@ shell::PagedList<LMRTagsModel>::Settings themePages() {
 } // namespace
 
 LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent), m_tags(themePages()) {
+    : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent),
+      m_tags(themePages(), {.loadMoreOnScroll = false, .footerRuns = shell::ListHostBase::FooterRuns::WhileLoading}) {
+    m_tags.attach(this, {.request = [](bool) { return pictures::themesPage(); },
+                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
+                             if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                         }});
     registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       FooterIdentifier);
@@ -113,9 +118,7 @@ PictureSearchBar* LMRTagsListCollectionView::searchBar() {
 }
 
 void LMRTagsListCollectionView::loadTags() {
-    m_tags.loadFirstPage(pictures::themesPage(), this, [this](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-    });
+    m_tags.load(false);
 }
 
 int LMRTagsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -136,12 +139,8 @@ LMRTagsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
                                                        const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Header)
         return headerWithSearchBar(this, HeaderIdentifier, indexPath, searchBar());
-    auto* footer = static_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath));
-    if (footer && m_tags.isLoading())
-        footer->start();
-    else if (footer)
-        footer->stop();
+    auto* footer = dequeueReusableSupplementaryView(kind, FooterIdentifier, indexPath);
+    m_tags.setFooter(footer);
     return footer;
 }
 

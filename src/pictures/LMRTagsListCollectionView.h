@@ -3,7 +3,7 @@
 #include "LMRTagsModel.h"
 #include "core/LMRConstant.h"
 #include "platform/CollectionView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 #include "shell/PictureSearchBar.h"
 
 #include <QList>
@@ -86,7 +86,7 @@ private:
     void showSignInAlert();
     void presentSignIn();
 
-    shell::PagedList<LMRTagsModel> m_tags;
+    shell::ListHost<LMRTagsModel> m_tags;
     QPointer<PictureSearchBar> m_searchBar;
     bool m_tapEndsEditing = false;
     bool m_firstLayout = true;

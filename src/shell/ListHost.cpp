@@ -22,11 +22,14 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
 
 HTTPOperationPtr ListHostBase::load(bool next) {
     Q_ASSERT(m_hooks.request);
-    auto done = [this](ListPaging::Outcome outcome) {
+    auto done = [this, next](ListPaging::Outcome outcome) {
+        if (next) m_nextPages = outcome == ListPaging::Outcome::Failed ? FooterState::Failed : FooterState::Stopped;
         if (m_hooks.pageDone) m_hooks.pageDone(outcome);
         showFooterState();
-        if (m_refreshControl) ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
+        if (m_refreshControl || m_hooks.endRefreshing)
+            ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
     };
+    if (next) m_nextPages = FooterState::Running;
     HTTPOperationPtr operation = sendPage(next, m_hooks.request(next), std::move(done));
     showFooterState();
     return operation;
@@ -40,6 +43,7 @@ void ListHostBase::refresh() {
 
 void ListHostBase::endRefreshing() {
     if (m_refreshControl) m_refreshControl->endRefreshing();
+    if (m_hooks.endRefreshing) m_hooks.endRefreshing();
 }
 
 void ListHostBase::setFooter(QWidget* footer) {
@@ -48,10 +52,19 @@ void ListHostBase::setFooter(QWidget* footer) {
 }
 
 FooterState ListHostBase::footerState() const {
-    if (m_options.footerRuns == FooterRuns::WhileLoading)
+    switch (m_options.footerRuns) {
+    case FooterRuns::WhileLoading:
         return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
-    if (m_options.footerRuns == FooterRuns::WhileLoadingMore)
+    case FooterRuns::WhileLoadingMore:
         return m_paging.isLoading() && !m_paging.noMore() ? FooterState::Running : FooterState::Stopped;
+    case FooterRuns::UntilAnswered:
+        if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
+        return m_paging.status() == LoadState::Idle ? FooterState::Stopped : FooterState::Running;
+    case FooterRuns::WhileNextPageLoads:
+        return m_nextPages;
+    case FooterRuns::WhileMoreMayCome:
+        break;
+    }
     if (m_paging.noMore()) return FooterState::Stopped;
     if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
     return FooterState::Running;

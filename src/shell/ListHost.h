@@ -48,6 +48,13 @@ public:
         WhileMoreMayCome, // not at the end and not failed
         WhileLoading,     // only while a request is out (lists of one page)
         WhileLoadingMore, // only while a request is out and not at the end
+        // Until the list's answer is in (not loaded yet, or loading); a
+        // failed answer shows Failed.
+        UntilAnswered,
+        // Tells of the next pages only: runs before the first and while one
+        // is out, stops once one is answered, Failed when it failed. First
+        // pages leave it as it is.
+        WhileNextPageLoads,
     };
     struct Options {
         bool loadMoreOnScroll = true;
@@ -65,14 +72,17 @@ public:
     // What the list tells its host.
     struct Hooks {
         // The page request; `next` for the page after the items held.
-        std::function<ListPaging::Request(bool next)> request;
+        std::function<ListPaging::Request(bool next)> request{};
         // After every answer (before the footer is updated): what the list
         // does with it, usually reloading.
-        std::function<void(ListPaging::Outcome outcome)> pageDone;
+        std::function<void(ListPaging::Outcome outcome)> pageDone{};
         // Before a page the list asks for by itself (a pull, the next page).
-        std::function<void()> beforeOwnLoad;
+        std::function<void()> beforeOwnLoad{};
         // An extra condition for asking for the next page on a scroll.
-        std::function<bool()> mayLoadMore;
+        std::function<bool()> mayLoadMore{};
+        // A refresh look the list draws itself (in place of the platform's
+        // control), ended like the control 0.3 s after every answer.
+        std::function<void()> endRefreshing{};
     };
 
     // Watches the list's scrolling and drags, and adds the refresh control
@@ -113,6 +123,7 @@ private:
     QPointer<platform::ScrollView> m_list;
     QPointer<platform::RefreshControl> m_refreshControl;
     QPointer<QWidget> m_footer;
+    FooterState m_nextPages = FooterState::Running; // FooterRuns::WhileNextPageLoads
 };
 
 // A paged list of T with its host: what a list view keeps.
