@@ -51,6 +51,7 @@ FooterState ListHostBase::footerState() const {
     if (m_options.footerRuns == FooterRuns::WhileLoading)
         return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
     if (m_paging.noMore()) return FooterState::Stopped;
+    if (m_options.footerRuns == FooterRuns::BetweenPages && m_paging.isLoading()) return FooterState::Stopped;
     if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
     return FooterState::Running;
 }

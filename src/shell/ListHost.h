@@ -47,6 +47,7 @@ public:
     enum class FooterRuns {
         WhileMoreMayCome, // not at the end and not failed
         WhileLoading,     // only while a request is out (lists of one page)
+        BetweenPages,     // as WhileMoreMayCome, but stopped while a page is out
     };
     struct Options {
         bool loadMoreOnScroll = true;
@@ -73,6 +74,9 @@ public:
     // when the options ask for one. A host serves one list.
     void attach(platform::ScrollView* list, Hooks hooks);
     platform::ScrollView* list() const { return m_list; }
+    // What a scroll does (the next page when near the end); for a list whose
+    // owner updates it as if scrolled without moving it.
+    void scrolled();
 
     // Asks for the first page, or the next one (the first when nothing is
     // held), and updates the footer.
@@ -94,7 +98,6 @@ protected:
     virtual int heldCount() const = 0;
 
 private:
-    void scrolled();
     void dragEnded();
 
     ListPaging& m_paging;

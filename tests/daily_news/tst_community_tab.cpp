@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(colourOf(tab->monthBtn()), palette::PeriodMonth);
         auto* month = tab->dailyLeardboardCollectionViewMonth();
         month->setContentOffset(QPointF(0, -120));
-        month->scrollViewDidEndDragging(month, false);
+        emit month->draggingEnded();
         QVERIFY(w->settled(month));
         QCOMPARE(w->api.last(kBoard).queryValue("leaderboard"), QString("3"));
         QVERIFY(!month->noMore());

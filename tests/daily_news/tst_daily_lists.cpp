@@ -198,7 +198,7 @@ private slots:
         auto* list = everyday();
         list->setType(5);
         list->setContentOffset(QPointF(0, offset));
-        list->scrollViewDidEndDragging(list, false);
+        emit list->draggingEnded();
         QCOMPARE(list->refreshControl()->isRefreshing(), refreshes);
         if (!refreshes) {
             QVERIFY(w->api.waitForQuiet());
@@ -206,7 +206,7 @@ private slots:
             return;
         }
         // A second pull while the first is out sends nothing more.
-        list->scrollViewDidEndDragging(list, false);
+        emit list->draggingEnded();
         QVERIFY(w->settled(list));
         QCOMPARE(w->api.count(kAll), 1);
         QCOMPARE(w->api.last(kAll).queryValue("type"), QString("5"));

@@ -183,8 +183,11 @@ private slots:
         w->api.onSequence("GET", kNews, {FakeReply::json(first), FakeReply::json(feed({group(100, 1)}))});
         showFeed();
         QVERIFY(settled());
+        QVERIFY(footerRuns());
         list->loadPage(true);
+        QVERIFY(!footerRuns()); // the indicator rests while the page is out
         QVERIFY(settled());
+        QVERIFY(footerRuns());
         const RecordedRequest next = w->api.last(kNews);
         QCOMPARE(next.hasQuery("lastTime"), !lastTime.isEmpty());
         if (!lastTime.isEmpty()) QCOMPARE(next.queryValue("lastTime"), lastTime);
@@ -205,7 +208,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kNews), 1);
         list->setContentOffset(QPointF(0, -108));
-        list->scrollViewDidEndDragging(list, false);
+        emit list->draggingEnded();
         QVERIFY(settled());
         QCOMPARE(times(list->newsData()), QList<qint64>{800});
         QVERIFY(!list->noMore());
@@ -261,7 +264,7 @@ private slots:
         showFeed();
         QVERIFY(settled());
         list->setContentOffset(QPointF(0, offset));
-        list->scrollViewDidEndDragging(list, false);
+        emit list->draggingEnded();
         QCOMPARE(list->refreshControl()->isRefreshing(), refreshes);
         QVERIFY(settled());
         QVERIFY(w->api.waitForQuiet());
