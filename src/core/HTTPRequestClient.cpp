@@ -2,6 +2,7 @@
 
 #include "Coerce.h"
 #include "Function.h"
+#include "HTTPManager.h"
 #include "LMRConstant.h"
 #include "LogQuote.h"
 #include "ReplyEnvelope.h"
@@ -21,8 +22,6 @@
 Q_LOGGING_CATEGORY(lcHttp, "lumora.http")
 
 namespace {
-
-const QByteArray kProductHeader = QByteArrayLiteral("Lumora");
 
 QString valueText(const QVariant& v) {
     switch (v.typeId()) {
@@ -160,7 +159,7 @@ void HTTPRequestOperation::send() {
 
     QNetworkRequest request(m_url);
     for (const auto& [name, value] : m_client->m_headers)
-        if (m_identity || name != kProductHeader) request.setRawHeader(name, value.toUtf8());
+        if (m_identity || name != HTTPManager::ProductHeader) request.setRawHeader(name, value.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
 
