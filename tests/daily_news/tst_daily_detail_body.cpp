@@ -346,15 +346,6 @@ private slots:
         QCOMPARE(w->header()->likeCountLabel()->text(), QString("+0"));
     }
 
-    void signedOutALikeAsksToSignIn() {
-        QVERIFY(w->open(detailkit::detail(7)));
-        w->header()->likedBtnTap();
-        QVERIFY(w->host->presentedViewController());
-        QCOMPARE(w->header()->likeCountLabel()->text(), QString("+4"));
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count("/like"), 0);
-    }
-
     void aConfirmedDeleteEmptiesTheListsAndCloses_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("after");

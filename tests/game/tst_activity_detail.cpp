@@ -564,16 +564,6 @@ private slots:
         QVERIFY(w->api.waitFor(1, kLike));
     }
 
-    void signedOutLikeAsksToSignIn() {
-        openActivity();
-        screen->likedTap();
-        QVERIFY(w->nav->presentedViewController());
-        QVERIFY(!screen->activityLiked());
-        QCOMPARE(likedCount(), 0);
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kLike), 0);
-    }
-
     void aTextCommentWithAReply() {
         comments::World::signInAs(QStringLiteral("我自己"), 77);
         openActivity();

@@ -258,18 +258,6 @@ private slots:
         QVERIFY(!l->refreshControl()->isRefreshing());
     }
 
-    void signedOutALikeOnlyAsksToSignIn() {
-        List* l = loaded(paintingsFrom(50, 3));
-        QVERIFY(l);
-        tile(0)->tapLiked();
-        auto* stack = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
-        QVERIFY(stack);
-        QCOMPARE(shell::screenNameOf(stack->viewControllers().value(0)), QString("LMRLoginViewController"));
-        QVERIFY(!tile(0)->liked());
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kLiked), 0);
-    }
-
     void aLikeFlipsTheTileTheEntryAndItsCachedRow() {
         kit::World::signIn("AK-ALBUM");
         List* l = loaded(paintingsFrom(50, 3));

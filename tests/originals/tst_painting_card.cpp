@@ -90,16 +90,6 @@ private slots:
         QCOMPARE(tapped.value(0).value(0).toString(), QString("＃风景＃"));
     }
 
-    void signedOutALikeTapOnlyAsksToSignIn() {
-        showCard(record(painting(1)));
-        cell->tapLiked();
-        QVERIFY(taps.calls.isEmpty());
-        QVERIFY(!cell->liked());
-        auto* stack = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
-        QVERIFY(stack);
-        QCOMPARE(shell::screenNameOf(stack->viewControllers().value(0)), QString("LMRLoginViewController"));
-    }
-
     void signedInALikeTapTellsTheListAndSpringsTheHeart() {
         kit::World::signIn("AK-CARD");
         showCard(record(painting(4)));

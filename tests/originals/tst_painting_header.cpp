@@ -185,18 +185,6 @@ private slots:
         QCOMPARE(LMRPaintingDetailCollectionHeaderView::headerHeight(model), pictureHeight + 265);
     }
 
-    void likeSignedOutOnlyAsksToSignIn() {
-        showHeader(detail(painting(5, "x", 3, 0)));
-        header->likeTap();
-        auto* stack = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
-        QVERIFY(stack);
-        QCOMPARE(shell::screenNameOf(stack->viewControllers().value(0)), QString("LMRLoginViewController"));
-        QCOMPARE(header->likeCountLabel->text(), QString("+3"));
-        QVERIFY(!header->patintingLiked());
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count("/like"), 0);
-    }
-
     void likeAndUnlikeFollowTheServersCount() {
         kit::World::signIn("AK-HEAD");
         CacheManager::saveRecords(

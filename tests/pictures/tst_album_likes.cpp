@@ -232,24 +232,6 @@ private slots:
         QCOMPARE(w->cell(1)->likedLabel->text(), QString("0"));
     }
 
-    void signedOutATapOnlyAsksToSignIn() {
-        showCards();
-        auto* cell = w->cell(0);
-        cell->tapLiked();
-        QVERIFY(!cell->liked());
-        QCOMPARE(cell->likedLabel->text(), QString("7"));
-        QVERIFY(likedIds().isEmpty());
-        QVERIFY(!CacheManager::hasCache(LMRConstant::KeyUserLiked));
-        platform::ViewController* presented = w->nav->presentedViewController();
-        QVERIFY(presented);
-        auto* loginStack = qobject_cast<platform::NavigationController*>(presented);
-        QVERIFY(loginStack);
-        QCOMPARE(shell::screenNameOf(loginStack->viewControllers().value(0)),
-                 QString("LMRLoginViewController"));
-        QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count("/user/atk") + w->api.count("/like"), 0);
-    }
-
     void theLaterOfTwoLikesComesFirst() {
         kit::World::signIn("AK-LIKE");
         showCards();

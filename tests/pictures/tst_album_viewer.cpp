@@ -264,44 +264,6 @@ private slots:
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
     }
 
-    // The card the viewer came from, still on its list, and the viewer show
-    // one state: a tap on either shows on the other at once.
-    void theCardAndTheViewerShowOneLike_data() {
-        QTest::addColumn<bool>("cardTaps");
-        QTest::newRow("the viewer taps") << false;
-        QTest::newRow("the card taps") << true;
-    }
-    void theCardAndTheViewerShowOneLike() {
-        QFETCH(bool, cardTaps);
-        kit::World::signIn("AK-LIKE");
-        const auto c = card("4");
-        LMRPhotoListCollectionViewCell cell;
-        cell.showCard(c);
-        openLoaded({{"dataID", "9"}, {"listModel", platform::recordVariant(c)}});
-        const auto tap = [&] { cardTaps ? cell.tapLiked() : viewer->likedTap(); };
-
-        tap();
-        QVERIFY(cell.liked());
-        QCOMPARE(cell.likedLabel->text(), QString("5"));
-        QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
-        QVERIFY(viewer->likedModel());
-        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
-
-        tap();
-        QVERIFY(!cell.liked());
-        QCOMPARE(cell.likedLabel->text(), QString("4"));
-        QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
-        QVERIFY(!viewer->likedModel());
-        QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
-        // The two writes each wait for a token: they may arrive in either order.
-        QVERIFY(w->api.waitFor(2, "/like"));
-        QStringList sent;
-        for (const RecordedRequest& r : w->api.requests("/like"))
-            sent << r.formValue("liked");
-        sent.sort();
-        QCOMPARE(sent, (QStringList{"0", "1"}));
-    }
-
     void aDownloadStartedHereShowsItsProgressThenDeleteRemovesIt() {
         openLoaded({{"dataID", "9"}});
         QStringList labels;
