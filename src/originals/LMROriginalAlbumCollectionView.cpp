@@ -14,7 +14,6 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
-#include "platform/RefreshControl.h"
 #include "platform/View.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -155,7 +154,8 @@ void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
 // ------------------------------------------------------------ list
 
 LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMROriginalAlbumCollectionViewFL, parent), m_albums(albumPaging()) {
+    : platform::CollectionView(new LMROriginalAlbumCollectionViewFL, parent),
+      m_albums(albumPaging(), {.refreshControl = true, .refreshTint = Qt::gray}) {
     setBackgroundColor(palette::ListBackground);
     setContentInset(QMarginsF(0, 5, 0, 10));
     setAlwaysBounceVertical(true);
@@ -165,9 +165,10 @@ LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
     // The tiles are there from the start: the data source comes once they can be made.
     setDataSource(this);
     setDelegate(this);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_albums.attach(this, {.request = [](bool) { return originals::paintingsPage(); },
+                           .pageDone = [this](Outcome outcome) {
+                               if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                           }});
     followLikes();
 }
 
@@ -182,33 +183,15 @@ void LMROriginalAlbumCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalAlbumCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::paintingsPage();
-    auto done = [this](Outcome outcome) {
-        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    if (more && !m_albums.isEmpty())
-        m_albums.loadNextPage(request, this, done);
-    else
-        m_albums.loadFirstPage(request, this, done);
+    m_albums.load(more);
 }
 
 void LMROriginalAlbumCollectionView::controlEventValueChanged() {
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
+    m_albums.refresh();
 }
 
 void LMROriginalAlbumCollectionView::endRefreshing() {
-    m_refreshControl->endRefreshing();
-}
-
-void LMROriginalAlbumCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_albums.noMore() || m_albums.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    m_albums.endRefreshing();
 }
 
 LMROriginalListModelPtr
@@ -254,14 +237,6 @@ void LMROriginalAlbumCollectionView::didSelectItemAtIndexPath(platform::Collecti
     shell::routes::push(this, detail);
 }
 
-void LMROriginalAlbumCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_albums.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMROriginalAlbumCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_albums.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
-}
-
 int LMROriginalAlbumCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
     return kTiles;
 }
@@ -286,10 +261,9 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
 platform::CollectionReusableView* LMROriginalAlbumCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
+    auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
+    m_albums.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF> LMROriginalAlbumCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,

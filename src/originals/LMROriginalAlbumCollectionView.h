@@ -5,7 +5,7 @@
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <array>
@@ -103,15 +103,14 @@ public:
     QList<LMROriginalListModelPtr> originalAlbumArray() const { return m_albums.items(); }
     LoadState requestStatus() const { return m_albums.status(); }
     bool noMore() const { return m_albums.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_albums.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_albums.footer());
+    }
     static QSizeF tileSize();
 
     bool tapLiked(LMROriginalAlbumCollectionViewCell* cell) override;
     void tapAvatarImage(LMROriginalAlbumCollectionViewCell* cell) override;
-
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -128,13 +127,10 @@ protected:
 private:
     // The entry of the tile's row, when there is one.
     LMROriginalListModelPtr albumOf(const LMROriginalAlbumCollectionViewCell* cell) const;
-    void showFooterState();
     // Keeps the entries in step with the like store.
     void followLikes();
 
-    shell::PagedList<LMROriginalListModel> m_albums;
-    platform::RefreshControl* m_refreshControl = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMROriginalListModel> m_albums;
 };
 
 // The screen that holds the album list: the cached albums, then the first page.

@@ -88,23 +88,16 @@ LMROriginalLikedListTableView::LMROriginalLikedListTableView(QWidget* parent)
     registerCell<LMROriginalLikedListTableViewCell>(LMROriginalLikedListTableViewCell::Identifier);
     // No separators below the last row.
     setTableFooterView(new QWidget);
+    m_rows.attach(this, {.request = [this](bool) { return originals::likersPage(m_pid); },
+                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
+                             if (outcome != shell::ListPaging::Outcome::Page) return;
+                             reloadData();
+                             emit pageShown();
+                         }});
 }
 
 void LMROriginalLikedListTableView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::likersPage(m_pid);
-    auto done = [this](shell::ListPaging::Outcome outcome) {
-        if (outcome != shell::ListPaging::Outcome::Page) return;
-        reloadData();
-        emit pageShown();
-    };
-    if (more && !m_rows.isEmpty())
-        m_rows.loadNextPage(request, this, done);
-    else
-        m_rows.loadFirstPage(request, this, done);
-}
-
-void LMROriginalLikedListTableView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_rows.shouldLoadMore(*this)) loadPage(true);
+    m_rows.load(more);
 }
 
 int LMROriginalLikedListTableView::numberOfRowsInSection(platform::TableView*, int) {

@@ -3,7 +3,7 @@
 #include "community/LMRMessageListModel.h"
 #include "platform/TableView.h"
 #include "shell/AttachableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -55,8 +55,6 @@ public:
     LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
 
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-
 signals:
     // A page with code 1 arrived (an empty one too).
     void pageShown();
@@ -73,7 +71,7 @@ protected:
 
 private:
     QString m_pid;
-    shell::PagedList<LMRMessageListModel> m_rows;
+    shell::ListHost<LMRMessageListModel> m_rows;
 };
 
 // The liked-users popup over the whole window; a tap anywhere closes it.

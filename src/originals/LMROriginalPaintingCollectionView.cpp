@@ -12,7 +12,6 @@
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
-#include "platform/RefreshControl.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Routes.h"
@@ -47,7 +46,7 @@ LMROriginalPaintingCollectionView::settingsFor(Mode mode) {
 
 LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, QWidget* parent)
     : platform::CollectionView(new LMROriginalPaintingCollectionViewFlowLayout, parent), m_mode(mode),
-      m_feed(settingsFor(Mode::Feed)), m_tagSearch(settingsFor(Mode::TagSearch)) {
+      m_paintings(settingsFor(mode), {.refreshControl = true, .refreshTint = Qt::gray}) {
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -58,9 +57,10 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
                                                                       QString::fromLatin1(kFooterIdentifier));
     registerSupplementaryView<LMROriginalPaintingCollectionHeaderView>(
         platform::ElementKind::Header, QString::fromLatin1(kHeaderIdentifier));
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_paintings.attach(this, {.request = [this](bool) { return pageRequest(); },
+                              .pageDone = [this](Outcome outcome) {
+                                  if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                              }});
     // The cards' icons decode on a worker now, so that a card that first shows
     // one of them while the list scrolls (the first liked painting) does not
     // decode it on the GUI thread.
@@ -77,38 +77,22 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
 
 void LMROriginalPaintingCollectionView::fetchPageDataByCache() {
     if (m_mode != Mode::Feed) return;
-    m_feed.showCache();
+    m_paintings.showCache();
     platform::CollectionView::reloadData();
 }
 
 void LMROriginalPaintingCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::paintingsPage();
-    auto done = [this](Outcome outcome) { pageAnswered(outcome); };
-    if (more)
-        m_feed.loadNextPage(request, this, done);
-    else
-        m_feed.loadFirstPage(request, this, done);
+    if (m_mode == Mode::Feed) m_paintings.load(more);
 }
 
 void LMROriginalPaintingCollectionView::loadOriginalTagSearch(bool more) {
+    if (m_mode == Mode::TagSearch) m_paintings.load(more);
+}
+
+shell::ListPaging::Request LMROriginalPaintingCollectionView::pageRequest() const {
+    if (m_mode == Mode::Feed) return originals::paintingsPage();
     // The tag without its two marks.
-    const QString tag = shell::topics::topicOfKeyword(m_keyword);
-    const shell::ListPaging::Request request = originals::tagPaintingsPage(tag);
-    auto done = [this](Outcome outcome) { pageAnswered(outcome); };
-    if (more)
-        m_tagSearch.loadNextPage(request, this, done);
-    else
-        m_tagSearch.loadFirstPage(request, this, done);
-}
-
-void LMROriginalPaintingCollectionView::pageAnswered(Outcome outcome) {
-    if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-    showFooterState();
-    shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-}
-
-void LMROriginalPaintingCollectionView::endRefreshing() {
-    m_refreshControl->endRefreshing();
+    return originals::tagPaintingsPage(shell::topics::topicOfKeyword(m_keyword));
 }
 
 void LMROriginalPaintingCollectionView::loadBanner() {
@@ -126,8 +110,8 @@ LMROriginalListModelPtr
 LMROriginalPaintingCollectionView::paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const {
     if (!cell) return {};
     if (const auto path = indexPathForCell(cell))
-        if (auto item = items().at(path->item); item && item->oid == cell->oid()) return item;
-    for (const auto& item : items().items())
+        if (auto item = m_paintings.at(path->item); item && item->oid == cell->oid()) return item;
+    for (const auto& item : m_paintings.items())
         if (item->oid == cell->oid()) return item;
     return {};
 }
@@ -146,9 +130,8 @@ void LMROriginalPaintingCollectionView::followLikes() {
     connect(&likes::Store::shared(), &likes::Store::changed, this,
             [this](likes::Kind kind, const QString& id, const likes::State& like) {
                 if (kind != likes::Kind::Painting) return;
-                for (Paintings* list : {&m_feed, &m_tagSearch})
-                    for (const auto& item : list->items())
-                        if (item->oid == id) originals::takeLike(*item, like);
+                for (const auto& item : m_paintings.items())
+                    if (item->oid == id) originals::takeLike(*item, like);
             });
 }
 
@@ -171,25 +154,8 @@ void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {
     shell::routes::push(this, screen);
 }
 
-void LMROriginalPaintingCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (!items().shouldLoadMore(*this)) return;
-    if (m_mode == Mode::Feed)
-        loadPage(true);
-    else
-        loadOriginalTagSearch(true);
-}
-
-void LMROriginalPaintingCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (!items().shouldRefreshAfterDrag(*this)) return;
-    m_refreshControl->beginRefreshing();
-    if (m_mode == Mode::Feed)
-        loadPage(false);
-    else
-        loadOriginalTagSearch(false);
-}
-
 int LMROriginalPaintingCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return items().count();
+    return m_paintings.count();
 }
 
 platform::CollectionViewCell*
@@ -202,7 +168,7 @@ LMROriginalPaintingCollectionView::cellForItemAtIndexPath(platform::CollectionVi
         connect(cell, &LMROriginalPaintingCollectionViewCell::linkTapped, this,
                 &LMROriginalPaintingCollectionView::tagTapped);
     }
-    if (const LMROriginalListModelPtr item = items().at(indexPath.item)) cell->showPainting(*item, this);
+    if (const LMROriginalListModelPtr item = m_paintings.at(indexPath.item)) cell->showPainting(*item, this);
     return cell;
 }
 
@@ -218,24 +184,15 @@ platform::CollectionReusableView* LMROriginalPaintingCollectionView::viewForSupp
         header->setBannerData(banners);
         return header;
     }
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
-}
-
-void LMROriginalPaintingCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (paging().noMore() || paging().status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
+    m_paintings.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF>
 LMROriginalPaintingCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
                                                           const platform::IndexPath& indexPath) {
-    const LMROriginalListModelPtr item = items().at(indexPath.item);
+    const LMROriginalListModelPtr item = m_paintings.at(indexPath.item);
     return QSizeF(platform::Screen::width(), item ? originals::cardHeight(*item) : originals::kCardChrome);
 }
 
@@ -248,7 +205,7 @@ LMROriginalPaintingCollectionView::referenceSizeForHeaderInSection(platform::Col
 
 void LMROriginalPaintingCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
                                                                  const platform::IndexPath& indexPath) {
-    const LMROriginalListModelPtr item = items().at(indexPath.item);
+    const LMROriginalListModelPtr item = m_paintings.at(indexPath.item);
     if (!item) return;
     shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->oid}));
 }

@@ -6,7 +6,7 @@
 #include "platform/CollectionView.h"
 #include "shell/LMRBannerModel.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -48,13 +48,16 @@ public:
     // Feed: the cached banners, then the server's.
     void loadBanner();
 
-    QList<LMROriginalListModelPtr> originalPaintingArray() const { return m_feed.items(); }
-    QList<LMROriginalListModelPtr> originalTagSearchArray() const { return m_tagSearch.items(); }
+    // The paintings of the list's mode (the other mode's list is empty).
+    QList<LMROriginalListModelPtr> originalPaintingArray() const { return itemsOf(Mode::Feed); }
+    QList<LMROriginalListModelPtr> originalTagSearchArray() const { return itemsOf(Mode::TagSearch); }
     QList<LMRBannerModelPtr> bannerData() const { return m_bannerData; }
-    LoadState requestStatus() const { return paging().status(); }
-    bool noMore() const { return paging().noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LoadState requestStatus() const { return m_paintings.status(); }
+    bool noMore() const { return m_paintings.noMore(); }
+    platform::RefreshControl* refreshControl() const { return m_paintings.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_paintings.footer());
+    }
 
     // The card's taps.
     void tapLiked(LMROriginalPaintingCollectionViewCell* cell) override;
@@ -62,10 +65,6 @@ public:
     void tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) override;
     // A tag link of a card: opens the tag's search unless this screen shows it.
     void tagTapped(const QString& tag);
-
-    // Pull-to-refresh and load-more.
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -82,23 +81,19 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    using Paintings = shell::PagedList<LMROriginalListModel>;
+    using Paintings = shell::ListHost<LMROriginalListModel>;
     static Paintings::Settings settingsFor(Mode mode);
-    Paintings& items() { return m_mode == Mode::Feed ? m_feed : m_tagSearch; }
-    const Paintings& items() const { return m_mode == Mode::Feed ? m_feed : m_tagSearch; }
-    const shell::ListPaging& paging() const { return items(); }
+    QList<LMROriginalListModelPtr> itemsOf(Mode mode) const {
+        return m_mode == mode ? m_paintings.items() : QList<LMROriginalListModelPtr>();
+    }
+    // The page request of the list's mode.
+    shell::ListPaging::Request pageRequest() const;
     LMROriginalListModelPtr paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const;
-    void pageAnswered(shell::ListPaging::Outcome outcome);
     // Keeps the records in step with the like store.
     void followLikes();
-    void showFooterState();
-    void endRefreshing();
 
     Mode m_mode;
     QString m_keyword;
-    Paintings m_feed;
-    Paintings m_tagSearch;
+    Paintings m_paintings;
     QList<LMRBannerModelPtr> m_bannerData;
-    platform::RefreshControl* m_refreshControl = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

@@ -7,7 +7,6 @@
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
-#include "platform/RefreshControl.h"
 #include "platform/View.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -131,7 +130,10 @@ LMROriginalSingleCollectionViewFlowLayout::LMROriginalSingleCollectionViewFlowLa
 
 LMROriginalSingleCollectionView::LMROriginalSingleCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalSingleCollectionViewFlowLayout, parent),
-      m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalList))) {
+      m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalList)),
+             {.refreshControl = true,
+              .refreshTint = Qt::gray,
+              .footerRuns = shell::ListHostBase::FooterRuns::WhileLoadingMore}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
@@ -139,9 +141,12 @@ LMROriginalSingleCollectionView::LMROriginalSingleCollectionView(QWidget* parent
                                                                       QString::fromLatin1(kFooterIdentifier));
     setDataSource(this);
     setDelegate(this);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_rows.attach(this, {.request = [](bool) { return originals::worksPage(); },
+                         .pageDone = [this](Outcome outcome) {
+                             if (outcome != Outcome::Page) return;
+                             platform::CollectionView::reloadData();
+                             showEmptyState();
+                         }});
     loadPage(false);
 }
 
@@ -153,44 +158,14 @@ void LMROriginalSingleCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalSingleCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::worksPage();
-    auto done = [this](Outcome outcome) {
-        if (outcome == Outcome::Page) {
-            platform::CollectionView::reloadData();
-            showEmptyState();
-        }
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { m_refreshControl->endRefreshing(); }, this);
-    };
     // With no row held the next page is the first one.
-    if (more && !m_rows.isEmpty())
-        m_rows.loadNextPage(request, this, done);
-    else
-        m_rows.loadFirstPage(request, this, done);
+    m_rows.load(more);
 }
 
 void LMROriginalSingleCollectionView::showEmptyState() {
     const bool rows = !m_rows.isEmpty();
     if (m_noOriginalLable) m_noOriginalLable->setHidden(rows);
     setHidden(!rows);
-}
-
-void LMROriginalSingleCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_rows.status() == shell::ListPaging::Loading && !m_rows.noMore())
-        m_footerView->start();
-    else
-        m_footerView->stop();
-}
-
-void LMROriginalSingleCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_rows.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMROriginalSingleCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (!m_rows.shouldRefreshAfterDrag(*this)) return;
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
 }
 
 int LMROriginalSingleCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -211,10 +186,9 @@ LMROriginalSingleCollectionView::cellForItemAtIndexPath(platform::CollectionView
 platform::CollectionReusableView* LMROriginalSingleCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
+    auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
+    m_rows.setFooter(footer);
+    return footer;
 }
 
 std::optional<QMarginsF> LMROriginalSingleCollectionView::insetForSectionAtIndex(platform::CollectionView*,

@@ -4,7 +4,7 @@
 #include "platform/CollectionView.h"
 #include "platform/Label.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -86,11 +86,10 @@ public:
     LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
     bool isFirstEnter() const { return m_isFirstEnter; }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
-
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+    platform::RefreshControl* refreshControl() const { return m_rows.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_rows.footer());
+    }
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -106,11 +105,8 @@ protected:
 
 private:
     void showEmptyState();
-    void showFooterState();
 
-    shell::PagedList<LMRUserOriginalModel> m_rows;
+    shell::ListHost<LMRUserOriginalModel> m_rows;
     bool m_isFirstEnter = true;
     QPointer<platform::Label> m_noOriginalLable;
-    platform::RefreshControl* m_refreshControl = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

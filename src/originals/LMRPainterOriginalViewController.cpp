@@ -10,7 +10,6 @@
 #include "platform/Images.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
-#include "platform/RefreshControl.h"
 #include "platform/View.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -63,7 +62,8 @@ LMROriginalMoreCollectionViewFlowLayout::LMROriginalMoreCollectionViewFlowLayout
 
 LMROriginalMoreCollectionView::LMROriginalMoreCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalMoreCollectionViewFlowLayout, parent),
-      m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList))) {
+      m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList)),
+             {.refreshControl = true, .refreshTint = Qt::gray, .fullPage = kFullPage}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     registerCell<LMROriginalMoreCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
@@ -71,9 +71,8 @@ LMROriginalMoreCollectionView::LMROriginalMoreCollectionView(QWidget* parent)
                                                                       QString::fromLatin1(kFooterIdentifier));
     setDataSource(this);
     setDelegate(this);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(this);
+    m_rows.attach(this, {.request = [](bool) { return originals::worksPage(); },
+                         .pageDone = [this](Outcome) { platform::CollectionView::reloadData(); }});
 }
 
 void LMROriginalMoreCollectionView::fetchPageDataByCache() {
@@ -82,36 +81,7 @@ void LMROriginalMoreCollectionView::fetchPageDataByCache() {
 }
 
 void LMROriginalMoreCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::worksPage();
-    auto done = [this](Outcome) {
-        platform::CollectionView::reloadData();
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { m_refreshControl->endRefreshing(); }, this);
-    };
-    if (more && !m_rows.isEmpty())
-        m_rows.loadNextPage(request, this, done);
-    else
-        m_rows.loadFirstPage(request, this, done);
-}
-
-void LMROriginalMoreCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    // Fewer than a full page held: nothing more to come.
-    if (m_rows.count() < kFullPage) m_rows.setNoMore(true);
-    if (m_rows.noMore() || m_rows.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
-}
-
-void LMROriginalMoreCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_rows.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMROriginalMoreCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (!m_rows.shouldRefreshAfterDrag(*this)) return;
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
+    m_rows.load(more);
 }
 
 int LMROriginalMoreCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -130,10 +100,9 @@ LMROriginalMoreCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
 platform::CollectionReusableView* LMROriginalMoreCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
+    auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
+    m_rows.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF> LMROriginalMoreCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,

@@ -4,7 +4,7 @@
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -14,7 +14,6 @@ namespace platform {
 class Button;
 class ImageView;
 class Label;
-class RefreshControl;
 class View;
 } // namespace platform
 
@@ -62,10 +61,9 @@ public:
     QList<LMRUserOriginalModelPtr> originalMoreArray() const { return m_rows.items(); }
     LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
-
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_rows.footer());
+    }
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -80,11 +78,7 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    void showFooterState();
-
-    shell::PagedList<LMRUserOriginalModel> m_rows;
-    platform::RefreshControl* m_refreshControl = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMRUserOriginalModel> m_rows;
 };
 
 // "我的画作": the signed-in painter's paintings grid and albums list under

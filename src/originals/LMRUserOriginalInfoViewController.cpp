@@ -73,7 +73,7 @@ LMRUserOriginalInfoCollectionFlowLayout::LMRUserOriginalInfoCollectionFlowLayout
 
 LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRUserOriginalInfoCollectionFlowLayout, parent),
-      m_works(originals::worksPaging({}, shell::ListPaging::NotLoaded)) {
+      m_works(originals::worksPaging({}, shell::ListPaging::NotLoaded), {.dragRefreshes = true}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     registerCell<LMRUserOriginalInfoCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
@@ -83,13 +83,17 @@ LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* pa
                                                                       QString::fromLatin1(kFooterIdentifier));
     setDataSource(this);
     setDelegate(this);
+    m_works.attach(this, {.request = [this](bool) { return originals::worksPage(m_uid); },
+                          .pageDone = [this](Outcome outcome) {
+                              if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                          }});
 }
 
 void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
     qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success, std::function<void()> failure) {
     m_uid = uid;
     m_works.setStatus(shell::ListPaging::Loading);
-    if (m_footerView) m_footerView->stop();
+    if (auto* footer = footerView()) footer->stop();
     m_works.setNoMore(false);
     auto failed = [this, failure] {
         if (failure) failure();
@@ -108,29 +112,16 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
 }
 
 void LMRUserOriginalInfoCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::worksPage(m_uid);
-    auto done = [this](Outcome outcome) {
-        if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-        showFooterState();
-    };
-    if (more && !m_works.isEmpty())
-        m_works.loadNextPage(request, this, done);
-    else
-        m_works.loadFirstPage(request, this, done);
-}
-
-void LMRUserOriginalInfoCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_works.noMore() || m_works.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    m_works.load(more);
 }
 
 void LMRUserOriginalInfoCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    const double y = contentOffset().y();
-    if (m_works.shouldLoadMore(*this)) loadPage(true);
-    applyBarColour(y);
+    applyBarColour(contentOffset().y());
+}
+
+void LMRUserOriginalInfoCollectionView::scrolledInPlace() {
+    m_works.scrolled();
+    applyBarColour(contentOffset().y());
 }
 
 void LMRUserOriginalInfoCollectionView::applyBarColour(double y) {
@@ -143,10 +134,6 @@ void LMRUserOriginalInfoCollectionView::applyBarColour(double y) {
     QColor white(Qt::white);
     white.setAlphaF(y <= kBarFadeStart ? 0.0f : float(qMin((y - kBarFadeStart) / kBarFadeLength, 1.0)));
     NavigationBarCustom::lmrSetBackgroundColor(nav->navigationBar(), white);
-}
-
-void LMRUserOriginalInfoCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_works.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
 }
 
 int LMRUserOriginalInfoCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -167,10 +154,9 @@ LMRUserOriginalInfoCollectionView::cellForItemAtIndexPath(platform::CollectionVi
 platform::CollectionReusableView* LMRUserOriginalInfoCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, true);
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath));
-    showFooterState();
-    return m_footerView;
+    auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
+    m_works.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF>
@@ -305,7 +291,7 @@ void LMRUserOriginalInfoViewController::viewWillAppear(bool animated) {
     if (!m_grid) return;
     // Back from a page that draws its own header (and hides the bar).
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-    m_grid->scrollViewDidScroll(m_grid);
+    m_grid->scrolledInPlace();
     if (auto* nav = navigationController()) NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
     QPointer<LMRUserOriginalInfoViewController> self(this);
     m_grid->loadOriginalPaintingInfo(

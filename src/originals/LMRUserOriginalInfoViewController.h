@@ -6,7 +6,7 @@
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <functional>
@@ -59,7 +59,7 @@ public:
     void loadOriginalPaintingInfo(qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
                                   std::function<void()> failure);
     void loadPage(bool more);
-    void controlEventValueChanged() { loadPage(false); }
+    void controlEventValueChanged() { m_works.refresh(); }
 
     qint64 uid() const { return m_uid; }
     QList<LMRUserOriginalModelPtr> userOriginalInfoArray() const { return m_works.items(); }
@@ -67,11 +67,14 @@ public:
     LoadState requestStatus() const { return m_works.status(); }
     bool noMore() const { return m_works.noMore(); }
     double previousOffsetY() const { return m_previousOffsetY; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_works.footer());
+    }
 
-    // Paging, then the bar's colour for the offset.
+    // The bar's colour for the offset.
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
+    // What a scroll does, for the grid looked at again without moving.
+    void scrolledInPlace();
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -86,14 +89,12 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    void showFooterState();
     void applyBarColour(double y);
 
     qint64 m_uid = 0;
-    shell::PagedList<LMRUserOriginalModel> m_works;
+    shell::ListHost<LMRUserOriginalModel> m_works;
     LMRPaintingInfoModelPtr m_card;
     double m_previousOffsetY = 0;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };
 
 // The painter page's albums tab, a placeholder: ten tiles of random colours,

@@ -3,7 +3,6 @@
 #include "LMROriginalSingleCollectionView.h"
 #include "OriginalsRequests.h"
 #include "platform/NavigationController.h"
-#include "platform/RefreshControl.h"
 #include "shell/Function.h"
 #include "shell/Routes.h"
 
@@ -15,7 +14,8 @@ constexpr char kFooter[] = "LMRLoadingFooterCollectionReusableView";
 } // namespace
 
 LMRUserOriginalListViewController::LMRUserOriginalListViewController(QObject* parent)
-    : platform::ViewController(parent), m_rows(originals::worksPaging()) {}
+    : platform::ViewController(parent),
+      m_rows(originals::worksPaging(), {.refreshControl = true, .refreshTint = Qt::gray}) {}
 
 void LMRUserOriginalListViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
@@ -34,9 +34,10 @@ void LMRUserOriginalListViewController::viewDidLoad() {
                                                                               QString::fromLatin1(kFooter));
     m_grid->setGeometry(view()->rect());
     m_grid->show();
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(Qt::gray);
-    m_refreshControl->addTo(m_grid);
+    m_rows.attach(m_grid, {.request = [this](bool) { return originals::worksPage(m_uid); },
+                           .pageDone = [this](Outcome outcome) {
+                               if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
+                           }});
     loadPage(false);
 }
 
@@ -49,37 +50,11 @@ void LMRUserOriginalListViewController::viewDidLayoutSubviews() {
 }
 
 void LMRUserOriginalListViewController::loadPage(bool more) {
-    const shell::ListPaging::Request request = originals::worksPage(m_uid);
-    auto done = [this](Outcome outcome) {
-        if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { m_refreshControl->endRefreshing(); }, this);
-    };
-    if (more && !m_rows.isEmpty())
-        m_rows.loadNextPage(request, this, done);
-    else
-        m_rows.loadFirstPage(request, this, done);
+    m_rows.load(more);
 }
 
 void LMRUserOriginalListViewController::controlEventValueChanged() {
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
-}
-
-void LMRUserOriginalListViewController::showFooterState() {
-    if (!m_footerView) return;
-    if (m_rows.noMore() || m_rows.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
-}
-
-void LMRUserOriginalListViewController::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_grid && m_rows.shouldLoadMore(*m_grid)) loadPage(true);
-}
-
-void LMRUserOriginalListViewController::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_grid && m_rows.shouldRefreshAfterDrag(*m_grid)) controlEventValueChanged();
+    m_rows.refresh();
 }
 
 int LMRUserOriginalListViewController::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -102,10 +77,9 @@ LMRUserOriginalListViewController::viewForSupplementaryElement(platform::Collect
                                                                platform::ElementKind kind,
                                                                const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooter), indexPath));
-    showFooterState();
-    return m_footerView;
+    auto* footer = collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooter), indexPath);
+    m_rows.setFooter(footer);
+    return footer;
 }
 
 std::optional<QMarginsF> LMRUserOriginalListViewController::insetForSectionAtIndex(platform::CollectionView*,

@@ -4,7 +4,7 @@
 #include "platform/CollectionView.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -28,13 +28,13 @@ public:
     QList<LMRUserOriginalModelPtr> originalArr() const { return m_rows.items(); }
     LoadState requestStatus() const { return m_rows.status(); }
     bool noMore() const { return m_rows.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_rows.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_rows.footer());
+    }
 
     void loadPage(bool more);
     void controlEventValueChanged();
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
     void viewDidLoad() override;
@@ -53,11 +53,7 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    void showFooterState();
-
     qint64 m_uid = 0;
     QPointer<platform::CollectionView> m_grid;
-    shell::PagedList<LMRUserOriginalModel> m_rows;
-    platform::RefreshControl* m_refreshControl = nullptr;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMRUserOriginalModel> m_rows;
 };

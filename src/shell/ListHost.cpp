@@ -50,6 +50,8 @@ void ListHostBase::setFooter(QWidget* footer) {
 FooterState ListHostBase::footerState() const {
     if (m_options.footerRuns == FooterRuns::WhileLoading)
         return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
+    if (m_options.footerRuns == FooterRuns::WhileLoadingMore)
+        return m_paging.isLoading() && !m_paging.noMore() ? FooterState::Running : FooterState::Stopped;
     if (m_paging.noMore()) return FooterState::Stopped;
     if (m_options.footerRuns == FooterRuns::BetweenPages && m_paging.isLoading()) return FooterState::Stopped;
     if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
@@ -70,7 +72,8 @@ void ListHostBase::scrolled() {
 }
 
 void ListHostBase::dragEnded() {
-    if (!m_refreshControl || !m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
+    if (!m_refreshControl && !m_options.dragRefreshes) return;
+    if (!m_list || !m_paging.shouldRefreshAfterDrag(*m_list)) return;
     refresh();
 }
 

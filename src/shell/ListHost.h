@@ -47,11 +47,14 @@ public:
     enum class FooterRuns {
         WhileMoreMayCome, // not at the end and not failed
         WhileLoading,     // only while a request is out (lists of one page)
+        WhileLoadingMore, // only while a request is out and not at the end
         BetweenPages,     // as WhileMoreMayCome, but stopped while a page is out
     };
     struct Options {
         bool loadMoreOnScroll = true;
         bool refreshControl = false; // the platform's pull-to-refresh control
+        // A released pull asks for the first page even without the control.
+        bool dragRefreshes = false;
         QColor refreshTint = QColor(0x80, 0x80, 0x80);
         FooterRuns footerRuns = FooterRuns::WhileMoreMayCome;
         // Fewer items held than this: nothing more to come (0: no such rule).
@@ -74,8 +77,8 @@ public:
     // when the options ask for one. A host serves one list.
     void attach(platform::ScrollView* list, Hooks hooks);
     platform::ScrollView* list() const { return m_list; }
-    // What a scroll does (the next page when near the end); for a list whose
-    // owner updates it as if scrolled without moving it.
+    // What a scroll does (the next page when near the end), for a list that
+    // looks again without having moved.
     void scrolled();
 
     // Asks for the first page, or the next one (the first when nothing is

@@ -8,6 +8,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 using dailykit::FakeReply;
@@ -208,7 +209,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kNews), 1);
         list->setContentOffset(QPointF(0, -108));
-        emit list->draggingEnded();
+        testsupport::dragEnds(list);
         QVERIFY(settled());
         QCOMPARE(times(list->newsData()), QList<qint64>{800});
         QVERIFY(!list->noMore());
@@ -264,7 +265,7 @@ private slots:
         showFeed();
         QVERIFY(settled());
         list->setContentOffset(QPointF(0, offset));
-        emit list->draggingEnded();
+        testsupport::dragEnds(list);
         QCOMPARE(list->refreshControl()->isRefreshing(), refreshes);
         QVERIFY(settled());
         QVERIFY(w->api.waitForQuiet());

@@ -13,6 +13,7 @@
 #include "platform/ViewAnimation.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(l->footerView());
         QVERIFY(!l->footerView()->activityIndicator()->isAnimating());
         l->setContentOffset(QPointF(0, -108));
-        l->scrollViewDidEndDragging(l, false);
+        testsupport::dragEnds(l);
         QVERIFY(w->api.waitForAnswered(3, kPage));
         QVERIFY(w->api.last(kPage).paramKeys().isEmpty());
     }
@@ -212,14 +213,14 @@ private slots:
         List* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         l->setContentOffset(QPointF(0, -107));
-        l->scrollViewDidEndDragging(l, false);
+        testsupport::dragEnds(l);
         QVERIFY(!l->refreshControl()->isRefreshing());
         w->api.on("GET", kPage, FakeReply{200, page(paintingsFrom(50, 10)), "application/json", 300});
         l->setContentOffset(QPointF(0, -108));
-        l->scrollViewDidEndDragging(l, false);
+        testsupport::dragEnds(l);
         QVERIFY(l->refreshControl()->isRefreshing());
         QCOMPARE(l->requestStatus(), LoadState::Loading);
-        l->scrollViewDidEndDragging(l, false);
+        testsupport::dragEnds(l);
         QVERIFY(w->api.waitForAnswered(2, kPage));
         QTRY_COMPARE(l->requestStatus(), LoadState::Idle);
         QVERIFY(w->api.waitForQuiet());

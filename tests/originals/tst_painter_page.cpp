@@ -11,6 +11,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ViewCategories.h"
 #include "support/HandledReplies.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -139,17 +140,17 @@ private slots:
         auto* grid = page->paintingsGrid();
         QVERIFY(w->api.waitFor(1, kWorks));
         grid->setContentOffset(QPointF(0, -120));
-        grid->scrollViewDidEndDragging(grid, false);
+        testsupport::dragEnds(grid);
         QTRY_COMPARE(grid->userOriginalInfoArray().size(), 4);
         QCOMPARE(w->api.count(kWorks), 1);
 
         w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(worksFrom(20, 1))));
         grid->setContentOffset(QPointF(0, -107));
-        grid->scrollViewDidEndDragging(grid, false);
+        testsupport::dragEnds(grid);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kWorks), 1);
         grid->setContentOffset(QPointF(0, -108));
-        grid->scrollViewDidEndDragging(grid, false);
+        testsupport::dragEnds(grid);
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});
         QTRY_COMPARE(grid->userOriginalInfoArray().size(), 1);

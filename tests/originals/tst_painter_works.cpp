@@ -14,6 +14,7 @@
 #include "platform/RefreshControl.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -279,13 +280,13 @@ private slots:
         platform::CollectionView* grid = screen->userOriginal();
         QVERIFY(w->api.waitFor(1, kWorks));
         grid->setContentOffset(QPointF(0, -120));
-        screen->scrollViewDidEndDragging(grid, false);
+        testsupport::dragEnds(grid);
         QTRY_COMPARE(screen->originalArr().size(), 3);
         QCOMPARE(w->api.count(kWorks), 1);
 
         w->api.on("GET", kWorks, FakeReply::json(page(worksFrom(20, 2))));
         grid->setContentOffset(QPointF(0, -108));
-        screen->scrollViewDidEndDragging(grid, false);
+        testsupport::dragEnds(grid);
         QVERIFY(screen->refreshControl()->isRefreshing());
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});

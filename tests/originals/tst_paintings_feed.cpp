@@ -15,6 +15,7 @@
 #include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -157,17 +158,17 @@ private slots:
         QTRY_COMPARE(feed()->requestStatus(), LoadState::Idle);
         List* list = feed();
         list->setContentOffset(QPointF(0, -107));
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/painting/originalList"), 1);
 
         w->api.on("GET", "/painting/originalList",
                   FakeReply{200, page(paintingsFrom(50, 10)), "application/json", 300});
         list->setContentOffset(QPointF(0, -108));
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QVERIFY(list->refreshControl()->isRefreshing());
         QCOMPARE(list->requestStatus(), LoadState::Loading);
-        list->scrollViewDidEndDragging(list, false); // loading: no second request
+        testsupport::dragEnds(list); // loading: no second request
         QVERIFY(w->api.waitForAnswered(2, "/painting/originalList"));
         QTRY_COMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(w->api.count("/painting/originalList"), 2);

@@ -14,11 +14,19 @@ bool pageSettled(const List* list) {
     return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; }, 30000);
 }
 
-// Ends a drag with the list scrolled to `y`, as a finger lifted there would.
+// Ends a drag where the list is, as a finger lifted there would: the
+// delegate hears of it, then the list tells whoever watches its drags.
+template <class List>
+void dragEnds(List* list) {
+    if (list->delegate()) list->delegate()->scrollViewDidEndDragging(list, false);
+    emit list->draggingEnded();
+}
+
+// Ends a drag with the list scrolled to `y`.
 template <class List>
 void dragEndsAt(List* list, qreal y) {
     list->setContentOffset(QPointF(0, y));
-    list->delegate()->scrollViewDidEndDragging(list, false);
+    dragEnds(list);
 }
 
 // Ends a drag 50 points before the end of what the list holds.
