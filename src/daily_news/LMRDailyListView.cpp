@@ -6,7 +6,6 @@
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "platform/NavigationController.h"
-#include "platform/RefreshControl.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
@@ -27,18 +26,32 @@ shell::PagedList<LMRDailyWallListModel>::Settings dailyPages() {
     };
     return settings;
 }
+
+shell::ListHostBase::Options dailyOptions(bool onePage) {
+    shell::ListHostBase::Options options;
+    options.refreshControl = true;
+    options.refreshTint = palette::Muted;
+    if (onePage) {
+        options.loadMoreOnScroll = false;
+        options.footerRuns = shell::ListHostBase::FooterRuns::WhileLoading;
+    }
+    return options;
+}
 } // namespace
 
-LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent)
-    : platform::CollectionView(new LMRDailyCollectionViewFlowLayout, parent), m_posts([this] {
-          auto settings = dailyPages();
-          settings.received = [this](const QList<LMRDailyWallListModelPtr>& page, bool) {
-              const bool capped = capsPictures();
-              for (const auto& post : page)
-                  post->computeHeights(capped);
-          };
-          return settings;
-      }()) {
+LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pages pages)
+    : platform::CollectionView(new LMRDailyCollectionViewFlowLayout, parent),
+      m_posts(
+          [this] {
+              auto settings = dailyPages();
+              settings.received = [this](const QList<LMRDailyWallListModelPtr>& page, bool) {
+                  const bool capped = capsPictures();
+                  for (const auto& post : page)
+                      post->computeHeights(capped);
+              };
+              return settings;
+          }(),
+          dailyOptions(pages == Pages::One)) {
     setDelegate(this);
     setDataSource(this);
     setBackgroundColor(Qt::transparent);
@@ -47,9 +60,22 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent)
     registerCell<LMRDalilyCollectionViewCell>(LMRDalilyCollectionViewCell::Identifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       kFooterIdentifier);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(palette::Muted);
-    m_refreshControl->addTo(this);
+    m_posts.attach(this, {.request =
+                              [this](bool next) {
+                                  shell::ListPaging::Request request = pageRequest(next);
+                                  m_sentKey = saveKey();
+                                  return request;
+                              },
+                          .pageDone =
+                              [this](shell::ListPaging::Outcome outcome) {
+                                  if (outcome != shell::ListPaging::Outcome::Page) return;
+                                  if (!m_sentKey.isEmpty())
+                                      CacheManager::saveRecords(m_posts.items(), m_sentKey);
+                                  pageAccepted();
+                                  reloadData();
+                              },
+                          .beforeOwnLoad = [this] { willLoadOnItsOwn(); },
+                          .mayLoadMore = {}});
     // The cells' icons decode on a worker now, so that a cell that first shows
     // one of them while the list scrolls (the first liked post) does not decode
     // it on the GUI thread.
@@ -66,46 +92,6 @@ double LMRDailyListView::contentWidth() const {
 void LMRDailyListView::fetchPageDataByCache(const QString& key) {
     m_posts.setItems(CacheManager::records<LMRDailyWallListModel>(key));
     reloadData();
-}
-
-void LMRDailyListView::controlEventValueChanged() {
-    m_refreshControl->beginRefreshing();
-    willLoadOnItsOwn();
-    loadPosts(false);
-}
-
-void LMRDailyListView::endRefreshing() {
-    if (m_refreshControl) m_refreshControl->endRefreshing();
-}
-
-void LMRDailyListView::sendPage(bool next, const shell::ListPaging::Request& request, const QString& key) {
-    auto done = [this, key](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) {
-            if (!key.isEmpty()) CacheManager::saveRecords(m_posts.items(), key);
-            pageAccepted();
-            reloadData();
-        }
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    // A next page while nothing is held goes out without `lastId` and its
-    // page becomes the whole list.
-    if (next && !m_posts.isEmpty())
-        m_posts.loadNextPage(request, this, done);
-    else
-        m_posts.loadFirstPage(request, this, done);
-    showFooterState();
-}
-
-void LMRDailyListView::showFooterState() {
-    if (!m_footerView) return;
-    const bool runs = footerRunsWhileLoadingOnly()
-                          ? m_posts.isLoading()
-                          : !m_posts.noMore() && m_posts.status() != shell::ListPaging::Failed;
-    if (runs)
-        m_footerView->start();
-    else
-        m_footerView->stop();
 }
 
 int LMRDailyListView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -125,10 +111,10 @@ platform::CollectionReusableView*
 LMRDailyListView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
                                               const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
-    showFooterState();
-    return m_footerView;
+    platform::CollectionReusableView* footer =
+        dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath);
+    m_posts.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF> LMRDailyListView::sizeForItemAtIndexPath(platform::CollectionView*,
@@ -143,16 +129,4 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(daily::makeDailyPost({post->Id}), true);
-}
-
-void LMRDailyListView::scrollViewDidScroll(platform::ScrollView*) {
-    if (!loadsMoreWhenScrolled() || !m_posts.shouldLoadMore(*this)) return;
-    willLoadOnItsOwn();
-    loadPosts(true);
-}
-
-void LMRDailyListView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    // The offset is compared as the platform's single-precision value.
-    if (float(contentOffset().y()) <= -float(shell::ListPaging::kRefreshDragDistance) && !m_posts.isLoading())
-        controlEventValueChanged();
 }

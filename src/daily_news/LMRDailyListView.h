@@ -4,9 +4,7 @@
 #include "platform/CollectionView.h"
 #include "platform/RefreshControl.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
-
-#include <QPointer>
+#include "shell/ListHost.h"
 
 class LMRDalilyCollectionViewCell;
 
@@ -18,10 +16,10 @@ public:
 
 // What every daily list shares: post cells one below the other at the sizes
 // their posts hold, the loading footer, the grey pull-to-refresh spinner, the
-// page requests with their state (1 loading, 2 idle, 3 failed) and end flag,
-// the next page near the end, and a tap opening the post's detail. A refused
-// reply leaves the list as it was and idle; a failed one sets state 3. Each
-// member says what it asks for and where it keeps its posts.
+// page requests with their state and end flag, the next page near the end,
+// and a tap opening the post's detail. A refused reply leaves the list as it
+// was and idle; a failed one fails it. Each member says what it asks for and
+// where it keeps its posts.
 class LMRDailyListView : public platform::CollectionView,
                          public platform::CollectionViewDataSource,
                          public platform::CollectionViewDelegate {
@@ -39,15 +37,14 @@ public:
     LoadState requestStatus() const { return m_posts.status(); }
     bool noMore() const { return m_posts.noMore(); }
     double contentWidth() const;
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_posts.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_posts.footer());
+    }
 
     // Shows the posts archived under `key` (none when absent); the state and
     // the end flag stay as they are.
     void fetchPageDataByCache(const QString& key);
-    // A pull: the spinner runs and the first page is asked for.
-    void controlEventValueChanged();
-    void endRefreshing();
 
     // Data source and delegate.
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -60,34 +57,30 @@ public:
                                                  const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
-    LMRDailyListView(const QMarginsF& insets, QWidget* parent);
+    enum class Pages {
+        Many,
+        One, // the first page only: no next page on a scroll, and the footer runs only while it loads
+    };
+    LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pages pages = Pages::Many);
 
     // The member's request and where an accepted page is kept (empty: nowhere).
     virtual shell::ListPaging::Request pageRequest(bool next) const = 0;
     virtual QString saveKey() const = 0;
     virtual bool capsPictures() const { return true; }
-    virtual bool loadsMoreWhenScrolled() const { return true; }
-    // The footer runs while more may come (or, for lists of one page, only
-    // while a request is out).
-    virtual bool footerRunsWhileLoadingOnly() const { return false; }
     virtual void configureCell(LMRDalilyCollectionViewCell* cell) { Q_UNUSED(cell) }
     // Before a page the list asks for by itself (a pull, the next page).
     virtual void willLoadOnItsOwn() {}
     // After every accepted page, before the list reloads.
     virtual void pageAccepted() {}
 
-    // Asks for a page of `request`; an accepted one is saved under `key`.
-    void sendPage(bool next, const shell::ListPaging::Request& request, const QString& key);
-    void loadPosts(bool next) { sendPage(next, pageRequest(next), saveKey()); }
-    void showFooterState();
+    // Asks for a page; an accepted one is saved under the key the member
+    // names when it is sent.
+    void loadPosts(bool next) { m_posts.load(next); }
     shell::PagedList<LMRDailyWallListModel>& pagedPosts() { return m_posts; }
 
 private:
-    shell::PagedList<LMRDailyWallListModel> m_posts;
-    QPointer<platform::RefreshControl> m_refreshControl;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMRDailyWallListModel> m_posts;
+    QString m_sentKey;
 };

@@ -79,7 +79,7 @@ shell::ListPaging::Request LMRDailyTagCollectionView::pageRequest(bool) const {
 // ------------------------------------------------------------ leaderboard
 
 LMRDailyLeaderboardCollectionView::LMRDailyLeaderboardCollectionView(QWidget* parent)
-    : LMRDailyListView(QMarginsF(0, 47, 0, 10), parent),
+    : LMRDailyListView(QMarginsF(0, 47, 0, 10), parent, Pages::One),
       m_typeArray{QString::fromLatin1(LMRConstant::KeyDailyDayLearboardList),
                   QString::fromLatin1(LMRConstant::KeyDailyWeekLearboardList),
                   QString::fromLatin1(LMRConstant::KeyDailyMonthLearboardList)} {

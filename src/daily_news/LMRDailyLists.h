@@ -82,8 +82,6 @@ public:
 protected:
     shell::ListPaging::Request pageRequest(bool next) const override;
     QString saveKey() const override;
-    bool loadsMoreWhenScrolled() const override { return false; }
-    bool footerRunsWhileLoadingOnly() const override { return true; }
     void willLoadOnItsOwn() override { m_sentPeriod = m_type; }
     void pageAccepted() override;
 

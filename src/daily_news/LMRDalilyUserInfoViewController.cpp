@@ -259,6 +259,10 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
                                                                       kFooterIdentifier);
     setDataSource(this);
     setDelegate(this);
+    m_posts.attach(this, {.request = [this](bool) { return daily::userPostsPage(m_uid); },
+                          .pageDone = [this](shell::ListPaging::Outcome) { reloadData(); },
+                          .beforeOwnLoad = {},
+                          .mayLoadMore = [this] { return bool(m_userinfoModel); }});
 }
 
 LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
@@ -268,6 +272,7 @@ LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
 void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success success, Failure failure) {
     m_uid = uid;
     m_userStatus = LoadState::Loading;
+    if (!m_userinfoModel) m_posts.setStatus(LoadState::Idle);
     const quint64 load = ++m_loads;
     daily::fetchDailyUser(
         uid, this,
@@ -284,28 +289,11 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
             if (load != m_loads || error.kind != daily::Error::Failed) return;
             if (failure) failure();
             m_userStatus = LoadState::Failed;
-            showFooterState();
+            // Until a user is there the footer follows the user's state (the
+            // posts' is Idle meanwhile).
+            if (!m_userinfoModel) m_posts.setStatus(LoadState::Failed);
+            m_posts.showFooterState();
         });
-}
-
-void LMRDailyUserInfoCollectionView::loadPage(bool more) {
-    const shell::ListPaging::Request request = daily::userPostsPage(m_uid);
-    auto done = [this](shell::ListPaging::Outcome) {
-        reloadData();
-        showFooterState();
-    };
-    if (more && !m_posts.isEmpty())
-        m_posts.loadNextPage(request, this, done);
-    else
-        m_posts.loadFirstPage(request, this, done);
-}
-
-void LMRDailyUserInfoCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (noMore() || requestStatus() == LoadState::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
 }
 
 double LMRDailyUserInfoCollectionView::barAlphaForOffset(double y) {
@@ -313,9 +301,13 @@ double LMRDailyUserInfoCollectionView::barAlphaForOffset(double y) {
     return std::min(1.0, (y - 20) / 44);
 }
 
+void LMRDailyUserInfoCollectionView::offsetChanged() {
+    m_posts.scrolled();
+    scrollViewDidScroll(this);
+}
+
 void LMRDailyUserInfoCollectionView::scrollViewDidScroll(platform::ScrollView*) {
     const double y = contentOffset().y();
-    if (m_userinfoModel && m_posts.shouldLoadMore(*this)) loadPage(true);
     if (y - m_previousOffsetY == 64) return;
     m_previousOffsetY = y;
     platform::ViewController* screen = Function::viewController(this);
@@ -346,10 +338,10 @@ LMRDailyUserInfoCollectionView::referenceSizeForHeaderInSection(platform::Collec
 platform::CollectionReusableView* LMRDailyUserInfoCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Footer) {
-        m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
-        showFooterState();
-        return m_footerView;
+        platform::CollectionReusableView* footer =
+            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath);
+        m_posts.setFooter(footer);
+        return footer;
     }
     auto* header = qobject_cast<LMRDailyUserInfoCollectionHeaderView*>(
         dequeueReusableSupplementaryView(kind, LMRDailyUserInfoCollectionHeaderView::Identifier, indexPath));
@@ -395,7 +387,7 @@ void LMRDalilyUserInfoViewController::viewDidLayoutSubviews() {
 
 void LMRDalilyUserInfoViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
-    m_list->scrollViewDidScroll(m_list);
+    m_list->offsetChanged();
     if (platform::NavigationController* nav = navigationController())
         NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
     if (m_uid == 0) return;

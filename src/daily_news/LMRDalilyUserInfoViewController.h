@@ -7,7 +7,7 @@
 #include "platform/Label.h"
 #include "platform/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -114,14 +114,16 @@ public:
 
     // The user `uid`, then their first page of posts.
     void loadDailyUserinfo(qint64 uid, Success success, Failure failure);
-    void loadPage(bool more);
+    void loadPage(bool more) { m_posts.load(more); }
 
     const QList<LMRDailyWallListModelPtr>& userDailyArray() const { return m_posts.items(); }
     LMRDailyUserinfoModelPtr userinfoModel() const { return m_userinfoModel; }
-    // 1 loading, 2 idle, 3 failed.
+    // The user's state until the user is there, then the posts'.
     LoadState requestStatus() const;
     bool noMore() const { return m_posts.noMore(); }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_posts.footer());
+    }
     LMRDailyUserInfoCollectionHeaderView* headerView() const { return m_headerView; }
     // The navigation bar's white for an offset: clear up to 20, opaque from 64.
     static double barAlphaForOffset(double y);
@@ -137,17 +139,17 @@ public:
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
+    // As a scroll to where the list is: the bar's white and, near the end,
+    // the next page.
+    void offsetChanged();
 
 private:
-    void showFooterState();
-
     qint64 m_uid = 0;
     LMRDailyUserinfoModelPtr m_userinfoModel;
-    shell::PagedList<LMRDailyWallListModel> m_posts;
+    shell::ListHost<LMRDailyWallListModel> m_posts;
     LoadState m_userStatus = LoadState::Idle;
     quint64 m_loads = 0; // a user answer for an earlier load is dropped
     double m_previousOffsetY = -1;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
     QPointer<LMRDailyUserInfoCollectionHeaderView> m_headerView;
 };
 

@@ -22,16 +22,28 @@ shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
     settings.emptyFirstPageClears = false;
     return settings;
 }
+
+// The indicator stops while a page is out.
+shell::ListHostBase::Options newsOptions() {
+    shell::ListHostBase::Options options;
+    options.refreshControl = true;
+    options.refreshTint = palette::Muted;
+    options.footerRuns = shell::ListHostBase::FooterRuns::BetweenPages;
+    return options;
+}
 } // namespace
 
 LMRNewsListCollectionView::LMRNewsListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRNewsListCollectionViewFlowLayout(true), parent), m_groups([this] {
-          auto settings = newsPages();
-          settings.received = [this](const QList<LMRNewsDataModelPtr>& page, bool) {
-              m_lastPageSize = int(page.size());
-          };
-          return settings;
-      }()) {
+    : platform::CollectionView(new LMRNewsListCollectionViewFlowLayout(true), parent),
+      m_groups(
+          [this] {
+              auto settings = newsPages();
+              settings.received = [this](const QList<LMRNewsDataModelPtr>& page, bool) {
+                  m_lastPageSize = int(page.size());
+              };
+              return settings;
+          }(),
+          newsOptions()) {
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);
@@ -42,9 +54,17 @@ LMRNewsListCollectionView::LMRNewsListCollectionView(QWidget* parent)
     registerSupplementaryView<LMRNewsListHeaderCollectionReusableView>(platform::ElementKind::Header,
                                                                        kHeader);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer, kFooter);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(palette::Muted);
-    m_refreshControl->addTo(this);
+    m_groups.attach(this, {.request = [this](bool next) { return pageRequest(next); },
+                           .pageDone =
+                               [this](shell::ListPaging::Outcome outcome) {
+                                   if (outcome != shell::ListPaging::Outcome::Page) return;
+                                   if (m_lastPageSize > 0)
+                                       CacheManager::saveRecords(
+                                           m_groups.items(), QString::fromLatin1(LMRConstant::KeyNewsList));
+                                   reloadData();
+                               },
+                           .beforeOwnLoad = {},
+                           .mayLoadMore = {}});
     fetchPageDataByCache();
     loadPage(false);
 }
@@ -56,8 +76,7 @@ void LMRNewsListCollectionView::fetchPageDataByCache() {
     reloadData();
 }
 
-void LMRNewsListCollectionView::loadPage(bool next) {
-    if (m_footerView) m_footerView->stop();
+shell::ListPaging::Request LMRNewsListCollectionView::pageRequest(bool next) {
     std::optional<qint64> lastTime;
     if (next) {
         // The time of the last article group; advertisements carry none.
@@ -68,39 +87,8 @@ void LMRNewsListCollectionView::loadPage(bool next) {
                 break;
             }
     }
-    const shell::ListPaging::Request request = daily::newsPage(lastTime);
     m_lastPageSize = 0;
-    auto done = [this](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) {
-            if (m_lastPageSize > 0)
-                CacheManager::saveRecords(m_groups.items(), QString::fromLatin1(LMRConstant::KeyNewsList));
-            reloadData();
-        }
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    // With nothing held a next page is the first page again.
-    if (next && !m_groups.isEmpty())
-        m_groups.loadNextPage(request, this, done);
-    else
-        m_groups.loadFirstPage(request, this, done);
-}
-
-void LMRNewsListCollectionView::controlEventValueChanged() {
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
-}
-
-void LMRNewsListCollectionView::endRefreshing() {
-    if (m_refreshControl) m_refreshControl->endRefreshing();
-}
-
-void LMRNewsListCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_groups.noMore() || m_groups.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
+    return daily::newsPage(lastTime);
 }
 
 int LMRNewsListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
@@ -128,10 +116,9 @@ LMRNewsListCollectionView::viewForSupplementaryElement(platform::CollectionView*
                                                        const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Header)
         return dequeueReusableSupplementaryView(kind, kHeader, indexPath);
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, kFooter, indexPath));
-    showFooterState();
-    return m_footerView;
+    platform::CollectionReusableView* footer = dequeueReusableSupplementaryView(kind, kFooter, indexPath);
+    m_groups.setFooter(footer);
+    return footer;
 }
 
 std::optional<QSizeF>
@@ -150,14 +137,4 @@ void LMRNewsListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     auto* web = new LMRWebViewController;
     web->setRequestURL(group->url);
     owner->navigationController()->pushViewController(web, true);
-}
-
-void LMRNewsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_groups.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMRNewsListCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (float(contentOffset().y()) <= -float(shell::ListPaging::kRefreshDragDistance) &&
-        !m_groups.isLoading())
-        controlEventValueChanged();
 }

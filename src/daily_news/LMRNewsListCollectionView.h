@@ -3,7 +3,7 @@
 #include "LMRNewsListViews.h"
 #include "platform/RefreshControl.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 // The news feed: article groups and advertisements of /api/news on the web
 // host, under a header with the activity list and the guess game. The cached
@@ -30,13 +30,13 @@ public:
     const QList<LMRNewsDataModelPtr>& newsData() const { return m_groups.items(); }
     LoadState requestStatus() const { return m_groups.status(); }
     bool noMore() const { return m_groups.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_groups.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_groups.footer());
+    }
 
     void fetchPageDataByCache();
-    void loadPage(bool next);
-    void controlEventValueChanged();
-    void endRefreshing();
+    void loadPage(bool next) { m_groups.load(next); }
 
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
     platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
@@ -48,14 +48,10 @@ public:
                                                  const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 private:
-    void showFooterState();
+    shell::ListPaging::Request pageRequest(bool next);
 
-    shell::PagedList<LMRNewsDataModel> m_groups;
+    shell::ListHost<LMRNewsDataModel> m_groups;
     int m_lastPageSize = 0;
-    QPointer<platform::RefreshControl> m_refreshControl;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
 };

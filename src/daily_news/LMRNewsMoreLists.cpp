@@ -29,6 +29,13 @@ shell::PagedList<LMRNewsMoreListModel>::Settings morePages(const QString& cacheK
     return settings;
 }
 
+shell::ListHostBase::Options moreOptions() {
+    shell::ListHostBase::Options options;
+    options.refreshControl = true;
+    options.refreshTint = palette::Muted;
+    return options;
+}
+
 // A dark fade under a white title, so that it reads on any cover.
 platform::View* titleShade(QWidget* parent) {
     auto* shade = new platform::View(parent);
@@ -44,7 +51,7 @@ LMRNewsMoreCollectionView::LMRNewsMoreCollectionView(platform::CollectionViewLay
                                                      const QString& category, const QString& cacheKey,
                                                      const QMarginsF& inset, QWidget* parent)
     : platform::CollectionView(layout, parent), m_category(category), m_cacheKey(cacheKey),
-      m_articles(morePages(cacheKey)) {
+      m_articles(morePages(cacheKey), moreOptions()) {
     setDataSource(this);
     setDelegate(this);
     setContentInset(inset);
@@ -52,9 +59,13 @@ LMRNewsMoreCollectionView::LMRNewsMoreCollectionView(platform::CollectionViewLay
     setAlwaysBounceVertical(true);
     setBackgroundColor(Qt::transparent);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer, kFooter);
-    m_refreshControl = new platform::RefreshControl;
-    m_refreshControl->setTintColor(palette::Muted);
-    m_refreshControl->addTo(this);
+    m_articles.attach(this, {.request = [this](bool) { return daily::moreNewsPage(m_category); },
+                             .pageDone =
+                                 [this](shell::ListPaging::Outcome outcome) {
+                                     if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                                 },
+                             .beforeOwnLoad = {},
+                             .mayLoadMore = {}});
 }
 
 void LMRNewsMoreCollectionView::start() {
@@ -67,37 +78,6 @@ void LMRNewsMoreCollectionView::fetchPageDataByCache() {
     reloadData();
 }
 
-void LMRNewsMoreCollectionView::loadPage(bool next) {
-    const shell::ListPaging::Request request = daily::moreNewsPage(m_category);
-    auto done = [this](shell::ListPaging::Outcome outcome) {
-        if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-        showFooterState();
-        shell::ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
-    };
-    // With nothing held a next page goes out as the first page.
-    if (next && !m_articles.isEmpty())
-        m_articles.loadNextPage(request, this, done);
-    else
-        m_articles.loadFirstPage(request, this, done);
-}
-
-void LMRNewsMoreCollectionView::controlEventValueChanged() {
-    m_refreshControl->beginRefreshing();
-    loadPage(false);
-}
-
-void LMRNewsMoreCollectionView::endRefreshing() {
-    if (m_refreshControl) m_refreshControl->endRefreshing();
-}
-
-void LMRNewsMoreCollectionView::showFooterState() {
-    if (!m_footerView) return;
-    if (m_articles.noMore() || m_articles.status() == shell::ListPaging::Failed)
-        m_footerView->stop();
-    else
-        m_footerView->start();
-}
-
 int LMRNewsMoreCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
     return m_articles.count();
 }
@@ -105,10 +85,9 @@ int LMRNewsMoreCollectionView::numberOfItemsInSection(platform::CollectionView*,
 platform::CollectionReusableView*
 LMRNewsMoreCollectionView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
                                                        const platform::IndexPath& indexPath) {
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, kFooter, indexPath));
-    showFooterState();
-    return m_footerView;
+    platform::CollectionReusableView* footer = dequeueReusableSupplementaryView(kind, kFooter, indexPath);
+    m_articles.setFooter(footer);
+    return footer;
 }
 
 void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,
@@ -118,14 +97,6 @@ void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     if (!article || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(
         daily::makeNewsArticle({article->pid, Function::newsCategoryViewColor(article->category)}), true);
-}
-
-void LMRNewsMoreCollectionView::scrollViewDidScroll(platform::ScrollView*) {
-    if (m_articles.shouldLoadMore(*this)) loadPage(true);
-}
-
-void LMRNewsMoreCollectionView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_articles.shouldRefreshAfterDrag(*this)) controlEventValueChanged();
 }
 
 // ------------------------------------------------------------ cells

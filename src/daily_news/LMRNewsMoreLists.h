@@ -7,7 +7,7 @@
 #include "platform/RefreshControl.h"
 #include "platform/View.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -34,13 +34,13 @@ public:
     const QList<LMRNewsMoreListModelPtr>& articles() const { return m_articles.items(); }
     LoadState requestStatus() const { return m_articles.status(); }
     bool noMore() const { return m_articles.noMore(); }
-    platform::RefreshControl* refreshControl() const { return m_refreshControl; }
-    LMRLoadingFooterCollectionReusableView* footerView() const { return m_footerView; }
+    platform::RefreshControl* refreshControl() const { return m_articles.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_articles.footer());
+    }
 
     void fetchPageDataByCache();
-    void loadPage(bool next);
-    void controlEventValueChanged();
-    void endRefreshing();
+    void loadPage(bool next) { m_articles.load(next); }
 
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
     platform::CollectionReusableView*
@@ -48,8 +48,6 @@ public:
                                 const platform::IndexPath& indexPath) override;
     void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
                                   const platform::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ScrollView* scrollView) override;
-    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
 
 protected:
     LMRNewsMoreCollectionView(platform::CollectionViewLayout* layout, const QString& category,
@@ -60,13 +58,9 @@ protected:
     LMRNewsMoreListModelPtr articleAt(int index) const { return m_articles.at(index); }
 
 private:
-    void showFooterState();
-
     QString m_category;
     QString m_cacheKey;
-    shell::PagedList<LMRNewsMoreListModel> m_articles;
-    QPointer<platform::RefreshControl> m_refreshControl;
-    QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::ListHost<LMRNewsMoreListModel> m_articles;
 };
 
 // The large article card of the recent list: cover and white title.

@@ -63,9 +63,11 @@ FooterState ListHostBase::footerState() const {
     case FooterRuns::WhileNextPageLoads:
         return m_nextPages;
     case FooterRuns::WhileMoreMayCome:
+    case FooterRuns::BetweenPages:
         break;
     }
     if (m_paging.noMore()) return FooterState::Stopped;
+    if (m_options.footerRuns == FooterRuns::BetweenPages && m_paging.isLoading()) return FooterState::Stopped;
     if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
     return FooterState::Running;
 }

@@ -55,6 +55,7 @@ public:
         // is out, stops once one is answered, Failed when it failed. First
         // pages leave it as it is.
         WhileNextPageLoads,
+        BetweenPages,     // as WhileMoreMayCome, but stopped while a page is out
     };
     struct Options {
         bool loadMoreOnScroll = true;

@@ -9,6 +9,7 @@
 #include "shell/CachedPage.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QBuffer>
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(colourOf(tab->monthBtn()), palette::PeriodMonth);
         auto* month = tab->dailyLeardboardCollectionViewMonth();
         month->setContentOffset(QPointF(0, -120));
-        month->scrollViewDidEndDragging(month, false);
+        testsupport::dragEnds(month);
         QVERIFY(w->settled(month));
         QCOMPARE(w->api.last(kBoard).queryValue("leaderboard"), QString("3"));
         QVERIFY(!month->noMore());

@@ -6,6 +6,7 @@
 #include "daily_news/LMRDailyTagViewController.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 using dailykit::FakeReply;
@@ -198,7 +199,7 @@ private slots:
         auto* list = everyday();
         list->setType(5);
         list->setContentOffset(QPointF(0, offset));
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QCOMPARE(list->refreshControl()->isRefreshing(), refreshes);
         if (!refreshes) {
             QVERIFY(w->api.waitForQuiet());
@@ -206,7 +207,7 @@ private slots:
             return;
         }
         // A second pull while the first is out sends nothing more.
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QVERIFY(w->settled(list));
         QCOMPARE(w->api.count(kAll), 1);
         QCOMPARE(w->api.last(kAll).queryValue("type"), QString("5"));

@@ -8,6 +8,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 using dailykit::FakeReply;
@@ -183,8 +184,11 @@ private slots:
         w->api.onSequence("GET", kNews, {FakeReply::json(first), FakeReply::json(feed({group(100, 1)}))});
         showFeed();
         QVERIFY(settled());
+        QVERIFY(footerRuns());
         list->loadPage(true);
+        QVERIFY(!footerRuns()); // the indicator rests while the page is out
         QVERIFY(settled());
+        QVERIFY(footerRuns());
         const RecordedRequest next = w->api.last(kNews);
         QCOMPARE(next.hasQuery("lastTime"), !lastTime.isEmpty());
         if (!lastTime.isEmpty()) QCOMPARE(next.queryValue("lastTime"), lastTime);
@@ -205,7 +209,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kNews), 1);
         list->setContentOffset(QPointF(0, -108));
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QVERIFY(settled());
         QCOMPARE(times(list->newsData()), QList<qint64>{800});
         QVERIFY(!list->noMore());
@@ -261,7 +265,7 @@ private slots:
         showFeed();
         QVERIFY(settled());
         list->setContentOffset(QPointF(0, offset));
-        list->scrollViewDidEndDragging(list, false);
+        testsupport::dragEnds(list);
         QCOMPARE(list->refreshControl()->isRefreshing(), refreshes);
         QVERIFY(settled());
         QVERIFY(w->api.waitForQuiet());

@@ -210,7 +210,7 @@ private slots:
         QVERIFY(testsupport::pageSettled(recent));
         QVERIFY(footerRuns(recent));
         recent->setContentOffset(QPointF(0, -108));
-        recent->scrollViewDidEndDragging(recent, false);
+        testsupport::dragEnds(recent);
         QVERIFY(recent->refreshControl()->isRefreshing());
         QVERIFY(testsupport::pageSettled(recent));
         QVERIFY(recent->articles().isEmpty());
