@@ -67,7 +67,7 @@ public:
 
     struct Request {
         QString url;
-        QVariantMap parameters; // sent as given: add the common parameters first
+        QVariantMap parameters{}; // sent as given: add the common parameters first
         QByteArray method = "GET";
         bool rawReplies = false;
         double timeout = 0; // seconds; 0 keeps the client's default
@@ -75,7 +75,7 @@ public:
         QStringList payload{QStringLiteral("data")};
         // Runs on the latest reply whose `code` is 1, before its items are
         // read: for what else the reply carries beside the page.
-        std::function<void(const ReplyEnvelope& reply)> replied;
+        std::function<void(const ReplyEnvelope& reply)> replied{};
     };
     // The page request of an endpoint of a subsystem's request layer: its
     // parameters for these fields, method, mode and timeout.
@@ -154,15 +154,15 @@ public:
     struct Settings {
         Refused refused = Refused::Fails;
         Status initial = Idle;
-        QString cacheKey; // empty: nothing cached
+        QString cacheKey{}; // empty: nothing cached
         // lastId (and lastTime) of an item, sent with the page after it.
-        std::function<QVariantMap(const T& item)> pagingKeys;
+        std::function<QVariantMap(const T& item)> pagingKeys{};
         // An empty first page empties the list (or keeps what it holds).
         bool emptyFirstPageClears = true;
         // A later page with items clears noMore (or only a first page does).
         bool laterPagesClearNoMore = true;
         // Runs on the records of every accepted page before they are kept.
-        std::function<void(const Items& page, bool first)> received;
+        std::function<void(const Items& page, bool first)> received{};
     };
 
     explicit PagedList(Settings settings = {})
