@@ -259,7 +259,7 @@ void LMRSettingTableView::clearCache(platform::TableViewCell* cell) {
     if (cell) m_clearing->clearCache(cell->contentView());
 }
 
-int LMRSettingTableView::clearStatus() const {
+LMRClearCacheView::ClearStatus LMRSettingTableView::clearStatus() const {
     return m_clearing->clearStatus();
 }
 

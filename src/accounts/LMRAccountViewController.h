@@ -6,6 +6,7 @@
 #include "platform/Label.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
+#include "shell/LMRClearCacheView.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -63,7 +64,7 @@ public:
     // The number of liked albums, under the rows.
     platform::Label* likedCountLabel() const { return m_likedCountLabel; }
     void clearCache(platform::TableViewCell* cell);
-    int clearStatus() const;
+    LMRClearCacheView::ClearStatus clearStatus() const;
     LMRCacheClearing* clearing() const { return m_clearing; }
 
     int numberOfSectionsInTableView(platform::TableView* tableView) override;

@@ -181,7 +181,7 @@ void LMRUserSettingTableView::clearCache(platform::TableViewCell* cell) {
     if (cell) m_clearing->clearCache(cell->contentView());
 }
 
-int LMRUserSettingTableView::clearStatus() const {
+LMRClearCacheView::ClearStatus LMRUserSettingTableView::clearStatus() const {
     return m_clearing->clearStatus();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Label.h"
 #include "platform/TableView.h"
 #include "platform/ViewController.h"
+#include "shell/LMRClearCacheView.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -35,7 +36,7 @@ public:
     static QString accountText();
 
     void clearCache(platform::TableViewCell* cell);
-    int clearStatus() const;
+    LMRClearCacheView::ClearStatus clearStatus() const;
     LMRCacheClearing* clearing() const { return m_clearing; }
     // The sign-out sheet; its "退出" signs out.
     void showSignOutSheet();

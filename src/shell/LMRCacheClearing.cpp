@@ -31,7 +31,7 @@ bool LMRCacheClearing::clearCache(QWidget* contentView) {
 // A failed clearing shows the failed look and, unlike a hung row, lets the
 // user try again once the pill has gone.
 void LMRCacheClearing::finish(bool cleared) {
-    const int status =
+    const ClearStatus status =
         cleared ? LMRClearCacheView::LMRClearStatusDone : LMRClearCacheView::LMRClearStatusFailed;
     if (!m_clearCacheView) {
         m_clearStatus = status;

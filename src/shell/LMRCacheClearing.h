@@ -12,8 +12,8 @@
 class LMRCacheClearing : public QObject {
     Q_OBJECT
 public:
-    // 0 before the first clearing, then the pill's status: clearing (1), done
-    // (2), failed (3). Only "clearing" refuses a new clearing.
+    // None before the first clearing, then the pill's status. Only
+    // "clearing" refuses a new clearing.
     using ClearStatus = LMRClearCacheView::ClearStatus;
     static constexpr int kResultDelayMs = 650;
     static constexpr int kFadeDelayMs = 750;
@@ -22,7 +22,7 @@ public:
     explicit LMRCacheClearing(QObject* parent = nullptr);
     ~LMRCacheClearing() override;
 
-    int clearStatus() const { return m_clearStatus; }
+    ClearStatus clearStatus() const { return m_clearStatus; }
     LMRClearCacheView* clearCacheView() const { return m_clearCacheView; }
     // Starts a clearing with its pill in `contentView` (a row's content view);
     // false, doing nothing, while one is under way.
@@ -31,6 +31,6 @@ public:
 private:
     void finish(bool cleared);
 
-    int m_clearStatus = 0;
+    ClearStatus m_clearStatus = LMRClearCacheView::LMRClearStatusNone;
     QPointer<LMRClearCacheView> m_clearCacheView;
 };

@@ -92,7 +92,7 @@ LMRClearCacheView::LMRClearCacheView(QWidget* parent) : platform::View(parent) {
     rowLabel(QStringLiteral("完成"), m_doneView);
 }
 
-void LMRClearCacheView::setClearStatus(int status) {
+void LMRClearCacheView::setClearStatus(ClearStatus status) {
     m_clearStatus = status;
     using platform::Screen;
     switch (status) {

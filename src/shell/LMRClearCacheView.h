@@ -9,7 +9,8 @@
 class LMRClearCacheView : public platform::View {
     Q_OBJECT
 public:
-    enum ClearStatus {
+    enum ClearStatus : int {
+        LMRClearStatusNone = 0, // never cleared
         LMRClearStatusClearing = 1,
         LMRClearStatusDone = 2,
         LMRClearStatusFailed = 3,
@@ -17,9 +18,9 @@ public:
 
     explicit LMRClearCacheView(QWidget* parent = nullptr);
 
-    int clearStatus() const { return m_clearStatus; }
+    ClearStatus clearStatus() const { return m_clearStatus; }
     // Any other value is only stored.
-    void setClearStatus(int status);
+    void setClearStatus(ClearStatus status);
 
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* doneView() const { return m_doneView; }
@@ -32,7 +33,7 @@ public:
     static double rotationOf(const QWidget* view);
 
 private:
-    int m_clearStatus = 0;
+    ClearStatus m_clearStatus = LMRClearStatusNone;
     QWidget* m_loadingView = nullptr;
     QWidget* m_doneView = nullptr;
 };

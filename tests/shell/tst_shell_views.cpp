@@ -174,7 +174,7 @@ private slots:
         pill.setClearStatus(LMRClearCacheView::LMRClearStatusDone);
         Scheduler::instance().advance(400);
         const QRect doneRow = pill.doneView()->geometry(), loadingRow = pill.loadingView()->geometry();
-        pill.setClearStatus(status);
+        pill.setClearStatus(LMRClearCacheView::ClearStatus(status));
         QCOMPARE(pill.clearStatus(), status);
         QCOMPARE(pill.geometry(), red ? QRect(375 - 115, 7, 100, 30) : QRect(375 - 95, 7, 80, 30));
         QCOMPARE(pillColour(pill), red ? QColor::fromHsvF(3 / 360.0f, 0.81f, 0.92f)
