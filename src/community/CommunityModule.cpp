@@ -14,6 +14,7 @@
 #include "LMRUserRankDetailViewController.h"
 #include "core/Coerce.h"
 #include "shell/AppHooks.h"
+#include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 
 namespace {
@@ -41,11 +42,9 @@ void installCommunity() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
-    ScreenRegistry::add(QLatin1String(LMRUserCommentsViewController::kScreenName),
-                        [](const ScreenRegistry::Args& args) {
-                            return LMRUserCommentsViewController::make(
-                                core::UserId::fromVariant(args.value(QStringLiteral("uid"))));
-                        });
+    ScreenRegistry::add(QLatin1String(shell::routes::UserComments::kName), [](const ScreenRegistry::Args& args) {
+        return LMRUserCommentsViewController::make(shell::routes::UserComments::from(args).uid);
+    });
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),

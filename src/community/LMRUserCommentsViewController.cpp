@@ -8,7 +8,7 @@
 #include "platform/SegmentedControl.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
-#include "shell/ScreenRegistry.h"
+#include "shell/Routes.h"
 
 #include <QLoggingCategory>
 
@@ -104,7 +104,7 @@ void LMRCommentsTableView::didSelectRowAtIndexPath(platform::TableView*,
 LMRUserCommentsViewController* LMRUserCommentsViewController::make(const core::UserId& uid) {
     auto* screen = new LMRUserCommentsViewController;
     screen->setUid(uid.toInt());
-    shell::describeScreen(screen, QLatin1String(kScreenName), {{QStringLiteral("uid"), uid.toInt()}});
+    shell::routes::describe(screen, shell::routes::UserComments{uid});
     return screen;
 }
 

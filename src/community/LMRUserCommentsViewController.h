@@ -55,7 +55,6 @@ private:
 class LMRUserCommentsViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    static constexpr char kScreenName[] = "LMRUserCommentsViewController";
     explicit LMRUserCommentsViewController(QObject* parent = nullptr);
     // The screen for `uid`'s comments, named and given its arguments as when
     // made by name.

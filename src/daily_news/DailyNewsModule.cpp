@@ -21,10 +21,6 @@ namespace routes = shell::routes;
 
 namespace daily {
 
-namespace {
-constexpr char kDailyTagScreen[] = "LMRDailyTagViewController";
-}
-
 platform::ViewController* makeNewsArticle(const routes::NewsArticle& route) {
     auto* screen = new LMRNewsDetailViewController;
     screen->setPid(route.pid.toString());
@@ -52,8 +48,7 @@ platform::ViewController* makeMoreNews() {
 platform::ViewController* makeDailyTag(const QString& keyword) {
     auto* screen = new LMRDailyTagViewController;
     screen->setKeyword(keyword);
-    return routes::describeNamed(screen, QLatin1String(kDailyTagScreen),
-                                 {{QStringLiteral("keyword"), keyword}});
+    return routes::describe(screen, routes::DailyTag{keyword});
 }
 
 } // namespace daily
@@ -65,8 +60,8 @@ void installDailyNews() {
     daily::followLikes();
 
     using Args = shell::ScreenRegistry::Args;
-    shell::ScreenRegistry::add(QLatin1String(daily::kDailyTagScreen), [](const Args& args) {
-        return daily::makeDailyTag(coerce::toString(args.value(QStringLiteral("keyword"))));
+    shell::ScreenRegistry::add(QLatin1String(routes::DailyTag::kName), [](const Args& args) {
+        return daily::makeDailyTag(routes::DailyTag::from(args).keyword);
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyViewController"),
                                [](const Args&) { return new LMRDailyViewController; });

@@ -73,6 +73,14 @@ OtherUserPage OtherUserPage::from(const QVariantMap& args) {
     return {numberArg<core::UserId>(args, "uid")};
 }
 
+UserComments UserComments::from(const QVariantMap& args) {
+    return {idArg<core::UserId>(args, "uid")};
+}
+
+DailyTag DailyTag::from(const QVariantMap& args) {
+    return {coerce::toString(args.value(QStringLiteral("keyword")))};
+}
+
 PaintingDetail PaintingDetail::from(const QVariantMap& args) {
     return {idArg<core::PaintingId>(args, "pid")};
 }

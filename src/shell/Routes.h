@@ -132,6 +132,14 @@ struct OtherUserPage {
 };
 
 // The signed-in user's shipping address.
+// A user's comments.
+struct UserComments {
+    static constexpr char kName[] = "LMRUserCommentsViewController";
+    core::UserId uid; // sent as a number
+    QVariantMap args() const { return {{QStringLiteral("uid"), uid.toInt()}}; }
+    static UserComments from(const QVariantMap& args);
+};
+
 struct ShippingAddress {
     static constexpr char kName[] = "LMRShippingAddressViewController";
     QVariantMap args() const { return {}; }
@@ -250,6 +258,14 @@ struct DailyUpload {
 struct DailyWall {
     static constexpr char kName[] = "LMRDailyViewController";
     QVariantMap args() const { return {}; }
+};
+
+// The daily posts under a topic.
+struct DailyTag {
+    static constexpr char kName[] = "LMRDailyTagViewController";
+    QString keyword;
+    QVariantMap args() const { return {{QStringLiteral("keyword"), keyword}}; }
+    static DailyTag from(const QVariantMap& args);
 };
 
 struct NewsFeed {

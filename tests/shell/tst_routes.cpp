@@ -73,6 +73,10 @@ private slots:
             << QVariantMap{{"imageData", QByteArray("jpeg")}};
         QTest::newRow("daily upload") << maker(routes::DailyUpload{"jpeg"}) << "LMRDailyUploadViewController"
                                       << QVariantMap{{"imageData", QByteArray("jpeg")}};
+        QTest::newRow("user's comments") << maker(routes::UserComments{QStringLiteral("10002")})
+                                         << "LMRUserCommentsViewController" << QVariantMap{{"uid", qint64(10002)}};
+        QTest::newRow("daily topic") << maker(routes::DailyTag{QStringLiteral("#cosplay#")})
+                                     << "LMRDailyTagViewController" << QVariantMap{{"keyword", "#cosplay#"}};
         QTest::newRow("daily upload for an activity")
             << maker(routes::DailyUpload{"jpeg", QString()}) << "LMRDailyUploadViewController"
             << QVariantMap{{"imageData", QByteArray("jpeg")}, {"content", QString()}};

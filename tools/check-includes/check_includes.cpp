@@ -43,7 +43,7 @@ struct Source {
 // What in a line (outside a // comment) hands the registry a screen's name.
 std::optional<std::string> namesScreen(std::string line) {
     if (const auto comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-    for (const char* call : {"ScreenRegistry::make(", "pushNamed"})
+    for (const char* call : {"ScreenRegistry::make(", "pushNamed", "describeNamed(", "describeScreen("})
         if (line.find(call) != std::string::npos) return std::string(call);
     return std::nullopt;
 }

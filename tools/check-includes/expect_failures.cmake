@@ -17,7 +17,8 @@ set(expected
   "6 include(s) against the library order"
   "pictures/Opener.cpp:5: pictures names a screen to the registry (ScreenRegistry::make(): open it by its route in shell/Routes.h"
   "pictures/Opener.cpp:6: pictures names a screen to the registry (pushNamed): open it by its route in shell/Routes.h"
-  "2 screen(s) opened by name")
+  "pictures/Opener.cpp:8: pictures names a screen to the registry (describeScreen(): open it by its route in shell/Routes.h"
+  "3 screen(s) opened by name")
 foreach(line ${expected})
   string(FIND "${out}" "${line}" at)
   if(at EQUAL -1)
