@@ -63,14 +63,12 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pag
     m_posts.attach(this, {.request =
                               [this](bool next) {
                                   shell::ListPaging::Request request = pageRequest(next);
-                                  m_sentKey = saveKey();
+                                  request.cacheKey = saveKey();
                                   return request;
                               },
                           .pageDone =
                               [this](shell::ListPaging::Outcome outcome) {
                                   if (outcome != shell::ListPaging::Outcome::Page) return;
-                                  if (!m_sentKey.isEmpty())
-                                      CacheManager::saveRecords(m_posts.items(), m_sentKey);
                                   pageAccepted();
                                   reloadData();
                               },

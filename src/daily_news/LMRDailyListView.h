@@ -82,5 +82,4 @@ protected:
 
 private:
     shell::ListHost<LMRDailyWallListModel> m_posts;
-    QString m_sentKey;
 };

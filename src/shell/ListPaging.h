@@ -76,6 +76,9 @@ public:
         // Runs on the latest reply whose `code` is 1, before its items are
         // read: for what else the reply carries beside the page.
         std::function<void(const ReplyEnvelope& reply)> replied{};
+        // Where an accepted page of this request is cached, for lists whose
+        // cache key changes with what they show; empty: the list's own key.
+        QString cacheKey{};
     };
     // The page request of an endpoint of a subsystem's request layer: its
     // parameters for these fields, method, mode and timeout.
@@ -192,21 +195,22 @@ public:
     Ptr takeAt(int index) { return m_items.takeAt(index); }
 
     HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
-        return send(true, request, context, accept(), std::move(done));
+        return send(true, request, context, accept(request.cacheKey), std::move(done));
     }
     // Appends the page after the last item held. With no item held there is
     // nothing to page after: the bare first-page request goes out and its
     // page becomes the list, so that a list never waits in Loading for an
     // answer nobody asked for.
     HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
-        if (m_items.isEmpty()) return send(true, request, context, accept(), std::move(done));
+        if (m_items.isEmpty()) return send(true, request, context, accept(request.cacheKey), std::move(done));
         if (m_settings.pagingKeys) request.parameters.insert(m_settings.pagingKeys(*m_items.constLast()));
-        return send(false, request, context, accept(), std::move(done));
+        return send(false, request, context, accept(request.cacheKey), std::move(done));
     }
 
 private:
-    Accept accept() {
-        return [this](bool first, const QVariantList& data) {
+    Accept accept(const QString& requestKey) {
+        const QString key = requestKey.isEmpty() ? m_settings.cacheKey : requestKey;
+        return [this, key](bool first, const QVariantList& data) {
             const Items page = records::recordsOfArray<T>(data);
             if (m_settings.received) m_settings.received(page, first);
             if (first && (!page.isEmpty() || m_settings.emptyFirstPageClears))
@@ -214,7 +218,7 @@ private:
             else
                 m_items.append(page);
             if constexpr (std::is_base_of_v<platform::Codable, T>)
-                if (!m_settings.cacheKey.isEmpty()) CacheManager::saveRecords(m_items, m_settings.cacheKey);
+                if (!key.isEmpty()) CacheManager::saveRecords(m_items, key);
         };
     }
 
