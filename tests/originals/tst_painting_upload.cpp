@@ -17,13 +17,11 @@
 
 using namespace originals_kit;
 using testsupport::FakeReply;
+using testsupport::jpeg;
 
 namespace {
 const QByteArray kToken = "{\"code\":1,\"atk\":\"tok-7\"}";
 
-QByteArray jpeg(const QColor& colour, int w, int h) {
-    return pictures::jpeg(colour, w, h);
-}
 qint64 archivedPaintings() {
     const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
     return user ? user->originalNum : -1;

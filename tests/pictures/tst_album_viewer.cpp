@@ -202,13 +202,13 @@ private slots:
         auto record = std::make_shared<LMRDownloadListModel>(detail().toVariantMap());
         record->setStatus(LMRDownloadStatusDone);
         LMRConfigManager::sharedInstance()->downloadList().prepend(record);
-        const QImage red = QImage::fromData(pictures::jpeg(QColor("#D9534F"), 60, 40));
+        const QImage red = QImage::fromData(testsupport::jpeg(QColor("#D9534F"), 60, 40));
         for (int page = 0; page < record->pageCount(); ++page) {
             for (const QString& path : {record->largeFilePath(page), record->thumbFilePath(page)}) {
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(pictures::jpeg(QColor("#D9534F"), 60, 40));
+                f.write(testsupport::jpeg(QColor("#D9534F"), 60, 40));
             }
         }
         open({{"dataID", "9"},
