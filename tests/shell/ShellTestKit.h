@@ -53,6 +53,8 @@ struct World {
         HTTPManager::network().clearConnectionCache();
         QCoreApplication::processEvents();
         shell::AppHooks::handleDownloadList() = nullptr;
+        shell::AppHooks::readDownloadList() = nullptr;
+        shell::AppHooks::downloadedAlbumIds() = nullptr;
         shell::AppHooks::startMessagePolling() = nullptr;
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
