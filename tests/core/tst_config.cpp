@@ -123,7 +123,6 @@ private slots:
 
         LMRConfigManager::prepareData();
 
-        QVERIFY(config()->downloadList().isEmpty());
         const auto activities = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(activities.size(), 1);
         QCOMPARE(activities[0]->aid, 12);

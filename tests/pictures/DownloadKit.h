@@ -3,6 +3,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/PicturesRecords.h"
@@ -71,8 +72,7 @@ public:
     World() {
         registerPicturesRecords();
         // A list nobody read yet is read from this home's file when first asked for.
-        if (LMRConfigManager::sharedInstance()->isDownloadListRead())
-            LMRConfigManager::sharedInstance()->downloadList().clear();
+        if (pictures::DownloadStore::shared().isRead()) pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(true);
         auto& nc = platform::NotificationCenter::defaultCenter();
@@ -88,7 +88,7 @@ public:
     ~World() {
         for (const auto& r : LMRDownloadManager::records())
             r->cancelDownload();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
         QTRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
@@ -120,7 +120,7 @@ public:
 
     LMRDownloadListModelPtr add(const Album& a) {
         auto r = std::make_shared<LMRDownloadListModel>(a.json());
-        LMRConfigManager::sharedInstance()->downloadList().prepend(r);
+        pictures::DownloadStore::shared().prepend(r);
         return r;
     }
 

@@ -126,7 +126,7 @@ private slots:
 
         // Relaunch: the list comes back from the cache; nothing restarts by itself.
         r.reset();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
         const auto records = LMRDownloadManager::records();
         QCOMPARE(records.size(), 1);
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(LMRDownloadManager::saveDownloadList());
         r->cancelDownload(); // the process is gone; nothing of it runs on
         r.reset();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
         auto again = LMRDownloadManager::records().value(0);
         QVERIFY(again);

@@ -90,7 +90,7 @@ private slots:
         auto noCover = w->add(w->album("102", 1));
         noCover->setStatus(LMRDownloadStatusDone);
         QVERIFY(LMRDownloadManager::saveDownloadList());
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
 
         QVERIFY(open());
@@ -220,16 +220,13 @@ private slots:
 
         // The stored list holds only the first album, with a NUL in its title
         // (which no writer of ours can store), and the second has no record.
-        LMRConfigManager::sharedInstance()->downloadList().removeIf([](const platform::CodablePtr& c) {
-            const auto r = std::dynamic_pointer_cast<LMRDownloadListModel>(c);
-            return r && r->dataID == "502";
-        });
+        QVERIFY(pictures::DownloadStore::shared().remove(LMRDownloadManager::recordForDataID("502")));
         QVERIFY(LMRDownloadManager::saveDownloadList());
         QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
         QCOMPARE(stored.count("ab#cd"), 1);
         stored.replace("ab#cd", QByteArray("ab\0cd", 5));
         QVERIFY(CacheManager::saveValue(stored, LMRConstant::KeyDownloadList));
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyDownloadList does not decode; kept as"));
         LMRConfigManager::prepareData();
         QVERIFY(LMRDownloadManager::records().isEmpty());

@@ -45,6 +45,8 @@ struct World : testsupport::World {
         HTTPManager::network().clearConnectionCache();
         QCoreApplication::processEvents();
         shell::AppHooks::handleDownloadList() = nullptr;
+        shell::AppHooks::readDownloadList() = nullptr;
+        shell::AppHooks::downloadedAlbumIds() = nullptr;
         shell::AppHooks::startMessagePolling() = nullptr;
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
