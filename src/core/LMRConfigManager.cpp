@@ -8,13 +8,13 @@
 #include "HTTPManager.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
-#include "LogQuote.h"
 #include "ReplyEnvelope.h"
 #include "Session.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/LifetimeGuard.h"
+#include "platform/LogQuote.h"
 #include "platform/NotificationCenter.h"
 
 #include <QLoggingCategory>

@@ -192,6 +192,18 @@ private slots:
         QCOMPARE(w->nav->topViewController(), screen.data());
     }
 
+    void withoutPictureBytesTheUploadFailsAndSendsNothing() {
+        w->api.on("POST", "/user/uploadPicture", FakeReply::json(QByteArray("{\"code\":1}")));
+        showUpload(QByteArray());
+        type("x");
+        screen->uploadTap();
+        auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
+        QVERIFY(loading);
+        QTRY_COMPARE(loading->tipLabel()->text(), QString("糟了，上传失败！"));
+        QVERIFY(screen->rightItem()->isEnabled());
+        QCOMPARE(w->api.count("/user/atk") + w->api.count("/user/uploadPicture"), 0);
+    }
+
     void aSuccessAfterTheScreenHasGoneStillCounts() {
         w->api.on("POST", "/user/uploadPicture", FakeReply{200, "{\"code\":1}", "application/json", 300});
         showUpload(jpeg(Qt::red, 100, 100));
