@@ -51,7 +51,7 @@ struct World : kit::World {
     platform::NavigationController* rootStack = nullptr;
 
     World() {
-        installAccounts();
+        accounts::install();
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         platform::StatusBar::shared().reset();
         window = new platform::Window;

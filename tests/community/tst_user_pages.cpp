@@ -94,7 +94,7 @@ class UserPagesTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(jpeg(QColor("#5BC0DE")), "image/jpeg"));
     }

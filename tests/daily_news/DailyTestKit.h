@@ -99,7 +99,7 @@ struct World : kit::World {
 
     World() {
         registerCoreRecords();
-        installDailyNews();
+        daily::install();
         platform::ImageLoader::shared().clearMemory();
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         api.on("POST", "/user/atk", FakeReply::json(kToken));

@@ -88,7 +88,7 @@ struct World : kit::World {
 
     World() {
         registerShellRecords();
-        installOriginals();
+        originals::install();
         platform::ImageLoader::shared().clearMemory();
         platform::Scheduler::instance().setManual(true, 1700000000000LL);
         api.on("GET", "/startup/banner", testsupport::FakeReply::json(testsupport::envelope(QJsonArray{})));

@@ -67,7 +67,7 @@ struct World : kit::World {
     LMRPhotoListCollectionView* list = nullptr;
 
     World() {
-        registerPicturesModule();
+        pictures::registerPicturesModule();
         pictures::LikedAlbums::shared().clear();
         likes::Store::shared().clear();
         pictures::LatestAlbums::shared().albums().clear();

@@ -70,7 +70,7 @@ public:
     int done = 0;
 
     World() {
-        registerPicturesRecords();
+        pictures::registerPicturesRecords();
         api->useForAllHosts();
         // A list nobody read yet is read from this home's file when first asked for.
         if (LMRConfigManager::sharedInstance()->isDownloadListRead())

@@ -95,7 +95,7 @@ private slots:
     }
 
     void downloadRecordsTellTheirAlbumIds() {
-        installDownloads();
+        pictures::installDownloads();
         for (const char* id : {"12", "5"})
             LMRConfigManager::sharedInstance()->downloadList().append(
                 std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", id}, {"title", "t"}}));
