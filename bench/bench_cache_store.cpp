@@ -141,7 +141,7 @@ void bareParseFile(const QByteArray& bytes) {
 
 void BM_CardsFile_100Reads10Saves(benchmark::State& state) {
     Home home;
-    registerPicturesRecords();
+    pictures::registerPicturesRecords();
     CacheManager::saveObjectArray(makeCards(int(state.range(0))), LMRConstant::KeyPhotoList);
     CacheManager::saveValue(QStringLiteral("Mozilla/5.0 (Bench)"), LMRConstant::KeyUserAgent);
     QFile f(FileManager::plistPath(CacheManager::FileName));

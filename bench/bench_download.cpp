@@ -93,7 +93,7 @@ struct Fixture {
 
     Fixture() {
         platform::Configuration::instance().setDataHome(home.path());
-        registerPicturesRecords();
+        pictures::registerPicturesRecords();
         QVariantList images;
         QStringList pages;
         for (int i = 0; i <= PictureCount; ++i) {

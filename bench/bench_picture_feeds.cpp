@@ -87,8 +87,8 @@ struct World {
         CacheManager::saveValue(QStringLiteral("Mozilla/5.0 (Bench) LumoraBench/1.0"),
                                 LMRConstant::KeyUserAgent);
         registerShellRecords();
-        installOriginals();
-        installDailyNews();
+        originals::install();
+        daily::install();
         for (int i = 0; i < kDistinctPictures; ++i)
             pictures << benchpictures::makeJpeg(i, 360, 480);
         for (int i = 0; i < kUsers; ++i) {

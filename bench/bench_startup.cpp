@@ -125,7 +125,7 @@ private:
 // cache file of the data folder the environment names.
 int seedDownloads(int argc, char** argv, int count) {
     QApplication app(argc, argv);
-    installPictures();
+    pictures::install();
     QList<LMRDownloadListModelPtr> records;
     records.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -166,12 +166,12 @@ int runChild(int argc, char** argv, const char* kind) {
         return app.exec();
     }
     installShell();
-    installCommunity();
-    installAccounts();
-    installPictures();
-    installDailyNews();
-    installOriginals();
-    installGame();
+    community::install();
+    accounts::install();
+    pictures::install();
+    daily::install();
+    originals::install();
+    game::install();
     AppDelegate delegate;
     delegate.didFinishLaunchingWithOptions({});
     FirstPaint watch(delegate.window(), [&delegate, memory] {

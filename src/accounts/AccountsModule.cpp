@@ -15,7 +15,7 @@
 #include "core/LMRUserInfoModel.h"
 #include "shell/ScreenRegistry.h"
 
-void installAccounts() {
+void accounts::install() {
     LMRUserInfoModel::registerForArchiving();
     shell::ScreenRegistry::add(
         QStringLiteral("LMRLoginViewController"),

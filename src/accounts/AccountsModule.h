@@ -3,4 +3,6 @@
 // Registers what accounts and settings adds to the application: its screens by name
 // (shell::ScreenRegistry), its archived records and its application hooks.
 // Call once at start-up, before the application delegate is built.
-void installAccounts();
+namespace accounts {
+void install();
+} // namespace accounts

@@ -12,7 +12,7 @@
 
 Q_LOGGING_CATEGORY(lcAccountRequests, "lumora.accounts.requests")
 
-namespace accountrequests {
+namespace accounts {
 
 namespace {
 
@@ -250,4 +250,4 @@ void logout(Done success, Failed failure, QObject* context) {
          std::move(failure));
 }
 
-} // namespace accountrequests
+} // namespace accounts

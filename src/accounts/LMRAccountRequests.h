@@ -24,7 +24,7 @@ class QObject;
 // A reply that writes the signed-in record goes into the record of the user
 // who sent the request, and into no other: a sign-out, or another user's
 // sign-in, while it was on its way leaves the record alone.
-namespace accountrequests {
+namespace accounts {
 
 // Why a request did not go through.
 using Error = requests::Error;
@@ -116,4 +116,4 @@ void feedback(const QString& mail, const QString& content, Done success, Failed 
 // POST /api/logout.
 void logout(Done success, Failed failure, QObject* context = nullptr);
 
-} // namespace accountrequests
+} // namespace accounts

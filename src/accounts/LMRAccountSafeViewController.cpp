@@ -322,7 +322,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
 
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    accountrequests::Binding binding;
+    accounts::Binding binding;
     binding.bind = bind;
     binding.isPhone = m_isPhone;
     binding.type = m_type;
@@ -334,7 +334,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     QPointer<LMRBindUserInfoViewController> self(this);
     // No context: a change the server confirmed goes into the record even when
     // the screen has gone.
-    accountrequests::bindIdentity(
+    accounts::bindIdentity(
         binding,
         [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
@@ -345,7 +345,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
                     self->navigationController()->popViewController(true);
             });
         },
-        [self](const accountrequests::Error& error) {
+        [self](const accounts::Error& error) {
             const bool refused = error.refused();
             if (!refused) qCInfo(lcBinding) << "binding request failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);

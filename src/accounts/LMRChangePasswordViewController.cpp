@@ -151,7 +151,7 @@ void LMRChangePasswordTableView::changePassword() {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
     QPointer<LMRChangePasswordTableView> self(this);
-    accountrequests::changePassword(
+    accounts::changePassword(
         m_oldPw, m_newPw1,
         [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
@@ -161,7 +161,7 @@ void LMRChangePasswordTableView::changePassword() {
                 Function::popSoon(self ? self->vc() : nullptr);
             });
         },
-        [self](const accountrequests::Error& error) {
+        [self](const accounts::Error& error) {
             const bool refused = error.refused();
             if (!refused) qCInfo(lcChangePassword) << "password change failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);

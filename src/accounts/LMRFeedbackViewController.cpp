@@ -145,9 +145,9 @@ void LMRFeedbackViewController::sendTap() {
     if (navigationItem()->rightBarButtonItem() == m_activityItem) return;
     navigationItem()->setRightBarButtonItem(m_activityItem);
 
-    accountrequests::feedback(
+    accounts::feedback(
         mail, content, [this] { alertSuccess(); },
-        [this](const accountrequests::Error& error) {
+        [this](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcFeedback) << "feedback failed:" << error.cause.description;
             alertError();
         },

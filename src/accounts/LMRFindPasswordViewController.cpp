@@ -217,7 +217,7 @@ void LMRModPasswordViewController::comitTap() {
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     QPointer<LMRModPasswordViewController> self(this);
-    accountrequests::findPassword(
+    accounts::findPassword(
         {m_type, m_identity, password, m_vercode},
         [self](const QString& message) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
@@ -228,7 +228,7 @@ void LMRModPasswordViewController::comitTap() {
                     self->navigationController()->popToRootViewController(true);
             });
         },
-        [self](const accountrequests::Error& error) {
+        [self](const accounts::Error& error) {
             const bool refused = error.refused();
             if (!refused) qCInfo(lcRecovery) << "password reset failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);

@@ -44,8 +44,8 @@ void showAlert(const QString& message, QWidget* context) {
 
 } // namespace
 
-bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
-                   LMRWindowLoadingView* loadingView) {
+bool accounts::completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen,
+                             const QString& mode, LMRWindowLoadingView* loadingView) {
     if (!Session::signIn(reply, mode)) return false;
     if (screen) screen->dismissViewController(true);
     if (loadingView) loadingView->hideAnimated();
@@ -204,14 +204,14 @@ void LMRLoginViewController::loginTap() {
         self->m_requestStatus = status;
         self->setLoginButtonNormal();
     };
-    accountrequests::login(
+    accounts::login(
         identity, password,
         [self, settle](const ReplyEnvelope& reply) {
-            if (!completeLogin(reply, self, QStringLiteral("email")) && self)
+            if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
                 showAlert(QStringLiteral("登录失败，请重试"), self->view());
             settle(LoadState::Idle);
         },
-        [self, settle](const accountrequests::Error& error) {
+        [self, settle](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
             settle(error.refused() ? LoadState::Idle : LoadState::Failed);
             if (self) showAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
@@ -256,14 +256,14 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
 
     const QString mode = platformName == kWeChat() ? QStringLiteral("wechat") : QStringLiteral("weibo");
     QPointer<LMRLoginViewController> self(this);
-    const bool sent = accountrequests::channelLogin(
+    const bool sent = accounts::channelLogin(
         platformName, profile,
         [self, loading, mode](const ReplyEnvelope& reply) {
             if (self) self->m_socialRunning = false;
-            if (completeLogin(reply, self, mode, loading)) return;
+            if (accounts::completeLogin(reply, self, mode, loading)) return;
             if (loading) loading->hide(QStringLiteral("登录失败"));
         },
-        [self, loading](const accountrequests::Error& error) {
+        [self, loading](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
             if (self) self->m_socialRunning = false;
             if (loading) loading->hide(error.text(QStringLiteral("登录失败")));

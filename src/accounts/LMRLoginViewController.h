@@ -20,8 +20,10 @@ class LMRWindowLoadingView;
 // hidden. A reply without an `ak` or whose `info` is not an object changes
 // nothing and answers false. The state is set even when `screen` has gone;
 // only its own views are skipped.
+namespace accounts {
 bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
                    LMRWindowLoadingView* loadingView = nullptr);
+} // namespace accounts
 
 // "登录": sign-in with an identity (phone or e-mail) and a password, or with a
 // WeChat or Sina Weibo account; the way to registration, password recovery and

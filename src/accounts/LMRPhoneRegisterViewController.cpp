@@ -149,16 +149,16 @@ void LMRPhoneRegisterViewController::gisterTap() {
     // No context: a registration the server accepted signs in even after the
     // screen has gone.
     QPointer<LMRPhoneRegisterViewController> self(this);
-    accountrequests::phoneRegister(
+    accounts::phoneRegister(
         {m_phoneTF->text(), password, m_vercodeTF->text(), m_nickTF->text()},
         [self](const ReplyEnvelope& reply) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (self) self->m_requestStatus = LoadState::Idle;
             platform::ViewController* screen = self.data();
-            if (!completeLogin(reply, screen, QStringLiteral("email")) && self)
+            if (!accounts::completeLogin(reply, screen, QStringLiteral("email")) && self)
                 showAlert(QStringLiteral("注册失败，请重试"), self->view());
         },
-        [self](const accountrequests::Error& error) {
+        [self](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;

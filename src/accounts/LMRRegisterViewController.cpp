@@ -129,14 +129,14 @@ void LMRRegisterViewController::registerTap() {
         self->m_requestStatus = status;
         self->m_registerBtn->setBackgroundColor(palette::RegisterBlue);
     };
-    accountrequests::emailRegister(
+    accounts::emailRegister(
         email, password,
         [self, loading, settle](const ReplyEnvelope& reply) {
             settle(LoadState::Idle);
-            if (completeLogin(reply, self, QString(), loading)) return;
+            if (accounts::completeLogin(reply, self, QString(), loading)) return;
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
         },
-        [loading, settle](const accountrequests::Error& error) {
+        [loading, settle](const accounts::Error& error) {
             if (!error.refused())
                 qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
             settle(error.refused() ? LoadState::Idle : LoadState::Failed);

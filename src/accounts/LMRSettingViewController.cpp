@@ -205,14 +205,14 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
         loading->setParent(window());
     // No context: a sign-out the server confirmed is applied even after the
     // screen has gone.
-    accountrequests::logout(
+    accounts::logout(
         [owner, loading] {
             Session::signOut();
             if (loading) loading->removeFromSuperview();
             if (owner && owner->navigationController())
                 owner->navigationController()->popViewController(true);
         },
-        [loading](const accountrequests::Error& error) {
+        [loading](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
             if (loading) loading->hide(QStringLiteral("退出失败"));
         });

@@ -77,4 +77,6 @@ private:
 // record (user defaults and cache file), the access key, the caches that hold
 // the user's own messages, paintings and likes, and the new-message flag; then
 // the screens still to be told (NotificationLogoutSuccess) are the caller's.
+namespace accounts {
 void clearSignedInState();
+} // namespace accounts

@@ -300,14 +300,14 @@ void LMRUserPreferencesTableView::updateInfo() {
     setUpdateItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
-    accountrequests::Profile profile;
+    accounts::Profile profile;
     profile.nickname = m_nickName.value_or(user ? user->nickName : QString());
     profile.signature = m_signature.value_or(user ? user->signature : QString());
     profile.gender = m_userGender;
     // No context: a save the server confirmed goes into the record even when
     // the screen has gone, but only into the record of the user who saved.
     QPointer<LMRUserPreferencesTableView> self(this);
-    accountrequests::updateUserInfo(
+    accounts::updateUserInfo(
         profile,
         [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
@@ -315,7 +315,7 @@ void LMRUserPreferencesTableView::updateInfo() {
             showAlert(QStringLiteral("更新成功"), self,
                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
         },
-        [self](const accountrequests::Error& error) {
+        [self](const accounts::Error& error) {
             const bool refused = error.refused();
             if (!refused) qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
@@ -372,9 +372,9 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
     }
 
     QPointer<LMRUserPreferencesTableView> self(this);
-    accountrequests::updateAvatar(
+    accounts::updateAvatar(
         jpeg,
-        [self, loading](const accountrequests::SavedAvatar& saved) {
+        [self, loading](const accounts::SavedAvatar& saved) {
             // The uploader signed out meanwhile: their new avatar is on the
             // server, and nothing here is theirs to change.
             if (!saved.user) {
@@ -400,8 +400,8 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
                         loaded(image, error, url);
                     });
         },
-        [loading](const accountrequests::Error& error) {
-            if (error.kind == accountrequests::Error::Kind::Failed)
+        [loading](const accounts::Error& error) {
+            if (error.kind == accounts::Error::Kind::Failed)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
             if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
         });

@@ -190,12 +190,12 @@ int main(int argc, char** argv) {
     // delegate builds the shell.
     // ---------------------------------------------------------------------
     installShell();
-    installCommunity();
-    installAccounts();
-    installPictures();
-    installDailyNews();
-    installOriginals();
-    installGame();
+    community::install();
+    accounts::install();
+    pictures::install();
+    daily::install();
+    originals::install();
+    game::install();
 
     QVariantMap screenArgs;
     if (parser.isSet(openArgs)) {

@@ -29,7 +29,7 @@ template <class List> platform::ViewController* followList(const shell::ScreenRe
 }
 } // namespace
 
-void installCommunity() {
+void community::install() {
     LMRMessageListModel::registerForArchiving();
     shell::AppHooks::startMessagePolling() = [] {
         LMRMessageHelper::sharedInstance()->startRunLoopMessage();

@@ -53,7 +53,7 @@ platform::ViewController* makeDailyTag(const QString& keyword) {
 
 } // namespace daily
 
-void installDailyNews() {
+void daily::install() {
     LMRDailyWallListModel::registerForArchiving();
     LMRDailyDetailModel::registerForArchiving();
     registerNewsRecords();

@@ -125,7 +125,7 @@ std::optional<QSizeF>
 LMRNewsListCollectionView::sizeForItemAtIndexPath(platform::CollectionView*,
                                                   const platform::IndexPath& indexPath) {
     const LMRNewsDataModelPtr group = m_groups.at(indexPath.item);
-    return group ? newsGroupSize(*group) : QSizeF(platform::Screen::width(), 65);
+    return group ? daily::newsGroupSize(*group) : QSizeF(platform::Screen::width(), 65);
 }
 
 void LMRNewsListCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,

@@ -36,7 +36,7 @@ LMRNewsListCollectionViewFlowLayout::LMRNewsListCollectionViewFlowLayout(bool fe
     setMinimumInteritemSpacing(0);
 }
 
-QSizeF newsGroupSize(const LMRNewsDataModel& group) {
+QSizeF daily::newsGroupSize(const LMRNewsDataModel& group) {
     const qreal w = platform::Screen::width();
     if (group.type != LMRNewsDataModel::LMRNewsDataTypePost) return QSizeF(w, 65);
     return QSizeF(w, LMRNewsListTableView::kRowHeight * group.list.size() +

@@ -124,4 +124,6 @@ private:
 };
 
 // Size of a feed group at the screen's width.
+namespace daily {
 QSizeF newsGroupSize(const LMRNewsDataModel& group);
+} // namespace daily

@@ -65,7 +65,7 @@ const records::Fields<LMRNewsDetailModel>& LMRNewsDetailModel::fields() {
     return table;
 }
 
-void registerNewsRecords() {
+void daily::registerNewsRecords() {
     LMRNewsDetailModel::registerForArchiving();
     LMRNewsListModel::registerForArchiving();
     LMRNewsDataModel::registerForArchiving();

@@ -84,4 +84,6 @@ public:
 using LMRNewsDetailModelPtr = std::shared_ptr<LMRNewsDetailModel>;
 
 // Lets the unarchiver make the four records.
+namespace daily {
 void registerNewsRecords();
+} // namespace daily

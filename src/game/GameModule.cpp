@@ -12,12 +12,12 @@
 #include "daily_news/LMRNewsRecords.h"
 #include "shell/ScreenRegistry.h"
 
-void installGame() {
+void game::install() {
     game::registerActivityRecords();
     LMRActivityLikedModel::registerForArchiving(); // the liked activities' list is the game's
     game::LMRActivityListModel::registerForArchiving();
     game::LMRGameNewsADModel::registerForArchiving();
-    registerNewsRecords(); // the game tab keeps the news records too
+    daily::registerNewsRecords(); // the game tab keeps the news records too
     shell::ScreenRegistry::add(
         QStringLiteral("LMRGameHomeViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRGameHomeViewController; });

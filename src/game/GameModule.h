@@ -3,4 +3,6 @@
 // Registers what games and activities adds to the application: its screens by name
 // (shell::ScreenRegistry), its archived records and its application hooks.
 // Call once at start-up, before the application delegate is built.
-void installGame();
+namespace game {
+void install();
+} // namespace game

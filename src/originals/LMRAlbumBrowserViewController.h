@@ -18,7 +18,9 @@ class ZoomingScrollView;
 
 // Pictures shared between the picture grid that chose them and the browser
 // that may delete some: one list, held by both.
+namespace originals {
 using SharedImages = std::shared_ptr<QList<QImage>>;
+} // namespace originals
 
 // A black paging view with one zoomable page per picture; currentIndex is the
 // page whose centre is nearest, always a page that exists.
@@ -60,8 +62,8 @@ public:
 
     explicit LMRAlbumBrowserViewController(QObject* parent = nullptr);
 
-    SharedImages imageArray() const { return m_images; }
-    void setImageArray(SharedImages images) { m_images = std::move(images); }
+    originals::SharedImages imageArray() const { return m_images; }
+    void setImageArray(originals::SharedImages images) { m_images = std::move(images); }
     // Pictures to load before they are shown (from the command line).
     void setImageURLs(const QStringList& urls) { m_urls = urls; }
     int index() const { return m_index; }
@@ -86,7 +88,7 @@ private:
     void showTitle();
     void loadImageURLs();
 
-    SharedImages m_images;
+    originals::SharedImages m_images;
     QStringList m_urls;
     int m_index = 0;
     std::function<void()> m_block;

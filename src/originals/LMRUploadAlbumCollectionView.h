@@ -46,7 +46,7 @@ public:
     using platform::CollectionView::cellForItemAtIndexPath;
 
     // The pictures to upload, shared with the browser that may delete some.
-    SharedImages imagesFull() const { return m_full; }
+    originals::SharedImages imagesFull() const { return m_full; }
     QList<QImage> thumbnails() const { return m_thumbnails; }
     int pictureCount() const { return int(m_thumbnails.size()); }
     // The name of the add tile's picture as last shown.
@@ -66,7 +66,7 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    SharedImages m_full = std::make_shared<QList<QImage>>();
+    originals::SharedImages m_full = std::make_shared<QList<QImage>>();
     QList<QImage> m_thumbnails;
     QString m_addTile = QString::fromLatin1(kAddEnabled);
     std::function<void()> m_block;

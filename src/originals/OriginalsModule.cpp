@@ -21,7 +21,7 @@
 
 namespace routes = shell::routes;
 
-void installOriginals() {
+void originals::install() {
     // Before any cache is read: the feed's cache holds these records.
     originals::registerRecords();
     originals::followCachedLikes();

@@ -1,5 +1,7 @@
 #include "AlbumCardFields.h"
 
+namespace pictures {
+
 const records::Fields<AlbumCardFields>& AlbumCardFields::cardFields() {
     using namespace records;
     using R = AlbumCardFields;
@@ -10,3 +12,5 @@ const records::Fields<AlbumCardFields>& AlbumCardFields::cardFields() {
     };
     return table;
 }
+
+} // namespace pictures

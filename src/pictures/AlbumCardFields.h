@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace pictures {
+
 // The fields an album card shows, shared by the records of the album lists and
 // of the leaderboard: read from the server's JSON and archived under the same
 // keys. The records' tables start with cardFields().
@@ -17,3 +19,5 @@ struct AlbumCardFields {
 
     static const records::Fields<AlbumCardFields>& cardFields();
 };
+
+} // namespace pictures

@@ -69,7 +69,7 @@ private:
 
 } // namespace
 
-QList<QVariantMap> salvageDownloadRecords(const QByteArray& bytes, int maxPages) {
+QList<QVariantMap> pictures::salvageDownloadRecords(const QByteArray& bytes, int maxPages) {
     QList<QVariantMap> out;
     const Objects objects(bytes);
     if (!objects.isValid()) return out;

@@ -17,4 +17,6 @@
 //
 // Each record comes as the dictionary the record is made from (`id`, `title`,
 // `coverImage`, `fileName`, `images`, `guessCollection`).
+namespace pictures {
 QList<QVariantMap> salvageDownloadRecords(const QByteArray& archive, int maxPages);
+} // namespace pictures

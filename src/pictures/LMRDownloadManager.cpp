@@ -125,7 +125,7 @@ QHash<QString, QVariantMap> salvagedByFolder() {
         const QVariant raw = CacheManager::valueForKey(key);
         if (raw.typeId() != QMetaType::QByteArray) continue;
         for (QVariantMap r :
-             salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
+             pictures::salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
             const QString folder = LMRDownloadListModel::safeFolderName(
                 r.value(QStringLiteral("fileName")).toString(), r.value(QStringLiteral("id")).toString());
             if (!out.contains(folder)) out.insert(folder, r);

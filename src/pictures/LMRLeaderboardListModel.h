@@ -6,7 +6,8 @@
 #include <QVariantMap>
 
 // One row of the service's album ranking (/api/leaderboard).
-class LMRLeaderboardListModel : public records::Record<LMRLeaderboardListModel>, public AlbumCardFields {
+class LMRLeaderboardListModel : public records::Record<LMRLeaderboardListModel>,
+                                public pictures::AlbumCardFields {
 public:
     static constexpr const char* ClassName = "LMRLeaderboardListModel";
     static const records::Fields<LMRLeaderboardListModel>& fields() {

@@ -11,7 +11,7 @@ class LMRLeaderboardListModel;
 
 // One album card of the latest and recommended lists, as /picture/special
 // sends it; archived under its JSON keys (KeyPhotoList, KeyRecommendPhotoList).
-class LMRPhotoListModel : public records::Record<LMRPhotoListModel>, public AlbumCardFields {
+class LMRPhotoListModel : public records::Record<LMRPhotoListModel>, public pictures::AlbumCardFields {
 public:
     static constexpr const char* ClassName = "LMRPhotoListModel";
     static const records::Fields<LMRPhotoListModel>& fields();

@@ -39,7 +39,7 @@ void LMRTagViewController::viewDidLayoutSubviews() {
     if (m_tagsListCollectionView) m_tagsListCollectionView->setGeometry(view()->rect());
 }
 
-void registerThemesScreens() {
+void pictures::registerThemesScreens() {
     LMRTagsModel::registerForArchiving();
     LMRSearchResultListModel::registerForArchiving();
     shell::ScreenRegistry::add(QStringLiteral("LMRTagViewController"),

@@ -31,4 +31,6 @@ private:
 
 // Makes the themes screen by name ("LMRTagViewController") and lets the
 // themes cache be read.
+namespace pictures {
 void registerThemesScreens();
+} // namespace pictures

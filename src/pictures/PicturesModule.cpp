@@ -40,7 +40,7 @@ void followAlbumLists() {
 }
 } // namespace
 
-void registerPicturesModule() {
+void pictures::registerPicturesModule() {
     followAlbumLists();
     registerPicturesRecords();
     LMRCarouselView::setNewsItemReader(&readSlide);
@@ -52,7 +52,7 @@ void registerPicturesModule() {
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
 }
 
-void installPictures() {
+void pictures::install() {
     registerPicturesModule();
     installDownloads();
     installPropertyTest();

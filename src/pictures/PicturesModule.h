@@ -4,4 +4,6 @@
 // cached lists can be read), downloads, the personality test, the themes
 // screens and its other screens by name. Call once at start-up, before the
 // application delegate is built.
-void installPictures();
+namespace pictures {
+void install();
+} // namespace pictures

@@ -15,7 +15,7 @@
 #include "shell/AppHooks.h"
 #include "shell/ScreenRegistry.h"
 
-void registerPicturesRecords() {
+void pictures::registerPicturesRecords() {
     LMRDownloadListModel::registerForArchiving();
     LMRPhotoListModel::registerForArchiving();
     LMRLikedModel::registerForArchiving();
@@ -28,7 +28,7 @@ void registerPicturesRecords() {
     LMRNewsCarouselModel::registerForArchiving();
 }
 
-void installDownloads() {
+void pictures::installDownloads() {
     registerPicturesRecords();
     shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
     shell::AppHooks::readDownloadList() = [] { pictures::DownloadStore::shared().records(); };
@@ -43,7 +43,7 @@ void installDownloads() {
         [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });
 }
 
-void installPropertyTest() {
+void pictures::installPropertyTest() {
     shell::ScreenRegistry::add(
         QStringLiteral("LMRPropertyTestViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRPropertyTestViewController; });

@@ -1,10 +1,12 @@
 #pragma once
 
+namespace pictures {
+
 // Lets the unarchiver make the records of the albums tab. Call before the
 // cached lists are read (LMRConfigManager::prepareData).
 void registerPicturesRecords();
 
-// The parts of installPictures(), for tests that need only one of them.
+// The parts of install(), for tests that need only one of them.
 
 // The records of the albums tab and its screens by name (the picture home, the
 // album viewer, the liked albums, the recommended list, the leaderboard).
@@ -21,3 +23,5 @@ void installDownloads();
 // The personality test, which the picture home and the settings screens make
 // by the name "LMRPropertyTestViewController".
 void installPropertyTest();
+
+} // namespace pictures

@@ -49,9 +49,8 @@ struct AccountsFakes : testsupport::Fakes {
     }
 };
 
-struct World : testsupport::ScreenWorld<AccountsFakes> {
     World() : ScreenWorld(2000) {
-        installAccounts();
+        accounts::install();
         platform::StatusBar::shared().reset();
         showStack();
         QCoreApplication::processEvents();

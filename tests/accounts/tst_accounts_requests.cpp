@@ -15,7 +15,7 @@
 using namespace kit;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
-namespace ar = accountrequests;
+namespace ar = accounts;
 
 namespace {
 
@@ -167,7 +167,7 @@ class AccountsRequestsTest : public QObject {
 
 private slots:
     void init() {
-        installAccounts();
+        accounts::install();
         w = std::make_unique<World>();
         services = std::make_unique<testsupport::FakeServices>();
         services->social->accounts[kWeChat()].unionId = "UNION-1";

@@ -51,9 +51,9 @@ class FormFocusTest : public QObject {
 
 private slots:
     void initTestCase() {
-        installCommunity();
-        installOriginals();
-        installGame();
+        community::install();
+        originals::install();
+        game::install();
     }
     void init() {
         w = std::make_unique<accounts::World>();

@@ -18,7 +18,7 @@ private slots:
 
     void aSignedOutHeartTapPresentsTheSignInScreen() {
         albums::World w;
-        installAccounts();
+        accounts::install();
         w.api.on("GET", "/picture/special", FakeReply::json(albums::page({albums::album(20, 900, "7", 0)})));
         w.api.on("POST", "/user/login",
                  FakeReply::json(QByteArray(R"({"code":1,"ak":"AK-HEART","info":{"uid":10002}})")));

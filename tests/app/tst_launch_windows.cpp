@@ -56,12 +56,12 @@ class LaunchWindowsTest : public QObject {
 private slots:
     void initTestCase() {
         installShell();
-        installCommunity();
-        installAccounts();
-        installPictures();
-        installDailyNews();
-        installOriginals();
-        installGame();
+        community::install();
+        accounts::install();
+        pictures::install();
+        daily::install();
+        originals::install();
+        game::install();
     }
 
     void everyLaunchShowsOnlyItsWindow() {

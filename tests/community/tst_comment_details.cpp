@@ -203,9 +203,9 @@ class CommentDetailsTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<comments::World>();
-        installDailyNews();
-        installOriginals();
-        installGame();
+        daily::install();
+        originals::install();
+        game::install();
     }
     void cleanup() {
         platform::MenuController::shared().setMenuVisible(false);

@@ -102,7 +102,7 @@ class LevelsTasksTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         LMRUserInfoModel::registerForArchiving();
         w = std::make_unique<comments::World>();
         w->nav->navigationBar()->setTranslucent(false);

@@ -64,7 +64,7 @@ class MessageCentreTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         w->signIn("AK-MSG", 7);
         w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));

@@ -68,7 +68,7 @@ class MessagePollingTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         helper = LMRMessageHelper::sharedInstance();
         LMRConfigManager::sharedInstance()->setHasNewMessage(false);

@@ -53,7 +53,7 @@ class TicketStoreTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         w->nav->navigationBar()->setTranslucent(false);
         w->signIn("AK-ME", 7);

@@ -107,7 +107,7 @@ class UserCentreTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         LMRUserInfoModel::registerForArchiving();
         w = std::make_unique<comments::World>();
         CacheManager::removeObjectForKey(LMRConstant::KeyGuessTapGuessTime);

@@ -96,7 +96,7 @@ class UserCommentsTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         w->signIn("AK-MINE", 7);
         w->api.on("GET", kReceived, &pages);

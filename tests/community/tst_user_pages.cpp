@@ -84,7 +84,7 @@ class UserPagesTest : public QObject {
 
 private slots:
     void init() {
-        installCommunity();
+        community::install();
         w = std::make_unique<comments::World>();
         w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
     }

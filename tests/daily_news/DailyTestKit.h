@@ -89,7 +89,7 @@ inline QList<LMRDailyWallListModelPtr> onDisk(const QString& key) {
 struct World : testsupport::ScreenWorld<testsupport::Fakes> {
     World() : ScreenWorld(5000) {
         registerCoreRecords();
-        installDailyNews();
+        daily::install();
         platform::ImageLoader::shared().clearMemory();
         api.on("POST", "/user/atk", FakeReply::json(kToken));
         api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));

@@ -21,7 +21,7 @@ class DailyRecordsTest : public QObject {
 private slots:
     void init() {
         home = std::make_unique<testsupport::FreshHome>();
-        installDailyNews();
+        daily::install();
     }
     void cleanup() {
         platform::Screen::setSize({375, 667});

@@ -275,9 +275,9 @@ private slots:
     }
 
     void groupsAreSizedByTheirArticles() {
-        QCOMPARE(newsGroupSize(LMRNewsDataModel(group(1, 4).toVariantMap())), QSizeF(375, 335));
-        QCOMPARE(newsGroupSize(LMRNewsDataModel(group(1, 0).toVariantMap())), QSizeF(375, 35));
-        QCOMPARE(newsGroupSize(LMRNewsDataModel(ad(1).toVariantMap())), QSizeF(375, 65));
+        QCOMPARE(daily::newsGroupSize(LMRNewsDataModel(group(1, 4).toVariantMap())), QSizeF(375, 335));
+        QCOMPARE(daily::newsGroupSize(LMRNewsDataModel(group(1, 0).toVariantMap())), QSizeF(375, 35));
+        QCOMPARE(daily::newsGroupSize(LMRNewsDataModel(ad(1).toVariantMap())), QSizeF(375, 65));
     }
 
     void tapsOpenArticlesAdsAndTheHeaderEntries() {

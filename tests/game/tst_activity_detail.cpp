@@ -150,7 +150,7 @@ class ActivityDetailListTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         succeeded = failed = 0;
         given.reset();
     }
@@ -414,7 +414,7 @@ class ActivityDetailScreenTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         w->api.on("GET", kPage, FakeReply::json(comments::page(commentsFrom(20, 3))));
         w->api.on("POST", kLike, FakeReply::json(QByteArray(R"({"code":1})")));
         w->api.on("POST", "/user/atk", FakeReply::json(comments::kToken));

@@ -59,7 +59,7 @@ class ActivityHeaderTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         showHeader();
     }
     void cleanup() {
@@ -276,7 +276,7 @@ class ActivityRulesTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
     }
     void cleanup() { w.reset(); }
 

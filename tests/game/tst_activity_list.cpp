@@ -92,7 +92,7 @@ class ActivityListTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         for (int id = 1; id <= 50; ++id)
             w->servePicture(QStringLiteral("/img/a%1.jpg").arg(id), QColor::fromHsv(id * 37 % 360, 160, 220),
                             375, 190);
@@ -305,7 +305,7 @@ class GuessLeaderboardTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
     }
     void cleanup() {
         screen = nullptr;

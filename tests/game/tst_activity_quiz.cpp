@@ -186,7 +186,7 @@ class ActivityQuizTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         w->api.on("POST", "/user/atk", FakeReply::json(kToken));
     }
     void cleanup() {

@@ -93,7 +93,7 @@ class GameHomeTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
         w->api.on("GET", kNews,
                   FakeReply::json(news({group(300, 2), adTile(), group(200, 3)}, {banner(12, "post")})));
         w->api.on("GET", kTopics, FakeReply::json(topics({topic(21, 500), topic(20, 400)})));

@@ -157,7 +157,7 @@ private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
         registerCoreRecords();
-        installGame();
+        game::install();
         Screen::setShuffler([](QVariantList&) {});
     }
     void cleanup() {

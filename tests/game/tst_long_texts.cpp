@@ -44,7 +44,7 @@ class LongTextsTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<gamekit::World>();
-        installGame();
+        game::install();
     }
     void cleanup() { w.reset(); }
 

@@ -291,7 +291,7 @@ class ActivityHosts : public HostsIn<gamekit::World> {
 
 public:
     void show() override {
-        installGame();
+        game::install();
         w.api.on("GET", "/activity/detail",
                  FakeReply::json(comments::envelope(QJsonObject{{"id", 9},
                                                                 {"title", QStringLiteral("春日插画大赛")},

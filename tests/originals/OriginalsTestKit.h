@@ -83,7 +83,7 @@ inline QList<QJsonObject> paintingsFrom(qint64 first, int n) {
 struct World : testsupport::ScreenWorld<> {
     World() : ScreenWorld(1000) {
         registerShellRecords();
-        installOriginals();
+        originals::install();
         platform::ImageLoader::shared().clearMemory();
         api.on("GET", "/startup/banner", testsupport::FakeReply::json(testsupport::envelope(QJsonArray{})));
         servePicture("/img/p_w750_h500_s1000.jpg", QColor("#5BC0DE"), 150, 100);

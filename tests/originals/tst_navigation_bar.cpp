@@ -45,8 +45,8 @@ class NavigationBarTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<World>();
-        installCommunity();
-        installAccounts();
+        community::install();
+        accounts::install();
         w->api.on("GET", "/user/painterInfo",
                   FakeReply::json(testsupport::envelope(QJsonObject{{"uid", 5}, {"nickname", "画师五"}})));
         w->api.on("GET", "/painting/userOriginal", FakeReply::json(page({})));

@@ -37,7 +37,7 @@ QList<QImage> pictureList(int n, int from = 0) {
         out << picture(from + i);
     return out;
 }
-SharedImages shared(int n) {
+originals::SharedImages shared(int n) {
     return std::make_shared<QList<QImage>>(pictureList(n));
 }
 } // namespace
@@ -68,7 +68,7 @@ class PainterApplyTest : public QObject {
         QTest::keyClicks(screen->textView(), "painting since 2010");
         QTest::keyClicks(screen->phoneTextField(), "13800000009");
     }
-    LMRAlbumBrowserViewController* browse(SharedImages images, int index, bool album = false,
+    LMRAlbumBrowserViewController* browse(originals::SharedImages images, int index, bool album = false,
                                           std::function<void()> block = {}) {
         w->showScreen();
         auto* browser = new LMRAlbumBrowserViewController;
@@ -317,7 +317,7 @@ private slots:
         QFETCH(int, blockIndex);
         QFETCH(QString, title);
         QFETCH(QList<int>, left);
-        SharedImages images = shared(count);
+        originals::SharedImages images = shared(count);
         QList<int> seen;
         QPointer<LMRAlbumBrowserViewController> browser;
         browser = browse(images, at, false, [&] { seen << browser->index(); });

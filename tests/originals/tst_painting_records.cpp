@@ -22,7 +22,7 @@ class PaintingRecordsTest : public QObject {
 private slots:
     void init() {
         home = std::make_unique<testsupport::FreshHome>();
-        installOriginals();
+        originals::install();
     }
     void cleanup() { home.reset(); }
 

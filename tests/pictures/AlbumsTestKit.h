@@ -63,7 +63,7 @@ struct World : testsupport::ScreenWorld<> {
     LMRPhotoListCollectionView* list = nullptr;
 
     World() : ScreenWorld(1000) {
-        registerPicturesModule();
+        pictures::registerPicturesModule();
         pictures::LikedAlbums::shared().clear();
         likes::Store::shared().clear();
         pictures::LatestAlbums::shared().albums().clear();

@@ -70,7 +70,7 @@ public:
     int done = 0;
 
     World() {
-        registerPicturesRecords();
+        pictures::registerPicturesRecords();
         // A list nobody read yet is read from this home's file when first asked for.
         if (pictures::DownloadStore::shared().isRead()) pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();

@@ -29,7 +29,7 @@ class AlbumRecordsTest : public QObject {
 private slots:
     void init() {
         home = std::make_unique<testsupport::FreshHome>();
-        registerPicturesModule();
+        pictures::registerPicturesModule();
     }
     void cleanup() { home.reset(); }
 

@@ -108,7 +108,7 @@ private slots:
         auto r = w->add(a);
         // The application goes to the background while page 2's large picture is on its way:
         // the delegate calls the hook that the downloads installed.
-        installDownloads();
+        pictures::installDownloads();
         platform::NotificationCenter::defaultCenter().addObserver(
             &w->owner, LMRConstant::NotificationNameDownloading, [](const platform::Notification& n) {
                 if (qFuzzyCompare(n.userInfo.value("progress").toFloat(), float(2.5 / 6)))

@@ -54,7 +54,7 @@ class DownloadScreenTest : public QObject {
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         // Other subsystems make the screen by name.
-        installDownloads();
+        pictures::installDownloads();
         screen = dynamic_cast<LMRDownloadViewController*>(
             shell::ScreenRegistry::make("LMRDownloadViewController"));
         if (!screen) return false;

@@ -128,7 +128,7 @@ class PicturesRequestsTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { registerPicturesRecords(); }
+    void initTestCase() { pictures::registerPicturesRecords(); }
     void init() {
         w = std::make_unique<World>();
         World::signIn("AK-1");

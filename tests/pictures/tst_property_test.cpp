@@ -36,7 +36,7 @@ class PropertyTestTest : public QObject {
     Screen* screen = nullptr;
 
     void open() {
-        installPropertyTest(); // other subsystems make the screen by name
+        pictures::installPropertyTest(); // other subsystems make the screen by name
         screen = dynamic_cast<Screen*>(shell::ScreenRegistry::make("LMRPropertyTestViewController"));
         QVERIFY(screen);
         auto* navigation = new platform::NavigationController(new platform::ViewController);

@@ -91,7 +91,7 @@ class ThemesTest : public QObject {
 
     LMRTagsListCollectionView* openThemes(LMRTagViewController** out = nullptr) {
         serveThemes();
-        registerThemesScreens();
+        pictures::registerThemesScreens();
         auto* screen =
             dynamic_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));
         if (!screen) return nullptr;
@@ -201,7 +201,7 @@ private slots:
         QFETCH(int, status);
         auto old = std::make_shared<LMRTagsModel>(QVariantMap{{"id", "3"}, {"name", "旧"}, {"type", 1}});
         QVERIFY(CacheManager::saveRecords(QList<LMRTagsModelPtr>{old}, LMRConstant::KeyTags));
-        registerThemesScreens();
+        pictures::registerThemesScreens();
         api->on("GET", "/picture/theme", answer);
         auto* screen =
             static_cast<LMRTagViewController*>(shell::ScreenRegistry::make("LMRTagViewController"));

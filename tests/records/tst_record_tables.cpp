@@ -62,7 +62,7 @@ class RecordTablesTest : public QObject {
 private slots:
     void initTestCase() {
         registerShellRecords();
-        registerPicturesRecords();
+        pictures::registerPicturesRecords();
     }
 
     void jsonInArchiveOutArchiveBackIn_data();

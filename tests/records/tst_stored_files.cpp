@@ -74,7 +74,7 @@ class StoredFilesTest : public QObject {
 private slots:
     void initTestCase() {
         registerShellRecords();
-        registerPicturesRecords();
+        pictures::registerPicturesRecords();
     }
     void init() {
         home = std::make_unique<testsupport::FreshHome>();

@@ -80,7 +80,7 @@ private slots:
 
     // The albums library's hook answers from its download list.
     void downloadRecordsTellTheirAlbumIds() {
-        installDownloads();
+        pictures::installDownloads();
         for (const char* id : {"12", "5"})
             pictures::DownloadStore::shared().append(
                 std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", id}, {"title", "t"}}));
