@@ -8,7 +8,7 @@
 #include "core/LMRUserInfoModel.h"
 #include "pictures/LMRPhotoListModel.h"
 #include "pictures/PicturesRecords.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

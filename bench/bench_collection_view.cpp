@@ -3,7 +3,7 @@
 // 100,000. "ratio" is the cost per screenful of the second over the first; it
 // stays near 1 because only visible cells exist and the layout answers a
 // rectangle without walking every item.
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

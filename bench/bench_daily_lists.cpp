@@ -11,7 +11,7 @@
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
 #include "daily_news/LMRNewsRecords.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
-#include "platform/Configuration.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/NotificationCenter.h"
 #include "shell/Function.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 // after another on the calling thread; `disk_over_bare_decode` is the loader's
 // time over the floor's.
 #include "BenchPictures.h"
-#include "platform/Configuration.h"
-#include "platform/ImageLoader.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/ImageLoader.h"
 #include "support/FakeApi.h"
 
 #include <QCoreApplication>

@@ -12,9 +12,9 @@
 #include "BenchPictures.h"
 #include "pictures/photobrowser/XJPhotoBrowser.h"
 #include "pictures/photobrowser/XJZoomingScrollView.h"
-#include "platform/Configuration.h"
-#include "platform/NavigationController.h"
-#include "platform/Window.h"
+#include "platform/base/Configuration.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QDir>

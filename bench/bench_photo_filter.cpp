@@ -2,7 +2,7 @@
 // conversion of the same picture to 8-bit grey, in the same run. "ratio" is
 // the filter's time over the conversion's; a scan-line loop with a lookup
 // table stays at or below 1.
-#include "platform/PhotoFilter.h"
+#include "platform/ui/PhotoFilter.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

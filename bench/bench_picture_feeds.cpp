@@ -19,8 +19,8 @@
 #include "originals/OriginalsModule.h"
 #include "originals/OriginalsRecords.h"
 #include "originals/PaintingSizes.h"
-#include "platform/Configuration.h"
-#include "platform/ImageView.h"
+#include "platform/base/Configuration.h"
+#include "platform/ui/ImageView.h"
 #include "shell/ShellRecords.h"
 #include "support/FakeApi.h"
 

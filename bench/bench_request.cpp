@@ -8,7 +8,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 #include "shell/Function.h"
 #include "support/FakeApi.h"
 #include "support/TestHelpers.h"

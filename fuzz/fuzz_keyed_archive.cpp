@@ -1,6 +1,6 @@
 // Fuzz target: the keyed-archive reader, with a record class that asks for
 // every kind of field and a few class names the archives of the app use.
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 
 #include <QDateTime>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Fuzz target: the property-list reader. Whatever it accepts must write and
 // read back in both formats.
-#include "platform/PropertyList.h"
+#include "platform/base/PropertyList.h"
 
 #include <cstddef>
 #include <cstdint>

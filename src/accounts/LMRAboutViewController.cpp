@@ -1,6 +1,6 @@
 #include "LMRAboutViewController.h"
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
 
 #include <QCoreApplication>

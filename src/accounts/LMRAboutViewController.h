@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Label.h"
-#include "platform/ScrollView.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

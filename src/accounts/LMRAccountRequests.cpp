@@ -5,7 +5,7 @@
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 #include <QLoggingCategory>
 #include <QSysInfo>

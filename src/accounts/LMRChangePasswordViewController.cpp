@@ -1,10 +1,10 @@
 #include "LMRChangePasswordViewController.h"
 
 #include "LMRAccountRequests.h"
-#include "platform/AlertController.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/StatusBar.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

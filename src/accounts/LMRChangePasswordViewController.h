@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/GestureRecognizer.h"
-#include "platform/Label.h"
-#include "platform/TableView.h"
-#include "platform/TextField.h"
-#include "platform/ViewController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #include "LMRFeedbackViewController.h"
 
 #include "LMRAccountRequests.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/AlertController.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

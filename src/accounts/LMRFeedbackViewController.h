@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/GestureRecognizer.h"
-#include "platform/TextField.h"
-#include "platform/TextView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/LoadState.h"
-#include "platform/Button.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/TextField.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

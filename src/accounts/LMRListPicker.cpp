@@ -1,6 +1,6 @@
 #include "LMRListPicker.h"
 
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 #include "shell/Palette.h"
 
 #include <QMouseEvent>

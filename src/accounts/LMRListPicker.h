@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PickerView.h"
-#include "platform/View.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/View.h"
 
 #include <QPointer>
 #include <functional>

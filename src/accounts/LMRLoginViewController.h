@@ -2,12 +2,12 @@
 
 #include "core/LoadState.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/Button.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/Label.h"
-#include "platform/ScrollView.h"
-#include "platform/TextField.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Label.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRClearCacheView.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TextView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

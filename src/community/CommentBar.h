@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommentThread.h"
-#include "platform/NotificationCenter.h"
-#include "platform/View.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/View.h"
 
 #include <QColor>
 #include <QMetaObject>

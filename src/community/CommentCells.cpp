@@ -1,8 +1,8 @@
 #include "CommentCells.h"
 
 #include "CommunityRoutes.h"
-#include "platform/Images.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Images.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/Palette.h"

@@ -3,7 +3,7 @@
 #include "CommentBar.h"
 #include "CommentListHost.h"
 #include "CommentThread.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListPaging.h"
 

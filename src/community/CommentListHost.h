@@ -2,7 +2,7 @@
 
 #include "CommentCells.h"
 #include "CommentThread.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QList>
 #include <QObject>

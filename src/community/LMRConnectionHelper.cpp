@@ -3,9 +3,9 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/AlertController.h"
-#include "platform/LifetimeGuard.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/ui/Window.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 

@@ -1,6 +1,6 @@
 #include "LMRMessageCells.h"
 
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"

@@ -5,8 +5,8 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Services.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/services/Services.h"
 #include "shell/ListPaging.h"
 
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 
 #include "core/Coerce.h"
 #include "shell/Function.h"
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 namespace {
 qint64 roleOfJson(const QVariant& v) {

@@ -4,9 +4,9 @@
 #include "CommunityRoutes.h"
 #include "LMRMessageCells.h"
 #include "core/LMRConstant.h"
-#include "platform/NavigationController.h"
-#include "platform/RefreshControl.h"
-#include "platform/SegmentedControl.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/SegmentedControl.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LMRMessageListModel.h"
-#include "platform/RefreshControl.h"
-#include "platform/SegmentedControl.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/ListHost.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "LMRSocialModels.h"
 #include "UserHeaderView.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 #include <QVariantMap>

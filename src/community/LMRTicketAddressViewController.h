@@ -2,11 +2,11 @@
 
 #include "core/LoadState.h"
 #include "LMRSocialModels.h"
-#include "platform/Button.h"
-#include "platform/Label.h"
-#include "platform/TableView.h"
-#include "platform/TextField.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "LMRConnectionHelper.h"
 #include "LMRTicketAddressViewController.h"
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
-#include "platform/View.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"

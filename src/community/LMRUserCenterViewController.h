@@ -1,10 +1,10 @@
 #pragma once
 
 #include "UserHeaderView.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

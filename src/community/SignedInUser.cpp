@@ -6,10 +6,10 @@
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Images.h"
-#include "platform/Scheduler.h"
-#include "platform/Services.h"
-#include "platform/ViewController.h"
+#include "platform/base/Images.h"
+#include "platform/base/Scheduler.h"
+#include "platform/services/Services.h"
+#include "platform/ui/ViewController.h"
 #include "shell/Function.h"
 
 namespace community {

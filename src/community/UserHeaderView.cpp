@@ -1,7 +1,7 @@
 #include "UserHeaderView.h"
 
-#include "platform/Geometry.h"
-#include "platform/Images.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

@@ -1,10 +1,10 @@
 #include "CacheManager.h"
 
 #include "FileManager.h"
-#include "platform/Configuration.h"
-#include "platform/DataFolder.h"
-#include "platform/PropertyList.h"
-#include "platform/Scheduler.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/DataFolder.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

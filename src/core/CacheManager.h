@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 
 #include <QHash>
 #include <QMap>

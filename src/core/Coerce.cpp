@@ -1,6 +1,6 @@
 #include "Coerce.h"
 
-#include "platform/RealConversion.h"
+#include "platform/base/RealConversion.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "FileManager.h"
 
 #include "LMRConstant.h"
-#include "platform/Configuration.h"
-#include "platform/DataFolder.h"
-#include "platform/PropertyList.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/DataFolder.h"
+#include "platform/base/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "Coerce.h"
 #include "LMRConstant.h"
 #include "Session.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/LifetimeGuard.h"
-#include "platform/Scheduler.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/base/Scheduler.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

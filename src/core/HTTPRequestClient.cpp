@@ -5,9 +5,9 @@
 #include "HTTPManager.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
-#include "platform/Configuration.h"
-#include "platform/LogQuote.h"
-#include "platform/MainThread.h"
+#include "platform/base/Configuration.h"
+#include "platform/ui/LogQuote.h"
+#include "platform/base/MainThread.h"
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ReplyEnvelope.h"
-#include "platform/LifetimeGuard.h"
-#include "platform/Scheduler.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/base/Scheduler.h"
 
 #include <QByteArray>
 #include <QList>

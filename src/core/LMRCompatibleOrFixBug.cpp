@@ -3,7 +3,7 @@
 #include "CacheManager.h"
 #include "FileManager.h"
 #include "LMRConstant.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 #include <QDir>
 #include <QFile>

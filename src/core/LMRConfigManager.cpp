@@ -11,11 +11,11 @@
 #include "ReplyEnvelope.h"
 #include "Session.h"
 #include "UserDefaultsManager.h"
-#include "platform/Configuration.h"
-#include "platform/ImageLoader.h"
-#include "platform/LifetimeGuard.h"
-#include "platform/LogQuote.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/ui/LogQuote.h"
+#include "platform/base/NotificationCenter.h"
 
 #include <QLoggingCategory>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "HTTPRequestClient.h"
 #include "LMRUserInfoModel.h"
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 
 #include <QList>
 #include <QObject>

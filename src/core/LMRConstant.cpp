@@ -1,6 +1,6 @@
 #include "LMRConstant.h"
 
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 namespace LMRConstant {
 

@@ -1,5 +1,5 @@
 #include "LMRUserInfoModel.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 
 qint64 LMRUserInfoModel::userRoleWithString(const QString& role) {
     return role == QLatin1String("painter") ? 1 : 0;

@@ -2,8 +2,8 @@
 
 #include "CacheManager.h"
 #include "LMRConstant.h"
-#include "platform/Configuration.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/NotificationCenter.h"
 
 namespace likes {
 

@@ -45,7 +45,7 @@
 // Fields<Derived>{Base::fields(), {rows…}}.
 
 #include "Coerce.h"
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 
 #include <QDateTime>
 #include <QList>

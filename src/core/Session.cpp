@@ -7,9 +7,9 @@
 #include "LMRConstant.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
-#include "platform/Configuration.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/NotificationCenter.h"
 
 #include <QLoggingCategory>
 #include <vector>

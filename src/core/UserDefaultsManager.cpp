@@ -1,6 +1,6 @@
 #include "UserDefaultsManager.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/LMRConfigManager.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Images.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Services.h"
+#include "platform/base/Images.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/services/Services.h"
 #include "shell/ViewCategories.h"
 
 namespace daily {

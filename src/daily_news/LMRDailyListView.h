@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LMRDailyWallListModel.h"
-#include "platform/CollectionView.h"
-#include "platform/RefreshControl.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/RefreshControl.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

@@ -5,7 +5,7 @@
 #include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/LMRConstant.h"
-#include "platform/View.h"
+#include "platform/ui/View.h"
 #include "shell/Function.h"
 #include "shell/TopicLinks.h"
 

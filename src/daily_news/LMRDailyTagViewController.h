@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDailyLists.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LMRDailyLists.h"
-#include "platform/Button.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QList>
 #include <QPointer>

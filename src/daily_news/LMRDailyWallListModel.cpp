@@ -1,6 +1,6 @@
 #include "LMRDailyWallListModel.h"
 
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "shell/Function.h"
 
 #include <cmath>

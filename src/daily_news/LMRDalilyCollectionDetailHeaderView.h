@@ -2,11 +2,11 @@
 
 #include "LMRDailyDetailModel.h"
 #include "core/LikeStore.h"
-#include "platform/Button.h"
-#include "platform/CollectionView.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "LMRDailyWallListModel.h"
 #include "core/LikeStore.h"
-#include "platform/CollectionView.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/View.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include "LMRDailyDetailOwner.h"
 #include "LMRDalilyCollectionDetailHeaderView.h"
 #include "core/LMRConstant.h"
-#include "platform/Geometry.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/NotificationCenter.h"
 
 namespace {
 const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");

@@ -2,7 +2,7 @@
 
 #include "LMRDailyDetailModel.h"
 #include "community/CommentDetailHost.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 
 #include <QPointer>

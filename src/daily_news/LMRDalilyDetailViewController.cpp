@@ -1,8 +1,8 @@
 #include "LMRDalilyDetailViewController.h"
 
 #include "DailyCache.h"
-#include "platform/Images.h"
-#include "platform/NavigationController.h"
+#include "platform/base/Images.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/LMRSharedView.h"
 #include "shell/Palette.h"
 

@@ -5,7 +5,7 @@
 #include "LMRDalilyCollectionDetailHeaderView.h"
 #include "LMRDalilyDetailCollectionView.h"
 #include "community/CommentBar.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

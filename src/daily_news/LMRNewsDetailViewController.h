@@ -2,13 +2,13 @@
 
 #include "LMRNewsRecords.h"
 #include "community/CommentBar.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TextView.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
-#include "platform/WebView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/web/WebView.h"
 #include "shell/LMRAnalysisWebView.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "DailyRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"

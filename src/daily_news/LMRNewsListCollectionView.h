@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRNewsListViews.h"
-#include "platform/RefreshControl.h"
+#include "platform/ui/RefreshControl.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

@@ -1,9 +1,9 @@
 #include "LMRNewsListViews.h"
 
 #include "DailyNewsModule.h"
-#include "platform/Geometry.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/NavigationController.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"

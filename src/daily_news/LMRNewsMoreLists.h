@@ -1,11 +1,11 @@
 #pragma once
 
 #include "LMRNewsRecords.h"
-#include "platform/CollectionView.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/RefreshControl.h"
-#include "platform/View.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/View.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

@@ -3,8 +3,8 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
 
 LMRNewsMoreViewController::LMRNewsMoreViewController(QObject* parent) : platform::ViewController(parent) {

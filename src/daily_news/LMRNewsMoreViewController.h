@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LMRNewsMoreLists.h"
-#include "platform/SegmentedControl.h"
-#include "platform/ViewController.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

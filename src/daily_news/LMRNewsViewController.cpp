@@ -1,7 +1,7 @@
 #include "LMRNewsViewController.h"
 
 #include "DailyNewsModule.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
 
 LMRNewsViewController::LMRNewsViewController(QObject* parent) : platform::ViewController(parent) {}

@@ -2,8 +2,8 @@
 
 #include "LMRGameHeaderCollectionRV.h"
 #include "LMRGameRequests.h"
-#include "platform/Geometry.h"
-#include "platform/ViewController.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ViewController.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 

@@ -2,8 +2,8 @@
 
 #include "LMRActivityInfoModel.h"
 #include "community/CommentDetailHost.h"
-#include "platform/CollectionView.h"
-#include "platform/TextView.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/TextView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 
 #include <QPointer>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "LMRActivityInfoModel.h"
-#include "platform/CollectionView.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Services.h"
-#include "platform/TextView.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/services/Services.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 #include <array>

@@ -2,9 +2,9 @@
 
 #include "LMRGameRequests.h"
 #include "core/LMRConstant.h"
-#include "platform/Geometry.h"
-#include "platform/Images.h"
-#include "platform/NavigationController.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"

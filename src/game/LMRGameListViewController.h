@@ -1,12 +1,12 @@
 #pragma once
 
 #include "LMRGameRecords.h"
-#include "platform/CollectionView.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/RefreshControl.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

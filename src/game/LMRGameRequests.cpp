@@ -4,7 +4,7 @@
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
-#include "platform/LifetimeGuard.h"
+#include "platform/base/LifetimeGuard.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include "community/CommentBar.h"
 #include "core/LMRActivityLikedModel.h"
 #include "core/LikeStore.h"
-#include "platform/Button.h"
-#include "platform/TextView.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "LMRGuessLeaderboardViewController.h"
 
 #include "LMRGameRequests.h"
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
 

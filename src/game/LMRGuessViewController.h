@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/HTTPRequestClient.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QImage>
 #include <QPointer>
@@ -10,11 +10,11 @@
 #include <array>
 #include <functional>
 
-#include "platform/ActivityIndicatorView.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/View.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 
 // The daily guess-the-picture game "猜图". The server hands out the day's
 // questions (a picture and four options) and the chances left; the picture is

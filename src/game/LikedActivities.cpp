@@ -3,7 +3,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "core/LikeStore.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 namespace game {
 

@@ -1,13 +1,13 @@
 #include "LMRAlbumBrowserViewController.h"
 
-#include "platform/AlertController.h"
-#include "platform/Geometry.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/ImageLoader.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
-#include "platform/StatusBar.h"
-#include "platform/ZoomingScrollView.h"
+#include "platform/ui/AlertController.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ZoomingScrollView.h"
 
 #include <cmath>
 

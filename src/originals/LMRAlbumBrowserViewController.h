@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ScrollView.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QColor>
 #include <QImage>

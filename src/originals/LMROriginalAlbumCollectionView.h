@@ -2,8 +2,8 @@
 
 #include "OriginalsRecords.h"
 #include "core/LikeStore.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

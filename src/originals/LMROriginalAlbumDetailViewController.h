@@ -6,8 +6,8 @@
 #include "community/CommentCells.h"
 #include "community/CommentThread.h"
 #include "core/LikeStore.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "OriginalsRecords.h"
 #include "OriginalsRequests.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Geometry.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/ImageView.h"
-#include "platform/Images.h"
-#include "platform/Label.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
+#include "platform/ui/Label.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "community/LMRMessageListModel.h"
-#include "platform/TableView.h"
+#include "platform/ui/TableView.h"
 #include "shell/AttachableView.h"
 #include "shell/ListHost.h"
 

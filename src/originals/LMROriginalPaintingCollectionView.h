@@ -3,7 +3,7 @@
 #include "LMROriginalPaintingCollectionViewCell.h"
 #include "OriginalsRecords.h"
 #include "PaintingSizes.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/LMRBannerModel.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"

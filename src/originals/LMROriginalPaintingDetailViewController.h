@@ -4,8 +4,8 @@
 #include "OriginalsRecords.h"
 #include "community/CommentBar.h"
 #include "community/CommentDetailHost.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListPaging.h"
 

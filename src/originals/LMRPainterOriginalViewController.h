@@ -1,8 +1,8 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

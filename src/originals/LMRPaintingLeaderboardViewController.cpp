@@ -2,10 +2,10 @@
 
 #include "OriginalsRequests.h"
 #include "PainterViews.h"
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
-#include "platform/SegmentedControl.h"
-#include "platform/StatusBar.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/StatusBar.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "platform/CollectionView.h"
-#include "platform/SegmentedControl.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRAlbumBrowserViewController.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QImage>
 #include <QList>

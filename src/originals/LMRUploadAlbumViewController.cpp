@@ -2,12 +2,12 @@
 
 #include "LMRUploadAlbumCollectionView.h"
 #include "PictureGridForm.h"
-#include "platform/Geometry.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
-#include "platform/ScrollView.h"
-#include "platform/Stepper.h"
-#include "platform/TextView.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/TextView.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 

@@ -3,8 +3,8 @@
 #include "LMROriginalSingleCollectionView.h"
 #include "OriginalsRecords.h"
 #include "PainterViews.h"
-#include "platform/CollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 

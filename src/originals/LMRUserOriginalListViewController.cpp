@@ -2,7 +2,7 @@
 
 #include "LMROriginalSingleCollectionView.h"
 #include "OriginalsRequests.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"

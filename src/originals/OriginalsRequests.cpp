@@ -5,7 +5,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 
 #include <QRunnable>
 #include <QSemaphore>

@@ -1,8 +1,8 @@
 #include "PainterTiles.h"
 
-#include "platform/Geometry.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
 #include "shell/Routes.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QColor>
 #include <QtGlobal>

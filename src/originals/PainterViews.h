@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 namespace platform {
 class Button;

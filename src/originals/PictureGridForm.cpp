@@ -1,10 +1,10 @@
 #include "PictureGridForm.h"
 
 #include "LMRUploadAlbumCollectionView.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/NotificationCenter.h"
-#include "platform/TextField.h"
-#include "platform/TextView.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 namespace originals {
 

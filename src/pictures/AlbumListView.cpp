@@ -1,7 +1,7 @@
 #include "AlbumListView.h"
 
 #include "LMRPhotoBrowserViewController.h"
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"

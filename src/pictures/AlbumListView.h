@@ -2,10 +2,10 @@
 
 #include "LMRPhotoListCollectionViewCell.h"
 #include "LMRPhotoListModel.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Button.h"
-#include "platform/CollectionView.h"
-#include "platform/Label.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
 #include "shell/ListHost.h"
 #include "shell/PictureSearchBar.h"
 

@@ -1,6 +1,6 @@
 #include "DownloadListSalvage.h"
 
-#include "platform/PropertyList.h"
+#include "platform/base/PropertyList.h"
 
 #include <QHash>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "DownloadStore.h"
 #include "LMRDownloadManager.h"
 #include "LMRPhotoBrowserViewController.h"
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
 
 #include <QPointer>
 

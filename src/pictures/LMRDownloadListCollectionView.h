@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDownloadListCollectionViewCell.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QList>
 

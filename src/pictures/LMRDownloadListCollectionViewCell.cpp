@@ -1,10 +1,10 @@
 #include "LMRDownloadListCollectionViewCell.h"
 
 #include "core/LMRConstant.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/NotificationCenter.h"
-#include "platform/View.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/View.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
 

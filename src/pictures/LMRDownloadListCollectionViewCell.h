@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDownloadListModel.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 class LMRDownloadListCollectionViewCell;
 class QLabel;

@@ -3,9 +3,9 @@
 #include "LMRDownloadManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
-#include "platform/DataFolder.h"
-#include "platform/LogQuote.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/DataFolder.h"
+#include "platform/ui/LogQuote.h"
+#include "platform/base/NotificationCenter.h"
 #include "shell/Function.h"
 
 #include <QDir>

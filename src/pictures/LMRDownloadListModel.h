@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/RecordFields.h"
-#include "platform/ImageLoader.h"
-#include "platform/Scheduler.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/base/Scheduler.h"
 
 #include <QString>
 #include <QStringList>

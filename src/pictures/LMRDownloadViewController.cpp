@@ -2,7 +2,7 @@
 
 #include "LMRDownloadListCollectionView.h"
 #include "LMRDownloadManager.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
 
 #include <QPointer>

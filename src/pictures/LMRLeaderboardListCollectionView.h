@@ -2,9 +2,9 @@
 
 #include "LMRLeaderboardListModel.h"
 #include "LMRPhotoListCollectionViewCell.h"
-#include "platform/ActivityIndicatorView.h"
-#include "platform/Button.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/ListHost.h"
 
 #include <QList>

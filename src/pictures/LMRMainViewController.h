@@ -4,9 +4,9 @@
 #include "LMRPhotoListCollectionView.h"
 #include "LMRRecommendListCollectionView.h"
 #include "LMRTagsListCollectionView.h"
-#include "platform/Button.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

@@ -6,8 +6,8 @@
 #include "LMRPhotoListModel.h"
 #include "core/LikeStore.h"
 #include "photobrowser/XJPhotoBrowser.h"
-#include "platform/Button.h"
-#include "platform/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "shell/Routes.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "LMRPhotoListModel.h"
 #include "core/LikeStore.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "LMRPhotoListCollectionViewFlowLayout.h"
 
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 namespace {
 double screenWidth() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 // The latest list: full-width cards, the header of banners and tiles, the
 // load-more footer.

@@ -1,8 +1,8 @@
 #include "LMRPhotoListHeaderCollectionReusableView.h"
 
-#include "platform/GestureRecognizer.h"
-#include "platform/Label.h"
-#include "platform/View.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"

@@ -5,7 +5,7 @@
 #include "LMRPropertyTestViewController.h"
 #include "PicturesRequests.h"
 #include "core/LMRConstant.h"
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 #include "shell/Function.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "LMRBenZiListCollectionView.h"
 #include "LMRSearchResultListCollectionView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 

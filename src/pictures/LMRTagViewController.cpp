@@ -6,7 +6,7 @@
 #include "LMRTagsListCollectionView.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/NotificationCenter.h"
 #include "shell/ScreenRegistry.h"
 
 LMRTagViewController::LMRTagViewController(QObject* parent) : platform::ViewController(parent) {}

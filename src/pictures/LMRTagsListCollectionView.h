@@ -2,7 +2,7 @@
 
 #include "LMRTagsModel.h"
 #include "core/LMRConstant.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/ListHost.h"
 #include "shell/PictureSearchBar.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 namespace pictures {
 

@@ -1,7 +1,7 @@
 #include "AnalyticsSocialManager.h"
 
-#include "platform/Configuration.h"
-#include "platform/Services.h"
+#include "platform/base/Configuration.h"
+#include "platform/services/Services.h"
 
 namespace {
 // Identifiers of the application at the two outside services. On the desktop

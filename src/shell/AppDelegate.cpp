@@ -11,10 +11,10 @@
 #include "LMRTabBarController.h"
 #include "ShellRecords.h"
 #include "core/LMRConfigManager.h"
-#include "platform/AlertController.h"
-#include "platform/Services.h"
-#include "platform/StatusBar.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/services/Services.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <atomic>

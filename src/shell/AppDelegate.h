@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "LMRTabBarController.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 
 // What the application was launched with.
 struct LaunchOptions {

@@ -1,6 +1,6 @@
 #include "AttachableView.h"
 
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <QEvent>
 

@@ -4,8 +4,8 @@
 #include "LMRRemoteNotificationManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/Session.h"
-#include "platform/Services.h"
-#include "platform/WebUserAgent.h"
+#include "platform/services/Services.h"
+#include "platform/web/WebUserAgent.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "FunctionLogin.h"
 
-#include "platform/Button.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/TableView.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

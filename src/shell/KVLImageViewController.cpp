@@ -1,13 +1,13 @@
 #include "KVLImageViewController.h"
 
 #include "LMRTipView.h"
-#include "platform/Button.h"
-#include "platform/Images.h"
-#include "platform/NavigationController.h"
-#include "platform/Services.h"
-#include "platform/TabBarController.h"
-#include "platform/ViewAnimation.h"
-#include "platform/Window.h"
+#include "platform/ui/Button.h"
+#include "platform/base/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/services/Services.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 
 using platform::ViewController;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "KVLImageZoomAnimationController.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/StatusBar.h"
-#include "platform/ViewController.h"
-#include "platform/ZoomingScrollView.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/ZoomingScrollView.h"
 
 #include <QAbstractButton>
 #include <QImage>

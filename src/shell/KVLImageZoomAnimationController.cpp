@@ -1,8 +1,8 @@
 #include "KVLImageZoomAnimationController.h"
 
-#include "platform/Geometry.h"
-#include "platform/StatusBar.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ImageView.h"
-#include "platform/ViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "LMRAnalysisWebView.h"
 
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 
 #include <QUrl>
 #include <QWebEngineSettings>

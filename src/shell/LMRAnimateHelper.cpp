@@ -1,6 +1,6 @@
 #include "LMRAnimateHelper.h"
 
-#include "platform/ViewAnimation.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 
 LMRCacheClearing::LMRCacheClearing(QObject* parent) : QObject(parent) {}

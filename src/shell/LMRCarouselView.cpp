@@ -4,8 +4,8 @@
 #include "Palette.h"
 #include "Routes.h"
 #include "core/Coerce.h"
-#include "platform/ImageView.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 

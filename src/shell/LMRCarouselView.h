@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LMRBannerModel.h"
-#include "platform/CarouselView.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Scheduler.h"
+#include "platform/ui/CarouselView.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/Scheduler.h"
 
 #include <QList>
 #include <QSize>

@@ -1,12 +1,12 @@
 #include "LMRClearCacheView.h"
 
 #include "Palette.h"
-#include "platform/Geometry.h"
-#include "platform/ImageView.h"
-#include "platform/Images.h"
-#include "platform/Label.h"
-#include "platform/Scheduler.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QFontDatabase>
 #include <QGraphicsEffect>

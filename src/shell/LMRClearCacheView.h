@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 // The pill at the right end of a settings list's clear-cache row: orange with
 // a turning icon and "清理中..." while clearing, then green with a tick and

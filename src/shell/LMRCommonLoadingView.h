@@ -2,8 +2,8 @@
 
 #include "AttachableView.h"
 #include "LMRMultiColorLoadingIndicator.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QPointer>
 

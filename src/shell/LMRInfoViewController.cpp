@@ -2,8 +2,8 @@
 
 #include "LMRBackgroundView.h"
 #include "Palette.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr int kMargin = 15;

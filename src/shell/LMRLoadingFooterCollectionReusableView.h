@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ActivityIndicatorView.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/ListHost.h"
 
 #include <QPointer>

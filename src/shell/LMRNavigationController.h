@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 // Every navigation stack of the application: the tabs, the sign-in screen and
 // the screens of quick actions share this bar (white, opaque, black title,

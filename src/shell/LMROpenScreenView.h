@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 #include <QPointer>
 #include <QSize>
 
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TabBarController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
 
 // The start screen: the launch image with the picture of the previous launch,
 // its name and author, over the whole shell for 3 s, then a 0.7 s fade. While

@@ -9,8 +9,8 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/Application.h"
-#include "platform/Configuration.h"
+#include "platform/ui/Application.h"
+#include "platform/base/Configuration.h"
 
 #include <QLoggingCategory>
 

@@ -6,11 +6,11 @@
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Geometry.h"
-#include "platform/ImageLoader.h"
-#include "platform/Services.h"
-#include "platform/ViewAnimation.h"
-#include "platform/ViewController.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/services/Services.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/ViewController.h"
 
 #include <QLabel>
 #include <QPointer>

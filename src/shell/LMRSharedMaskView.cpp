@@ -1,8 +1,8 @@
 #include "LMRSharedMaskView.h"
 
 #include "Palette.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

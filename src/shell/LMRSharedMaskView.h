@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include <QImage>
 #include <QPointer>
 #include <QString>

@@ -9,9 +9,9 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/Geometry.h"
-#include "platform/ImageView.h"
-#include "platform/Images.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
 
 namespace {
 struct Tab {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Images.h"
-#include "platform/NotificationCenter.h"
-#include "platform/TabBarController.h"
+#include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/TabBarController.h"
 
 #include <QPointer>
 #include <QRectF>
 
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 // The window's root: five navigation stacks ("图集", "游戏", "社区", "资讯",
 // "我") and the red dot on the last tab while a new message waits. It lives as

@@ -1,8 +1,8 @@
 #include "LMRTipView.h"
 
 #include "Palette.h"
-#include "platform/Geometry.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QFontMetricsF>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AttachableView.h"
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 
 #include <QPointer>
 

@@ -2,11 +2,11 @@
 
 #include "Function.h"
 #include "LMRSharedView.h"
-#include "platform/Images.h"
-#include "platform/LogQuote.h"
-#include "platform/NavigationController.h"
-#include "platform/StatusBar.h"
-#include "platform/WebView.h"
+#include "platform/base/Images.h"
+#include "platform/ui/LogQuote.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/web/WebView.h"
 
 #include <QLoggingCategory>
 #include <QWebEngineView>

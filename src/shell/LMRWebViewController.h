@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WebView.h"
-#include "platform/ViewController.h"
+#include "platform/web/WebView.h"
+#include "platform/ui/ViewController.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "LMRWindowLoadingView.h"
 
 #include "Palette.h"
-#include "platform/Geometry.h"
-#include "platform/Label.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QFontMetrics>
 

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 
 // A full-screen overlay with a rounded box and a text while the user waits;
 // it ends silently (hideAnimated) or with a result text (hide(text)). One

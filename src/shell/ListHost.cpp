@@ -1,7 +1,7 @@
 #include "ListHost.h"
 
-#include "platform/RefreshControl.h"
-#include "platform/ScrollView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "platform/RefreshControl.h"
+#include "platform/ui/RefreshControl.h"
 
 namespace platform {
 class ScrollView;

@@ -5,7 +5,7 @@
 #include "core/HTTPRequestClient.h"
 #include "core/RequestLayer.h"
 #include "core/RecordFields.h"
-#include "platform/ScrollView.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QByteArray>
 #include <QList>

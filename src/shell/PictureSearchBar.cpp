@@ -1,8 +1,8 @@
 #include "PictureSearchBar.h"
 
-#include "platform/NavigationController.h"
-#include "platform/TextField.h"
-#include "platform/ViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
 #include "shell/Palette.h"
 
 #include <QResizeEvent>

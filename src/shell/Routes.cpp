@@ -3,7 +3,7 @@
 #include "Function.h"
 #include "ScreenRegistry.h"
 #include "core/Coerce.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace shell::routes {
 

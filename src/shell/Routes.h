@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Ids.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/ViewController.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/ui/ViewController.h"
 
 #include <QByteArray>
 #include <QColor>

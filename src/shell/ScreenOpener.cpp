@@ -4,10 +4,10 @@
 #include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
 #include "core/HTTPManager.h"
-#include "platform/ImageLoader.h"
-#include "platform/NavigationController.h"
-#include "platform/TabBarController.h"
-#include "platform/WebView.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/web/WebView.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "ScreenRegistry.h"
 
 #include "Palette.h"
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 
 #include <QHash>
 #include <QLabel>

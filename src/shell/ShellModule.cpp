@@ -4,8 +4,8 @@
 #include "LMRTipView.h"
 #include "ScreenRegistry.h"
 #include "ShellRecords.h"
-#include "platform/DesktopServices.h"
-#include "platform/Window.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/ui/Window.h"
 
 void installShell() {
     registerShellRecords();

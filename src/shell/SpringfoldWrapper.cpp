@@ -1,8 +1,8 @@
 #include "SpringfoldWrapper.h"
 
 #include "Palette.h"
-#include "platform/Geometry.h"
-#include "platform/ScrollView.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QLinearGradient>
 #include <QPainter>

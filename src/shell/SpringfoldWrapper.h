@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Scheduler.h"
-#include "platform/ScrollView.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QEasingCurve>
 #include <QMarginsF>

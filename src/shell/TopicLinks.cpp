@@ -1,7 +1,7 @@
 #include "TopicLinks.h"
 
 #include "Palette.h"
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 
 namespace shell::topics {
 

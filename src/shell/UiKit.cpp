@@ -1,7 +1,7 @@
 #include "shell/UiKit.h"
 
-#include "platform/Button.h"
-#include "platform/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 
 namespace shell {
 

@@ -1,9 +1,9 @@
 #include "ViewCategories.h"
 
-#include "platform/Geometry.h"
-#include "platform/NavigationController.h"
-#include "platform/View.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QTransform>
 #include <cstdlib>

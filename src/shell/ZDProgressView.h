@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Label.h"
-#include "platform/View.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
 
 #include <QColor>
 #include <QFont>

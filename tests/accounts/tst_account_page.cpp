@@ -6,7 +6,7 @@
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
 #include "core/SignedInRecord.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"

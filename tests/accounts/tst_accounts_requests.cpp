@@ -4,7 +4,7 @@
 #include "accounts/LMRAccountRequests.h"
 #include "core/Function.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/DeviceIdentifier.h"
+#include "platform/base/DeviceIdentifier.h"
 #include "support/FakeServices.h"
 #include "support/TestRegistry.h"
 

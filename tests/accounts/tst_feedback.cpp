@@ -1,7 +1,7 @@
 #include "AccountsTestKit.h"
 
 #include "accounts/LMRFeedbackViewController.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 

@@ -6,8 +6,8 @@
 #include "community/CommunityModule.h"
 #include "game/GameModule.h"
 #include "originals/OriginalsModule.h"
-#include "platform/Button.h"
-#include "platform/TextField.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "shell/FunctionLogin.h"
 #include "support/TestRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "accounts/LMRListPicker.h"
 #include "accounts/LMRUserPreferencesViewController.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "support/Pictures.h"

@@ -1,8 +1,8 @@
 #include "AccountsTestKit.h"
 
 #include "accounts/LMRSettingViewController.h"
-#include "platform/ImageView.h"
-#include "platform/Images.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSettingTableViewCell.h"

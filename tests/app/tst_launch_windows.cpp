@@ -5,7 +5,7 @@
 #include "game/GameModule.h"
 #include "originals/OriginalsModule.h"
 #include "pictures/PicturesModule.h"
-#include "platform/Window.h"
+#include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellModule.h"
 #include "shell/ShellTestKit.h"

@@ -1,8 +1,8 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/UserDefaults.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "CommentsTestKit.h"
 #include "community/CommentListHost.h"
-#include "platform/ImageLoader.h"
+#include "platform/base/ImageLoader.h"
 #include "support/Pictures.h"
 
 // A small list that shows a thread through the shared comment helper, as

@@ -4,7 +4,7 @@
 #include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/RequestTestKit.h"
-#include "platform/Scheduler.h"
+#include "platform/base/Scheduler.h"
 #include "support/ScreenWorld.h"
 
 #include <QJsonArray>

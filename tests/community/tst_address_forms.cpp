@@ -4,7 +4,7 @@
 #include "community/LMRShippingAddressViewController.h"
 #include "community/LMRTicketAddressViewController.h"
 #include "community/LMRTicketStoreViewController.h"
-#include "platform/StatusBar.h"
+#include "platform/ui/StatusBar.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"

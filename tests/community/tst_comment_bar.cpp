@@ -1,9 +1,9 @@
 #include "CommentsTestKit.h"
 #include "community/CommentBar.h"
-#include "platform/Button.h"
-#include "platform/ScrollView.h"
-#include "platform/TextField.h"
-#include "platform/TextView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "support/TestRegistry.h"
 
 #include <QMouseEvent>

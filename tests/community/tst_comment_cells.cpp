@@ -1,6 +1,6 @@
 #include "CommentListKit.h"
 
-#include "platform/MenuController.h"
+#include "platform/ui/MenuController.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"

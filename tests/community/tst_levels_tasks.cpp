@@ -5,7 +5,7 @@
 #include "community/LMRUserCenterViewController.h"
 #include "community/LMRUserRankDetailViewController.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"

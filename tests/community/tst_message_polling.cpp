@@ -4,7 +4,7 @@
 #include "community/CommunityRequests.h"
 #include "community/LMRMessageHelper.h"
 #include "community/LMRMessageListModel.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "shell/AppHooks.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"

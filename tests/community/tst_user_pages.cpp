@@ -3,7 +3,7 @@
 #include "community/CommunityModule.h"
 #include "community/LMROtherUserCenterViewController.h"
 #include "community/LMRUserFansViewController.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"

@@ -5,8 +5,8 @@
 #include "core/CoreRecords.h"
 #include "core/FileManager.h"
 #include "core/LMRUserInfoModel.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/PropertyList.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

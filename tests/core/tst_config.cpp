@@ -4,11 +4,11 @@
 #include "core/Function.h"
 #include "core/LMRActivityLikedModel.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Configuration.h"
-#include "platform/ImageLoader.h"
-#include "platform/LogQuote.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PropertyList.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/ui/LogQuote.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/PropertyList.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "RequestTestKit.h"
 
-#include "platform/Scheduler.h"
+#include "platform/base/Scheduler.h"
 #include "core/Function.h"
 #include "support/TestRegistry.h"
 

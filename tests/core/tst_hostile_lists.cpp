@@ -1,6 +1,6 @@
 #include "core/Coerce.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/PropertyList.h"
 #include "support/BinaryPlist.h"
 #include "support/TestRegistry.h"
 

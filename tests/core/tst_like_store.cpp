@@ -7,9 +7,9 @@
 #include "core/LMRActivityLikedModel.h"
 #include "core/LMRConstant.h"
 #include "core/LikeStore.h"
-#include "platform/Configuration.h"
-#include "platform/NotificationCenter.h"
-#include "platform/PropertyList.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/PropertyList.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

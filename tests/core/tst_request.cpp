@@ -2,9 +2,9 @@
 
 #include "core/Function.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/Configuration.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/Scheduler.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/Scheduler.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 

@@ -4,8 +4,8 @@
 #include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/NotificationCenter.h"
 #include "support/TestRegistry.h"
 
 using namespace kit;

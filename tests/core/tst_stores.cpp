@@ -5,9 +5,9 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/Configuration.h"
-#include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/UserDefaults.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

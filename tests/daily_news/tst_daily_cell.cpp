@@ -6,7 +6,7 @@
 #include "daily_news/LMRDailyTagViewController.h"
 #include "daily_news/LMRDalilyCollectionDetailHeaderView.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"

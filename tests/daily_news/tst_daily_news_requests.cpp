@@ -3,7 +3,7 @@
 #include "core/Function.h"
 #include "daily_news/DailyRequests.h"
 #include "daily_news/LMRDailyWallListModel.h"
-#include "platform/DeviceIdentifier.h"
+#include "platform/base/DeviceIdentifier.h"
 #include "support/TestRegistry.h"
 
 using namespace kit;

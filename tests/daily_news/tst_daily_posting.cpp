@@ -1,13 +1,13 @@
 #include "DailyTestKit.h"
 
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
 #include "daily_news/LMRDailyPostView.h"
 #include "daily_news/LMRDailyUploadViewController.h"
-#include "platform/Geometry.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"

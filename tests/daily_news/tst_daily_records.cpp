@@ -2,9 +2,9 @@
 
 #include "core/LMRConstant.h"
 #include "daily_news/DailyCache.h"
-#include "platform/Geometry.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Label.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/ui/Label.h"
 #include "shell/Function.h"
 #include "shell/TopicLinks.h"
 #include "support/TestRegistry.h"

@@ -1,7 +1,7 @@
 #include "DailyTestKit.h"
 
 #include "daily_news/LMRDalilyUserInfoViewController.h"
-#include "platform/Images.h"
+#include "platform/base/Images.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ViewCategories.h"

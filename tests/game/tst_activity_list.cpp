@@ -4,9 +4,9 @@
 #include "game/GameModule.h"
 #include "game/LMRGameListViewController.h"
 #include "game/LMRGuessLeaderboardViewController.h"
-#include "platform/Configuration.h"
-#include "platform/Images.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/Images.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "support/TestRegistry.h"
 

@@ -3,9 +3,9 @@
 #include "game/GameModule.h"
 #include "game/LMRActivityInfoModel.h"
 #include "game/LMRGameGuessViewController.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/NotificationCenter.h"
-#include "platform/TextField.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/TextField.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 

@@ -1,8 +1,8 @@
 #include "core/RequestTestKit.h"
 
 #include "game/LMRGameRequests.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/Scheduler.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/Scheduler.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 

@@ -12,8 +12,8 @@
 #include "game/LMRGameHeaderCollectionRV.h"
 #include "game/LMRGameViewController.h"
 #include "game/LMRGuessLeaderboardViewController.h"
-#include "platform/Label.h"
-#include "platform/TextView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
 #include "support/TestRegistry.h"
 
 #include <QLabel>

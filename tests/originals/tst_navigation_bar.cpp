@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
-#include "platform/View.h"
+#include "platform/ui/View.h"
 #include "shell/LMRShortcutManager.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ViewCategories.h"

@@ -3,7 +3,7 @@
 #include "core/Function.h"
 #include "core/LMRConfigManager.h"
 #include "originals/OriginalsRequests.h"
-#include "platform/DeviceIdentifier.h"
+#include "platform/base/DeviceIdentifier.h"
 #include "support/TestRegistry.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "OriginalsTestKit.h"
 #include "core/CacheManager.h"
 #include "originals/PaintingSizes.h"
-#include "platform/Label.h"
+#include "platform/ui/Label.h"
 #include "shell/TopicLinks.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

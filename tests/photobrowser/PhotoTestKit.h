@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pictures/photobrowser/XJPhoto.h"
-#include "platform/NotificationCenter.h"
+#include "platform/base/NotificationCenter.h"
 
 #include <QList>
 #include <QObject>
@@ -48,11 +48,11 @@ public:
 
 #include "pictures/photobrowser/XJPhotoBrowser.h"
 #include "pictures/photobrowser/XJZoomingScrollView.h"
-#include "platform/NavigationController.h"
-#include "platform/Scheduler.h"
-#include "platform/StatusBar.h"
-#include "platform/ViewAnimation.h"
-#include "platform/Window.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
 #include "support/Pictures.h"
 
 #include <QCoreApplication>

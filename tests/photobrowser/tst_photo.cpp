@@ -1,5 +1,5 @@
 #include "PhotoTestKit.h"
-#include "platform/MainThread.h"
+#include "platform/base/MainThread.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"

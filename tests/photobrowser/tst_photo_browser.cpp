@@ -1,5 +1,5 @@
 #include "PhotoTestKit.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/ViewAnimation.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

@@ -1,5 +1,5 @@
 #include "PhotoTestKit.h"
-#include "platform/CircularProgressView.h"
+#include "platform/ui/CircularProgressView.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/PicturesRecords.h"
-#include "platform/ImageLoader.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Scheduler.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Scheduler.h"
 #include "support/Pictures.h"
 #include "support/World.h"
 

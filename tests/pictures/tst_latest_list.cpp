@@ -4,7 +4,7 @@
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
 #include "pictures/LMRPhotoListHeaderCollectionReusableView.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"

@@ -4,8 +4,8 @@
 #include "pictures/LMRPhotoListModel.h"
 #include "pictures/PicturesRecords.h"
 #include "pictures/PicturesRequests.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/Scheduler.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/Scheduler.h"
 #include "support/TestRegistry.h"
 
 using namespace kit;

@@ -2,8 +2,8 @@
 
 #include "core/LMRConfigManager.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/PropertyList.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/PropertyList.h"
 #include "shell/LMROpenScreenModel.h"
 #include "shell/LMROpenScreenView.h"
 #include "support/TestRegistry.h"

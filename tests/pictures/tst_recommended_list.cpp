@@ -3,7 +3,7 @@
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRRecommendListCollectionView.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 #include "support/TestHelpers.h"

@@ -1,7 +1,7 @@
 #include "DownloadKit.h"
 
 #include "core/FileManager.h"
-#include "platform/PropertyList.h"
+#include "platform/base/PropertyList.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "platform/DataFolder.h"
+#include "platform/base/DataFolder.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

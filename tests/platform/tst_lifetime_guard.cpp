@@ -1,6 +1,6 @@
-#include "platform/LifetimeGuard.h"
-#include "platform/MainThread.h"
-#include "platform/Scheduler.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/Scheduler.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/ImageLoader.h"
+#include "platform/base/ImageLoader.h"
 #include "support/FakeApi.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"

@@ -1,4 +1,4 @@
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "support/FakeApi.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"

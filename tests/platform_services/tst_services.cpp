@@ -1,5 +1,5 @@
-#include "platform/DesktopServices.h"
-#include "platform/MainThread.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/base/MainThread.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

@@ -1,6 +1,6 @@
-#include "platform/AlertController.h"
-#include "platform/Scheduler.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

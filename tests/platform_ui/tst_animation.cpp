@@ -1,5 +1,5 @@
-#include "platform/Scheduler.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ViewAnimation.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "platform/Images.h"
-#include "platform/Label.h"
-#include "platform/Window.h"
+#include "platform/base/Images.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

@@ -1,7 +1,7 @@
-#include "platform/ScrollView.h"
-#include "platform/CollectionView.h"
-#include "platform/Scheduler.h"
-#include "platform/TableView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/TableView.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

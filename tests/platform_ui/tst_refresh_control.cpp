@@ -1,8 +1,8 @@
-#include "platform/CollectionView.h"
-#include "platform/RefreshControl.h"
-#include "platform/Scheduler.h"
-#include "platform/TableView.h"
-#include "platform/Window.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

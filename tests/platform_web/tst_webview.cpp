@@ -1,4 +1,4 @@
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 #include "support/FakeApi.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

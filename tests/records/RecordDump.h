@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/KeyedArchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/base/KeyedArchiver.h"
+#include "platform/base/PropertyList.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

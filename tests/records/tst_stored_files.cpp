@@ -10,7 +10,7 @@
 #include "pictures/LatestAlbums.h"
 #include "pictures/LikedAlbums.h"
 #include "pictures/PicturesRecords.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/UserDefaults.h"
 #include "shell/ShellRecords.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

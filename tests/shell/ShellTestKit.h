@@ -5,8 +5,8 @@
 
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/Scheduler.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ViewAnimation.h"
 #include "shell/AppHooks.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"

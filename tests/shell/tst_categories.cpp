@@ -1,5 +1,5 @@
 #include "ShellTestKit.h"
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/ViewCategories.h"
 #include "support/TestRegistry.h"

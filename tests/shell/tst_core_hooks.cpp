@@ -2,8 +2,8 @@
 
 #include "core/LMRConfigManager.h"
 #include "core/Session.h"
-#include "platform/Configuration.h"
-#include "platform/WebView.h"
+#include "platform/base/Configuration.h"
+#include "platform/web/WebView.h"
 #include "shell/AnalyticsSocialManager.h"
 #include "shell/CoreHooks.h"
 #include "shell/Function.h"

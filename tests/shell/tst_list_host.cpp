@@ -1,6 +1,6 @@
 #include "core/Coerce.h"
-#include "platform/CollectionView.h"
-#include "platform/Scheduler.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/base/Scheduler.h"
 #include "shell/ListHost.h"
 #include "support/FakeApi.h"
 #include "support/TestHelpers.h"

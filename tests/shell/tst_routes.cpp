@@ -1,6 +1,6 @@
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRPhotoListModel.h"
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 #include "shell/Routes.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"

@@ -1,4 +1,4 @@
-#include "platform/KeyedArchiver.h"
+#include "platform/base/KeyedArchiver.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Scheduler.h"
-#include "platform/ScrollView.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/SpringfoldWrapper.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

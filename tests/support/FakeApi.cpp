@@ -1,6 +1,6 @@
 #include "FakeApi.h"
 
-#include "platform/Configuration.h"
+#include "platform/base/Configuration.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "FakeServices.h"
 
-#include "platform/MainThread.h"
+#include "platform/base/MainThread.h"
 
 
 namespace testsupport {

@@ -1,7 +1,7 @@
 #include "ScreenWorld.h"
 
 #include "core/HTTPManager.h"
-#include "platform/Scheduler.h"
+#include "platform/base/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AlertController.h"
-#include "platform/NavigationController.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/FakeServices.h"
 #include "support/World.h"
 

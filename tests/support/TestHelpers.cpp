@@ -1,9 +1,9 @@
 #include "TestHelpers.h"
 
-#include "platform/Configuration.h"
-#include "platform/DeviceIdentifier.h"
-#include "platform/MainThread.h"
-#include "platform/UserDefaults.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 
 #include <QTest>
 

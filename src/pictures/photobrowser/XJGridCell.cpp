@@ -2,12 +2,12 @@
 
 #include "XJGridViewController.h"
 #include "XJPhotoBrowser.h"
-#include "platform/Button.h"
-#include "platform/CircularProgressView.h"
-#include "platform/ImageView.h"
-#include "platform/Images.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CircularProgressView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "XJPhoto.h"
-#include "platform/CollectionView.h"
+#include "platform/ui/CollectionView.h"
 
 #include <QPointer>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "XJGridCell.h"
 #include "XJPhotoBrowser.h"
-#include "platform/Geometry.h"
+#include "platform/base/Geometry.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "XJPhoto.h"
 
-#include "platform/MainThread.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Services.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/services/Services.h"
 
 #include <QImageReader>
 #include <QThreadPool>

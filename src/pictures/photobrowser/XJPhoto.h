@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageLoader.h"
+#include "platform/base/ImageLoader.h"
 
 #include <QImage>
 #include <QObject>

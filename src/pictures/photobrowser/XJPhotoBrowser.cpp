@@ -3,12 +3,12 @@
 #include "XJCaptionView.h"
 #include "XJGridViewController.h"
 #include "XJZoomingScrollView.h"
-#include "platform/Geometry.h"
-#include "platform/ImageLoader.h"
-#include "platform/Images.h"
-#include "platform/NavigationController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ViewAnimation.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/ImageLoader.h"
+#include "platform/base/Images.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,10 +2,10 @@
 
 #include "XJGridViewController.h"
 #include "XJPhoto.h"
-#include "platform/Scheduler.h"
-#include "platform/ScrollView.h"
-#include "platform/StatusBar.h"
-#include "platform/ViewController.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ViewController.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 
 #include <QPointF>
 #include <QPointer>

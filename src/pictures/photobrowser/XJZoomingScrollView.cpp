@@ -1,10 +1,10 @@
 #include "XJZoomingScrollView.h"
 
 #include "XJPhotoBrowser.h"
-#include "platform/CircularProgressView.h"
-#include "platform/Images.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ViewAnimation.h"
+#include "platform/ui/CircularProgressView.h"
+#include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <cmath>
 

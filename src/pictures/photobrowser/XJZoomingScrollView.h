@@ -2,7 +2,7 @@
 
 #include "XJPhoto.h"
 #include "XJTapDetectingView.h"
-#include "platform/ZoomingScrollView.h"
+#include "platform/ui/ZoomingScrollView.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,0 +1,641 @@
+#include "platform/base/PropertyList.h"
+
+#include "platform/base/DataFolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <plist/plist.h>
+#include <vector>
+
+namespace platform::plist {
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
+constexpr qint64 kEpoch2001 = 978307200;
+
+struct PlistGuard {
+    plist_t p = nullptr;
+    ~PlistGuard() {
+        if (p) plist_free(p);
+    }
+};
+
+// ---------------------------------------------------------------- checks before libplist
+//
+// libplist asserts when a string or key holds a NUL byte, and its binary
+// reader (and the release of any tree) recurses once per level. Whatever it
+// would choke on is refused here, before it builds anything.
+
+// Binary lists: walks the object graph from the top object without
+// recursion, refusing NULs in strings, references out of range, cycles, a
+// depth over the limit, and graphs whose shared references would expand into
+// more nodes than the limit.
+class BinaryCheck {
+public:
+    explicit BinaryCheck(const QByteArray& bytes) : m_objects(bytes) {}
+
+    bool run() {
+        if (!m_objects.isValid()) return false;
+        const quint64 count = m_objects.count();
+        m_height.assign(count, -1);
+        m_nodes.assign(count, 0);
+        m_onPath.assign(count, false);
+        return walk(m_objects.top());
+    }
+
+private:
+    using Span = BinaryObjects::Span;
+
+    bool read(quint64 index, Span* o) const {
+        *o = m_objects.span(index);
+        return o->kind != BinaryObjects::Kind::Invalid && !m_objects.holdsNul(*o);
+    }
+
+    bool walk(quint64 top) {
+        struct Frame {
+            quint64 index;
+            Span object;
+            quint64 childCount = 0;
+            quint64 next = 0;
+            int height = 0;
+            quint64 nodes = 1;
+        };
+        std::vector<Frame> path;
+        Span o;
+        if (!read(top, &o)) return false;
+        path.push_back({top, o, o.references()});
+        m_onPath[top] = true;
+        // Objects and references the file holds: shared leaves (texts written
+        // once, referred to often) expand to about this many values; shared
+        // containers, which expand without bound, must stay within a few times it.
+        quint64 held = 1 + o.references();
+        const quint64 count = m_objects.count();
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (f.next < f.childCount) {
+                const quint64 c = m_objects.reference(f.object, f.next++);
+                if (c >= count || m_onPath[c]) return false; // out of range or a cycle
+                const int depth = int(path.size());          // depth of the child; the top is 0
+                if (m_height[c] >= 0) {                      // seen before, from elsewhere
+                    if (depth + m_height[c] > kMaxDepth) return false;
+                    f.height = std::max(f.height, m_height[c] + 1);
+                    f.nodes += m_nodes[c];
+                    if (f.nodes > kMaxNodes) return false;
+                    continue;
+                }
+                if (depth > kMaxDepth) return false;
+                Span co;
+                if (!read(c, &co)) return false;
+                m_onPath[c] = true;
+                held += 1 + co.references();
+                path.push_back({c, co, co.references()});
+                continue;
+            }
+            const Frame done = f;
+            path.pop_back();
+            m_onPath[done.index] = false;
+            m_height[done.index] = done.height;
+            m_nodes[done.index] = done.nodes;
+            if (!path.empty()) {
+                Frame& parent = path.back();
+                parent.height = std::max(parent.height, done.height + 1);
+                parent.nodes += done.nodes;
+                if (parent.nodes > kMaxNodes) return false;
+            }
+        }
+        return m_nodes[top] <= 4 * held + 1024;
+    }
+
+    BinaryObjects m_objects;
+    std::vector<int> m_height;
+    std::vector<quint64> m_nodes;
+    std::vector<bool> m_onPath;
+};
+
+// XML lists: no NUL byte anywhere, and arrays and dictionaries nested no
+// deeper than the limit. Comments, CDATA sections and declarations are
+// skipped the way the reader skips them, so they cannot hide a closing tag.
+bool xmlAcceptable(const QByteArray& bytes) {
+    if (bytes.contains('\0')) return false;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    const auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = bytes.indexOf(end, from);
+        return at < 0 ? n : at + qsizetype(std::strlen(end));
+    };
+    const auto startsAt = [&](qsizetype at, const char* s) {
+        const qsizetype len = qsizetype(std::strlen(s));
+        return at + len <= n && std::memcmp(p + at, s, size_t(len)) == 0;
+    };
+    const auto isTag = [&](qsizetype at, const char* name) {
+        const qsizetype len = qsizetype(std::strlen(name));
+        if (!startsAt(at, name)) return false;
+        const char c = at + len < n ? p[at + len] : '>';
+        return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    int open = 0;
+    qsizetype i = 0;
+    while ((i = bytes.indexOf('<', i)) >= 0) {
+        if (startsAt(i, "<!--")) {
+            i = skipTo(i + 4, "-->");
+        } else if (startsAt(i, "<![CDATA[")) {
+            i = skipTo(i + 9, "]]>");
+        } else if (i + 1 < n && (p[i + 1] == '?' || p[i + 1] == '!')) {
+            i = skipTo(i + 2, ">");
+        } else if (isTag(i + 1, "array") || isTag(i + 1, "dict")) {
+            const qsizetype close = bytes.indexOf('>', i);
+            if (close < 0) return false;
+            if (p[close - 1] != '/' && ++open > kMaxDepth + 1) return false;
+            i = close + 1;
+        } else if (isTag(i + 2, "array") || isTag(i + 2, "dict")) {
+            if (p[i + 1] == '/' && open > 0) --open;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- conversion
+
+QString text(const char* s, uint64_t length) {
+    return QString::fromUtf8(s ? s : "", s ? qsizetype(length) : 0);
+}
+
+// Trees reach here only after the checks above: no NUL in a key (so the key
+// getter's own check holds) and no deeper than the limit.
+QVariant toVariant(plist_t node, int depth, bool* ok) {
+    if (!node || depth > kMaxDepth) {
+        *ok = false;
+        return {};
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return QVariant(bool(b));
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return QVariant(qlonglong(v));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return QVariant(d);
+    }
+    case PLIST_STRING: {
+        uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return QVariant(text(s, len));
+    }
+    case PLIST_DATA: {
+        uint64_t len = 0;
+        const char* d = plist_get_data_ptr(node, &len);
+        return QVariant(QByteArray(d, d ? qsizetype(len) : 0));
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        const qint64 ms = (qint64(sec) + kEpoch2001) * 1000 + usec / 1000;
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        return QVariant::fromValue(PlistUid{v});
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        list.reserve(plist_array_get_size(node));
+        // Index access walks the node list from the start each time; iterate instead.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (!item) break;
+            list.append(toVariant(item, depth + 1, ok));
+            if (!*ok) break;
+        }
+        free(it);
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t val = nullptr;
+            plist_dict_next_item(node, it, &key, &val);
+            if (!key) break;
+            map.insert(QString::fromUtf8(key), toVariant(val, depth + 1, ok));
+            free(key);
+            if (!*ok) break;
+        }
+        free(it);
+        return map;
+    }
+    default:
+        *ok = false;
+        return {};
+    }
+}
+
+// The list's texts are C strings: a U+0000 would cut the text short, so it is
+// left out. Server texts arrive without it (ReplyEnvelope).
+QByteArray withoutNul(QString s) {
+    s.remove(QChar(0));
+    return s.toUtf8();
+}
+
+plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
+    if (depth > kMaxDepth) {
+        *ok = false;
+        return nullptr;
+    }
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) return plist_new_uid(v.value<PlistUid>().value);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return plist_new_string(withoutNul(v.toString()).constData());
+    case QMetaType::Bool:
+        return plist_new_bool(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return plist_new_uint(uint64_t(v.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        return plist_new_uint(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return plist_new_data(b.constData(), uint64_t(b.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - kEpoch2001 * 1000;
+        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        plist_t arr = plist_new_array();
+        for (const QVariant& item : v.toList()) {
+            plist_t child = fromVariant(item, ok, depth + 1);
+            if (!child) {
+                plist_free(arr);
+                return nullptr;
+            }
+            plist_array_append_item(arr, child);
+        }
+        return arr;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            plist_t child = fromVariant(it.value(), ok, depth + 1);
+            if (!child) {
+                plist_free(dict);
+                return nullptr;
+            }
+            plist_dict_set_item(dict, withoutNul(it.key()).constData(), child);
+        }
+        return dict;
+    }
+    default:
+        *ok = false;
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- binary objects
+
+BinaryObjects::BinaryObjects(const QByteArray& bytes)
+    : m_bytes(bytes), m_p(reinterpret_cast<const uchar*>(m_bytes.constData())),
+      m_size(quint64(m_bytes.size())) {
+    if (m_size < 8 + 32 || std::memcmp(m_p, "bplist00", 8) != 0) return;
+    const quint64 t = m_size - 32;
+    m_offsetSize = m_p[t + 6];
+    m_refSize = m_p[t + 7];
+    m_count = be(t + 8, 8);
+    m_top = be(t + 16, 8);
+    m_table = be(t + 24, 8);
+    const quint64 body = m_size - 32;
+    m_ok = m_offsetSize >= 1 && m_offsetSize <= 8 && m_refSize >= 1 && m_refSize <= 8 && m_count > 0 &&
+           m_top < m_count && m_table >= 8 && m_table <= body && m_count <= (body - m_table) / m_offsetSize;
+}
+
+quint64 BinaryObjects::be(quint64 at, unsigned n) const {
+    quint64 v = 0;
+    for (unsigned i = 0; i < n; ++i)
+        v = (v << 8) | m_p[at + i];
+    return v;
+}
+
+BinaryObjects::Span BinaryObjects::span(quint64 index) const {
+    Span o;
+    if (!m_ok || index >= m_count) return o;
+    const quint64 at = be(m_table + index * m_offsetSize, m_offsetSize);
+    if (at < 8 || at >= m_table) return o;
+    const quint64 end = m_table;
+    const uchar marker = m_p[at];
+    quint64 len = marker & 0x0f;
+    quint64 pos = at + 1;
+    o.marker = marker;
+    o.start = pos;
+    Kind kind = Kind::Invalid;
+    switch (marker >> 4) {
+    case 0x0:
+        if (len == 0x0 || len == 0x8 || len == 0x9 || len == 0xf) o.kind = Kind::Simple;
+        return o;
+    case 0x1:
+    case 0x2:
+        if (len <= 4 && pos + (quint64(1) << len) <= end) {
+            o.kind = marker >> 4 == 0x1 ? Kind::Int : Kind::Real;
+            o.length = quint64(1) << len;
+        }
+        return o;
+    case 0x3:
+        if (marker == 0x33 && pos + 8 <= end) {
+            o.kind = Kind::Date;
+            o.length = 8;
+        }
+        return o;
+    case 0x8:
+        if (pos + len + 1 <= end) {
+            o.kind = Kind::Uid;
+            o.length = len + 1;
+        }
+        return o;
+    case 0x4:
+        kind = Kind::Data;
+        break;
+    case 0x5:
+    case 0x6:
+        kind = Kind::Text;
+        break;
+    case 0xa:
+        kind = Kind::Array;
+        break;
+    case 0xc:
+        kind = Kind::Set;
+        break;
+    case 0xd:
+        kind = Kind::Dict;
+        break;
+    default:
+        return o; // a kind the reader does not know
+    }
+    if (len == 0xf) {
+        if (pos >= end || (m_p[pos] >> 4) != 0x1) return o;
+        const unsigned n = 1u << (m_p[pos] & 0x0f);
+        if (n > 8 || pos + 1 + n > end) return o;
+        len = be(pos + 1, n);
+        pos += 1 + n;
+    }
+    const quint64 room = end - pos;
+    quint64 unit = 1;
+    if (marker >> 4 == 0x6) unit = 2;
+    if (kind == Kind::Array || kind == Kind::Set) unit = m_refSize;
+    if (kind == Kind::Dict) unit = 2 * quint64(m_refSize);
+    if (len > room / unit) return o;
+    o.kind = kind;
+    o.start = pos;
+    o.length = len;
+    return o;
+}
+
+bool BinaryObjects::holdsNul(const Span& o) const {
+    if (o.kind != Kind::Text) return false;
+    if (o.marker >> 4 == 0x5) return std::memchr(m_p + o.start, 0, o.length) != nullptr;
+    for (quint64 i = 0; i < o.length; ++i)
+        if (m_p[o.start + 2 * i] == 0 && m_p[o.start + 2 * i + 1] == 0) return true;
+    return false;
+}
+
+BinaryObjects::Object BinaryObjects::object(quint64 index) const {
+    Object o;
+    static_cast<Span&>(o) = span(index);
+    switch (o.kind) {
+    case Kind::Simple:
+        o.boolean = o.marker == 0x09;
+        break;
+    case Kind::Int:
+        if (o.length > 8)
+            o.kind = Kind::Invalid; // 16 bytes: beyond what is kept
+        else
+            o.integer = qint64(be(o.start, unsigned(o.length)));
+        break;
+    case Kind::Uid:
+        o.integer = qint64(be(o.start, unsigned(std::min<quint64>(o.length, 8))));
+        break;
+    case Kind::Real:
+    case Kind::Date:
+        if (o.length == 4) {
+            const quint32 bits = quint32(be(o.start, 4));
+            float f;
+            std::memcpy(&f, &bits, 4);
+            o.real = f;
+        } else if (o.length == 8) {
+            const quint64 bits = be(o.start, 8);
+            std::memcpy(&o.real, &bits, 8);
+        } else {
+            o.kind = Kind::Invalid;
+        }
+        break;
+    case Kind::Text:
+        if (o.marker >> 4 == 0x5) {
+            o.text = QString::fromLatin1(reinterpret_cast<const char*>(m_p + o.start), qsizetype(o.length));
+        } else {
+            o.text.resize(qsizetype(o.length));
+            for (quint64 i = 0; i < o.length; ++i)
+                o.text[qsizetype(i)] =
+                    QChar(char16_t((m_p[o.start + 2 * i] << 8) | m_p[o.start + 2 * i + 1]));
+        }
+        // The stores' texts cannot hold U+0000.
+        o.text.remove(QChar(0));
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+quint64 BinaryObjects::reference(const Span& container, quint64 i) const {
+    return be(container.start + i * m_refSize, m_refSize);
+}
+
+QHash<QString, quint64> BinaryObjects::entries(const Span& dict) const {
+    QHash<QString, quint64> out;
+    if (dict.kind != Kind::Dict) return out;
+    for (quint64 i = 0; i < dict.length; ++i) {
+        const Object key = object(reference(dict, i));
+        if (key.kind == Kind::Text) out.insert(key.text, value(dict, i));
+    }
+    return out;
+}
+
+std::optional<QVariant> parse(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    PlistGuard g;
+    if (bytes.startsWith("bplist")) {
+        if (!BinaryCheck(bytes).run()) return std::nullopt;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &g.p);
+    } else {
+        // The XML reader wants to see a plist document; anything else is not ours.
+        if (!bytes.contains("<plist") || !xmlAcceptable(bytes)) return std::nullopt;
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &g.p);
+    }
+    if (!g.p) return std::nullopt;
+    bool ok = true;
+    QVariant v = toVariant(g.p, 0, &ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+bool textSurvives(const QString& s) {
+    return !s.contains(QChar(0)) && s.isValidUtf16() && !s.startsWith(QChar(0xFEFF));
+}
+
+bool roundTrip(const QVariant& v, QVariant* out, int depth) {
+    if (depth > kMaxDepth) return false;
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) {
+        *out = v;
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        *out = v;
+        return textSurvives(v.toString());
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+        *out = v;
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        *out = QVariant(qlonglong(v.toLongLong()));
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        *out = QVariant(qlonglong(v.toULongLong()));
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || (d == 0 && std::signbit(d))) return false;
+        *out = QVariant(d);
+        return true;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList in = v.toList();
+        QVariantList list;
+        list.reserve(in.size());
+        for (const QVariant& item : in) {
+            QVariant r;
+            if (!roundTrip(item, &r, depth + 1)) return false;
+            list.append(r);
+        }
+        *out = list;
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap in = v.toMap();
+        QVariantMap map;
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            QVariant r;
+            if (!textSurvives(it.key()) || !roundTrip(it.value(), &r, depth + 1)) return false;
+            map.insert(it.key(), r);
+        }
+        *out = map;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> xmlRoundTrip(const QVariant& value) {
+    QVariant out;
+    if (!roundTrip(value, &out, 0)) return std::nullopt;
+    return out;
+}
+
+bool isPlistValue(const QVariant& value) {
+    bool ok = true;
+    PlistGuard g;
+    g.p = fromVariant(value, &ok, 0);
+    return ok && g.p;
+}
+
+QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
+    bool ok = true;
+    PlistGuard g;
+    g.p = fromVariant(value, &ok, 0);
+    if (okOut) *okOut = ok && g.p;
+    if (!ok || !g.p) return {};
+    char* out = nullptr;
+    uint32_t len = 0;
+    if (format == Format::Xml) {
+        plist_to_xml(g.p, &out, &len);
+    } else {
+        plist_to_bin(g.p, &out, &len);
+    }
+    QByteArray r(out, qsizetype(len));
+    free(out);
+    if (r.isEmpty() && okOut) *okOut = false;
+    return r;
+}
+
+std::optional<QByteArray> readFileBytes(const QString& path) {
+    // Only regular files: a pipe or device planted in a file's place would
+    // block the read or never end.
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return std::nullopt;
+    QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QVariant> readFile(const QString& path) {
+    const auto bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return parse(*bytes);
+}
+
+bool writeFile(const QString& path, const QVariant& value, Format format,
+               QFileDevice::Permissions permissions) {
+    bool ok = false;
+    const QByteArray bytes = serialize(value, format, &ok);
+    return ok && DataFolder::writeFile(path, bytes, permissions);
+}
+
+} // namespace platform::plist

@@ -1,0 +1,92 @@
+#include "platform/base/UserDefaults.h"
+
+#include "platform/base/Configuration.h"
+#include "platform/base/DataFolder.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/Scheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDefaults, "lumora.defaults")
+
+namespace platform {
+
+UserDefaults& UserDefaults::standard() {
+    static UserDefaults d;
+    return d;
+}
+
+QString UserDefaults::path() const {
+    return QDir(Configuration::instance().libraryPath()).filePath("Preferences/lumora.plist");
+}
+
+void UserDefaults::ensureLoaded() const {
+    const QString p = path();
+    if (m_loaded && m_loadedPath == p) return;
+    m_loaded = true;
+    m_loadedPath = p;
+    m_values.clear();
+    m_keptAside = true;
+    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap) {
+        m_values = v->toMap();
+        return;
+    }
+    const QFileInfo fi(p);
+    if (!fi.exists() && !fi.isSymLink()) return;
+    // Unreadable: kept beside the new file, so that the first write cannot
+    // replace it. While it cannot be kept, nothing is written.
+    const QString aside = p + QStringLiteral(".damaged-") + QString::number(Scheduler::instance().nowMs());
+    m_keptAside = QFile::rename(p, aside);
+    if (m_keptAside)
+        qCWarning(lcDefaults) << "user defaults unreadable; kept as" << QFileInfo(aside).fileName()
+                              << "and started afresh";
+    else
+        qCWarning(lcDefaults) << "user defaults unreadable and could not be kept aside; not writing them";
+}
+
+QVariant UserDefaults::value(const QString& key) const {
+    ensureLoaded();
+    return m_values.value(key);
+}
+
+void UserDefaults::setValue(const QVariant& value, const QString& key) {
+    ensureLoaded();
+    if (!value.isValid())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+}
+
+void UserDefaults::remove(const QString& key) {
+    ensureLoaded();
+    m_values.remove(key);
+}
+
+QStringList UserDefaults::keys() const {
+    ensureLoaded();
+    return m_values.keys();
+}
+
+void UserDefaults::replaceAll(const QVariantMap& values) {
+    ensureLoaded();
+    m_values = values;
+}
+
+bool UserDefaults::synchronize() {
+    ensureLoaded();
+    if (!m_keptAside) return false;
+    const QString lib = Configuration::instance().libraryPath();
+    const QString dir = QDir(lib).filePath("Preferences");
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!DataFolder::makeFolder(lib, owner) || !DataFolder::makeFolder(dir, owner)) return false;
+    return plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void UserDefaults::reload() {
+    m_loaded = false;
+}
+
+} // namespace platform
