@@ -6,7 +6,7 @@
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "platform/base/Configuration.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/base/MainThread.h"
 
 #include <QCoreApplication>

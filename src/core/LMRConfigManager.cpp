@@ -14,7 +14,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/LifetimeGuard.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/base/NotificationCenter.h"
 
 #include <QLoggingCategory>

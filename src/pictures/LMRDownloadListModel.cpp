@@ -4,7 +4,7 @@
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
 #include "platform/base/DataFolder.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/base/NotificationCenter.h"
 #include "shell/Function.h"
 

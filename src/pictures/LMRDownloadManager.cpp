@@ -8,7 +8,7 @@
 #include "core/Coerce.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 
 #include <QDir>
 #include <QHash>

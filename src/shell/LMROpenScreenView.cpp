@@ -14,7 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewAnimation.h"
 

@@ -3,7 +3,7 @@
 #include "Function.h"
 #include "LMRSharedView.h"
 #include "platform/base/Images.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/web/WebView.h"

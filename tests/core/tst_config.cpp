@@ -6,7 +6,7 @@
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PropertyList.h"
 #include "support/TestRegistry.h"

@@ -5,11 +5,11 @@
 // subsystems' screens by typed route only and names one to the screen
 // registry instead. Exit status 1 when it reports anything, 2 on bad input.
 //
-//   lumora-check-includes --src DIR --layers FILE [--map FILE] [--widgets DIR]...
+//   lumora-check-includes --src DIR --layers FILE [--widgets DIR]...
 //
-// A file's library is the first folder of its path under DIR, unless the map
-// (lines "LIBRARY PATH") names another one; --widgets names folders whose file
-// names are widget headers.
+// A file's library is the first folder of its path under DIR; under platform/
+// it is the platform library of the second folder (platform/ui/X.h is in
+// platform_ui). --widgets names folders whose file names are widget headers.
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +107,14 @@ std::optional<Layers> readLayers(const fs::path& file) {
     return layers;
 }
 
+// "core/X.h" is in core; "platform/ui/X.h" in platform_ui.
+std::string libraryOf(const std::string& rel) {
+    const std::string first = rel.substr(0, rel.find('/'));
+    if (first != "platform") return first;
+    const auto second = rel.find('/', first.size() + 1);
+    return second == std::string::npos ? first : "platform_" + rel.substr(first.size() + 1, second - first.size() - 1);
+}
+
 std::string generic(const fs::path& p) {
     return p.lexically_normal().generic_string();
 }
@@ -114,7 +122,7 @@ std::string generic(const fs::path& p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path src, layersFile, mapFile;
+    fs::path src, layersFile;
     std::vector<fs::path> widgetDirs;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
@@ -122,8 +130,6 @@ int main(int argc, char** argv) {
             src = argv[i + 1];
         else if (opt == "--layers")
             layersFile = argv[i + 1];
-        else if (opt == "--map")
-            mapFile = argv[i + 1];
         else if (opt == "--widgets")
             widgetDirs.emplace_back(argv[i + 1]);
         else {
@@ -132,26 +138,13 @@ int main(int argc, char** argv) {
         }
     }
     if (src.empty() || layersFile.empty() || !fs::is_directory(src)) {
-        std::cerr << "usage: lumora-check-includes --src DIR --layers FILE [--map FILE] [--widgets DIR]...\n";
+        std::cerr << "usage: lumora-check-includes --src DIR --layers FILE [--widgets DIR]...\n";
         return 2;
     }
     const auto layers = readLayers(layersFile);
     if (!layers) {
         std::cerr << layersFile.string() << ": cannot read the library order\n";
         return 2;
-    }
-
-    std::map<std::string, std::string> mapped;
-    if (!mapFile.empty()) {
-        std::ifstream in(mapFile);
-        if (!in) {
-            std::cerr << mapFile.string() << ": cannot read\n";
-            return 2;
-        }
-        for (std::string line; std::getline(in, line);) {
-            const auto w = words(line);
-            if (w.size() == 2) mapped[generic(w[1])] = w[0];
-        }
     }
 
     std::set<std::string> widgetHeaders;
@@ -175,10 +168,7 @@ int main(int argc, char** argv) {
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         const std::string rel = generic(fs::relative(entry.path(), src));
         Source source;
-        if (const auto it = mapped.find(rel); it != mapped.end())
-            source.library = it->second;
-        else
-            source.library = rel.substr(0, rel.find('/'));
+        source.library = libraryOf(rel);
         sources[rel] = source;
     }
     static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
@@ -217,8 +207,6 @@ int main(int argc, char** argv) {
             if (!layers->mayInclude(source.library, to)) {
                 std::cerr << rel << ":" << inc.line << ": " << source.library << " must not include \""
                           << inc.text << "\" of " << to
-                          << (to.rfind("platform_", 0) == 0 ? " (src/CMakeLists.txt names the files of each)"
-                                                            : "")
                           << "\n";
                 ++failures;
             }

@@ -1,7 +1,7 @@
 # Runs the include check on the fixture tree and passes when it fails naming
 # exactly the includes that point the wrong way.
 set(widgets ${WIDGETS})
-execute_process(COMMAND ${CHECK} --src ${FIXTURE}/src --layers ${LAYERS} --map ${FIXTURE}/map.txt ${widgets}
+execute_process(COMMAND ${CHECK} --src ${FIXTURE}/src --layers ${LAYERS} ${widgets}
   RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
 message("${out}")
 if(NOT result EQUAL 1)
@@ -9,11 +9,11 @@ if(NOT result EQUAL 1)
 endif()
 set(expected
   "core/Requests.cpp:4: core must not include \"shell/Tabs.h\" of shell"
-  "core/Views.cpp:2: core must not include \"platform/Button.h\" of platform_ui"
+  "core/Views.cpp:2: core must not include \"platform/ui/Button.h\" of platform_ui"
   "core/Views.cpp:3: core uses no widget, but this brings one in: <QLabel>"
-  "core/Views.cpp:4: core must not include \"platform/WebView.h\" of platform_web"
+  "core/Views.cpp:4: core must not include \"platform/web/WebView.h\" of platform_web"
   "shell/Tabs.h:3: shell must not include \"community/Thread.h\" of community"
-  "platform/Scheduler.h:4: platform_base must not include \"Button.h\" of platform_ui"
+  "platform/base/Scheduler.h:4: platform_base must not include \"platform/ui/Button.h\" of platform_ui"
   "6 include(s) against the library order"
   "pictures/Opener.cpp:5: pictures names a screen to the registry (ScreenRegistry::make(): open it by its route in shell/Routes.h"
   "pictures/Opener.cpp:6: pictures names a screen to the registry (pushNamed): open it by its route in shell/Routes.h"
@@ -28,7 +28,7 @@ endforeach()
 # Includes that follow the order are not named (at the start of a line).
 set(out "\n${out}")
 foreach(good "pictures/Opener.cpp:1:" "pictures/Opener.cpp:3:" "pictures/Opener.cpp:7:" "shell/Opener.cpp:" "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core/Views.cpp:5:" "core/Requests.cpp:3:" "community/" "game/" "daily_news/"
-    "platform/Button.h:" "platform/WebView.h:")
+    "platform/ui/Button.h:" "platform/web/WebView.h:")
   string(FIND "${out}" "\n${good}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "named although it follows the order: ${good}")

@@ -4,7 +4,7 @@
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/LifetimeGuard.h"
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Scheduler.h"
 

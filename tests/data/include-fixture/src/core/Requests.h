@@ -1,3 +1,3 @@
 #pragma once
 
-#include "platform/Scheduler.h"
+#include "platform/base/Scheduler.h"

@@ -1,5 +1,5 @@
 #include "core/Requests.h"
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 #include <QLabel>
-#include "platform/WebView.h"
+#include "platform/web/WebView.h"
 #include <QImage>

@@ -1,4 +1,4 @@
 #pragma once
 
 #include "community/Thread.h"
-#include "platform/Button.h"
+#include "platform/ui/Button.h"

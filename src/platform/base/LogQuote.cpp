@@ -1,4 +1,4 @@
-#include "platform/ui/LogQuote.h"
+#include "platform/base/LogQuote.h"
 
 QString logQuote(const QString& text, int max) {
     max = qMax(0, max);

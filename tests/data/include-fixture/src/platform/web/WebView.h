@@ -1,4 +1,4 @@
 #pragma once
 
-#include "Button.h"
+#include "platform/ui/Button.h"
 #include <QtWidgets/QWidget>

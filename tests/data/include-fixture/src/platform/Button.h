@@ -1,4 +1,0 @@
-#pragma once
-
-#include "Geometry.h"
-#include <QWidget>

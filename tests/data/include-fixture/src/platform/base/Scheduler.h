@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/ui/Button.h"
