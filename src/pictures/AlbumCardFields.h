@@ -9,7 +9,7 @@
 // keys. The records' tables start with cardFields().
 struct AlbumCardFields {
     QString title;
-    QString dataID;
+    core::AlbumId dataID;
     QString coverImage;
     QString count;
     QString like;

@@ -33,7 +33,7 @@ void installDownloads() {
     shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
     LMRAnalysis::setDownloadIdentifier([](const platform::CodablePtr& record) {
         const auto download = std::dynamic_pointer_cast<LMRDownloadListModel>(record);
-        return download ? download->dataID : QString();
+        return download ? download->dataID.toString() : QString();
     });
     shell::ScreenRegistry::add(
         QStringLiteral("LMRDownloadViewController"),

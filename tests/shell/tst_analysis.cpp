@@ -86,7 +86,7 @@ private slots:
         if (identified)
             LMRAnalysis::setDownloadIdentifier([](const platform::CodablePtr& record) {
                 auto album = std::dynamic_pointer_cast<AlbumRecord>(record);
-                return album ? album->dataID : QString();
+                return album ? album->dataID.toString() : QString();
             });
         const auto r = posted(LMRAnalysisTypeBackground);
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "id", "os", "type", "v"}));
