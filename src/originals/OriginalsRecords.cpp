@@ -22,13 +22,13 @@ void registerRecords() {
 void forgetCachedOriginal(qint64 id, const QString& worksKey, const QString& listKey) {
     auto works = CacheManager::records<LMRUserOriginalModel>(worksKey);
     for (qsizetype i = 0; i < works.size(); ++i)
-        if (coerce::toInt(works.at(i)->pid) == id) {
+        if (works.at(i)->pid.toInt() == id) {
             works.removeAt(i);
             break;
         }
     auto list = CacheManager::records<LMROriginalListModel>(listKey);
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (coerce::toInt(list.at(i)->oid) == id) {
+        if (list.at(i)->oid.toInt() == id) {
             list.removeAt(i);
             break;
         }
