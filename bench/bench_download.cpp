@@ -6,8 +6,8 @@
 // many connections the engine opened for the album's files. Without curl that
 // half is skipped.
 #include "BenchPictures.h"
-#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/Configuration.h"
@@ -125,7 +125,7 @@ bool downloadAlbum() {
     auto& f = fixture();
     QDir(QDir(f.home.path()).filePath("Library/Info/LMRDownload")).removeRecursively();
     auto record = std::make_shared<LMRDownloadListModel>(f.album);
-    auto& list = LMRConfigManager::sharedInstance()->downloadList();
+    auto& list = pictures::DownloadStore::shared();
     list.clear();
     list.append(record);
     QObject owner;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    LMRConfigManager::sharedInstance()->downloadList().clear();
+    pictures::DownloadStore::shared().clear();
     g_fixture.reset();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 
@@ -48,16 +49,6 @@ platform::TextField* formField(QWidget* parent, const QString& placeholder) {
     field->setFont(palette::systemFont(palette::TextSize::Caption));
     field->setPlaceholderText(placeholder);
     return field;
-}
-
-platform::Button* formButton(QWidget* parent, const QString& title, const QColor& background) {
-    auto* button = new platform::Button(parent);
-    button->setTitle(title);
-    button->setTitleColor(Qt::white);
-    button->setFont(palette::systemFont(palette::TextSize::Caption));
-    button->setBackgroundColor(background);
-    button->setCornerRadius(3);
-    return button;
 }
 
 } // namespace
@@ -213,7 +204,7 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     page->setBackgroundColor(Qt::white);
     m_bgView = page;
 
-    const QColor hintColour(Qt::lightGray);
+    const QColor hintColour = palette::BindingHint;
     m_hint1 = formLabel(
         m_bgView,
         bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
@@ -226,9 +217,14 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     m_phoneTF = formField(m_bgView, m_isPhone ? QStringLiteral("手机号") : QStringLiteral("邮箱号"));
     if (!bind) m_phoneTF->setText(boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone));
     m_vercodeTF = formField(m_bgView, QStringLiteral("验证码"));
-    m_vercodeBtn = formButton(m_bgView, LMRVerificationCode::kIdleTitle, palette::CodeOrange);
+    m_vercodeBtn = LMRVerificationCode::makeButton(m_bgView);
     m_code = new LMRVerificationCode(m_vercodeBtn);
-    m_nextBtn = formButton(m_bgView, QStringLiteral("提交"), palette::FormGrey);
+    m_nextBtn = shell::button({.parent = m_bgView,
+                               .title = QStringLiteral("提交"),
+                               .titleColour = Qt::white,
+                               .size = palette::TextSize::Caption,
+                               .background = palette::FormGrey,
+                               .cornerRadius = 3});
     m_nextBtn->setEnabled(false);
 
     const int dividers = accountHasNoPassword() ? 3 : 1;

@@ -69,8 +69,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
-        gradient.setColorAt(1, QColor(0xFB, 0xFB, 0xFB));
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, palette::AccountHeaderFadeEnd);
         painter.fillRect(rect(), gradient);
     }
 };

@@ -8,6 +8,7 @@
 #include "platform/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 
@@ -39,15 +40,6 @@ platform::TextField* field(QWidget* parent, const QString& placeholder) {
     return f;
 }
 
-platform::Button* button(QWidget* parent, const QString& title, const QColor& background) {
-    auto* b = new platform::Button(parent);
-    b->setTitle(title);
-    b->setTitleColor(Qt::white);
-    b->setFont(palette::systemFont(palette::TextSize::Caption));
-    b->setBackgroundColor(background);
-    return b;
-}
-
 void enableWhen(platform::Button* b, bool enabled) {
     b->setBackgroundColor(enabled ? palette::FormBlue : palette::FormGrey);
     b->setEnabled(enabled);
@@ -68,16 +60,27 @@ LMRFindPasswordViewController::LMRFindPasswordViewController(QObject* parent)
 void LMRFindPasswordViewController::viewDidLoad() {
     setTitle(QStringLiteral("忘记密码"));
     m_bgView = page(view());
-    m_zxBtn = button(m_bgView, QStringLiteral("手机"), palette::CodeOrange);
-    m_ztBtn = button(m_bgView, QStringLiteral("邮箱"), palette::FormGrey);
+    m_zxBtn = shell::button({.parent = m_bgView,
+                             .title = QStringLiteral("手机"),
+                             .titleColour = Qt::white,
+                             .size = palette::TextSize::Caption,
+                             .background = palette::CodeOrange});
+    m_ztBtn = shell::button({.parent = m_bgView,
+                             .title = QStringLiteral("邮箱"),
+                             .titleColour = Qt::white,
+                             .size = palette::TextSize::Caption,
+                             .background = palette::FormGrey});
     m_phoneTF = field(m_bgView, QStringLiteral("手机号"));
     m_separator = separator(m_bgView);
     m_vercodeTF = field(m_bgView, QStringLiteral("验证码"));
-    m_vercodeBtn = button(m_bgView, LMRVerificationCode::kIdleTitle, palette::CodeOrange);
-    m_vercodeBtn->setCornerRadius(3);
+    m_vercodeBtn = LMRVerificationCode::makeButton(m_bgView);
     m_code = new LMRVerificationCode(m_vercodeBtn);
-    m_nextBtn = button(m_bgView, QStringLiteral("下一步"), palette::FormGrey);
-    m_nextBtn->setCornerRadius(3);
+    m_nextBtn = shell::button({.parent = m_bgView,
+                               .title = QStringLiteral("下一步"),
+                               .titleColour = Qt::white,
+                               .size = palette::TextSize::Caption,
+                               .background = palette::FormGrey,
+                               .cornerRadius = 3});
     m_nextBtn->setEnabled(false);
 
     m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
@@ -163,8 +166,12 @@ void LMRModPasswordViewController::viewDidLoad() {
     m_separator = separator(m_bgView);
     m_verwordTF = field(m_bgView, QStringLiteral("确认新密码"));
     m_verwordTF->setSecureTextEntry(true);
-    m_comitBtn = button(m_bgView, QStringLiteral("提交"), palette::FormGrey);
-    m_comitBtn->setCornerRadius(3);
+    m_comitBtn = shell::button({.parent = m_bgView,
+                                .title = QStringLiteral("提交"),
+                                .titleColour = Qt::white,
+                                .size = palette::TextSize::Caption,
+                                .background = palette::FormGrey,
+                                .cornerRadius = 3});
     m_comitBtn->setEnabled(false);
 
     m_passwordTF->setReturnKeyHandler([this] { m_verwordTF->becomeFirstResponder(); });

@@ -17,7 +17,6 @@
 #include "shell/Routes.h"
 #include "shell/TextBaseline.h"
 
-#include <QBuffer>
 #include <QEvent>
 #include <QLoggingCategory>
 
@@ -360,16 +359,17 @@ void LMRUserPreferencesTableView::avatarSheetClicked(int buttonIndex) {
 }
 
 void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 70);
+    const QByteArray jpeg = platform::Images::jpeg(picture, 70);
 
     platform::ViewController* owner = Function::viewController(this);
     QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
     loading->setParent(owner && owner->navigationController() ? owner->navigationController()->view()
                                                               : window());
     loading->show(QStringLiteral("更新中"));
+    if (jpeg.isEmpty()) {
+        loading->hide(QStringLiteral("更新失败！"));
+        return;
+    }
 
     QPointer<LMRUserPreferencesTableView> self(this);
     accountrequests::updateAvatar(

@@ -3,8 +3,19 @@
 #include "community/LMRConnectionHelper.h"
 #include "core/LMRConstant.h"
 #include "shell/Function.h"
+#include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 const QString LMRVerificationCode::kIdleTitle = QStringLiteral("获取验证码");
+
+platform::Button* LMRVerificationCode::makeButton(QWidget* parent) {
+    return shell::button({.parent = parent,
+                          .title = kIdleTitle,
+                          .titleColour = Qt::white,
+                          .size = palette::TextSize::Caption,
+                          .background = palette::CodeOrange,
+                          .cornerRadius = 3});
+}
 
 LMRVerificationCode::LMRVerificationCode(platform::Button* button) : QObject(button), m_button(button) {}
 

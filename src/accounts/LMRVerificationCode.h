@@ -17,6 +17,8 @@ public:
 
     // Lives as long as `button`.
     explicit LMRVerificationCode(platform::Button* button);
+    // The idle code button of the recovery and binding forms: white on orange.
+    static platform::Button* makeButton(QWidget* parent);
 
     // Sends the request unless the identity is empty, a countdown runs or a
     // request is under way; answers whether it sent.

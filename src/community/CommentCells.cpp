@@ -6,6 +6,7 @@
 #include "shell/Function.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QFontMetricsF>
 
@@ -20,15 +21,8 @@ constexpr int kPictureWidth = 120;
 constexpr int kQuotePadding = 9;
 constexpr int kQuoteTextTop = 28;
 
-platform::Label* label(QWidget* parent, const QColor& colour, palette::TextSize size) {
-    auto* l = new platform::Label(parent);
-    l->setTextColor(colour);
-    l->setFont(palette::systemFont(size));
-    return l;
-}
-
 platform::Label* wrappingLabel(QWidget* parent, const QColor& colour) {
-    platform::Label* l = label(parent, colour, palette::TextSize::Body);
+    platform::Label* l = shell::label({.parent = parent, .colour = colour, .size = palette::TextSize::Body});
     l->setNumberOfLines(0);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
@@ -58,11 +52,14 @@ CommentCellBase::CommentCellBase(QWidget* parent) : platform::CollectionViewCell
     m_avatarVIcon = new platform::ImageView(content);
     m_avatarVIcon->setImage(platform::Images::named(QStringLiteral("comment-painter-badge")));
     m_avatarVIcon->setVisible(false);
-    m_nickNameLabel = label(content, palette::CommentName, palette::TextSize::Body);
-    m_floorLabel = label(content, palette::CommentMeta, palette::TextSize::Caption);
+    m_nickNameLabel =
+        shell::label({.parent = content, .colour = palette::CommentName, .size = palette::TextSize::Body});
+    m_floorLabel =
+        shell::label({.parent = content, .colour = palette::CommentMeta, .size = palette::TextSize::Caption});
     m_floorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_contentLabel = wrappingLabel(content, palette::CommentText);
-    m_timeLabel = label(content, palette::CommentMeta, palette::TextSize::Caption);
+    m_timeLabel =
+        shell::label({.parent = content, .colour = palette::CommentMeta, .size = palette::TextSize::Caption});
 
     for (QWidget* view : {static_cast<QWidget*>(m_avatarImage), static_cast<QWidget*>(m_nickNameLabel)})
         (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { userAction(); }, view))
@@ -70,7 +67,8 @@ CommentCellBase::CommentCellBase(QWidget* parent) : platform::CollectionViewCell
 
     m_actionPromptView = new platform::View(content);
     m_actionPromptView->setBackgroundColor(palette::withAlpha(palette::Theme, 0.92));
-    m_actionPromptLabel = label(m_actionPromptView, Qt::white, palette::TextSize::Footnote);
+    m_actionPromptLabel = shell::label(
+        {.parent = m_actionPromptView, .colour = Qt::white, .size = palette::TextSize::Footnote});
     m_actionPromptLabel->setAlignment(Qt::AlignCenter);
     m_actionPromptView->setVisible(false);
 }
@@ -214,7 +212,8 @@ LMRReplyCommentCollectionViewCell::LMRReplyCommentCollectionViewCell(QWidget* pa
     m_replyBox = new platform::View(contentView());
     m_replyBox->setBackgroundColor(palette::QuoteBackground);
     m_replyBox->setCornerRadius(3);
-    m_replyNickNameLabel = label(m_replyBox, palette::CommentName, palette::TextSize::Footnote);
+    m_replyNickNameLabel = shell::label(
+        {.parent = m_replyBox, .colour = palette::CommentName, .size = palette::TextSize::Footnote});
     m_replyContentLabel = wrappingLabel(m_replyBox, palette::CommentMeta);
     m_replyContentImage = pictureView(m_replyBox);
     m_imageTap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { imageViewTap(); },

@@ -5,13 +5,11 @@
 #include "core/LMRConstant.h"
 #include "platform/AlertController.h"
 #include "platform/Geometry.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/Services.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 namespace community {
 
@@ -33,15 +31,6 @@ double heightOf(const LMRCommentModel& comment) {
                                        CommentThread::replyContentWidth());
 }
 
-QByteArray jpegOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image)) return {};
-    return bytes;
-}
 } // namespace
 
 double CommentThread::contentWidth() {
@@ -212,7 +201,7 @@ void CommentThread::choosePhoto() {
 
 void CommentThread::sendPhoto(const QImage& image) {
     if (image.isNull()) return;
-    const QByteArray jpeg = jpegOf(image);
+    const QByteArray jpeg = platform::Images::jpeg(image, 90);
     if (!jpeg.isEmpty()) sendPhotoData(jpeg);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Images.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QUrl>
 #include <cmath>
@@ -10,16 +11,7 @@
 const QString LMRMessageCommentTableViewCell::Identifier = QStringLiteral("LMRMessageCommentTableViewCell");
 const QString LMRMessageLikedTableViewCell::Identifier = QStringLiteral("LMRMessageLikedTableViewCell");
 
-namespace {
-platform::Label* label(QWidget* parent, const QColor& colour, int pixelSize) {
-    auto* l = new platform::Label(parent);
-    l->setTextColor(colour);
-    QFont font;
-    font.setPixelSize(pixelSize);
-    l->setFont(font);
-    return l;
-}
-} // namespace
+namespace {} // namespace
 
 LMRMessageCellBase::LMRMessageCellBase(QWidget* parent) : platform::TableViewCell(parent) {
     QWidget* content = contentView();
@@ -29,9 +21,9 @@ LMRMessageCellBase::LMRMessageCellBase(QWidget* parent) : platform::TableViewCel
     m_avatarVIcon = new platform::ImageView(content);
     m_avatarVIcon->setImage(platform::Images::named(QStringLiteral("comment-painter-badge")));
     m_avatarVIcon->setVisible(false);
-    m_nickNameLabel = label(content, palette::CommentName, 14);
-    m_timeLabel = label(content, palette::CommentMeta, 11);
-    m_contentLabel = label(content, palette::CommentText, 13);
+    m_nickNameLabel = shell::label({.parent = content, .colour = palette::CommentName, .size = 14});
+    m_timeLabel = shell::label({.parent = content, .colour = palette::CommentMeta, .size = 11});
+    m_contentLabel = shell::label({.parent = content, .colour = palette::CommentText, .size = 13});
     m_contentLabel->setNumberOfLines(0);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_paintImageView = new platform::ImageView(content);

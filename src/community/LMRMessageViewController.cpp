@@ -33,7 +33,7 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
       m_rows(pages(kind), {.loadMoreOnScroll = false,
                            .loadMoreOnDragEnd = true,
                            .refreshControl = true,
-                           .refreshTint = QColor(Qt::gray)}) {
+                           .refreshTint = palette::RefreshTint}) {
     setDataSource(this);
     setDelegate(this);
     if (kind.comments)

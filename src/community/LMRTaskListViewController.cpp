@@ -11,18 +11,11 @@
 #include "platform/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 namespace {
 
 const QString kGroupHeader = QStringLiteral("LMRTaskListGroupHeader");
-
-platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
-                       double size, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
-    l->setParent(parent);
-    l->setAlignment(align);
-    return l;
-}
 
 platform::ImageView* bullet(QWidget* parent, const QRect& frame) {
     auto* image = new platform::ImageView(parent);
@@ -38,7 +31,7 @@ public:
         auto* box = new QWidget(contentView());
         box->setGeometry(0, 0, platform::Screen::width(), 30);
         bullet(box, {10, 10, 10, 10});
-        m_name = label(box, {25, 5, 100, 20}, QString(), Qt::black, 15);
+        m_name = shell::label({.parent = box, .frame = {25, 5, 100, 20}, .size = 15});
         m_name->setObjectName(QStringLiteral("groupName"));
     }
     void setName(const QString& name) { m_name->setText(name); }
@@ -53,9 +46,12 @@ const QString LMRTaskListTableViewCell::Identifier = QStringLiteral("LMRTaskList
 
 LMRTaskListTableViewCell::LMRTaskListTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
     setSelectionStyle(SelectionStyle::None);
-    m_lab1 = label(contentView(), {20, 7, 230, 20}, QString(), Qt::black, 12);
-    m_lab2 = label(contentView(), {platform::Screen::width() - 70, 5, 50, 20}, QString(), Qt::red, 13,
-                   Qt::AlignRight | Qt::AlignVCenter);
+    m_lab1 = shell::label({.parent = contentView(), .frame = {20, 7, 230, 20}, .size = 12});
+    m_lab2 = shell::label({.parent = contentView(),
+                           .frame = {platform::Screen::width() - 70, 5, 50, 20},
+                           .colour = palette::TicketRed,
+                           .size = 13,
+                           .alignment = Qt::AlignRight | Qt::AlignVCenter});
 }
 
 void LMRTaskListTableViewCell::setTask(const LMRTasksSubListModel& task) {
@@ -98,13 +94,20 @@ QWidget* LMRTaskListViewController::makeHeader() {
     auto* strip = new platform::View(header);
     strip->setGeometry(0, 0, w, 40);
     strip->setBackgroundColor(palette::TicketBalance);
-    m_balance = label(strip, {0, 0, w, 40}, QStringLiteral("我的车票  %1").arg(user ? user->ticket : 0),
-                      Qt::white, 13, Qt::AlignCenter);
+    m_balance = shell::label({.parent = strip,
+                              .frame = {0, 0, w, 40},
+                              .text = QStringLiteral("我的车票  %1").arg(user ? user->ticket : 0),
+                              .colour = Qt::white,
+                              .size = 13,
+                              .alignment = Qt::AlignCenter});
     bullet(header, {10, 50, 10, 10});
-    label(header, {25, 45, 100, 20}, QStringLiteral("什么是车票"), Qt::black, 15);
+    shell::label(
+        {.parent = header, .frame = {25, 45, 100, 20}, .text = QStringLiteral("什么是车票"), .size = 15});
     platform::Label* about =
-        label(header, {10, 75, w - 20, 40},
-              QStringLiteral("车票是雾屿用于兑换奖品的存在，可通过完成任务获取"), Qt::black, 15);
+        shell::label({.parent = header,
+                      .frame = {10, 75, w - 20, 40},
+                      .text = QStringLiteral("车票是雾屿用于兑换奖品的存在，可通过完成任务获取"),
+                      .size = 15});
     about->setNumberOfLines(2);
     auto* rule = new platform::View(header);
     rule->setGeometry(10, 125, w - 20, 5);

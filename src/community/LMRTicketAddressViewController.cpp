@@ -10,20 +10,13 @@
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QPainter>
 
 namespace {
 
 const QString kFieldCell = QStringLiteral("LMRShippingAddressTableViewCell");
-
-platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
-                       Qt::Alignment align) {
-    platform::Label* l = Function::setLabWithFrame(frame, text, colour, 12);
-    l->setParent(parent);
-    l->setAlignment(align);
-    return l;
-}
 
 // The tick box: its fill with a thin half-black border.
 class TickBox : public platform::Button {
@@ -35,7 +28,7 @@ protected:
         platform::Button::paintEvent(event);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 0, 0, 128), 1));
+        p.setPen(QPen(palette::TickBoxRim, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     }
@@ -60,9 +53,18 @@ LMRTicketAddressHeadTableViewCell::LMRTicketAddressHeadTableViewCell(QWidget* pa
     const int w = platform::Screen::width();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    label(content, {10, 10, 60, 20}, QStringLiteral("兑换物品:"), Qt::black, right);
-    m_giftTitle = label(content, {75, 10, 200, 20}, QString(), palette::FormAccent, left);
-    label(content, {10, 30, 60, 20}, QStringLiteral("数量:"), Qt::black, right);
+    shell::label({.parent = content,
+                  .frame = {10, 10, 60, 20},
+                  .text = QStringLiteral("兑换物品:"),
+                  .size = 12,
+                  .alignment = right});
+    m_giftTitle = shell::label(
+        {.parent = content, .frame = {75, 10, 200, 20}, .colour = palette::FormAccent, .size = 12});
+    shell::label({.parent = content,
+                  .frame = {10, 30, 60, 20},
+                  .text = QStringLiteral("数量:"),
+                  .size = 12,
+                  .alignment = right});
     m_giftNum = new platform::TextField(content);
     m_giftNum->setGeometry(75, 32, 100, 20);
     m_giftNum->setAlignment(left);
@@ -78,7 +80,10 @@ LMRTicketAddressHeadTableViewCell::LMRTicketAddressHeadTableViewCell(QWidget* pa
     connect(m_gouBtn, &platform::Button::clicked, this, [this] {
         if (auto* d = delegate()) d->gouBtnTap(this);
     });
-    label(content, {w - 95, 40, 100, 20}, QStringLiteral("勾选导入信息"), Qt::black, left);
+    shell::label({.parent = content,
+                  .frame = {w - 95, 40, 100, 20},
+                  .text = QStringLiteral("勾选导入信息"),
+                  .size = 12});
 }
 
 // ------------------------------------------------------------ the form
@@ -232,9 +237,9 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
         [this, loading, tick](const QVariant& address) {
             // The head row may have been drawn again meanwhile.
             if (LMRTicketAddressHeadTableViewCell* head = headCell())
-                head->gouBtn()->setBackgroundColor(Qt::red);
+                head->gouBtn()->setBackgroundColor(palette::TicketRed);
             else if (tick)
-                tick->setBackgroundColor(Qt::red);
+                tick->setBackgroundColor(palette::TicketRed);
             const QVariantMap data = address.toMap();
             setImported(textOf(data, "addressee"), textOf(data, "phone"), textOf(data, "address"));
             if (loading) loading->hideAnimated();

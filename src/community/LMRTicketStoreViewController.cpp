@@ -7,17 +7,11 @@
 #include "platform/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QUrl>
 
 namespace {
-
-platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
-                       double size) {
-    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
-    l->setParent(parent);
-    return l;
-}
 
 // A 70 × 30 box with its caption above its value, both white.
 platform::Label* box(QWidget* parent, int x, const QColor& fill, const QString& caption) {
@@ -25,8 +19,17 @@ platform::Label* box(QWidget* parent, int x, const QColor& fill, const QString& 
     b->setGeometry(x, 5, 70, 30);
     b->setBackgroundColor(fill);
     b->setCornerRadius(5);
-    label(b, {0, 2, 70, 13}, caption, Qt::white, 10);
-    return label(b, {0, 15, 70, 13}, QString(), Qt::white, 10);
+    shell::label({.parent = b,
+                  .frame = {0, 2, 70, 13},
+                  .text = caption,
+                  .colour = Qt::white,
+                  .size = 10,
+                  .alignment = Qt::AlignCenter});
+    return shell::label({.parent = b,
+                         .frame = {0, 15, 70, 13},
+                         .colour = Qt::white,
+                         .size = 10,
+                         .alignment = Qt::AlignCenter});
 }
 
 // Makes the table of a prize screen: plain, clear, cards 100 high with 5 pt between them.
@@ -59,7 +62,8 @@ PrizeCardCell::PrizeCardCell(QWidget* parent) : platform::TableViewCell(parent) 
     m_goodsImg->setGeometry(10, 5, 160, 70);
     m_goodsImg->setCornerRadius(5);
     m_goodsImg->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_title = label(content, {10, 78, 160, 20}, QString(), Qt::black, 10);
+    m_title = shell::label(
+        {.parent = content, .frame = {10, 78, 160, 20}, .size = 10, .alignment = Qt::AlignCenter});
     const int first = (w - 140 - 170) / 2 + 170;
     m_stock = box(content, first, palette::PrizeStock, QStringLiteral("数量"));
     m_score = box(content, first + 60, palette::PrizeScore, QStringLiteral("车票"));
@@ -92,7 +96,7 @@ LMRTicketStoreTableViewCell::LMRTicketStoreTableViewCell(QWidget* parent) : comm
     m_buyBtn->setTitleColor(Qt::white);
     m_buyBtn->setTitleColor(Qt::white, platform::ControlState::Disabled);
     m_buyBtn->setTitle(QStringLiteral("兑换"));
-    m_buyBtn->setBackgroundColor(Qt::red);
+    m_buyBtn->setBackgroundColor(palette::TicketRed);
     connect(m_buyBtn, &platform::Button::clicked, this, [this] {
         if (auto* d = delegate()) d->exchangeTap(this);
     });
@@ -101,7 +105,7 @@ LMRTicketStoreTableViewCell::LMRTicketStoreTableViewCell(QWidget* parent) : comm
 void LMRTicketStoreTableViewCell::setModel(const LMRGiftListModel& prize) {
     setCard(prize.image, prize.name, prize.stock, prize.score);
     const bool open = prize.stock != 0;
-    m_buyBtn->setBackgroundColor(open ? QColor(Qt::red) : palette::PrizeEnded);
+    m_buyBtn->setBackgroundColor(open ? palette::TicketRed : palette::PrizeEnded);
     m_buyBtn->setTitle(open ? QStringLiteral("兑换") : QStringLiteral("结束"));
     m_buyBtn->setTitle(open ? QStringLiteral("兑换") : QStringLiteral("结束"),
                        platform::ControlState::Disabled);
@@ -110,7 +114,10 @@ void LMRTicketStoreTableViewCell::setModel(const LMRGiftListModel& prize) {
 
 LMRMyTicketStoreTableViewCell::LMRMyTicketStoreTableViewCell(QWidget* parent)
     : community::PrizeCardCell(parent) {
-    m_time = label(contentView(), {180, 45, platform::Screen::width() - 190, 30}, QString(), Qt::black, 9);
+    m_time = shell::label({.parent = contentView(),
+                           .frame = {180, 45, platform::Screen::width() - 190, 30},
+                           .size = 9,
+                           .alignment = Qt::AlignCenter});
 }
 
 void LMRMyTicketStoreTableViewCell::setModel(const LMRMyGiftListModel& prize) {

@@ -11,20 +11,13 @@
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QUrl>
 
 namespace {
 
 const QString kRowCell = QStringLiteral("UITableViewCell");
-
-platform::Label* label(QWidget* parent, const QRect& frame, const QString& text, const QColor& colour,
-                       double size, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    platform::Label* l = Function::setLabWithFrame(frame, text, colour, size);
-    l->setParent(parent);
-    l->setAlignment(align);
-    return l;
-}
 
 } // namespace
 
@@ -94,12 +87,22 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
     const QColor hi = palette::LevelHighlight;
     const QString level = QString::number(me.levelnum);
     m_levelLabels = {
-        label(header, {20, 160, 40, 20}, QStringLiteral("等级:"), Qt::black, 10),
-        label(header, {55, 160, 40, 20}, level, hi, 10),
-        label(header, {80, 160, 70, 20}, QStringLiteral("当前头衔:"), Qt::black, 10),
-        label(header, {140, 160, 70, 20}, me.leveltitle, hi, 10),
-        label(header, {200, 160, 70, 20}, QStringLiteral("下一级头衔:"), Qt::black, 10),
-        label(header, {270, 160, 70, 20}, me.next_leveltitle, hi, 10),
+        shell::label(
+            {.parent = header, .frame = {20, 160, 40, 20}, .text = QStringLiteral("等级:"), .size = 10}),
+        shell::label({.parent = header, .frame = {55, 160, 40, 20}, .text = level, .colour = hi, .size = 10}),
+        shell::label(
+            {.parent = header, .frame = {80, 160, 70, 20}, .text = QStringLiteral("当前头衔:"), .size = 10}),
+        shell::label(
+            {.parent = header, .frame = {140, 160, 70, 20}, .text = me.leveltitle, .colour = hi, .size = 10}),
+        shell::label({.parent = header,
+                      .frame = {200, 160, 70, 20},
+                      .text = QStringLiteral("下一级头衔:"),
+                      .size = 10}),
+        shell::label({.parent = header,
+                      .frame = {270, 160, 70, 20},
+                      .text = me.next_leveltitle,
+                      .colour = hi,
+                      .size = 10}),
     };
 
     m_progress = new ZDProgressView(QRect(20, 190, w - 40, 25), header);
@@ -108,10 +111,19 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
     m_progress->setText(QString());
     m_progress->setProgressValue(progressValue(me.next_ticket));
 
-    label(header, {20, 220, 40, 20}, QStringLiteral("经验值"), Qt::black, 11);
-    m_ticketLabel = label(header, {60, 220, 100, 20}, me.next_ticket, Qt::red, 11);
-    m_levelLabel = label(header, {w - 100, 220, 80, 20}, QStringLiteral("LV.%1").arg(level), hi, 11,
-                         Qt::AlignRight | Qt::AlignVCenter);
+    shell::label(
+        {.parent = header, .frame = {20, 220, 40, 20}, .text = QStringLiteral("经验值"), .size = 11});
+    m_ticketLabel = shell::label({.parent = header,
+                                  .frame = {60, 220, 100, 20},
+                                  .text = me.next_ticket,
+                                  .colour = palette::TicketRed,
+                                  .size = 11});
+    m_levelLabel = shell::label({.parent = header,
+                                 .frame = {w - 100, 220, 80, 20},
+                                 .text = QStringLiteral("LV.%1").arg(level),
+                                 .colour = hi,
+                                 .size = 11,
+                                 .alignment = Qt::AlignRight | Qt::AlignVCenter});
     return header;
 }
 
@@ -166,8 +178,8 @@ void LMRUserRankDetailViewController::didSelectRowAtIndexPath(platform::TableVie
 const QString LMRRankListTableViewCell::Identifier = QStringLiteral("LMRRankListTableViewCell");
 
 LMRRankListTableViewCell::LMRRankListTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
-    m_lab2 = label(contentView(), {10, 7, 150, 20}, QString(), Qt::black, 15);
-    m_lab3 = label(contentView(), {170, 7, 150, 20}, QString(), Qt::black, 15);
+    m_lab2 = shell::label({.parent = contentView(), .frame = {10, 7, 150, 20}, .size = 15});
+    m_lab3 = shell::label({.parent = contentView(), .frame = {170, 7, 150, 20}, .size = 15});
 }
 
 LMRRankListViewController::LMRRankListViewController(QObject* parent) : platform::ViewController(parent) {

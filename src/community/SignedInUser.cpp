@@ -6,13 +6,11 @@
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
+#include "platform/Images.h"
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
 #include "platform/ViewController.h"
 #include "shell/Function.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 namespace community {
 
@@ -64,12 +62,8 @@ void pickPaintingForUpload(QWidget* presenter, std::function<void(const QByteArr
         [picked](ImagePickerController* p, const platform::PickedMedia& media) {
             if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
             // The library hands pictures over upright.
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(100);
-            if (!writer.write(media.originalImage)) return;
+            const QByteArray jpeg = platform::Images::jpeg(media.originalImage, 100);
+            if (jpeg.isEmpty()) return;
             p->dismiss();
             if (picked) picked(jpeg);
         });

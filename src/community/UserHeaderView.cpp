@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/Images.h"
 #include "shell/Function.h"
+#include "shell/Palette.h"
 
 #include <QUrl>
 
@@ -105,9 +106,7 @@ CounterStrip::CounterStrip(const QStringList& captions, const QRect& frame, QWid
         line->setGeometry(QRect(i * w / n, 5, 1, 30));
         line->setAutoFillBackground(true);
         QPalette pal = line->palette();
-        QColor grey(Qt::gray);
-        grey.setAlphaF(0.5f);
-        pal.setColor(QPalette::Window, grey);
+        pal.setColor(QPalette::Window, palette::withAlpha(palette::HeaderDivider, 0.5));
         line->setPalette(pal);
     }
 }

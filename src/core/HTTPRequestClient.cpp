@@ -4,9 +4,9 @@
 #include "Function.h"
 #include "HTTPManager.h"
 #include "LMRConstant.h"
-#include "LogQuote.h"
 #include "ReplyEnvelope.h"
 #include "platform/Configuration.h"
+#include "platform/LogQuote.h"
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>

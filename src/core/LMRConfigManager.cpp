@@ -8,17 +8,18 @@
 #include "HTTPManager.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
-#include "LogQuote.h"
 #include "ReplyEnvelope.h"
 #include "Session.h"
 #include "UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/LifetimeGuard.h"
+#include "platform/LogQuote.h"
 #include "platform/NotificationCenter.h"
 
 #include <QLoggingCategory>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcConfig, "lumora.config")
 
@@ -49,12 +50,9 @@ bool clearImageLoaderCaches() {
     return loader.clearDisk();
 }
 
-QList<platform::CodablePtr> cachedRecords(const char* key) {
-    QList<platform::CodablePtr> out;
-    for (const QVariant& v : CacheManager::objectArrayForKey(QLatin1String(key)).toList())
-        if (v.metaType() == QMetaType::fromType<platform::CodablePtr>() && v.value<platform::CodablePtr>())
-            out.append(v.value<platform::CodablePtr>());
-    return out;
+std::vector<std::function<void()>>& dataResetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
 }
 } // namespace
 
@@ -76,8 +74,8 @@ void LMRConfigManager::configApplication() {
 void LMRConfigManager::prepareData() {
     registerCoreRecords();
     auto* self = sharedInstance();
-    self->m_downloadList.clear();
-    self->m_downloadListRead = false;
+    for (const auto& hook : dataResetHooks())
+        hook();
 
     auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
     if (!user) {
@@ -87,14 +85,6 @@ void LMRConfigManager::prepareData() {
     }
     Session::restore(user, user ? user->ak : QString());
     self->setHasNewMessage(coerce::toBool(CacheManager::valueForKey(LMRConstant::KeyHasNewMessage)));
-}
-
-QList<platform::CodablePtr>& LMRConfigManager::downloadList() {
-    if (!m_downloadListRead) {
-        m_downloadListRead = true;
-        m_downloadList = cachedRecords(LMRConstant::KeyDownloadList);
-    }
-    return m_downloadList;
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
@@ -211,4 +201,8 @@ void LMRConfigManager::setStartUpHook(StartUpHook hook) {
 
 void LMRConfigManager::setUrlOpener(UrlOpener opener) {
     urlOpener() = std::move(opener);
+}
+
+void LMRConfigManager::addDataResetHook(std::function<void()> hook) {
+    if (hook) dataResetHooks().push_back(std::move(hook));
 }

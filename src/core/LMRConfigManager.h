@@ -12,7 +12,7 @@
 #include <functional>
 
 // The application-wide state shared by the screens: the signed-in user and
-// access key, the download list, the new-message flag; and the start-up steps of the core. One instance,
+// access key, the new-message flag; and the start-up steps of the core. One instance,
 // alive for the whole run; main thread only.
 class LMRConfigManager : public QObject {
     Q_OBJECT
@@ -69,13 +69,6 @@ public:
     // on every set.
     void setHasNewMessage(bool hasNewMessage);
 
-    // Records of the downloads, as read from the cache; the download manager
-    // changes them and saves them back.
-    // Decoded from the cache file when first asked for: a long list costs the
-    // launch nothing until a screen or a download needs it.
-    QList<platform::CodablePtr>& downloadList();
-    bool isDownloadListRead() const { return m_downloadListRead; }
-
     // Seams filled by the view layer and the image loader.
     static void setUpdateAlertPresenter(UpdateAlertPresenter presenter);
     static void setImageCacheCleaner(ImageCacheCleaner cleaner); // nullptr: the default
@@ -83,6 +76,10 @@ public:
     // service and the update alert's answer opens nothing.
     static void setStartUpHook(StartUpHook hook);
     static void setUrlOpener(UrlOpener opener);
+    // Run by every prepareData, before the user is read: a subsystem that
+    // keeps a list read from the cache file forgets it, to read it again
+    // when next asked for.
+    static void addDataResetHook(std::function<void()> hook);
     // The store's version is newer than the installed one, part by dotted part.
     static bool isNewerVersion(const QString& storeVersion, const QString& installedVersion);
 
@@ -92,6 +89,4 @@ private:
     bool m_hasNewMessage = false;
     qint64 m_unsavedLaunchCount = 0;
     QString m_launchCountedIn; // the cache file the unsaved count belongs to
-    QList<platform::CodablePtr> m_downloadList;
-    bool m_downloadListRead = false;
 };

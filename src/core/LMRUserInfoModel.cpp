@@ -1,6 +1,5 @@
 #include "LMRUserInfoModel.h"
-
-#include <QBuffer>
+#include "platform/Images.h"
 
 qint64 LMRUserInfoModel::userRoleWithString(const QString& role) {
     return role == QLatin1String("painter") ? 1 : 0;
@@ -26,11 +25,8 @@ const records::Fields<LMRUserInfoModel>& LMRUserInfoModel::fields() {
         custom<R>(
             "avatarimage",
             [](const R& r) -> QVariant {
-                if (r.avatarImage.isNull()) return {};
-                QByteArray jpeg;
-                QBuffer buf(&jpeg);
-                buf.open(QIODevice::WriteOnly);
-                r.avatarImage.save(&buf, "JPEG", 100);
+                const QByteArray jpeg = platform::Images::jpeg(r.avatarImage, 100);
+                if (jpeg.isEmpty()) return {};
                 return jpeg;
             },
             [](R& r, const QVariant& v) {

@@ -27,6 +27,5 @@ void countDailyPost(const SignedInRecord& poster);
 // The JPEG (quality 100) of a picked still picture, drawn upright; empty for
 // anything else.
 QByteArray jpegOfPick(const platform::PickedMedia& media);
-QByteArray jpegOf(const QImage& image);
 
 } // namespace daily

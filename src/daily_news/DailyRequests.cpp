@@ -1,5 +1,6 @@
 #include "DailyRequests.h"
 
+#include "DailyLog.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
@@ -158,7 +159,7 @@ void sendDailyPost(const QString& content, int type, const QByteArray& imageData
         write("daily_post", LMRConstant::URLDailyPost(), Mode::Raw), fields, nullptr,
         [done](const ReplyEnvelope& reply) { done(reply.isSuccess()); },
         [done](const HTTPError& error) {
-            qWarning("daily post: not sent (%s)", qPrintable(error.description));
+            qCWarning(lcDaily) << "daily post: not sent:" << error.description;
             done(false);
         },
         jpegPart(imageData));

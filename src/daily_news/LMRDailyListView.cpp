@@ -30,7 +30,7 @@ shell::PagedList<LMRDailyWallListModel>::Settings dailyPages() {
 shell::ListHostBase::Options dailyOptions(bool onePage) {
     shell::ListHostBase::Options options;
     options.refreshControl = true;
-    options.refreshTint = palette::Muted;
+    options.refreshTint = palette::RefreshTintDark;
     if (onePage) {
         options.loadMoreOnScroll = false;
         options.footerRuns = shell::ListHostBase::FooterRuns::WhileLoading;

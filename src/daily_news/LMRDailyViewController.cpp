@@ -4,6 +4,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/Geometry.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/Services.h"
 #include "shell/CachedPage.h"
@@ -11,24 +12,11 @@
 #include "shell/FunctionLogin.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
+#include "shell/UiKit.h"
 #include "shell/ViewCategories.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 namespace {
 constexpr int kPeriodBarHeight = 44;
-
-QByteArray jpegOf(const QImage& image) {
-    QByteArray bytes;
-    if (image.isNull()) return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(100);
-    if (!writer.write(image)) return {};
-    return bytes;
-}
 
 platform::View* page(QWidget* parent) {
     auto* view = new platform::View(parent);
@@ -37,10 +25,8 @@ platform::View* page(QWidget* parent) {
 }
 
 platform::Button* barButton(const QString& title) {
-    auto* button = new platform::Button;
-    button->setTitle(title);
-    button->setTitleColor(palette::Theme);
-    button->setFont(palette::systemFont(palette::TextSize::Headline));
+    platform::Button* button =
+        shell::button({.title = title, .titleColour = palette::Theme, .size = palette::TextSize::Headline});
     button->resize(36, 30);
     return button;
 }
@@ -284,7 +270,8 @@ void LMRDailyViewController::imagePickerControllerDidFinishPicking(platform::Ima
                                                                    const platform::PickedMedia& media) {
     if (media.mediaType != platform::MediaType::Image) return; // the picker stays open
     // The library hands pictures over upright already; redrawn from Up they stay as they are.
-    const QByteArray jpeg = jpegOf(FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up));
+    const QByteArray jpeg = platform::Images::jpeg(
+        FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up), 100);
     if (picker) picker->dismiss();
     if (!m_wallView->isHidden()) return push(shell::routes::make(shell::routes::UploadPainting{jpeg}));
     if (jpeg.isEmpty()) return;

@@ -24,6 +24,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/TopicLinks.h"
+#include "shell/UiKit.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -48,14 +49,6 @@ constexpr double kPopDelay = 0.1;
 template <class F> void onTap(QWidget* view, F f) {
     auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); }, view);
     tap->addToView(view);
-}
-
-platform::Button* smallButton(const QString& title, QWidget* parent) {
-    auto* button = new platform::Button(parent);
-    button->setTitle(title);
-    button->setTitleColor(palette::Muted);
-    button->setFont(palette::systemFont(palette::TextSize::Caption));
-    return button;
 }
 
 // The navigation stack's view of the screen that holds `view`, else the screen's own.
@@ -113,10 +106,16 @@ LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget
     m_likeCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     m_likeCountLabel->setAlignment(Qt::AlignCenter);
 
-    m_deleteBtn = smallButton(QStringLiteral("删除"), this);
+    m_deleteBtn = shell::button({.parent = this,
+                                 .title = QStringLiteral("删除"),
+                                 .titleColour = palette::Muted,
+                                 .size = palette::TextSize::Caption});
     connect(m_deleteBtn, &QAbstractButton::clicked, this, &LMRDalilyCollectionDetailHeaderView::deleteBtnTap);
     m_deleteBtn->setVisible(false);
-    m_reportBtn = smallButton(QStringLiteral("举报"), this);
+    m_reportBtn = shell::button({.parent = this,
+                                 .title = QStringLiteral("举报"),
+                                 .titleColour = palette::Muted,
+                                 .size = palette::TextSize::Caption});
     connect(m_reportBtn, &QAbstractButton::clicked, this, &LMRDalilyCollectionDetailHeaderView::reportBtnTap);
 
     for (int i = 0; i < kLikedSlots; ++i) {

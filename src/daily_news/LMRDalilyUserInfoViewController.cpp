@@ -14,10 +14,9 @@
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 #include "shell/ViewCategories.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <cmath>
 
 namespace {
@@ -25,23 +24,6 @@ const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReus
 constexpr double kLoadingDelay = 0.1;
 constexpr int kAvatarSide = 80;
 
-platform::Label* label(QWidget* parent, const QColor& colour, palette::TextSize size) {
-    auto* l = new platform::Label(parent);
-    l->setTextColor(colour);
-    l->setFont(palette::systemFont(size));
-    return l;
-}
-
-QByteArray jpegOf(const QImage& image, int quality) {
-    QByteArray bytes;
-    if (image.isNull()) return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image)) return {};
-    return bytes;
-}
 } // namespace
 
 LMRDailyUserinfoCollectionFlowLayout::LMRDailyUserinfoCollectionFlowLayout() {
@@ -64,8 +46,10 @@ LMRDailyUserInfoCollectionViewCell::LMRDailyUserInfoCollectionViewCell(QWidget* 
     m_postImage = new platform::ImageView(contentView());
     m_postImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_postImage->setBackgroundColor(palette::PictureLoading);
-    m_dailyTypeLabel = label(contentView(), palette::Theme, palette::TextSize::Caption);
-    m_desLabel = label(contentView(), palette::TextDark, palette::TextSize::Body);
+    m_dailyTypeLabel =
+        shell::label({.parent = contentView(), .colour = palette::Theme, .size = palette::TextSize::Caption});
+    m_desLabel =
+        shell::label({.parent = contentView(), .colour = palette::TextDark, .size = palette::TextSize::Body});
     m_desLabel->setNumberOfLines(2);
     m_desLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -110,17 +94,23 @@ LMRDailyUserInfoCollectionHeaderView::LMRDailyUserInfoCollectionHeaderView(QWidg
     m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_avatarImage->setCornerRadius(kAvatarSide / 2.0);
     m_avatarImage->setBorder(2, Qt::white);
-    m_nameLabel = label(this, palette::TextDark, palette::TextSize::Subhead);
-    m_qianmingLabel = label(this, palette::Muted, palette::TextSize::Caption);
+    m_nameLabel =
+        shell::label({.parent = this, .colour = palette::TextDark, .size = palette::TextSize::Subhead});
+    m_qianmingLabel =
+        shell::label({.parent = this, .colour = palette::Muted, .size = palette::TextSize::Caption});
     m_genderIcon = new platform::ImageView(this);
-    m_guessCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
-    m_dailyCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
-    m_likedCountLabel = label(this, palette::TextDark, palette::TextSize::Footnote);
+    m_guessCountLabel =
+        shell::label({.parent = this, .colour = palette::TextDark, .size = palette::TextSize::Footnote});
+    m_dailyCountLabel =
+        shell::label({.parent = this, .colour = palette::TextDark, .size = palette::TextSize::Footnote});
+    m_likedCountLabel =
+        shell::label({.parent = this, .colour = palette::TextDark, .size = palette::TextSize::Footnote});
     for (platform::Label* count :
          {m_guessCountLabel.data(), m_dailyCountLabel.data(), m_likedCountLabel.data()})
         count->setAlignment(Qt::AlignCenter);
     for (const char* caption : {"猜图", "日常", "获赞"}) {
-        m_countCaptions << label(this, palette::Muted, palette::TextSize::Caption);
+        m_countCaptions << shell::label(
+            {.parent = this, .colour = palette::Muted, .size = palette::TextSize::Caption});
         m_countCaptions.last()->setAlignment(Qt::AlignCenter);
         m_countCaptions.last()->setText(QString::fromUtf8(caption));
     }
@@ -189,7 +179,7 @@ void LMRDailyUserInfoCollectionHeaderView::pickCover() {
             if (media.mediaType != platform::MediaType::Image) return;
             const QImage edited = media.editedImage.isNull() ? media.originalImage : media.editedImage;
             // The library hands pictures over upright.
-            const QByteArray jpeg = jpegOf(edited, 70);
+            const QByteArray jpeg = platform::Images::jpeg(edited, 70);
             if (jpeg.isEmpty()) return;
             m_backgoundImageData = jpeg;
             uploadThumb();

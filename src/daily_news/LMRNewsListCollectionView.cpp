@@ -27,7 +27,7 @@ shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
 shell::ListHostBase::Options newsOptions() {
     shell::ListHostBase::Options options;
     options.refreshControl = true;
-    options.refreshTint = palette::Muted;
+    options.refreshTint = palette::RefreshTintDark;
     options.footerRuns = shell::ListHostBase::FooterRuns::BetweenPages;
     return options;
 }

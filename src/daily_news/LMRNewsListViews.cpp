@@ -151,7 +151,7 @@ LMRNewsListADCollectionViewCell::LMRNewsListADCollectionViewCell(QWidget* parent
     m_bgView = new platform::View(contentView());
     m_bgView->setCornerRadius(6);
     m_bgView->setClipsToBounds(true);
-    m_bgView->setBackgroundColor(QColor(0x2A, 0x2A, 0x2A));
+    m_bgView->setBackgroundColor(palette::AdvertBackground);
     m_coverImage = new platform::ImageView(m_bgView);
     m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
 }

@@ -32,14 +32,14 @@ shell::PagedList<LMRNewsMoreListModel>::Settings morePages(const QString& cacheK
 shell::ListHostBase::Options moreOptions() {
     shell::ListHostBase::Options options;
     options.refreshControl = true;
-    options.refreshTint = palette::Muted;
+    options.refreshTint = palette::RefreshTintDark;
     return options;
 }
 
 // A dark fade under a white title, so that it reads on any cover.
 platform::View* titleShade(QWidget* parent) {
     auto* shade = new platform::View(parent);
-    shade->setBackgroundColor(QColor(0, 0, 0, 90));
+    shade->setBackgroundColor(palette::CoverTitleShade);
     shade->setAttribute(Qt::WA_TransparentForMouseEvents);
     return shade;
 }
@@ -101,9 +101,9 @@ void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
 
 // ------------------------------------------------------------ cells
 
-LMRRecentNewsCollectionViewOneCell::LMRRecentNewsCollectionViewOneCell(QWidget* parent)
-    : platform::CollectionViewCell(parent) {
-    contentView()->setCornerRadius(6);
+daily::CoverTitleCell::CoverTitleCell(const Look& look, QWidget* parent)
+    : platform::CollectionViewCell(parent), m_look(look) {
+    contentView()->setCornerRadius(look.cornerRadius);
     contentView()->setClipsToBounds(true);
     contentView()->setBackgroundColor(palette::Placeholder);
     m_coverImage = new platform::ImageView(contentView());
@@ -111,15 +111,19 @@ LMRRecentNewsCollectionViewOneCell::LMRRecentNewsCollectionViewOneCell(QWidget* 
     m_shade = titleShade(contentView());
     m_nameLabel = new platform::Label(contentView());
     m_nameLabel->setTextColor(Qt::white);
-    m_nameLabel->setFont(palette::boldSystemFont(palette::TextSize::Callout));
+    m_nameLabel->setFont(look.font);
 }
 
-void LMRRecentNewsCollectionViewOneCell::resizeEvent(QResizeEvent* event) {
+void daily::CoverTitleCell::resizeEvent(QResizeEvent* event) {
     platform::CollectionViewCell::resizeEvent(event);
+    const int strip = m_look.stripHeight;
     m_coverImage->setGeometry(contentView()->rect());
-    m_shade->setGeometry(0, height() - 34, width(), 34);
-    m_nameLabel->setGeometry(10, height() - 34, width() - 20, 34);
+    m_shade->setGeometry(0, height() - strip, width(), strip);
+    m_nameLabel->setGeometry(m_look.titleInset, height() - strip, width() - 2 * m_look.titleInset, strip);
 }
+
+LMRRecentNewsCollectionViewOneCell::LMRRecentNewsCollectionViewOneCell(QWidget* parent)
+    : daily::CoverTitleCell({6, palette::boldSystemFont(palette::TextSize::Callout), 34, 10}, parent) {}
 
 LMRRecentNewsCollectionViewTwoCell::LMRRecentNewsCollectionViewTwoCell(QWidget* parent)
     : platform::CollectionViewCell(parent) {
@@ -145,24 +149,7 @@ void LMRRecentNewsCollectionViewTwoCell::resizeEvent(QResizeEvent* event) {
 }
 
 LMRWonderfulTopicCollectionViewCell::LMRWonderfulTopicCollectionViewCell(QWidget* parent)
-    : platform::CollectionViewCell(parent) {
-    contentView()->setCornerRadius(4);
-    contentView()->setClipsToBounds(true);
-    contentView()->setBackgroundColor(palette::Placeholder);
-    m_coverImage = new platform::ImageView(contentView());
-    m_coverImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_shade = titleShade(contentView());
-    m_nameLabel = new platform::Label(contentView());
-    m_nameLabel->setTextColor(Qt::white);
-    m_nameLabel->setFont(palette::systemFont(palette::TextSize::Footnote));
-}
-
-void LMRWonderfulTopicCollectionViewCell::resizeEvent(QResizeEvent* event) {
-    platform::CollectionViewCell::resizeEvent(event);
-    m_coverImage->setGeometry(contentView()->rect());
-    m_shade->setGeometry(0, height() - 26, width(), 26);
-    m_nameLabel->setGeometry(6, height() - 26, width() - 12, 26);
-}
+    : daily::CoverTitleCell({4, palette::systemFont(palette::TextSize::Footnote), 26, 6}, parent) {}
 
 // ------------------------------------------------------------ layouts
 
@@ -263,7 +250,7 @@ void LMRNewsCarouselView::setModel(const std::shared_ptr<LMRNewsCarouselModel>& 
     const QRect b = rect();
     m_picture = new platform::ImageView(this);
     m_picture->setGeometry(b.x(), b.y(), b.width(), b.height() - 10);
-    m_picture->setBackgroundColor(QColor(0xFA, 0xFA, 0xFA));
+    m_picture->setBackgroundColor(palette::PictureLoading);
     m_picture->setCornerRadius(6);
     m_picture->setContentMode(platform::ImageView::ContentMode::AspectFill);
     if (model) m_picture->setImageWithURL(QUrl(model->coverImage));

@@ -9,6 +9,7 @@
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 
+#include <QFont>
 #include <QPointer>
 
 class LMRNewsCarouselModel;
@@ -63,11 +64,19 @@ private:
     shell::ListHost<LMRNewsMoreListModel> m_articles;
 };
 
-// The large article card of the recent list: cover and white title.
-class LMRRecentNewsCollectionViewOneCell : public platform::CollectionViewCell {
+namespace daily {
+// A cover filling the cell, rounded, with a white title on a dark strip
+// across its foot.
+class CoverTitleCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
-    explicit LMRRecentNewsCollectionViewOneCell(QWidget* parent = nullptr);
+    struct Look {
+        int cornerRadius;
+        QFont font;
+        int stripHeight;
+        int titleInset; // left and right of the title, inside the strip
+    };
+    CoverTitleCell(const Look& look, QWidget* parent);
     platform::ImageView* coverImage() const { return m_coverImage; }
     platform::Label* nameLabel() const { return m_nameLabel; }
 
@@ -75,9 +84,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Look m_look;
     QPointer<platform::ImageView> m_coverImage;
     QPointer<platform::View> m_shade;
     QPointer<platform::Label> m_nameLabel;
+};
+} // namespace daily
+
+// The large article card of the recent list: cover and white title.
+class LMRRecentNewsCollectionViewOneCell : public daily::CoverTitleCell {
+    Q_OBJECT
+public:
+    explicit LMRRecentNewsCollectionViewOneCell(QWidget* parent = nullptr);
 };
 
 // The small article row of the recent list: cover, title and how long ago.
@@ -100,20 +118,10 @@ private:
 
 // A tile of the featured topics (and of the game tab's topics): cover and
 // white title.
-class LMRWonderfulTopicCollectionViewCell : public platform::CollectionViewCell {
+class LMRWonderfulTopicCollectionViewCell : public daily::CoverTitleCell {
     Q_OBJECT
 public:
     explicit LMRWonderfulTopicCollectionViewCell(QWidget* parent = nullptr);
-    platform::ImageView* coverImage() const { return m_coverImage; }
-    platform::Label* nameLabel() const { return m_nameLabel; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QPointer<platform::ImageView> m_coverImage;
-    QPointer<platform::View> m_shade;
-    QPointer<platform::Label> m_nameLabel;
 };
 
 class LMRRecentNewsCollectionViewFlowLayout : public platform::CollectionViewFlowLayout {

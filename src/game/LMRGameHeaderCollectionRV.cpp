@@ -18,7 +18,6 @@
 #include "shell/Routes.h"
 #include "shell/ViewCategories.h"
 
-#include <QBuffer>
 #include <QResizeEvent>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -34,15 +33,6 @@ constexpr int kStatusHeight = 44;
 const QString kOverIcon = QStringLiteral("game-over-icon");
 const QString kComingIcon = QStringLiteral("game-coming-icon");
 const QString kRunningIcon = QStringLiteral("game-running-icon");
-
-QByteArray jpegOf(const QImage& image) {
-    QByteArray bytes;
-    if (image.isNull()) return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 100);
-    return bytes;
-}
 
 platform::NavigationController* navigationOf(const QWidget* view) {
     platform::ViewController* owner = Function::viewController(view);
@@ -250,7 +240,8 @@ void LMRGameHeaderCollectionRV::picked(platform::ImagePickerController* picker,
                                        const platform::PickedMedia& media) {
     if (media.mediaType != platform::MediaType::Image) return; // the picker stays open
     // The library hands pictures over upright already; redrawn from Up they stay as they are.
-    const QByteArray jpeg = jpegOf(FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up));
+    const QByteArray jpeg = platform::Images::jpeg(
+        FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up), 100);
     if (picker) picker->dismiss();
     platform::NavigationController* nav = navigationOf(this);
     if (jpeg.isEmpty() || !nav || !m_activity) return;

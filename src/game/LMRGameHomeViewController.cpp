@@ -13,6 +13,7 @@
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
+#include "shell/UiKit.h"
 
 #include <QResizeEvent>
 
@@ -35,7 +36,6 @@ constexpr int kFooterHeight = 50;
 constexpr int kBarsHeight = 100;
 constexpr int kPhoneHeight = 667;
 
-const QColor kAccent(0x44, 0xA8, 0xEF);
 const QMarginsF kSectionInset(10, 5, 10, 5);
 
 void pushFrom(QWidget* view, platform::ViewController* screen) {
@@ -64,7 +64,7 @@ shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
 }
 
 shell::ListHostBase::Options listOptions() {
-    return {.refreshControl = true, .refreshTint = palette::Muted};
+    return {.refreshControl = true, .refreshTint = palette::RefreshTintDark};
 }
 
 shell::PagedList<LMRNewsMoreListModel>::Settings topicPages() {
@@ -81,18 +81,17 @@ shell::PagedList<LMRNewsMoreListModel>::Settings topicPages() {
 // A button inside a 1-pt rim of the accent colour, at `frame`.
 platform::Button* switchButton(QWidget* parent, const QString& title, const QRect& frame) {
     auto* rim = new platform::View(parent);
-    rim->setBackgroundColor(kAccent);
+    rim->setBackgroundColor(palette::GameSwitch);
     rim->setGeometry(frame);
-    auto* button = new platform::Button(rim);
-    button->setGeometry(1, 1, frame.width() - 2, frame.height() - 2);
-    button->setTitle(title);
-    button->setFont(palette::systemFont(palette::TextSize::Caption));
-    return button;
+    return shell::button({.parent = rim,
+                          .frame = {1, 1, frame.width() - 2, frame.height() - 2},
+                          .title = title,
+                          .size = palette::TextSize::Caption});
 }
 
 void paint(platform::Button* button, bool selected) {
-    button->setBackgroundColor(selected ? kAccent : QColor(Qt::white));
-    button->setTitleColor(selected ? QColor(Qt::white) : kAccent);
+    button->setBackgroundColor(selected ? palette::GameSwitch : QColor(Qt::white));
+    button->setTitleColor(selected ? QColor(Qt::white) : palette::GameSwitch);
 }
 
 } // namespace

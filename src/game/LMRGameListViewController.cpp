@@ -109,7 +109,7 @@ LMRGameListCollectionViewFL::LMRGameListCollectionViewFL() {
 
 LMRGameListCollectionView::LMRGameListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRGameListCollectionViewFL, parent),
-      m_list(activityPages(), {.refreshControl = true, .refreshTint = QColor(Qt::gray)}) {
+      m_list(activityPages(), {.refreshControl = true, .refreshTint = palette::RefreshTint}) {
     setDelegate(this);
     setDataSource(this);
     setAlwaysBounceVertical(true);

@@ -5,6 +5,7 @@
 #include "platform/NavigationController.h"
 #include "platform/ViewAnimation.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QResizeEvent>
 
@@ -27,14 +28,6 @@ void layoutRow(const QSize& size, QWidget* ranking, QWidget* avatar, QWidget* na
     days->setGeometry(size.width() - 80, 0, 64, h);
 }
 
-platform::Label* label(QWidget* parent, const QColor& colour, Qt::Alignment alignment) {
-    auto* l = new platform::Label(parent);
-    l->setTextColor(colour);
-    l->setFont(palette::systemFont(palette::TextSize::Body));
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,10 +35,13 @@ platform::Label* label(QWidget* parent, const QColor& colour, Qt::Alignment alig
 
 LMRGuessLeaderboardCollectionViewCell::LMRGuessLeaderboardCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent),
-      m_rankingLabel(label(contentView(), palette::Theme, Qt::AlignHCenter)),
+      m_rankingLabel(
+          shell::label({.parent = contentView(), .colour = palette::Theme, .alignment = Qt::AlignCenter})),
       m_avatarImage(new platform::ImageView(contentView())),
-      m_nameLabel(label(contentView(), palette::TextDark, Qt::AlignLeft)),
-      m_guessPassLabel(label(contentView(), palette::Muted, Qt::AlignRight)) {
+      m_nameLabel(shell::label({.parent = contentView(), .colour = palette::TextDark})),
+      m_guessPassLabel(shell::label({.parent = contentView(),
+                                     .colour = palette::Muted,
+                                     .alignment = Qt::AlignRight | Qt::AlignVCenter})) {
     contentView()->setBackgroundColor(Qt::white);
     styleAvatar(m_avatarImage);
 }
@@ -117,11 +113,14 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
     m_myRankingView = new platform::View(view());
     m_myRankingView->setBackgroundColor(Qt::white);
     platform::setAlpha(m_myRankingView, 0); // until the own place is known
-    m_rankingLabel = label(m_myRankingView, palette::Theme, Qt::AlignHCenter);
+    m_rankingLabel =
+        shell::label({.parent = m_myRankingView, .colour = palette::Theme, .alignment = Qt::AlignCenter});
     m_avatarImage = new platform::ImageView(m_myRankingView);
     styleAvatar(m_avatarImage);
-    m_nameLabel = label(m_myRankingView, palette::TextDark, Qt::AlignLeft);
-    m_guessPassLabel = label(m_myRankingView, palette::Muted, Qt::AlignRight);
+    m_nameLabel = shell::label({.parent = m_myRankingView, .colour = palette::TextDark});
+    m_guessPassLabel = shell::label({.parent = m_myRankingView,
+                                     .colour = palette::Muted,
+                                     .alignment = Qt::AlignRight | Qt::AlignVCenter});
     m_collectionView = new LMRGuessLeaderboardCollectionView(view());
     layoutViews();
 

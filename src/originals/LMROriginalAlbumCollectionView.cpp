@@ -155,7 +155,7 @@ void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
 
 LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalAlbumCollectionViewFL, parent),
-      m_albums(albumPaging(), {.refreshControl = true, .refreshTint = Qt::gray}) {
+      m_albums(albumPaging(), {.refreshControl = true, .refreshTint = palette::RefreshTint}) {
     setBackgroundColor(palette::ListBackground);
     setContentInset(QMarginsF(0, 5, 0, 10));
     setAlwaysBounceVertical(true);

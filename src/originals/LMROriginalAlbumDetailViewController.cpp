@@ -79,7 +79,7 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     avatarImage = new platform::ImageView(this);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     avatarImage->setCornerRadius(40);
-    avatarImage->setBorder(2, QColor(0xFF, 0xFF, 0xFF));
+    avatarImage->setBorder(2, Qt::white);
     avatarImage->setImage(named(originals::kAvatarDefault));
 
     desLabel = new platform::Label(this);

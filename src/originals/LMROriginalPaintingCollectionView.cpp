@@ -14,6 +14,7 @@
 #include "platform/Label.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Palette.h"
 #include "shell/Routes.h"
 #include "shell/TopicLinks.h"
 
@@ -46,7 +47,7 @@ LMROriginalPaintingCollectionView::settingsFor(Mode mode) {
 
 LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, QWidget* parent)
     : platform::CollectionView(new LMROriginalPaintingCollectionViewFlowLayout, parent), m_mode(mode),
-      m_paintings(settingsFor(mode), {.refreshControl = true, .refreshTint = Qt::gray}) {
+      m_paintings(settingsFor(mode), {.refreshControl = true, .refreshTint = palette::RefreshTint}) {
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);

@@ -49,8 +49,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor(0, 0, 0, 0));
-        g.setColorAt(1, QColor(0, 0, 0, 140));
+        g.setColorAt(0, Qt::transparent);
+        g.setColorAt(1, palette::CoverFootShade);
         p.fillRect(rect(), g);
     }
 };
@@ -132,7 +132,7 @@ LMROriginalSingleCollectionView::LMROriginalSingleCollectionView(QWidget* parent
     : platform::CollectionView(new LMROriginalSingleCollectionViewFlowLayout, parent),
       m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalList)),
              {.refreshControl = true,
-              .refreshTint = Qt::gray,
+              .refreshTint = palette::RefreshTint,
               .footerRuns = shell::ListHostBase::FooterRuns::WhileLoadingMore}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);

@@ -63,7 +63,7 @@ LMROriginalMoreCollectionViewFlowLayout::LMROriginalMoreCollectionViewFlowLayout
 LMROriginalMoreCollectionView::LMROriginalMoreCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalMoreCollectionViewFlowLayout, parent),
       m_rows(originals::worksPaging(QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList)),
-             {.refreshControl = true, .refreshTint = Qt::gray, .fullPage = kFullPage}) {
+             {.refreshControl = true, .refreshTint = palette::RefreshTint, .fullPage = kFullPage}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     registerCell<LMROriginalMoreCollectionViewCell>(QString::fromLatin1(kCellIdentifier));

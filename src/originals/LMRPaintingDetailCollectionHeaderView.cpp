@@ -101,7 +101,7 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     avatarImage = new platform::ImageView(this);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     avatarImage->setCornerRadius(kAvatar / 2);
-    avatarImage->setBorder(2, QColor(0xFF, 0xFF, 0xFF));
+    avatarImage->setBorder(2, Qt::white);
 
     dateLabel = new platform::Label(this);
     dateLabel->setTextColor(palette::Muted);

@@ -52,7 +52,7 @@ void LMRUploadAlbumViewController::viewDidLoad() {
     m_scroll->setAlwaysBounceVertical(true);
     m_textView = new platform::TextView;
     m_textView->setPlaceholder(QStringLiteral("说点什么.."));
-    m_textView->setTextColor(QColor(0x78, 0x78, 0x78));
+    m_textView->setTextColor(palette::AlbumFormText);
     m_textView->setFont(palette::systemFont(palette::TextSize::Body));
     m_albumLabel = caption(QStringLiteral("画集图片（4-9张）"));
     m_grid = new LMRUploadAlbumCollectionView;

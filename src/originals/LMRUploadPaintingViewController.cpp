@@ -7,6 +7,7 @@
 #include "platform/Geometry.h"
 #include "platform/GestureRecognizer.h"
 #include "platform/ImageView.h"
+#include "platform/Images.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
@@ -19,17 +20,7 @@
 #include "shell/Palette.h"
 #include "shell/ViewCategories.h"
 
-#include <QBuffer>
-
 namespace {
-QByteArray jpegOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 100);
-    return bytes;
-}
-
 // The painter's count of paintings, one higher, kept in the archived user.
 void countOneMorePainting(const originals::SenderRecord& painter) {
     painter([](LMRUserInfoModel& user) { ++user.originalNum; });
@@ -137,7 +128,7 @@ void LMRUploadPaintingViewController::didFinishPicking(platform::ImagePickerCont
     if (media.mediaType != platform::MediaType::Image || media.originalImage.isNull()) return;
     const QImage upright = FixOrientation::fixOrientation(media.originalImage, ImageOrientation::Up);
     if (picker) picker->dismiss();
-    m_imageData = jpegOf(upright);
+    m_imageData = platform::Images::jpeg(upright, 100);
     showPicture(upright);
 }
 
@@ -148,6 +139,12 @@ void LMRUploadPaintingViewController::uploadTap() {
     QWidget* host = navigationController() ? navigationController()->view() : view();
     loading->setParent(host);
     loading->show(QStringLiteral("上传中"));
+    // No picture, or one that did not encode: nothing worth sending.
+    if (m_imageData.isEmpty()) {
+        m_rightItem->setEnabled(true);
+        loading->hide(QStringLiteral("糟了，上传失败！"));
+        return;
+    }
 
     QPointer<LMRUploadPaintingViewController> self(this);
     QPointer<platform::BarButtonItem> button = m_rightItem;

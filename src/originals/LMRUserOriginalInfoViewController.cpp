@@ -51,7 +51,7 @@ LMRUserOriginalInfoCollectionViewCell::LMRUserOriginalInfoCollectionViewCell(QWi
     : LMROriginalSingleCollectionViewCell(parent) {
     contentView()->setCornerRadius(0);
     albumCountView = new platform::View(contentView());
-    albumCountView->setBackgroundColor(QColor(0, 0, 0, 90));
+    albumCountView->setBackgroundColor(palette::CoverTitleShade);
     albumCountView->setCornerRadius(4);
 }
 

@@ -4,6 +4,7 @@
 #include "OriginalsRequests.h"
 #include "platform/NavigationController.h"
 #include "shell/Function.h"
+#include "shell/Palette.h"
 #include "shell/Routes.h"
 
 using Outcome = shell::ListPaging::Outcome;
@@ -15,7 +16,7 @@ constexpr char kFooter[] = "LMRLoadingFooterCollectionReusableView";
 
 LMRUserOriginalListViewController::LMRUserOriginalListViewController(QObject* parent)
     : platform::ViewController(parent),
-      m_rows(originals::worksPaging(), {.refreshControl = true, .refreshTint = Qt::gray}) {}
+      m_rows(originals::worksPaging(), {.refreshControl = true, .refreshTint = palette::RefreshTint}) {}
 
 void LMRUserOriginalListViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);

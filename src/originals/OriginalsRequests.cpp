@@ -5,8 +5,8 @@
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
+#include "platform/Images.h"
 
-#include <QBuffer>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -96,14 +96,6 @@ void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClien
                  }));
         },
         failedWith(failure), std::move(body));
-}
-
-QByteArray jpegAt(const QImage& image, int quality) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", quality);
-    return bytes;
 }
 
 QVariantMap likeFields(const QString& oid, bool liked) {
@@ -245,7 +237,7 @@ void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData&
     std::atomic<qsizetype> next{0};
     const auto encodeSome = [&] {
         for (qsizetype i = next++; i < count; i = next++)
-            encoded[i] = jpegAt(pictures.at(i), 70);
+            encoded[i] = platform::Images::jpeg(pictures.at(i), 70);
     };
     QThreadPool& pool = *QThreadPool::globalInstance();
     QSemaphore helpersDone;

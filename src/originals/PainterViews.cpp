@@ -10,20 +10,10 @@
 #include "platform/ViewController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QFontMetrics>
 #include <QUrl>
-
-namespace {
-platform::Label* label(QWidget* parent, palette::TextSize size, const QColor& colour,
-                       Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new platform::Label(parent);
-    l->setFont(palette::systemFont(size));
-    l->setTextColor(colour);
-    l->setAlignment(alignment);
-    return l;
-}
-} // namespace
 
 // ------------------------------------------------------------ painter header
 
@@ -36,13 +26,26 @@ LMRUserOriginalInfoCollectionHeaderView::LMRUserOriginalInfoCollectionHeaderView
     avatarImage->setBorder(2, Qt::white);
     avatarVIcon = new platform::ImageView(m_content);
     avatarVIcon->hide();
-    nickNameLabel = label(m_content, palette::TextSize::Headline, palette::TextDark);
+    nickNameLabel =
+        shell::label({.parent = m_content, .colour = palette::TextDark, .size = palette::TextSize::Headline});
     genderIcon = new platform::ImageView(m_content);
-    paintingCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
-    guessCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
-    likedCountLabel = label(m_content, palette::TextSize::Headline, palette::TextDark, Qt::AlignCenter);
+    paintingCountLabel = shell::label({.parent = m_content,
+                                       .colour = palette::TextDark,
+                                       .size = palette::TextSize::Headline,
+                                       .alignment = Qt::AlignCenter});
+    guessCountLabel = shell::label({.parent = m_content,
+                                    .colour = palette::TextDark,
+                                    .size = palette::TextSize::Headline,
+                                    .alignment = Qt::AlignCenter});
+    likedCountLabel = shell::label({.parent = m_content,
+                                    .colour = palette::TextDark,
+                                    .size = palette::TextSize::Headline,
+                                    .alignment = Qt::AlignCenter});
     for (const char* caption : {"画作", "猜图", "获赞"}) {
-        m_captions << label(m_content, palette::TextSize::Caption, palette::Muted, Qt::AlignCenter);
+        m_captions << shell::label({.parent = m_content,
+                                    .colour = palette::Muted,
+                                    .size = palette::TextSize::Caption,
+                                    .alignment = Qt::AlignCenter});
         m_captions.last()->setText(QString::fromUtf8(caption));
     }
     paintingBtn = new platform::Button(m_content);
@@ -148,14 +151,20 @@ void LMRUserOriginalInfoCollectionHeaderView::checkDailyBtnTap() {
 LMRPaintingLeaderboardCollectionViewCell::LMRPaintingLeaderboardCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent) {
     contentView()->setBackgroundColor(Qt::white);
-    rankingLabel = label(contentView(), palette::TextSize::Headline, palette::Theme, Qt::AlignCenter);
+    rankingLabel = shell::label({.parent = contentView(),
+                                 .colour = palette::Theme,
+                                 .size = palette::TextSize::Headline,
+                                 .alignment = Qt::AlignCenter});
     avatarImage = new platform::ImageView(contentView());
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     avatarImage->setCornerRadius(16);
     avatarImage->setBorder(1, palette::AvatarBorder);
-    nameLabel = label(contentView(), palette::TextSize::Callout, palette::TextDark);
-    numLabel =
-        label(contentView(), palette::TextSize::Footnote, palette::Muted, Qt::AlignRight | Qt::AlignVCenter);
+    nameLabel = shell::label(
+        {.parent = contentView(), .colour = palette::TextDark, .size = palette::TextSize::Callout});
+    numLabel = shell::label({.parent = contentView(),
+                             .colour = palette::Muted,
+                             .size = palette::TextSize::Footnote,
+                             .alignment = Qt::AlignRight | Qt::AlignVCenter});
 }
 
 void LMRPaintingLeaderboardCollectionViewCell::setModel(const LMRPaintingLeaderboardModelPtr& model) {

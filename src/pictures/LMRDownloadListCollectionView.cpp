@@ -1,8 +1,8 @@
 #include "LMRDownloadListCollectionView.h"
 
+#include "DownloadStore.h"
 #include "LMRDownloadManager.h"
 #include "LMRPhotoBrowserViewController.h"
-#include "core/LMRConfigManager.h"
 #include "platform/Geometry.h"
 #include "platform/NavigationController.h"
 
@@ -20,8 +20,7 @@ QSizeF LMRDownloadListCollectionViewFlowLayout::cardSize() {
 }
 
 LMRDownloadListCollectionView::LMRDownloadListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRDownloadListCollectionViewFlowLayout, parent),
-      m_downloadList(&LMRConfigManager::sharedInstance()->downloadList()) {
+    : platform::CollectionView(new LMRDownloadListCollectionViewFlowLayout, parent) {
     registerCell<LMRDownloadListCollectionViewCell>(LMRDownloadListCollectionViewCell::ReuseIdentifier);
     setContentInset(QMarginsF(10, 10, 10, 10));
     setContentOffset(QPointF(-10, -10));
@@ -31,11 +30,11 @@ LMRDownloadListCollectionView::LMRDownloadListCollectionView(QWidget* parent)
 }
 
 LMRDownloadListModelPtr LMRDownloadListCollectionView::recordAt(int item) const {
-    return std::dynamic_pointer_cast<LMRDownloadListModel>(m_downloadList->value(item));
+    return pictures::DownloadStore::shared().records().value(item);
 }
 
 int LMRDownloadListCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {
-    return int(m_downloadList->size());
+    return int(pictures::DownloadStore::shared().records().size());
 }
 
 platform::CollectionViewCell*
@@ -76,8 +75,6 @@ void LMRDownloadListCollectionView::openAlbum(const LMRDownloadListModelPtr& rec
 void LMRDownloadListCollectionView::tapDeletePicture(LMRDownloadListCollectionViewCell* cell) {
     QPointer<LMRDownloadListCollectionView> self(this);
     LMRDownloadManager::deletePhotoCollection(cell->model(), [self] {
-        if (!self) return;
-        self->m_downloadList = &LMRConfigManager::sharedInstance()->downloadList();
-        self->reloadData();
+        if (self) self->reloadData();
     });
 }

@@ -12,9 +12,9 @@ public:
     static QSizeF cardSize();
 };
 
-// The grid of LMRConfigManager::downloadList, its own data source and
-// delegate. A tap pauses a running download or opens a finished album in the
-// album viewer; interrupted cards act through their own buttons.
+// The grid of the download list (pictures::DownloadStore), its own data
+// source and delegate. A tap pauses a running download or opens a finished
+// album in the album viewer; interrupted cards act through their own buttons.
 class LMRDownloadListCollectionView : public platform::CollectionView,
                                       public platform::CollectionViewDataSource,
                                       public platform::CollectionViewDelegate,
@@ -26,8 +26,6 @@ public:
     using platform::CollectionView::cellForItemAtIndexPath;
     using platform::ListViewBase::numberOfItemsInSection;
 
-    // The configuration singleton's list itself, not a copy.
-    QList<platform::CodablePtr>& downloadList() { return *m_downloadList; }
     LMRDownloadListModelPtr recordAt(int item) const;
 
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -39,6 +37,4 @@ public:
 
 private:
     void openAlbum(const LMRDownloadListModelPtr& record);
-
-    QList<platform::CodablePtr>* m_downloadList;
 };

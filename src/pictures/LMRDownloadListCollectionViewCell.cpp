@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/View.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QFont>
 #include <QLabel>
@@ -18,14 +19,6 @@ platform::View* overlay(QWidget* parent, const QColor& color) {
     return v;
 }
 
-platform::Button* optionButton(const QString& title, QWidget* parent) {
-    auto* b = new platform::Button(parent);
-    b->setTitle(title);
-    b->setTitleColor(Qt::white);
-    b->setBackgroundColor(palette::ButtonOnPicture);
-    b->setFont(palette::systemFont(palette::TextSize::Footnote));
-    return b;
-}
 } // namespace
 
 LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* parent)
@@ -33,8 +26,16 @@ LMRDownloadListCollectionViewCell::LMRDownloadListCollectionViewCell(QWidget* pa
       m_bgView(overlay(contentView(), Qt::white)), m_frontCover(new platform::ImageView(m_bgView)),
       m_downloadView(new platform::View(m_bgView)), m_downloadProgressLabel(new QLabel(m_downloadView)),
       m_optionView(overlay(m_bgView, palette::CaptionShade)), m_stopReasonLabel(new QLabel(m_optionView)),
-      m_continueButton(optionButton(QStringLiteral("继续"), m_optionView)),
-      m_deleteButton(optionButton(QStringLiteral("删除"), m_optionView)) {
+      m_continueButton(shell::button({.parent = m_optionView,
+                                      .title = QStringLiteral("继续"),
+                                      .titleColour = Qt::white,
+                                      .size = palette::TextSize::Footnote,
+                                      .background = palette::ButtonOnPicture})),
+      m_deleteButton(shell::button({.parent = m_optionView,
+                                    .title = QStringLiteral("删除"),
+                                    .titleColour = Qt::white,
+                                    .size = palette::TextSize::Footnote,
+                                    .background = palette::ButtonOnPicture})) {
     m_shadowView->setCornerRadius(8);
     m_bgView->setCornerRadius(8);
     m_bgView->setClipsToBounds(true);

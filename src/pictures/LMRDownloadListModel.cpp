@@ -2,9 +2,9 @@
 
 #include "LMRDownloadManager.h"
 #include "core/FileManager.h"
-#include "core/LogQuote.h"
 #include "core/LMRConstant.h"
 #include "platform/DataFolder.h"
+#include "platform/LogQuote.h"
 #include "platform/NotificationCenter.h"
 #include "shell/Function.h"
 

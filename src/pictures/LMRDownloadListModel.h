@@ -15,8 +15,8 @@ enum LMRDownloadStatus {
     LMRDownloadStatusInterrupted = 2,
 };
 
-// One downloaded (or downloading) album, kept in LMRConfigManager::downloadList
-// and cached under KeyDownloadList, and the chain that fetches its files: the
+// One downloaded (or downloading) album, kept in pictures::DownloadStore and
+// cached under KeyDownloadList, and the chain that fetches its files: the
 // cover, then for every page a thumbnail and a large picture, one file at a
 // time, into Library/Info/LMRDownload/{fileName}. Page 0 is the cover, page k
 // is imageURLs[k - 1].

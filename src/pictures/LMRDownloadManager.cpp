@@ -1,14 +1,14 @@
 #include "LMRDownloadManager.h"
 
 #include "DownloadListSalvage.h"
+#include "DownloadStore.h"
 #include "LMRPhotoDetailModel.h"
 #include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/FileManager.h"
-#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/LogQuote.h"
+#include "platform/LogQuote.h"
 
 #include <QDir>
 #include <QHash>
@@ -20,17 +20,10 @@
 
 Q_LOGGING_CATEGORY(lcDownloads, "lumora.downloads")
 
-namespace {
-QList<platform::CodablePtr>& downloadList() {
-    return LMRConfigManager::sharedInstance()->downloadList();
-}
-} // namespace
+using pictures::DownloadStore;
 
 QList<LMRDownloadListModelPtr> LMRDownloadManager::records() {
-    QList<LMRDownloadListModelPtr> out;
-    for (const platform::CodablePtr& c : downloadList())
-        if (auto r = std::dynamic_pointer_cast<LMRDownloadListModel>(c)) out.append(r);
-    return out;
+    return DownloadStore::shared().records();
 }
 
 bool LMRDownloadManager::isSameAlbum(const core::AlbumId& a, const core::AlbumId& b) {
@@ -45,15 +38,12 @@ LMRDownloadListModelPtr LMRDownloadManager::recordForDataID(const core::AlbumId&
 }
 
 bool LMRDownloadManager::saveDownloadList() {
-    QVariantList array;
-    for (const platform::CodablePtr& c : downloadList())
-        array.append(QVariant::fromValue(c));
-    return CacheManager::saveObjectArray(array, LMRConstant::KeyDownloadList);
+    return DownloadStore::shared().save();
 }
 
 void LMRDownloadManager::handleDownloadList() {
     // A list nobody read this run has no download running.
-    if (!LMRConfigManager::sharedInstance()->isDownloadListRead()) return;
+    if (!DownloadStore::shared().isRead()) return;
     bool changed = false;
     for (const auto& r : records()) {
         if (r->status() != LMRDownloadStatusDownloading) continue;
@@ -77,7 +67,7 @@ void LMRDownloadManager::deletePhotoCollection(const LMRDownloadListModelPtr& re
         if (error) error();
         return;
     }
-    downloadList().removeIf([&](const platform::CodablePtr& c) { return c.get() == record.get(); });
+    DownloadStore::shared().remove(record);
     saveDownloadList();
     if (success) success();
 }
@@ -88,7 +78,7 @@ LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListM
         if (existing->status() != LMRDownloadStatusDone) existing->continueDownloadImages();
         return existing;
     }
-    downloadList().prepend(record);
+    DownloadStore::shared().prepend(record);
     // Stored before the first file is fetched: a download cut off by a kill or
     // a power cut is still listed at the next start (as interrupted), so its
     // folder can be resumed or deleted. Written now, not at the end of the
@@ -150,7 +140,7 @@ void restore(const QVariantMap& json, const QString& folder) {
     auto record = std::make_shared<LMRDownloadListModel>(fields);
     if (record->fileName != folder) return;
     record->takeStateFromFiles();
-    LMRConfigManager::sharedInstance()->downloadList().append(record);
+    DownloadStore::shared().append(record);
     LMRDownloadManager::saveDownloadList();
     qCInfo(lcDownloads).noquote() << "album folder" << logQuote(folder) << "is listed again";
 }

@@ -6,7 +6,8 @@
 #include <QString>
 #include <functional>
 
-// Class operations over LMRConfigManager::downloadList. Main thread only.
+// Class operations over the download list (pictures::DownloadStore). Main
+// thread only.
 class LMRDownloadManager {
 public:
     LMRDownloadManager() = delete;

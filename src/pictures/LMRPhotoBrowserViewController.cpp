@@ -24,6 +24,7 @@
 #include "shell/LMRSharedView.h"
 #include "shell/LMRTipView.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QUrl>
 
@@ -32,13 +33,6 @@ const QString kPlaceholder = QStringLiteral("browser-placeholder");
 
 XJPhoto::Ptr photoFromURL(const QString& url, int type) {
     return XJPhoto::photoWithURL(QUrl(Function::cutPhotoWithURL(url, type)));
-}
-
-platform::Button* topBarButton(QWidget* parent, const QString& title) {
-    auto* button = new platform::Button(parent);
-    button->setTitle(title);
-    button->setTitleColor(Qt::white);
-    return button;
 }
 
 } // namespace
@@ -149,11 +143,13 @@ void LMRPhotoBrowserViewController::buildTopBar() {
     bar->setBackgroundColor(palette::ToolbarShade);
     m_likedBtn = new platform::Button(bar);
     m_likedBtn->setImage(platform::Images::named(QStringLiteral("liked-gray-big")));
-    m_downloadBtn = topBarButton(bar, QStringLiteral("下载"));
-    m_deleteBtn = topBarButton(bar, QStringLiteral("删除"));
-    m_redownloadBtn = topBarButton(bar, QStringLiteral("继续下载"));
-    m_panBtn = topBarButton(bar, QStringLiteral("网盘"));
-    m_exclamationBtn = topBarButton(bar, QStringLiteral("说明"));
+    m_downloadBtn = shell::button({.parent = bar, .title = QStringLiteral("下载"), .titleColour = Qt::white});
+    m_deleteBtn = shell::button({.parent = bar, .title = QStringLiteral("删除"), .titleColour = Qt::white});
+    m_redownloadBtn =
+        shell::button({.parent = bar, .title = QStringLiteral("继续下载"), .titleColour = Qt::white});
+    m_panBtn = shell::button({.parent = bar, .title = QStringLiteral("网盘"), .titleColour = Qt::white});
+    m_exclamationBtn =
+        shell::button({.parent = bar, .title = QStringLiteral("说明"), .titleColour = Qt::white});
     m_progressLabel = new platform::Label(bar);
     m_progressLabel->setTextColor(Qt::white);
     m_progressLabel->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "PicturesRecords.h"
 
+#include "DownloadStore.h"
 #include "LMRDownloadListModel.h"
 #include "LMRDownloadManager.h"
 #include "LMRDownloadViewController.h"
@@ -12,7 +13,6 @@
 #include "LMRTagsModel.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
-#include "shell/LMRAnalysis.h"
 #include "shell/ScreenRegistry.h"
 
 void registerPicturesRecords() {
@@ -31,10 +31,13 @@ void registerPicturesRecords() {
 void installDownloads() {
     registerPicturesRecords();
     shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
-    LMRAnalysis::setDownloadIdentifier([](const platform::CodablePtr& record) {
-        const auto download = std::dynamic_pointer_cast<LMRDownloadListModel>(record);
-        return download ? download->dataID.toString() : QString();
-    });
+    shell::AppHooks::readDownloadList() = [] { pictures::DownloadStore::shared().records(); };
+    shell::AppHooks::downloadedAlbumIds() = [] {
+        QStringList ids;
+        for (const auto& record : pictures::DownloadStore::shared().records())
+            ids << record->dataID.toString();
+        return ids;
+    };
     shell::ScreenRegistry::add(
         QStringLiteral("LMRDownloadViewController"),
         [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });

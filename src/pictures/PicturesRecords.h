@@ -11,10 +11,11 @@ void registerPicturesRecords();
 void registerPicturesModule();
 
 // Everything downloads need at start-up, before LMRConfigManager::prepareData:
-// the record class, the interruption hook the application delegate calls
-// (entering the background, quitting, the crash handler), how the statistics
-// read an album id from a download record, and the downloads
-// screen, which other subsystems make by the name "LMRDownloadViewController".
+// the record class, the application delegate's hooks into the download list
+// (the interruption on entering the background, quitting and in the crash
+// handler; the read after the first frame; the album ids the statistics
+// report), and the downloads screen, which other subsystems make by the name
+// "LMRDownloadViewController".
 void installDownloads();
 
 // The personality test, which the picture home and the settings screens make

@@ -4,6 +4,7 @@
 #include "DesktopPhotoPickerView.h"
 #include "DeviceIdentifier.h"
 #include "LifetimeGuard.h"
+#include "LogQuote.h"
 #include "MainThread.h"
 #include "Scheduler.h"
 
@@ -385,7 +386,8 @@ void DesktopSocialService::setNoticePresenter(NoticePresenter presenter) {
 
 void DesktopSocialService::post(const SharePost& post, ShareCompletion completion, QObject* context) {
     for (ShareTarget target : post.targets)
-        qInfo("share to %s (no sharing service on this system): %s", targetName(target), qUtf8Printable(post.text));
+        qInfo("share to %s (no sharing service on this system): %s", targetName(target),
+              qUtf8Printable(logQuote(post.text)));
     // What the messaging app would have opened: the page of the target, else
     // the picture itself, else the picture's address.
     const ShareDefaults& defaults = shareDefaults();
@@ -422,7 +424,7 @@ void DesktopSocialService::post(const SharePost& post, ShareCompletion completio
 
 void DesktopSocialService::openSinaWeiboEditor(QWidget* presenter) {
     qInfo("share to %s (no sharing service on this system): %s", targetName(ShareTarget::SinaWeibo),
-          qUtf8Printable(shareDefaults().shareText));
+          qUtf8Printable(logQuote(shareDefaults().shareText)));
     const ShareDefaults& defaults = shareDefaults();
     QStringList parts;
     if (!defaults.shareText.isEmpty())

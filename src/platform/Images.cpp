@@ -1,9 +1,11 @@
 #include "Images.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <memory>
@@ -134,6 +136,20 @@ std::shared_future<QImage> Images::decodeFileAhead(const QString& path) {
                QImageReader reader(path);
                return readPicture(reader);
            }).share();
+}
+
+QByteArray Images::jpeg(const QImage& image, int quality) {
+    if (image.isNull()) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image)) {
+        qCWarning(lcImages) << "a picture could not be encoded as JPEG:" << writer.errorString();
+        return {};
+    }
+    return bytes;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,11 @@ public:
     static void decodeAhead(const QStringList& names);
     // A picture file (not bundled, no ratio set) decoded on a worker thread.
     static std::shared_future<QImage> decodeFileAhead(const QString& path);
+
+    // The picture as JPEG bytes at `quality` (0 to 100); empty for a null
+    // picture or when the writer fails, so that a caller can tell a picture it
+    // could not encode from one it can send.
+    static QByteArray jpeg(const QImage& image, int quality);
 };
 
 } // namespace platform

@@ -89,7 +89,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     // whether or not a screen asks for it.
     platform::Window::afterFirstFrame(m_window, [] {
         LMRConfigManager::sharedInstance()->saveLaunchCount();
-        LMRConfigManager::sharedInstance()->downloadList();
+        shell::AppHooks::call(shell::AppHooks::readDownloadList());
     });
 
     if (const auto aps = apsOf(options.remoteNotification)) {

@@ -7,6 +7,16 @@ std::function<void()>& AppHooks::handleDownloadList() {
     return hook;
 }
 
+std::function<void()>& AppHooks::readDownloadList() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<QStringList()>& AppHooks::downloadedAlbumIds() {
+    static std::function<QStringList()> hook;
+    return hook;
+}
+
 std::function<void()>& AppHooks::startMessagePolling() {
     static std::function<void()> hook;
     return hook;

@@ -14,6 +14,7 @@
 #include "platform/ImageView.h"
 #include "platform/Images.h"
 #include "platform/Label.h"
+#include "platform/LogQuote.h"
 #include "platform/TabBarController.h"
 #include "platform/ViewAnimation.h"
 
@@ -206,7 +207,8 @@ void LMROpenScreenView::requestPaintingInfo() {
             QUrl(next->image), platform::ImageDownloader::Priority::Low, {},
             [next](const QByteArray& bytes, const platform::ImageLoadError& error) {
                 if (error) {
-                    qCInfo(lcOpenScreen) << "the next start picture could not be fetched:" << error.message;
+                    qCInfo(lcOpenScreen).noquote()
+                        << "the next start picture could not be fetched:" << logQuote(error.message);
                     return;
                 }
                 storeNextPicture(next, bytes);

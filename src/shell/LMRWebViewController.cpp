@@ -1,9 +1,9 @@
 #include "LMRWebViewController.h"
 
 #include "Function.h"
-#include "core/LogQuote.h"
 #include "LMRSharedView.h"
 #include "platform/Images.h"
+#include "platform/LogQuote.h"
 #include "platform/NavigationController.h"
 #include "platform/StatusBar.h"
 #include "platform/WebView.h"

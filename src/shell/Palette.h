@@ -38,12 +38,18 @@ inline const QColor GuessWrong = QColor::fromHsvF(356 / 360.0f, 0.55f, 0.95f, 1.
 inline constexpr QColor GuessNextPanel{0x40, 0xE3, 0xC5};
 inline constexpr QColor GuessAgainPanel{0xF2, 0x6D, 0x76};
 inline constexpr QColor GuessCheckPanel{0x54, 0x54, 0x54};
+// The game home's switch between news and topics: its rim and chosen half.
+inline constexpr QColor GameSwitch{0x44, 0xA8, 0xEF};
 // An activity's status strip: running, ended and not yet started.
 inline constexpr QColor ActivityRunning{0x2F, 0xB5, 0x56};
 inline constexpr QColor ActivityEnded{0xED, 0x34, 0x2A};
 inline constexpr QColor ActivityComing{0x00, 0x7C, 0xC3};
 // The pull-to-refresh drop.
 inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
+// The pull-to-refresh ring: of the originals, message and activity lists, and
+// the darker one of the news, daily and game home lists.
+inline constexpr QColor RefreshTint{0xA0, 0xA0, 0xA4};
+inline constexpr QColor RefreshTintDark = Muted;
 
 // Tips: success, failure and anything else.
 inline constexpr QColor Success{0x00, 0xAB, 0x65};
@@ -82,6 +88,12 @@ inline constexpr QColor PrizeStock{0xFF, 0x6C, 0xB3};
 inline constexpr QColor PrizeScore{0x00, 0x75, 0xC3};
 inline constexpr QColor PrizeEnded{0xA8, 0xA8, 0xA8};
 inline constexpr QColor FormAccent{0x33, 0xA5, 0xDA};
+// Tickets and experience still to earn, a task's reward, the ticked box of
+// the exchange form and the buy button of an open offer; the tick box's rim.
+inline constexpr QColor TicketRed{0xFF, 0x00, 0x00};
+inline constexpr QColor TickBoxRim{0, 0, 0, 128};
+// The lines between the counts of a user's header, drawn at half opacity.
+inline constexpr QColor HeaderDivider{0xA0, 0xA0, 0xA4};
 
 // Sign-in: the button while its request runs, the social buttons, the
 // line under each input.
@@ -115,12 +127,18 @@ inline constexpr QColor ProfileAvatarRing{0xC7, 0xC7, 0xCC};
 // Account security: behind the list, and the button that unbinds.
 inline constexpr QColor SecurityBackground{236, 235, 241};
 inline constexpr QColor UnbindRed{0xFF, 0x00, 0x00};
+// The prompts above the binding form's inputs.
+inline constexpr QColor BindingHint{0xC0, 0xC0, 0xC0};
+// The signed-out account header: its fade from white.
+inline constexpr QColor AccountHeaderFadeEnd{0xFB, 0xFB, 0xFB};
 
 // ------------------------------------------------------------ text
 
 inline constexpr QColor TextDark{0x33, 0x33, 0x33};
 inline constexpr QColor TextMedium{0x66, 0x66, 0x66};
 inline constexpr QColor TextOnPicture{255, 255, 255, 220};
+// What is typed about a new album.
+inline constexpr QColor AlbumFormText{0x78, 0x78, 0x78};
 
 // Comment rows: the author's name, the floor and time, the text.
 inline constexpr QColor CommentName{0x05, 0x4A, 0x65};
@@ -146,6 +164,8 @@ inline constexpr QColor SheetBackground{0xE5, 0xE5, 0xE5};
 inline constexpr QColor CoverDark{0x2A, 0x39, 0x46};
 inline constexpr QColor NightBackground{0x1F, 0x2A, 0x36};
 inline constexpr QColor CoverBlack{0x22, 0x22, 0x22};
+// Behind an advert's picture in the news list.
+inline constexpr QColor AdvertBackground{0x2A, 0x2A, 0x2A};
 // The share panel.
 inline constexpr QColor Frosted{255, 255, 255, 242};
 inline constexpr QColor ButtonOnPicture{255, 255, 255, 50};
@@ -156,8 +176,12 @@ inline constexpr QColor ButtonOnPicture{255, 255, 255, 50};
 inline constexpr QColor CardShadow{0, 0, 0, 28};
 inline constexpr QColor StartCaptionShade{0, 0, 0, 64};
 inline constexpr QColor ProgressShade{0, 0, 0, 90};
+// The strip under a cover's title, the box of an album's count on its cover.
+inline constexpr QColor CoverTitleShade{0, 0, 0, 90};
 inline constexpr QColor Dim{0, 0, 0, 100};
 inline constexpr QColor CaptionShade{0, 0, 0, 110};
+// Where a painting's cover fades to at its foot.
+inline constexpr QColor CoverFootShade{0, 0, 0, 140};
 inline constexpr QColor PhotoCaptionShade{0, 0, 0, 150};
 inline constexpr QColor ToolbarShade{0, 0, 0, 160};
 inline constexpr QColor LoadingBox{0, 0, 0, 190};

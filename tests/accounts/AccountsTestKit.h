@@ -4,16 +4,13 @@
 #include "core/LMRConfigManager.h"
 #include "core/RequestTestKit.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/AlertController.h"
-#include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/StatusBar.h"
-#include "platform/Window.h"
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/ScreenRegistry.h"
-#include "support/FakeServices.h"
+#include "support/ScreenWorld.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,51 +40,39 @@ struct NotificationLog : QObject {
     }
 };
 
-struct World : kit::World {
-    testsupport::FakeServices services;
-    platform::RecordingAlertPresenter alerts;
-    platform::Window* window = nullptr;
-    platform::ViewController* root = nullptr;
-    platform::NavigationController* rootStack = nullptr;
+// The account screens change the status bar and who is signed in: both are
+// reset once the screens are closed, before the fakes go.
+struct AccountsFakes : testsupport::Fakes {
+    ~AccountsFakes() {
+        platform::StatusBar::shared().reset();
+        testsupport::World::signOut();
+    }
+};
 
-    World() {
+struct World : testsupport::ScreenWorld<AccountsFakes> {
+    World() : ScreenWorld(2000) {
         installAccounts();
-        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         platform::StatusBar::shared().reset();
-        window = new platform::Window;
-        root = new platform::ViewController;
-        rootStack = new platform::NavigationController(root);
-        window->setRootViewController(rootStack);
-        window->makeKeyAndVisible();
+        showStack();
         QCoreApplication::processEvents();
     }
-    ~World() {
-        settle();
-        delete window;
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
-        platform::StatusBar::shared().reset();
-        signOut();
-    }
-    // Runs transitions and overlays to their end and deletes what they let go.
+    // Runs transitions and overlays to their end and deletes what they let go
+    // (not the round trip of testsupport::World::settle()).
     static void settle() {
         platform::Scheduler::instance().advance(2000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // The screen `name` made by name and pushed on the root stack.
     template <class T> T* push(const QString& name, const QVariantMap& args = {}) {
-        auto* screen = dynamic_cast<T*>(shell::ScreenRegistry::make(name, args));
-        if (!screen) return nullptr;
-        rootStack->pushViewController(screen, false);
+        auto* shown = dynamic_cast<T*>(shell::ScreenRegistry::make(name, args));
+        if (!shown) return nullptr;
+        nav->pushViewController(shown, false);
         QCoreApplication::processEvents();
-        return screen;
+        return shown;
     }
     // The stack presented over the root, if any.
     platform::NavigationController* presentedStack() const {
-        return qobject_cast<platform::NavigationController*>(rootStack->presentedViewController());
+        return qobject_cast<platform::NavigationController*>(nav->presentedViewController());
     }
 };
 

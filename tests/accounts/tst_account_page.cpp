@@ -10,22 +10,12 @@
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
-
-#include <QBuffer>
 
 using testsupport::FakeReply;
 
 namespace {
-QByteArray png(const QColor& colour) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 bool shown(const QWidget* view) {
     return view && !view->isHidden();
 }
@@ -85,7 +75,7 @@ private slots:
     void init() {
         w = std::make_unique<accounts::World>();
         CacheManager::removeObjectForKey(LMRConstant::KeyGuessTapGuessTime);
-        w->api.on("GET", "/img/avatar.png", FakeReply::raw(png(Qt::blue), "image/png"));
+        w->api.on("GET", "/img/avatar.png", FakeReply::raw(testsupport::png(Qt::blue, 8, 8), "image/png"));
     }
     void cleanup() {
         page = nullptr;

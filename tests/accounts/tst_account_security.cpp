@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(w->alerts.last().message, QString("修改成功"));
         QVERIFY(w->alerts.tap("确定"));
         platform::Scheduler::instance().advance(90);
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(20);
         accounts::World::settle();
         QVERIFY(!screen);
@@ -201,7 +201,7 @@ private slots:
         auto change = openChange();
         type(change, "oldpass", "newpass", "newpass");
         change->changePassword();
-        w->rootStack->popViewController(false);
+        w->nav->popViewController(false);
         auto bind = openBind(true);
         bind->phoneTF()->setText("13900000001");
         bind->vercodeTF()->setText("123456");
@@ -242,7 +242,7 @@ private slots:
         // The row's button opens the unbinding of the phone number, filled in.
         accounts::tap(phone->btn());
         accounts::World::settle();
-        auto bind = qobject_cast<LMRBindUserInfoViewController*>(w->rootStack->topViewController());
+        auto bind = qobject_cast<LMRBindUserInfoViewController*>(w->nav->topViewController());
         QVERIFY(bind);
         QVERIFY(bind->isPhone());
         QCOMPARE(bind->type(), QString("phone"));
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(stored()->phone, QString());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         phone = safeCell(screen, 1);
         QCOMPARE(phone->rightLab()->text(), QString());
         QCOMPARE(phone->btn()->title(), QString("绑定"));
@@ -269,7 +269,7 @@ private slots:
         // The first row changes the password.
         screen->didSelectRowAtIndexPath(list, platform::IndexPath::forRow(0, 0));
         accounts::World::settle();
-        QVERIFY(qobject_cast<LMRChangePasswordViewController*>(w->rootStack->topViewController()));
+        QVERIFY(qobject_cast<LMRChangePasswordViewController*>(w->nav->topViewController()));
     }
 
     void theProfileOpensAccountSecurity() {
@@ -279,7 +279,7 @@ private slots:
         profile->tableView()->didSelectRowAtIndexPath(profile->tableView(),
                                                       platform::IndexPath::forRow(0, 5));
         accounts::World::settle();
-        QVERIFY(qobject_cast<LMRAccountSafeViewController*>(w->rootStack->topViewController()));
+        QVERIFY(qobject_cast<LMRAccountSafeViewController*>(w->nav->topViewController()));
     }
 
     // ------------------------------------------------------------ binding
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(!stored());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         screen->nextTap();
         QVERIFY(w->api.waitFor(2, kUnbind));
     }
@@ -456,7 +456,7 @@ private slots:
         screen->vercodeTF()->setText("123456");
         screen->nextTap();
         QVERIFY(w->api.waitFor(1, kUnbind));
-        w->rootStack->popViewController(false);
+        w->nav->popViewController(false);
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kUnbind));

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(rightItem(), screen->activityItem());
         QVERIFY(w->alerts.tap("确定"));
         platform::Scheduler::instance().advance(90);
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(20);
         accounts::World::settle();
         QVERIFY(!screen);

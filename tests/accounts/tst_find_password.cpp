@@ -23,7 +23,7 @@ class FindPasswordTest : public QObject {
 
     // The first step on the sign-in stack, as the forgot-password link shows it.
     QPointer<LMRFindPasswordViewController> openFirstStep() {
-        presentLoginViewController(w->root);
+        presentLoginViewController(w->screen);
         accounts::World::settle();
         login = qobject_cast<LMRLoginViewController*>(w->presentedStack()->viewControllers().value(0));
         if (!login) return nullptr;

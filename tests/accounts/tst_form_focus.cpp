@@ -25,12 +25,12 @@ class FormFocusTest : public QObject {
 
     // A button on the root screen that pushes `make()` when tapped.
     void tapToPush(std::function<platform::ViewController*()> make) {
-        opener = new platform::Button(w->root->view());
+        opener = new platform::Button(w->screen->view());
         opener->setTitle(QStringLiteral("打开"));
         opener->setGeometry(20, 300, 200, 40);
         opener->show();
-        QObject::connect(opener, &platform::Button::clicked, w->root,
-                         [this, make] { w->rootStack->pushViewController(make(), true); });
+        QObject::connect(opener, &platform::Button::clicked, w->screen,
+                         [this, make] { w->nav->pushViewController(make(), true); });
         accounts::tap(opener);
         accounts::World::settle();
     }
@@ -88,7 +88,7 @@ private slots:
         QFETCH(QVariantMap, args);
         QPointer<platform::ViewController> screen;
         tapToPush([&] { return screen = shell::ScreenRegistry::make(name, args); });
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         expectNoFocus(screen);
     }
 
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(cell);
         accounts::tap(cell->btn());
         accounts::World::settle();
-        auto* bind = qobject_cast<LMRBindUserInfoViewController*>(w->rootStack->topViewController());
+        auto* bind = qobject_cast<LMRBindUserInfoViewController*>(w->nav->topViewController());
         QVERIFY(bind);
         QCOMPARE(bind->phoneTF()->text(), section == 1 ? QString("13800000001") : QString());
         expectNoFocus(bind);
@@ -119,7 +119,7 @@ private slots:
     // "下一步" of password recovery, tapped while the code is being typed: the
     // keyboard goes down and the new-password screen comes in without it.
     void nextOpensTheNewPasswordScreenWithoutTheFocus() {
-        presentLoginViewController(w->root);
+        presentLoginViewController(w->screen);
         accounts::World::settle();
         auto* login = qobject_cast<LMRLoginViewController*>(w->presentedStack()->viewControllers().value(0));
         QVERIFY(login);

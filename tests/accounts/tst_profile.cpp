@@ -5,9 +5,8 @@
 #include "platform/Images.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
-
-#include <QBuffer>
 
 using testsupport::FakePhotoPicker;
 using testsupport::FakeReply;
@@ -17,15 +16,6 @@ const QString kSave = QStringLiteral("/api/updateUserInfo");
 const QString kAvatar = QStringLiteral("/api/updateAvatar");
 const QByteArray kToken = R"({"code":1,"atk":"tok-7"})";
 
-QByteArray png(const QColor& colour) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 } // namespace
 
 class ProfileTest : public QObject {
@@ -186,7 +176,7 @@ private slots:
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->alerts.tap("确定"));
         platform::Scheduler::instance().advance(90);
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(20);
         accounts::World::settle();
         QVERIFY(!screen);
@@ -232,7 +222,7 @@ private slots:
         w->api.on("POST", kSave, slow);
         open();
         screen->updateInfo();
-        w->rootStack->popViewController(false);
+        w->nav->popViewController(false);
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(2, kSave));
@@ -301,7 +291,7 @@ private slots:
         w->api.on(
             "POST", kAvatar,
             FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"avatar", w->url("/new-avatar.png")}})));
-        w->api.on("GET", "/new-avatar.png", FakeReply::raw(png(Qt::red), "image/png"));
+        w->api.on("GET", "/new-avatar.png", FakeReply::raw(testsupport::png(Qt::red, 8, 8), "image/png"));
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::blue);
         w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
@@ -326,7 +316,7 @@ private slots:
         fields.sort();
         QCOMPARE(fields, (QStringList{"ak", "channel", "dk", "os", "t", "v"}));
         QCOMPARE(w->services.photoPicker->closes, 1);
-        auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("更新中"));
 
@@ -363,8 +353,8 @@ private slots:
         open();
         LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://old/avatar.png";
         list()->avatarSheetClicked(0);
-        QTRY_VERIFY(w->rootStack->view()->findChild<LMRWindowLoadingView*>());
-        auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        QTRY_VERIFY(w->nav->view()->findChild<LMRWindowLoadingView*>());
+        auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QTRY_COMPARE(loading->tipLabel()->text(), shown);
         QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, QString("http://old/avatar.png"));
         QVERIFY(!stored());
@@ -391,7 +381,7 @@ private slots:
         w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
         list()->avatarSheetClicked(0);
         QVERIFY(w->api.waitForAnswered(1, "/gone.png"));
-        QPointer<LMRWindowLoadingView> loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        QPointer<LMRWindowLoadingView> loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QTRY_VERIFY((accounts::World::settle(), !loading));
         QCOMPARE(stored()->avatar, w->url("/gone.png"));

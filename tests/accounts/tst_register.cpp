@@ -36,7 +36,7 @@ class RegisterTest : public QObject {
 
     // Phone registration on the sign-in stack, as the register link shows it.
     QPointer<LMRPhoneRegisterViewController> openPhoneRegistration() {
-        presentLoginViewController(w->root);
+        presentLoginViewController(w->screen);
         accounts::World::settle();
         auto* login = qobject_cast<LMRLoginViewController*>(w->presentedStack()->viewControllers().value(0));
         if (!login) return nullptr;
@@ -293,7 +293,7 @@ private slots:
     void emailRegistration() {
         w->api.on("POST", kRegister, FakeReply::json(accounts::signedInReply("AK-MAIL")));
         accounts::NotificationLog logins(LMRConstant::NotificationLoginSuccess);
-        presentLoginViewController(w->root);
+        presentLoginViewController(w->screen);
         accounts::World::settle();
         auto* stack = w->presentedStack();
         QVERIFY(stack);
@@ -343,7 +343,7 @@ private slots:
         screen->emailTextField()->setText("reader@lumora.test");
         screen->passwordTextField()->setText("123456");
         screen->registerTap();
-        auto* loading = w->rootStack->view()->findChild<LMRWindowLoadingView*>();
+        auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QTRY_COMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(loading->tipLabel()->text(), QString("该账号已注册"));

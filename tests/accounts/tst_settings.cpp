@@ -104,15 +104,15 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             list()->didSelectRowAtIndexPath(list(), taps[i]);
             accounts::World::settle();
-            platform::ViewController* top = w->rootStack->topViewController();
+            platform::ViewController* top = w->nav->topViewController();
             const QString made = shell::screenNameOf(top); // made by name: a screen of another subsystem
             QCOMPARE(made.isEmpty() ? QString(top->metaObject()->className()) : made, pushed[i]);
             if (pushed[i] == "LMRAboutViewController") {
-                QCOMPARE(w->rootStack->topViewController()->title(), QString("关于我们"));
-                QVERIFY(w->rootStack->topViewController()->hidesBottomBarWhenPushed());
+                QCOMPARE(w->nav->topViewController()->title(), QString("关于我们"));
+                QVERIFY(w->nav->topViewController()->hidesBottomBarWhenPushed());
                 testsupport::saveScreenshot(w->window, "about");
             }
-            w->rootStack->popViewController(false);
+            w->nav->popViewController(false);
             accounts::World::settle();
         }
     }
@@ -141,8 +141,8 @@ private slots:
 
         // A result taken meanwhile shows when the screen appears again.
         CacheManager::saveValue(3, LMRConstant::KeyPropertyGender);
-        w->rootStack->pushViewController(new platform::ViewController, false);
-        w->rootStack->popViewController(false);
+        w->nav->pushViewController(new platform::ViewController, false);
+        w->nav->popViewController(false);
         accounts::World::settle();
         QCOMPARE(accessoryLabel(1)->text(), QString("公主"));
     }
@@ -284,7 +284,7 @@ private slots:
         open();
         signOutTap();
         QVERIFY(w->alerts.tap("退出"));
-        auto* loading = w->rootStack->view()->findChild<LMRCommonLoadingView*>();
+        auto* loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("正在退出"));
 
@@ -309,8 +309,8 @@ private slots:
         QCOMPARE(newMessage.value(0).toMap().value("hasMessage"), QVariant("0"));
         accounts::World::settle();
         QVERIFY(!screen);
-        QCOMPARE(w->rootStack->topViewController(), w->root);
-        QVERIFY(!w->rootStack->view()->findChild<LMRCommonLoadingView*>());
+        QCOMPARE(w->nav->topViewController(), w->screen);
+        QVERIFY(!w->nav->view()->findChild<LMRCommonLoadingView*>());
 
         // The next launch finds nobody signed in.
         LMRConfigManager::prepareData();
@@ -331,7 +331,7 @@ private slots:
         open();
         signOutTap();
         QVERIFY(w->alerts.tap("退出"));
-        QPointer<LMRCommonLoadingView> loading = w->rootStack->view()->findChild<LMRCommonLoadingView*>();
+        QPointer<LMRCommonLoadingView> loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
         QVERIFY(w->api.waitForAnswered(1, kLogout));
         QTRY_COMPARE(loading->tipLabel()->text(), QString("退出失败"));
         QVERIFY(Function::login());
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(logouts.objects.isEmpty());
         accounts::World::settle();
         QVERIFY(!loading);
-        QCOMPARE(w->rootStack->topViewController(), screen.data());
+        QCOMPARE(w->nav->topViewController(), screen.data());
     }
 
     void aSignOutConfirmedAfterTheScreenHasGoneStillSignsOut() {
@@ -353,14 +353,14 @@ private slots:
         open();
         signOutTap();
         QVERIFY(w->alerts.tap("退出"));
-        w->rootStack->popViewController(false);
+        w->nav->popViewController(false);
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kLogout));
         QTRY_VERIFY(!Function::login());
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QCOMPARE(logouts.objects.size(), 1);
-        QCOMPARE(w->rootStack->topViewController(), w->root);
+        QCOMPARE(w->nav->topViewController(), w->screen);
     }
 };
 

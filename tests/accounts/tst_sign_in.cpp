@@ -30,7 +30,7 @@ class SignInTest : public QObject {
 
     // The sign-in screen as every "sign in first" shows it.
     void present() {
-        presentLoginViewController(w->root);
+        presentLoginViewController(w->screen);
         accounts::World::settle();
         auto* stack = w->presentedStack();
         QVERIFY(qobject_cast<LMRNavigationController*>(stack));

@@ -3,8 +3,7 @@
 #include "CommentsTestKit.h"
 #include "community/CommentListHost.h"
 #include "platform/ImageLoader.h"
-
-#include <QBuffer>
+#include "support/Pictures.h"
 
 // A small list that shows a thread through the shared comment helper, as
 // the detail screens' lists do, filling its screen.
@@ -41,25 +40,15 @@ public:
     }
 };
 
-inline QByteArray jpegOf(const QColor& colour, int w = 60, int h = 40) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
-
 struct ListWorld : World {
     community::CommentThread* thread = nullptr;
     TestCommentList* list = nullptr;
 
     ListWorld() {
         platform::ImageLoader::shared().clearMemory();
-        api.on("GET", "/pic/avatar.jpg", FakeReply::raw(jpegOf(QColor("#5BC0DE"), 40, 40), "image/jpeg"));
-        api.on("GET", "/pic/photo.jpg", FakeReply::raw(jpegOf(QColor("#F0AD4E")), "image/jpeg"));
-        api.on("GET", "/pic/quoted.jpg", FakeReply::raw(jpegOf(QColor("#9B59B6")), "image/jpeg"));
+        api.on("GET", "/pic/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 40, 40), "image/jpeg"));
+        api.on("GET", "/pic/photo.jpg", FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 40), "image/jpeg"));
+        api.on("GET", "/pic/quoted.jpg", FakeReply::raw(testsupport::jpeg(QColor("#9B59B6"), 60, 40), "image/jpeg"));
         api.on("GET", "/pic/gone.jpg", FakeReply{404, "no"});
     }
     QString pic(const QString& name) const { return api.baseUrl() + "/pic/" + name + ".jpg"; }

@@ -4,12 +4,8 @@
 #include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/RequestTestKit.h"
-#include "platform/AlertController.h"
-#include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
-#include "support/FakeServices.h"
+#include "support/ScreenWorld.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,32 +59,11 @@ inline QList<QJsonObject> commentsFrom(qint64 first, int n) {
     return out;
 }
 
-struct World : kit::World {
-    testsupport::FakeServices services;
-    platform::RecordingAlertPresenter alerts;
-    platform::Window* window = nullptr;
-    platform::NavigationController* nav = nullptr;
-    platform::ViewController* screen = nullptr;
-
-    World() {
-        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+struct World : testsupport::ScreenWorld<testsupport::Fakes> {
+    World() : ScreenWorld(5000) {
         api.on("POST", "/user/atk", FakeReply::json(kToken));
         api.on("POST", kReport, FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
-        window = new platform::Window;
-        screen = new platform::ViewController;
-        nav = new platform::NavigationController(screen);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
-    ~World() {
-        platform::Scheduler::instance().advance(5000);
-        delete window;
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
+        showStack();
     }
 
     // A thread of the given kind hosted by the screen's view.

@@ -1,9 +1,8 @@
 #include "CommentsTestKit.h"
 
 #include "shell/LMRCommonLoadingView.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
-
-#include <QBuffer>
 
 using namespace comments;
 using community::CommentSendOutcome;
@@ -12,16 +11,6 @@ using community::CommentThreadPolicy;
 using testsupport::RecordedRequest;
 
 namespace {
-
-QByteArray jpeg() {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 // A multipart body's field by name.
 QString field(const RecordedRequest& r, const QString& name) {
@@ -196,7 +185,7 @@ private slots:
 
         // Photo.
         w->api.clearLog();
-        t->sendPhotoData(jpeg());
+        t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         if (photos) {
             QVERIFY(w->api.waitFor(1, kAdd));
             const RecordedRequest photo = w->api.last(kAdd);
@@ -208,7 +197,7 @@ private slots:
             QCOMPARE(files[0].name, QString("upfile"));
             QCOMPARE(files[0].fileName, QString("img.jpg"));
             QCOMPARE(files[0].contentType, QString("image/jpeg"));
-            QCOMPARE(files[0].data, jpeg());
+            QCOMPARE(files[0].data, testsupport::jpeg(Qt::red, 8, 6));
             QCOMPARE(field(photo, "content"), QStringLiteral("[图片]"));
             QCOMPARE(field(photo, "id"), QString("77"));
             QCOMPARE(field(photo, "type"), type);
@@ -295,7 +284,7 @@ private slots:
         });
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         QWidget* over = w->nav->view();
-        t->sendPhotoData(jpeg());
+        t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         platform::Scheduler::instance().advance(99);
         QVERIFY(loadingViews(over).isEmpty());
         platform::Scheduler::instance().advance(1);
@@ -328,7 +317,7 @@ private slots:
         CommentThread* t = w->thread(community::threads::dailyDetail);
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         QWidget* over = w->nav->view();
-        t->sendPhotoData(jpeg());
+        t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         QVERIFY(answered.wait()); // before the 0.1 s have passed on the clock
         QCOMPARE(loadingViews(over).size(), 1);
         QTEST(loadingViews(over).first()->tipLabel()->text(), "text");
@@ -462,7 +451,7 @@ private slots:
         w->api.on("POST", kAdd, slow);
         t->loadFirstPage();
         t->sendText(QStringLiteral("文字"));
-        t->sendPhotoData(jpeg());
+        t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         platform::Scheduler::instance().advance(100);
         QCOMPARE(loadingViews(w->nav->view()).size(), 1);
         QVERIFY(w->api.waitFor(2, kAdd));

@@ -267,9 +267,16 @@ class ConnectionHelperTest : public QObject {
     Q_OBJECT
     std::unique_ptr<World> w;
 
+    // Starts `op` and waits for its callbacks. A row naming no operation of
+    // the table fails, naming it, and gets nothing back.
     CallsPtr run(const QString& op, const platform::RecordingAlertPresenter* alerts = nullptr) {
+        const Launch launch = operations().value(op);
+        if (!launch) {
+            QTest::qFail(qPrintable(QStringLiteral("no operation named \"%1\"").arg(op)), __FILE__, __LINE__);
+            return {};
+        }
         auto calls = std::make_shared<Calls>();
-        operations().value(op)(calls, alerts);
+        launch(calls, alerts);
         if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 5000)) qWarning("no callback arrived");
         return calls;
     }
@@ -314,6 +321,7 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(QString, progress);
         QFETCH(QString, result);
+        QVERIFY2(operations().contains(op), qPrintable(QStringLiteral("no operation named \"%1\"").arg(op)));
         platform::Scheduler::instance().setManual(true, 1'000'000);
         platform::Window window;
         window.makeKeyAndVisible();
@@ -467,6 +475,7 @@ private slots:
         QFETCH(bool, protectedWrite);
         serve(FakeReply::json(QByteArray(R"({"code":1,"msg":"ok","data":{},"info":[]})")));
         const auto calls = run(op);
+        if (!calls) return;
         QCOMPARE(calls->successes, 1);
         QCOMPARE(calls->failures, 0);
 
@@ -575,6 +584,7 @@ private slots:
         if (tokenRefused)
             w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
         const auto calls = run(op);
+        if (!calls) return;
         QCOMPARE(calls->total(), 1);
         if (op.startsWith("commentPage")) {
             QCOMPARE(calls->refusal, refusal);
@@ -640,6 +650,7 @@ private slots:
         serve(FakeReply::json(reply));
         platform::RecordingAlertPresenter alerts;
         const auto calls = run(op, &alerts);
+        if (!calls) return;
         QCOMPARE(calls->successes, 1);
         QCOMPARE(calls->failures, 0);
         QCOMPARE(calls->result.toStringList(), expected);
@@ -672,6 +683,7 @@ private slots:
         serve(reply);
         platform::RecordingAlertPresenter alerts;
         const auto calls = run(op, &alerts);
+        if (!calls) return;
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->successes, 0);
         QCOMPARE(calls->alertsAtFailure, 0);
@@ -685,6 +697,7 @@ private slots:
         serve(FakeReply::json(QByteArray(R"({"code":1,"data":{"uid":"42","nickname":"画师","role":"painter",
             "follow":"1","signed":1,"ticket":"35","next_ticket":"70/100"}})")));
         const auto calls = run("getUserinfo");
+        if (!calls) return;
         QCOMPARE(calls->successes, 1);
         QCOMPARE(calls->result.toString(), QString("42:画师:1:1"));
     }
@@ -713,6 +726,7 @@ private slots:
         serve(reply);
         platform::RecordingAlertPresenter alerts;
         const auto calls = run(op, &alerts);
+        if (!calls) return;
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->successes, 0);
         if (errorKind >= 0) QCOMPARE(int(calls->error.kind), errorKind);
@@ -725,6 +739,7 @@ private slots:
         serve(FakeReply::json(QByteArray(
             R"({"code":1,"data":{"addressee":"王某","address":"某路1号","phone":"13800000000"}})")));
         const auto calls = run("getUserAddressSuccess");
+        if (!calls) return;
         QCOMPARE(calls->successes, 1);
         const QVariantMap address = calls->result.toMap();
         QCOMPARE(address.keys(), (QStringList{"address", "addressee", "phone"}));

@@ -8,9 +8,9 @@
 #include "platform/SegmentedControl.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using testsupport::FakeReply;
@@ -19,16 +19,6 @@ namespace {
 
 const QString kComments = QStringLiteral("/comment/history");
 const QString kLikes = QStringLiteral("/like/history");
-
-QByteArray jpeg(const QColor& colour) {
-    QImage image(60, 60, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 // Message items with ids `first` downwards, their kinds in turn paint,
 // daily, article.
@@ -77,8 +67,8 @@ private slots:
         installCommunity();
         w = std::make_unique<comments::World>();
         w->signIn("AK-MSG", 7);
-        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(jpeg(QColor("#5BC0DE")), "image/jpeg"));
-        w->api.on("GET", "/img/work.jpg", FakeReply::raw(jpeg(QColor("#F0AD4E")), "image/jpeg"));
+        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
+        w->api.on("GET", "/img/work.jpg", FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 60), "image/jpeg"));
         w->api.on("GET", kComments, FakeReply::json(items(w->api.baseUrl(), 100, 10)));
         w->api.on("GET", kLikes, FakeReply::json(items(w->api.baseUrl(), 200, 10)));
     }

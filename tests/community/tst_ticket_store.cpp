@@ -6,9 +6,8 @@
 #include "community/LMRUserCenterViewController.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
-
-#include <QBuffer>
 
 using testsupport::FakeReply;
 
@@ -20,16 +19,6 @@ const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 QByteArray infoData(const QJsonValue& data, int code = 1, const QString& msg = QStringLiteral("ok")) {
     return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"info", QJsonObject{{"data", data}}}})
         .toJson(QJsonDocument::Compact);
-}
-
-QByteArray png(const QColor& colour) {
-    QImage image(160, 70, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QStringList sorted(QStringList l) {
@@ -68,7 +57,7 @@ private slots:
         w = std::make_unique<comments::World>();
         w->nav->navigationBar()->setTranslucent(false);
         w->signIn("AK-ME", 7);
-        w->api.on("GET", "/img/prize.png", FakeReply::raw(png(QColor("#F7B2D0")), "image/png"));
+        w->api.on("GET", "/img/prize.png", FakeReply::raw(testsupport::png(QColor("#F7B2D0"), 160, 70), "image/png"));
     }
     void cleanup() { w.reset(); }
 

@@ -8,9 +8,9 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using testsupport::FakeReply;
@@ -19,16 +19,6 @@ namespace {
 
 const QString kProfile = QStringLiteral("/user/userinfo");
 const QString kSocial = QStringLiteral("/sns/api.php");
-
-QByteArray jpeg(const QColor& colour) {
-    QImage image(60, 60, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 QByteArray profile(const QString& base, bool painter, int follow) {
     return testsupport::envelope(QJsonObject{{"uid", 10001},
@@ -96,7 +86,7 @@ private slots:
     void init() {
         installCommunity();
         w = std::make_unique<comments::World>();
-        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(jpeg(QColor("#5BC0DE")), "image/jpeg"));
+        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
     }
     void cleanup() { w.reset(); }
 

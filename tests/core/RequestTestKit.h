@@ -6,6 +6,7 @@
 #include "core/LMRConstant.h"
 #include "support/FakeApi.h"
 #include "support/TestHelpers.h"
+#include "support/World.h"
 
 #include <QTest>
 #include <memory>
@@ -14,7 +15,7 @@
 // from one request, and a clean world to send it from.
 namespace kit {
 
-inline const QString kAgent = QStringLiteral("Mozilla/5.0 (Test) LumoraTest/1.0");
+using testsupport::kAgent;
 
 struct Outcome {
     int successes = 0;
@@ -43,36 +44,7 @@ inline HTTPRequestClient::Failure onFailure(const OutcomePtr& out) {
     };
 }
 
-// A fresh data home, a fake server for every host, the user agent already
-// known (so no web view is made) and nobody signed in.
-struct World {
-    testsupport::FreshHome home;
-    testsupport::FakeApi api;
-    World() {
-        api.useForAllHosts();
-        CacheManager::saveValue(kAgent, LMRConstant::KeyUserAgent);
-        signOut();
-    }
-    static void signOut() {
-        LMRConfigManager::sharedInstance()->setAk(QString());
-        LMRConfigManager::sharedInstance()->setUserInfo(nullptr);
-    }
-    static void signIn(const QString& ak, qint64 uid = 7) {
-        auto user = std::make_shared<LMRUserInfoModel>();
-        user->ak = ak;
-        user->uid = uid;
-        user->nickName = QStringLiteral("小明");
-        LMRConfigManager::sharedInstance()->setUserInfo(user);
-        LMRConfigManager::sharedInstance()->setAk(ak);
-    }
-    QString url(const QString& path) const { return api.baseUrl() + path; }
-    // A round trip after which requests sent before it have been answered.
-    void flush() {
-        api.on("GET", "/flush", testsupport::FakeReply::json(QByteArray(R"({"code":1})")));
-        auto out = std::make_shared<Outcome>();
-        HTTPManager::manager()->GET(url("/flush"), {}, onSuccess(out), onFailure(out));
-        QVERIFY(out->wait());
-    }
-};
+// The shared world of the request, utility and configuration tests.
+using testsupport::World;
 
 } // namespace kit

@@ -3,10 +3,10 @@
 #include "core/FileManager.h"
 #include "core/Function.h"
 #include "core/LMRActivityLikedModel.h"
-#include "core/LogQuote.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
+#include "platform/LogQuote.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "support/TestRegistry.h"
@@ -123,7 +123,6 @@ private slots:
 
         LMRConfigManager::prepareData();
 
-        QVERIFY(config()->downloadList().isEmpty());
         const auto activities = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(activities.size(), 1);
         QCOMPARE(activities[0]->aid, 12);

@@ -5,17 +5,13 @@
 #include "core/RequestTestKit.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
-#include "platform/AlertController.h"
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
-#include "platform/NavigationController.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
-#include "platform_services/Pictures.h"
-#include "support/FakeServices.h"
 #include "support/ListTestHelpers.h"
+#include "support/Pictures.h"
+#include "support/ScreenWorld.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -90,38 +86,17 @@ inline QList<LMRDailyWallListModelPtr> onDisk(const QString& key) {
         platform::KeyedUnarchiver::unarchive(file->toMap().value(key).toByteArray()).toList());
 }
 
-struct World : kit::World {
-    testsupport::FakeServices services;
-    platform::RecordingAlertPresenter alerts;
-    platform::Window* window = nullptr;
-    platform::NavigationController* nav = nullptr;
-    platform::ViewController* screen = nullptr;
-
-    World() {
+struct World : testsupport::ScreenWorld<testsupport::Fakes> {
+    World() : ScreenWorld(5000) {
         registerCoreRecords();
         installDailyNews();
         platform::ImageLoader::shared().clearMemory();
-        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         api.on("POST", "/user/atk", FakeReply::json(kToken));
         api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));
         api.on("POST", "/comment/add", FakeReply::json(QByteArray(R"({"code":1,"data":{"cid":9}})")));
         api.on("GET", "/img/p_w600_h1000_s1000.jpg",
-               FakeReply::raw(pictures::jpeg(QColor("#5BC0DE"), 60, 80), "image/jpeg"));
-        window = new platform::Window;
-        screen = new platform::ViewController;
-        nav = new platform::NavigationController(screen);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
-    ~World() {
-        platform::Scheduler::instance().advance(5000);
-        delete window;
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
+               FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 80), "image/jpeg"));
+        showStack();
     }
 
     // A list of type L filling the screen.

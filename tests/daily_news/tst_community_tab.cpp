@@ -247,7 +247,7 @@ private slots:
         QVERIFY(w->services.photoPicker->open());
         QCOMPARE(w->nav->topViewController(), tab);
         w->services.photoPicker->answer(testsupport::FakePhotoPicker::picture(
-            QImage::fromData(pictures::jpeg(QColor("#D9534F"), 40, 30))));
+            QImage::fromData(testsupport::jpeg(QColor("#D9534F"), 40, 30))));
         QVERIFY(!w->services.photoPicker->open());
         platform::ViewController* upload = w->nav->topViewController();
         QCOMPARE(shell::screenNameOf(upload), QString("LMRDailyUploadViewController"));
@@ -265,7 +265,7 @@ private slots:
         {
             QImageWriter writer(path, "jpeg");
             writer.setTransformation(QImageIOHandler::TransformationRotate90);
-            QVERIFY(writer.write(QImage::fromData(pictures::jpeg(QColor("#5CB85C"), 60, 20))));
+            QVERIFY(writer.write(QImage::fromData(testsupport::jpeg(QColor("#5CB85C"), 60, 20))));
         }
         tab->addBtnTap();
         w->services.photoPicker->answer({false, platform::DesktopPhotoPicker::mediaFromFile(path, false)});

@@ -25,7 +25,7 @@ QString field(const RecordedRequest& r, const QString& name) {
     return QStringLiteral("<none>");
 }
 QByteArray picture(int w, int h) {
-    return pictures::jpeg(QColor("#5BC0DE"), w, h);
+    return testsupport::jpeg(QColor("#5BC0DE"), w, h);
 }
 } // namespace
 

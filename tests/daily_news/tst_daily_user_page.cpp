@@ -74,7 +74,7 @@ private slots:
     void init() {
         w = std::make_unique<dailykit::World>();
         w->api.on("GET", "/img/cover.jpg",
-                  FakeReply::raw(pictures::jpeg(QColor("#2A3946"), 75, 60), "image/jpeg"));
+                  FakeReply::raw(testsupport::jpeg(QColor("#2A3946"), 75, 60), "image/jpeg"));
     }
     void cleanup() {
         page = nullptr;

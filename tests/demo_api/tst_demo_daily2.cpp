@@ -1,7 +1,7 @@
 #include "DemoServer.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
-#include <QBuffer>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonArray>
@@ -102,12 +102,7 @@ private slots:
     }
 
     void aNewCoverIsKeptAndServed() {
-        QImage picture(40, 40, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG");
+        const QByteArray jpeg = testsupport::jpeg(Qt::red, 40, 40);
         auto upload = [&](const QString& ak, const QByteArray& bytes) {
             auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
             QHttpPart t;

@@ -1,7 +1,7 @@
 #include "DemoServer.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -160,12 +160,7 @@ private slots:
     }
 
     void aPostFromTheAppHeadsTheEverydayList() {
-        QImage image(30, 60, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
+        const QByteArray jpeg = testsupport::jpeg(Qt::red, 30, 60);
         auto post = [&](bool withToken, bool withPicture) {
             auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
             auto field = [multi](const QString& name, const QByteArray& value) {

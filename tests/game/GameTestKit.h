@@ -3,14 +3,12 @@
 #include "core/RequestTestKit.h"
 #include "platform/AlertController.h"
 #include "platform/ImageLoader.h"
-#include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
-#include "platform/Window.h"
-#include "platform_services/Pictures.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"
-#include "support/FakeServices.h"
 #include "support/HandledReplies.h"
+#include "support/Pictures.h"
+#include "support/ScreenWorld.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,44 +20,24 @@
 // navigation stack has a root screen the game's screens are pushed on.
 namespace gamekit {
 
-struct World : kit::World {
-    testsupport::FakeServices services;
-    platform::RecordingAlertPresenter alerts;
-    platform::Window* window = nullptr;
-    platform::NavigationController* nav = nullptr;
-    platform::ViewController* root = nullptr;
-
-    World() {
+struct World : testsupport::ScreenWorld<testsupport::Fakes> {
+    World() : ScreenWorld(2000) {
         platform::ImageLoader::shared().clearMemory();
-        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
-        window = new platform::Window;
-        root = new platform::ViewController;
-        nav = new LMRNavigationController(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
-    ~World() {
-        platform::Scheduler::instance().advance(2000);
-        delete window;
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
+        showStack<LMRNavigationController>();
     }
 
     // Makes the screen registered as `name` and pushes it over the root.
     template <class S> S* push(const QString& name, const QVariantMap& args = {}) {
-        auto* screen = dynamic_cast<S*>(shell::ScreenRegistry::make(name, args));
-        if (!screen) return nullptr;
-        nav->pushViewController(screen, false);
+        auto* shown = dynamic_cast<S*>(shell::ScreenRegistry::make(name, args));
+        if (!shown) return nullptr;
+        nav->pushViewController(shown, false);
         QCoreApplication::processEvents();
-        return screen;
+        return shown;
     }
 
     // A picture the fake serves at `path`.
     void servePicture(const QString& path, const QColor& colour, int w = 120, int h = 80) {
-        api.on("GET", path, testsupport::FakeReply::raw(pictures::jpeg(colour, w, h), "image/jpeg"));
+        api.on("GET", path, testsupport::FakeReply::raw(testsupport::jpeg(colour, w, h), "image/jpeg"));
     }
 
     // Draws an alert as the desktop shows it, for a screenshot: the recording

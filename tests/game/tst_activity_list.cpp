@@ -399,7 +399,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(handled.waitFor(1, "/api/guessLeaderboard"));
         QCoreApplication::processEvents();
-        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
+        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
     }
 };
 

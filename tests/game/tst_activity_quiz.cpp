@@ -225,7 +225,7 @@ private slots:
         testsupport::saveScreenshot(w->window, "activity-quiz");
 
         // A field elsewhere in the window changes no answer.
-        auto* other = new platform::TextField(w->root->view());
+        auto* other = new platform::TextField(w->screen->view());
         other->setText("登录名");
         QCOMPARE(list()->answerArray(), (QStringList{"", "x", ""}));
         QVERIFY(canSend());
@@ -252,7 +252,7 @@ private slots:
         platform::Scheduler::instance().advance(90);
         QCOMPARE(w->nav->topViewController(), quiz);
         platform::Scheduler::instance().advance(600);
-        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
+        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
     }
 
     // The send item follows the field edited last.
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(w->alerts.count(), 0);
         platform::Scheduler::instance().advance(1000);
         QTRY_COMPARE(overlayText(), QString("<none>"));
-        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
+        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
     }
 
     // The room under the rows opens and closes with the keyboard, over its

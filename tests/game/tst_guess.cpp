@@ -214,7 +214,7 @@ private slots:
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
         QTRY_COMPARE(w->nav->viewControllers().size(), 2);
-        QCOMPARE(w->nav->viewControllers().first(), w->root);
+        QCOMPARE(w->nav->viewControllers().first(), w->screen);
         auto* viewer = w->nav->topViewController();
         QCOMPARE(shell::screenNameOf(viewer), QString("LMRPhotoBrowserViewController"));
         QCOMPARE(shell::screenArgsOf(viewer).value("dataID").toString(), reward);
@@ -232,7 +232,7 @@ private slots:
         w->screenshotWithAlert(w->alerts.last(), "guess-no-chance");
         QVERIFY(w->alerts.tap("等明天"));
         platform::Scheduler::instance().advance(1000);
-        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
+        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
     }
 
     // Right, right and the last right: the day is passed, counted for the
@@ -439,7 +439,7 @@ private slots:
         QCoreApplication::processEvents();
         platform::Scheduler::instance().advance(100);
         QVERIFY(handled.waitFor(1, "/api/guess"));
-        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->root});
+        QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
         QTRY_VERIFY(storedUser());
         QCOMPARE(storedUser()->guessPass, 1);
     }

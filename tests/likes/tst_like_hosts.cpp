@@ -50,7 +50,7 @@ struct Write {
 class Hosts {
 public:
     virtual ~Hosts() = default;
-    virtual kit::World& world() = 0;
+    virtual testsupport::World& world() = 0;
     virtual platform::NavigationController* nav() = 0;
     // Shows both hosts, the thing not liked and liked by serverCount().
     virtual void show() = 0;
@@ -76,7 +76,7 @@ protected:
     World w;
 
 public:
-    kit::World& world() override { return w; }
+    testsupport::World& world() override { return w; }
     platform::NavigationController* nav() override { return w.nav; }
 };
 
@@ -381,7 +381,7 @@ class LikeHostsTest : public QObject {
     }
     // Waits for the `n`th write of a tapped host and checks it.
     void sent(const Write& write, int n, bool liked) {
-        kit::World& w = hosts->world();
+        testsupport::World& w = hosts->world();
         QVERIFY(w.api.waitFor(n, write.path));
         write.check(w.api.last(write.path), liked);
         if (QTest::currentTestFailed()) return;
@@ -434,7 +434,7 @@ private slots:
         QFETCH(Case, kase);
         hosts = makeHosts(thing);
         QVERIFY(hosts);
-        kit::World& w = hosts->world();
+        testsupport::World& w = hosts->world();
         if (kase != Case::SignedOut) kit::World::signIn("AK-LIKE");
         hosts->show();
         if (QTest::currentTestFailed()) return;

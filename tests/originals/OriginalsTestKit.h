@@ -8,13 +8,12 @@
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/KeyedArchiver.h"
-#include "platform/NavigationController.h"
 #include "platform/PropertyList.h"
 #include "platform/Scheduler.h"
-#include "platform/Window.h"
-#include "platform_services/Pictures.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ShellRecords.h"
+#include "support/Pictures.h"
+#include "support/ScreenWorld.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -81,43 +80,23 @@ inline QList<QJsonObject> paintingsFrom(qint64 first, int n) {
     return out;
 }
 
-struct World : kit::World {
-    platform::Window* window = nullptr;
-    platform::NavigationController* nav = nullptr;
-    platform::ViewController* screen = nullptr;
-
-    World() {
+struct World : testsupport::ScreenWorld<> {
+    World() : ScreenWorld(1000) {
         registerShellRecords();
         installOriginals();
         platform::ImageLoader::shared().clearMemory();
-        platform::Scheduler::instance().setManual(true, 1700000000000LL);
         api.on("GET", "/startup/banner", testsupport::FakeReply::json(testsupport::envelope(QJsonArray{})));
         servePicture("/img/p_w750_h500_s1000.jpg", QColor("#5BC0DE"), 150, 100);
         servePicture("/img/avatar.jpg", QColor("#F0AD4E"), 40, 40);
         servePicture("/img/liker.jpg", QColor("#5CB85C"), 40, 40);
     }
-    ~World() {
-        platform::Scheduler::instance().advance(1000);
-        delete window;
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
-    }
 
     void servePicture(const QString& path, const QColor& colour, int w, int h) {
-        api.on("GET", path, testsupport::FakeReply::raw(pictures::jpeg(colour, w, h), "image/jpeg"));
+        api.on("GET", path, testsupport::FakeReply::raw(testsupport::jpeg(colour, w, h), "image/jpeg"));
     }
 
     // A bare screen on a navigation stack in a window.
-    void showScreen(platform::ViewController* root = nullptr) {
-        window = new platform::Window;
-        screen = root ? root : new platform::ViewController;
-        nav = new LMRNavigationController(screen);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-    }
+    void showScreen(platform::ViewController* root = nullptr) { showStack<LMRNavigationController>(root); }
 };
 
 } // namespace originals_kit

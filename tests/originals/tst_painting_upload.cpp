@@ -17,13 +17,11 @@
 
 using namespace originals_kit;
 using testsupport::FakeReply;
+using testsupport::jpeg;
 
 namespace {
 const QByteArray kToken = "{\"code\":1,\"atk\":\"tok-7\"}";
 
-QByteArray jpeg(const QColor& colour, int w, int h) {
-    return pictures::jpeg(colour, w, h);
-}
 qint64 archivedPaintings() {
     const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
     return user ? user->originalNum : -1;
@@ -192,6 +190,18 @@ private slots:
         QCOMPARE(alerts->count(), 0);
         QCOMPARE(archivedPaintings(), qint64(-1));
         QCOMPARE(w->nav->topViewController(), screen.data());
+    }
+
+    void withoutPictureBytesTheUploadFailsAndSendsNothing() {
+        w->api.on("POST", "/user/uploadPicture", FakeReply::json(QByteArray("{\"code\":1}")));
+        showUpload(QByteArray());
+        type("x");
+        screen->uploadTap();
+        auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
+        QVERIFY(loading);
+        QTRY_COMPARE(loading->tipLabel()->text(), QString("糟了，上传失败！"));
+        QVERIFY(screen->rightItem()->isEnabled());
+        QCOMPARE(w->api.count("/user/atk") + w->api.count("/user/uploadPicture"), 0);
     }
 
     void aSuccessAfterTheScreenHasGoneStillCounts() {

@@ -53,8 +53,8 @@ public:
 #include "platform/StatusBar.h"
 #include "platform/ViewAnimation.h"
 #include "platform/Window.h"
+#include "support/Pictures.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
@@ -77,9 +77,7 @@ public:
 };
 
 inline QImage picture(int w, int h, const QColor& color = QColor(90, 140, 200)) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
+    return testsupport::filled(color, w, h);
 }
 
 // An album picture as the picture store serves it: a coloured gradient with
@@ -97,11 +95,7 @@ inline QByteArray albumJpeg(int number, int w, int h) {
     p.setPen(Qt::white);
     p.drawText(image.rect(), Qt::AlignCenter, QString::number(number));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    return testsupport::encoded(image, "JPEG", 85);
 }
 
 // The browser's data source in tests: photos and thumbnails by index, and a

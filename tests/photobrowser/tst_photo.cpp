@@ -1,8 +1,8 @@
 #include "PhotoTestKit.h"
 #include "platform/MainThread.h"
-#include "platform_services/Pictures.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -34,7 +34,7 @@ class PhotoTest : public QObject {
         const QString path = QDir(files->path()).filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(pictures::jpeg(color, 80, 60));
+        f.write(testsupport::jpeg(color, 80, 60));
         return path;
     }
 
@@ -72,7 +72,7 @@ private slots:
     void everySourceEndsOnceWithPictureOrFailure() {
         QFETCH(QString, source);
         QFETCH(bool, expectImage);
-        api->on("GET", "/img/ok.jpg", FakeReply::raw(pictures::jpeg(Qt::green, 80, 60), "image/jpeg"));
+        api->on("GET", "/img/ok.jpg", FakeReply::raw(testsupport::jpeg(Qt::green, 80, 60), "image/jpeg"));
         api->on("GET", "/img/gone.jpg", FakeReply::raw("no", "text/plain", 404));
         api->on("GET", "/img/page.jpg", FakeReply::raw("<html></html>", "text/html"));
         const QUrl asset("assets-library://asset/asset.JPG?id=known&ext=JPG");
@@ -119,7 +119,7 @@ private slots:
     }
 
     void aSecondLoadDuringALoadStartsNothing() {
-        FakeReply slow = FakeReply::raw(pictures::jpeg(Qt::blue), "image/jpeg");
+        FakeReply slow = FakeReply::raw(testsupport::jpeg(Qt::blue), "image/jpeg");
         slow.delayMs = 150;
         api->on("GET", "/img/slow.jpg", slow);
         auto photo = XJPhoto::photoWithURL(QUrl(api->baseUrl() + "/img/slow.jpg"));
@@ -140,7 +140,7 @@ private slots:
     }
 
     void webLoadReportsProgressBetweenZeroAndOne() {
-        api->on("GET", "/img/big.jpg", FakeReply::raw(pictures::jpeg(Qt::red, 900, 900, true), "image/jpeg"));
+        api->on("GET", "/img/big.jpg", FakeReply::raw(testsupport::jpeg(Qt::red, 900, 900, true), "image/jpeg"));
         auto photo = XJPhoto::photoWithURL(QUrl(api->baseUrl() + "/img/big.jpg"));
         phototest::EndLog log;
         photo->loadUnderlyingImageAndNotify();
@@ -151,7 +151,7 @@ private slots:
             QVERIFY(value > 0 && value <= 1);
         }
         QCOMPARE(log.progress.last().second, 1.0f);
-        QVERIFY(pictures::looksLike(photo->underlyingImage(), Qt::red));
+        QVERIFY(testsupport::looksLike(photo->underlyingImage(), Qt::red));
     }
 
     // Unloading (the browser moved on) or cancelling abandons the load: its
@@ -167,7 +167,7 @@ private slots:
     void unloadOrCancelAbandonsTheLoadUnderWay() {
         QFETCH(bool, fromFile);
         QFETCH(bool, unload);
-        FakeReply slow = FakeReply::raw(pictures::jpeg(Qt::blue), "image/jpeg");
+        FakeReply slow = FakeReply::raw(testsupport::jpeg(Qt::blue), "image/jpeg");
         slow.delayMs = 100;
         api->on("GET", "/img/slow.jpg", slow);
         auto photo = fromFile ? XJPhoto::photoWithFilePath(writeJpeg("b.jpg", Qt::blue))
@@ -186,11 +186,11 @@ private slots:
         // A later load works as usual.
         photo->loadUnderlyingImageAndNotify();
         QVERIFY(log.waitForEnd(photo.get()));
-        QVERIFY(pictures::looksLike(photo->underlyingImage(), Qt::blue));
+        QVERIFY(testsupport::looksLike(photo->underlyingImage(), Qt::blue));
     }
 
     void aPhotoDestroyedDuringItsLoadIsNeverReached() {
-        FakeReply slow = FakeReply::raw(pictures::jpeg(Qt::blue), "image/jpeg");
+        FakeReply slow = FakeReply::raw(testsupport::jpeg(Qt::blue), "image/jpeg");
         slow.delayMs = 100;
         api->on("GET", "/img/slow.jpg", slow);
         phototest::EndLog log;

@@ -10,10 +10,9 @@
 #include "platform/Configuration.h"
 #include "platform/ImageLoader.h"
 #include "platform/ImageView.h"
-#include "platform/NavigationController.h"
 #include "platform/Scheduler.h"
-#include "platform/Window.h"
-#include "platform_services/Pictures.h"
+#include "support/Pictures.h"
+#include "support/ScreenWorld.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,46 +59,25 @@ inline QList<QJsonObject> albumsFrom(qint64 firstId, int n) {
     return out;
 }
 
-struct World : kit::World {
-    platform::Window* window = nullptr;
-    platform::NavigationController* nav = nullptr;
-    platform::ViewController* screen = nullptr;
+struct World : testsupport::ScreenWorld<> {
     LMRPhotoListCollectionView* list = nullptr;
 
-    World() {
+    World() : ScreenWorld(1000) {
         registerPicturesModule();
         pictures::LikedAlbums::shared().clear();
         likes::Store::shared().clear();
         pictures::LatestAlbums::shared().albums().clear();
         platform::ImageLoader::shared().clearMemory();
-        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         api.on("GET", "/startup/slider", testsupport::FakeReply::json(kEmptySlider));
         const QColor colours[] = {QColor("#D9534F"), QColor("#5CB85C"), QColor("#5BC0DE"),
                                   QColor("#F0AD4E"), QColor("#9B59B6"), QColor("#34495E")};
         for (int id = 1; id <= 40; ++id)
             api.on("GET", QStringLiteral("/img/%1.jpg").arg(id),
-                   testsupport::FakeReply::raw(pictures::jpeg(colours[id % 6], 292, 156), "image/jpeg"));
+                   testsupport::FakeReply::raw(testsupport::jpeg(colours[id % 6], 292, 156), "image/jpeg"));
     }
-    ~World() {
-        // Transitions under way end first.
-        platform::Scheduler::instance().advance(1000);
-        delete window;
-        // Requests still on their way, and idle connections, would keep the
-        // fake server waiting when it stops.
-        flush();
-        HTTPManager::network().clearConnectionCache();
-        QCoreApplication::processEvents();
-        platform::Scheduler::instance().reset();
-        platform::Scheduler::instance().setManual(false);
-    }
-
     // A list of type L filling a screen of a navigation stack in a window.
     template <class L> L* show() {
-        window = new platform::Window;
-        screen = new platform::ViewController;
-        nav = new platform::NavigationController(screen);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        showStack();
         auto* shown = new L(screen->view());
         shown->setGeometry(screen->view()->rect());
         shown->show();

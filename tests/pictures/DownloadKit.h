@@ -3,15 +3,15 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/ImageLoader.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
-#include "platform_services/Pictures.h"
-#include "support/FakeApi.h"
-#include "support/TestHelpers.h"
+#include "support/Pictures.h"
+#include "support/World.h"
 
 #include <QColor>
 #include <QDir>
@@ -60,10 +60,10 @@ inline QStringList filesBelow(const QString& root) {
     return out;
 }
 
-class World {
+// Stores nothing itself (no user agent, unlike testsupport::World): links are
+// planted where the data folder's files go before anything writes them.
+class World : public testsupport::HomeWithServer {
 public:
-    std::unique_ptr<testsupport::FreshHome> home = std::make_unique<testsupport::FreshHome>();
-    std::unique_ptr<testsupport::FakeApi> api = std::make_unique<testsupport::FakeApi>();
     QObject owner;
     QList<float> progress;   // every progress posted, any record
     QList<int> statusAtPost; // the record's status at each post
@@ -71,10 +71,8 @@ public:
 
     World() {
         registerPicturesRecords();
-        api->useForAllHosts();
         // A list nobody read yet is read from this home's file when first asked for.
-        if (LMRConfigManager::sharedInstance()->isDownloadListRead())
-            LMRConfigManager::sharedInstance()->downloadList().clear();
+        if (pictures::DownloadStore::shared().isRead()) pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(true);
         auto& nc = platform::NotificationCenter::defaultCenter();
@@ -90,13 +88,13 @@ public:
     ~World() {
         for (const auto& r : LMRDownloadManager::records())
             r->cancelDownload();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
         QTRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
     }
 
-    QString downloads() const { return QDir(home->path()).filePath("Library/Info/LMRDownload"); }
+    QString downloads() const { return QDir(home.path()).filePath("Library/Info/LMRDownload"); }
 
     // An album of `pictures` pictures besides the cover, each a distinct JPEG.
     Album album(const QString& id, int pictures, const QString& fileName = {}) {
@@ -104,25 +102,25 @@ public:
         a.id = id;
         a.fileName = fileName.isNull() ? QStringLiteral("album_%1").arg(id) : fileName;
         const QString coverPath = QStringLiteral("/pics/%1-cover.jpg").arg(id);
-        a.cover = api->baseUrl() + coverPath;
+        a.cover = api.baseUrl() + coverPath;
         serve(a, coverPath, QColor(200, 40, 40));
         for (int k = 1; k <= pictures; ++k) {
             const QString p = QStringLiteral("/pics/%1-p%2.jpg").arg(id).arg(k);
-            a.images.append(api->baseUrl() + p);
+            a.images.append(api.baseUrl() + p);
             serve(a, p, QColor::fromHsv((k * 40) % 360, 200, 200));
         }
         return a;
     }
 
     void serve(Album& a, const QString& path, const QColor& color) {
-        const QByteArray bytes = pictures::jpeg(color, 40, 30);
+        const QByteArray bytes = testsupport::jpeg(color, 40, 30);
         a.bytes.insert(path, bytes);
-        api->on("GET", path, testsupport::FakeReply::raw(bytes, "image/jpeg"));
+        api.on("GET", path, testsupport::FakeReply::raw(bytes, "image/jpeg"));
     }
 
     LMRDownloadListModelPtr add(const Album& a) {
         auto r = std::make_shared<LMRDownloadListModel>(a.json());
-        LMRConfigManager::sharedInstance()->downloadList().prepend(r);
+        pictures::DownloadStore::shared().prepend(r);
         return r;
     }
 

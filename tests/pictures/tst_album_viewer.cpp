@@ -1,5 +1,6 @@
 #include "AlbumsTestKit.h"
 
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
@@ -98,7 +99,7 @@ class AlbumViewerTest : public QObject {
 private slots:
     void init() {
         w = std::make_unique<albums::World>();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         w->api.on("GET", kImageList, FakeReply::json(body(detail())));
         w->api.on("POST", "/user/atk", FakeReply::json(kToken));
         w->api.on("POST", "/like", FakeReply::json(QByteArray(R"({"code":1})")));
@@ -106,7 +107,7 @@ private slots:
     void cleanup() {
         for (const auto& r : LMRDownloadManager::records())
             r->cancelDownload();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         w.reset();
     }
 
@@ -201,14 +202,14 @@ private slots:
     void aDownloadedAlbumIsShownFromItsFilesWithoutARequest() {
         auto record = std::make_shared<LMRDownloadListModel>(detail().toVariantMap());
         record->setStatus(LMRDownloadStatusDone);
-        LMRConfigManager::sharedInstance()->downloadList().prepend(record);
-        const QImage red = QImage::fromData(pictures::jpeg(QColor("#D9534F"), 60, 40));
+        pictures::DownloadStore::shared().prepend(record);
+        const QImage red = QImage::fromData(testsupport::jpeg(QColor("#D9534F"), 60, 40));
         for (int page = 0; page < record->pageCount(); ++page) {
             for (const QString& path : {record->largeFilePath(page), record->thumbFilePath(page)}) {
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(pictures::jpeg(QColor("#D9534F"), 60, 40));
+                f.write(testsupport::jpeg(QColor("#D9534F"), 60, 40));
             }
         }
         open({{"dataID", "9"},

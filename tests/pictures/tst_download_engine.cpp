@@ -78,7 +78,7 @@ private slots:
 
         QCOMPARE(w->progress, progressSteps(pictures));
         QCOMPARE(w->statusAtPost, QList<int>(w->progress.size(), LMRDownloadStatusDownloading));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, -1));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1));
         QCOMPARE(r->status(), int(LMRDownloadStatusDone));
         QCOMPARE(r->downloadProgress(), 1.0f);
         QVERIFY(!r->isRunning());
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(w->runUntil([&] { return !r->isRunning(); }));
 
         QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, -1).mid(0, 7)); // that picture finished
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1).mid(0, 7)); // that picture finished
         QCOMPARE(w->progress.last(), 0.5f);                                        // the stop is announced
         QCOMPARE(w->statusAtPost.last(), int(LMRDownloadStatusInterrupted));
         QCOMPARE(w->done, 0);
@@ -126,7 +126,7 @@ private slots:
 
         // Relaunch: the list comes back from the cache; nothing restarts by itself.
         r.reset();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
         const auto records = LMRDownloadManager::records();
         QCOMPARE(records.size(), 1);
@@ -135,29 +135,29 @@ private slots:
         QCOMPARE(again->downloadProgress(), 0.5f);
         QVERIFY(!again->isRunning());
         QVERIFY(World::downloadsIdle());
-        w->api->clearLog();
+        w->api.clearLog();
 
         again->continueDownloadImages();
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, 3));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, 3));
         QCOMPARE(filesBelow(w->downloads()).size(), 13);
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
 
         // Every file present: it completes again without a request.
-        w->api->clearLog();
+        w->api.clearLog();
         again->continueDownloadImages();
         QCOMPARE(w->done, 2);
-        QCOMPARE(w->api->count(), 0);
+        QCOMPARE(w->api.count(), 0);
         QCOMPARE(again->status(), int(LMRDownloadStatusDone));
 
         // A page left empty by a power cut after its rename is fetched again.
-        w->api->clearLog();
+        w->api.clearLog();
         QFile emptied(again->largeFilePath(4));
         QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
         emptied.close();
         again->continueDownloadImages();
         QVERIFY(w->runUntil([&] { return w->done == 3; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, 4));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, 4));
         QVERIFY(QFileInfo(again->largeFilePath(4)).size() > 0);
     }
 
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(LMRDownloadManager::saveDownloadList());
         r->cancelDownload(); // the process is gone; nothing of it runs on
         r.reset();
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
         auto again = LMRDownloadManager::records().value(0);
         QVERIFY(again);
@@ -190,7 +190,7 @@ private slots:
         r->setStatus(LMRDownloadStatusInterrupted);
         r->continueDownloadImages();
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, -1));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1));
     }
 
     void pauseAndContinueWhileAFetchIsUnderWayKeepOneChain() {
@@ -206,7 +206,7 @@ private slots:
             });
         r->downloadImages();
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, -1));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1));
         QCOMPARE(w->progress, progressSteps(4));
     }
 
@@ -243,7 +243,7 @@ private slots:
         Album a = w->album("3000", 3);
         auto left = std::make_shared<std::atomic<int>>(failures);
         const QByteArray good = a.bytes.value(failPath);
-        w->api->on("GET", failPath, [=](const RecordedRequest& req) {
+        w->api.on("GET", failPath, [=](const RecordedRequest& req) {
             const QString q = req.query.isEmpty() ? QString() : req.query.first().first;
             if (q == failQuery && left->fetch_sub(1) > 0) return FakeReply::raw("no", "text/plain", status);
             return FakeReply::raw(good, "image/jpeg");
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(w->runUntil([&] { return !r->isRunning(); }));
 
         int tries = 0;
-        for (const auto& req : w->api->requests(failPath))
+        for (const auto& req : w->api.requests(failPath))
             tries += (req.query.isEmpty() ? QString() : req.query.first().first) == failQuery;
         QCOMPARE(tries, expectedTries);
         QCOMPARE(r->status(), expectedStatus);
@@ -263,7 +263,7 @@ private slots:
         if (expectedStatus == LMRDownloadStatusInterrupted) {
             QCOMPARE(w->statusAtPost.last(), int(LMRDownloadStatusInterrupted));
             // It is resumed later, from the page that failed.
-            w->api->on("GET", failPath, FakeReply::raw(good, "image/jpeg"));
+            w->api.on("GET", failPath, FakeReply::raw(good, "image/jpeg"));
             r->continueDownloadImages();
             QVERIFY(w->runUntil([&] { return w->done == 1; }));
         }
@@ -271,24 +271,24 @@ private slots:
 
     void retriesWaitLongerEachTime() {
         Album a = w->album("3001", 0);
-        w->api->on("GET", "/pics/3001-cover.jpg", FakeReply::raw("busy", "text/plain", 503));
+        w->api.on("GET", "/pics/3001-cover.jpg", FakeReply::raw("busy", "text/plain", 503));
         auto r = w->add(a);
         r->downloadImages();
-        QVERIFY(w->api->waitFor(1));
+        QVERIFY(w->api.waitFor(1));
         QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
         // The retry is still waiting on the clock: nothing is on its way.
         platform::Scheduler::instance().advance(999);
         QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
         QVERIFY(World::downloadsIdle());
         platform::Scheduler::instance().advance(1);
-        QVERIFY(w->api->waitFor(2));
+        QVERIFY(w->api.waitFor(2));
         QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
         platform::Scheduler::instance().advance(1999);
         QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
         QVERIFY(World::downloadsIdle());
-        QCOMPARE(w->api->count(), 2);
+        QCOMPARE(w->api.count(), 2);
         platform::Scheduler::instance().advance(1);
-        QVERIFY(w->api->waitFor(3));
+        QVERIFY(w->api.waitFor(3));
         QTRY_VERIFY(!r->isRunning());
         QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
     }
@@ -313,7 +313,7 @@ private slots:
 
         Album a = w->album("4000", 1, fileName);
         // A picture whose name is hostile too: it is stored under its page index.
-        a.images.append(w->api->baseUrl() + "/pics/a\\b.jpg");
+        a.images.append(w->api.baseUrl() + "/pics/a\\b.jpg");
         w->serve(a, "/pics/a\\b.jpg", Qt::blue);
         auto r = w->add(a);
         QCOMPARE(r->fileName, QString("album-4000"));
@@ -325,7 +325,7 @@ private slots:
                               "album-4000/cover/4000-cover.jpg", "album-4000/thumbnail/2",
                               "album-4000/thumbnail/4000-cover.jpg", "album-4000/thumbnail/4000-p1.jpg",
                               "other/keep.jpg"}));
-        for (const QString& f : filesBelow(w->home->path()))
+        for (const QString& f : filesBelow(w->home.path()))
             QVERIFY2(f.startsWith("Library/Info/LMRDownload/") || f.endsWith(".plist"), qPrintable(f));
 
         bool deleted = false;
@@ -338,7 +338,7 @@ private slots:
         // Two albums whose pictures share a name are kept apart.
         Album a = w->album("5000", 2);
         Album b = w->album("5001", 2);
-        b.images[0] = w->api->baseUrl() + "/other/5000-p1.jpg";
+        b.images[0] = w->api.baseUrl() + "/other/5000-p1.jpg";
         w->serve(b, "/other/5000-p1.jpg", Qt::blue);
         auto ra = w->add(a);
         auto rb = w->add(b);
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(World::downloadsIdle());
         QVERIFY(!r->isRunning());
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_5002"));
-        QCOMPARE(w->api->count(), 2); // the cover and thumbnail 0
+        QCOMPARE(w->api.count(), 2); // the cover and thumbnail 0
     }
 
     void startingAnAlbumAgainUsesItsRecord() {
@@ -398,21 +398,21 @@ private slots:
         QCOMPARE(second, first);
         QCOMPARE(LMRDownloadManager::records().size(), 1);
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, -1));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1));
 
         // Done: nothing is fetched again.
-        w->api->clearLog();
+        w->api.clearLog();
         QCOMPARE(LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(json)), first);
         QVERIFY(!first->isRunning());
         QVERIFY(World::downloadsIdle());
-        QCOMPARE(w->api->count(), 0);
+        QCOMPARE(w->api.count(), 0);
 
         // Interrupted: it resumes.
         QVERIFY(QFile::remove(w->downloads() + "/album_6000/6000-p2.jpg"));
         first->setStatus(LMRDownloadStatusInterrupted);
         QCOMPARE(LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(json)), first);
         QVERIFY(w->runUntil([&] { return w->done == 2; }));
-        QCOMPARE(describe(w->api->requests()), expectedRequests(a, 2));
+        QCOMPARE(describe(w->api.requests()), expectedRequests(a, 2));
 
         // Another album goes to the front.
         Album b = w->album("6001", 0);
@@ -481,7 +481,7 @@ private slots:
 
     void aProcessedCoverGetsATrailingSlashAndKeepsItsFileNames() {
         Album a = w->album("8000", 0);
-        a.cover = w->api->baseUrl() + "/imageView2/8000-cover.jpg";
+        a.cover = w->api.baseUrl() + "/imageView2/8000-cover.jpg";
         w->serve(a, "/imageView2/8000-cover.jpg/", Qt::green);
         auto r = w->add(a);
         r->downloadImages();
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(World::cached()->coverImage, a.cover + "/");
         QCOMPARE(filesBelow(w->downloads() + "/album_8000"),
                  QStringList({"8000-cover.jpg", "cover/8000-cover.jpg", "thumbnail/8000-cover.jpg"}));
-        QCOMPARE(describe(w->api->requests()),
+        QCOMPARE(describe(w->api.requests()),
                  QStringList({"GET /imageView2/8000-cover.jpg/?imageView2/1/w/540/h/450",
                               "GET /imageView2/8000-cover.jpg/", "GET /imageView2/8000-cover.jpg/"}));
     }

@@ -90,7 +90,7 @@ private slots:
         auto noCover = w->add(w->album("102", 1));
         noCover->setStatus(LMRDownloadStatusDone);
         QVERIFY(LMRDownloadManager::saveDownloadList());
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
 
         QVERIFY(open());
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(cell(1)->downloadView()->isHidden());
         QVERIFY(!cell(1)->optionView()->isHidden());
         QCOMPARE(cell(2)->model()->dataID, QString("100"));
-        QVERIFY(pictures::looksLike(cell(2)->frontCover()->image(), QColor(200, 40, 40)));
+        QVERIFY(testsupport::looksLike(cell(2)->frontCover()->image(), QColor(200, 40, 40)));
         QVERIFY(cell(2)->downloadView()->isHidden() && cell(2)->optionView()->isHidden());
         Q_UNUSED(done)
     }
@@ -127,7 +127,7 @@ private slots:
         testsupport::FakeReply slow =
             testsupport::FakeReply::raw(a.bytes.value("/pics/200-p2.jpg"), "image/jpeg");
         slow.delayMs = 300;
-        w->api->on("GET", "/pics/200-p2.jpg", slow);
+        w->api.on("GET", "/pics/200-p2.jpg", slow);
         auto record = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(open());
         QVERIFY(w->runUntil([&] { return !w->progress.isEmpty(); }));
@@ -142,16 +142,16 @@ private slots:
         QVERIFY(w->runUntil([&] { return !record->isRunning(); }));
         QVERIFY(!cell(0)->optionView()->isHidden());
         QCOMPARE(w->done, 0);
-        const int fetched = w->api->count();
+        const int fetched = w->api.count();
         QVERIFY(fetched < 11);
 
         // Continue resumes where it stopped.
-        w->api->clearLog();
+        w->api.clearLog();
         tap(cell(0)->continueButton());
         QVERIFY(!cell(0)->downloadView()->isHidden());
         QVERIFY(cell(0)->optionView()->isHidden());
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QCOMPARE(w->api->count(), 11 - fetched);
+        QCOMPARE(w->api.count(), 11 - fetched);
         QVERIFY(cell(0)->downloadView()->isHidden() && cell(0)->optionView()->isHidden());
 
         // A tap on an interrupted card does nothing; its delete button removes it.
@@ -171,7 +171,7 @@ private slots:
     void aStoppedDownloadSaysWhyAndContinueTriesAgain() {
         Album a = w->album("201", 2);
         const QString missing = "/pics/201-p1.jpg";
-        w->api->on("GET", missing, testsupport::FakeReply::raw("gone", "text/plain", 404));
+        w->api.on("GET", missing, testsupport::FakeReply::raw("gone", "text/plain", 404));
         LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(open());
         QVERIFY(!cell(0)->downloadView()->isHidden());
@@ -182,12 +182,12 @@ private slots:
         QCOMPARE(cell(0)->stopReasonLabel()->text(), QString("第1张图片下载失败：HTTP 404"));
         testsupport::saveScreenshot(window, "downloads-stopped");
 
-        const int asked = w->api->count(missing);
-        w->api->on("GET", missing, testsupport::FakeReply::raw(a.bytes.value(missing), "image/jpeg"));
+        const int asked = w->api.count(missing);
+        w->api.on("GET", missing, testsupport::FakeReply::raw(a.bytes.value(missing), "image/jpeg"));
         tap(cell(0)->continueButton());
         QVERIFY(!cell(0)->downloadView()->isHidden());
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QVERIFY(w->api->count(missing) > asked);
+        QVERIFY(w->api.count(missing) > asked);
         QCOMPARE(LMRDownloadManager::records().first()->status(), int(LMRDownloadStatusDone));
         QVERIFY(cell(0)->optionView()->isHidden());
         QVERIFY(LMRDownloadManager::records().first()->stopReason().isEmpty());
@@ -200,7 +200,7 @@ private slots:
         Album refused = w->album("501", 2);
         Album orphan = w->album("502", 2);
         for (const Album* a : {&refused, &orphan})
-            w->api->on("GET", QStringLiteral("/pics/%1-p2.jpg").arg(a->id),
+            w->api.on("GET", QStringLiteral("/pics/%1-p2.jpg").arg(a->id),
                        testsupport::FakeReply::raw("gone", "text/plain", 404));
         QJsonObject details{{"code", 1},
                             {"id", "502"},
@@ -208,7 +208,7 @@ private slots:
                             {"coverImage", orphan.cover},
                             {"fileName", orphan.fileName},
                             {"images", QJsonArray::fromStringList(orphan.images)}};
-        w->api->on("GET", "/picture/imageList", testsupport::FakeReply::json(QJsonDocument(details)));
+        w->api.on("GET", "/picture/imageList", testsupport::FakeReply::json(QJsonDocument(details)));
         auto first = std::make_shared<LMRDownloadListModel>(refused.json());
         first->title = "ab#cd";
         LMRDownloadManager::startDownload(first);
@@ -220,25 +220,22 @@ private slots:
 
         // The stored list holds only the first album, with a NUL in its title
         // (which no writer of ours can store), and the second has no record.
-        LMRConfigManager::sharedInstance()->downloadList().removeIf([](const platform::CodablePtr& c) {
-            const auto r = std::dynamic_pointer_cast<LMRDownloadListModel>(c);
-            return r && r->dataID == "502";
-        });
+        QVERIFY(pictures::DownloadStore::shared().remove(LMRDownloadManager::recordForDataID("502")));
         QVERIFY(LMRDownloadManager::saveDownloadList());
         QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
         QCOMPARE(stored.count("ab#cd"), 1);
         stored.replace("ab#cd", QByteArray("ab\0cd", 5));
         QVERIFY(CacheManager::saveValue(stored, LMRConstant::KeyDownloadList));
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyDownloadList does not decode; kept as"));
         LMRConfigManager::prepareData();
         QVERIFY(LMRDownloadManager::records().isEmpty());
 
-        w->api->clearLog();
+        w->api.clearLog();
         QVERIFY(open());
         QTRY_COMPARE(grid()->numberOfItemsInSection(0), 2);
-        QCOMPARE(w->api->count("/picture/imageList"), 1);
-        QCOMPARE(w->api->last("/picture/imageList").queryValue("id"), QString("502"));
+        QCOMPARE(w->api.count("/picture/imageList"), 1);
+        QCOMPARE(w->api.last("/picture/imageList").queryValue("id"), QString("502"));
         testsupport::saveScreenshot(window, "downloads-restored");
         QStringList titles;
         for (int i = 0; i < 2; ++i) {
@@ -252,12 +249,12 @@ private slots:
 
         // Resumed, the found album fetches only what it lacks and completes.
         const int restoredAt = cell(0)->model()->dataID == "502" ? 0 : 1;
-        w->api->on("GET", "/pics/502-p2.jpg",
+        w->api.on("GET", "/pics/502-p2.jpg",
                    testsupport::FakeReply::raw(orphan.bytes.value("/pics/502-p2.jpg"), "image/jpeg"));
-        w->api->clearLog();
+        w->api.clearLog();
         tap(cell(restoredAt)->continueButton());
         QVERIFY(w->runUntil([&] { return w->done == 1; }));
-        QVERIFY(w->api->count("/pics/502-cover.jpg") == 0);
+        QVERIFY(w->api.count("/pics/502-cover.jpg") == 0);
         // The other is deleted with its folder.
         tap(cell(1 - restoredAt)->deleteButton());
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_501"));

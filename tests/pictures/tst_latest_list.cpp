@@ -372,7 +372,7 @@ private slots:
         w->api.on("GET", "/startup/slider", FakeReply::json(albums::sliderShowing(6)));
         firstPage(12, 4);
         QVERIFY(w->coversShown(3));
-        QVERIFY(pictures::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
+        QVERIFY(testsupport::looksLike(w->cell(0)->frontCover->image(), QColor("#D9534F")));
         // The banner's picture is in the screenshot too.
         auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
             w->list->supplementaryView(platform::ElementKind::Header, 0));

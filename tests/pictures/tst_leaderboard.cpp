@@ -170,10 +170,7 @@ private slots:
         w->api.on("GET", "/picture/theme", FakeReply::json(QByteArray(R"({"code":1,"data":[]})")));
         w->api.on("GET", kBoard, FakeReply::json(board(4)));
         auto* home = new LMRMainViewController;
-        w->window = new platform::Window;
-        w->nav = new platform::NavigationController(home);
-        w->window->setRootViewController(w->nav);
-        w->window->makeKeyAndVisible();
+        w->showStack(home);
         home->leaderBoardTap();
         list = qobject_cast<LMRLeaderboardListCollectionView*>(home->leaderboardCollectionView());
         QVERIFY(list);

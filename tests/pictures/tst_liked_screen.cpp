@@ -43,10 +43,7 @@ class LikedScreenTest : public QObject {
 
     void showScreen(const QByteArray& firstPage) {
         w->api.on("GET", kMine, FakeReply::json(firstPage));
-        w->window = new platform::Window;
-        w->nav = new platform::NavigationController(new platform::ViewController);
-        w->window->setRootViewController(w->nav);
-        w->window->makeKeyAndVisible();
+        w->showStack();
         auto* screen = shell::ScreenRegistry::make("LMRLikedViewController");
         w->nav->pushViewController(screen, false);
         list = static_cast<LMRLikedViewController*>(screen)->listView();

@@ -36,10 +36,7 @@ class PictureHomeTest : public QObject {
 
     void showHome() {
         home = new LMRMainViewController;
-        w->window = new platform::Window;
-        w->nav = new platform::NavigationController(home);
-        w->window->setRootViewController(w->nav);
-        w->window->makeKeyAndVisible();
+        w->showStack(home);
         w->list = home->allCollectionView();
         QVERIFY(w->list);
         w->list->layoutIfNeeded();

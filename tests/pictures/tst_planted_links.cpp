@@ -62,13 +62,13 @@ private slots:
             sentinel.filePath("file.plist"),
             platform::plist::serialize(QVariantMap{{"lumora", "outside"}}, platform::plist::Format::Xml));
         writeFile(sentinel.filePath("file.txt"), "not an identifier");
-        writeFile(sentinel.filePath("file.jpg"), pictures::jpeg(Qt::blue, 8, 8));
+        writeFile(sentinel.filePath("file.jpg"), testsupport::jpeg(Qt::blue, 8, 8));
         writeFile(sentinel.filePath("dir/keep.txt"), "keep");
         writeFile(sentinel.filePath("dir/inner/keep.txt"), "keep");
         const QStringList before = testsupport::treeSnapshot(sentinel.path());
 
         World w;
-        const QString planted = QDir(w.home->path()).filePath(link);
+        const QString planted = QDir(w.home.path()).filePath(link);
         QDir().mkpath(QFileInfo(planted).absolutePath());
         QVERIFY(QFile::link(sentinel.filePath(target), planted));
 
@@ -76,8 +76,8 @@ private slots:
         LMRConfigManager::configApplication();
         QVERIFY(UserDefaultsManager::saveValue(2, LMRConstant::KeySavePictureType));
         QVERIFY(!platform::DeviceIdentifier::value().isEmpty());
-        const QString picture = w.api->baseUrl() + "/pics/os.jpg";
-        w.api->on("GET", "/pics/os.jpg", FakeReply::raw(pictures::jpeg(Qt::red, 20, 20), "image/jpeg"));
+        const QString picture = w.api.baseUrl() + "/pics/os.jpg";
+        w.api.on("GET", "/pics/os.jpg", FakeReply::raw(testsupport::jpeg(Qt::red, 20, 20), "image/jpeg"));
         QJsonObject next;
         next["image"] = picture;
         next["name"] = "n";
@@ -85,7 +85,7 @@ private slots:
         QJsonObject reply;
         reply["code"] = 1;
         reply["data"] = next;
-        w.api->on("GET", "/startup/openscreen", FakeReply::json(QJsonDocument(reply)));
+        w.api.on("GET", "/startup/openscreen", FakeReply::json(QJsonDocument(reply)));
         std::unique_ptr<LMROpenScreenView> openScreen(LMROpenScreenView::instanceScreenView());
         openScreen->requestPaintingInfo();
         LMROpenScreenModel::registerForArchiving();

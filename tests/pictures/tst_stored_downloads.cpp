@@ -1,5 +1,7 @@
 #include "DownloadKit.h"
 
+#include "core/FileManager.h"
+#include "platform/PropertyList.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -37,7 +39,10 @@ private slots:
         QCOMPARE(record->pageCount(), LMRDownloadListModel::MaxStoredPages);
         QCOMPARE(record->imageURLs.last(), QStringLiteral("http://127.0.0.1:9/4998.jpg"));
         LMRDownloadManager::handleDownloadList(); // the save at close
-        QVERIFY(CacheManager::allValue().keys().filter(QRegularExpression("^KeyDownloadList\\.damaged-")).isEmpty());
+        QVERIFY(CacheManager::allValue()
+                    .keys()
+                    .filter(QRegularExpression("^KeyDownloadList\\.damaged-"))
+                    .isEmpty());
     }
 
     // A download killed while it runs (no quit, no background hook: a crash,
@@ -47,14 +52,15 @@ private slots:
         World w;
         const downloadkit::Album a = w.album("7", 3);
         const auto running = testsupport::answerOfKilledChild([&] {
-            const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+            const auto r =
+                LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
             return r && r->isRunning();
         });
         QVERIFY(running.has_value());
         QVERIFY(*running);
 
         // The next start.
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
         LMRConfigManager::prepareData();
         const auto records = LMRDownloadManager::records();
         QCOMPARE(records.size(), 1);
@@ -68,6 +74,43 @@ private slots:
         QCOMPARE(r->status(), int(LMRDownloadStatusDone));
         QCOMPARE(downloadkit::filesBelow(w.downloads() + "/album_7").size(), 1 + 2 * 4);
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
+    }
+
+    // The list's saves go through the cache's coalesced writes: two changes
+    // in one turn reach the file once, at the end of the turn, and a new
+    // start reads them back in order.
+    void changesOfOneTurnAreWrittenOnceAndReadBack() {
+        World w;
+        LMRConfigManager::prepareData();
+        QVERIFY(pictures::DownloadStore::shared().records().isEmpty());
+        QVERIFY(CacheManager::flush());
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QByteArray before = downloadkit::file(path);
+
+        auto& store = pictures::DownloadStore::shared();
+        auto first = std::make_shared<LMRDownloadListModel>(w.album("11", 1).json());
+        first->setStatus(LMRDownloadStatusDone);
+        store.prepend(first);
+        QVERIFY(store.save());
+        store.prepend(std::make_shared<LMRDownloadListModel>(w.album("12", 2).json()));
+        QVERIFY(store.save());
+        QCOMPARE(downloadkit::file(path), before);
+        QCOMPARE(CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).size(), 2);
+
+        QTRY_VERIFY(!CacheManager::store().hasPendingWrites());
+        const auto written = platform::plist::readFile(path);
+        QVERIFY(written && written->toMap().contains(LMRConstant::KeyDownloadList));
+
+        LMRConfigManager::prepareData();
+        QVERIFY(!store.isRead());
+        const auto back = store.records();
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0]->dataID, QString("12"));
+        QCOMPARE(back[0]->pageCount(), 3);
+        QCOMPARE(back[0]->status(), int(LMRDownloadStatusInterrupted)); // saved while not done
+        QCOMPARE(back[1]->dataID, QString("11"));
+        QCOMPARE(back[1]->status(), int(LMRDownloadStatusDone));
+        QVERIFY(back[1] != first);
     }
 };
 

@@ -15,11 +15,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/Window.h"
-#include "platform_services/Pictures.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -126,7 +126,7 @@ private slots:
         LMRConfigManager::sharedInstance()->setAk(QString());
         for (const char* path : {"/c/1.jpg", "/c/2.jpg", "/c/3.jpg", "/c/4.jpg"})
             api->on("GET", path,
-                    FakeReply::raw(pictures::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
+                    FakeReply::raw(testsupport::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
         window = new platform::Window;
     }
     void cleanup() {

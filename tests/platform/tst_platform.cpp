@@ -280,6 +280,18 @@ private slots:
         QVERIFY(Images::named("no-such-picture").isNull());
     }
 
+    void jpegBytesKeepTheQualityAndANullPictureGivesNone() {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor::fromHsv((x * 5 + y * 7) % 360, 200, 220));
+        const QByteArray fine = Images::jpeg(picture, 100);
+        const QByteArray coarse = Images::jpeg(picture, 10);
+        QCOMPARE(QImage::fromData(fine, "JPEG").size(), picture.size());
+        QVERIFY(coarse.size() < fine.size());
+        QVERIFY(Images::jpeg(QImage(), 100).isEmpty());
+    }
+
     void fakeApiRecordsARealRequest() {
         testsupport::FakeApi api;
         api.on("POST", "/echo", testsupport::FakeReply::json(QByteArray(R"({"code":1})")));

@@ -1,6 +1,6 @@
-#include "Pictures.h"
 #include "platform/ImageLoader.h"
 #include "support/FakeApi.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -69,7 +69,7 @@ private slots:
     }
 
     void picturesComeFromMemoryThenDiskWithoutASecondRequest() {
-        const QByteArray bytes = pictures::jpeg(Qt::red, 64, 48);
+        const QByteArray bytes = testsupport::jpeg(Qt::red, 64, 48);
         api->on("GET", "/pics/a.jpg", jpegReply(bytes));
         const QUrl u = url("/pics/a.jpg?imageView2/1/w/360/h/360");
 
@@ -80,7 +80,7 @@ private slots:
         QTRY_COMPARE(first.calls, 1);
         QVERIFY(!first.error);
         QCOMPARE(first.image.size(), QSize(64, 48));
-        QVERIFY(pictures::looksLike(first.image, Qt::red));
+        QVERIFY(testsupport::looksLike(first.image, Qt::red));
         QVERIFY(first.onMainThread);
         QCOMPARE(api->count(), 1);
         QCOMPARE(api->last().method, QString("GET"));
@@ -99,7 +99,7 @@ private slots:
         const ImageLoadToken none = loader.load(u, {}, fromMemory.completion());
         QCOMPARE(fromMemory.calls, 1); // before load() returned
         QVERIFY(!none.isValid());
-        QVERIFY(pictures::looksLike(fromMemory.image, Qt::red));
+        QVERIFY(testsupport::looksLike(fromMemory.image, Qt::red));
 
         loader.clearMemory();
         Outcome fromDisk;
@@ -107,16 +107,16 @@ private slots:
         QCOMPARE(fromDisk.calls, 0);
         QTRY_COMPARE(fromDisk.calls, 1);
         QVERIFY(!fromDisk.error);
-        QVERIFY(pictures::looksLike(fromDisk.image, Qt::red));
+        QVERIFY(testsupport::looksLike(fromDisk.image, Qt::red));
         QCOMPARE(api->count(), 1);
 
         loader.clearMemory();
-        QVERIFY(pictures::looksLike(loader.cachedImage(u), Qt::red));
+        QVERIFY(testsupport::looksLike(loader.cachedImage(u), Qt::red));
         QVERIFY(loader.cachedImage(url("/pics/never.jpg")).isNull());
     }
 
     void progressIsReportedUpToTheFullSize() {
-        const QByteArray bytes = pictures::jpeg(QColor(30, 120, 200), 600, 600, true);
+        const QByteArray bytes = testsupport::jpeg(QColor(30, 120, 200), 600, 600, true);
         QVERIFY(bytes.size() > 100'000);
         api->on("GET", "/big.jpg", jpegReply(bytes));
         QList<QPair<qint64, qint64>> reports;
@@ -144,13 +144,13 @@ private slots:
     void cancelledLoadNeverCompletes() {
         QFETCH(bool, onDisk);
         QFETCH(bool, byContext);
-        api->on("GET", "/slow.jpg", jpegReply(pictures::jpeg(Qt::green), 300));
+        api->on("GET", "/slow.jpg", jpegReply(testsupport::jpeg(Qt::green), 300));
         const QUrl u = url("/slow.jpg");
         if (onDisk) {
             QDir().mkpath(loader.diskCachePath());
             QFile f(loader.diskCacheFile(u));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(pictures::jpeg(Qt::green));
+            f.write(testsupport::jpeg(Qt::green));
         }
 
         Outcome cancelled;
@@ -170,7 +170,7 @@ private slots:
         Outcome again;
         loader.load(u, {}, again.completion());
         QTRY_COMPARE_WITH_TIMEOUT(again.calls, 1, 5000);
-        QVERIFY(pictures::looksLike(again.image, Qt::green));
+        QVERIFY(testsupport::looksLike(again.image, Qt::green));
         QCOMPARE(cancelled.calls, 0);
         QCOMPARE(progressCalls, 0);
         // An aborted download leaves nothing behind: the second load asked again.
@@ -187,7 +187,7 @@ private slots:
     }
     void requestsForOneUrlShareOneFetch() {
         QFETCH(bool, cancelFirst);
-        api->on("GET", "/shared.jpg", jpegReply(pictures::jpeg(Qt::blue, 640, 480, true), 150));
+        api->on("GET", "/shared.jpg", jpegReply(testsupport::jpeg(Qt::blue, 640, 480, true), 150));
         Outcome a, b;
         QList<qint64> progressA, progressB;
         const ImageLoadToken ta = loader.load(url("/shared.jpg"), [&](qint64 r, qint64) { progressA << r; }, a.completion());
@@ -198,7 +198,7 @@ private slots:
         QTRY_COMPARE(b.calls, 1);
         QTRY_VERIFY(loader.isIdle());
         QCOMPARE(a.calls, cancelFirst ? 0 : 1);
-        QVERIFY(pictures::looksLike(b.image, Qt::blue));
+        QVERIFY(testsupport::looksLike(b.image, Qt::blue));
         if (!cancelFirst) {
             QCOMPARE(a.image, b.image);
             QCOMPARE(progressA, progressB);
@@ -243,14 +243,14 @@ private slots:
     }
 
     void damagedCacheFileIsDroppedAndFetchedAgain() {
-        api->on("GET", "/c.jpg", jpegReply(pictures::jpeg(Qt::yellow)));
+        api->on("GET", "/c.jpg", jpegReply(testsupport::jpeg(Qt::yellow)));
         const QUrl u = url("/c.jpg");
         const QString path = loader.diskCacheFile(u);
         auto damage = [&] {
             QDir().mkpath(loader.diskCachePath());
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(pictures::jpeg(Qt::yellow).left(12) + QByteArray(64, '\xff'));
+            f.write(testsupport::jpeg(Qt::yellow).left(12) + QByteArray(64, '\xff'));
         };
         damage();
         QVERIFY(loader.cachedImage(u).isNull());
@@ -261,15 +261,15 @@ private slots:
         loader.load(u, {}, out.completion());
         QTRY_COMPARE(out.calls, 1);
         QVERIFY(!out.error);
-        QVERIFY(pictures::looksLike(out.image, Qt::yellow));
+        QVERIFY(testsupport::looksLike(out.image, Qt::yellow));
         QCOMPARE(api->count("/c.jpg"), 1);
         loader.clearMemory();
-        QVERIFY(pictures::looksLike(loader.cachedImage(u), Qt::yellow));
+        QVERIFY(testsupport::looksLike(loader.cachedImage(u), Qt::yellow));
     }
 
     void clearDiskEmptiesTheFolder() {
-        api->on("GET", "/1.jpg", jpegReply(pictures::jpeg(Qt::red)));
-        api->on("GET", "/2.jpg", jpegReply(pictures::jpeg(Qt::blue)));
+        api->on("GET", "/1.jpg", jpegReply(testsupport::jpeg(Qt::red)));
+        api->on("GET", "/2.jpg", jpegReply(testsupport::jpeg(Qt::blue)));
         Outcome one, two;
         loader.load(url("/1.jpg"), {}, one.completion());
         loader.load(url("/2.jpg"), {}, two.completion());
@@ -294,7 +294,7 @@ private slots:
         loader.setMemoryLimit(onePicture * 2 + onePicture / 2);
         for (int i = 0; i < 4; ++i) {
             const QString path = QString("/m%1.jpg").arg(i);
-            api->on("GET", path, jpegReply(pictures::jpeg(Qt::gray, 100, 100)));
+            api->on("GET", path, jpegReply(testsupport::jpeg(Qt::gray, 100, 100)));
             Outcome out;
             loader.load(url(path), {}, out.completion());
             QTRY_COMPARE(out.calls, 1);
@@ -313,8 +313,8 @@ private slots:
     // one, so its rows are wider than the next picture's): each comes out as a
     // decode of its own bytes, from the server and from the disk.
     void picturesDecodedIntoMemoryLetGoAreWhole() {
-        const QByteArray larger = pictures::jpeg(Qt::red, 320, 240, true);
-        const QByteArray smaller = pictures::jpeg(QColor("#3366CC"), 300, 230, true);
+        const QByteArray larger = testsupport::jpeg(Qt::red, 320, 240, true);
+        const QByteArray smaller = testsupport::jpeg(QColor("#3366CC"), 300, 230, true);
         api->on("GET", "/larger.jpg", jpegReply(larger));
         api->on("GET", "/smaller.jpg", jpegReply(smaller));
         const QImage expected = QImage::fromData(smaller);
@@ -408,7 +408,7 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<ImageLoadError::Kind>("kind");
         QTest::addColumn<int>("code");
-        const QByteArray picture = pictures::jpeg(Qt::magenta, 300, 200, true);
+        const QByteArray picture = testsupport::jpeg(Qt::magenta, 300, 200, true);
         QTest::newRow("picture") << FakeReply::raw(picture, "image/jpeg") << ImageLoadError::Kind::None << 0;
         QTest::newRow("any bytes") << FakeReply::raw("plain text", "text/plain") << ImageLoadError::Kind::None << 0;
         QTest::newRow("404") << FakeReply::raw("gone", "text/plain", 404) << ImageLoadError::Kind::Http << 404;
@@ -435,7 +435,7 @@ private slots:
 
     void silenceLongerThanTheTimeoutFails() {
         downloader.setTimeoutMs(100);
-        api->on("GET", "/stuck.jpg", jpegReply(pictures::jpeg(Qt::red), 600));
+        api->on("GET", "/stuck.jpg", jpegReply(testsupport::jpeg(Qt::red), 600));
         Result r;
         fetch("/stuck.jpg", r);
         QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 2000);
@@ -450,8 +450,8 @@ private slots:
     }
     void cancelledDownloadsStaySilent() {
         QFETCH(bool, byContext);
-        api->on("GET", "/slow.jpg", jpegReply(pictures::jpeg(Qt::red), 200));
-        api->on("GET", "/after.jpg", jpegReply(pictures::jpeg(Qt::red), 300));
+        api->on("GET", "/slow.jpg", jpegReply(testsupport::jpeg(Qt::red), 200));
+        api->on("GET", "/after.jpg", jpegReply(testsupport::jpeg(Qt::red), 300));
         Result cancelled, after;
         auto context = std::make_unique<QObject>();
         const ImageLoadToken token = fetch("/slow.jpg", cancelled, context.get());

@@ -1,6 +1,6 @@
-#include "Pictures.h"
 #include "platform/ImageView.h"
 #include "support/FakeApi.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -47,7 +47,7 @@ private slots:
     void showsThePlaceholderThenTheAnswer() {
         QFETCH(int, status);
         QFETCH(bool, loaded);
-        api->on("GET", "/p.jpg", FakeReply::raw(pictures::jpeg(Qt::red, 120, 90), "image/jpeg", status));
+        api->on("GET", "/p.jpg", FakeReply::raw(testsupport::jpeg(Qt::red, 120, 90), "image/jpeg", status));
         ImageView view;
         view.resize(120, 90);
         view.setContentMode(ImageView::ContentMode::AspectFill);
@@ -60,26 +60,26 @@ private slots:
                                  reportedError = e;
                                  reportedUrl = u;
                              });
-        QVERIFY(pictures::looksLike(view.image(), Qt::green));
+        QVERIFY(testsupport::looksLike(view.image(), Qt::green));
         QVERIFY(view.isLoading());
         QTRY_COMPARE(calls, 1);
         QVERIFY(!view.isLoading());
         QCOMPARE(reportedUrl, url("/p.jpg"));
         QCOMPARE(bool(reportedError), !loaded);
-        QVERIFY(pictures::looksLike(view.image(), loaded ? QColor(Qt::red) : QColor(Qt::green)));
+        QVERIFY(testsupport::looksLike(view.image(), loaded ? QColor(Qt::red) : QColor(Qt::green)));
         if (loaded) {
             testsupport::saveScreenshot(&view, "image-view-loaded");
             // Shown again from memory, before the call returns.
             ImageView other;
             other.setImageWithURL(url("/p.jpg"));
-            QVERIFY(pictures::looksLike(other.image(), Qt::red));
+            QVERIFY(testsupport::looksLike(other.image(), Qt::red));
             QVERIFY(!other.isLoading());
         }
     }
 
     void reusedViewDropsTheStaleLoad() {
-        api->on("GET", "/old.jpg", FakeReply{200, pictures::jpeg(Qt::red), "image/jpeg", 300});
-        api->on("GET", "/new.jpg", FakeReply::raw(pictures::jpeg(Qt::blue), "image/jpeg"));
+        api->on("GET", "/old.jpg", FakeReply{200, testsupport::jpeg(Qt::red), "image/jpeg", 300});
+        api->on("GET", "/new.jpg", FakeReply::raw(testsupport::jpeg(Qt::blue), "image/jpeg"));
         ImageView view;
         view.resize(64, 48);
         int oldCalls = 0, newCalls = 0;
@@ -88,18 +88,18 @@ private slots:
         view.setImageWithURL(url("/new.jpg"), {}, {}, [&](const QImage&, const ImageLoadError&, const QUrl&) { ++newCalls; });
         QCOMPARE(view.imageURL(), url("/new.jpg"));
         QTRY_COMPARE(newCalls, 1);
-        QVERIFY(pictures::looksLike(view.image(), Qt::blue));
+        QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
 
         // Let the old picture arrive elsewhere; the reused view must not take it.
         bool otherDone = false;
         ImageLoader::shared().load(url("/old.jpg"), {}, [&](const QImage&, const ImageLoadError&) { otherDone = true; });
         QTRY_VERIFY(otherDone);
         QCOMPARE(oldCalls, 0);
-        QVERIFY(pictures::looksLike(view.image(), Qt::blue));
+        QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
     }
 
     void viewDestroyedWhileLoadingIsLeftAlone() {
-        api->on("GET", "/slow.jpg", FakeReply{200, pictures::jpeg(Qt::red), "image/jpeg", 200});
+        api->on("GET", "/slow.jpg", FakeReply{200, testsupport::jpeg(Qt::red), "image/jpeg", 200});
         int calls = 0;
         auto* view = new ImageView;
         view->setImageWithURL(url("/slow.jpg"), {}, [&](qint64, qint64) { ++calls; },

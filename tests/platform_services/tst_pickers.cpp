@@ -2,6 +2,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/MainThread.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -21,9 +22,7 @@ using Source = ImagePickerController::SourceType;
 namespace {
 
 QImage picture(int w, int h, const QColor& color = Qt::darkCyan) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
+    return testsupport::filled(color, w, h);
 }
 
 // What an owner saw of its picker.

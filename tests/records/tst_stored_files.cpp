@@ -5,6 +5,7 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "game/LikedActivities.h"
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LatestAlbums.h"
 #include "pictures/LikedAlbums.h"
@@ -154,8 +155,7 @@ private slots:
         QCOMPARE(pictures::LikedAlbums::shared().records().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
         QCOMPARE(game::LikedActivities::shared().records().size(), 2);
-        const auto downloads =
-            platform::recordsFrom<LMRDownloadListModel>(platform::recordList(config->downloadList()));
+        const auto downloads = pictures::DownloadStore::shared().records();
         QCOMPARE(downloads.size(), 3);
         QCOMPARE(downloads[1]->fileName, QString("album-602"));
         QCOMPARE(

@@ -1,7 +1,9 @@
 #include "core/RequestTestKit.h"
 
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesRecords.h"
+#include "shell/AppHooks.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/LMRAnalysisWebView.h"
@@ -12,20 +14,6 @@
 using namespace kit;
 using testsupport::evaluate;
 using testsupport::FakeReply;
-
-namespace {
-
-// A download record as far as the statistics see it.
-class AlbumRecord : public platform::Codable {
-public:
-    explicit AlbumRecord(const QString& id) : dataID(id) {}
-    QString className() const override { return QStringLiteral("AlbumRecord"); }
-    void encodeWithCoder(platform::KeyedEncoder&) const override {}
-    void initWithCoder(const platform::KeyedDecoder&) override {}
-    QString dataID;
-};
-
-} // namespace
 
 class AnalysisTest : public QObject {
     Q_OBJECT
@@ -41,11 +29,11 @@ private slots:
     void init() {
         w = std::make_unique<World>();
         w->api.on("POST", "/api/statistics", FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        pictures::DownloadStore::shared().clear();
     }
     void cleanup() {
-        LMRAnalysis::setDownloadIdentifier({});
-        LMRConfigManager::sharedInstance()->downloadList().clear();
+        shell::AppHooks::downloadedAlbumIds() = nullptr;
+        pictures::DownloadStore::shared().clear();
         w.reset();
     }
 
@@ -69,35 +57,32 @@ private slots:
         QCOMPARE(r.header("x-requested-with"), QString("XMLHttpRequest"));
     }
 
+    // The shell asks the albums library through its hook; without the
+    // library nothing answers and no id is sent.
     void backgroundPostsTheDownloadedAlbums_data() {
         QTest::addColumn<QStringList>("albums");
-        QTest::addColumn<bool>("identified");
+        QTest::addColumn<bool>("hooked");
         QTest::addColumn<QString>("ids");
         QTest::newRow("no downloads") << QStringList{} << true << "";
         QTest::newRow("in list order") << QStringList{"31", "7", "120"} << true << "31,7,120";
-        QTest::newRow("ids not readable yet") << QStringList{"31"} << false << "";
+        QTest::newRow("no albums library") << QStringList{"31"} << false << "";
     }
     void backgroundPostsTheDownloadedAlbums() {
         QFETCH(QStringList, albums);
-        QFETCH(bool, identified);
+        QFETCH(bool, hooked);
         QFETCH(QString, ids);
-        for (const QString& id : albums)
-            LMRConfigManager::sharedInstance()->downloadList().append(std::make_shared<AlbumRecord>(id));
-        if (identified)
-            LMRAnalysis::setDownloadIdentifier([](const platform::CodablePtr& record) {
-                auto album = std::dynamic_pointer_cast<AlbumRecord>(record);
-                return album ? album->dataID.toString() : QString();
-            });
+        if (hooked) shell::AppHooks::downloadedAlbumIds() = [albums] { return albums; };
         const auto r = posted(LMRAnalysisTypeBackground);
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "id", "os", "type", "v"}));
         QCOMPARE(r.formValue("id"), ids);
         QCOMPARE(r.formValue("type"), QString("2"));
     }
 
+    // The albums library's hook answers from its download list.
     void downloadRecordsTellTheirAlbumIds() {
         installDownloads();
         for (const char* id : {"12", "5"})
-            LMRConfigManager::sharedInstance()->downloadList().append(
+            pictures::DownloadStore::shared().append(
                 std::make_shared<LMRDownloadListModel>(QVariantMap{{"id", id}, {"title", "t"}}));
         QCOMPARE(posted(LMRAnalysisTypeBackground).formValue("id"), QString("12,5"));
     }

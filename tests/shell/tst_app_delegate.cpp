@@ -68,6 +68,7 @@ class AppDelegateTest : public QObject {
     std::unique_ptr<shellkit::World> world;
     std::unique_ptr<AppDelegate> delegate;
     QStringList log;
+    int downloadListReads = 0;
 
     std::unique_ptr<SentRequests> sent;
     QList<QPair<QPointer<QObject>, QString>> requests;
@@ -115,6 +116,8 @@ class AppDelegateTest : public QObject {
             log << QStringLiteral("handleDownloadList active=%1").arg(delegate->isActive() ? "yes" : "no");
         };
         shell::AppHooks::startMessagePolling() = [this] { log << "startMessagePolling"; };
+        downloadListReads = 0;
+        shell::AppHooks::readDownloadList() = [this] { ++downloadListReads; };
     }
 
 private slots:
@@ -193,6 +196,8 @@ private slots:
         // The launch has just been counted; the count is saved after the first frame.
         QCOMPARE(launch.formValue("time"), QString("7"));
         QTRY_COMPARE(CacheManager::valueForKey(QLatin1String(LMRConstant::KeyStartUpTime)).toInt(), 7);
+        // The download list is read with it, once.
+        QCOMPARE(downloadListReads, 1);
     }
 
     void aPushOpensItsScreenOnlyWhenNotActive_data() {

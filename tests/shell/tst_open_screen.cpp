@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, author);
         QFETCH(QString, picture);
-        const QByteArray bytes = shellkit::jpeg(Qt::darkCyan);
+        const QByteArray bytes = testsupport::jpeg(Qt::darkCyan, 12, 20);
         if (record) storeRecord("http://pictures.test/a.jpg", "晨雾", "画师 A");
         if (file) {
             QFile f(LMROpenScreenView::pictureFilePath());
@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("expectRecord"); // "new", "old" or "none"
         const QByteArray next =
             R"({"code":1,"data":{"image":"%1/pictures/next.jpg","name":"灯塔","author":"雾屿画师"}})";
-        const QByteArray good = shellkit::jpeg(Qt::darkRed);
+        const QByteArray good = testsupport::jpeg(Qt::darkRed, 12, 20);
         QTest::newRow("a new picture") << next << 200 << good << true << "new";
         QTest::newRow("the same picture")
             << QByteArray(R"({"code":1,"data":{"image":"%1/pictures/old.jpg"}})") << 200 << good << false
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QByteArray, pictureBody);
         QFETCH(bool, fetches);
         QFETCH(QString, expectRecord);
-        const QByteArray oldBytes = shellkit::jpeg(Qt::darkBlue);
+        const QByteArray oldBytes = testsupport::jpeg(Qt::darkBlue, 12, 20);
         storeRecord(world->api.baseUrl() + "/pictures/old.jpg", "旧图", "旧画师");
         {
             QFile f(LMROpenScreenView::pictureFilePath());

@@ -6,12 +6,12 @@
 #include "platform/Scheduler.h"
 #include "platform/ViewAnimation.h"
 #include "platform/Window.h"
-#include "platform_services/Pictures.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSavePictureAlertView.h"
 #include "shell/LMRTipView.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -168,7 +168,7 @@ private slots:
     }
 
     void hdDownloadsTheFullPictureThenSavesIt() {
-        const QByteArray bytes = pictures::jpeg(Qt::blue, 600, 400, true);
+        const QByteArray bytes = testsupport::jpeg(Qt::blue, 600, 400, true);
         FakeReply reply = FakeReply::raw(bytes, "image/jpeg");
         reply.delayMs = 100;
         api->on("GET", "/img/p_w600_h400_s99.jpg", reply);
@@ -186,7 +186,7 @@ private slots:
 
         QTRY_COMPARE(services->photoLibrary->saveRequests.size(), 1);
         QCOMPARE(services->photoLibrary->saveRequests.first().size(), QSize(600, 400));
-        QVERIFY(pictures::looksLike(services->photoLibrary->saveRequests.first(), Qt::blue));
+        QVERIFY(testsupport::looksLike(services->photoLibrary->saveRequests.first(), Qt::blue));
         QCOMPARE(api->last().method, QString("GET"));
         QCOMPARE(api->last().path, QString("/img/p_w600_h400_s99.jpg"));
         // The result replaces the last percentage, stays 1.4 s, then springs out.
@@ -206,7 +206,7 @@ private slots:
         QTest::newRow("404") << FakeReply::raw("missing", "text/plain", 404) << false << 0;
         QTest::newRow("not a picture") << FakeReply::raw("<html>", "text/html") << false << 0;
         QTest::newRow("library refuses")
-            << FakeReply::raw(pictures::jpeg(Qt::blue, 60, 40, true), "image/jpeg") << true << 1;
+            << FakeReply::raw(testsupport::jpeg(Qt::blue, 60, 40, true), "image/jpeg") << true << 1;
     }
     void aFailedHdSaveShowsTheFailure() {
         QFETCH(FakeReply, reply);

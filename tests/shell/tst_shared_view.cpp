@@ -6,7 +6,6 @@
 #include "platform/Scheduler.h"
 #include "platform/ViewAnimation.h"
 #include "platform/Window.h"
-#include "platform_services/Pictures.h"
 #include "shell/LMRSharedMaskView.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRTipView.h"
@@ -14,6 +13,7 @@
 #include "shell/ShellModule.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -241,11 +241,11 @@ private slots:
         QFETCH(QString, content);
         QFETCH(bool, avatarLoads);
         QFETCH(bool, dismissWhileLoading);
-        FakeReply picture = FakeReply::raw(pictures::jpeg(Qt::red, 1600, 1200), "image/jpeg");
+        FakeReply picture = FakeReply::raw(testsupport::jpeg(Qt::red, 1600, 1200), "image/jpeg");
         picture.delayMs = 150;
         api->on("GET", "/picture.jpg", picture);
         api->on("GET", "/avatar.jpg",
-                FakeReply::raw(pictures::jpeg(Qt::blue, 200, 200), "image/jpeg", avatarLoads ? 200 : 404));
+                FakeReply::raw(testsupport::jpeg(Qt::blue, 200, 200), "image/jpeg", avatarLoads ? 200 : 404));
         LMRSharedView* panel = openPanel();
         panel->wechatFriendImageURL(url("/picture.jpg"), QString(), "来自「雾屿画师」画师 #雾屿#", LMRShareTypePicture);
         panel->setAvatarURL(url("/avatar.jpg"));
@@ -271,11 +271,11 @@ private slots:
         QCOMPARE(s.image.width(), 800);
         const int band = LMRSharedMaskView::kLaidOutBandHeight - 29 + LMRSharedMaskView::contentHeight(content);
         QCOMPARE(s.image.height(), 600 + band);
-        QVERIFY(pictures::looksLike(s.image.pixelColor(400, 300), Qt::red));
+        QVERIFY(testsupport::looksLike(s.image.pixelColor(400, 300), Qt::red));
         QCOMPARE(s.image.pixelColor(790, 600 + band - 5), QColor(Qt::white));
         // The avatar sits in the band at the left.
         const QColor avatar = s.image.pixelColor(90, 600 + 75);
-        QCOMPARE(pictures::looksLike(avatar, Qt::blue), avatarLoads);
+        QCOMPARE(testsupport::looksLike(avatar, Qt::blue), avatarLoads);
         if (content.size() > 50) {
             QVERIFY(LMRSharedMaskView::contentHeight(content) > 2 * LMRSharedMaskView::kContentFontSize);
             QLabel shot;

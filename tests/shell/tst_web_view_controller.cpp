@@ -8,10 +8,10 @@
 #include "shell/ScreenOpener.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
-#include <QBuffer>
 #include <QTest>
 
 using namespace platform;
@@ -289,13 +289,7 @@ private slots:
     // A screenshot of a page waits for the pictures in it, also those its
     // script puts in after the load, as the article page does.
     void aPageCountsAsLoadedOnlyOnceItsPicturesAre() {
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(QColor("#3498DB"));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        FakeReply slowPicture = FakeReply::raw(bytes, "image/png");
+        FakeReply slowPicture = FakeReply::raw(testsupport::png(QColor("#3498DB"), 40, 30), "image/png");
         slowPicture.delayMs = 1500;
         slowPicture.headers = {{"Connection", "close"}};
         api->on("GET", "/late.png", slowPicture);

@@ -1,0 +1,3 @@
+#include "DailyLog.h"
+
+Q_LOGGING_CATEGORY(lcDaily, "lumora.daily")

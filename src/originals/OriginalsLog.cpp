@@ -1,0 +1,3 @@
+#include "OriginalsLog.h"
+
+Q_LOGGING_CATEGORY(lcOriginals, "lumora.originals")

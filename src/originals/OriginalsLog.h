@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log category of originals, paintings and albums.
+Q_DECLARE_LOGGING_CATEGORY(lcOriginals)

@@ -1,0 +1,45 @@
+#include "World.h"
+
+#include "core/CacheManager.h"
+#include "core/HTTPManager.h"
+#include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
+
+#include <QTest>
+#include <memory>
+
+namespace testsupport {
+
+World::World() {
+    CacheManager::saveValue(kAgent, LMRConstant::KeyUserAgent);
+    signOut();
+}
+
+void World::signOut() {
+    LMRConfigManager::sharedInstance()->setAk(QString());
+    LMRConfigManager::sharedInstance()->setUserInfo(nullptr);
+}
+
+void World::signIn(const QString& ak, qint64 uid) {
+    auto user = std::make_shared<LMRUserInfoModel>();
+    user->ak = ak;
+    user->uid = uid;
+    user->nickName = QStringLiteral("小明");
+    LMRConfigManager::sharedInstance()->setUserInfo(user);
+    LMRConfigManager::sharedInstance()->setAk(ak);
+}
+
+bool World::settle() {
+    api.on("GET", "/flush", FakeReply::json(QByteArray(R"({"code":1})")));
+    auto done = std::make_shared<bool>(false);
+    HTTPManager::manager()->GET(
+        url("/flush"), {}, [done](const ReplyEnvelope&) { *done = true; },
+        [done](const HTTPOperationPtr&, const HTTPError&) { *done = true; });
+    return QTest::qWaitFor([done] { return *done; });
+}
+
+void World::flush() {
+    QVERIFY(settle());
+}
+
+} // namespace testsupport

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/FakeApi.h"
+#include "support/TestHelpers.h"
+
+#include <QString>
+
+// The worlds tests run in. The core's tests compile this part into their
+// program (they link no other support library than the base); the screen
+// worlds build on it in ScreenWorld.h.
+namespace testsupport {
+
+inline const QString kAgent = QStringLiteral("Mozilla/5.0 (Test) LumoraTest/1.0");
+
+// A fresh data home and a fake server answering for every host.
+struct HomeWithServer {
+    FreshHome home;
+    FakeApi api;
+    HomeWithServer() { api.useForAllHosts(); }
+    QString url(const QString& path) const { return api.baseUrl() + path; }
+};
+
+// A fresh data home, a fake server for every host, the user agent already
+// known (so no web view is made) and nobody signed in.
+struct World : HomeWithServer {
+    World();
+    static void signOut();
+    static void signIn(const QString& ak, qint64 uid = 7);
+    // A round trip after which requests sent before it have been answered:
+    // false when it got no answer either.
+    bool settle();
+    // The same round trip, failing the test when it got no answer.
+    void flush();
+};
+
+} // namespace testsupport
