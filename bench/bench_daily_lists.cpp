@@ -100,7 +100,7 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        store.flip(likes::Kind::DailyPost, post->Id, daily::likeState(*post));
+        store.flip(likes::Kind::DailyPost, post->Id.toString(), daily::likeState(*post));
         endTurn();
         likeNs += t.nsecsElapsed();
         t.start();
@@ -129,7 +129,7 @@ void BM_PageSaveBeside200ArticlesOverNone(benchmark::State& state) {
                                                                   {"title", QStringLiteral("文章%1").arg(i)},
                                                                   {"content", body},
                                                                   {"time", 1600000000}});
-        articles.insert(a->pid, QVariant::fromValue<platform::CodablePtr>(a));
+        articles.insert(a->pid.toString(), QVariant::fromValue<platform::CodablePtr>(a));
     }
     const QString key = QString::fromLatin1(LMRConstant::KeyNewsDetail);
     qint64 besideNs = 0, aloneNs = 0;

@@ -328,7 +328,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     binding.type = m_type;
     binding.identity = m_phoneTF->text();
     binding.code = m_vercodeTF->text();
-    binding.uid = user->uid;
+    binding.uid = user->uid.toInt();
     if (setsPassword) binding.password = m_passwordTF->text();
 
     QPointer<LMRBindUserInfoViewController> self(this);

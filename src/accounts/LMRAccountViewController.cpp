@@ -462,7 +462,8 @@ void LMRAccountViewController::originalTap() {
 
 void LMRAccountViewController::painterDailyTap() {
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    shell::routes::push(this, shell::routes::make(shell::routes::UserDailyPosts{user ? user->uid : 0}));
+    shell::routes::push(
+        this, shell::routes::make(shell::routes::UserDailyPosts{user ? user->uid : core::UserId(0)}));
 }
 
 void LMRAccountViewController::readerDailyTap() {

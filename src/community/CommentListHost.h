@@ -65,7 +65,7 @@ public:
     void commentCellTap(CommentCellBase* cell);
     CommentCellBase* tapCell() const { return m_tapCell; }
     QString copyCommentString() const { return m_copyCommentString; }
-    QVariant reportCommentID() const { return m_reportCommentID; }
+    core::CommentId reportCommentID() const { return m_reportCommentID; }
 
     void handleCellReply();
     void handleCellCopy();
@@ -86,7 +86,7 @@ private:
     QPointer<CommentCellBase> m_tapCell;
     LMRCommentModelPtr m_tapComment;
     QString m_copyCommentString;
-    QVariant m_reportCommentID;
+    core::CommentId m_reportCommentID;
 };
 
 } // namespace community

@@ -80,7 +80,7 @@ CommentThread::~CommentThread() {
 void CommentThread::setItemId(const QVariant& itemId) {
     m_itemId = itemId;
     ++m_generation;
-    setReplyTarget(QVariant());
+    setReplyTarget({});
     m_comments.clear(); // answers to pages of the item shown before are dropped
     m_heights.clear();
     emit commentsReset();
@@ -124,9 +124,9 @@ void CommentThread::pageEnded(shell::ListPaging::Outcome outcome, bool first) {
     emit pageFinished();
 }
 
-void CommentThread::setReplyTarget(const QVariant& cid, const QString& prompt) {
-    const bool set = m_policy.replies && !Function::empty(cid);
-    const QVariant target = set ? cid : QVariant();
+void CommentThread::setReplyTarget(const core::CommentId& cid, const QString& prompt) {
+    const bool set = m_policy.replies && !cid.isEmpty();
+    const QVariant target = set ? cid.value() : QVariant();
     const QString shown = set ? prompt : QString();
     if (target == m_replyTarget && shown == m_replyPrompt) return;
     m_replyTarget = target;
@@ -139,7 +139,7 @@ void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
     m_comments.prepend(comment);
     m_heights.prepend(heightOf(*comment));
     emit commentInserted(0);
-    setReplyTarget(QVariant());
+    setReplyTarget({});
 }
 
 LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
@@ -274,9 +274,9 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
     comments::sendPhoto(m_itemId, int(m_policy.type), jpeg, this, sent, failed);
 }
 
-void CommentThread::report(const QVariant& cid) {
+void CommentThread::report(const core::CommentId& cid) {
     using Report = CommentThreadPolicy::Report;
-    if (m_policy.report == Report::None || Function::empty(cid)) return;
+    if (m_policy.report == Report::None || cid.isEmpty()) return;
     const auto kind = m_policy.report == Report::Protected ? comments::Report::Protected
                       : m_policy.report == Report::PlainWithCommonParameters
                           ? comments::Report::PlainWithCommonParameters

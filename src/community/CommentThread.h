@@ -121,7 +121,7 @@ public:
     // the other is set. A comment put at the top ends the answer.
     QVariant replyTarget() const { return m_replyTarget; }
     QString replyPrompt() const { return m_replyPrompt; }
-    void setReplyTarget(const QVariant& cid, const QString& prompt = QString());
+    void setReplyTarget(const core::CommentId& cid, const QString& prompt = QString());
 
     // Sends a text comment (a reply while a target is set). False when
     // nothing was sent: an empty text.
@@ -135,7 +135,7 @@ public:
     // The JPEG of a photo comment.
     void sendPhotoData(const QByteArray& jpeg);
     // Reports a comment; its answer changes nothing.
-    void report(const QVariant& cid);
+    void report(const core::CommentId& cid);
 
     // Puts a comment at the top with its height (a sent comment, text or
     // photo) and clears the reply target.

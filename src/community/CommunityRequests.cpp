@@ -87,14 +87,14 @@ void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject
                    std::move(body));
 }
 
-void report(const QVariant& cid, int type, Report kind, QObject* context) {
+void report(const core::CommentId& cid, int type, Report kind, QObject* context) {
     const Endpoint endpoint{
         .name = "comment_report",
         .method = "POST",
         .url = LMRConstant::URLCommentReport(),
         .params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
         .write = kind == Report::Protected ? requests::Write::Protected : requests::Write::Plain};
-    requests::send(endpoint, commentFields(cid, type), context, [](const ReplyEnvelope&) {});
+    requests::send(endpoint, commentFields(cid.value(), type), context, [](const ReplyEnvelope&) {});
 }
 
 } // namespace comments

@@ -51,7 +51,7 @@ void sendText(const QVariant& itemId, int type, const QString& content, const QV
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
                std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
 // Reports a comment (POST /comment/report; id, type); the answer is not read.
-void report(const QVariant& cid, int type, Report kind, QObject* context);
+void report(const core::CommentId& cid, int type, Report kind, QObject* context);
 
 } // namespace comments
 

@@ -5,15 +5,15 @@
 
 namespace community::follows {
 
-QString idOf(qint64 uid) {
-    return QString::number(uid);
+QString idOf(const core::UserId& uid) {
+    return QString::number(uid.toInt());
 }
 
-bool isFollowed(qint64 uid, bool followed) {
+bool isFollowed(const core::UserId& uid, bool followed) {
     return likes::Store::shared().stateOr(likes::Kind::User, idOf(uid), {followed, 0}).liked;
 }
 
-void toggle(qint64 uid, bool followed) {
+void toggle(const core::UserId& uid, bool followed) {
     const auto confirmed = [uid, followed, sentBy = Session::currentAccessKey()] {
         if (Session::currentAccessKey() != sentBy) return;
         likes::Store& store = likes::Store::shared();

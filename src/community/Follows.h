@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "core/LikeStore.h"
 
 #include <QObject>
@@ -11,21 +12,21 @@
 // every other one at once.
 namespace community::follows {
 
-QString idOf(qint64 uid);
+QString idOf(const core::UserId& uid);
 
 // This run's follows and unfollows of `uid` where there were any, else
 // `followed` (what the screen's reply said).
-bool isFollowed(qint64 uid, bool followed);
+bool isFollowed(const core::UserId& uid, bool followed);
 
 // The follow button's tap: unfollows `uid` when `followed`, else follows.
 // Only the server's success changes the state (for every screen, also when
 // the tapping screen has gone meanwhile); a refusal or a failure leaves it,
 // and the request's overlay says why. An answer that arrives after the
 // signed-in user changed is left alone: the states were that user's.
-void toggle(qint64 uid, bool followed);
+void toggle(const core::UserId& uid, bool followed);
 
 // Calls `show(followed)` in `context` for each change of `uid`'s state.
-template <class F> void onChange(QObject* context, qint64 uid, F show) {
+template <class F> void onChange(QObject* context, const core::UserId& uid, F show) {
     QObject::connect(&likes::Store::shared(), &likes::Store::changed, context,
                      [id = idOf(uid), show](likes::Kind kind, const QString& changed, const likes::State& s) {
                          if (kind == likes::Kind::User && changed == id) show(s.liked);

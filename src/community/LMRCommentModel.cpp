@@ -12,10 +12,8 @@ const records::Fields<LMRReplyCommentModel>& LMRReplyCommentModel::fields() {
     using namespace records;
     using R = LMRReplyCommentModel;
     static const Fields<R> table{
-        integer("uid", &R::uid).jsonOnly(),
-        text("nickname", &R::nickName).jsonOnly(),
-        text("content", &R::content).jsonOnly(),
-        text("image", &R::image).jsonOnly(),
+        id("uid", &R::uid, IdForm::Integer).jsonOnly(), text("nickname", &R::nickName).jsonOnly(),
+        text("content", &R::content).jsonOnly(),        text("image", &R::image).jsonOnly(),
         integer("role", &R::role, &roleOf).jsonOnly(),
     };
     return table;
@@ -36,11 +34,16 @@ const records::Fields<LMRCommentModel>& LMRCommentModel::fields() {
                            : nullptr;
     };
     static const Fields<R> table{
-        integer("uid", &R::uid).jsonOnly(),       id("cid", &R::cid).jsonOnly(),
-        text("content", &R::content).jsonOnly(),  integer("floor", &R::floor).jsonOnly(),
-        integer("status", &R::status).jsonOnly(), text("nickname", &R::nickName).jsonOnly(),
-        text("avatar", &R::avatar).jsonOnly(),    integer("createTime", &R::createTime).jsonOnly(),
-        text("image", &R::image).jsonOnly(),      integer("role", &R::role, &roleOf).jsonOnly(),
+        id("uid", &R::uid, IdForm::Integer).jsonOnly(),
+        id("cid", &R::cid).jsonOnly(),
+        text("content", &R::content).jsonOnly(),
+        integer("floor", &R::floor).jsonOnly(),
+        integer("status", &R::status).jsonOnly(),
+        text("nickname", &R::nickName).jsonOnly(),
+        text("avatar", &R::avatar).jsonOnly(),
+        integer("createTime", &R::createTime).jsonOnly(),
+        text("image", &R::image).jsonOnly(),
+        integer("role", &R::role, &roleOf).jsonOnly(),
         Field<R>("reply", quote, {}, {}),
     };
     return table;

@@ -25,7 +25,7 @@ public:
     void initWithModel(const QVariantMap& json) { fields().read(*this, json); }
     static const records::Fields<LMRReplyCommentModel>& fields();
 
-    qint64 uid = 0;
+    core::UserId uid;
     QString nickName;
     QString content;
     QString image; // empty: a text quote
@@ -45,10 +45,10 @@ public:
     // 1 for exactly "painter", else 0.
     static qint64 userRoleWithString(const QString& role);
 
-    qint64 uid = 0;
+    core::UserId uid;
     // As the server gave it (a number stays a number, a text a text); it goes
     // back unchanged as a page's `lastId`, a reply's `reply` and a report's `id`.
-    QVariant cid;
+    core::CommentId cid;
     QString content;
     qint64 floor = 0;
     qint64 status = 0;

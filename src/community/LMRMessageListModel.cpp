@@ -23,7 +23,7 @@ const records::Fields<LMRMessageListModel>& LMRMessageListModel::fields() {
     static const Fields<M> table{
         id("id", &M::Id),
         id("pid", &M::pid),
-        integer("uid", &M::uid),
+        id("uid", &M::uid, IdForm::Integer),
         text("avatar", &M::avatar),
         text("nickname", &M::nickname),
         text("content", &M::content),

@@ -34,7 +34,7 @@ public:
 
     QVariant Id;  // as received: the next page's lastId
     QVariant pid; // as received: the work's id
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     QString nickname;
     QString content;

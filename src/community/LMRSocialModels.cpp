@@ -22,7 +22,7 @@ const Fields<LMRUserFansListModel>& LMRUserFansListModel::fields() {
         integer("follow_state", &R::state,
                 [](const QVariant& v) { return coerce::toInt(v.toMap().value(QStringLiteral("following"))); })
             .jsonOnly(),
-        integer("uid", &R::uid).jsonOnly(),
+        id("uid", &R::uid, IdForm::Integer).jsonOnly(),
     };
     return table;
 }

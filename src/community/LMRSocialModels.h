@@ -34,7 +34,7 @@ struct LMRUserFansListModel {
     QString uname;
     QString avatar;   // avatar_small
     qint64 state = 0; // follow_state.following: 1 when the signed-in user follows this user
-    qint64 uid = 0;
+    core::UserId uid;
     QString role; // never filled
 };
 

@@ -254,7 +254,7 @@ void LMRTicketAddressViewController::commitTap() {
     if (m_status == LoadState::Loading) return;
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
-                            {QStringLiteral("uid"), user ? user->uid : 0},
+                            {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
                             {QStringLiteral("num"), m_num},
                             {QStringLiteral("type"), 1},
                             {QStringLiteral("addres"), m_address},

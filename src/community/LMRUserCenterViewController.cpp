@@ -38,7 +38,7 @@ const QString kGuessDot = QStringLiteral("guessRedDot");
 
 qint64 signedInUid() {
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    return user ? user->uid : 0;
+    return user ? user->uid.toInt() : 0;
 }
 } // namespace
 

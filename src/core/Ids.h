@@ -2,6 +2,7 @@
 
 #include "Coerce.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,7 @@ public:
     friend bool operator==(const Id& a, const Id& b) { return a.toString() == b.toString(); }
     friend bool operator!=(const Id& a, const Id& b) { return !(a == b); }
     friend size_t qHash(const Id& id, size_t seed = 0) { return qHash(id.toString(), seed); }
+    friend QDebug operator<<(QDebug debug, const Id& id) { return debug << id.m_value; }
 
 private:
     QVariant m_value;

@@ -4,7 +4,7 @@ const records::Fields<LMRActivityLikedModel>& LMRActivityLikedModel::fields() {
     using namespace records;
     using R = LMRActivityLikedModel;
     static const Fields<R> table{
-        integer("id", &R::aid),
+        id("id", &R::aid, IdForm::Integer),
         text("title", &R::title),
         text("image", &R::coverImage),
     };

@@ -15,7 +15,7 @@ public:
     LMRActivityLikedModel() = default;
     explicit LMRActivityLikedModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 aid = 0;
+    core::ActivityId aid;
     QString title;
     QString coverImage;
 };

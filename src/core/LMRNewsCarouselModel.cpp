@@ -15,7 +15,7 @@ const records::Fields<LMRNewsCarouselModel>& LMRNewsCarouselModel::fields() {
         text("id", &R::pid),
         text("url", &R::url),
         text("coverImage", &R::coverImage),
-        integer("aid", &R::aid),
+        id("aid", &R::aid, IdForm::Integer),
     };
     return table;
 }

@@ -28,7 +28,7 @@ public:
     QString pid;
     QString url;
     QString coverImage;
-    qint64 aid = 0;
+    core::ActivityId aid;
 };
 
 using LMRNewsCarouselModelPtr = std::shared_ptr<LMRNewsCarouselModel>;

@@ -10,7 +10,7 @@ const records::Fields<LMRUserInfoModel>& LMRUserInfoModel::fields() {
     using R = LMRUserInfoModel;
     static const Fields<R> table{
         text("ak", &R::ak),
-        integer("uid", &R::uid),
+        id("uid", &R::uid, IdForm::Integer),
         text("avatar", &R::avatar),
         text("email", &R::email),
         integer("gender", &R::gender),

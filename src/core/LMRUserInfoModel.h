@@ -18,7 +18,7 @@ public:
     static qint64 userRoleWithString(const QString& role);
 
     QString ak;
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     QString email;
     qint64 gender = 0;

@@ -32,7 +32,12 @@
 //   number      double, float a number or a numeric text
 //   boolean     bool          integer value not 0
 //   date        QDateTime     seconds since 1970 (number or numeric text) or an ISO 8601 text
-//   id          QVariant      kept as received: a number stays a number, a text a text
+//   id          QVariant or a core::Id kind, in one of three forms (IdForm):
+//               AsReceived    kept as received: a number stays a number, a text a text
+//               Text          read and archived as `text` (a number becomes its decimal text)
+//               Integer       read and archived as `integer`
+//               The archive holds the value the id holds, and reading the archive back
+//               gives that value again, so stored files read back exactly as they were.
 //   texts       QStringList   each element as `text`
 //   nested      shared_ptr<T>        a JSON object read by T
 //   nestedList  QList<shared_ptr<T>> the objects of a JSON array, each read by T
@@ -45,6 +50,7 @@
 // Fields<Derived>{Base::fields(), {rows…}}.
 
 #include "Coerce.h"
+#include "Ids.h"
 #include "platform/base/KeyedArchiver.h"
 
 #include <QDateTime>
@@ -233,12 +239,63 @@ Field<R> date(const char* key, QDateTime R::*m, QDateTime (*fromJson)(const QVar
             }};
 }
 
-template <class R>
-Field<R> id(const char* key, QVariant R::*m, QVariant (*fromJson)(const QVariant&) = &coerce::asReceived) {
-    return {key, [m, fromJson](R& r, const QVariant& v) { r.*m = fromJson(v); },
-            [m](const R& r, platform::KeyedEncoder& c, const QString& k) { c.encode(k, r.*m); },
-            [m](R& r, const platform::KeyedDecoder& c, const QString& k) {
-                r.*m = coerce::asReceived(c.decode(k));
+enum class IdForm { AsReceived, Text, Integer };
+
+namespace detail {
+template <class M> struct IdMember;
+template <> struct IdMember<QVariant> {
+    static QVariant valueOf(const QVariant& v) { return v; }
+    static QVariant from(const QVariant& v) { return v; }
+};
+template <class K> struct IdMember<core::Id<K>> {
+    static QVariant valueOf(const core::Id<K>& id) { return id.value(); }
+    static core::Id<K> from(const QVariant& v) { return core::Id<K>::fromVariant(v); }
+};
+} // namespace detail
+
+template <class R, class M>
+requires requires {
+    detail::IdMember<M>::valueOf(std::declval<const M&>());
+}
+Field<R> id(const char* key, M R::*m, IdForm form = IdForm::AsReceived) {
+    using Member = detail::IdMember<M>;
+    const TextLength length = lengthOfKey(key);
+    auto fromJson = [form, length](const QVariant& v) -> QVariant {
+        switch (form) {
+        case IdForm::Text:
+            return bounded(coerce::toString(v), length);
+        case IdForm::Integer:
+            return qlonglong(coerce::toInt(v));
+        case IdForm::AsReceived:
+            break;
+        }
+        return coerce::asReceived(v);
+    };
+    return {key, [m, fromJson](R& r, const QVariant& v) { r.*m = Member::from(fromJson(v)); },
+            [m, form](const R& r, platform::KeyedEncoder& c, const QString& k) {
+                const QVariant v = Member::valueOf(r.*m);
+                switch (form) {
+                case IdForm::Text:
+                    return c.encode(k, coerce::toString(v));
+                case IdForm::Integer:
+                    return c.encodeInteger(k, coerce::toInt(v));
+                case IdForm::AsReceived:
+                    break;
+                }
+                c.encode(k, v);
+            },
+            [m, form, length](R& r, const platform::KeyedDecoder& c, const QString& k) {
+                switch (form) {
+                case IdForm::Text:
+                    r.*m = Member::from(bounded(c.decodeString(k), length));
+                    return;
+                case IdForm::Integer:
+                    r.*m = Member::from(qlonglong(c.decodeInteger(k)));
+                    return;
+                case IdForm::AsReceived:
+                    break;
+                }
+                r.*m = Member::from(coerce::asReceived(c.decode(k)));
             }};
 }
 

@@ -42,11 +42,11 @@ bool applyLike(LMRDailyWallListModel& post, const likes::State& state) {
 void followLikes() {
     for (const QString& key : allListKeys())
         likes::Store::shared().followList<LMRDailyWallListModel>(
-            key, likes::Kind::DailyPost, [](const LMRDailyWallListModel& post) { return post.Id; },
+            key, likes::Kind::DailyPost, [](const LMRDailyWallListModel& post) { return post.Id.toString(); },
             applyLike);
 }
 
-LMRDailyWallListModelPtr cachedPost(const QString& postId) {
+LMRDailyWallListModelPtr cachedPost(const core::PostId& postId) {
     for (const QString& key : allListKeys()) {
         if (!CacheManager::hasCache(key)) continue;
         for (const LMRDailyWallListModelPtr& post : CacheManager::records<LMRDailyWallListModel>(key))
@@ -55,7 +55,7 @@ LMRDailyWallListModelPtr cachedPost(const QString& postId) {
     return nullptr;
 }
 
-QStringList removePost(const QString& postId, const QStringList& keys) {
+QStringList removePost(const core::PostId& postId, const QStringList& keys) {
     QStringList written;
     for (const QString& key : allListKeys()) {
         if (!keys.contains(key) || !CacheManager::hasCache(key)) continue;

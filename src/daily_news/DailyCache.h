@@ -26,11 +26,11 @@ bool applyLike(LMRDailyWallListModel& post, const likes::State& state);
 // into the file at the next flush of the cache.
 void followLikes();
 // The first copy of the post in the cached lists, in table order, or null.
-LMRDailyWallListModelPtr cachedPost(const QString& postId);
+LMRDailyWallListModelPtr cachedPost(const core::PostId& postId);
 
 // For each key, in table order: the first cached post whose id is `postId`
 // is removed and the list is saved again. Lists without the post are not
 // written. Returns the keys written.
-QStringList removePost(const QString& postId, const QStringList& keys);
+QStringList removePost(const core::PostId& postId, const QStringList& keys);
 
 } // namespace daily

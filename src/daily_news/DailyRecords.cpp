@@ -4,7 +4,7 @@ const records::Fields<LMRDailyUserinfoModel>& LMRDailyUserinfoModel::fields() {
     using namespace records;
     using R = LMRDailyUserinfoModel;
     static const Fields<R> table{
-        text("id", &R::Id),
+        id("id", &R::Id, IdForm::Text),
         text("signature", &R::signature),
         text("avatar", &R::avatar),
         text("nickname", &R::nickname),

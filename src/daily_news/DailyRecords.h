@@ -14,7 +14,7 @@ public:
     LMRDailyUserinfoModel() = default;
     explicit LMRDailyUserinfoModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString Id;
+    core::UserId Id;
     QString signature;
     QString avatar;
     QString nickname;

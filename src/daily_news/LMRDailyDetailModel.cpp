@@ -14,10 +14,10 @@ const records::Fields<LMRDailyDetailModel>& LMRDailyDetailModel::fields() {
     using namespace records;
     using R = LMRDailyDetailModel;
     static const Fields<R> table{
-        text("oid", &R::oid),
+        id("oid", &R::oid, IdForm::Text),
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
-        integer("uid", &R::uid),
+        id("uid", &R::uid, IdForm::Integer),
         text("avatar", &R::avatar, &avatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),

@@ -24,10 +24,10 @@ public:
     // else in the list is skipped.
     QList<QVariantMap> likedUserList() const;
 
-    QString oid;
+    core::PostId oid;
     QString picture;
     qint64 createTime = 0;
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     QString nickname;
     QString content;

@@ -26,10 +26,10 @@ const records::Fields<LMRDailyWallListModel>& LMRDailyWallListModel::fields() {
     using namespace records;
     using R = LMRDailyWallListModel;
     static const Fields<R> table{
-        text("id", &R::Id),
+        id("id", &R::Id, IdForm::Text),
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
-        integer("uid", &R::uid),
+        id("uid", &R::uid, IdForm::Integer),
         text("avatar", &R::avatar, &avatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),

@@ -26,10 +26,10 @@ public:
     // The cell: picture, text and 92 pt of name, avatar and counts.
     double cellHeight() const { return pictureHeight + contentHeight + 92; }
 
-    QString Id;
+    core::PostId Id;
     QString picture;
     qint64 createTime = 0;
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     QString nickname;
     QString content;

@@ -229,8 +229,9 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
     }
 
     const likes::State fromRecord = likeState(post);
-    showState(detailModel ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.oid, fromRecord)
-                          : fromRecord);
+    showState(detailModel
+                  ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.oid.toString(), fromRecord)
+                  : fromRecord);
 
     m_desLabel->setText(post.content);
     shell::topics::markTopics(m_desLabel);
@@ -278,8 +279,8 @@ void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
 void LMRDalilyCollectionDetailHeaderView::likedBtnTap() {
     if (!Function::login()) return presentLoginViewController(this);
     if (!m_detailModel) return;
-    const likes::State next =
-        likes::Store::shared().flip(likes::Kind::DailyPost, m_detailModel->oid, likeState(*m_detailModel));
+    const likes::State next = likes::Store::shared().flip(
+        likes::Kind::DailyPost, m_detailModel->oid.toString(), likeState(*m_detailModel));
     // Sent whatever becomes of the header; the reply is not read.
     daily::likePost(m_detailModel->oid, next.liked);
     showState(next);
@@ -298,7 +299,7 @@ void LMRDalilyCollectionDetailHeaderView::deleteBtnTap() {
 
 void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
     if (!m_detailModel) return;
-    const QString oid = m_detailModel->oid;
+    const core::PostId oid = m_detailModel->oid;
     QPointer<platform::ViewController> screen(Function::viewController(this));
     QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
     if (QWidget* host = overlayHost(this)) loading->setParent(host);

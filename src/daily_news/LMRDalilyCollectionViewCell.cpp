@@ -149,7 +149,8 @@ void LMRDalilyCollectionViewCell::setModel(const LMRDailyWallListModelPtr& model
     m_descriptionLabel->setText(post.content);
     shell::topics::markTopics(m_descriptionLabel);
     const likes::State shown = daily::likeState(post);
-    showState(model ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.Id, shown) : shown);
+    showState(model ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.Id.toString(), shown)
+                    : shown);
     layoutParts();
 }
 
@@ -181,8 +182,8 @@ void LMRDalilyCollectionViewCell::tapLiked() {
     if (!Function::login()) return presentLoginViewController(this);
     if (!m_model) return;
     LMRAnimateHelper::springWithView(m_likedImageView, 0.5);
-    const likes::State next =
-        likes::Store::shared().flip(likes::Kind::DailyPost, m_model->Id, daily::likeState(*m_model));
+    const likes::State next = likes::Store::shared().flip(likes::Kind::DailyPost, m_model->Id.toString(),
+                                                          daily::likeState(*m_model));
     showState(next);
     // Written whatever becomes of the cell; the reply is not read.
     daily::likePost(m_model->Id, next.liked);
@@ -200,8 +201,8 @@ void LMRDalilyCollectionViewCell::actionSheetClickedButtonAtIndex(int buttonInde
     if (buttonIndex < 0 || buttonIndex >= kQuickComments.size() || !m_model) return;
     m_comment = kQuickComments.at(buttonIndex);
     sendComment();
-    showState(
-        likes::Store::shared().addComment(likes::Kind::DailyPost, m_model->Id, daily::likeState(*m_model)));
+    showState(likes::Store::shared().addComment(likes::Kind::DailyPost, m_model->Id.toString(),
+                                                daily::likeState(*m_model)));
 }
 
 void LMRDalilyCollectionViewCell::sendComment() {
@@ -213,6 +214,6 @@ void LMRDalilyCollectionViewCell::sendComment() {
     if (!m_quickComments)
         m_quickComments = new community::CommentThread(community::threads::dailyQuickComment, this);
     m_quickComments->setHostView(this);
-    m_quickComments->setItemId(m_model->Id);
+    m_quickComments->setItemId(m_model->Id.value());
     m_quickComments->sendText(m_comment);
 }

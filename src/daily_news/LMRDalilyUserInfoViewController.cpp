@@ -147,7 +147,7 @@ void LMRDailyUserInfoCollectionHeaderView::setUserinfoModel(const LMRDailyUserin
     const LMRDailyUserinfoModel empty;
     const LMRDailyUserinfoModel& u = user ? *user : empty;
     const LMRUserInfoModelPtr me = LMRConfigManager::sharedInstance()->userInfo();
-    m_coverTakesTouches = user && me && coerce::toInt(u.Id) == me->uid;
+    m_coverTakesTouches = user && me && u.Id.toInt() == me->uid.toInt();
     // A cover picked here stays: the record's may be the one replaced.
     if (m_backgoundImageData.isEmpty()) m_backGoundImage->setImageWithURL(QUrl(u.coverImage));
     m_avatarImage->setImageWithURL(QUrl(u.avatar), platform::Images::named(QStringLiteral("avatar-default")));
@@ -348,7 +348,7 @@ void LMRDailyUserInfoCollectionView::didSelectItemAtIndexPath(platform::Collecti
     platform::ViewController* screen = Function::viewController(this);
     if (!post || !screen || !screen->navigationController()) return;
     auto* detail = new LMRDalilyDetailViewController;
-    detail->setPid(post->Id);
+    detail->setPid(post->Id.toString());
     screen->navigationController()->pushViewController(detail, true);
 }
 

@@ -41,7 +41,7 @@ LMRNewsDetailModelPtr cachedArticle(const QString& pid) {
 void cacheArticle(const LMRNewsDetailModelPtr& model) {
     // Read again: another article screen may have added one meanwhile.
     QVariantMap all = CacheManager::objectValueForKey(detailKey()).toMap();
-    all.insert(model->pid, QVariant::fromValue<platform::CodablePtr>(model));
+    all.insert(model->pid.toString(), QVariant::fromValue<platform::CodablePtr>(model));
     CacheManager::saveObjectValue(all, detailKey());
 }
 

@@ -4,7 +4,7 @@ const records::Fields<LMRNewsListModel>& LMRNewsListModel::fields() {
     using namespace records;
     using R = LMRNewsListModel;
     static const Fields<R> table{
-        text("id", &R::pid),
+        id("id", &R::pid, IdForm::Text),
         text("title", &R::title),
         text("coverImage", &R::coverImage),
         text("category", &R::category),
@@ -41,10 +41,8 @@ const records::Fields<LMRNewsMoreListModel>& LMRNewsMoreListModel::fields() {
     using namespace records;
     using R = LMRNewsMoreListModel;
     static const Fields<R> table{
-        text("id", &R::pid),
-        text("title", &R::title),
-        text("coverImage", &R::coverImage),
-        text("category", &R::category),
+        id("id", &R::pid, IdForm::Text),    text("title", &R::title),
+        text("coverImage", &R::coverImage), text("category", &R::category),
         integer("postTime", &R::postTime),
     };
     return table;
@@ -54,7 +52,7 @@ const records::Fields<LMRNewsDetailModel>& LMRNewsDetailModel::fields() {
     using namespace records;
     using R = LMRNewsDetailModel;
     static const Fields<R> table{
-        text("id", &R::pid),
+        id("id", &R::pid, IdForm::Text),
         text("title", &R::title),
         text("coverImage", &R::coverImage),
         text("category", &R::category),

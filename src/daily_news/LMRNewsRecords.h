@@ -18,7 +18,7 @@ public:
     LMRNewsListModel() = default;
     explicit LMRNewsListModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString pid;
+    core::ArticleId pid;
     QString title;
     QString coverImage;
     QString category;
@@ -57,7 +57,7 @@ public:
     LMRNewsMoreListModel() = default;
     explicit LMRNewsMoreListModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString pid;
+    core::ArticleId pid;
     QString title;
     QString coverImage;
     QString category;
@@ -73,7 +73,7 @@ public:
     LMRNewsDetailModel() = default;
     explicit LMRNewsDetailModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString pid;
+    core::ArticleId pid;
     QString title;
     QString coverImage;
     QString category;

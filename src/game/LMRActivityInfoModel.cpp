@@ -22,7 +22,7 @@ const records::Fields<LMRActivityPrizeUserModel>& LMRActivityPrizeUserModel::fie
     using namespace records;
     using R = LMRActivityPrizeUserModel;
     static const Fields<R> table{
-        integer("id", &R::uid),
+        id("id", &R::uid, IdForm::Integer),
         text("nickname", &R::nickName),
         text("avatar", &R::avatar),
     };
@@ -33,7 +33,7 @@ const records::Fields<LMRActivityInfoModel>& LMRActivityInfoModel::fields() {
     using namespace records;
     using R = LMRActivityInfoModel;
     static const Fields<R> table{
-        integer("id", &R::aid),
+        id("id", &R::aid, IdForm::Integer),
         text("title", &R::title),
         text("image", &R::coverImage),
         integer("status", &R::status),
@@ -64,9 +64,11 @@ const records::Fields<LMRActivityCommentModel>& LMRActivityCommentModel::fields(
     using namespace records;
     using R = LMRActivityCommentModel;
     static const Fields<R> table{
-        integer("uid", &R::uid),        integer("aid", &R::aid),     integer("id", &R::cid),
-        text("content", &R::content),   integer("floor", &R::floor), integer("status", &R::status),
-        text("nickname", &R::nickName), text("avatar", &R::avatar),  integer("createTime", &R::createTime),
+        id("uid", &R::uid, IdForm::Integer),   id("aid", &R::aid, IdForm::Integer),
+        id("id", &R::cid, IdForm::Integer),    text("content", &R::content),
+        integer("floor", &R::floor),           integer("status", &R::status),
+        text("nickname", &R::nickName),        text("avatar", &R::avatar),
+        integer("createTime", &R::createTime),
     };
     return table;
 }

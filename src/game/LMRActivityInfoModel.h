@@ -17,7 +17,7 @@ public:
     LMRActivityPrizeUserModel() = default;
     explicit LMRActivityPrizeUserModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 uid = 0;
+    core::UserId uid;
     QString nickName;
     QString avatar;
 };
@@ -35,7 +35,7 @@ public:
     LMRActivityInfoModel() = default;
     explicit LMRActivityInfoModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 aid = 0;
+    core::ActivityId aid;
     QString title;
     QString coverImage;
     qint64 status = 0; // 0 ended, 1 running, 2 not yet started
@@ -68,9 +68,9 @@ public:
     LMRActivityCommentModel() = default;
     explicit LMRActivityCommentModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 uid = 0;
-    qint64 aid = 0;
-    qint64 cid = 0;
+    core::UserId uid;
+    core::ActivityId aid;
+    core::CommentId cid;
     QString content;
     qint64 floor = 0;
     qint64 status = 0;

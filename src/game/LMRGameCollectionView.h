@@ -69,7 +69,7 @@ public:
     qint64 activityID() const { return m_activityID; }
     game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     QVariant replyCID() const { return thread()->replyTarget(); }
-    void setReplyCID(const QVariant& cid) { thread()->setReplyTarget(cid); }
+    void setReplyCID(const core::CommentId& cid) { thread()->setReplyTarget(cid); }
     // 1 loading, 2 idle, 3 failed: the activity's request until it has
     // loaded, then the comment pages'.
     LoadState requestStatus() const { return m_host->requestStatus(); }

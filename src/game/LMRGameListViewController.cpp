@@ -21,7 +21,7 @@ shell::PagedList<game::LMRActivityListModel>::Settings activityPages() {
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.cacheKey = QLatin1String(LMRConstant::KeyActivityList);
     settings.pagingKeys = [](const game::LMRActivityListModel& a) {
-        return QVariantMap{{QStringLiteral("lastId"), a.aid}};
+        return QVariantMap{{QStringLiteral("lastId"), a.aid.value()}};
     };
     settings.emptyFirstPageClears = false;
     return settings;

@@ -6,7 +6,7 @@ const records::Fields<LMRActivityListModel>& LMRActivityListModel::fields() {
     using namespace records;
     using R = LMRActivityListModel;
     static const Fields<R> table{
-        integer("id", &R::aid),
+        id("id", &R::aid, IdForm::Integer),
         text("title", &R::title),
         text("image", &R::coverImage),
         integer("status", &R::status),
@@ -28,8 +28,9 @@ const records::Fields<LMRGuessLeaderboardModel>& LMRGuessLeaderboardModel::field
     using namespace records;
     using R = LMRGuessLeaderboardModel;
     static const Fields<R> table{
-        integer("id", &R::uid),         text("avatar", &R::avatar),      integer("guess_pass", &R::guessPass),
-        text("nickname", &R::nickName), integer("ranking", &R::ranking),
+        id("id", &R::uid, IdForm::Integer),   text("avatar", &R::avatar),
+        integer("guess_pass", &R::guessPass), text("nickname", &R::nickName),
+        integer("ranking", &R::ranking),
     };
     return table;
 }

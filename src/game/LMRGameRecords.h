@@ -16,7 +16,7 @@ public:
     LMRActivityListModel() = default;
     explicit LMRActivityListModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 aid = 0;
+    core::ActivityId aid;
     QString title;
     QString coverImage;
     qint64 status = 0; // 1 running, 0 ended, 2 coming
@@ -47,7 +47,7 @@ public:
     LMRGuessLeaderboardModel() = default;
     explicit LMRGuessLeaderboardModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     qint64 guessPass = 0; // days passed
     QString nickName;

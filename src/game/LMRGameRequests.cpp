@@ -138,13 +138,14 @@ void LMRGameRequests::quizQuestions(qint64 questionSetId, QObject* context,
         failed);
 }
 
-void LMRGameRequests::quizAnswers(qint64 questionSetId, qint64 aid, const QStringList& answers,
-                                  QObject* context, std::function<void()> accepted, Failed failed) {
+void LMRGameRequests::quizAnswers(qint64 questionSetId, const core::ActivityId& aid,
+                                  const QStringList& answers, QObject* context,
+                                  std::function<void()> accepted, Failed failed) {
     QVariantList answerList;
     for (const QString& a : answers)
         answerList.append(a);
     const QVariantMap fields{{QStringLiteral("id"), questionSetId},
-                             {QStringLiteral("aid"), aid},
+                             {QStringLiteral("aid"), aid.toInt()},
                              {QStringLiteral("answer"), answerList}};
     send(
         quizAnswersEndpoint(), fields, context,

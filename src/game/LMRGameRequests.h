@@ -78,8 +78,8 @@ public:
                               std::function<void(const QStringList& questions)> loaded, Failed failed);
     // The quiz's answers, one per question in order, as a protected write to
     // /activity/guessanswer (id, aid, answer[]; no common parameters).
-    static void quizAnswers(qint64 questionSetId, qint64 aid, const QStringList& answers, QObject* context,
-                            std::function<void()> accepted, Failed failed);
+    static void quizAnswers(qint64 questionSetId, const core::ActivityId& aid, const QStringList& answers,
+                            QObject* context, std::function<void()> accepted, Failed failed);
 
     // GET /api/gamenews (common parameters, and lastTime for a later page),
     // within 30 s.

@@ -60,7 +60,7 @@ void LMRGameViewController::viewDidLoad() {
     connect(m_collectionView->thread(), &community::CommentThread::sendAnswered, this,
             [this](const community::CommentSendOutcome& outcome) {
                 if (outcome.photo && outcome.kind == community::CommentSendOutcome::Sent)
-                    m_collectionView->setReplyCID(QVariant());
+                    m_collectionView->setReplyCID({});
             });
 
     QPointer<LMRGameViewController> self = this;
@@ -110,7 +110,7 @@ void LMRGameViewController::viewDidLayoutSubviews() {
 
 namespace {
 QString likeId(const game::LMRActivityInfoModel& activity) {
-    return QString::number(activity.aid);
+    return activity.aid.toString();
 }
 } // namespace
 

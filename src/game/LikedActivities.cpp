@@ -34,7 +34,8 @@ const QList<LMRActivityLikedModelPtr>& LikedActivities::records() {
     return m_records;
 }
 
-LMRActivityLikedModelPtr LikedActivities::liked(qint64 aid, const QString& title, const QString& coverImage) {
+LMRActivityLikedModelPtr LikedActivities::liked(const core::ActivityId& aid, const QString& title,
+                                                const QString& coverImage) {
     records();
     auto record = std::make_shared<LMRActivityLikedModel>();
     record->aid = aid;
@@ -46,7 +47,7 @@ LMRActivityLikedModelPtr LikedActivities::liked(qint64 aid, const QString& title
     return record;
 }
 
-void LikedActivities::unliked(qint64 aid) {
+void LikedActivities::unliked(const core::ActivityId& aid) {
     records();
     if (const LMRActivityLikedModelPtr mine = m_made.take(aid)) m_records.removeAll(mine);
     save();

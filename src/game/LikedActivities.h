@@ -20,11 +20,12 @@ public:
     // data folder.
     const QList<LMRActivityLikedModelPtr>& records();
     // The record the last like of `aid` made in this run, while it is listed.
-    LMRActivityLikedModelPtr madeFor(qint64 aid) const { return m_made.value(aid); }
+    LMRActivityLikedModelPtr madeFor(const core::ActivityId& aid) const { return m_made.value(aid); }
 
     // Each saves the whole list.
-    LMRActivityLikedModelPtr liked(qint64 aid, const QString& title, const QString& coverImage);
-    void unliked(qint64 aid);
+    LMRActivityLikedModelPtr liked(const core::ActivityId& aid, const QString& title,
+                                   const QString& coverImage);
+    void unliked(const core::ActivityId& aid);
 
 private:
     LikedActivities();
@@ -32,7 +33,7 @@ private:
 
     QList<LMRActivityLikedModelPtr> m_records;
     bool m_read = false;
-    QHash<qint64, LMRActivityLikedModelPtr> m_made;
+    QHash<core::ActivityId, LMRActivityLikedModelPtr> m_made;
 };
 
 } // namespace game

@@ -224,7 +224,7 @@ void LMROriginalAlbumCollectionView::tapAvatarImage(LMROriginalAlbumCollectionVi
     const LMROriginalListModelPtr album = albumOf(cell);
     if (!album) return;
     auto* page = new LMRUserOriginalInfoViewController;
-    page->setUid(album->uid);
+    page->setUid(album->uid.toInt());
     shell::routes::push(this, page);
 }
 
@@ -233,7 +233,7 @@ void LMROriginalAlbumCollectionView::didSelectItemAtIndexPath(platform::Collecti
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
     if (!album) return;
     auto* detail = new LMROriginalAlbumDetailViewController;
-    detail->setPid(coerce::toInt(album->oid));
+    detail->setPid(album->oid.toInt());
     shell::routes::push(this, detail);
 }
 

@@ -141,7 +141,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     if (!model) return;
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
-    m_oid = coerce::toInt(model->oid);
+    m_oid = model->oid.toInt();
     avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
     const likes::State like = originals::shownLike(originals::kAlbumLikes, originals::albumKey(model->oid),
                                                    originals::likeOf(*model));
@@ -229,7 +229,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
 void LMROriginalAlbumDetailCollectionHeader::avatarImageTap() {
     if (!m_model) return;
     auto* page = new LMRUserOriginalInfoViewController;
-    page->setUid(m_model->uid);
+    page->setUid(m_model->uid.toInt());
     page->setIsDetailControllerPush(true);
     shell::routes::push(this, page);
 }
@@ -285,7 +285,7 @@ void LMROriginalAlbumDetailCollectionView::longPress(LMROriginalAlbumDetailColle
     if (!cell) return;
     m_longTapCell = cell;
     m_copyCommentString = cell->commentModel() ? cell->commentModel()->content : QString();
-    m_reportCommentID = cell->commentModel() ? cell->commentModel()->cid : QVariant();
+    m_reportCommentID = cell->commentModel() ? cell->commentModel()->cid : core::CommentId();
     cell->becomeFirstResponder();
     platform::MenuController& menu = platform::MenuController::shared();
     menu.setMenuItems({{QStringLiteral("复制"), [] {}}, {QStringLiteral("举报"), [] {}}});

@@ -107,7 +107,7 @@ public:
     // A long press on a row: "复制" and "举报" 25 pt below it (they do nothing).
     void longPress(LMROriginalAlbumDetailCollectionViewCell* cell);
     QString copyCommentString() const { return m_copyCommentString; }
-    QVariant reportCommentID() const { return m_reportCommentID; }
+    core::CommentId reportCommentID() const { return m_reportCommentID; }
 
 protected:
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -125,7 +125,7 @@ private:
     QList<LMRCommentModelPtr> m_commentData;
     QPointer<LMROriginalAlbumDetailCollectionViewCell> m_longTapCell;
     QString m_copyCommentString;
-    QVariant m_reportCommentID;
+    core::CommentId m_reportCommentID;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
     QPointer<LMROriginalAlbumDetailCollectionHeader> m_headerView;
 };

@@ -123,7 +123,7 @@ void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionVi
     // The store tells every card, list and cached list showing the painting
     // (this list's records included, see followLikes).
     const likes::State like =
-        likes::Store::shared().flip(likes::Kind::Painting, item->oid, originals::likeOf(*item));
+        likes::Store::shared().flip(likes::Kind::Painting, item->oid.toString(), originals::likeOf(*item));
     originals::likePainting(item->oid, like.liked);
 }
 
@@ -144,7 +144,7 @@ void LMROriginalPaintingCollectionView::tapAvatarImage(LMROriginalPaintingCollec
 void LMROriginalPaintingCollectionView::tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) {
     const LMROriginalListModelPtr item = paintingOf(cell);
     if (!item || item->likedNum == 0) return;
-    LMROriginalLikedListView::open(this, item->oid);
+    LMROriginalLikedListView::open(this, item->oid.toString());
 }
 
 void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {

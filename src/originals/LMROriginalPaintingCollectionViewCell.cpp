@@ -103,7 +103,8 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
     descriptionLabel->setText(painting.content);
     shell::topics::markTopics(descriptionLabel);
     setLiked(false);
-    showLike(originals::shownLike(likes::Kind::Painting, painting.oid, originals::likeOf(painting)));
+    showLike(
+        originals::shownLike(likes::Kind::Painting, painting.oid.toString(), originals::likeOf(painting)));
     for (int i = 0; i < kLikerSlots; ++i) {
         avatars[i]->cancelImageLoad();
         avatars[i]->hide();
@@ -117,7 +118,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
         avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
                                     QLatin1String("painter"));
     }
-    m_oid = painting.oid;
+    m_oid = painting.oid.toString();
     layoutSubviews();
 }
 

@@ -44,7 +44,7 @@ public:
 
     QString pid() const { return m_pid; }
     QVariant replyCID() const { return thread()->replyTarget(); }
-    void setReplyCID(const QVariant& cid) { thread()->setReplyTarget(cid); }
+    void setReplyCID(const core::CommentId& cid) { thread()->setReplyTarget(cid); }
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
     double headerViewHeight() const { return m_headerViewHeight; }
     // 1 loading, 2 idle, 3 failed: the detail's while it is awaited or

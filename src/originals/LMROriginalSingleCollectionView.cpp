@@ -93,7 +93,7 @@ void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalMode
     paintingGradientConstraintHeight = gradientHeight;
     coverImage->setImageWithURL(QUrl(painting.picture));
     dateLable->setText(date);
-    m_pid = painting.pid;
+    m_pid = painting.pid.toString();
     // The count as sent, unless the store knows the painting.
     const auto known = likes::Store::shared().state(likes::Kind::Painting, m_pid);
     likedCountLabel->setText(known ? originals::countText(known->count)

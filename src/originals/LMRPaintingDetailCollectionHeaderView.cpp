@@ -183,7 +183,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     // Signed out, a record without `uid` would match the empty user's 0.
     deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
-    m_oid = model->oid;
+    m_oid = model->oid.toString();
 
     m_pictureHeight = int(pictureHeight(model->picture));
     paintingImage->setImageWithURL(QUrl(model->picture));
@@ -263,7 +263,7 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
         screen && screen->navigationController() ? screen->navigationController()->view() : window();
     loading->setParent(over);
     loading->show(kDeleting);
-    const QString oid = m_model->oid;
+    const QString oid = m_model->oid.toString();
     // No context: once the server has deleted the painting the caches and
     // the count follow, also when the screen has gone meanwhile.
     originals::deletePainting(

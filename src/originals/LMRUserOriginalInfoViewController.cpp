@@ -174,7 +174,7 @@ void LMRUserOriginalInfoCollectionView::didSelectItemAtIndexPath(platform::Colle
         const QList<platform::ViewController*> stack = nav->viewControllers();
         const int at = int(stack.indexOf(page));
         if (auto* below = at > 0 ? dynamic_cast<LMRPaintingPidReceiver*>(stack.at(at - 1)) : nullptr) {
-            below->setPid(item->pid);
+            below->setPid(item->pid.value());
             nav->popViewController(true);
             return;
         }

@@ -22,10 +22,11 @@ template <class Record> bool copyLike(Record& painting, const likes::State& like
 }
 } // namespace
 
-QString albumKey(const QString& oid) {
+QString albumKey(const core::PaintingId& oid) {
+    const QString text = oid.toString();
     bool number = false;
-    const qint64 id = oid.trimmed().toLongLong(&number);
-    return number ? QString::number(id) : oid;
+    const qint64 id = text.trimmed().toLongLong(&number);
+    return number ? QString::number(id) : text;
 }
 
 likes::State likeOf(const LMROriginalListModel& painting) {
@@ -40,9 +41,10 @@ likes::State shownLike(likes::Kind kind, const QString& id, const likes::State& 
     return likes::Store::shared().stateOr(kind, id, recorded);
 }
 
-void heardLike(const QString& oid, const likes::State& replied) {
+void heardLike(const core::PaintingId& oid, const likes::State& replied) {
     auto& store = likes::Store::shared();
-    if (store.state(likes::Kind::Painting, oid)) store.seen(likes::Kind::Painting, oid, replied);
+    const QString id = oid.toString();
+    if (store.state(likes::Kind::Painting, id)) store.seen(likes::Kind::Painting, id, replied);
 }
 
 bool takeLike(LMROriginalListModel& painting, const likes::State& like) {
@@ -61,7 +63,7 @@ void followCachedLikes() {
     auto& store = likes::Store::shared();
     store.followList<LMROriginalListModel>(
         QString::fromLatin1(LMRConstant::KeyOriginalPaintingList), likes::Kind::Painting,
-        [](const LMROriginalListModel& p) { return p.oid; },
+        [](const LMROriginalListModel& p) { return p.oid.toString(); },
         [](LMROriginalListModel& p, const likes::State& s) { return copyLike(p, s); });
     store.followList<LMROriginalListModel>(
         QString::fromLatin1(LMRConstant::KeyOriginalAlbumList), kAlbumLikes,
@@ -70,7 +72,7 @@ void followCachedLikes() {
     // The signed-in painter's own paintings show only the count, as text.
     store.followList<LMRUserOriginalModel>(
         QString::fromLatin1(LMRConstant::KeyUserOriginalList), likes::Kind::Painting,
-        [](const LMRUserOriginalModel& p) { return p.pid; },
+        [](const LMRUserOriginalModel& p) { return p.pid.toString(); },
         [](LMRUserOriginalModel& p, const likes::State& s) {
             const QString count = QString::number(s.count);
             if (p.like == count) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "core/LikeStore.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ namespace originals {
 // to be of one series).
 inline constexpr likes::Kind kAlbumLikes = likes::Kind::OriginalAlbum;
 // An album's id as the store holds it: its integer value ("07" is album 7).
-QString albumKey(const QString& oid);
+QString albumKey(const core::PaintingId& oid);
 
 // A painting's like as its record holds it, and as the like store holds it
 // (the store's state where it knows the painting, else the record's).
@@ -26,7 +27,7 @@ likes::State shownLike(likes::Kind kind, const QString& id, const likes::State& 
 // A reply's like of a painting: told to the store only when it holds the
 // painting already (the reply is newer than what it holds); a painting the
 // store does not know shows its record as it is.
-void heardLike(const QString& oid, const likes::State& replied);
+void heardLike(const core::PaintingId& oid, const likes::State& replied);
 // Copies a like into a record; true when anything changed.
 bool takeLike(LMROriginalListModel& painting, const likes::State& like);
 bool takeLike(LMROriginalDetailModel& painting, const likes::State& like);

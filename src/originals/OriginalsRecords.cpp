@@ -22,13 +22,13 @@ void registerRecords() {
 void forgetCachedOriginal(qint64 id, const QString& worksKey, const QString& listKey) {
     auto works = CacheManager::records<LMRUserOriginalModel>(worksKey);
     for (qsizetype i = 0; i < works.size(); ++i)
-        if (coerce::toInt(works.at(i)->pid) == id) {
+        if (works.at(i)->pid.toInt() == id) {
             works.removeAt(i);
             break;
         }
     auto list = CacheManager::records<LMROriginalListModel>(listKey);
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (coerce::toInt(list.at(i)->oid) == id) {
+        if (list.at(i)->oid.toInt() == id) {
             list.removeAt(i);
             break;
         }
@@ -62,10 +62,10 @@ const records::Fields<LMROriginalListModel>& LMROriginalListModel::fields() {
     using namespace records;
     using R = LMROriginalListModel;
     static const Fields<R> table{
-        text("oid", &R::oid),
+        id("oid", &R::oid, IdForm::Text),
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
-        integer("uid", &R::uid),
+        id("uid", &R::uid, IdForm::Integer),
         text("avatar", &R::avatar, &originals::avatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),
@@ -82,10 +82,10 @@ const records::Fields<LMROriginalDetailModel>& LMROriginalDetailModel::fields() 
     using namespace records;
     using R = LMROriginalDetailModel;
     static const Fields<R> table{
-        text("oid", &R::oid),
+        id("oid", &R::oid, IdForm::Text),
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
-        integer("uid", &R::uid),
+        id("uid", &R::uid, IdForm::Integer),
         text("avatar", &R::avatar, &originals::avatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),
@@ -101,7 +101,7 @@ const records::Fields<LMRUserOriginalModel>& LMRUserOriginalModel::fields() {
     using namespace records;
     using R = LMRUserOriginalModel;
     static const Fields<R> table{
-        text("id", &R::pid),
+        id("id", &R::pid, IdForm::Text),
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
         text("like", &R::like, &likeCount),
@@ -113,12 +113,9 @@ const records::Fields<LMRPaintingInfoModel>& LMRPaintingInfoModel::fields() {
     using namespace records;
     using R = LMRPaintingInfoModel;
     static const Fields<R> table{
-        integer("id", &R::uid),
-        text("avatar", &R::avatar, &originals::avatarOrDefault),
-        text("nickname", &R::nickname),
-        integer("gender", &R::gender),
-        integer("likedNum", &R::likedNum),
-        integer("guessPass", &R::guessPass),
+        id("id", &R::uid, IdForm::Integer),      text("avatar", &R::avatar, &originals::avatarOrDefault),
+        text("nickname", &R::nickname),          integer("gender", &R::gender),
+        integer("likedNum", &R::likedNum),       integer("guessPass", &R::guessPass),
         integer("originalNum", &R::originalNum),
     };
     return table;

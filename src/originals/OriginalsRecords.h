@@ -22,10 +22,10 @@ public:
     LMROriginalListModel() = default;
     explicit LMROriginalListModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString oid;
+    core::PaintingId oid;
     QString picture; // its file name carries the size: _w<width>_h<height>_s<bytes>
     qint64 createTime = 0;
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar; // "avatar-default" when the server sends none
     QString nickname;
     QString content; // tags stand between two marks, "#" or "＃"
@@ -45,10 +45,10 @@ public:
     LMROriginalDetailModel() = default;
     explicit LMROriginalDetailModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString oid;
+    core::PaintingId oid;
     QString picture;
     qint64 createTime = 0;
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar;
     QString nickname;
     QString content;
@@ -67,7 +67,7 @@ public:
     LMRUserOriginalModel() = default;
     explicit LMRUserOriginalModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString pid; // JSON and archive key "id"
+    core::PaintingId pid; // JSON and archive key "id"
     QString picture;
     qint64 createTime = 0;
     QString like; // the count as text, "0" when the server sends none
@@ -82,7 +82,7 @@ public:
     LMRPaintingInfoModel() = default;
     explicit LMRPaintingInfoModel(const QVariantMap& json) { initWithModel(json); }
 
-    qint64 uid = 0; // JSON and archive key "id"
+    core::UserId uid; // JSON and archive key "id"
     QString avatar;
     QString nickname;
     qint64 gender = 0; // 1 male, anything else shown as female
@@ -98,7 +98,7 @@ public:
     LMRPaintingLeaderboardModel() = default;
     explicit LMRPaintingLeaderboardModel(const QVariantMap& json);
 
-    qint64 uid = 0;
+    core::UserId uid;
     QString avatar; // as received, no placeholder name
     QString nickName;
     qint64 num = 0; // likes on list type 1, paintings on type 2

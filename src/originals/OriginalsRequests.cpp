@@ -187,9 +187,9 @@ void likePainting(const core::PaintingId& oid, bool liked) {
     ::requests::send(protectedPost("like", LMRConstant::URLLike()), likeFields(oid.toString(), liked), nullptr, {});
 }
 
-void likeAlbum(const QString& oid, bool liked) {
-    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid, liked), nullptr,
-                     {});
+void likeAlbum(const core::PaintingId& oid, bool liked) {
+    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid.toString(), liked),
+                     nullptr, {});
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
@@ -197,9 +197,9 @@ void deletePainting(const core::PaintingId& oid, Written deleted, Failure failur
           std::move(deleted), std::move(failure));
 }
 
-void deleteAlbum(const QString& path, const QString& oid, Written deleted, Failure failure) {
-    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())), {{QStringLiteral("id"), oid}},
-          {}, std::move(deleted), std::move(failure));
+void deleteAlbum(const QString& path, const core::PaintingId& oid, Written deleted, Failure failure) {
+    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())),
+          {{QStringLiteral("id"), oid.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {

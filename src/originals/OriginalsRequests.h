@@ -81,11 +81,11 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList& tags,
 // Likes or unlikes a painting (a protected write). The answer is not read.
 void likePainting(const core::PaintingId& oid, bool liked);
 // Likes or unlikes an album. The answer is not read.
-void likeAlbum(const QString& oid, bool liked);
+void likeAlbum(const core::PaintingId& oid, bool liked);
 // Deletes one of the signed-in painter's paintings.
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure);
 // Deletes an album at the server's delete path (as set by the album screen).
-void deleteAlbum(const QString& path, const QString& oid, Written deleted, Failure failure);
+void deleteAlbum(const QString& path, const core::PaintingId& oid, Written deleted, Failure failure);
 // Uploads a painting (a protected multipart write; the JPEG as `upfile`).
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure);
 // Applies to become a painter (a protected multipart write with the pictures'

@@ -10,6 +10,7 @@
 #include "platform/ui/TextField.h"
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListHost.h"
 #include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
 #include "shell/Routes.h"
@@ -192,7 +193,7 @@ void LMROriginalTagCollectionView::loadPage() {
                 return;
             }
             m_status = shell::ListPaging::Failed;
-            if (m_footerView) m_footerView->stop();
+            showFooterState();
         });
 }
 
@@ -216,13 +217,12 @@ platform::CollectionReusableView* LMROriginalTagCollectionView::viewForSupplemen
         return headerWithSearchBar(this, QString::fromLatin1(kHeader), indexPath, m_searchBar);
     m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
         dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooter), indexPath));
-    if (m_footerView) {
-        if (m_status == shell::ListPaging::Idle || m_status == shell::ListPaging::Failed)
-            m_footerView->stop();
-        else
-            m_footerView->start();
-    }
+    showFooterState();
     return m_footerView;
+}
+
+void LMROriginalTagCollectionView::showFooterState() {
+    if (m_footerView) m_footerView->showListState(shell::footerStateUntilAnswered(m_status));
 }
 
 void LMROriginalTagCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,

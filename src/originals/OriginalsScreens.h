@@ -129,6 +129,7 @@ protected:
 
 private:
     void loadPage();
+    void showFooterState();
 
     QStringList m_tags;
     LoadState m_status = LoadState::Idle;

@@ -11,7 +11,7 @@ namespace pictures {
 // keys. The records' tables start with cardFields().
 struct AlbumCardFields {
     QString title;
-    QString dataID;
+    core::AlbumId dataID;
     QString coverImage;
     QString count;
     QString like;

@@ -60,7 +60,7 @@ const records::Fields<LMRDownloadListModel>& LMRDownloadListModel::fields() {
     using namespace records;
     using R = LMRDownloadListModel;
     static const Fields<R> table{
-        text("id", &R::dataID),
+        id("id", &R::dataID, IdForm::Text),
         text("title", &R::title),
         text("coverImage", &R::coverImage),
         text("fileName", &R::fileName),
@@ -73,7 +73,7 @@ const records::Fields<LMRDownloadListModel>& LMRDownloadListModel::fields() {
 }
 
 void LMRDownloadListModel::didReadJson() {
-    fileName = safeFolderName(fileName, dataID);
+    fileName = safeFolderName(fileName, dataID.toString());
     m_downloadProgress = 0;
     m_status = LMRDownloadStatusDownloading;
 }
@@ -82,7 +82,7 @@ void LMRDownloadListModel::didDecode(const platform::KeyedDecoder& coder) {
     Q_UNUSED(coder);
     // Cut to what a record may hold rather than refusing the whole list.
     if (imageURLs.size() + 1 > MaxStoredPages) imageURLs.resize(MaxStoredPages - 1);
-    fileName = safeFolderName(fileName, dataID);
+    fileName = safeFolderName(fileName, dataID.toString());
     m_downloadProgress = qBound(0.0f, m_downloadProgress, 1.0f);
     // One saved as downloading was cut off without the interruption hook.
     if (m_status == LMRDownloadStatusDownloading) m_status = LMRDownloadStatusInterrupted;
@@ -271,8 +271,8 @@ void LMRDownloadListModel::retryOrGiveUp(Step step, quint64 generation,
                                          const platform::ImageLoadError& error) {
     ++m_attempt;
     if (isPermanent(error) || m_attempt >= MaxAttempts) {
-        qCInfo(lcDownload).noquote() << "album" << logQuote(dataID) << "stopped at page" << m_current << ":"
-                                     << logQuote(error.message);
+        qCInfo(lcDownload).noquote() << "album" << logQuote(dataID.toString()) << "stopped at page"
+                                     << m_current << ":" << logQuote(error.message);
         const QString what = step == Step::Cover || m_current == 0
                                  ? QStringLiteral("封面")
                                  : QStringLiteral("第%1张图片").arg(m_current);
@@ -328,5 +328,6 @@ void LMRDownloadListModel::postProgress() {
     if (!self) return;
     platform::NotificationCenter::defaultCenter().post(
         LMRConstant::NotificationNameDownloading, platform::recordVariant(self),
-        {{QStringLiteral("progress"), QVariant(m_downloadProgress)}, {QStringLiteral("dataID"), dataID}});
+        {{QStringLiteral("progress"), QVariant(m_downloadProgress)},
+         {QStringLiteral("dataID"), dataID.toString()}});
 }

@@ -84,7 +84,7 @@ public:
     // otherwise one made from the album id.
     static QString safeFolderName(const QString& name, const QString& dataID);
 
-    QString dataID;
+    core::AlbumId dataID;
     QString title;
     QString coverImage;
     QString fileName;

@@ -26,12 +26,12 @@ QList<LMRDownloadListModelPtr> LMRDownloadManager::records() {
     return DownloadStore::shared().records();
 }
 
-bool LMRDownloadManager::isSameAlbum(const QString& a, const QString& b) {
-    const qint64 ia = coerce::toInt(a);
-    return ia == coerce::toInt(b) && (ia != 0 || a == b);
+bool LMRDownloadManager::isSameAlbum(const core::AlbumId& a, const core::AlbumId& b) {
+    const qint64 ia = a.toInt();
+    return ia == b.toInt() && (ia != 0 || a == b);
 }
 
-LMRDownloadListModelPtr LMRDownloadManager::recordForDataID(const QString& dataID) {
+LMRDownloadListModelPtr LMRDownloadManager::recordForDataID(const core::AlbumId& dataID) {
     for (const auto& r : records())
         if (isSameAlbum(r->dataID, dataID)) return r;
     return {};
@@ -171,7 +171,7 @@ void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<vo
                 QVariantList images;
                 for (const QString& url : detail.imageURLs)
                     images.append(url);
-                restore({{QStringLiteral("id"), detail.dataID.isEmpty() ? id : detail.dataID},
+                restore({{QStringLiteral("id"), detail.dataID.isEmpty() ? id : detail.dataID.toString()},
                          {QStringLiteral("title"), detail.title},
                          {QStringLiteral("coverImage"), detail.coverImage},
                          {QStringLiteral("images"), images}},

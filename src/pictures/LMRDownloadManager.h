@@ -43,7 +43,7 @@ public:
     // The download records of the list, in order.
     static QList<LMRDownloadListModelPtr> records();
     // The first record whose album id has the same integer value.
-    static LMRDownloadListModelPtr recordForDataID(const QString& dataID);
+    static LMRDownloadListModelPtr recordForDataID(const core::AlbumId& dataID);
     static bool saveDownloadList();
-    static bool isSameAlbum(const QString& a, const QString& b);
+    static bool isSameAlbum(const core::AlbumId& a, const core::AlbumId& b);
 };

@@ -4,7 +4,7 @@ const records::Fields<LMRLikedModel>& LMRLikedModel::fields() {
     using namespace records;
     using R = LMRLikedModel;
     static const Fields<R> table{
-        text("id", &R::dataID),
+        id("id", &R::dataID, IdForm::Text),
         text("title", &R::title),
         text("coverImage", &R::coverImage),
         boolean("guessCollection", &R::guessCollection),
@@ -18,7 +18,7 @@ const records::Fields<LMRLikedAlbumModel>& LMRLikedAlbumModel::fields() {
     using namespace records;
     using R = LMRLikedAlbumModel;
     static const Fields<R> table{
-        text("id", &R::aid),       integer("pid", &R::pid),
+        text("id", &R::aid),       id("pid", &R::pid, IdForm::Integer),
         text("title", &R::title),  text("coverImage", &R::coverImage),
         integer("like", &R::like),
     };

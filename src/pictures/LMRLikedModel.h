@@ -14,7 +14,7 @@ public:
     LMRLikedModel() = default;
     explicit LMRLikedModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString dataID;
+    core::AlbumId dataID;
     QString title;
     QString coverImage;
     bool guessCollection = false;
@@ -33,7 +33,7 @@ public:
     explicit LMRLikedAlbumModel(const QVariantMap& json) { initWithModel(json); }
 
     QString aid;    // the item's own id, the paging key of the next page
-    qint64 pid = 0; // the album
+    core::AlbumId pid; // the album
     QString title;
     QString coverImage;
     qint64 like = 0;

@@ -135,7 +135,8 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
                 const qint64 albumId = coerce::toInt(id);
                 bool removed = false;
                 for (int i = int(m_liked.count()) - 1; i >= 0; --i)
-                    if (const LMRLikedAlbumModelPtr item = m_liked.at(i); item && item->pid == albumId) {
+                    if (const LMRLikedAlbumModelPtr item = m_liked.at(i);
+                        item && item->pid.toInt() == albumId) {
                         m_liked.takeAt(i);
                         removed = true;
                     }
@@ -193,8 +194,7 @@ void LMRLikedListCollectionView::didSelectItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     const LMRLikedAlbumModelPtr item = m_liked.at(indexPath.item);
     if (!item) return;
-    shell::routes::push(
-        this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(QString::number(item->pid))));
+    shell::routes::push(this, LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(item->pid)));
 }
 
 void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) {

@@ -347,7 +347,7 @@ void LMRPhotoBrowserViewController::handleDownloadBtn() {
 }
 
 void LMRPhotoBrowserViewController::handleLikedBtn() {
-    m_likedModel = LMRPhotoAlbumHelper::likedRecordWithAlbumId(coerce::toInt(m_dataID));
+    m_likedModel = LMRPhotoAlbumHelper::likedRecordWithAlbumId(m_dataID);
     showLike(shownLike().liked);
 }
 
@@ -363,7 +363,7 @@ likes::State LMRPhotoBrowserViewController::shownLike() const {
 }
 
 void LMRPhotoBrowserViewController::showLike(bool liked) {
-    m_likedModel = liked ? LMRPhotoAlbumHelper::likedRecordWithAlbumId(coerce::toInt(m_dataID)) : nullptr;
+    m_likedModel = liked ? LMRPhotoAlbumHelper::likedRecordWithAlbumId(m_dataID) : nullptr;
     if (m_likedBtn)
         m_likedBtn->setImage(platform::Images::named(liked ? QStringLiteral("liked-red-big")
                                                            : QStringLiteral("liked-gray-big")));
@@ -452,7 +452,7 @@ void LMRPhotoBrowserViewController::likedTap() {
     if (!shown.liked) {
         QVariantMap json;
         if (m_detailModel) {
-            json = {{QStringLiteral("id"), m_detailModel->dataID},
+            json = {{QStringLiteral("id"), m_detailModel->dataID.toString()},
                     {QStringLiteral("title"), m_detailModel->title},
                     {QStringLiteral("coverImage"), m_detailModel->coverImage},
                     {QStringLiteral("guessCollection"), m_guessCollection}};
@@ -461,7 +461,7 @@ void LMRPhotoBrowserViewController::likedTap() {
                 json.insert(QStringLiteral("panPw"), m_detailModel->panPw);
             }
         } else if (m_downloadModel) {
-            json = {{QStringLiteral("id"), m_downloadModel->dataID},
+            json = {{QStringLiteral("id"), m_downloadModel->dataID.toString()},
                     {QStringLiteral("title"), m_downloadModel->title},
                     {QStringLiteral("coverImage"), m_downloadModel->coverImage},
                     {QStringLiteral("guessCollection"), m_downloadModel->guessCollection}};
@@ -499,10 +499,10 @@ void LMRPhotoBrowserViewController::shareTap() {
     if (m_photos.isEmpty()) return;
     if (m_detailModel) {
         m_shareText = m_detailModel->title;
-        m_sharePhotoID = m_detailModel->dataID;
+        m_sharePhotoID = m_detailModel->dataID.toString();
     } else if (m_downloadModel) {
         m_shareText = m_downloadModel->title;
-        m_sharePhotoID = m_downloadModel->dataID;
+        m_sharePhotoID = m_downloadModel->dataID.toString();
     }
     const QString link = shareLink(m_sharePhotoID);
     const QString first = bareURL(m_photos.first());

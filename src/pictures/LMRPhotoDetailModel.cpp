@@ -14,7 +14,7 @@ const records::Fields<LMRPhotoDetailModel>& LMRPhotoDetailModel::fields() {
     using namespace records;
     using R = LMRPhotoDetailModel;
     static const Fields<R> table{
-        text("id", &R::dataID),
+        id("id", &R::dataID, IdForm::Text),
         text("title", &R::title),
         text("coverImage", &R::coverImage),
         integer("like", &R::like),

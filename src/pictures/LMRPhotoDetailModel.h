@@ -15,7 +15,7 @@ public:
     LMRPhotoDetailModel() = default;
     explicit LMRPhotoDetailModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString dataID;
+    core::AlbumId dataID;
     QString title;
     QString coverImage;
     qint64 like = 0;

@@ -80,7 +80,7 @@ void LMRPhotoListCollectionViewCell::showCard(const LMRPhotoListModelPtr& card) 
     picLabel->setText(card->count);
     frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(card->coverImage, 0)));
     listModel = card;
-    dataID = card->dataID;
+    dataID = card->dataID.toString();
     showLike(LMRPhotoAlbumHelper::shownState(card));
 }
 

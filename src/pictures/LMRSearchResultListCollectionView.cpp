@@ -138,6 +138,6 @@ void LMRSearchResultListCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const auto album = albumAt(indexPath.item);
     if (album)
-        shell::routes::push(this, LMRPhotoBrowserViewController::make(
-                                      shell::routes::AlbumViewer(coerce::toString(album->dataID))));
+        shell::routes::push(this,
+                            LMRPhotoBrowserViewController::make(shell::routes::AlbumViewer(album->dataID)));
 }

@@ -18,7 +18,7 @@ public:
     explicit LMRSearchResultListModel(const QVariantMap& json) { initWithModel(json); }
 
     QString title;
-    QVariant dataID; // as the server sent it: handed on and sent back as lastId
+    core::AlbumId dataID; // as the server sent it: handed on and sent back as lastId
     QStringList imagesArray;
     QString pan;
     QString panPw;

@@ -28,15 +28,15 @@ const QList<LMRLikedModelPtr>& LikedAlbums::records() {
     return m_records;
 }
 
-LMRLikedModelPtr LikedAlbums::withDataID(const QString& dataID) {
+LMRLikedModelPtr LikedAlbums::withDataID(const core::AlbumId& dataID) {
     for (const auto& r : records())
         if (r->dataID == dataID) return r;
     return {};
 }
 
-LMRLikedModelPtr LikedAlbums::withAlbumId(qint64 albumId) {
+LMRLikedModelPtr LikedAlbums::withAlbumId(const core::AlbumId& albumId) {
     for (const auto& r : records())
-        if (coerce::toInt(r->dataID) == albumId) return r;
+        if (r->dataID.toInt() == albumId.toInt()) return r;
     return {};
 }
 

@@ -17,10 +17,10 @@ public:
 
     const QList<LMRLikedModelPtr>& records();
     // The first record whose album id text equals `dataID` (how the cards look).
-    LMRLikedModelPtr withDataID(const QString& dataID);
+    LMRLikedModelPtr withDataID(const core::AlbumId& dataID);
     // The first record whose album id has the integer value `albumId` (how the
     // album viewer and the liked screen look).
-    LMRLikedModelPtr withAlbumId(qint64 albumId);
+    LMRLikedModelPtr withAlbumId(const core::AlbumId& albumId);
     void prepend(const LMRLikedModelPtr& record);
     bool remove(const LMRLikedModelPtr& record);
     // Writes the whole list under KeyUserLiked.

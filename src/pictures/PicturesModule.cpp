@@ -23,7 +23,7 @@ std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::Codab
 // leaves out the user's own like (the card shows it plus one when liked).
 void followAlbumLists() {
     const std::function<QString(const LMRPhotoListModel&)> idOf = [](const LMRPhotoListModel& a) {
-        return a.dataID;
+        return a.dataID.toString();
     };
     const std::function<bool(LMRPhotoListModel&, const likes::State&)> apply = [](LMRPhotoListModel& a,
                                                                                   const likes::State& s) {

@@ -35,7 +35,7 @@ void pictures::installDownloads() {
     shell::AppHooks::downloadedAlbumIds() = [] {
         QStringList ids;
         for (const auto& record : pictures::DownloadStore::shared().records())
-            ids << record->dataID;
+            ids << record->dataID.toString();
         return ids;
     };
     shell::ScreenRegistry::add(

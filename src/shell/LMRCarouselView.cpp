@@ -25,7 +25,7 @@ void pushArticle(const QVariant& pid, platform::ViewController* from) {
         from, shell::routes::make(shell::routes::NewsArticle{core::ArticleId::fromVariant(pid), {}}));
 }
 
-void pushActivity(qint64 activityID, platform::ViewController* from) {
+void pushActivity(const core::ActivityId& activityID, platform::ViewController* from) {
     shell::routes::push(from, shell::routes::make(shell::routes::Activity{activityID}));
 }
 
@@ -142,7 +142,7 @@ void LMRCarouselView::openNewsCarouselItem(const NewsCarouselItem& item, platfor
         pushArticle(item.pid, from);
         break;
     case 1:
-        if (item.aid != 0)
+        if (item.aid.toInt() != 0)
             pushActivity(item.aid, from);
         else
             pushWebPage(item.url, from);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRBannerModel.h"
+#include "core/Ids.h"
 #include "platform/ui/CarouselView.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/Scheduler.h"
@@ -36,7 +37,7 @@ public:
     struct NewsCarouselItem {
         qint64 type = 0;
         QString pid;
-        qint64 aid = 0;
+        core::ActivityId aid;
         QString url;
         QString coverImage;
     };

@@ -51,6 +51,11 @@ void ListHostBase::setFooter(QWidget* footer) {
     showFooterState();
 }
 
+FooterState footerStateUntilAnswered(LoadState status) {
+    if (status == LoadState::Failed) return FooterState::Failed;
+    return status == LoadState::Idle ? FooterState::Stopped : FooterState::Running;
+}
+
 FooterState ListHostBase::footerState() const {
     switch (m_options.footerRuns) {
     case FooterRuns::WhileLoading:
@@ -58,8 +63,7 @@ FooterState ListHostBase::footerState() const {
     case FooterRuns::WhileLoadingMore:
         return m_paging.isLoading() && !m_paging.noMore() ? FooterState::Running : FooterState::Stopped;
     case FooterRuns::UntilAnswered:
-        if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
-        return m_paging.status() == LoadState::Idle ? FooterState::Stopped : FooterState::Running;
+        return footerStateUntilAnswered(m_paging.status());
     case FooterRuns::WhileNextPageLoads:
         return m_nextPages;
     case FooterRuns::WhileMoreMayCome:

@@ -30,6 +30,10 @@ public:
     virtual void showListState(FooterState state) = 0;
 };
 
+// The footer of a list that is one answer: running until the answer is in
+// (not asked for yet, or asked for), Failed when the request failed.
+FooterState footerStateUntilAnswered(LoadState status);
+
 // Everything around a paged list's pages, kept once: the footer's state,
 // the pull-to-refresh control and what a released pull does, the next page
 // when scrolled near the end, and the end of refreshing after an answer.

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/CacheManager.h"
-#include "core/LoadState.h"
 #include "core/HTTPRequestClient.h"
-#include "core/RequestLayer.h"
+#include "core/Ids.h"
+#include "core/LoadState.h"
 #include "core/RecordFields.h"
+#include "core/RequestLayer.h"
 #include "platform/ui/ScrollView.h"
 
 #include <QByteArray>
@@ -107,6 +108,13 @@ public:
 
     static QVariantMap pagingKeys(const QVariant& lastId);
     static QVariantMap pagingKeys(const QVariant& lastId, qint64 lastTime);
+    // An item's own id, sent as it came.
+    template <class K> static QVariantMap pagingKeys(const core::Id<K>& lastId) {
+        return pagingKeys(lastId.value());
+    }
+    template <class K> static QVariantMap pagingKeys(const core::Id<K>& lastId, qint64 lastTime) {
+        return pagingKeys(lastId.value(), lastTime);
+    }
 
     // The envelope's `data` (its `code` is not looked at): an empty `data` is
     // an empty page, an array its items; a body that is not a JSON object, or

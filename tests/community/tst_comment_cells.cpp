@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(menu.targetRect(), QRect(cell->mapTo(w->list, QPoint(0, 0)) + QPoint(0, 25), cell->size()));
         QCOMPARE(w->list->host->tapCell(), cell);
         QCOMPARE(w->list->host->copyCommentString(), QStringLiteral("第11条"));
-        QCOMPARE(w->list->host->reportCommentID(), QVariant(11ll));
+        QCOMPARE(w->list->host->reportCommentID().value(), QVariant(11ll));
     }
 
     void copyPutsTheTextOnThePasteboard() {

@@ -76,7 +76,7 @@ private slots:
         QFETCH(QByteArray, json);
         const LMRCommentModel c(QJsonDocument::fromJson(json).object().toVariantMap());
         QTEST(c.role, "role");
-        QTEST(c.uid, "uid");
+        QTEST(c.uid.toInt(), "uid");
         QTEST(bool(c.replyModel), "quoted");
         if (c.replyModel) {
             QTEST(c.replyModel->content, "quoteContent");
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(w->api.waitFor(2, kPage));
         QCOMPARE(w->api.last(kPage).queryValue("lastId"), sent);
 
-        const QVariant held = t->commentAt(0)->cid;
+        const core::CommentId held = t->commentAt(0)->cid;
         t->setReplyTarget(held);
         QVERIFY(t->sendText(QStringLiteral("回你")));
         QVERIFY(w->api.waitFor(1, kAdd));
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(mine->uid, 5);
         QCOMPARE(mine->role, 1);
         QCOMPARE(mine->avatar, QStringLiteral("http://127.0.0.1:1/me.jpg"));
-        QCOMPARE(mine->cid, QVariant(99ll));
+        QCOMPARE(mine->cid.value(), QVariant(99ll));
         QCOMPARE(t->heightAt(0), Function::commentCellHeight(
                                      {QString(), QStringLiteral("我的评论"), false, {}, {}},
                                      CommentThread::contentWidth(), CommentThread::replyContentWidth()));

@@ -34,7 +34,7 @@ template <class T> QVariant namesOf(const QList<std::shared_ptr<T>>& records);
 template <> QVariant namesOf(const QList<LMRUserFansListModelPtr>& r) {
     QStringList out;
     for (const auto& x : r)
-        out << QStringLiteral("%1:%2:%3:%4").arg(x->uid).arg(x->uname, x->avatar).arg(x->state);
+        out << QStringLiteral("%1:%2:%3:%4").arg(x->uid.toInt()).arg(x->uname, x->avatar).arg(x->state);
     return out;
 }
 template <> QVariant namesOf(const QList<LMRGiftListModelPtr>& r) {
@@ -106,7 +106,7 @@ community::Failed refused(const CallsPtr& c) {
 std::function<void(const LMRCommentModelPtr&)> comment(const CallsPtr& c) {
     return [c](const LMRCommentModelPtr& m) {
         ++c->successes;
-        c->result = m->cid;
+        c->result = m->cid.value();
     };
 }
 community::messages::Polled polled(const CallsPtr& c) {
@@ -151,7 +151,7 @@ const QHash<QString, Launch>& operations() {
                  [c](const LMRGetUserInfoModelPtr& u) {
                      ++c->successes;
                      c->result = QStringLiteral("%1:%2:%3:%4")
-                                     .arg(u->uid)
+                                     .arg(u->uid.toInt())
                                      .arg(u->nickName)
                                      .arg(u->follow)
                                      .arg(u->role);

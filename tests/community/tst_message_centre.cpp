@@ -97,7 +97,7 @@ private slots:
         const LMRMessageListModel m(json);
         QTEST(m.type, "type");
         QTEST(m.role, "role");
-        QTEST(m.uid, "uid");
+        QTEST(m.uid.toInt(), "uid");
         QTEST(m.contentHeight, "contentHeight");
     }
 

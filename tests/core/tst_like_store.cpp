@@ -47,7 +47,7 @@ private slots:
         registerCoreRecords();
         likes::Store::shared().followList<LMRActivityLikedModel>(
             kList, likes::Kind::Activity,
-            [](const LMRActivityLikedModel& a) { return QString::number(a.aid); },
+            [](const LMRActivityLikedModel& a) { return QString::number(a.aid.toInt()); },
             [](LMRActivityLikedModel& a, const likes::State& s) {
                 const QString title = s.liked ? QStringLiteral("liked") : QStringLiteral("not liked");
                 if (a.title == title) return false;

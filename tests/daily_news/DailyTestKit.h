@@ -67,7 +67,7 @@ inline QByteArray postsFrom(int first, int n) {
 inline QStringList ids(const QList<LMRDailyWallListModelPtr>& posts) {
     QStringList out;
     for (const auto& p : posts)
-        out << p->Id;
+        out << p->Id.toString();
     return out;
 }
 

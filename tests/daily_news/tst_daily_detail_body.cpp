@@ -61,7 +61,7 @@ private slots:
     void theRecordReadsWhatTheServerSends() {
         QFETCH(QString, json);
         const LMRDailyDetailModel post(QJsonDocument::fromJson(json.toUtf8()).object().toVariantMap());
-        QTEST(post.oid, "oid");
+        QTEST(post.oid.toString(), "oid");
         QTEST(post.avatar, "avatar");
         QTEST(post.likedNum, "likedNum");
         QTEST(post.liked, "liked");

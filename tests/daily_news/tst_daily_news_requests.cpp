@@ -66,13 +66,13 @@ void page(const SeenPtr& s, const shell::ListPaging::Request& request, QString (
     });
 }
 QString postId(const LMRDailyWallListModel& p) {
-    return p.Id;
+    return p.Id.toString();
 }
 QString groupTime(const LMRNewsDataModel& g) {
     return QString::number(g.time);
 }
 QString articleId(const LMRNewsMoreListModel& a) {
-    return a.pid;
+    return a.pid.toString();
 }
 
 struct Op {
@@ -97,29 +97,32 @@ const QHash<QString, Op>& operations() {
         pages("newsPage later", &groupTime, [] { return daily::newsPage(qint64(1700000000)); });
         pages("moreNewsPage", &articleId, [] { return daily::moreNewsPage("wonderful"); });
 
-        o.insert(
-            "fetchPostDetail", {[](const SeenPtr& s) {
-                daily::fetchPostDetail(
-                    "77", nullptr,
-                    [s](const LMRDailyDetailModelPtr& p) { settle(s, "post:" + p->oid + ":" + p->nickname); },
-                    failed(s));
-            }});
-        o.insert(
-            "fetchDailyUser", {[](const SeenPtr& s) {
-                daily::fetchDailyUser(
-                    1001, nullptr,
-                    [s](const LMRDailyUserinfoModelPtr& u) {
-                        settle(s, QStringLiteral("user:%1:%2:%3").arg(u->Id, u->nickname).arg(u->dailyCount));
-                    },
-                    failed(s));
-            }});
-        o.insert(
-            "fetchNewsArticle", {[](const SeenPtr& s) {
-                daily::fetchNewsArticle(
-                    "n5", nullptr,
-                    [s](const LMRNewsDetailModelPtr& a) { settle(s, "article:" + a->pid + ":" + a->title); },
-                    failed(s));
-            }});
+        o.insert("fetchPostDetail", {[](const SeenPtr& s) {
+                     daily::fetchPostDetail(
+                         "77", nullptr,
+                         [s](const LMRDailyDetailModelPtr& p) {
+                             settle(s, "post:" + p->oid.toString() + ":" + p->nickname);
+                         },
+                         failed(s));
+                 }});
+        o.insert("fetchDailyUser", {[](const SeenPtr& s) {
+                     daily::fetchDailyUser(
+                         1001, nullptr,
+                         [s](const LMRDailyUserinfoModelPtr& u) {
+                             settle(s, QStringLiteral("user:%1:%2:%3")
+                                           .arg(u->Id.toString(), u->nickname)
+                                           .arg(u->dailyCount));
+                         },
+                         failed(s));
+                 }});
+        o.insert("fetchNewsArticle", {[](const SeenPtr& s) {
+                     daily::fetchNewsArticle(
+                         "n5", nullptr,
+                         [s](const LMRNewsDetailModelPtr& a) {
+                             settle(s, "article:" + a->pid.toString() + ":" + a->title);
+                         },
+                         failed(s));
+                 }});
         o.insert("likePost", {[](const SeenPtr&) { daily::likePost("77", true); }, {}, false});
         o.insert("unlikePost", {[](const SeenPtr&) { daily::likePost("77", false); }, {}, false});
         o.insert("tipOffPost", {[](const SeenPtr&) { daily::tipOffPost("77"); }, {}, false});

@@ -47,7 +47,7 @@ QVariantMap cachedArticles() {
 void cache(const QJsonObject& article) {
     QVariantMap all = cachedArticles();
     auto model = std::make_shared<LMRNewsDetailModel>(article.toVariantMap());
-    all.insert(model->pid, QVariant::fromValue<platform::CodablePtr>(model));
+    all.insert(model->pid.toString(), QVariant::fromValue<platform::CodablePtr>(model));
     CacheManager::saveObjectValue(all, LMRConstant::KeyNewsDetail);
 }
 

@@ -40,7 +40,7 @@ QByteArray page(const QList<int>& ids, int code = 1) {
 QStringList ids(const QList<LMRNewsMoreListModelPtr>& articles) {
     QStringList out;
     for (const auto& a : articles)
-        out << a->pid;
+        out << a->pid.toString();
     return out;
 }
 QStringList cachedIds(const char* key) {

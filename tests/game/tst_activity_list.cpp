@@ -39,7 +39,7 @@ QList<QJsonObject> activities(qint64 first, int n) {
 QList<qint64> ids(const QList<game::LMRActivityListModelPtr>& list) {
     QList<qint64> out;
     for (const auto& a : list)
-        out << a->aid;
+        out << a->aid.toInt();
     return out;
 }
 

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!a.shareUrl.isNull());
         QStringList winners;
         for (const auto& u : a.prizeUser)
-            winners << QStringLiteral("%1 %2").arg(u->uid).arg(u->nickName);
+            winners << QStringLiteral("%1 %2").arg(u->uid.toInt()).arg(u->nickName);
         QTEST(winners, "winners");
     }
 

@@ -63,7 +63,7 @@ const QHash<QString, Launch>& operations() {
                                got<const game::LMRActivityInfoModelPtr&>(
                                    c, std::function([](const game::LMRActivityInfoModelPtr& a) {
                                        return QStringLiteral("%1:%2:%3:%4")
-                                           .arg(a->aid)
+                                           .arg(a->aid.toInt())
                                            .arg(a->title)
                                            .arg(a->type)
                                            .arg(a->attr);
@@ -78,7 +78,7 @@ const QHash<QString, Launch>& operations() {
                      c, std::function([](const QList<game::LMRActivityPrizeUserModelPtr>& l) {
                          QStringList out;
                          for (const auto& u : l)
-                             out << QStringLiteral("%1:%2").arg(u->uid).arg(u->nickName);
+                             out << QStringLiteral("%1:%2").arg(u->uid.toInt()).arg(u->nickName);
                          return out.join(',');
                      })),
                  failed(c));

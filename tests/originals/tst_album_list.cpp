@@ -29,7 +29,7 @@ const char kLiked[] = "/painting/liked";
 QStringList oids(const QList<LMROriginalListModelPtr>& items) {
     QStringList out;
     for (const auto& i : items)
-        out << i->oid;
+        out << i->oid.toString();
     return out;
 }
 QList<LMROriginalListModelPtr> cached() {

@@ -97,7 +97,8 @@ const QHash<QString, Launch>& operations() {
                  QStringLiteral("77"), ctx,
                  [c](const LMROriginalDetailModelPtr& p) {
                      ++c->successes;
-                     c->result = QStringLiteral("%1:%2:%3").arg(p->oid, p->nickname).arg(p->likedNum);
+                     c->result =
+                         QStringLiteral("%1:%2:%3").arg(p->oid.toString(), p->nickname).arg(p->likedNum);
                  },
                  failed(c));
          }},
@@ -107,7 +108,8 @@ const QHash<QString, Launch>& operations() {
                  42, ctx,
                  [c](const LMRPaintingInfoModelPtr& p) {
                      ++c->successes;
-                     c->result = QStringLiteral("%1:%2:%3").arg(p->uid).arg(p->nickname).arg(p->originalNum);
+                     c->result =
+                         QStringLiteral("%1:%2:%3").arg(p->uid.toInt()).arg(p->nickname).arg(p->originalNum);
                  },
                  failed(c));
          }},

@@ -47,7 +47,7 @@ QList<QJsonObject> worksFrom(qint64 first, int n) {
 QStringList pids(const QList<LMRUserOriginalModelPtr>& rows) {
     QStringList out;
     for (const auto& r : rows)
-        out << r->pid;
+        out << r->pid.toString();
     return out;
 }
 QStringList cachedPids() {

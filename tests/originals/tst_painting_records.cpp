@@ -68,7 +68,7 @@ private slots:
                                 "originalNum", "num", "ranking"})
             j.insert(key, j.value("n"));
         const LMROriginalListModel item(j);
-        QCOMPARE((QList<qint64>{item.createTime, item.uid, item.liked, item.likedNum}),
+        QCOMPARE((QList<qint64>{item.createTime, item.uid.toInt(), item.liked, item.likedNum}),
                  (QList<qint64>(4, number)));
         QCOMPARE(item.oid, id);
         const LMROriginalDetailModel detail(j);
@@ -122,11 +122,12 @@ private slots:
         item->contentHeight = 33.4375;
         const auto back = throughTheCache(item);
         QVERIFY(back);
-        QCOMPARE((QStringList{back->oid, back->picture, back->avatar, back->nickname, back->content}),
-                 (QStringList{"9", "p_w1_h2_s3.jpg", "av", "甲", "#春#"}));
         QCOMPARE(
-            (QList<qint64>{back->createTime, back->uid, back->liked, back->likedNum, back->pictureHeight}),
-            (QList<qint64>{5, 6, 1, 4, 187}));
+            (QStringList{back->oid.toString(), back->picture, back->avatar, back->nickname, back->content}),
+            (QStringList{"9", "p_w1_h2_s3.jpg", "av", "甲", "#春#"}));
+        QCOMPARE((QList<qint64>{back->createTime, back->uid.toInt(), back->liked, back->likedNum,
+                                back->pictureHeight}),
+                 (QList<qint64>{5, 6, 1, 4, 187}));
         QCOMPARE(back->contentHeight, 33.4375);
         QCOMPARE(back->likedUsers.value(0).typeId(), QMetaType::QVariantMap);
         QCOMPARE(back->likedUsers.value(0).toMap().value("role").toString(), QString("painter"));
@@ -145,7 +146,8 @@ private slots:
         const auto own = throughTheCache(std::make_shared<LMRUserOriginalModel>(
             json("{\"id\":11,\"picture\":\"q.jpg\",\"createTime\":9,\"like\":\"3\"}")));
         QVERIFY(own);
-        QCOMPARE((QStringList{own->pid, own->picture, own->like}), (QStringList{"11", "q.jpg", "3"}));
+        QCOMPARE((QStringList{own->pid.toString(), own->picture, own->like}),
+                 (QStringList{"11", "q.jpg", "3"}));
         QCOMPARE(own->createTime, qint64(9));
 
         const auto card = throughTheCache(std::make_shared<LMRPaintingInfoModel>(
@@ -153,7 +155,8 @@ private slots:
                  "\"originalNum\":5}")));
         QVERIFY(card);
         QCOMPARE((QStringList{card->avatar, card->nickname}), (QStringList{"v", "乙"}));
-        QCOMPARE((QList<qint64>{card->uid, card->gender, card->likedNum, card->guessPass, card->originalNum}),
+        QCOMPARE((QList<qint64>{card->uid.toInt(), card->gender, card->likedNum, card->guessPass,
+                                card->originalNum}),
                  (QList<qint64>{4, 1, 2, 3, 5}));
     }
 

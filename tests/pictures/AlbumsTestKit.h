@@ -90,13 +90,13 @@ struct World : testsupport::ScreenWorld<> {
     QStringList shownIds() const {
         QStringList ids;
         for (const auto& a : list->dataArray())
-            ids << a->dataID;
+            ids << a->dataID.toString();
         return ids;
     }
     static QStringList ids(const QList<LMRPhotoListModelPtr>& albums) {
         QStringList out;
         for (const auto& a : albums)
-            out << a->dataID;
+            out << a->dataID.toString();
         return out;
     }
     static QStringList cachedIds() {

@@ -26,14 +26,14 @@ const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
 QStringList likedIds() {
     QStringList ids;
     for (const auto& r : LMRPhotoAlbumHelper::likedRecords())
-        ids << r->dataID;
+        ids << r->dataID.toString();
     return ids;
 }
 
 QStringList cachedLikedIds() {
     QStringList ids;
     for (const auto& r : CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked))
-        ids << r->dataID;
+        ids << r->dataID.toString();
     return ids;
 }
 

@@ -55,7 +55,7 @@ private slots:
         QFETCH(qint64, liked);
         QFETCH(qint64, postTime);
         const LMRPhotoListModel a(json(reply.constData()));
-        QCOMPARE((QStringList{a.dataID, a.count, a.like, a.title, a.coverImage}), texts);
+        QCOMPARE((QStringList{a.dataID.toString(), a.count, a.like, a.title, a.coverImage}), texts);
         QCOMPARE(a.liked, liked);
         QCOMPARE(a.postTime, postTime);
     }
@@ -110,7 +110,7 @@ private slots:
             json(R"({"id":9,"title":"雪","coverImage":"c","count":3,"like":"8","liked":1,"postTime":77})"));
         const auto c = throughTheCache(card);
         QVERIFY(c);
-        QCOMPARE((QStringList{c->dataID, c->title, c->coverImage, c->count, c->like}),
+        QCOMPARE((QStringList{c->dataID.toString(), c->title, c->coverImage, c->count, c->like}),
                  (QStringList{"9", "雪", "c", "3", "8"}));
         QCOMPARE(c->liked, qint64(1));
         QCOMPARE(c->postTime, qint64(77));
@@ -119,7 +119,7 @@ private slots:
             json(R"({"id":"9","title":"雪","coverImage":"c","guessCollection":true,"pan":"p","panPw":"w"})"));
         const auto l = throughTheCache(like);
         QVERIFY(l);
-        QCOMPARE((QStringList{l->dataID, l->title, l->coverImage, l->pan, l->panPw}),
+        QCOMPARE((QStringList{l->dataID.toString(), l->title, l->coverImage, l->pan, l->panPw}),
                  (QStringList{"9", "雪", "c", "p", "w"}));
         QVERIFY(l->guessCollection);
 

@@ -294,10 +294,10 @@ private slots:
         card.setModel(b);
         auto& nc = platform::NotificationCenter::defaultCenter();
         nc.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(a),
-                {{"progress", 0.5f}, {"dataID", a->dataID}});
+                {{"progress", 0.5f}, {"dataID", a->dataID.toString()}});
         QCOMPARE(card.downloadProgressLabel()->text(), QString("0.0 %"));
         nc.post(LMRConstant::NotificationNameDownloading, platform::recordVariant(b),
-                {{"progress", 0.125f}, {"dataID", b->dataID}});
+                {{"progress", 0.125f}, {"dataID", b->dataID.toString()}});
         QCOMPARE(card.downloadProgressLabel()->text(), QString("12.5 %"));
         nc.post(LMRConstant::NotificationNameDownloadDone, platform::recordVariant(a));
         QVERIFY(!card.downloadView()->isHidden());

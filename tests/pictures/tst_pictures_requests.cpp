@@ -37,7 +37,7 @@ std::function<void(const LMRPhotoDetailModelPtr&)> detail(const CallsPtr& c) {
     return [c](const LMRPhotoDetailModelPtr& d) {
         ++c->successes;
         c->read = true;
-        c->result = QStringList{d->dataID, d->title, d->coverImage} + d->imageURLs;
+        c->result = QStringList{d->dataID.toString(), d->title, d->coverImage} + d->imageURLs;
     };
 }
 
@@ -58,7 +58,7 @@ void loadPage(const CallsPtr& c, const shell::ListPaging::Request& request) {
         c->read = o != shell::ListPaging::Outcome::Failed;
         QStringList ids;
         for (const auto& album : list->items())
-            ids << album->dataID;
+            ids << album->dataID.toString();
         c->result = ids;
     });
 }

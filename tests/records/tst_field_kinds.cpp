@@ -65,6 +65,24 @@ const records::Fields<SampleNote>& SampleNote::fields() {
     return table;
 }
 
+// One id of each form.
+class SampleIds : public records::Record<SampleIds> {
+public:
+    static constexpr const char* ClassName = "SampleIds";
+    static const records::Fields<SampleIds>& fields() {
+        using namespace records;
+        static const Fields<SampleIds> table{id("received", &SampleIds::received),
+                                             id("text", &SampleIds::text, IdForm::Text),
+                                             id("number", &SampleIds::number, IdForm::Integer)};
+        return table;
+    }
+    SampleIds() = default;
+    explicit SampleIds(const QVariantMap& json) { initWithModel(json); }
+    core::PostId received;
+    core::AlbumId text;
+    core::UserId number;
+};
+
 void row(const char* name, const char* jsonIn, const char* archiveOut) {
     QTest::newRow(name) << QByteArray(jsonIn) << QByteArray(archiveOut);
 }
@@ -76,6 +94,30 @@ private slots:
     void initTestCase() {
         SampleAuthor::registerForArchiving();
         SampleNote::registerForArchiving();
+        SampleIds::registerForArchiving();
+    }
+
+    // A typed id is archived as the value it holds and comes back as that
+    // value, of the same kind, so re-saving a stored record writes it again.
+    void idsKeepTheirFormThroughJsonAndArchive_data();
+    void idsKeepTheirFormThroughJsonAndArchive() {
+        QFETCH(QByteArray, jsonIn);
+        QFETCH(QByteArray, archiveOut);
+        const auto ids = std::make_shared<SampleIds>(recorddump::json(jsonIn).toMap());
+        const QVariant archived = recorddump::archivedFields(ids);
+        QCOMPARE(text(archived), text(recorddump::json(archiveOut)));
+        bool ok = false;
+        const auto back = platform::recordFrom<SampleIds>(platform::KeyedUnarchiver::unarchive(
+            platform::KeyedArchiver::archivedData(platform::recordVariant(ids)), &ok));
+        QVERIFY(ok && back);
+        QCOMPARE(text(recorddump::archivedFields(back)), text(archived));
+        for (const auto& [was, is] : {std::pair{ids->received.value(), back->received.value()},
+                                      std::pair{ids->text.value(), back->text.value()},
+                                      std::pair{ids->number.value(), back->number.value()}}) {
+            QCOMPARE(is.metaType(), was.metaType());
+            QCOMPARE(is, was);
+        }
+        QCOMPARE(back->received, ids->received);
     }
 
     void jsonInArchiveOutArchiveBackIn_data();
@@ -126,6 +168,21 @@ void FieldKindsTest::jsonInArchiveOutArchiveBackIn_data() {
         R"({"score":{"real":0},"ratio":{"real":0},"pinned":false,"kind":0,"tags":[],"replies":[],"t":"","draft":""})");
     row("a date beyond any calendar", R"({"posted":1e300})",
         R"({"score":{"real":0},"ratio":{"real":0},"pinned":false,"kind":0,"tags":[],"replies":[],"t":"","draft":""})");
+}
+
+void FieldKindsTest::idsKeepTheirFormThroughJsonAndArchive_data() {
+    QTest::addColumn<QByteArray>("jsonIn");
+    QTest::addColumn<QByteArray>("archiveOut");
+    row("numbers", R"({"received":41,"text":41,"number":41})", R"({"received":41,"text":"41","number":41})");
+    row("texts", R"({"received":"41","text":"41","number":"41"})",
+        R"({"received":"41","text":"41","number":41})");
+    row("texts that are no numbers", R"({"received":"p-7","text":"p-7","number":"p-7"})",
+        R"({"received":"p-7","text":"p-7","number":0})");
+    row("a whole real", R"({"received":{"real":41},"text":{"real":41},"number":{"real":41}})",
+        R"({"received":41,"text":"41","number":41})");
+    // No id: nothing written for one kept as received, the form's empty value otherwise.
+    row("absent", R"({})", R"({"text":"","number":0})");
+    row("mistyped", R"({"received":{"x":1},"text":[1],"number":{"x":1}})", R"({"text":"","number":0})");
 }
 
 LUMORA_TEST(FieldKindsTest)

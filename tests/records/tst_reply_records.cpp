@@ -14,7 +14,7 @@ using Reader = std::function<QVariantMap(const QVariantMap&)>;
 
 QVariantMap quoteOf(const LMRReplyCommentModelPtr& q) {
     if (!q) return {};
-    return {{"uid", q->uid},
+    return {{"uid", q->uid.value()},
             {"nickName", q->nickName},
             {"content", q->content},
             {"image", q->image},
@@ -27,7 +27,7 @@ const QHash<QString, Reader>& readers() {
          [](const QVariantMap& j) {
              const LMRGetUserInfoModel u(j);
              return QVariantMap{{"ak", u.ak},
-                                {"uid", u.uid},
+                                {"uid", u.uid.value()},
                                 {"nickName", u.nickName},
                                 {"role", u.role},
                                 {"guessPass", u.guessPass},
@@ -41,7 +41,7 @@ const QHash<QString, Reader>& readers() {
              return QVariantMap{{"uname", f.uname},
                                 {"avatar", f.avatar},
                                 {"state", f.state},
-                                {"uid", f.uid},
+                                {"uid", f.uid.value()},
                                 {"role", f.role}};
          }},
         {"LMRGiftListModel",
@@ -86,8 +86,8 @@ const QHash<QString, Reader>& readers() {
         {"LMRCommentModel",
          [](const QVariantMap& j) {
              const LMRCommentModel c(j);
-             return QVariantMap{{"uid", c.uid},
-                                {"cid", c.cid},
+             return QVariantMap{{"uid", c.uid.value()},
+                                {"cid", c.cid.value()},
                                 {"content", c.content},
                                 {"floor", c.floor},
                                 {"status", c.status},
