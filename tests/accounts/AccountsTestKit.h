@@ -49,6 +49,7 @@ struct AccountsFakes : testsupport::Fakes {
     }
 };
 
+struct World : testsupport::ScreenWorld<AccountsFakes> {
     World() : ScreenWorld(2000) {
         accounts::install();
         platform::StatusBar::shared().reset();
