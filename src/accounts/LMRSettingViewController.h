@@ -72,11 +72,3 @@ protected:
 private:
     QPointer<LMRUserSettingTableView> m_settingTableView;
 };
-
-// Signs the user out on the device after the server confirmed it: the user
-// record (user defaults and cache file), the access key, the caches that hold
-// the user's own messages, paintings and likes, and the new-message flag; then
-// the screens still to be told (NotificationLogoutSuccess) are the caller's.
-namespace accounts {
-void clearSignedInState();
-} // namespace accounts
