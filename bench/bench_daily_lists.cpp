@@ -10,7 +10,7 @@
 #include "daily_news/DailyCache.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
-#include "daily_news/LMRNewsRecords.h"
+#include "daily_news/NewsRecords.h"
 #include "platform/base/Configuration.h"
 
 #include <QElapsedTimer>

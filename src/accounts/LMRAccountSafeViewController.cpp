@@ -1,6 +1,6 @@
 #include "LMRAccountSafeViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRChangePasswordViewController.h"
 #include "LMRUserPreferencesViewController.h"
 #include "LMRVerificationCode.h"

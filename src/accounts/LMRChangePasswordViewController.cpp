@@ -1,6 +1,6 @@
 #include "LMRChangePasswordViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"

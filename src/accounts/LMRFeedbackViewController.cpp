@@ -1,6 +1,6 @@
 #include "LMRFeedbackViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "LMRFindPasswordViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRVerificationCode.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"

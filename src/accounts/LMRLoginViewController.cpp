@@ -1,6 +1,6 @@
 #include "LMRLoginViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRFindPasswordViewController.h"
 #include "LMRPhoneRegisterViewController.h"
 #include "LMRUserAgreementViewController.h"

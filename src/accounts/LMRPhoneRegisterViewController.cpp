@@ -1,6 +1,6 @@
 #include "LMRPhoneRegisterViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
 #include "LMRVerificationCode.h"

@@ -1,6 +1,6 @@
 #include "LMRRegisterViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
 #include "platform/ui/NavigationController.h"

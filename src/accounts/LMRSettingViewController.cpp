@@ -3,7 +3,7 @@
 #include "LMRAboutViewController.h"
 #include "LMRFeedbackViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "core/Session.h"
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"

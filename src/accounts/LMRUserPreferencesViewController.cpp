@@ -1,6 +1,6 @@
 #include "LMRUserPreferencesViewController.h"
 
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 #include "LMRAccountSafeViewController.h"
 #include "LMRListPicker.h"
 #include "core/LMRConfigManager.h"

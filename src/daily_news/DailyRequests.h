@@ -5,7 +5,7 @@
 
 #include "DailyRecords.h"
 #include "LMRDailyDetailModel.h"
-#include "LMRNewsRecords.h"
+#include "NewsRecords.h"
 #include "core/HTTPRequestClient.h"
 #include "shell/ListPaging.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LMRNewsRecords.h"
+#include "NewsRecords.h"
 #include "community/CommentBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

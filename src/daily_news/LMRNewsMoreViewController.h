@@ -1,6 +1,8 @@
 #pragma once
 
-#include "LMRNewsMoreLists.h"
+#include "LMRNewsCarouselView.h"
+#include "LMRRecentNewsCollectionView.h"
+#include "LMRWonderfulTopicCollectionView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 

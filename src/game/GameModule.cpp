@@ -9,7 +9,7 @@
 #include "LMRGuessLeaderboardViewController.h"
 #include "LMRGuessViewController.h"
 #include "core/LMRActivityLikedModel.h"
-#include "daily_news/LMRNewsRecords.h"
+#include "daily_news/NewsRecords.h"
 #include "shell/ScreenRegistry.h"
 
 void game::install() {

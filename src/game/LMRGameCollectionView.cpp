@@ -1,7 +1,7 @@
 #include "LMRGameCollectionView.h"
 
+#include "GameRequests.h"
 #include "LMRGameHeaderCollectionRV.h"
-#include "LMRGameRequests.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/ViewController.h"
 #include "shell/Function.h"

@@ -1,6 +1,6 @@
 #include "LMRGameGuessViewController.h"
 
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 #include "core/Coerce.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"

@@ -1,11 +1,11 @@
 #include "LMRGameHomeViewController.h"
 
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "daily_news/LMRNewsListViews.h"
-#include "daily_news/LMRNewsMoreLists.h"
+#include "daily_news/LMRWonderfulTopicCollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"

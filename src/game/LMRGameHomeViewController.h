@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LMRGameRecords.h"
-#include "daily_news/LMRNewsRecords.h"
+#include "GameRecords.h"
+#include "daily_news/NewsRecords.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"

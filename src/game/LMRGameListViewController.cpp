@@ -1,6 +1,6 @@
 #include "LMRGameListViewController.h"
 
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"

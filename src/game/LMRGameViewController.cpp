@@ -1,7 +1,7 @@
 #include "LMRGameViewController.h"
 
+#include "GameRequests.h"
 #include "LMRGameHeaderCollectionRV.h"
-#include "LMRGameRequests.h"
 #include "LikedActivities.h"
 #include "core/LikeStore.h"
 #include "platform/base/Images.h"

@@ -1,6 +1,6 @@
 #include "LMRGuessLeaderboardViewController.h"
 
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"

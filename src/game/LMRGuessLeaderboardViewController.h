@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LMRGameRecords.h"
+#include "GameRecords.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,6 +1,6 @@
 #include "LMRGuessViewController.h"
 
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"

@@ -4,7 +4,7 @@
 #include "LMRUserOriginalInfoViewController.h"
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
-#include "PainterTiles.h"
+#include "TileColours.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "core/LikeStore.h"
@@ -152,6 +152,11 @@ void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
 }
 
 // ------------------------------------------------------------ list
+
+LMROriginalAlbumCollectionViewFL::LMROriginalAlbumCollectionViewFL() {
+    setMinimumLineSpacing(15);
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+}
 
 LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
     : platform::CollectionView(new LMROriginalAlbumCollectionViewFL, parent),

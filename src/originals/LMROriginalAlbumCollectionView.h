@@ -75,6 +75,12 @@ private:
     LMROriginalAlbumCollectionViewCellDelegate* m_delegate = nullptr;
 };
 
+// The albums feed's layout: 15 between lines, a footer W × 50.
+class LMROriginalAlbumCollectionViewFL : public platform::CollectionViewFlowLayout {
+public:
+    LMROriginalAlbumCollectionViewFL();
+};
+
 // The albums: always ten tiles, whatever has been loaded. The loaded entries
 // (paged from the newest, kept in the cache) answer the taps on the tile of
 // the same row; a tile whose row has no entry does nothing.

@@ -1,9 +1,9 @@
 #include "LMROriginalAlbumDetailViewController.h"
 
+#include "LMROriginalAlbumDetailSubCollection.h"
 #include "LMRPaintingDetailCollectionHeaderView.h"
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
-#include "PainterTiles.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"

@@ -1,9 +1,9 @@
 #include "LMROriginalPaintingCollectionView.h"
 
 #include "LMROriginalLikedListView.h"
+#include "LMROriginalTagSearchViewController.h"
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
-#include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"

@@ -1,8 +1,8 @@
 #include "LMRPainterOriginalViewController.h"
 
+#include "LMROriginalMoreSubCollectionView.h"
 #include "LMROriginalSingleCollectionView.h"
 #include "OriginalsRequests.h"
-#include "PainterTiles.h"
 #include "core/LMRConstant.h"
 #include "platform/ui/Button.h"
 #include "platform/base/Geometry.h"

@@ -1,9 +1,9 @@
 #include "LMRPaintingDetailCollectionHeaderView.h"
 
 #include "LMROriginalLikedListView.h"
+#include "LMROriginalTagSearchViewController.h"
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
-#include "OriginalsScreens.h"
 #include "community/CommunityRoutes.h"
 #include "community/LMRMessageViewController.h"
 #include "core/Coerce.h"

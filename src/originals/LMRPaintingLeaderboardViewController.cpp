@@ -1,7 +1,7 @@
 #include "LMRPaintingLeaderboardViewController.h"
 
+#include "LMRPaintingLeaderboardCollectionViewCell.h"
 #include "OriginalsRequests.h"
-#include "PainterViews.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"

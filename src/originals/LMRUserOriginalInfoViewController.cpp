@@ -1,7 +1,7 @@
 #include "LMRUserOriginalInfoViewController.h"
 
 #include "OriginalsRequests.h"
-#include "PainterTiles.h"
+#include "TileColours.h"
 #include "community/CommunityRoutes.h"
 #include "core/Function.h"
 #include "platform/ui/Button.h"

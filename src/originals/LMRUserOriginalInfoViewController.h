@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LMROriginalSingleCollectionView.h"
+#include "LMRUserOriginalInfoCollectionHeaderView.h"
 #include "OriginalsRecords.h"
-#include "PainterViews.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"

@@ -1,7 +1,7 @@
 #include "core/RequestTestKit.h"
 
+#include "accounts/AccountRequests.h"
 #include "accounts/AccountsModule.h"
-#include "accounts/LMRAccountRequests.h"
 #include "core/Function.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/DeviceIdentifier.h"

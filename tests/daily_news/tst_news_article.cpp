@@ -4,7 +4,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "daily_news/LMRNewsDetailViewController.h"
-#include "daily_news/LMRNewsRecords.h"
+#include "daily_news/NewsRecords.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"

@@ -3,7 +3,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "daily_news/LMRNewsListViews.h"
-#include "daily_news/LMRNewsMoreLists.h"
+#include "daily_news/LMRWonderfulTopicCollectionView.h"
 #include "game/GameModule.h"
 #include "game/LMRGameHomeViewController.h"
 #include "shell/Function.h"

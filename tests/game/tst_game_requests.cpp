@@ -1,6 +1,6 @@
 #include "core/RequestTestKit.h"
 
-#include "game/LMRGameRequests.h"
+#include "game/GameRequests.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Scheduler.h"
 #include "support/HandledReplies.h"

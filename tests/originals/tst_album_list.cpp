@@ -5,7 +5,7 @@
 #include "originals/LMROriginalAlbumDetailViewController.h"
 #include "originals/LMRUserOriginalInfoViewController.h"
 #include "originals/OriginalLikes.h"
-#include "originals/PainterTiles.h"
+#include "originals/TileColours.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,4 +1,4 @@
-#include "LMRGameRequests.h"
+#include "GameRequests.h"
 
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "LMROriginalPaintingCollectionView.h"
 #include "platform/ui/CollectionView.h"
-#include "platform/ui/ViewController.h"
-#include "shell/CachedPage.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListPaging.h"
 
@@ -14,61 +11,6 @@ class PictureSearchBar;
 namespace platform {
 class Label;
 }
-
-// The paintings screen that the home-screen quick action opens: the feed under
-// "画作", with the painter leaderboard ("排行") and the hot tags ("标签").
-class LMROriginalPaintingViewController : public platform::ViewController {
-    Q_OBJECT
-public:
-    explicit LMROriginalPaintingViewController(QObject* parent = nullptr);
-    LMROriginalPaintingCollectionView* paintingCollectionView() const { return m_list; }
-    void leaderboardTap();
-    void tagTap();
-
-protected:
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
-
-private:
-    QPointer<LMROriginalPaintingCollectionView> m_list;
-};
-
-// The feed as a page of another screen (the community tab's "画作").
-class LMROriginalPaintingPageViewController : public platform::ViewController, public shell::CachedPage {
-    Q_OBJECT
-public:
-    explicit LMROriginalPaintingPageViewController(QObject* parent = nullptr);
-    LMROriginalPaintingCollectionView* paintingCollectionView() const { return m_list; }
-    void fetchPageDataByCache() override;
-
-protected:
-    void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
-
-private:
-    QPointer<LMROriginalPaintingCollectionView> m_list;
-};
-
-// The paintings of one tag; the title is the tag with its marks.
-class LMROriginalTagSearchViewController : public platform::ViewController {
-    Q_OBJECT
-public:
-    explicit LMROriginalTagSearchViewController(QObject* parent = nullptr);
-    QString keyword() const { return m_keyword; }
-    void setKeyword(const QString& keyword) { m_keyword = keyword; }
-    LMROriginalPaintingCollectionView* collectionView() const { return m_list; }
-
-protected:
-    void viewDidLoad() override;
-    // Title and first page each time, so a keyword set while covered shows.
-    void viewWillAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
-
-private:
-    QString m_keyword;
-    QPointer<LMROriginalPaintingCollectionView> m_list;
-};
 
 // Cells of the hot tags' two columns.
 class LMROriginalTagCollectionViewCell : public platform::CollectionViewCell {
@@ -138,21 +80,4 @@ private:
     bool m_tapEndsEditing = false;
     PictureSearchBar* m_searchBar = nullptr;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
-};
-
-// The hot tags screen, "#画作标签#".
-class LMROriginalTagViewController : public platform::ViewController {
-    Q_OBJECT
-public:
-    explicit LMROriginalTagViewController(QObject* parent = nullptr);
-    LMROriginalTagCollectionView* collectionView() const { return m_grid; }
-
-protected:
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewDidLayoutSubviews() override;
-
-private:
-    QPointer<LMROriginalTagCollectionView> m_grid;
 };

@@ -1,4 +1,4 @@
-#include "LMRGameRecords.h"
+#include "GameRecords.h"
 
 namespace game {
 

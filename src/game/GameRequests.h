@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Ids.h"
+#include "GameRecords.h"
 #include "LMRActivityInfoModel.h"
-#include "LMRGameRecords.h"
 #include "core/HTTPRequestClient.h"
+#include "core/Ids.h"
 #include "core/RequestLayer.h"
-#include "daily_news/LMRNewsRecords.h"
+#include "daily_news/NewsRecords.h"
 #include "shell/ListPaging.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "LMRNewsRecords.h"
+#include "NewsRecords.h"
 
 const records::Fields<LMRNewsListModel>& LMRNewsListModel::fields() {
     using namespace records;

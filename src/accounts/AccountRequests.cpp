@@ -1,4 +1,4 @@
-#include "LMRAccountRequests.h"
+#include "AccountRequests.h"
 
 #include "core/Coerce.h"
 #include "core/Function.h"
