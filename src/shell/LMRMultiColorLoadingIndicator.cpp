@@ -3,7 +3,7 @@
 #include <QPainter>
 
 namespace {
-constexpr int kFrameMs = 33;
+constexpr int kSpinFrameMs = 33;
 constexpr int kStepsPerColour = 45; // 1.5 s per colour
 } // namespace
 
@@ -28,7 +28,7 @@ void LMRMultiColorLoadingIndicator::setColors(const QList<QColor>& colors) {
 void LMRMultiColorLoadingIndicator::startAnimating() {
     if (m_timer) return;
     m_timer = platform::Scheduler::instance().repeat(
-        kFrameMs,
+        kSpinFrameMs,
         [this] {
             ++m_step;
             update();

@@ -21,7 +21,8 @@ using testsupport::FreshHome;
 
 namespace {
 
-QVariantMap onDisk() {
+// The cache file as written so far, without writing what is pending.
+QVariantMap writtenSoFar() {
     const auto parsed =
         platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName));
     return parsed ? parsed->toMap() : QVariantMap();
@@ -66,9 +67,9 @@ private slots:
         // Reads see the changes at once; the file gets them at the end of the turn.
         QVERIFY(!CacheManager::valueForKey("KeyA").isValid());
         QCOMPARE(CacheManager::valueForKey("KeyB").toInt(), 2);
-        QVERIFY(!onDisk().contains("KeyB"));
-        QTRY_VERIFY(onDisk().contains("KeyB"));
-        QVERIFY(!onDisk().contains("KeyA"));
+        QVERIFY(!writtenSoFar().contains("KeyB"));
+        QTRY_VERIFY(writtenSoFar().contains("KeyB"));
+        QVERIFY(!writtenSoFar().contains("KeyA"));
         QVERIFY(!CacheManager::store().hasPendingWrites());
     }
 
@@ -77,13 +78,13 @@ private slots:
         QVERIFY(CacheManager::flush());
         CacheManager::saveValue("mine again", "KeyMine");
         // Another process rewrites the file before this one's turn ends.
-        QVariantMap other = onDisk();
+        QVariantMap other = writtenSoFar();
         other.insert("KeyTheirs", "theirs");
         QVERIFY(platform::plist::writeFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName),
                                            other, platform::plist::Format::Binary));
         QVERIFY(CacheManager::flush());
-        QCOMPARE(onDisk().value("KeyTheirs").toString(), QStringLiteral("theirs"));
-        QCOMPARE(onDisk().value("KeyMine").toString(), QStringLiteral("mine again"));
+        QCOMPARE(writtenSoFar().value("KeyTheirs").toString(), QStringLiteral("theirs"));
+        QCOMPARE(writtenSoFar().value("KeyMine").toString(), QStringLiteral("mine again"));
     }
 
     void pendingSavesGoToTheFolderTheyWereMadeIn() {
@@ -144,8 +145,8 @@ private slots:
         // The flush writes it into the list.
         QVERIFY(CacheManager::flush());
         QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
-        QVERIFY(onDisk().value(kList).toByteArray().contains("not liked"));
-        QVERIFY(onDisk().value(kList).toByteArray().contains("liked"));
+        QVERIFY(writtenSoFar().value(kList).toByteArray().contains("not liked"));
+        QVERIFY(writtenSoFar().value(kList).toByteArray().contains("liked"));
         // A save of the list by its screen carries the store's state too.
         likes::Store::shared().flip(likes::Kind::Activity, "1", {false, 0});
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "stale")}, kList);

@@ -215,10 +215,10 @@ AlertController::AlertController(const QString& title, const QString& message, S
     : QObject(parent), m_title(title), m_message(message), m_style(style) {}
 
 namespace {
-using Button = std::pair<QString, AlertAction::Style>;
+using TitledAction = std::pair<QString, AlertAction::Style>;
 
 // Buttons in index order, each answering with its index; empty titles are left out.
-AlertController* indexed(AlertController* a, const QList<Button>& buttons,
+AlertController* indexed(AlertController* a, const QList<TitledAction>& buttons,
                          const std::function<void(int)>& clicked) {
     int index = 0;
     for (const auto& [title, style] : buttons) {
@@ -231,8 +231,8 @@ AlertController* indexed(AlertController* a, const QList<Button>& buttons,
     return a;
 }
 
-QList<Button> others(const QStringList& titles) {
-    QList<Button> r;
+QList<TitledAction> others(const QStringList& titles) {
+    QList<TitledAction> r;
     for (const QString& t : titles)
         r.append({t, AlertAction::Style::Default});
     return r;
@@ -243,15 +243,15 @@ AlertController* AlertController::alert(const QString& title, const QString& mes
                                         const QString& cancelTitle, const QStringList& otherTitles,
                                         std::function<void(int)> clicked) {
     return indexed(new AlertController(title, message, Style::Alert),
-                   QList<Button>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles), clicked);
+                   QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles), clicked);
 }
 
 AlertController* AlertController::actionSheet(const QString& title, const QString& cancelTitle,
                                               const QString& destructiveTitle, const QStringList& otherTitles,
                                               std::function<void(int)> clicked) {
     return indexed(new AlertController(title, QString(), Style::ActionSheet),
-                   QList<Button>{{destructiveTitle, AlertAction::Style::Destructive}} + others(otherTitles) +
-                       QList<Button>{{cancelTitle, AlertAction::Style::Cancel}},
+                   QList<TitledAction>{{destructiveTitle, AlertAction::Style::Destructive}} + others(otherTitles) +
+                       QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}},
                    clicked);
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kTapSlop = 6;          // points a press may move and still be a tap
+constexpr qreal kCarouselTapSlop = 6;          // points a press may move and still be a tap
 constexpr qreal kMaxFlickItems = 1.0;  // a flick moves on by at most one item
 } // namespace
 
@@ -223,7 +223,7 @@ void CarouselView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed || m_count <= 0)
         return;
     const QPointF pos = event->position();
-    if (!m_dragging && std::abs(pos.x() - m_pressPos.x()) > kTapSlop) {
+    if (!m_dragging && std::abs(pos.x() - m_pressPos.x()) > kCarouselTapSlop) {
         m_dragging = true;
         stopAnimation();
         m_dragStartOffset = m_offset;

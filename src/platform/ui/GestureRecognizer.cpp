@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kTapSlop = 10;
+constexpr qreal kGestureTapSlop = 10;
 } // namespace
 
 // One per view: hands the view's presses and releases to every recogniser
@@ -113,7 +113,7 @@ void TapGestureRecognizer::press(const QPointF& pos) {
 
 void TapGestureRecognizer::release(const QPointF& pos) {
     const QPointF d = pos - m_pressAt;
-    if (std::hypot(d.x(), d.y()) > kTapSlop) {
+    if (std::hypot(d.x(), d.y()) > kGestureTapSlop) {
         reset();
         return;
     }
