@@ -22,14 +22,9 @@ Q_LOGGING_CATEGORY(lcBinding, "lumora.accounts.binding")
 
 namespace {
 
-const QString kIndicatorCell = QStringLiteral("kLMRUserPreferencesTableViewIndicatorCell");
+const QString kSafeIndicatorCell = QStringLiteral("kLMRUserPreferencesTableViewIndicatorCell");
 const QString kSafeCell = QStringLiteral("LMRAccountSafeTableViewCell");
-constexpr int kSide = 15;
-
-void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
-        ->show(context);
-}
+constexpr int kSafeSide = 15;
 
 QString boundValue(const LMRUserInfoModelPtr& user, bool phone) {
     if (!user) return {};
@@ -74,9 +69,9 @@ void LMRAccountSafeTableViewCell::resizeEvent(QResizeEvent* event) {
     const int w = contentView()->width();
     const int h = contentView()->height();
     constexpr int kButtonWidth = 70;
-    m_leftLab->setGeometry(kSide, 0, 80, h);
-    m_btn->setGeometry(w - kSide - kButtonWidth, 0, kButtonWidth, h);
-    m_rightLab->setGeometry(kSide + 80, 0, qMax(0, w - 2 * kSide - 80 - kButtonWidth - 8), h);
+    m_leftLab->setGeometry(kSafeSide, 0, 80, h);
+    m_btn->setGeometry(w - kSafeSide - kButtonWidth, 0, kButtonWidth, h);
+    m_rightLab->setGeometry(kSafeSide + 80, 0, qMax(0, w - 2 * kSafeSide - 80 - kButtonWidth - 8), h);
 }
 
 void LMRAccountSafeTableViewCell::showBound(const QString& value) {
@@ -110,7 +105,7 @@ void LMRAccountSafeViewController::viewDidLoad() {
     view()->setPalette(pal);
     view()->setAutoFillBackground(true);
     m_userTableView = new platform::TableView(platform::TableView::Style::Plain, view());
-    m_userTableView->registerCell<LMRUserPreferencesTableViewIndicatorCell>(kIndicatorCell);
+    m_userTableView->registerCell<LMRUserPreferencesTableViewIndicatorCell>(kSafeIndicatorCell);
     m_userTableView->registerCell<LMRAccountSafeTableViewCell>(kSafeCell);
     m_userTableView->setBackgroundColor(Qt::transparent);
     Function::hideExtraCellLine(m_userTableView);
@@ -155,7 +150,7 @@ LMRAccountSafeViewController::cellForRowAtIndexPath(platform::TableView* table,
     platform::TableViewCell* cell = nullptr;
     if (indexPath.section == 0) {
         auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(
-            table->dequeueReusableCell(kIndicatorCell));
+            table->dequeueReusableCell(kSafeIndicatorCell));
         c->fieldLabel()->setText(QStringLiteral("修改密码"));
         auto* indicator = new platform::ImageView;
         indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
@@ -340,7 +335,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = LoadState::Idle;
-            showAlert(message, self->view(), [self](int) {
+            shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popViewController(true);
             });
@@ -351,6 +346,6 @@ void LMRBindUserInfoViewController::submit(bool bind) {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
-            showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
+            shell::okAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

@@ -27,8 +27,8 @@
 
 namespace {
 
-const QString kCell = QStringLiteral("cell");
-constexpr int kAvatarSize = 105;
+const QString kAccountCell = QStringLiteral("cell");
+constexpr int kAccountAvatarSize = 105;
 constexpr int kListTop = community::UserHeaderView::kHeight;
 
 QString count(qint64 value) {
@@ -81,7 +81,7 @@ protected:
 
 LMRAccountTableView::LMRAccountTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Plain, parent) {
-    registerCell<LMRSettingTableViewCell>(kCell);
+    registerCell<LMRSettingTableViewCell>(kAccountCell);
     setRowHeight(44);
     m_guessRedDot = new platform::ImageView(this);
     m_guessRedDot->setImage(platform::Images::named(QStringLiteral("remind-red-dot")));
@@ -137,7 +137,7 @@ void LMRAccountTableView::placeOnRow(QWidget* view, bool here, platform::TableVi
 
 platform::TableViewCell* LMRAccountTableView::cellForRowAtIndexPath(platform::TableView*,
                                                                     const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kCell));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kAccountCell));
     const int index = indexOfRow(indexPath);
     setRow(cell, m_list.value(index));
     cell->setAccessoryView(indicator());
@@ -194,7 +194,7 @@ void LMRAccountTableView::didSelectRowAtIndexPath(platform::TableView*,
 LMRSettingTableView::LMRSettingTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Grouped, parent),
       m_clearing(new LMRCacheClearing(this)) {
-    registerCell<LMRSettingTableViewCell>(kCell);
+    registerCell<LMRSettingTableViewCell>(kAccountCell);
     m_list = {{QStringLiteral("清除缓存"), QStringLiteral("setting-clearCache")},
               {QStringLiteral("你的属性"), QStringLiteral("setting-property-type")},
               {QStringLiteral("关于我们"), QStringLiteral("setting-about")},
@@ -222,7 +222,7 @@ std::optional<qreal> LMRSettingTableView::heightForHeaderInSection(platform::Tab
 
 platform::TableViewCell* LMRSettingTableView::cellForRowAtIndexPath(platform::TableView*,
                                                                     const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kCell));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kAccountCell));
     const int index = indexPath.section * 2 + qBound(0, indexPath.row(), 1);
     setRow(cell, m_list.value(index));
     QWidget* accessory = nullptr;
@@ -297,9 +297,9 @@ void LMRAccountViewController::viewDidLoad() {
     m_header = new community::UserHeaderView({.badgeVisibleAtStart = false}, view());
     m_header->levelButton()->hide();
     m_header->levelLabel()->hide();
-    m_header->headBtn()->setGeometry((w - kAvatarSize) / 2, 30, kAvatarSize, kAvatarSize);
-    m_header->avatarView()->setGeometry(0, 0, kAvatarSize, kAvatarSize);
-    m_header->avatarView()->setCornerRadius(kAvatarSize / 2.0);
+    m_header->headBtn()->setGeometry((w - kAccountAvatarSize) / 2, 30, kAccountAvatarSize, kAccountAvatarSize);
+    m_header->avatarView()->setGeometry(0, 0, kAccountAvatarSize, kAccountAvatarSize);
+    m_header->avatarView()->setCornerRadius(kAccountAvatarSize / 2.0);
     connect(m_header->headBtn(), &platform::Button::clicked, this, &LMRAccountViewController::avatarTap);
     platform::Button* login = m_header->actionButton();
     login->setGeometry((w - 80) / 2, 170, 80, 26);

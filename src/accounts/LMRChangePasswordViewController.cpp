@@ -7,6 +7,7 @@
 #include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 
@@ -14,14 +15,9 @@ Q_LOGGING_CATEGORY(lcChangePassword, "lumora.accounts.password")
 
 namespace {
 
-const QString kCell = QStringLiteral("ChangePasswordTableViewCell");
-constexpr int kSide = 15;
+const QString kPasswordCell = QStringLiteral("ChangePasswordTableViewCell");
+constexpr int kPasswordSide = 15;
 constexpr int kLabelWidth = 80;
-
-void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
-        ->show(context);
-}
 
 } // namespace
 
@@ -40,16 +36,16 @@ LMRChangePasswordTableViewCell::LMRChangePasswordTableViewCell(QWidget* parent)
 void LMRChangePasswordTableViewCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int h = contentView()->height();
-    m_fieldLabel->setGeometry(kSide, 0, kLabelWidth, h);
-    m_passwordTF->setGeometry(kSide + kLabelWidth, 0,
-                              qMax(0, contentView()->width() - 2 * kSide - kLabelWidth), h);
+    m_fieldLabel->setGeometry(kPasswordSide, 0, kLabelWidth, h);
+    m_passwordTF->setGeometry(kPasswordSide + kLabelWidth, 0,
+                              qMax(0, contentView()->width() - 2 * kPasswordSide - kLabelWidth), h);
 }
 
 // ------------------------------------------------------------ list
 
 LMRChangePasswordTableView::LMRChangePasswordTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Grouped, parent) {
-    registerCell<LMRChangePasswordTableViewCell>(kCell);
+    registerCell<LMRChangePasswordTableViewCell>(kPasswordCell);
     setScrollEnabled(false);
     auto& center = platform::NotificationCenter::defaultCenter();
     m_tapGes = platform::tapWhileKeyboardShows(
@@ -89,7 +85,7 @@ std::optional<qreal> LMRChangePasswordTableView::heightForHeaderInSection(platfo
 platform::TableViewCell*
 LMRChangePasswordTableView::cellForRowAtIndexPath(platform::TableView*,
                                                   const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRChangePasswordTableViewCell*>(dequeueReusableCell(kCell));
+    auto* cell = static_cast<LMRChangePasswordTableViewCell*>(dequeueReusableCell(kPasswordCell));
     const int tag = qBound(0, indexPath.section, 2);
     static const QString captions[] = {QStringLiteral("旧密码"), QStringLiteral("新密码"),
                                        QStringLiteral("再次输入")};
@@ -145,7 +141,7 @@ void LMRChangePasswordTableView::didTapAnywhere() {
 }
 
 void LMRChangePasswordTableView::changePassword() {
-    if (m_newPw1 != m_newPw2) return showAlert(QStringLiteral("两次新密码不一致"), this);
+    if (m_newPw1 != m_newPw2) return shell::okAlert(QStringLiteral("两次新密码不一致"), this);
     if (!Function::login()) return;
     setChangeItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
@@ -156,7 +152,7 @@ void LMRChangePasswordTableView::changePassword() {
         [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            showAlert(QStringLiteral("修改成功"), self, [self](int button) {
+            shell::okAlert(QStringLiteral("修改成功"), self, [self](int button) {
                 if (button != 0) return;
                 Function::popSoon(self ? self->vc() : nullptr);
             });
@@ -167,9 +163,9 @@ void LMRChangePasswordTableView::changePassword() {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             // A refusal leaves "修改" off until a field changes.
-            if (refused) return showAlert(error.message, self);
+            if (refused) return shell::okAlert(error.message, self);
             self->setChangeItemEnabled(true);
-            showAlert(QStringLiteral("修改失败，请重试"), self);
+            shell::okAlert(QStringLiteral("修改失败，请重试"), self);
         });
 }
 

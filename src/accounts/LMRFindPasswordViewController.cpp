@@ -45,11 +45,6 @@ void enableWhen(platform::Button* b, bool enabled) {
     b->setEnabled(enabled);
 }
 
-void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
-        ->show(context);
-}
-
 } // namespace
 
 // ------------------------------------------------------------ first step
@@ -212,7 +207,7 @@ void LMRModPasswordViewController::textFieldDidChange() {
 void LMRModPasswordViewController::comitTap() {
     if (!isViewLoaded()) return;
     const QString password = m_passwordTF->text();
-    if (password != m_verwordTF->text()) return showAlert(QStringLiteral("确认密码不一致"), view());
+    if (password != m_verwordTF->text()) return shell::okAlert(QStringLiteral("确认密码不一致"), view());
     if (m_requestStatus == LoadState::Loading) return;
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
@@ -223,7 +218,7 @@ void LMRModPasswordViewController::comitTap() {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = LoadState::Idle;
-            showAlert(message, self->view(), [self](int) {
+            shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popToRootViewController(true);
             });
@@ -234,6 +229,6 @@ void LMRModPasswordViewController::comitTap() {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
-            showAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
+            shell::okAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
         });
 }

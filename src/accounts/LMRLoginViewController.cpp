@@ -19,6 +19,7 @@
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -27,7 +28,7 @@ Q_LOGGING_CATEGORY(lcSignIn, "lumora.accounts.login")
 
 namespace {
 
-constexpr int kSide = 30;
+constexpr int kLoginSide = 30;
 constexpr int kFieldHeight = 44;
 constexpr int kButtonHeight = 44;
 
@@ -36,10 +37,6 @@ const QString& kWeChat() {
 }
 const QString& kWeibo() {
     return platform::SocialService::kSinaWeibo;
-}
-
-void showAlert(const QString& message, QWidget* context) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show(context);
 }
 
 } // namespace
@@ -138,20 +135,20 @@ void LMRLoginViewController::viewDidLayoutSubviews() {
     const int top = topBarHeight();
     m_containScrollView->setGeometry(0, top, view()->width(), view()->height() - top);
     const int w = view()->width();
-    const int inner = w - 2 * kSide;
+    const int inner = w - 2 * kLoginSide;
     auto* s = m_containScrollView.data();
-    s->addSubview(m_emailTextField, QRectF(kSide, 30, inner, kFieldHeight));
-    s->addSubview(m_fieldLines.at(0), QRectF(kSide, 30 + kFieldHeight, inner, 1));
-    s->addSubview(m_passwordTextField, QRectF(kSide, 84, inner, kFieldHeight));
-    s->addSubview(m_fieldLines.at(1), QRectF(kSide, 84 + kFieldHeight, inner, 1));
-    s->addSubview(m_loginBtn, QRectF(kSide, 158, inner, kButtonHeight));
-    s->addSubview(m_registerBtn, QRectF(kSide, 214, 100, 30));
-    s->addSubview(m_findPasswordBtn, QRectF(w - kSide - 100, 214, 100, 30));
-    s->addSubview(m_otherWaysLabel, QRectF(kSide, 290, inner, 20));
+    s->addSubview(m_emailTextField, QRectF(kLoginSide, 30, inner, kFieldHeight));
+    s->addSubview(m_fieldLines.at(0), QRectF(kLoginSide, 30 + kFieldHeight, inner, 1));
+    s->addSubview(m_passwordTextField, QRectF(kLoginSide, 84, inner, kFieldHeight));
+    s->addSubview(m_fieldLines.at(1), QRectF(kLoginSide, 84 + kFieldHeight, inner, 1));
+    s->addSubview(m_loginBtn, QRectF(kLoginSide, 158, inner, kButtonHeight));
+    s->addSubview(m_registerBtn, QRectF(kLoginSide, 214, 100, 30));
+    s->addSubview(m_findPasswordBtn, QRectF(w - kLoginSide - 100, 214, 100, 30));
+    s->addSubview(m_otherWaysLabel, QRectF(kLoginSide, 290, inner, 20));
     const int half = (inner - 15) / 2;
-    s->addSubview(m_weChatBtn, QRectF(kSide, 322, half, 40));
-    s->addSubview(m_weiboBtn, QRectF(w - kSide - half, 322, half, 40));
-    s->addSubview(m_userAgreementBtn, QRectF(kSide, 390, inner, 30));
+    s->addSubview(m_weChatBtn, QRectF(kLoginSide, 322, half, 40));
+    s->addSubview(m_weiboBtn, QRectF(w - kLoginSide - half, 322, half, 40));
+    s->addSubview(m_userAgreementBtn, QRectF(kLoginSide, 390, inner, 30));
     s->setContentSize(QSizeF(w, 440));
 }
 
@@ -208,13 +205,13 @@ void LMRLoginViewController::loginTap() {
         identity, password,
         [self, settle](const ReplyEnvelope& reply) {
             if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
-                showAlert(QStringLiteral("登录失败，请重试"), self->view());
+                shell::okAlert(QStringLiteral("登录失败，请重试"), self->view());
             settle(LoadState::Idle);
         },
         [self, settle](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
             settle(error.refused() ? LoadState::Idle : LoadState::Failed);
-            if (self) showAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
+            if (self) shell::okAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
         });
 }
 

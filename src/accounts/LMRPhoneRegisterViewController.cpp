@@ -10,18 +10,11 @@
 #include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRegister, "lumora.accounts.register")
-
-namespace {
-
-void showAlert(const QString& message, QWidget* context) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show(context);
-}
-
-} // namespace
 
 LMRPhoneRegisterViewController::LMRPhoneRegisterViewController(QObject* parent)
     : platform::ViewController(parent) {}
@@ -141,8 +134,8 @@ void LMRPhoneRegisterViewController::gisterTap() {
     const QString confirmation = m_comTF->text();
     if (Function::empty(password) || Function::empty(confirmation)) return;
     if (m_requestStatus == LoadState::Loading) return;
-    if (password != confirmation) return showAlert(QStringLiteral("确认密码不一致"), view());
-    if (password.size() <= 5) return showAlert(QStringLiteral("密码需大于5位数"), view());
+    if (password != confirmation) return shell::okAlert(QStringLiteral("确认密码不一致"), view());
+    if (password.size() <= 5) return shell::okAlert(QStringLiteral("密码需大于5位数"), view());
 
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
@@ -156,13 +149,13 @@ void LMRPhoneRegisterViewController::gisterTap() {
             if (self) self->m_requestStatus = LoadState::Idle;
             platform::ViewController* screen = self.data();
             if (!accounts::completeLogin(reply, screen, QStringLiteral("email")) && self)
-                showAlert(QStringLiteral("注册失败，请重试"), self->view());
+                shell::okAlert(QStringLiteral("注册失败，请重试"), self->view());
         },
         [self](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
             self->m_requestStatus = error.refused() ? LoadState::Idle : LoadState::Failed;
-            showAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
+            shell::okAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
         });
 }

@@ -16,7 +16,7 @@
 Q_LOGGING_CATEGORY(lcEmailRegister, "lumora.accounts.register.email")
 
 namespace {
-constexpr int kSide = 30;
+constexpr int kRegisterSide = 30;
 }
 
 LMRRegisterViewController::LMRRegisterViewController(QObject* parent) : platform::ViewController(parent) {}
@@ -79,14 +79,14 @@ void LMRRegisterViewController::viewWillAppear(bool animated) {
 void LMRRegisterViewController::viewDidLayoutSubviews() {
     if (!m_emailTextField) return;
     const int top = topBarHeight();
-    const int inner = view()->width() - 2 * kSide;
-    m_emailTextField->setGeometry(kSide, top + 30, inner, 44);
-    m_fieldLines[0]->setGeometry(kSide, top + 74, inner, 1);
-    m_passwordTextField->setGeometry(kSide, top + 84, inner, 44);
-    m_fieldLines[1]->setGeometry(kSide, top + 128, inner, 1);
-    m_passwordTipLabel->setGeometry(kSide + 15, top + 134, inner - 15, 18);
-    m_registerBtn->setGeometry(kSide, top + 172, inner, 44);
-    m_userAgreementBtn->setGeometry(kSide, top + 230, inner, 30);
+    const int inner = view()->width() - 2 * kRegisterSide;
+    m_emailTextField->setGeometry(kRegisterSide, top + 30, inner, 44);
+    m_fieldLines[0]->setGeometry(kRegisterSide, top + 74, inner, 1);
+    m_passwordTextField->setGeometry(kRegisterSide, top + 84, inner, 44);
+    m_fieldLines[1]->setGeometry(kRegisterSide, top + 128, inner, 1);
+    m_passwordTipLabel->setGeometry(kRegisterSide + 15, top + 134, inner - 15, 18);
+    m_registerBtn->setGeometry(kRegisterSide, top + 172, inner, 44);
+    m_userAgreementBtn->setGeometry(kRegisterSide, top + 230, inner, 30);
 }
 
 void LMRRegisterViewController::didTapAnywhere() {

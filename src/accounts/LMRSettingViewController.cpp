@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcSettings, "lumora.accounts.settings")
 
 namespace {
 
-const QString kCell = QStringLiteral("cell");
+const QString kSettingCell = QStringLiteral("cell");
 const char* const kPropertyNames[] = {"萌王", "热血", "宅男", "公主", "乙女", "腐女"};
 
 // The stored result as an index 0 to 5; -1 for nothing, a text that is not a
@@ -46,7 +46,7 @@ int storedPropertyIndex() {
 LMRUserSettingTableView::LMRUserSettingTableView(QWidget* parent)
     : platform::TableView(platform::TableView::Style::Grouped, parent),
       m_clearing(new LMRCacheClearing(this)) {
-    registerCell<LMRSettingTableViewCell>(kCell);
+    registerCell<LMRSettingTableViewCell>(kSettingCell);
     m_list = {{QStringLiteral("清除缓存"), QStringLiteral("setting-clearCache")},
               {QStringLiteral("你的属性"), QStringLiteral("setting-property-type")},
               {QStringLiteral("关于我们"), QStringLiteral("setting-about")},
@@ -137,7 +137,7 @@ int LMRUserSettingTableView::numberOfRowsInSection(platform::TableView*, int sec
 
 platform::TableViewCell*
 LMRUserSettingTableView::cellForRowAtIndexPath(platform::TableView*, const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kCell));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kSettingCell));
     const int index = indexOfRow(indexPath);
     cell->titleLabel()->setText(m_list[index][0]);
     cell->iconImageView()->setImage(platform::Images::named(m_list[index][1]));

@@ -16,6 +16,7 @@
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 #include "shell/TextBaseline.h"
+#include "shell/UiKit.h"
 
 #include <QEvent>
 #include <QLoggingCategory>
@@ -27,20 +28,15 @@ namespace {
 const QString kAvatarCell = QStringLiteral("UserPreferencesTableViewAvatarCell");
 const QString kFieldCell = QStringLiteral("UserPreferencesTableViewFieldCell");
 const QString kPickerCell = QStringLiteral("UserPreferencesTableViewPickerCell");
-const QString kIndicatorCell = QStringLiteral("UserPreferencesTableViewIndicatorCell");
-constexpr int kSide = 15;
-constexpr int kAvatarSize = 60;
+const QString kPreferencesIndicatorCell = QStringLiteral("UserPreferencesTableViewIndicatorCell");
+constexpr int kPreferencesSide = 15;
+constexpr int kPreferencesAvatarSize = 60;
 
 platform::Label* rowLabel(QWidget* parent) {
     auto* label = new platform::Label(parent);
     label->setFont(palette::systemFont(palette::TextSize::Callout));
     label->setTextColor(palette::TextDark);
     return label;
-}
-
-void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
-        ->show(context);
 }
 
 } // namespace
@@ -53,16 +49,16 @@ LMRUserPreferencesTableViewAvatarCell::LMRUserPreferencesTableViewAvatarCell(QWi
     m_fieldLabel->setText(QStringLiteral("头像"));
     m_avatarImage = new platform::ImageView(contentView());
     m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_avatarImage->setCornerRadius(kAvatarSize / 2);
+    m_avatarImage->setCornerRadius(kPreferencesAvatarSize / 2);
     m_avatarImage->setBorder(0.5, palette::ProfileAvatarRing);
 }
 
 void LMRUserPreferencesTableViewAvatarCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int h = contentView()->height();
-    m_fieldLabel->setGeometry(kSide, 0, 100, h);
-    m_avatarImage->setGeometry(contentView()->width() - kSide - kAvatarSize, (h - kAvatarSize) / 2,
-                               kAvatarSize, kAvatarSize);
+    m_fieldLabel->setGeometry(kPreferencesSide, 0, 100, h);
+    m_avatarImage->setGeometry(contentView()->width() - kPreferencesSide - kPreferencesAvatarSize, (h - kPreferencesAvatarSize) / 2,
+                               kPreferencesAvatarSize, kPreferencesAvatarSize);
 }
 
 LMRUserPreferencesTableViewFieldCell::LMRUserPreferencesTableViewFieldCell(QWidget* parent)
@@ -81,9 +77,9 @@ void LMRUserPreferencesTableViewFieldCell::resizeEvent(QResizeEvent* event) {
 
 void LMRUserPreferencesTableViewFieldCell::layoutRow() {
     const int h = contentView()->height();
-    m_fieldLabel->setGeometry(kSide, 0, 80, h);
+    m_fieldLabel->setGeometry(kPreferencesSide, 0, 80, h);
     const int drop = shell::labelBaselineDrop(m_fieldLabel->font(), m_fieldLabel->text(), h, h);
-    m_fieldTF->setGeometry(kSide + 80, drop, qMax(0, contentView()->width() - 2 * kSide - 80), h);
+    m_fieldTF->setGeometry(kPreferencesSide + 80, drop, qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
 }
 
 LMRUserPreferencesTableViewPickerCell::LMRUserPreferencesTableViewPickerCell(QWidget* parent)
@@ -98,8 +94,8 @@ LMRUserPreferencesTableViewPickerCell::LMRUserPreferencesTableViewPickerCell(QWi
 void LMRUserPreferencesTableViewPickerCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int h = contentView()->height();
-    m_fieldLabel->setGeometry(kSide, 0, 80, h);
-    m_infoLabel->setGeometry(kSide + 80, 0, qMax(0, contentView()->width() - 2 * kSide - 80), h);
+    m_fieldLabel->setGeometry(kPreferencesSide, 0, 80, h);
+    m_infoLabel->setGeometry(kPreferencesSide + 80, 0, qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
 }
 
 LMRUserPreferencesTableViewIndicatorCell::LMRUserPreferencesTableViewIndicatorCell(QWidget* parent)
@@ -109,7 +105,7 @@ LMRUserPreferencesTableViewIndicatorCell::LMRUserPreferencesTableViewIndicatorCe
 
 void LMRUserPreferencesTableViewIndicatorCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
-    m_fieldLabel->setGeometry(kSide, 0, qMax(0, contentView()->width() - kSide), contentView()->height());
+    m_fieldLabel->setGeometry(kPreferencesSide, 0, qMax(0, contentView()->width() - kPreferencesSide), contentView()->height());
 }
 
 // ------------------------------------------------------------ list
@@ -120,7 +116,7 @@ LMRUserPreferencesTableView::LMRUserPreferencesTableView(QWidget* parent)
     registerCell<LMRUserPreferencesTableViewAvatarCell>(kAvatarCell);
     registerCell<LMRUserPreferencesTableViewFieldCell>(kFieldCell);
     registerCell<LMRUserPreferencesTableViewPickerCell>(kPickerCell);
-    registerCell<LMRUserPreferencesTableViewIndicatorCell>(kIndicatorCell);
+    registerCell<LMRUserPreferencesTableViewIndicatorCell>(kPreferencesIndicatorCell);
     if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo())
         m_userGender = int(user->gender);
 
@@ -203,7 +199,7 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
         break;
     }
     default: {
-        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(dequeueReusableCell(kIndicatorCell));
+        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(dequeueReusableCell(kPreferencesIndicatorCell));
         c->fieldLabel()->setText(indexPath.section == 4 ? QStringLiteral("收件地址")
                                                         : QStringLiteral("账号安全"));
         auto* indicator = new platform::ImageView;
@@ -312,7 +308,7 @@ void LMRUserPreferencesTableView::updateInfo() {
         [self] {
             platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
             if (!self) return;
-            showAlert(QStringLiteral("更新成功"), self,
+            shell::okAlert(QStringLiteral("更新成功"), self,
                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
         },
         [self](const accounts::Error& error) {
@@ -322,7 +318,7 @@ void LMRUserPreferencesTableView::updateInfo() {
             if (!self) return;
             // A refusal leaves "更新" off.
             if (!refused) self->setUpdateItemEnabled(true);
-            showAlert(QStringLiteral("更新失败，请重试"), self);
+            shell::okAlert(QStringLiteral("更新失败，请重试"), self);
         });
 }
 

@@ -14,13 +14,9 @@
 #include "shell/Routes.h"
 
 namespace {
-struct Row {
-    const char16_t* title;
-    const char* icon;
-};
+using Row = LMRSettingTableViewCell::Item;
 constexpr Row kRows[] = {
     {u"TA的关注", "user-attent"}, {u"TA的粉丝", "user-fans"}, {u"TA的评论", "user-comment"}};
-const QString kSettingCell = QStringLiteral("LMRSettingTableViewCell");
 } // namespace
 
 LMROtherUserCenterViewController::LMROtherUserCenterViewController(QObject* parent)
@@ -56,7 +52,7 @@ void LMROtherUserCenterViewController::viewDidLoad() {
     m_table = new platform::TableView(platform::TableView::Style::Plain, view());
     m_table->setGeometry(0, community::UserHeaderView::kHeight, w,
                          h - community::UserHeaderView::kHeight - 44);
-    m_table->registerCell<LMRSettingTableViewCell>(kSettingCell);
+    m_table->registerCell<LMRSettingTableViewCell>(LMRSettingTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setRowHeight(44);
@@ -124,7 +120,7 @@ int LMROtherUserCenterViewController::numberOfRowsInSection(platform::TableView*
 platform::TableViewCell*
 LMROtherUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
                                                         const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kSettingCell));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
     const Row& row = kRows[qBound(0, indexPath.row(), int(std::size(kRows)) - 1)];
     cell->titleLabel()->setText(QString::fromUtf16(row.title));
     cell->iconImageView()->setImage(platform::Images::named(QLatin1String(row.icon)));

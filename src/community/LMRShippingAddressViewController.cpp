@@ -13,21 +13,12 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/TextBaseline.h"
+#include "shell/UiKit.h"
 
-namespace {
-
-void showAlert(const QString& message, QWidget* context, std::function<void(int)> done = {}) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
-        ->show(context);
-}
-
-// A value of the address object: text as received, anything else empty.
-QString textOf(const QVariantMap& data, const char* key) {
+QString community::addressText(const QVariantMap& data, const char* key) {
     const QVariant v = data.value(QLatin1String(key));
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
-
-} // namespace
 
 // ------------------------------------------------------------ the row
 
@@ -92,9 +83,9 @@ void LMRShippingAddressTableView::load() {
     LMRConnectionHelper::getUserAddressSuccess(
         [this, loading](const QVariant& address) {
             const QVariantMap data = address.toMap();
-            m_addressee = textOf(data, "addressee");
-            m_address = textOf(data, "address");
-            m_phone = textOf(data, "phone");
+            m_addressee = community::addressText(data, "addressee");
+            m_address = community::addressText(data, "address");
+            m_phone = community::addressText(data, "phone");
             reloadData();
             if (loading) loading->hideAnimated();
         },
@@ -147,15 +138,15 @@ void LMRShippingAddressTableView::updateShippingAddress() {
         [self] {
             if (!self) return;
             self->saveEnded();
-            showAlert(QStringLiteral("更新成功"), self,
+            shell::okAlert(QStringLiteral("更新成功"), self,
                       [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
         },
         [self](const community::RequestError& error) {
             if (!self) return;
             self->saveEnded();
             if (error.kind == community::RequestError::Failed)
-                return showAlert(QStringLiteral("更新失败，请重试"), self);
-            showAlert(error.message, self);
+                return shell::okAlert(QStringLiteral("更新失败，请重试"), self);
+            shell::okAlert(error.message, self);
         });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 namespace platform {
 class BarButtonItem;
@@ -14,6 +15,11 @@ class TapGestureRecognizer;
 
 // A caption and a text field: the row of both address forms. The form that
 // shows it reads and fills the field; `tag` tells the form which value it is.
+namespace community {
+// A value of the saved address object: text as received, anything else empty.
+QString addressText(const QVariantMap& data, const char* key);
+} // namespace community
+
 class LMRShippingAddressTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 public:

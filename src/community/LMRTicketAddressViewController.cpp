@@ -34,11 +34,6 @@ protected:
     }
 };
 
-QString textOf(const QVariantMap& data, const char* key) {
-    const QVariant v = data.value(QLatin1String(key));
-    return v.typeId() == QMetaType::QString ? v.toString() : QString();
-}
-
 } // namespace
 
 // ------------------------------------------------------------ head row
@@ -241,7 +236,8 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
             else if (tick)
                 tick->setBackgroundColor(palette::TicketRed);
             const QVariantMap data = address.toMap();
-            setImported(textOf(data, "addressee"), textOf(data, "phone"), textOf(data, "address"));
+            setImported(community::addressText(data, "addressee"), community::addressText(data, "phone"),
+                        community::addressText(data, "address"));
             if (loading) loading->hideAnimated();
         },
         [loading] {

@@ -20,10 +20,7 @@
 #include "shell/Routes.h"
 
 namespace {
-struct Row {
-    const char16_t* title;
-    const char* icon;
-};
+using Row = LMRSettingTableViewCell::Item;
 // Sections 1 and 2, and the second row of section 0; the first row of
 // section 0 follows the role.
 constexpr Row kTicketRow{u"车票兑换", "user-ticket"};
@@ -33,7 +30,6 @@ constexpr Row kSection2[] = {{u"猜图", "setting-guess"},
                              {u"Liked", "setting-liked"},
                              {u"下载", "setting-download"},
                              {u"设置", "setting-setting"}};
-const QString kSettingCell = QStringLiteral("LMRSettingTableViewCell");
 const QString kGuessDot = QStringLiteral("guessRedDot");
 
 qint64 signedInUid() {
@@ -57,7 +53,7 @@ void LMRUserCenterViewController::viewDidLoad() {
     m_table = new platform::TableView(platform::TableView::Style::Plain, view());
     m_table->setGeometry(0, community::UserHeaderView::kHeight, w,
                          h - community::UserHeaderView::kHeight - 44);
-    m_table->registerCell<LMRSettingTableViewCell>(kSettingCell);
+    m_table->registerCell<LMRSettingTableViewCell>(LMRSettingTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setRowHeight(44);
@@ -210,7 +206,7 @@ std::optional<qreal> LMRUserCenterViewController::heightForHeaderInSection(platf
 platform::TableViewCell*
 LMRUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
                                                    const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kSettingCell));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
     QString title;
     QString icon;
     const int row = indexPath.row();

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace {
-QString avatarOrDefault(const QVariant& value) {
+QString detailAvatarOrDefault(const QVariant& value) {
     return Function::empty(value) ? QStringLiteral("avatar-default") : coerce::toString(value);
 }
 } // namespace
@@ -18,7 +18,7 @@ const records::Fields<LMRDailyDetailModel>& LMRDailyDetailModel::fields() {
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
         id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &avatarOrDefault),
+        text("avatar", &R::avatar, &detailAvatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),
         integer("liked", &R::liked),

@@ -30,10 +30,6 @@ constexpr TypeButton kTypes[] = {{u"CP", "daily-cp-icon"},
                                  {u"COS", "daily-cos-icon"},
                                  {u"日常", "daily-richang-icon"}};
 
-template <class F> void onTap(QWidget* view, F f) {
-    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); });
-    tap->addToView(view);
-}
 } // namespace
 
 LMRDailyPostView* LMRDailyPostView::instanceDailyPostView() {
@@ -75,9 +71,9 @@ LMRDailyPostView::LMRDailyPostView(QWidget* parent) : platform::View(parent) {
     m_sendBtn->setEnabled(false);
     connect(m_sendBtn, &platform::Button::clicked, this, &LMRDailyPostView::sendBtnTap);
 
-    onTap(m_box, [this] { m_textView->clearFocus(); });
-    onTap(m_closeView, [this] { closeTap(); });
-    onTap(m_postImageView, [this] { postImageViewTap(); });
+    platform::onTap(m_box, [this] { m_textView->clearFocus(); });
+    platform::onTap(m_closeView, [this] { closeTap(); });
+    platform::onTap(m_postImageView, [this] { postImageViewTap(); });
     dailyTypeBtnTap(1);
 }
 

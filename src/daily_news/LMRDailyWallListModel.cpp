@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-QString avatarOrDefault(const QVariant& value) {
+QString postAvatarOrDefault(const QVariant& value) {
     const QString avatar = coerce::toString(value);
     return avatar.isEmpty() ? QStringLiteral("avatar-default") : avatar;
 }
@@ -30,7 +30,7 @@ const records::Fields<LMRDailyWallListModel>& LMRDailyWallListModel::fields() {
         text("picture", &R::picture),
         integer("createTime", &R::createTime),
         id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &avatarOrDefault),
+        text("avatar", &R::avatar, &postAvatarOrDefault),
         text("nickname", &R::nickname),
         text("content", &R::content),
         integer("liked", &R::liked),

@@ -41,15 +41,10 @@ LMRDailyDetailOwner* LMRDailyDetailOwner::of(const QWidget* view) {
 }
 
 namespace {
-constexpr int kAvatarSide = 60;
+constexpr int kHeaderAvatarSide = 60;
 constexpr int kLikedSide = 30;
 constexpr int kTextLeft = 31;
 constexpr double kPopDelay = 0.1;
-
-template <class F> void onTap(QWidget* view, F f) {
-    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); }, view);
-    tap->addToView(view);
-}
 
 // The navigation stack's view of the screen that holds `view`, else the screen's own.
 QWidget* overlayHost(const QWidget* view) {
@@ -77,9 +72,9 @@ LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget
 
     m_avatarImage = new platform::ImageView(this);
     m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_avatarImage->setCornerRadius(kAvatarSide / 2.0);
+    m_avatarImage->setCornerRadius(kHeaderAvatarSide / 2.0);
     m_avatarImage->setBorder(2, Qt::white);
-    onTap(m_avatarImage, [this] { avatarImageTap(); });
+    platform::onTap(m_avatarImage, [this] { avatarImageTap(); });
 
     m_nickName = new platform::Label(this);
     m_nickName->setTextColor(palette::TextDark);
@@ -157,12 +152,12 @@ void LMRDalilyCollectionDetailHeaderView::layoutParts() {
     const int picture = int(std::ceil(m_pictureHeight));
     m_imageView->setGeometry(0, 0, w, picture);
     const int head = picture + 10;
-    m_avatarImage->setGeometry(10, head, kAvatarSide, kAvatarSide);
+    m_avatarImage->setGeometry(10, head, kHeaderAvatarSide, kHeaderAvatarSide);
     m_nickName->setGeometry(80, head + 6, w - 200, 22);
     m_dateLabel->setGeometry(80, head + 32, w - 200, 18);
     m_deleteBtn->setGeometry(w - 110, head + 14, 46, 26);
     m_reportBtn->setGeometry(w - 56, head + 14, 46, 26);
-    const int textTop = head + kAvatarSide + 12;
+    const int textTop = head + kHeaderAvatarSide + 12;
     const int text = int(std::ceil(m_textHeight));
     m_desLabel->setGeometry(kTextLeft, textTop, w - 62, text);
     const int likeTop = textTop + text + 16;

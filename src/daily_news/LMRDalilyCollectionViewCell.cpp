@@ -41,10 +41,6 @@ platform::Label* countLabel(QWidget* parent) {
     return label;
 }
 
-template <class F> void onTap(QWidget* view, F f) {
-    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); });
-    tap->addToView(view);
-}
 } // namespace
 
 LMRDalilyCollectionViewCell::LMRDalilyCollectionViewCell(QWidget* parent)
@@ -88,9 +84,9 @@ LMRDalilyCollectionViewCell::LMRDalilyCollectionViewCell(QWidget* parent)
     m_likedImageView = new platform::ImageView(m_likedView);
     m_likedCountLabel = countLabel(m_likedView);
 
-    onTap(m_commentView, [this] { commentViewTap(); });
-    onTap(m_likedView, [this] { tapLiked(); });
-    onTap(m_avatarImage, [this] { tapAvatarImage(); });
+    platform::onTap(m_commentView, [this] { commentViewTap(); });
+    platform::onTap(m_likedView, [this] { tapLiked(); });
+    platform::onTap(m_avatarImage, [this] { tapAvatarImage(); });
     // A like or a comment given to the same post anywhere shows here at once.
     connect(&likes::Store::shared(), &likes::Store::changed, this,
             [this](likes::Kind kind, const QString& id, const likes::State& state) {

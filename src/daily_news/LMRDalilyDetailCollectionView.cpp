@@ -8,7 +8,6 @@
 #include "platform/base/NotificationCenter.h"
 
 namespace {
-const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 }
 
 LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
@@ -22,7 +21,7 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
     registerSupplementaryView<LMRDalilyCollectionDetailHeaderView>(
         platform::ElementKind::Header, LMRDalilyCollectionDetailHeaderView::Identifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                      kFooterIdentifier);
+                                                                      LMRLoadingFooterCollectionReusableView::Identifier);
     community::CommentListHost::registerCells(this);
 
     m_host = new community::CommentDetailHost(this, community::threads::dailyDetail);
@@ -84,7 +83,7 @@ platform::CollectionReusableView* LMRDalilyDetailCollectionView::viewForSuppleme
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Footer) {
         auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath));
+            dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
         m_host->setFooter(footer);
         return footer;
     }

@@ -20,9 +20,8 @@
 #include <cmath>
 
 namespace {
-const QString kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 constexpr double kLoadingDelay = 0.1;
-constexpr int kAvatarSide = 80;
+constexpr int kUserAvatarSide = 80;
 
 } // namespace
 
@@ -92,7 +91,7 @@ LMRDailyUserInfoCollectionHeaderView::LMRDailyUserInfoCollectionHeaderView(QWidg
 
     m_avatarImage = new platform::ImageView(this);
     m_avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    m_avatarImage->setCornerRadius(kAvatarSide / 2.0);
+    m_avatarImage->setCornerRadius(kUserAvatarSide / 2.0);
     m_avatarImage->setBorder(2, Qt::white);
     m_nameLabel =
         shell::label({.parent = this, .colour = palette::TextDark, .size = palette::TextSize::Subhead});
@@ -125,7 +124,7 @@ void LMRDailyUserInfoCollectionHeaderView::layoutParts() {
     const int w = width();
     const int cover = int(std::round(w * 4.0 / 5));
     m_backGoundImage->setGeometry(0, 0, w, cover);
-    m_avatarImage->setGeometry(15, cover - kAvatarSide / 2, kAvatarSide, kAvatarSide);
+    m_avatarImage->setGeometry(15, cover - kUserAvatarSide / 2, kUserAvatarSide, kUserAvatarSide);
     // The counts, each over its caption, in a block at the right; the name,
     // its gender icon and the signature end where the block begins.
     const int column = 40;
@@ -246,7 +245,7 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
     registerSupplementaryView<LMRDailyUserInfoCollectionHeaderView>(
         platform::ElementKind::Header, LMRDailyUserInfoCollectionHeaderView::Identifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                      kFooterIdentifier);
+                                                                      LMRLoadingFooterCollectionReusableView::Identifier);
     setDataSource(this);
     setDelegate(this);
     m_posts.attach(this, {.request = [this](bool) { return daily::userPostsPage(m_uid); },
@@ -329,7 +328,7 @@ platform::CollectionReusableView* LMRDailyUserInfoCollectionView::viewForSupplem
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Footer) {
         platform::CollectionReusableView* footer =
-            dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath);
+            dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath);
         m_posts.setFooter(footer);
         return footer;
     }

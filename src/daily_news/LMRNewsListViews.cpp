@@ -11,11 +11,6 @@
 #include <QPainter>
 
 namespace {
-template <class F> void onTap(QWidget* view, F f) {
-    auto* tap = new platform::TapGestureRecognizer([f](platform::GestureRecognizer*) { f(); });
-    tap->addToView(view);
-}
-
 // The dividing line under a group's date: a thin bar, thick at its left end,
 // that stretches in between.
 QImage lineImage() {
@@ -180,8 +175,8 @@ LMRNewsListHeaderCollectionReusableView::LMRNewsListHeaderCollectionReusableView
     };
     m_hotView = entry(QStringLiteral("热门活动"), palette::Theme);
     m_guessView = entry(QStringLiteral("每日猜图"), palette::Guess);
-    onTap(m_hotView, [this] { hotTap(); });
-    onTap(m_guessView, [this] { guessTap(); });
+    platform::onTap(m_hotView, [this] { hotTap(); });
+    platform::onTap(m_guessView, [this] { guessTap(); });
 }
 
 void LMRNewsListHeaderCollectionReusableView::resizeEvent(QResizeEvent* event) {

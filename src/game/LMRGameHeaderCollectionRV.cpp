@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kAvatarSize = 46;
+constexpr int kHeaderAvatarSize = 46;
 constexpr int kStatusHeight = 44;
 
 const QString kOverIcon = QStringLiteral("game-over-icon");
@@ -80,7 +80,7 @@ LMRGameHeaderCollectionRV::LMRGameHeaderCollectionRV(QWidget* parent)
         auto* box = new platform::View(m_leaderboardView);
         auto* avatar = new platform::ImageView(box);
         avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
-        avatar->setCornerRadius(kAvatarSize / 2.0); // round pictures
+        avatar->setCornerRadius(kHeaderAvatarSize / 2.0); // round pictures
         avatar->setBackgroundColor(palette::Placeholder);
         auto* name = new platform::Label(box);
         name->setAlignment(Qt::AlignCenter);
@@ -180,8 +180,8 @@ void LMRGameHeaderCollectionRV::layoutViews() {
     const int slot = (w - 20) / kWinnerCount;
     for (int i = 0; i < kWinnerCount; ++i) {
         m_avatarViews[i]->setGeometry(10 + i * slot, 4, slot, kLeaderViewHeight - 28);
-        m_avatars[i]->setGeometry((slot - kAvatarSize) / 2, 0, kAvatarSize, kAvatarSize);
-        m_nickNames[i]->setGeometry(0, kAvatarSize + 4, slot, 20);
+        m_avatars[i]->setGeometry((slot - kHeaderAvatarSize) / 2, 0, kHeaderAvatarSize, kHeaderAvatarSize);
+        m_nickNames[i]->setGeometry(0, kHeaderAvatarSize + 4, slot, 20);
     }
 }
 

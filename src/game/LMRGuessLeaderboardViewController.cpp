@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int kAvatarSize = 32;
+constexpr int kLeaderAvatarSize = 32;
 
 void styleAvatar(platform::ImageView* avatar) {
     avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    avatar->setCornerRadius(kAvatarSize / 2);
+    avatar->setCornerRadius(kLeaderAvatarSize / 2);
     avatar->setBorder(1, palette::AvatarBorder);
 }
 
@@ -23,7 +23,7 @@ void styleAvatar(platform::ImageView* avatar) {
 void layoutRow(const QSize& size, QWidget* ranking, QWidget* avatar, QWidget* name, QWidget* days) {
     const int h = size.height();
     ranking->setGeometry(0, 0, 56, h);
-    avatar->setGeometry(60, (h - kAvatarSize) / 2, kAvatarSize, kAvatarSize);
+    avatar->setGeometry(60, (h - kLeaderAvatarSize) / 2, kLeaderAvatarSize, kLeaderAvatarSize);
     name->setGeometry(104, 0, size.width() - 104 - 80, h);
     days->setGeometry(size.width() - 80, 0, 64, h);
 }

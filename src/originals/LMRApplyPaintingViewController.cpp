@@ -15,9 +15,9 @@
 #include "shell/Palette.h"
 
 namespace {
-constexpr int kMargin = 15;
+constexpr int kApplyMargin = 15;
 
-platform::Label* caption(QWidget* parent, const QString& text) {
+platform::Label* applyCaption(QWidget* parent, const QString& text) {
     auto* label = new platform::Label(text, parent);
     label->setFont(palette::systemFont(palette::TextSize::Body));
     label->setTextColor(palette::TextDark);
@@ -55,16 +55,16 @@ void LMRApplyPaintingViewController::setUI() {
 
     m_scroll = new platform::ScrollView(view());
     m_scroll->setAlwaysBounceVertical(true);
-    m_applyLabel = caption(nullptr, QStringLiteral("申请说明"));
+    m_applyLabel = applyCaption(nullptr, QStringLiteral("申请说明"));
     m_textView = new platform::TextView;
     m_textView->setPlaceholder(QStringLiteral("申请说明"));
     m_textView->setFont(palette::systemFont(palette::TextSize::Body));
-    m_phoneLabel = caption(nullptr, QStringLiteral("手机号"));
+    m_phoneLabel = applyCaption(nullptr, QStringLiteral("手机号"));
     m_phone = new platform::TextField;
     m_phone->setPlaceholderText(QStringLiteral("手机号"));
     m_phone->setBorder(1, palette::InputBorder);
     m_phone->setCornerRadius(4);
-    m_countLabel = caption(nullptr, QStringLiteral("作品（至少4张）"));
+    m_countLabel = applyCaption(nullptr, QStringLiteral("作品（至少4张）"));
     m_grid = new LMRUploadAlbumCollectionView;
     for (QWidget* w : {static_cast<QWidget*>(m_applyLabel), static_cast<QWidget*>(m_textView),
                        static_cast<QWidget*>(m_phoneLabel), static_cast<QWidget*>(m_phone),
@@ -89,11 +89,11 @@ void LMRApplyPaintingViewController::layoutContent() {
     if (!m_scroll || !m_form) return;
     const double w = platform::Screen::width();
     m_scroll->setGeometry(view()->rect());
-    m_scroll->setSubviewFrame(m_applyLabel, QRectF(kMargin, 10, w - 2 * kMargin, 20));
-    m_scroll->setSubviewFrame(m_textView, QRectF(kMargin, 35, w - 2 * kMargin, 110));
-    m_scroll->setSubviewFrame(m_phoneLabel, QRectF(kMargin, 155, w - 2 * kMargin, 20));
-    m_scroll->setSubviewFrame(m_phone, QRectF(kMargin, 180, w - 2 * kMargin, 36));
-    m_scroll->setSubviewFrame(m_countLabel, QRectF(kMargin, 226, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_applyLabel, QRectF(kApplyMargin, 10, w - 2 * kApplyMargin, 20));
+    m_scroll->setSubviewFrame(m_textView, QRectF(kApplyMargin, 35, w - 2 * kApplyMargin, 110));
+    m_scroll->setSubviewFrame(m_phoneLabel, QRectF(kApplyMargin, 155, w - 2 * kApplyMargin, 20));
+    m_scroll->setSubviewFrame(m_phone, QRectF(kApplyMargin, 180, w - 2 * kApplyMargin, 36));
+    m_scroll->setSubviewFrame(m_countLabel, QRectF(kApplyMargin, 226, w - 2 * kApplyMargin, 20));
     m_scroll->setSubviewFrame(m_grid, QRectF(0, 254, w, m_form->albumViewHeight()));
     m_scroll->setContentSize(QSizeF(w, m_form->contentHeight()));
 }

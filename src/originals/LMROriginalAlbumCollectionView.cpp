@@ -21,20 +21,11 @@
 using Outcome = shell::ListPaging::Outcome;
 
 namespace {
-constexpr int kMargin = 10;
-constexpr int kAvatar = 50;
-constexpr int kHeaderHeight = 70; // avatar, name and description above the pictures
-constexpr int kLiker = 30;
-constexpr int kLikerGap = 6;
-
-QImage named(const char* name) {
-    return platform::Images::named(QString::fromLatin1(name));
-}
-
-void onTap(QWidget* view, std::function<void()> action) {
-    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
-        ->addToView(view);
-}
+constexpr int kAlbumMargin = 10;
+constexpr int kAlbumAvatar = 50;
+constexpr int kAlbumHeaderHeight = 70; // avatar, name and description above the pictures
+constexpr int kAlbumLiker = 30;
+constexpr int kAlbumLikerGap = 6;
 
 platform::ImageView* picture(QWidget* parent) {
     auto* view = new platform::ImageView(parent);
@@ -66,9 +57,9 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     originalPainting2 = picture(content);
 
     avatarImage = picture(content);
-    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setCornerRadius(kAlbumAvatar / 2);
     avatarImage->setBorder(2, Qt::white);
-    avatarImage->setImage(named(originals::kAvatarDefault));
+    avatarImage->setImage(platform::Images::named(originals::kAvatarDefault));
 
     nameLabel = new platform::Label(QStringLiteral("原创画师"), content);
     nameLabel->setTextColor(palette::TextDark);
@@ -79,8 +70,8 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
 
     for (auto& liker : avatars) {
         liker = picture(content);
-        liker->setCornerRadius(kLiker / 2);
-        liker->setImage(named(originals::kAvatarDefault));
+        liker->setCornerRadius(kAlbumLiker / 2);
+        liker->setImage(platform::Images::named(originals::kAvatarDefault));
     }
 
     likedView = new QWidget(content);
@@ -99,8 +90,8 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
                 if (kind == originals::kAlbumLikes && !m_oid.isEmpty() && id == m_oid) showLike(like);
             });
 
-    onTap(likedView, [this] { tapLiked(); });
-    onTap(avatarImage, [this] { tapAvatarImage(); });
+    platform::onTap(likedView, [this] { tapLiked(); });
+    platform::onTap(avatarImage, [this] { tapAvatarImage(); });
 }
 
 void LMROriginalAlbumCollectionViewCell::showAlbum(const QString& oid, const likes::State& like) {
@@ -134,20 +125,20 @@ void LMROriginalAlbumCollectionViewCell::resizeEvent(QResizeEvent* event) {
 void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
     const int w = width();
     const int h = height();
-    avatarImage->setGeometry(kMargin, kMargin, kAvatar, kAvatar);
-    nameLabel->setGeometry(kMargin + kAvatar + 10, 12, w - kAvatar - 3 * kMargin, 22);
-    descriptionLabel->setGeometry(kMargin + kAvatar + 10, 36, w - kAvatar - 3 * kMargin, 20);
+    avatarImage->setGeometry(kAlbumMargin, kAlbumMargin, kAlbumAvatar, kAlbumAvatar);
+    nameLabel->setGeometry(kAlbumMargin + kAlbumAvatar + 10, 12, w - kAlbumAvatar - 3 * kAlbumMargin, 22);
+    descriptionLabel->setGeometry(kAlbumMargin + kAlbumAvatar + 10, 36, w - kAlbumAvatar - 3 * kAlbumMargin, 20);
     // Two pictures side by side, then a strip of 50 for the likers and the heart.
-    const int side = (w - 3 * kMargin) / 2;
-    const int pictures = h - kHeaderHeight - 50;
-    originalPainting1->setGeometry(kMargin, kHeaderHeight, side, pictures);
-    originalPainting2->setGeometry(2 * kMargin + side, kHeaderHeight, side, pictures);
-    const int strip = kHeaderHeight + pictures;
+    const int side = (w - 3 * kAlbumMargin) / 2;
+    const int pictures = h - kAlbumHeaderHeight - 50;
+    originalPainting1->setGeometry(kAlbumMargin, kAlbumHeaderHeight, side, pictures);
+    originalPainting2->setGeometry(2 * kAlbumMargin + side, kAlbumHeaderHeight, side, pictures);
+    const int strip = kAlbumHeaderHeight + pictures;
     for (int i = 0; i < kLikerSlots; ++i)
-        avatars[i]->setGeometry(kMargin + i * (kLiker + kLikerGap), strip + 10, kLiker, kLiker);
-    likedQuantityView->setGeometry(w - kMargin - 56, strip + 15, 56, 20);
+        avatars[i]->setGeometry(kAlbumMargin + i * (kAlbumLiker + kAlbumLikerGap), strip + 10, kAlbumLiker, kAlbumLiker);
+    likedQuantityView->setGeometry(w - kAlbumMargin - 56, strip + 15, 56, 20);
     likedQuantityLabel->setGeometry(0, 0, 56, 20);
-    likedView->setGeometry(w - kMargin - 56 - 36, strip + 10, 32, 30);
+    likedView->setGeometry(w - kAlbumMargin - 56 - 36, strip + 10, 32, 30);
     likedImageView->setGeometry(7, 7, 18, 16);
 }
 

@@ -32,18 +32,14 @@ const QString LMROriginalAlbumDetailViewController::kShareTitleFormat =
     QStringLiteral("来自「%1」画师 #雾屿#");
 
 namespace {
-constexpr int kAvatar = 80;
-constexpr int kMargin = 15;
+constexpr int kDetailAvatar = 80;
+constexpr int kDetailMargin = 15;
 constexpr int kLikerWidth = 30;
 constexpr int kLikerSpace = 7;
 
 QString& albumDeletePath() {
     static QString path;
     return path;
-}
-
-QImage named(const char* name) {
-    return platform::Images::named(QString::fromLatin1(name));
 }
 
 // The album out of the painter's albums and the album list, both saved; the
@@ -80,7 +76,7 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
     avatarImage->setCornerRadius(40);
     avatarImage->setBorder(2, Qt::white);
-    avatarImage->setImage(named(originals::kAvatarDefault));
+    avatarImage->setImage(platform::Images::named(originals::kAvatarDefault));
 
     desLabel = new platform::Label(this);
     desLabel->setNumberOfLines(0);
@@ -94,7 +90,7 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     dateLabel->setText(QStringLiteral("01月01日"));
 
     likeBtn = new platform::Button(this);
-    likeBtn->setImage(named("game-liked-gray"));
+    likeBtn->setImage(platform::Images::named("game-liked-gray"));
     likeCountBackView = new platform::View(this);
     likeCountBackView->setBackgroundColor(palette::ListBackground);
     likeCountBackView->setCornerRadius(10);
@@ -108,7 +104,7 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
         avatars[i] = new platform::ImageView(this);
         avatars[i]->setContentMode(platform::ImageView::ContentMode::AspectFill);
         avatars[i]->setCornerRadius(15);
-        avatars[i]->setImage(named(originals::kAvatarDefault));
+        avatars[i]->setImage(platform::Images::named(originals::kAvatarDefault));
         m_likerWidth[i] = kLikerWidth;
         m_likerSpace[i] = kLikerSpace;
     }
@@ -142,7 +138,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
     m_oid = model->oid.toInt();
-    avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
+    avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
     const likes::State like = originals::shownLike(originals::kAlbumLikes, originals::albumKey(model->oid),
                                                    originals::likeOf(*model));
     originals::takeLike(*model, like);
@@ -158,7 +154,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
         for (int i = 0; i < kLikerSlots && i < n; ++i)
             avatars[i]->setImageWithURL(
                 QUrl(coerce::toString(model->likedUsers.at(i).toMap().value(QStringLiteral("avatar")))),
-                named(originals::kAvatarDefault));
+                platform::Images::named(originals::kAvatarDefault));
         // Five or more keep the slots as they are laid out.
         if (n < kLikerSlots)
             for (int i = 0; i < kLikerSlots; ++i) {
@@ -171,7 +167,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
 
 void LMROriginalAlbumDetailCollectionHeader::showLike(const likes::State& like) {
     m_liked = like.liked;
-    likeBtn->setImage(named(m_liked ? "game-liked-red" : "game-liked-gray"));
+    likeBtn->setImage(platform::Images::named(m_liked ? "game-liked-red" : "game-liked-gray"));
     likeCountLabel->setText(originals::countText(like.count));
 }
 
@@ -244,20 +240,20 @@ void LMROriginalAlbumDetailCollectionHeader::layoutSubviews() {
     if (auto* background =
             findChild<platform::View*>(QStringLiteral("background"), Qt::FindDirectChildrenOnly))
         background->setGeometry(0, 0, w, height() - 10);
-    avatarImage->setGeometry(kMargin, 15, kAvatar, kAvatar);
-    dateLabel->setGeometry(kMargin + kAvatar + 10, 30, 120, 20);
-    likeCountBackView->setGeometry(w - kMargin - 56, 30, 56, 20);
+    avatarImage->setGeometry(kDetailMargin, 15, kDetailAvatar, kDetailAvatar);
+    dateLabel->setGeometry(kDetailMargin + kDetailAvatar + 10, 30, 120, 20);
+    likeCountBackView->setGeometry(w - kDetailMargin - 56, 30, 56, 20);
     likeCountLabel->setGeometry(0, 0, 56, 20);
-    likeBtn->setGeometry(w - kMargin - 56 - 36, 25, 30, 30);
+    likeBtn->setGeometry(w - kDetailMargin - 56 - 36, 25, 30, 30);
     desLabel->setGeometry(31, 110, w - 62, 60);
-    int x = kMargin - kLikerSpace;
+    int x = kDetailMargin - kLikerSpace;
     for (int i = 0; i < kLikerSlots; ++i) {
         x += m_likerSpace[i];
         avatars[i]->setGeometry(x, 180, m_likerWidth[i], kLikerWidth);
         avatars[i]->setVisible(m_likerWidth[i] > 0);
         x += m_likerWidth[i];
     }
-    deleteBtn->setGeometry(w - kMargin - 50, 180, 50, 30);
+    deleteBtn->setGeometry(w - kDetailMargin - 50, 180, 50, 30);
     collectionView->setGeometry(0, 230, w, m_gridHeight);
 }
 

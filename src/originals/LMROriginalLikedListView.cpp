@@ -17,10 +17,10 @@ const QString LMROriginalLikedListTableViewCell::Identifier =
     QStringLiteral("LMROriginalLikedListTableViewCell");
 
 namespace {
-constexpr int kAvatar = 36;
+constexpr int kLikerAvatar = 36;
 constexpr int kNarrowScreen = 320;
 constexpr int kNarrowMargin = 25;
-constexpr int kMargin = 40;
+constexpr int kLikedMargin = 40;
 constexpr int kListHeight = 46 * 7;
 } // namespace
 
@@ -29,7 +29,7 @@ LMROriginalLikedListTableViewCell::LMROriginalLikedListTableViewCell(QWidget* pa
     QWidget* content = contentView();
     avatarImage = new platform::ImageView(content);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setCornerRadius(kLikerAvatar / 2);
     avatarVIcon = new platform::ImageView(content);
     avatarVIcon->setImage(platform::Images::named(QStringLiteral("comment-painter-badge")));
     avatarVIcon->hide();
@@ -61,12 +61,12 @@ void LMROriginalLikedListTableViewCell::prepareForReuse() {
 void LMROriginalLikedListTableViewCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int w = contentView()->width();
-    const int top = (int(kRowHeight) - kAvatar) / 2;
-    avatarImage->setGeometry(10, top, kAvatar, kAvatar);
-    avatarVIcon->setGeometry(10 + kAvatar - 12, top + kAvatar - 12, 13, 13);
+    const int top = (int(kRowHeight) - kLikerAvatar) / 2;
+    avatarImage->setGeometry(10, top, kLikerAvatar, kLikerAvatar);
+    avatarVIcon->setGeometry(10 + kLikerAvatar - 12, top + kLikerAvatar - 12, 13, 13);
     avatarVIcon->raise();
-    likedImageView->setGeometry(10 + kAvatar + 8, 16, 14, 14);
-    nickNameLabel->setGeometry(10 + kAvatar + 28, 0, w - kAvatar - 28 - 10 - 90, int(kRowHeight));
+    likedImageView->setGeometry(10 + kLikerAvatar + 8, 16, 14, 14);
+    nickNameLabel->setGeometry(10 + kLikerAvatar + 28, 0, w - kLikerAvatar - 28 - 10 - 90, int(kRowHeight));
     timeLabel->setGeometry(w - 100, 0, 90, int(kRowHeight));
 }
 
@@ -140,7 +140,7 @@ LMROriginalLikedListView* LMROriginalLikedListView::open(QWidget* from, const QS
 
 LMROriginalLikedListView::LMROriginalLikedListView(QWidget* parent) : AttachableView(true, parent) {
     setBackgroundColor(palette::Dim);
-    m_margin = platform::Screen::width() == kNarrowScreen ? kNarrowMargin : kMargin;
+    m_margin = platform::Screen::width() == kNarrowScreen ? kNarrowMargin : kLikedMargin;
     // The list's rounded corners clip its rows.
     m_listFrame = new platform::View(this);
     m_listFrame->setBackgroundColor(Qt::white);
@@ -171,7 +171,7 @@ void LMROriginalLikedListView::tapClick() {
 
 void LMROriginalLikedListView::resizeEvent(QResizeEvent* event) {
     AttachableView::resizeEvent(event);
-    const int listHeight = qMin(kListHeight, height() - 2 * kMargin);
+    const int listHeight = qMin(kListHeight, height() - 2 * kLikedMargin);
     const QRect list(m_margin, (height() - listHeight) / 2, width() - 2 * m_margin, listHeight);
     m_listFrame->setGeometry(list);
     m_tableView->setGeometry(0, 0, list.width(), list.height());

@@ -17,21 +17,13 @@
 #include <cmath>
 
 namespace {
-constexpr int kMargin = 10;
-constexpr int kAvatar = 50;
-constexpr int kLiker = 30;
-constexpr int kLikerGap = 6;
+constexpr int kCardMargin = 10;
+constexpr int kCardAvatar = 50;
+constexpr int kCardLiker = 30;
+constexpr int kCardLikerGap = 6;
 constexpr int kBadge = 12;
-constexpr int kTextTop = 32; // below the picture
+constexpr int kCardTextTop = 32; // below the picture
 
-QImage named(const char* name) {
-    return platform::Images::named(QString::fromLatin1(name));
-}
-
-void onTap(QWidget* view, std::function<void()> action) {
-    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
-        ->addToView(view);
-}
 } // namespace
 
 LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWidget* parent)
@@ -45,7 +37,7 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
 
     avatarImage = new platform::ImageView(content);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setCornerRadius(kCardAvatar / 2);
     avatarImage->setBorder(2, Qt::white);
 
     nameLabel = new platform::Label(content);
@@ -63,10 +55,10 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     for (int i = 0; i < kLikerSlots; ++i) {
         avatars[i] = new platform::ImageView(content);
         avatars[i]->setContentMode(platform::ImageView::ContentMode::AspectFill);
-        avatars[i]->setCornerRadius(kLiker / 2);
+        avatars[i]->setCornerRadius(kCardLiker / 2);
         avatarVIcons[i] = new platform::ImageView(content);
         avatarVIcons[i]->setContentMode(platform::ImageView::ContentMode::AspectFit);
-        avatarVIcons[i]->setImage(named("comment-painter-badge"));
+        avatarVIcons[i]->setImage(platform::Images::named("comment-painter-badge"));
         avatars[i]->hide();
         avatarVIcons[i]->hide();
     }
@@ -88,9 +80,9 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
                 if (kind == likes::Kind::Painting && !m_oid.isEmpty() && id == m_oid) showLike(like);
             });
 
-    onTap(likedView, [this] { tapLiked(); });
-    onTap(avatarImage, [this] { tapAvatarImage(); });
-    onTap(likedQuantityView, [this] { tapLikedQuantityView(); });
+    platform::onTap(likedView, [this] { tapLiked(); });
+    platform::onTap(avatarImage, [this] { tapAvatarImage(); });
+    platform::onTap(likedQuantityView, [this] { tapLikedQuantityView(); });
 }
 
 void LMROriginalPaintingCollectionViewCell::showPainting(
@@ -98,7 +90,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
     m_delegate = delegate;
     m_pictureHeight = int(painting.pictureHeight);
     originalPainting->setImageWithURL(QUrl(painting.picture));
-    avatarImage->setImageWithURL(QUrl(painting.avatar), named(originals::kAvatarDefault));
+    avatarImage->setImageWithURL(QUrl(painting.avatar), platform::Images::named(originals::kAvatarDefault));
     nameLabel->setText(painting.nickname);
     descriptionLabel->setText(painting.content);
     shell::topics::markTopics(descriptionLabel);
@@ -114,7 +106,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
         const QVariantMap liker = painting.likedUsers.at(i).toMap();
         avatars[i]->show();
         avatars[i]->setImageWithURL(QUrl(coerce::toString(liker.value(QStringLiteral("avatar")))),
-                                    named(originals::kAvatarDefault));
+                                    platform::Images::named(originals::kAvatarDefault));
         avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
                                     QLatin1String("painter"));
     }
@@ -156,20 +148,20 @@ void LMROriginalPaintingCollectionViewCell::layoutSubviews() {
     const int w = width();
     const int ph = m_pictureHeight;
     originalPainting->setGeometry(0, 0, w, ph);
-    avatarImage->setGeometry(kMargin, ph - kAvatar / 2 + 4, kAvatar, kAvatar);
+    avatarImage->setGeometry(kCardMargin, ph - kCardAvatar / 2 + 4, kCardAvatar, kCardAvatar);
     avatarImage->raise();
-    nameLabel->setGeometry(kMargin + kAvatar + 8, ph + 6, w - 190, 22);
-    likedQuantityView->setGeometry(w - kMargin - 56, ph + 7, 56, 20);
+    nameLabel->setGeometry(kCardMargin + kCardAvatar + 8, ph + 6, w - 190, 22);
+    likedQuantityView->setGeometry(w - kCardMargin - 56, ph + 7, 56, 20);
     likedQuantityLabel->setGeometry(0, 0, 56, 20);
-    likedView->setGeometry(w - kMargin - 56 - 36, ph + 2, 32, 30);
+    likedView->setGeometry(w - kCardMargin - 56 - 36, ph + 2, 32, 30);
     likedImageView->setGeometry(7, 7, 18, 16);
     const int textHeight = int(std::ceil(std::max(0, height() - ph - int(originals::kCardChrome))));
-    descriptionLabel->setGeometry(kMargin, ph + kTextTop + 8, w - 2 * kMargin, textHeight + 2);
-    const int likersTop = height() - 20 - kLiker;
+    descriptionLabel->setGeometry(kCardMargin, ph + kCardTextTop + 8, w - 2 * kCardMargin, textHeight + 2);
+    const int likersTop = height() - 20 - kCardLiker;
     for (int i = 0; i < kLikerSlots; ++i) {
-        const int x = kMargin + i * (kLiker + kLikerGap);
-        avatars[i]->setGeometry(x, likersTop, kLiker, kLiker);
-        avatarVIcons[i]->setGeometry(x + kLiker - kBadge + 2, likersTop + kLiker - kBadge + 2, kBadge,
+        const int x = kCardMargin + i * (kCardLiker + kCardLikerGap);
+        avatars[i]->setGeometry(x, likersTop, kCardLiker, kCardLiker);
+        avatarVIcons[i]->setGeometry(x + kCardLiker - kBadge + 2, likersTop + kCardLiker - kBadge + 2, kBadge,
                                      kBadge);
         avatarVIcons[i]->raise();
     }

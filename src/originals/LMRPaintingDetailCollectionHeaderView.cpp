@@ -37,18 +37,9 @@ const QString LMRPaintingDetailCollectionHeaderView::kDeleting = QStringLiteral(
 const QString LMRPaintingDetailCollectionHeaderView::kDeleteFailed = QStringLiteral("糟了，删除失败！");
 
 namespace {
-constexpr int kAvatar = 80;
-constexpr int kMargin = 15;
-constexpr int kTextTop = 60; // below the picture
-
-QImage named(const char* name) {
-    return platform::Images::named(QString::fromLatin1(name));
-}
-
-void onTap(QWidget* view, std::function<void()> action) {
-    (new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); }, view))
-        ->addToView(view);
-}
+constexpr int kHeaderAvatar = 80;
+constexpr int kHeaderMargin = 15;
+constexpr int kHeaderTextTop = 60; // below the picture
 
 // The painter's painting count one lower (never below 0), archived.
 void countOnePaintingLess(const originals::SenderRecord& painter) {
@@ -100,7 +91,7 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
 
     avatarImage = new platform::ImageView(this);
     avatarImage->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    avatarImage->setCornerRadius(kAvatar / 2);
+    avatarImage->setCornerRadius(kHeaderAvatar / 2);
     avatarImage->setBorder(2, Qt::white);
 
     dateLabel = new platform::Label(this);
@@ -133,7 +124,7 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
         avatars[i]->setCornerRadius(15);
         avatarVIcons[i] = new platform::ImageView(this);
         avatarVIcons[i]->setContentMode(platform::ImageView::ContentMode::AspectFit);
-        avatarVIcons[i]->setImage(named("comment-painter-badge"));
+        avatarVIcons[i]->setImage(platform::Images::named("comment-painter-badge"));
         avatarVIcons[i]->hide();
         m_likerWidth[i] = kLikerWidth;
         m_likerSpace[i] = kLikerSpace;
@@ -152,10 +143,10 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     connect(likeBtn, &QAbstractButton::clicked, this, &LMRPaintingDetailCollectionHeaderView::likeTap);
     connect(deleteBtn, &QAbstractButton::clicked, this,
             &LMRPaintingDetailCollectionHeaderView::deleteBtnClick);
-    onTap(avatarImage, [this] { avatarImageTap(); });
-    onTap(likeCountBackView, [this] { avatarLikedCountLabelTap(); });
+    platform::onTap(avatarImage, [this] { avatarImageTap(); });
+    platform::onTap(likeCountBackView, [this] { avatarLikedCountLabelTap(); });
     // Once: the list refills the header on every reload.
-    onTap(paintingImage, [this] { imageViewTap(); });
+    platform::onTap(paintingImage, [this] { imageViewTap(); });
     setLikeImage(false);
     connect(&likes::Store::shared(), &likes::Store::changed, this,
             [this](likes::Kind kind, const QString& id, const likes::State& like) {
@@ -174,7 +165,7 @@ LMRPaintingDetailHost* LMRPaintingDetailCollectionHeaderView::host() const {
 }
 
 void LMRPaintingDetailCollectionHeaderView::setLikeImage(bool liked) {
-    likeBtn->setImage(named(liked ? "game-liked-red" : "game-liked-gray"));
+    likeBtn->setImage(platform::Images::named(liked ? "game-liked-red" : "game-liked-gray"));
 }
 
 void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROriginalDetailModelPtr& model) {
@@ -187,7 +178,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
 
     m_pictureHeight = int(pictureHeight(model->picture));
     paintingImage->setImageWithURL(QUrl(model->picture));
-    avatarImage->setImageWithURL(QUrl(model->avatar), named(originals::kAvatarDefault));
+    avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
 
     // The store's like where it holds one: the record follows it.
     const likes::State like = originals::shownLike(likes::Kind::Painting, m_oid, originals::likeOf(*model));
@@ -209,7 +200,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
         for (int i = 0; i < shown; ++i) {
             const QVariantMap liker = model->likedUsers.at(i).toMap();
             avatars[i]->setImageWithURL(QUrl(coerce::toString(liker.value(QStringLiteral("avatar")))),
-                                        named(originals::kAvatarDefault));
+                                        platform::Images::named(originals::kAvatarDefault));
             avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
                                         QLatin1String("painter"));
         }
@@ -324,16 +315,16 @@ void LMRPaintingDetailCollectionHeaderView::layoutSubviews() {
             findChild<platform::View*>(QStringLiteral("background"), Qt::FindDirectChildrenOnly))
         background->setGeometry(0, 0, w, height() - 10);
     paintingImage->setGeometry(0, 0, w, ph);
-    avatarImage->setGeometry(kMargin, ph - kAvatar / 2, kAvatar, kAvatar);
+    avatarImage->setGeometry(kHeaderMargin, ph - kHeaderAvatar / 2, kHeaderAvatar, kHeaderAvatar);
     avatarImage->raise();
-    dateLabel->setGeometry(kMargin + kAvatar + 10, ph + 12, 120, 20);
-    likeCountBackView->setGeometry(w - kMargin - 56, ph + 12, 56, 20);
+    dateLabel->setGeometry(kHeaderMargin + kHeaderAvatar + 10, ph + 12, 120, 20);
+    likeCountBackView->setGeometry(w - kHeaderMargin - 56, ph + 12, 56, 20);
     likeCountLabel->setGeometry(0, 0, 56, 20);
-    likeBtn->setGeometry(w - kMargin - 56 - 36, ph + 7, 30, 30);
-    desLabel->setGeometry(31, ph + kTextTop, w - 62, m_textHeight + 2);
-    const int likersTop = ph + kTextTop + m_textHeight + 30;
-    likedLabel->setGeometry(kMargin, likersTop - 24, 100, 18);
-    int x = kMargin - kLikerSpace;
+    likeBtn->setGeometry(w - kHeaderMargin - 56 - 36, ph + 7, 30, 30);
+    desLabel->setGeometry(31, ph + kHeaderTextTop, w - 62, m_textHeight + 2);
+    const int likersTop = ph + kHeaderTextTop + m_textHeight + 30;
+    likedLabel->setGeometry(kHeaderMargin, likersTop - 24, 100, 18);
+    int x = kHeaderMargin - kLikerSpace;
     for (int i = 0; i < kLikerSlots; ++i) {
         x += m_likerSpace[i];
         avatars[i]->setGeometry(x, likersTop, m_likerWidth[i], kLikerWidth);
@@ -343,6 +334,6 @@ void LMRPaintingDetailCollectionHeaderView::layoutSubviews() {
         if (m_likerWidth[i] == 0) avatarVIcons[i]->hide();
         x += m_likerWidth[i];
     }
-    deleteBtn->setGeometry(w - kMargin - 50, likersTop, 50, 30);
-    commentLabel->setGeometry(kMargin, height() - 40, 100, 30);
+    deleteBtn->setGeometry(w - kHeaderMargin - 50, likersTop, 50, 30);
+    commentLabel->setGeometry(kHeaderMargin, height() - 40, 100, 30);
 }

@@ -8,7 +8,7 @@
 #include "shell/Routes.h"
 
 namespace {
-constexpr char kCell[] = "LMRUploadAlbumCollectionViewCell";
+constexpr char kUploadCell[] = "LMRUploadAlbumCollectionViewCell";
 } // namespace
 
 LMRUploadAlbumCollectionViewCell::LMRUploadAlbumCollectionViewCell(QWidget* parent)
@@ -36,7 +36,7 @@ double LMRUploadAlbumCollectionView::tileSide() {
 LMRUploadAlbumCollectionView::LMRUploadAlbumCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRUploadAlbumCollectionViewFlowLayout, parent) {
     setBackgroundColor(Qt::transparent);
-    registerCell<LMRUploadAlbumCollectionViewCell>(QString::fromLatin1(kCell));
+    registerCell<LMRUploadAlbumCollectionViewCell>(QString::fromLatin1(kUploadCell));
     setDataSource(this);
     setDelegate(this);
 }
@@ -50,7 +50,7 @@ platform::CollectionViewCell*
 LMRUploadAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*,
                                                      const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMRUploadAlbumCollectionViewCell*>(
-        dequeueReusableCell(QString::fromLatin1(kCell), indexPath));
+        dequeueReusableCell(QString::fromLatin1(kUploadCell), indexPath));
     const int r = indexPath.item;
     // The add tile is disabled when it would be the tenth.
     m_addTile = QString::fromLatin1(pictureCount() >= kMaxPictures ? kAddDisabled : kAddEnabled);

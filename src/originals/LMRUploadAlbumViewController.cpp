@@ -12,10 +12,10 @@
 #include "shell/Palette.h"
 
 namespace {
-constexpr int kMargin = 15;
+constexpr int kUploadMargin = 15;
 constexpr int kGridTop = 155;
 
-platform::Label* caption(const QString& text, const QColor& colour = palette::TextDark) {
+platform::Label* uploadCaption(const QString& text, const QColor& colour = palette::TextDark) {
     auto* label = new platform::Label(text);
     label->setFont(palette::systemFont(palette::TextSize::Body));
     label->setTextColor(colour);
@@ -54,16 +54,16 @@ void LMRUploadAlbumViewController::viewDidLoad() {
     m_textView->setPlaceholder(QStringLiteral("说点什么.."));
     m_textView->setTextColor(palette::AlbumFormText);
     m_textView->setFont(palette::systemFont(palette::TextSize::Body));
-    m_albumLabel = caption(QStringLiteral("画集图片（4-9张）"));
+    m_albumLabel = uploadCaption(QStringLiteral("画集图片（4-9张）"));
     m_grid = new LMRUploadAlbumCollectionView;
-    m_countLabel = caption(QStringLiteral("画集数量"));
+    m_countLabel = uploadCaption(QStringLiteral("画集数量"));
     m_stepper = new platform::Stepper;
     m_stepper->setMinimumValue(0);
     m_stepper->setMaximumValue(3);
     connect(m_stepper, &platform::Stepper::valueChanged, this, [this] { valueChanged(); });
-    m_albumCount = caption(QStringLiteral("0"));
+    m_albumCount = uploadCaption(QStringLiteral("0"));
     m_albumCount->setAlignment(Qt::AlignCenter);
-    m_desLabel = caption(QStringLiteral("选好图片和数量后即可上传"), palette::Muted);
+    m_desLabel = uploadCaption(QStringLiteral("选好图片和数量后即可上传"), palette::Muted);
     for (QWidget* w : {static_cast<QWidget*>(m_textView), static_cast<QWidget*>(m_albumLabel),
                        static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_countLabel),
                        static_cast<QWidget*>(m_stepper), static_cast<QWidget*>(m_albumCount),
@@ -87,14 +87,14 @@ void LMRUploadAlbumViewController::layoutContent() {
     const double w = platform::Screen::width();
     const double g = m_form->albumViewHeight();
     m_scroll->setGeometry(view()->rect());
-    m_scroll->setSubviewFrame(m_textView, QRectF(kMargin, 10, w - 2 * kMargin, 110));
-    m_scroll->setSubviewFrame(m_albumLabel, QRectF(kMargin, 128, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_textView, QRectF(kUploadMargin, 10, w - 2 * kUploadMargin, 110));
+    m_scroll->setSubviewFrame(m_albumLabel, QRectF(kUploadMargin, 128, w - 2 * kUploadMargin, 20));
     m_scroll->setSubviewFrame(m_grid, QRectF(0, kGridTop, w, g));
     const double below = kGridTop + g + 12;
-    m_scroll->setSubviewFrame(m_countLabel, QRectF(kMargin, below + 4, 90, 22));
-    m_scroll->setSubviewFrame(m_albumCount, QRectF(w - kMargin - 94 - 40, below + 4, 32, 22));
-    m_scroll->setSubviewFrame(m_stepper, QRectF(w - kMargin - 94, below, 94, 29));
-    m_scroll->setSubviewFrame(m_desLabel, QRectF(kMargin, below + 40, w - 2 * kMargin, 20));
+    m_scroll->setSubviewFrame(m_countLabel, QRectF(kUploadMargin, below + 4, 90, 22));
+    m_scroll->setSubviewFrame(m_albumCount, QRectF(w - kUploadMargin - 94 - 40, below + 4, 32, 22));
+    m_scroll->setSubviewFrame(m_stepper, QRectF(w - kUploadMargin - 94, below, 94, 29));
+    m_scroll->setSubviewFrame(m_desLabel, QRectF(kUploadMargin, below + 40, w - 2 * kUploadMargin, 20));
     m_scroll->setContentSize(QSizeF(w, m_form->contentHeight()));
 }
 

@@ -19,7 +19,7 @@
 using Outcome = shell::ListPaging::Outcome;
 
 namespace {
-constexpr int kHeaderHeight = 220;
+constexpr int kInfoHeaderHeight = 220;
 constexpr int kAlbumHeaderHeight = 295;
 constexpr double kBarFadeStart = 20;
 constexpr double kBarFadeLength = 44;
@@ -64,7 +64,7 @@ LMRUserOriginalInfoCollectionFlowLayout::LMRUserOriginalInfoCollectionFlowLayout
     const double w = platform::Screen::width();
     setMinimumLineSpacing(0);
     setMinimumInteritemSpacing(0);
-    setHeaderReferenceSize(QSizeF(w, kHeaderHeight));
+    setHeaderReferenceSize(QSizeF(w, kInfoHeaderHeight));
     setFooterReferenceSize(QSizeF(w, 50));
     setItemSize(QSizeF(w / 2, w / 2));
 }
@@ -161,7 +161,7 @@ platform::CollectionReusableView* LMRUserOriginalInfoCollectionView::viewForSupp
 
 std::optional<QSizeF>
 LMRUserOriginalInfoCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
-    return QSizeF(platform::Screen::width(), kHeaderHeight);
+    return QSizeF(platform::Screen::width(), kInfoHeaderHeight);
 }
 
 void LMRUserOriginalInfoCollectionView::didSelectItemAtIndexPath(platform::CollectionView*,

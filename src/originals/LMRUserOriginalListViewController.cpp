@@ -10,8 +10,8 @@
 using Outcome = shell::ListPaging::Outcome;
 
 namespace {
-constexpr char kCell[] = "LMROriginalSingleCollectionViewCell";
-constexpr char kFooter[] = "LMRLoadingFooterCollectionReusableView";
+constexpr char kSingleCell[] = "LMROriginalSingleCollectionViewCell";
+constexpr char kListFooter[] = "LMRLoadingFooterCollectionReusableView";
 } // namespace
 
 LMRUserOriginalListViewController::LMRUserOriginalListViewController(QObject* parent)
@@ -30,9 +30,9 @@ void LMRUserOriginalListViewController::viewDidLoad() {
     m_grid->setAlwaysBounceVertical(true);
     m_grid->setDataSource(this);
     m_grid->setDelegate(this);
-    m_grid->registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kCell));
+    m_grid->registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kSingleCell));
     m_grid->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                              QString::fromLatin1(kFooter));
+                                                                              QString::fromLatin1(kListFooter));
     m_grid->setGeometry(view()->rect());
     m_grid->show();
     m_rows.attach(m_grid, {.request = [this](bool) { return originals::worksPage(m_uid); },
@@ -66,7 +66,7 @@ platform::CollectionViewCell*
 LMRUserOriginalListViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                                           const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMROriginalSingleCollectionViewCell*>(
-        collectionView->dequeueReusableCell(QString::fromLatin1(kCell), indexPath));
+        collectionView->dequeueReusableCell(QString::fromLatin1(kSingleCell), indexPath));
     const double w = originals::worksCardSide();
     if (const LMRUserOriginalModelPtr item = m_rows.at(indexPath.item))
         cell->showPainting(*item, Function::formatterTimeMMdd(double(item->createTime)), w, w / 2);
@@ -78,7 +78,7 @@ LMRUserOriginalListViewController::viewForSupplementaryElement(platform::Collect
                                                                platform::ElementKind kind,
                                                                const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    auto* footer = collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooter), indexPath);
+    auto* footer = collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kListFooter), indexPath);
     m_rows.setFooter(footer);
     return footer;
 }

@@ -12,7 +12,7 @@
 #include "shell/Palette.h"
 
 namespace {
-constexpr int kMargin = 5;
+constexpr int kCellMargin = 5;
 constexpr int kBarHeight = 30;
 } // namespace
 
@@ -57,15 +57,15 @@ void LMRPhotoListCollectionViewCell::resizeEvent(QResizeEvent* event) {
     platform::CollectionViewCell::resizeEvent(event);
     const int w = width();
     const int h = height();
-    frontCover->setGeometry(kMargin, kMargin, w - 2 * kMargin, h - kMargin);
+    frontCover->setGeometry(kCellMargin, kCellMargin, w - 2 * kCellMargin, h - kCellMargin);
     const int barY = h - kBarHeight;
-    bgView->setGeometry(kMargin, barY, w - 2 * kMargin, kBarHeight);
-    likedLabel->setGeometry(w - kMargin - 8 - 36, barY, 36, kBarHeight);
+    bgView->setGeometry(kCellMargin, barY, w - 2 * kCellMargin, kBarHeight);
+    likedLabel->setGeometry(w - kCellMargin - 8 - 36, barY, 36, kBarHeight);
     likedImageView->setGeometry(likedLabel->x() - 18, barY + 8, 14, 14);
     picLabel->setGeometry(likedImageView->x() - 8 - 36, barY, 36, kBarHeight);
     m_countMark->setGeometry(picLabel->x() - 18, barY + 8, 14, 14);
-    photoTitle->setGeometry(kMargin + 8, barY, m_countMark->x() - kMargin - 16, kBarHeight);
-    tapLikedView->setGeometry(likedImageView->x() - 8, barY, w - likedImageView->x() + 8 - kMargin,
+    photoTitle->setGeometry(kCellMargin + 8, barY, m_countMark->x() - kCellMargin - 16, kBarHeight);
+    tapLikedView->setGeometry(likedImageView->x() - 8, barY, w - likedImageView->x() + 8 - kCellMargin,
                               kBarHeight);
     tapLikedView->raise();
 }

@@ -8,7 +8,7 @@
 #include "shell/Routes.h"
 
 namespace {
-constexpr int kMargin = 5;
+constexpr int kHeaderMargin = 5;
 constexpr int kTop = 8;
 
 platform::View* tile(QWidget* parent, const QString& title, const QColor& color) {
@@ -39,12 +39,12 @@ LMRPhotoListHeaderCollectionReusableView::LMRPhotoListHeaderCollectionReusableVi
 
 void LMRPhotoListHeaderCollectionReusableView::resizeEvent(QResizeEvent* event) {
     platform::CollectionReusableView::resizeEvent(event);
-    carouselView->setGeometry(kMargin, kTop, int(kCarouselWidth), int(kCarouselHeight));
-    const int x = kMargin + int(kCarouselWidth) + kMargin;
-    const int w = width() - x - kMargin;
-    const int h = (int(kCarouselHeight) - kMargin) / 2;
+    carouselView->setGeometry(kHeaderMargin, kTop, int(kCarouselWidth), int(kCarouselHeight));
+    const int x = kHeaderMargin + int(kCarouselWidth) + kHeaderMargin;
+    const int w = width() - x - kHeaderMargin;
+    const int h = (int(kCarouselHeight) - kHeaderMargin) / 2;
     hotView->setGeometry(x, kTop, w, h);
-    guessView->setGeometry(x, kTop + h + kMargin, w, h);
+    guessView->setGeometry(x, kTop + h + kHeaderMargin, w, h);
     for (platform::View* t : {hotView, guessView})
         t->findChild<QWidget*>("tileTitle")->setGeometry(t->rect());
 }

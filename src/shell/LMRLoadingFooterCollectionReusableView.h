@@ -11,6 +11,8 @@
 class LMRLoadingFooterCollectionReusableView : public platform::CollectionReusableView, public shell::ListFooter {
     Q_OBJECT
 public:
+    // The reuse identifier the lists register the footer under.
+    static inline const QString Identifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
     explicit LMRLoadingFooterCollectionReusableView(QWidget* parent = nullptr);
 
     platform::ActivityIndicatorView* activityIndicator() const { return m_activityIndicator; }

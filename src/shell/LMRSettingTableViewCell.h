@@ -13,6 +13,14 @@ class LMRSettingTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 22;
+    // The reuse identifier of every list that shows these rows.
+    static inline const QString Identifier = QStringLiteral("LMRSettingTableViewCell");
+
+    // A row's fixed title and icon name, as the user pages list them.
+    struct Item {
+        const char16_t* title;
+        const char* icon;
+    };
 
     explicit LMRSettingTableViewCell(QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shell/UiKit.h"
 
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -31,6 +32,10 @@ platform::Button* button(const ButtonOptions& options) {
     if (options.background.isValid()) b->setBackgroundColor(options.background);
     if (options.cornerRadius > 0) b->setCornerRadius(options.cornerRadius);
     return b;
+}
+
+void okAlert(const QString& message, QWidget* context, std::function<void(int)> done) {
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))->show(context);
 }
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "shell/Palette.h"
 
 #include <QColor>
@@ -50,5 +52,8 @@ struct ButtonOptions {
 };
 
 platform::Button* button(const ButtonOptions& options);
+
+// A message in an alert with one "确定" button; `done` runs when it is tapped.
+void okAlert(const QString& message, QWidget* context, std::function<void(int)> done = {});
 
 } // namespace shell

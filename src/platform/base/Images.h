@@ -14,6 +14,7 @@ namespace platform {
 class Images {
 public:
     static QImage named(const QString& name);
+    static QImage named(const char* name) { return named(QString::fromLatin1(name)); }
     static bool exists(const QString& name);
 
     // Starts decoding the named pictures, in order, on a worker thread of

@@ -180,6 +180,12 @@ void LongPressGestureRecognizer::reset() {
     m_began = false;
 }
 
+TapGestureRecognizer* onTap(QWidget* view, std::function<void()> action) {
+    auto* tap = new TapGestureRecognizer([action = std::move(action)](GestureRecognizer*) { action(); }, view);
+    tap->addToView(view);
+    return tap;
+}
+
 TapGestureRecognizer* tapWhileKeyboardShows(QWidget* view, std::function<void()> action, QObject* owner) {
     auto* tap =
         new TapGestureRecognizer([action = std::move(action)](GestureRecognizer*) { action(); }, owner);

@@ -78,6 +78,9 @@ private:
     QPointer<TapGestureRecognizer> m_mustFail;
 };
 
+// A tap on `view` runs `action`; the recogniser is the view's child.
+TapGestureRecognizer* onTap(QWidget* view, std::function<void()> action);
+
 // A tap anywhere on `view` while the keyboard shows: the recogniser (a child
 // of `owner`) is added to the view when the keyboard will show and removed
 // when it will hide, and runs `action` on a tap. It observes the keyboard

@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kSlop = 4;
+constexpr qreal kPickerSlop = 4;
 }
 
 PickerView::PickerView(QWidget* parent) : QWidget(parent), m_animationTarget(new QObject(this)) {
@@ -98,7 +98,7 @@ void PickerView::mousePressEvent(QMouseEvent* event) {
 void PickerView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed) return;
     const qreal dy = event->position().y() - m_pressY;
-    if (!m_dragged && std::abs(dy) < kSlop) return;
+    if (!m_dragged && std::abs(dy) < kPickerSlop) return;
     m_dragged = true;
     setPosition(clampedPosition(m_pressPosition - dy / kRowHeight));
 }

@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kSlop = 8;            // movement that turns a press into a drag
+constexpr qreal kDragSlop = 8;            // movement that turns a press into a drag
 constexpr qreal kMaxOverscroll = 150; // how far a wheel may pull past an edge
 constexpr qint64 kVelocityWindowMs = 100;
 constexpr qint64 kWheelEndMs = 150;
@@ -92,7 +92,7 @@ private:
             return true;
         }
         const QPointF d = g - m_pressGlobal;
-        if (std::hypot(d.x(), d.y()) < kSlop) return false;
+        if (std::hypot(d.x(), d.y()) < kDragSlop) return false;
         const bool vertical = std::abs(d.y()) >= std::abs(d.x());
         for (const auto& sv : std::as_const(m_candidates)) {
             if (!sv || !sv->isScrollEnabled()) continue;
