@@ -21,6 +21,8 @@
 // presents or pushes the screen under test.
 namespace accounts {
 
+inline const QString kSendCode = QStringLiteral("/user/sendCode");
+
 // A reply of the sign-in requests: the user record under `info`, the access
 // key at the root.
 inline QByteArray signedInReply(const QString& ak, const QJsonObject& info = {{"uid", 10001},
@@ -78,6 +80,15 @@ struct World : testsupport::ScreenWorld<AccountsFakes> {
 
 inline void tap(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+inline void advance(int ms) {
+    platform::Scheduler::instance().advance(ms);
+}
+
+// The signed-in record as the user defaults hold it.
+inline LMRUserInfoModelPtr storedUser() {
+    return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
 }
 
 } // namespace accounts

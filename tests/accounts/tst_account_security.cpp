@@ -7,23 +7,21 @@
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
+using accounts::kSendCode;
+using accounts::storedUser;
 using testsupport::FakeReply;
 
 namespace {
 const QString kChange = QStringLiteral("/api/changePassword");
 const QString kBind = QStringLiteral("/user/bind");
 const QString kUnbind = QStringLiteral("/user/unbind");
-const QString kSendCode = QStringLiteral("/user/sendCode");
 const FakeReply kDropped{200, {}, "application/json", 0, true};
 
-QString digest(const QString& password) {
+QString saltedMd5(const QString& password) {
     return Function::md5(password + LMRConstant::passwordSalt());
 }
 LMRUserInfoModelPtr me() {
     return LMRConfigManager::sharedInstance()->userInfo();
-}
-LMRUserInfoModelPtr stored() {
-    return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
 }
 // Signed in with a bound phone number or e-mail address, with or without a password.
 void signIn(const QString& phone, const QString& email, bool password) {
@@ -156,8 +154,8 @@ private slots:
         QStringList keys = first.formKeys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "newPassword", "oldPassword", "os", "v"}));
-        QCOMPARE(first.formValue("oldPassword"), digest("oldpass"));
-        QCOMPARE(first.formValue("newPassword"), digest("newpass"));
+        QCOMPARE(first.formValue("oldPassword"), saltedMd5("oldpass"));
+        QCOMPARE(first.formValue("newPassword"), saltedMd5("newpass"));
         QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(first.formValue("newPassword")).hasMatch());
 
         QVERIFY(w->alerts.tap("确定"));
@@ -184,8 +182,8 @@ private slots:
         w->api.on("POST", kChange, FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
         screen->changePassword();
         QVERIFY(w->api.waitForAnswered(2, kChange));
-        QCOMPARE(w->api.last(kChange).formValue("oldPassword"), digest("rightpw"));
-        QCOMPARE(w->api.last(kChange).formValue("newPassword"), digest("newpass"));
+        QCOMPARE(w->api.last(kChange).formValue("oldPassword"), saltedMd5("rightpw"));
+        QCOMPARE(w->api.last(kChange).formValue("newPassword"), saltedMd5("newpass"));
 
         QTRY_COMPARE(w->alerts.count(), 2);
         QCOMPARE(w->alerts.last().message, QString("修改成功"));
@@ -257,7 +255,7 @@ private slots:
         QCOMPARE(w->alerts.last().message, QString("解绑成功"));
         QCOMPARE(me()->phone, QString());
         QVERIFY(me()->password);
-        QCOMPARE(stored()->phone, QString());
+        QCOMPARE(storedUser()->phone, QString());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
         QCOMPARE(w->nav->topViewController(), screen.data());
@@ -388,15 +386,15 @@ private slots:
         QCOMPARE(keys, expected);
         QCOMPARE(sent.formValue("type"), QString("email"));
         QCOMPARE(sent.formValue("uid"), QString("10001"));
-        if (!password) QCOMPARE(sent.formValue("password"), digest("secret1"));
+        if (!password) QCOMPARE(sent.formValue("password"), saltedMd5("secret1"));
 
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("绑定成功"));
         QCOMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(me()->email, QString("me@lumora.test"));
         QVERIFY(me()->password);
-        QCOMPARE(stored()->email, QString("me@lumora.test"));
-        QVERIFY(stored()->password);
+        QCOMPARE(storedUser()->email, QString("me@lumora.test"));
+        QVERIFY(storedUser()->password);
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
         QVERIFY(!screen);
@@ -425,7 +423,7 @@ private slots:
         QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(me()->phone, QString("13800000001"));
-        QVERIFY(!stored());
+        QVERIFY(!storedUser());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
         QCOMPARE(w->nav->topViewController(), screen.data());
@@ -460,7 +458,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kUnbind));
-        QTRY_COMPARE(stored() ? stored()->phone : QString("-"), QString());
+        QTRY_COMPARE(storedUser() ? storedUser()->phone : QString("-"), QString());
         QCOMPARE(me()->phone, QString());
         QCOMPARE(w->alerts.count(), 1);
     }

@@ -1,3 +1,4 @@
+#include "AccountsTestKit.h"
 #include "core/RequestTestKit.h"
 
 #include "accounts/AccountRequests.h"
@@ -13,8 +14,11 @@
 #include <QSet>
 
 using namespace kit;
+using accounts::storedUser;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 namespace ar = accounts;
 
 namespace {
@@ -121,19 +125,8 @@ const QHash<QString, Launch>& endpoints() {
     return ops;
 }
 
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
-}
-
 QString digest(const QString& password) {
     return FunctionBase::passwordDigest(password);
-}
-
-LMRUserInfoModelPtr stored() {
-    return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
 }
 
 const QString kAvatarPath = QStringLiteral("/api/updateAvatar");
@@ -440,8 +433,8 @@ private slots:
         QCOMPARE(describe(LMRConfigManager::sharedInstance()->userInfo()), record);
         // A change is archived; a reply that changes nothing writes nothing.
         const bool changed = record != "13800000001|a@b.test|0|小明||0|";
-        QCOMPARE(bool(stored()), changed);
-        if (changed) QCOMPARE(describe(stored()), record);
+        QCOMPARE(bool(storedUser()), changed);
+        if (changed) QCOMPARE(describe(storedUser()), record);
 
         // Another user signs in while the reply is on its way.
         UserDefaultsManager::removeObjectForKey(LMRConstant::KeyUserInfo);
@@ -456,7 +449,7 @@ private slots:
         const auto other = LMRConfigManager::sharedInstance()->userInfo();
         QCOMPARE(other->uid, qint64(8));
         QCOMPARE(describe(other), QString("||0|小明||0|"));
-        QVERIFY(!stored());
+        QVERIFY(!storedUser());
         if (op == "updateAvatar") QCOMPARE(calls->result, QString("avatars/new.png (nobody's)"));
     }
 

@@ -6,14 +6,12 @@
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
+using accounts::advance;
+using accounts::kSendCode;
 using testsupport::FakeReply;
 
 namespace {
-const QString kSendCode = QStringLiteral("/user/sendCode");
 const QString kFind = QStringLiteral("/user/findPassword");
-void advance(int ms) {
-    platform::Scheduler::instance().advance(ms);
-}
 } // namespace
 
 class FindPasswordTest : public QObject {

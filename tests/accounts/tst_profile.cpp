@@ -8,6 +8,7 @@
 #include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
+using accounts::storedUser;
 using testsupport::FakePhotoPicker;
 using testsupport::FakeReply;
 
@@ -45,9 +46,6 @@ class ProfileTest : public QObject {
     }
     QString genderShown() const {
         return cell<LMRUserPreferencesTableViewPickerCell>(3)->infoLabel()->text();
-    }
-    static LMRUserInfoModelPtr stored() {
-        return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
     }
     void save() {
         screen->updateInfo();
@@ -171,8 +169,8 @@ private slots:
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
         QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, sentNickname);
-        QCOMPARE(stored()->signature, sentSignature);
-        QCOMPARE(stored()->gender, sentGender.toInt());
+        QCOMPARE(storedUser()->signature, sentSignature);
+        QCOMPARE(storedUser()->gender, sentGender.toInt());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->alerts.tap("确定"));
         platform::Scheduler::instance().advance(90);
@@ -200,7 +198,7 @@ private slots:
         QCOMPARE(w->alerts.last().message, QString("更新失败，请重试"));
         QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
         QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("雾屿旅人"));
-        QVERIFY(!stored());
+        QVERIFY(!storedUser());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
 
@@ -227,7 +225,7 @@ private slots:
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(2, kSave));
         QTRY_COMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("后来"));
-        QCOMPARE(stored()->gender, 2);
+        QCOMPARE(storedUser()->gender, 2);
     }
 
     // A save answered after its user signed out, or after another user
@@ -258,11 +256,11 @@ private slots:
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
         if (meanwhile == "fresh") {
             QCOMPARE(config->userInfo()->nickName, QString("后来"));
-            QCOMPARE(stored()->nickName, QString("后来"));
-            QCOMPARE(stored()->gender, 2);
+            QCOMPARE(storedUser()->nickName, QString("后来"));
+            QCOMPARE(storedUser()->gender, 2);
             return;
         }
-        QVERIFY(!stored());
+        QVERIFY(!storedUser());
         if (meanwhile == "other") {
             QCOMPARE(config->userInfo()->uid, 20002);
             QCOMPARE(config->userInfo()->nickName, QString("小明"));
@@ -320,9 +318,9 @@ private slots:
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("更新中"));
 
-        QTRY_VERIFY(stored() && !stored()->avatarImage.isNull());
-        QCOMPARE(stored()->avatar, w->url("/new-avatar.png"));
-        const QColor loaded = stored()->avatarImage.pixelColor(0, 0);
+        QTRY_VERIFY(storedUser() && !storedUser()->avatarImage.isNull());
+        QCOMPARE(storedUser()->avatar, w->url("/new-avatar.png"));
+        const QColor loaded = storedUser()->avatarImage.pixelColor(0, 0);
         QVERIFY(loaded.red() > 200 && loaded.green() < 30 && loaded.blue() < 30);
         QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, w->url("/new-avatar.png"));
     }
@@ -357,7 +355,7 @@ private slots:
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QTRY_COMPARE(loading->tipLabel()->text(), shown);
         QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, QString("http://old/avatar.png"));
-        QVERIFY(!stored());
+        QVERIFY(!storedUser());
     }
 
     // A picture that fails to load keeps the old one; a movie sends nothing.
@@ -384,8 +382,8 @@ private slots:
         QPointer<LMRWindowLoadingView> loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QTRY_VERIFY((accounts::World::settle(), !loading));
-        QCOMPARE(stored()->avatar, w->url("/gone.png"));
-        const QColor kept = stored()->avatarImage.pixelColor(0, 0); // as archived: close to green
+        QCOMPARE(storedUser()->avatar, w->url("/gone.png"));
+        const QColor kept = storedUser()->avatarImage.pixelColor(0, 0); // as archived: close to green
         QVERIFY(kept.green() > 200 && kept.red() < 30 && kept.blue() < 30);
     }
 };

@@ -12,21 +12,15 @@
 
 #include <QScrollBar>
 
+using accounts::advance;
+using accounts::kSendCode;
 using testsupport::FakeReply;
+using testsupport::kCommon;
+using testsupport::sorted;
 
 namespace {
-const QString kSendCode = QStringLiteral("/user/sendCode");
 const QString kRegister = QStringLiteral("/user/register");
-const QStringList kCommon{"dk", "ak", "v", "channel", "os"};
 const QString kIdle = QStringLiteral("获取验证码");
-
-QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
-void advance(int ms) {
-    platform::Scheduler::instance().advance(ms);
-}
 } // namespace
 
 // The code button, phone and e-mail registration and the agreement.

@@ -10,17 +10,13 @@
 #include <QRegularExpression>
 
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 
 namespace {
 const QString kLogin = QStringLiteral("/user/login");
 const QString kChannel = QStringLiteral("/user/channelLogin");
-const QStringList kCommon{"dk", "ak", "v", "channel", "os"};
-
-QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
 } // namespace
 
 class SignInTest : public QObject {

@@ -88,7 +88,7 @@ private slots:
             if (launch == 1)
                 QVERIFY(!CacheManager::valueForKey(QStringLiteral("KeyRecommendPhotoList")).isNull());
             delegate.reset();
-            shellkit::World::flushDeletes();
+            shellkit::flushDeletes();
         }
     }
 };

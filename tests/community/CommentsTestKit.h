@@ -25,6 +25,13 @@ inline const QString kPage = QStringLiteral("/comment");
 inline const QString kAdd = QStringLiteral("/comment/add");
 inline const QString kReport = QStringLiteral("/comment/report");
 
+// The community's other requests: the user's profile, the social service,
+// the comments and likes others left on the user's works.
+inline const QString kProfile = QStringLiteral("/user/userinfo");
+inline const QString kSocial = QStringLiteral("/sns/api.php");
+inline const QString kComments = QStringLiteral("/comment/history");
+inline const QString kLikes = QStringLiteral("/like/history");
+
 // A comment object as a thread page sends it.
 inline QJsonObject comment(const QJsonValue& cid, const QString& content, qint64 createTime = 1'600'000'000,
                            const QJsonObject& extra = {}) {

@@ -11,14 +11,15 @@
 
 #include <QInputMethodEvent>
 
+using comments::kSocial;
 using testsupport::FakeReply;
+using testsupport::kCommon;
+using testsupport::sorted;
 
 namespace {
 
 const QString kAddress = QStringLiteral("/user/shippingAddress");
 const QString kUpdate = QStringLiteral("/user/updateShippingAddress");
-const QString kSocial = QStringLiteral("/sns/api.php");
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 
 QByteArray stored(const QJsonValue& addressee, const QJsonValue& address, const QJsonValue& phone) {
     return testsupport::envelope(
@@ -27,11 +28,6 @@ QByteArray stored(const QJsonValue& addressee, const QJsonValue& address, const 
 
 QByteArray result(int code, const QString& msg) {
     return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}}).toJson(QJsonDocument::Compact);
-}
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
 }
 
 // Replaces the field's text as the user does, through the input method for

@@ -12,9 +12,10 @@
 
 #include <QJsonDocument>
 
-using namespace kit;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 
 namespace {
 
@@ -240,8 +241,6 @@ const QHash<QString, Launch>& operations() {
     return ops;
 }
 
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
-
 // The fields of a request: its query or form, or the text parts of a multipart body.
 QStringList paramKeys(const RecordedRequest& r) {
     if (r.parts.isEmpty()) return r.paramKeys();
@@ -256,16 +255,11 @@ QString param(const RecordedRequest& r, const QString& key) {
     return r.param(key);
 }
 
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
-}
-
 } // namespace
 
 class ConnectionHelperTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<World> w;
+    std::unique_ptr<kit::World> w;
 
     // Starts `op` and waits for its callbacks. A row naming no operation of
     // the table fails, naming it, and gets nothing back.
@@ -290,8 +284,8 @@ class ConnectionHelperTest : public QObject {
 
 private slots:
     void init() {
-        w = std::make_unique<World>();
-        World::signIn("AK-1");
+        w = std::make_unique<kit::World>();
+        kit::World::signIn("AK-1");
     }
     void cleanup() { w.reset(); }
 
@@ -602,7 +596,7 @@ private slots:
         serve(FakeReply{200, QByteArray(R"({"code":1,"data":[{"id":3}]})"), "application/json", 100});
         auto calls = std::make_shared<Calls>();
         community::messages::pollComments(nullptr, polled(calls), refused(calls));
-        World::signIn("AK-2", 8);
+        kit::World::signIn("AK-2", 8);
         QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
         QCOMPARE(calls->result, QVariant(QVariantList{1, false}));
     }

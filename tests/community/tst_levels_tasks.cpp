@@ -12,20 +12,20 @@
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
+using comments::kProfile;
+using comments::kSocial;
 using testsupport::FakeReply;
+using testsupport::kCommon;
+using testsupport::sorted;
 
 namespace {
-
-const QString kProfile = QStringLiteral("/user/userinfo");
-const QString kSocial = QStringLiteral("/sns/api.php");
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 
 QByteArray info(const QJsonValue& info, int code = 1, const QString& msg = QStringLiteral("ok")) {
     return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"info", info}})
         .toJson(QJsonDocument::Compact);
 }
 
-QByteArray profile(int ticket) {
+QByteArray ticketProfile(int ticket) {
     return testsupport::envelope(QJsonObject{{"uid", 7},
                                              {"nickname", "小明"},
                                              {"role", "user"},
@@ -54,11 +54,6 @@ QByteArray taskGroups() {
                     {"tasks", QJsonArray{task(11, "每日签到", "", 5), task(12, "评论画作", "2/5", 10)}}},
         QJsonObject{{"task_type_name", "成长任务"}, {"tasks", QJsonValue::Null}},
         QJsonObject{{"task_type_name", "活动任务"}, {"tasks", QJsonArray{}}}});
-}
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
 }
 
 } // namespace
@@ -275,7 +270,7 @@ private slots:
         w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
         w->api.on("POST", kSocial,
                   answer.startsWith('{') ? FakeReply::json(answer) : FakeReply::raw(answer, "text/html"));
-        w->api.on("GET", kProfile, FakeReply::json(profile(80)));
+        w->api.on("GET", kProfile, FakeReply::json(ticketProfile(80)));
         auto* list = open<LMRTaskListViewController>("LMRTaskListViewController");
         QVERIFY(w->api.waitForAnswered(1, kSocial));
         w->flush();
@@ -325,7 +320,7 @@ private slots:
         signIn();
         w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
         w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":0,"msg":"奖励已领取"})")));
-        w->api.on("GET", kProfile, FakeReply::json(profile(80)));
+        w->api.on("GET", kProfile, FakeReply::json(ticketProfile(80)));
         auto* list = open<LMRTaskListViewController>("LMRTaskListViewController");
         QVERIFY(w->api.waitForAnswered(1, kSocial));
         w->flush();
@@ -352,7 +347,7 @@ private slots:
         signIn();
         w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
         FakeReply claimed = FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
-        FakeReply refreshed = FakeReply::json(profile(95));
+        FakeReply refreshed = FakeReply::json(ticketProfile(95));
         (slow == "claim" ? claimed : refreshed).delayMs = 200;
         w->api.on("POST", kSocial, claimed);
         w->api.on("GET", kProfile, refreshed);

@@ -13,12 +13,12 @@
 
 #include <QImage>
 
+using comments::kComments;
+using comments::kLikes;
 using testsupport::FakeReply;
+using testsupport::idsOf;
 
 namespace {
-
-const QString kComments = QStringLiteral("/comment/history");
-const QString kLikes = QStringLiteral("/like/history");
 
 // Message items with ids `first` downwards, their kinds in turn paint,
 // daily, article.
@@ -40,13 +40,6 @@ QByteArray items(const QString& base, qint64 first, int n, int code = 1) {
                         {"type", kinds[i % 3]}});
     }
     return testsupport::envelope(data, code);
-}
-
-QStringList idsOf(const LMRMessageListTableView* list) {
-    QStringList out;
-    for (const auto& row : list->rows())
-        out << row->Id.toString();
-    return out;
 }
 
 } // namespace

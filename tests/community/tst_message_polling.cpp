@@ -10,16 +10,16 @@
 #include "shell/LMRTabBarController.h"
 #include "support/TestRegistry.h"
 
+using comments::kComments;
+using comments::kLikes;
 using testsupport::FakeReply;
 
 namespace {
 
-const QString kComments = QStringLiteral("/comment/history");
-const QString kLikes = QStringLiteral("/like/history");
 constexpr qint64 kTick = LMRMessageHelper::kIntervalMs;
 
 // Message items with ids `first` downwards, as numbers or as texts.
-QByteArray items(qint64 first, int n, bool idsAsText = false) {
+QByteArray polledItems(qint64 first, int n, bool idsAsText = false) {
     QJsonArray data;
     for (int i = 0; i < n; ++i) {
         const qint64 id = first - i;
@@ -158,13 +158,13 @@ private slots:
         using L = QList<qint64>;
         const QStringList none;
         const QStringList newPage{"100", "99", "98"};
-        const FakeReply page = FakeReply::json(items(100, 3));
+        const FakeReply page = FakeReply::json(polledItems(100, 3));
         const FakeReply nothing = FakeReply::json(empty());
         QTest::newRow("comments, none cached") << L{} << page << L{} << page << false << true << none << none;
         QTest::newRow("newer comment")
             << L{97, 96} << page << L{} << page << false << true << newPage << none;
-        QTest::newRow("newer comment, ids as texts") << L{99} << FakeReply::json(items(100, 3, true)) << L{}
-                                                     << page << false << true << newPage << none;
+        QTest::newRow("newer comment, ids as texts") << L{99} << FakeReply::json(polledItems(100, 3, true))
+                                                     << L{} << page << false << true << newPage << none;
         QTest::newRow("same newest comment")
             << L{100} << page << L{100} << page << true << false << QStringList{"100"} << QStringList{"100"};
         QTest::newRow("cached comment newer")
@@ -176,15 +176,16 @@ private slots:
         QTest::newRow("no comments, same like")
             << L{} << nothing << L{100} << page << true << false << none << QStringList{"100"};
         QTest::newRow("no comments, likes refused")
-            << L{} << nothing << L{} << FakeReply::json(items(100, 3).replace("\"code\":1", "\"code\":0"))
-            << true << false << none << none;
+            << L{} << nothing << L{}
+            << FakeReply::json(polledItems(100, 3).replace("\"code\":1", "\"code\":0")) << true << false
+            << none << none;
         QTest::newRow("comments refused")
-            << L{} << FakeReply::json(items(100, 3).replace("\"code\":1", "\"code\":0")) << L{} << page
+            << L{} << FakeReply::json(polledItems(100, 3).replace("\"code\":1", "\"code\":0")) << L{} << page
             << false << false << none << none;
         QTest::newRow("comments not JSON")
             << L{} << FakeReply::raw("<html>", "text/html") << L{} << page << false << false << none << none;
-        QTest::newRow("comments server error")
-            << L{} << FakeReply::json(items(100, 3), 500) << L{} << page << false << false << none << none;
+        QTest::newRow("comments server error") << L{} << FakeReply::json(polledItems(100, 3), 500) << L{}
+                                               << page << false << false << none << none;
         QTest::newRow("comment data not a list")
             << L{} << FakeReply::json(testsupport::envelope(QJsonObject{{"id", 1}})) << L{} << page << false
             << false << none << none;
@@ -260,7 +261,7 @@ private slots:
     void anAnswerForAnotherUserIsDropped() {
         QFETCH(bool, anotherUser);
         cache(LMRConstant::KeyMessageCommentList, {90});
-        FakeReply slow = FakeReply::json(items(100, 3));
+        FakeReply slow = FakeReply::json(polledItems(100, 3));
         slow.delayMs = 300;
         w->api.on("GET", kComments, slow);
         w->signIn("AK-POLL", 7);
@@ -288,7 +289,7 @@ private slots:
         window->makeKeyAndVisible();
         advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs + 100);
         QVERIFY(tabs->settingRedDot() && tabs->settingRedDot()->isHidden());
-        w->api.on("GET", kComments, FakeReply::json(items(100, 3)));
+        w->api.on("GET", kComments, FakeReply::json(polledItems(100, 3)));
         w->signIn("AK-POLL", 7);
         helper->startRunLoopMessage();
         advance(kTick);

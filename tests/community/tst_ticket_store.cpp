@@ -9,21 +9,16 @@
 #include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
+using comments::kSocial;
 using testsupport::FakeReply;
+using testsupport::kCommon;
+using testsupport::sorted;
 
 namespace {
-
-const QString kSocial = QStringLiteral("/sns/api.php");
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 
 QByteArray infoData(const QJsonValue& data, int code = 1, const QString& msg = QStringLiteral("ok")) {
     return QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"info", QJsonObject{{"data", data}}}})
         .toJson(QJsonDocument::Compact);
-}
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
 }
 
 } // namespace

@@ -14,14 +14,13 @@
 
 #include <QBuffer>
 
+using comments::kProfile;
+using comments::kSocial;
 using testsupport::FakeReply;
 
 namespace {
 
-const QString kProfile = QStringLiteral("/user/userinfo");
-const QString kSocial = QStringLiteral("/sns/api.php");
-
-QByteArray profile(int ticket, const QString& role = QStringLiteral("painter")) {
+QByteArray ownProfile(int ticket, const QString& role = QStringLiteral("painter")) {
     return testsupport::envelope(QJsonObject{{"uid", 7},
                                              {"nickname", "新名字"},
                                              {"avatar", "http://127.0.0.1:1/new.jpg"},
@@ -41,7 +40,7 @@ QByteArray profile(int ticket, const QString& role = QStringLiteral("painter")) 
                                              {"next_leveltitle", "高级画师"}});
 }
 
-bool sameImage(const QImage& a, const char* name) {
+bool equalsNamedImage(const QImage& a, const char* name) {
     return a == platform::Images::named(QLatin1String(name));
 }
 
@@ -183,7 +182,7 @@ private slots:
         QCOMPARE(header->numberLabels()[3]->text(), QString("55"));
         QCOMPARE(header->nickLabel()->text(), QStringLiteral("我自己"));
         QTEST(row(0, 0)->titleLabel()->text(), "firstRow");
-        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-sign"));
+        QVERIFY(equalsNamedImage(centre->signBtn()->backgroundImage(), "user-sign"));
         QVERIFY(centre->signBtn()->isEnabled());
         QVERIFY(!testsupport::saveScreenshot(w->window,
                                              role == "painter" ? "user-centre-painter" : "user-centre-reader")
@@ -239,7 +238,7 @@ private slots:
     // The refresh at load copies exactly thirteen fields and archives the
     // record; the header shows them at once, also under another screen.
     void theRefreshCopiesThirteenFields() {
-        w->api.on("GET", kProfile, FakeReply::json(profile(77)));
+        w->api.on("GET", kProfile, FakeReply::json(ownProfile(77)));
         show("user");
         w->nav->pushViewController(new platform::ViewController, false);
         QVERIFY(w->api.waitForAnswered(1, kProfile));
@@ -275,7 +274,7 @@ private slots:
         QCOMPARE(centre->userInfoView()->numberLabels()[3]->text(), QString("77"));
         QCOMPARE(centre->userInfoView()->firstLab()->text(), QStringLiteral("份画作"));
         QVERIFY(!centre->signBtn()->isEnabled());
-        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-signed"));
+        QVERIFY(equalsNamedImage(centre->signBtn()->backgroundImage(), "user-signed"));
         QCOMPARE(w->api.count(kProfile), 1);
     }
 
@@ -285,8 +284,8 @@ private slots:
         QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "no")) << 0;
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 500) << 0;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 0;
-        QTest::newRow("signed out meanwhile") << FakeReply::json(profile(77)) << 1;
-        QTest::newRow("another user meanwhile") << FakeReply::json(profile(77)) << 2;
+        QTest::newRow("signed out meanwhile") << FakeReply::json(ownProfile(77)) << 1;
+        QTest::newRow("another user meanwhile") << FakeReply::json(ownProfile(77)) << 2;
     }
     void aRefreshThatDoesNotApplyChangesNothing() {
         QFETCH(FakeReply, reply);
@@ -323,14 +322,14 @@ private slots:
         w->flush();
         QCOMPARE(w->api.last(kSocial).queryValue("act"), QString("checkin"));
         QVERIFY(centre->signBtn()->isEnabled());
-        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-sign"));
+        QVERIFY(equalsNamedImage(centre->signBtn()->backgroundImage(), "user-sign"));
 
         w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})")));
         centre->signBtn()->click();
         QVERIFY(w->api.waitForAnswered(2, kSocial));
         w->flush();
         QVERIFY(!centre->signBtn()->isEnabled());
-        QVERIFY(sameImage(centre->signBtn()->backgroundImage(), "user-signed"));
+        QVERIFY(equalsNamedImage(centre->signBtn()->backgroundImage(), "user-signed"));
         QVERIFY(LMRConfigManager::sharedInstance()->userInfo()->isSigned);
         QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo)->isSigned);
     }

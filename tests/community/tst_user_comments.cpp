@@ -12,6 +12,7 @@
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
+using testsupport::idsOf;
 
 namespace {
 
@@ -20,7 +21,7 @@ const QString kSent = QStringLiteral("/comment/my");
 
 // A page of `n` comment items with ids `first` downwards, their kinds in
 // turn painting, daily post, article.
-QByteArray items(qint64 first, int n) {
+QByteArray commentItems(qint64 first, int n) {
     static const char* kinds[] = {"paint", "daily", "article"};
     QJsonArray data;
     for (int i = 0; i < n; ++i) {
@@ -44,14 +45,7 @@ FakeReply pages(const testsupport::RecordedRequest& request) {
     const qint64 top = 100 * type;
     const qint64 last = request.hasQuery("lastId") ? request.queryValue("lastId").toLongLong() : top + 1;
     const int n = int(qBound(qint64(0), last - (top - 30) - 1, qint64(10)));
-    return FakeReply::json(items(last - 1, n));
-}
-
-QStringList idsOf(const LMRCommentsTableView* list) {
-    QStringList out;
-    for (const auto& row : list->rows())
-        out << row->Id.toString();
-    return out;
+    return FakeReply::json(commentItems(last - 1, n));
 }
 
 } // namespace

@@ -13,12 +13,11 @@
 
 #include <QImage>
 
+using comments::kProfile;
+using comments::kSocial;
 using testsupport::FakeReply;
 
 namespace {
-
-const QString kProfile = QStringLiteral("/user/userinfo");
-const QString kSocial = QStringLiteral("/sns/api.php");
 
 QByteArray profile(const QString& base, bool painter, int follow) {
     return testsupport::envelope(QJsonObject{{"uid", 10001},
@@ -53,7 +52,7 @@ QByteArray rows(const QString& base, int n) {
         .toJson(QJsonDocument::Compact);
 }
 
-bool sameImage(const QImage& a, const char* name) {
+bool isNamedImage(const QImage& a, const char* name) {
     return a.cacheKey() == platform::Images::named(QLatin1String(name)).cacheKey() ||
            a == platform::Images::named(QLatin1String(name));
 }
@@ -127,7 +126,7 @@ private slots:
         QCOMPARE(header->numberLabels()[3]->textColor(), community::UserHeaderView::kTicketAccent);
         QCOMPARE(header->levelLabel()->text(), QStringLiteral("初级画师"));
         QVERIFY(p->isAttention());
-        QVERIFY(sameImage(header->actionButton()->backgroundImage(), "user-attented"));
+        QVERIFY(isNamedImage(header->actionButton()->backgroundImage(), "user-attented"));
         QTRY_VERIFY(!header->avatarView()->isLoading());
         QVERIFY(!testsupport::saveScreenshot(w->window, painter ? "other-user-painter" : "other-user-reader")
                      .isEmpty());
@@ -181,7 +180,7 @@ private slots:
         LMROtherUserCenterViewController* p = page();
         QVERIFY(profiled());
         platform::Button* button = p->userInfoView()->actionButton();
-        QVERIFY(sameImage(button->backgroundImage(), "user-attention"));
+        QVERIFY(isNamedImage(button->backgroundImage(), "user-attention"));
 
         serveActs(FakeReply::json(socialReply(0, "已经关注过了")));
         button->click();
@@ -191,14 +190,14 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kSocial));
         w->flush();
         QVERIFY(!p->isAttention());
-        QVERIFY(sameImage(button->backgroundImage(), "user-attention"));
+        QVERIFY(isNamedImage(button->backgroundImage(), "user-attention"));
 
         serveActs(FakeReply::json(socialReply(1)));
         button->click();
         QVERIFY(w->api.waitForAnswered(2, kSocial));
         w->flush();
         QVERIFY(p->isAttention());
-        QVERIFY(sameImage(button->backgroundImage(), "user-attented"));
+        QVERIFY(isNamedImage(button->backgroundImage(), "user-attented"));
         button->click();
         QVERIFY(w->api.waitForAnswered(3, kSocial));
         w->flush();
@@ -308,7 +307,7 @@ private slots:
         QCOMPARE(cell(1)->attentionBtn()->titleColor(), palette::FollowedGrey);
         QVERIFY(cell(1)->v()->isHidden());
         QVERIFY(!cell(2)->avatarView()->isLoading());
-        QVERIFY(sameImage(cell(2)->avatarView()->image(), "login-icon"));
+        QVERIFY(isNamedImage(cell(2)->avatarView()->image(), "login-icon"));
         QVERIFY(cell(2)->uname()->text().isEmpty());
         QTRY_VERIFY(!cell(0)->avatarView()->isLoading());
         QVERIFY(!testsupport::saveScreenshot(w->window, "following-list").isEmpty());
@@ -338,7 +337,7 @@ private slots:
         list->list()[0]->uname.clear();
         table->reloadData();
         table->layoutIfNeeded();
-        QVERIFY(sameImage(cell(0)->avatarView()->image(), "login-icon"));
+        QVERIFY(isNamedImage(cell(0)->avatarView()->image(), "login-icon"));
         QVERIFY(cell(0)->uname()->text().isEmpty());
 
         // The avatar and the row open the user's page.
@@ -390,8 +389,8 @@ private slots:
         QCOMPARE(w->api.last(kSocial).formValue("user_id"), QString("500"));
         const bool followed = code == 1;
         QCOMPARE(p->isAttention(), followed);
-        QVERIFY(sameImage(p->userInfoView()->actionButton()->backgroundImage(),
-                          followed ? "user-attented" : "user-attention"));
+        QVERIFY(isNamedImage(p->userInfoView()->actionButton()->backgroundImage(),
+                             followed ? "user-attented" : "user-attention"));
         QCOMPARE(list->list()[0]->state, followed ? 1 : 0);
         QCOMPARE(row()->attentionBtn()->title(),
                  followed ? QStringLiteral("取消关注") : QStringLiteral("关注"));

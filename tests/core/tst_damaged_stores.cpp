@@ -17,15 +17,9 @@
 #include <QTest>
 
 using testsupport::FreshHome;
+using testsupport::writeBytes;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);

@@ -20,16 +20,11 @@
 #include <QThreadPool>
 
 using testsupport::FreshHome;
+using testsupport::writeBytes;
 
 namespace {
 QString infoFile(const QString& name) {
     return QDir(FileManager::infoPath()).filePath(name);
-}
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 } // namespace
 

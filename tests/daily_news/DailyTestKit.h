@@ -29,6 +29,7 @@ inline const QString kAll = QStringLiteral("/Daily/all");
 inline const QString kWall = QStringLiteral("/Daily/wall");
 inline const QString kBoard = QStringLiteral("/Daily/leaderboard");
 inline const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+inline const QString kAdd = QStringLiteral("/comment/add");
 
 // A post as the daily lists' replies send it; its 600 × 1000 picture is served
 // by the fake.

@@ -13,6 +13,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+using dailykit::kAdd;
 using detailkit::FakeReply;
 using detailkit::kComments;
 using detailkit::kDetail;
@@ -20,7 +21,6 @@ using testsupport::FakePhotoPicker;
 using testsupport::RecordedRequest;
 
 namespace {
-const QString kAdd = QStringLiteral("/comment/add");
 
 QByteArray added(qint64 cid, const QString& content = QStringLiteral("服务器的话")) {
     QJsonObject c = detailkit::comment(cid, content);

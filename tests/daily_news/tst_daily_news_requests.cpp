@@ -8,7 +8,9 @@
 
 using namespace kit;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 
 namespace {
 
@@ -50,7 +52,7 @@ daily::Failed failed(const SeenPtr& s) {
 
 // A first page through the shell's paged list, which reads page replies.
 template <class T>
-void page(const SeenPtr& s, const shell::ListPaging::Request& request, QString (*id)(const T&)) {
+void loadFirstPage(const SeenPtr& s, const shell::ListPaging::Request& request, QString (*id)(const T&)) {
     using List = shell::PagedList<T>;
     typename List::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
@@ -86,7 +88,7 @@ const QHash<QString, Op>& operations() {
     static const QHash<QString, Op> ops = [] {
         QHash<QString, Op> o;
         auto pages = [&o](const QString& name, auto id, std::function<shell::ListPaging::Request()> request) {
-            o.insert(name, {[request, id](const SeenPtr& s) { page(s, request(), id); }, request});
+            o.insert(name, {[request, id](const SeenPtr& s) { loadFirstPage(s, request(), id); }, request});
         };
         pages("allPostsPage", &postId, [] { return daily::allPostsPage(2); });
         pages("topicPostsPage", &postId, [] { return daily::topicPostsPage("原创#绘画"); });
@@ -141,13 +143,6 @@ const QHash<QString, Op>& operations() {
         return o;
     }();
     return ops;
-}
-
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
 }
 
 // The fields a request carried: its query or form, or the parts of a

@@ -18,12 +18,12 @@
 #include <QInputMethodEvent>
 
 using dailykit::FakeReply;
+using dailykit::kAdd;
 using Nav = platform::WebView::NavigationType;
 using Screen = LMRNewsDetailViewController;
 
 namespace {
-const QString kDetail = QStringLiteral("/api/newsdetail");
-const QString kAdd = QStringLiteral("/comment/add");
+const QString kNewsDetail = QStringLiteral("/api/newsdetail");
 
 QJsonObject articleJson(const QString& id, const QString& content = QStringLiteral("<p>正文</p>"),
                         const QString& category = QStringLiteral("COS鉴赏")) {
@@ -206,14 +206,14 @@ private slots:
     }
 
     void anArticleIsFetchedOnceAndKeptUnderItsId() {
-        w->api.on("GET", kDetail, [](const testsupport::RecordedRequest& r) {
+        w->api.on("GET", kNewsDetail, [](const testsupport::RecordedRequest& r) {
             return FakeReply::json(reply(articleJson(r.queryValue("id"))));
         });
         Screen* first = open("77");
         QVERIFY(first);
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
+        QVERIFY(w->api.waitForAnswered(1, kNewsDetail));
         QVERIFY(QTest::qWaitFor([first] { return first->detailModel() != nullptr; }));
-        const auto r = w->api.last(kDetail);
+        const auto r = w->api.last(kNewsDetail);
         QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "id", "os", "v"}));
         QCOMPARE(r.queryValue("id"), QString("77"));
         QCOMPARE(first->analysisWebView()->requestURL(), QString("http://127.0.0.1:1/web/article-77.html"));
@@ -249,10 +249,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([second] { return second->detailModel() != nullptr; }));
         w->nav->popViewController(false);
         Screen* damaged = open("79");
-        QVERIFY(w->api.waitForAnswered(3, kDetail));
+        QVERIFY(w->api.waitForAnswered(3, kNewsDetail));
         QVERIFY(QTest::qWaitFor([damaged] { return damaged->detailModel() != nullptr; }));
         QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(w->api.count(kDetail), 3);
+        QCOMPARE(w->api.count(kNewsDetail), 3);
         const QVariantMap all = cachedArticles();
         QCOMPARE(all.keys(), (QStringList{"77", "78", "79"}));
         QCOMPARE(platform::recordFrom<LMRNewsDetailModel>(all.value("78"))->title, QString("文章78"));
@@ -278,9 +278,9 @@ private slots:
     }
     void repliesWithoutAnArticleShowNothing() {
         QFETCH(FakeReply, answer);
-        w->api.on("GET", kDetail, answer);
+        w->api.on("GET", kNewsDetail, answer);
         Screen* s = open("9");
-        QVERIFY(w->api.waitFor(1, kDetail));
+        QVERIFY(w->api.waitFor(1, kNewsDetail));
         QVERIFY(w->api.waitForQuiet());
         QCoreApplication::processEvents();
         QVERIFY(!s->detailModel());
@@ -293,12 +293,12 @@ private slots:
     void aReplyAfterTheScreenWentTouchesNothing() {
         FakeReply slow = FakeReply::json(reply(articleJson("9")));
         slow.delayMs = 300;
-        w->api.on("GET", kDetail, slow);
+        w->api.on("GET", kNewsDetail, slow);
         QPointer<Screen> s = open("9");
-        QVERIFY(w->api.waitFor(1, kDetail));
+        QVERIFY(w->api.waitFor(1, kNewsDetail));
         w->nav->popViewController(false);
         delete s.data();
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
+        QVERIFY(w->api.waitForAnswered(1, kNewsDetail));
         w->flush();
         QVERIFY(cachedArticles().isEmpty());
     }
@@ -441,10 +441,10 @@ private slots:
 
     void aCommentWithNoArticleShownReloadsNothing() {
         kit::World::signIn("AK-N");
-        w->api.on("GET", kDetail, FakeReply::json(reply({}, 0)));
+        w->api.on("GET", kNewsDetail, FakeReply::json(reply({}, 0)));
         w->api.on("POST", kAdd, FakeReply::json(QByteArray(R"({"code":1})")));
         Screen* s = open("404");
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
+        QVERIFY(w->api.waitForAnswered(1, kNewsDetail));
         s->commentTextView()->setText("在吗");
         s->sendComment();
         QVERIFY(w->api.waitForAnswered(1, kAdd));
@@ -525,7 +525,7 @@ private slots:
     }
 
     void theDemoArticleOpensByName() {
-        w->api.on("GET", kDetail,
+        w->api.on("GET", kNewsDetail,
                   FakeReply::json(
                       reply(articleJson("77", QStringLiteral("<p>本季新番观看指南。</p><p><img src='%1'></p>")
                                                   .arg(articleJson("1").value("coverImage").toString())))));

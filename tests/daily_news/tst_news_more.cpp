@@ -24,8 +24,8 @@ const QString kMore = QStringLiteral("/news/more");
 const QString kRecent = QStringLiteral("动漫资讯");
 const QString kTopics = QStringLiteral("LMR精品文章");
 
-QJsonObject article(int id, qint64 postTime = 1'700'000'000,
-                    const QString& category = QStringLiteral("COS鉴赏")) {
+QJsonObject moreArticle(int id, qint64 postTime = 1'700'000'000,
+                        const QString& category = QStringLiteral("COS鉴赏")) {
     return {
         {"id", id},
         {"title", QStringLiteral("文章%1").arg(id)},
@@ -37,7 +37,7 @@ QJsonObject article(int id, qint64 postTime = 1'700'000'000,
 QByteArray page(const QList<int>& ids, int code = 1) {
     QJsonArray data;
     for (int id : ids)
-        data.append(article(id, 1'700'000'000 - id));
+        data.append(moreArticle(id, 1'700'000'000 - id));
     return testsupport::envelope(data, code);
 }
 QStringList ids(const QList<LMRNewsMoreListModelPtr>& articles) {
@@ -113,8 +113,9 @@ private slots:
     }
 
     void bothListsStartWithTheirCacheAndAskForTheirFirstPage() {
-        CacheManager::saveRecords(QList{std::make_shared<LMRNewsMoreListModel>(article(1).toVariantMap())},
-                                  LMRConstant::KeyRecentNewsList);
+        CacheManager::saveRecords(
+            QList{std::make_shared<LMRNewsMoreListModel>(moreArticle(1).toVariantMap())},
+            LMRConstant::KeyRecentNewsList);
         FakeReply slow = FakeReply::json(page({10, 11, 12, 13, 14}));
         slow.delayMs = 200;
         replies.add(kRecent, slow);
@@ -235,8 +236,9 @@ private slots:
     void repliesThatAreNotAPageKeepTheArticles() {
         QFETCH(FakeReply, reply);
         QFETCH(int, status);
-        CacheManager::saveRecords(QList{std::make_shared<LMRNewsMoreListModel>(article(1).toVariantMap())},
-                                  LMRConstant::KeyWonderfulToppicList);
+        CacheManager::saveRecords(
+            QList{std::make_shared<LMRNewsMoreListModel>(moreArticle(1).toVariantMap())},
+            LMRConstant::KeyWonderfulToppicList);
         replies.add(kTopics, reply);
         auto* screen = openScreen();
         screen->segmentAction(1);
@@ -265,7 +267,7 @@ private slots:
 
     void aTapOpensTheArticleInItsColour() {
         replies.add(kTopics,
-                    FakeReply::json(testsupport::envelope(QJsonArray{article(31, 1, "漫画情报")}, 1)));
+                    FakeReply::json(testsupport::envelope(QJsonArray{moreArticle(31, 1, "漫画情报")}, 1)));
         auto* screen = openScreen();
         auto* topics = screen->wonderfulTopicCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
@@ -312,7 +314,7 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, arg);
         QFETCH(QVariant, value);
-        slide.insert("coverImage", article(1).value("coverImage").toString());
+        slide.insert("coverImage", moreArticle(1).value("coverImage").toString());
         auto* host = shell::ScreenRegistry::make(QStringLiteral("LMRNewsCarouselView"), slide);
         w->nav->pushViewController(host, false);
         auto* card = host->view()->findChild<LMRNewsCarouselView*>();

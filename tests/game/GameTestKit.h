@@ -20,6 +20,10 @@
 // navigation stack has a root screen the game's screens are pushed on.
 namespace gamekit {
 
+inline const QString kDetail = QStringLiteral("/activity/detail");
+inline const QString kWinners = QStringLiteral("/activity/leaderboard");
+inline const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+
 struct World : testsupport::ScreenWorld<testsupport::Fakes> {
     World() : ScreenWorld(2000) {
         platform::ImageLoader::shared().clearMemory();

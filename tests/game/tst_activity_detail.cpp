@@ -22,17 +22,17 @@
 
 using comments::comment;
 using comments::commentsFrom;
+using comments::kPage;
+using gamekit::kDetail;
+using gamekit::kWinners;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using CommunityThread = community::CommentThread;
 
 namespace {
 
-const QString kDetail = QStringLiteral("/activity/detail");
-const QString kWinners = QStringLiteral("/activity/leaderboard");
-const QString kPage = QStringLiteral("/comment");
 const QString kAdd = QStringLiteral("/comment/add");
 const QString kLike = QStringLiteral("/api/updateActivityLike");
-const QStringList kCommon{"dk", "ak", "v", "channel", "os"};
 
 QJsonObject activity(int type, const QJsonObject& extra = {}) {
     QJsonObject a{{"id", 9},
@@ -55,7 +55,7 @@ FakeReply detail(const QJsonObject& a) {
     return FakeReply::json(comments::envelope(a));
 }
 
-QJsonArray winners(int n) {
+QJsonArray winnersJson(int n) {
     QJsonArray out;
     for (int i = 0; i < n; ++i)
         out.append(
@@ -192,10 +192,10 @@ private slots:
     }
     void aType1ActivityShowsItsWinners() {
         QFETCH(int, count);
-        w->api.on("GET", kWinners, FakeReply::json(comments::envelope(winners(count))));
+        w->api.on("GET", kWinners, FakeReply::json(comments::envelope(winnersJson(count))));
         w->api.on("GET", kPage, FakeReply::json(comments::page({quoting(31, "看这里"), comment(30, "一")})));
         // Winners in the detail are replaced by the leaderboard's.
-        load(detail(activity(1, {{"prizeUser", winners(5)}})));
+        load(detail(activity(1, {{"prizeUser", winnersJson(5)}})));
         QVERIFY(w->api.waitForAnswered(1, kWinners));
         QTRY_COMPARE(list()->activityInfoModel()->prizeUser.size(), count);
         QCOMPARE(w->api.last(kWinners).queryKeys(), QStringList{"id"});
@@ -313,7 +313,7 @@ private slots:
     void winnersThatAreNotAListChangeNothing() {
         w->api.on("GET", kWinners, FakeReply::json(comments::envelope(QJsonObject{{"id", 1}})));
         w->api.on("GET", kPage, FakeReply::json(comments::page({})));
-        load(detail(activity(1, {{"prizeUser", winners(2)}})));
+        load(detail(activity(1, {{"prizeUser", winnersJson(2)}})));
         QVERIFY(w->api.waitForAnswered(1, kWinners));
         QCoreApplication::processEvents();
         QCOMPARE(list()->activityInfoModel()->prizeUser.size(), 2);

@@ -22,7 +22,7 @@ game::LMRActivityInfoModelPtr activityOf(const QVariantMap& json) {
     return std::make_shared<game::LMRActivityInfoModel>(json);
 }
 
-QVariantList winners(int n) {
+QVariantList winnerMaps(int n) {
     QVariantList out;
     for (int i = 0; i < n; ++i)
         out << QVariantMap{
@@ -102,7 +102,7 @@ private slots:
     }
 
     void theWinners() {
-        set({{"type", 1}, {"status", 1}, {"prizeUser", winners(7)}});
+        set({{"type", 1}, {"status", 1}, {"prizeUser", winnerMaps(7)}});
         QCOMPARE(shownWinners(), 5);
         QVERIFY(header->leaderboardView()->isVisibleTo(header));
         QVERIFY(!header->noLeaderboardView()->isVisibleTo(header));
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(header->avatar(1)->cornerRadius(), 23.0);
         testsupport::saveScreenshot(w->window, "activity-header-type1");
 
-        set({{"type", 1}, {"status", 1}, {"prizeUser", winners(3)}});
+        set({{"type", 1}, {"status", 1}, {"prizeUser", winnerMaps(3)}});
         QCOMPARE(shownWinners(), 3);
         QCOMPARE(header->nickName(3)->text(), QString("得主3"));
 

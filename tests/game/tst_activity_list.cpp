@@ -14,7 +14,7 @@ using testsupport::FakeReply;
 
 namespace {
 
-QJsonObject activity(qint64 id, int status) {
+QJsonObject listedActivity(qint64 id, int status) {
     return {{"id", id},
             {"title", QStringLiteral("活动%1").arg(id)},
             {"image",
@@ -32,7 +32,7 @@ QByteArray page(const QList<QJsonObject>& items) {
 QList<QJsonObject> activities(qint64 first, int n) {
     QList<QJsonObject> out;
     for (int i = 0; i < n; ++i)
-        out << activity(first - i, int((first - i) % 3));
+        out << listedActivity(first - i, int((first - i) % 3));
     return out;
 }
 
@@ -222,11 +222,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, image);
         // A cell that showed a badge first, then this status.
-        open(FakeReply::json(page({activity(3, 1)})));
+        open(FakeReply::json(page({listedActivity(3, 1)})));
         LMRGameListCollectionViewCell* c = cell(0);
         QVERIFY(c);
         QCOMPARE(c->statusLabel()->text(), QString("进行中"));
-        c->setActivity(game::LMRActivityListModel(activity(4, status).toVariantMap()));
+        c->setActivity(game::LMRActivityListModel(listedActivity(4, status).toVariantMap()));
         QCOMPARE(c->statusLabel()->text(), text);
         if (image.isEmpty()) {
             QVERIFY(c->statusImage()->image().isNull());
@@ -237,7 +237,7 @@ private slots:
     }
 
     void aTapOpensTheActivityWhateverItsStatus() {
-        open(FakeReply::json(page({activity(3, 0), activity(2, 7)})));
+        open(FakeReply::json(page({listedActivity(3, 0), listedActivity(2, 7)})));
         for (int item : {0, 1}) {
             list()->delegate()->scrollViewDidScroll(list()); // nothing to page: no item is far enough
             static_cast<platform::CollectionViewDelegate*>(list())->didSelectItemAtIndexPath(list(),

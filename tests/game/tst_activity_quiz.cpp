@@ -9,11 +9,11 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 
+using gamekit::kToken;
 using testsupport::FakeReply;
 using Quiz = LMRGameGuessViewController;
 
 namespace {
-const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
 const QString kAnswer = QStringLiteral("/activity/guessanswer");
 } // namespace
 

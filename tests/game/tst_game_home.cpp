@@ -11,6 +11,7 @@
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
+using testsupport::sorted;
 using Home = LMRGameHomeViewController;
 
 namespace {
@@ -52,11 +53,6 @@ QJsonObject topic(qint64 id, qint64 postTime, const QString& title = "专题") {
 
 QByteArray topics(const QJsonArray& items) {
     return gamekit::json({{"code", 1}, {"data", items}});
-}
-
-QStringList sorted(QStringList keys) {
-    keys.sort();
-    return keys;
 }
 
 } // namespace

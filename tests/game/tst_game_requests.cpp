@@ -1,3 +1,4 @@
+#include "GameTestKit.h"
 #include "core/RequestTestKit.h"
 
 #include "game/GameRequests.h"
@@ -8,6 +9,7 @@
 
 using game::LMRGameRequests;
 using game::RequestError;
+using gamekit::kToken;
 using kit::World;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
@@ -39,7 +41,8 @@ template <class... A> std::function<void(A...)> got(const CallsPtr& c, std::func
 }
 
 // A paged list's request goes out through the list, which reads its pages.
-template <class T> void page(const CallsPtr& c, const shell::ListPaging::Request& request, QObject* context) {
+template <class T>
+void loadFirstPage(const CallsPtr& c, const shell::ListPaging::Request& request, QObject* context) {
     auto list = std::make_shared<shell::PagedList<T>>();
     list->loadFirstPage(request, context, [c, list](shell::ListPaging::Outcome outcome) {
         if (outcome == shell::ListPaging::Outcome::Page) {
@@ -90,7 +93,7 @@ const QHash<QString, Launch>& operations() {
              ++c->successes;
          }},
         {"activityList",
-         [](auto c, auto ctx) { page<game::LMRActivityListModel>(c, R::activityList(), ctx); }},
+         [](auto c, auto ctx) { loadFirstPage<game::LMRActivityListModel>(c, R::activityList(), ctx); }},
         {"quizQuestions",
          [](auto c, auto ctx) {
              R::quizQuestions(
@@ -128,7 +131,8 @@ const QHash<QString, Launch>& operations() {
              R::gameNews(
                  1700000000, ctx, [c](const game::GameNewsPage&) { ++c->successes; }, failed(c));
          }},
-        {"gameTopics", [](auto c, auto ctx) { page<LMRNewsMoreListModel>(c, R::gameTopics(), ctx); }},
+        {"gameTopics",
+         [](auto c, auto ctx) { loadFirstPage<LMRNewsMoreListModel>(c, R::gameTopics(), ctx); }},
         {"guessRound",
          [](auto c, auto ctx) {
              R::guessRound(
@@ -194,7 +198,6 @@ const QHash<QString, QString>& paths() {
     return p;
 }
 
-const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
 const QByteArray kOk = R"({"code":1,"msg":"ok","data":[]})";
 
 } // namespace

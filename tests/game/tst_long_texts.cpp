@@ -18,14 +18,13 @@
 
 #include <QLabel>
 
+using comments::kPage;
+using gamekit::kDetail;
+using gamekit::kWinners;
 using records::TextLength;
 using testsupport::FakeReply;
 
 namespace {
-
-const QString kDetail = QStringLiteral("/activity/detail");
-const QString kWinners = QStringLiteral("/activity/leaderboard");
-const QString kPage = QStringLiteral("/comment");
 
 QString mebibyte() {
     return QString(1024 * 1024, QChar(u'长'));

@@ -2,7 +2,10 @@
 
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
+#include "core/LMRConstant.h"
+#include "core/LMRUserInfoModel.h"
 #include "core/RequestTestKit.h"
+#include "core/UserDefaultsManager.h"
 #include "originals/OriginalsModule.h"
 #include "originals/OriginalsRecords.h"
 #include "platform/base/Configuration.h"
@@ -25,6 +28,9 @@
 // Original works' tests: paintings as the server sends them, pictures served by
 // the fake, and a screen on a navigation stack in a window.
 namespace originals_kit {
+
+inline const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
+inline const QString kWorks = QStringLiteral("/painting/userOriginal");
 
 inline QVariantMap json(const char* text) {
     return QJsonDocument::fromJson(text).object().toVariantMap();
@@ -77,6 +83,33 @@ inline QList<QJsonObject> paintingsFrom(qint64 first, int n) {
     QList<QJsonObject> out;
     for (int i = 0; i < n; ++i)
         out << painting(first - i);
+    return out;
+}
+
+inline QStringList oids(const QList<LMROriginalListModelPtr>& items) {
+    QStringList out;
+    for (const auto& i : items)
+        out << i->oid.toString();
+    return out;
+}
+
+// The signed-in user's count of paintings as archived; -1 with nobody archived.
+inline qint64 archivedPaintings() {
+    const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
+    return user ? user->originalNum : -1;
+}
+
+// Pictures of 40 + i by 30 points, each of its own colour, as the photo
+// picker hands them over.
+inline QImage picture(int i) {
+    QImage image(40 + i, 30, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 200, 220));
+    return image;
+}
+inline QList<QImage> pictureList(int n, int from = 0) {
+    QList<QImage> out;
+    for (int i = 0; i < n; ++i)
+        out << picture(from + i);
     return out;
 }
 

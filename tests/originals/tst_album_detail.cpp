@@ -24,10 +24,6 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-qint64 archivedPaintings() {
-    const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
-    return user ? user->originalNum : -1;
-}
 
 LMROriginalDetailModelPtr album(qint64 oid, qint64 uid, int likers, int likedNum = 3, int liked = 0) {
     QJsonObject o = painting(oid, QStringLiteral("一本画集"), likedNum, liked, likers);

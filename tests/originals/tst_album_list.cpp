@@ -21,21 +21,15 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-using List = LMROriginalAlbumCollectionView;
+using AlbumList = LMROriginalAlbumCollectionView;
 using Cell = LMROriginalAlbumCollectionViewCell;
 const char kPage[] = "/painting/originalList";
 const char kLiked[] = "/painting/liked";
 
-QStringList oids(const QList<LMROriginalListModelPtr>& items) {
-    QStringList out;
-    for (const auto& i : items)
-        out << i->oid.toString();
-    return out;
-}
 QList<LMROriginalListModelPtr> cached() {
     return CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList);
 }
-void cache(const QList<QJsonObject>& items) {
+void cacheAlbumList(const QList<QJsonObject>& items) {
     QList<LMROriginalListModelPtr> records;
     for (const auto& o : items)
         records << std::make_shared<LMROriginalListModel>(o.toVariantMap());
@@ -47,37 +41,37 @@ class AlbumListTest : public QObject {
     Q_OBJECT
     std::unique_ptr<World> w;
 
-    List* showList() {
+    AlbumList* showList() {
         auto* screen = new LMROriginalAlbumViewController;
         w->showScreen(screen);
         return screen->collectionView();
     }
-    List* list() { return static_cast<LMROriginalAlbumViewController*>(w->screen)->collectionView(); }
+    AlbumList* list() { return static_cast<LMROriginalAlbumViewController*>(w->screen)->collectionView(); }
     // A list holding the entries of one answered first page.
-    List* loaded(const QList<QJsonObject>& entries) {
+    AlbumList* loaded(const QList<QJsonObject>& entries) {
         w->api.on("GET", kPage, FakeReply::json(page(entries)));
-        List* l = showList();
+        AlbumList* l = showList();
         if (!w->api.waitForAnswered(1, kPage)) return nullptr;
         if (!QTest::qWaitFor([&] { return l->requestStatus() == LoadState::Idle; })) return nullptr;
         return l;
     }
     // The tile of a row, scrolled into view.
     Cell* tile(int row) {
-        List* l = list();
+        AlbumList* l = list();
         l->layoutIfNeeded();
         if (!l->cellForItemAtIndexPath({0, row})) {
-            l->setContentOffset(QPointF(0, row * (List::tileSize().height() + 15)));
+            l->setContentOffset(QPointF(0, row * (AlbumList::tileSize().height() + 15)));
             l->layoutIfNeeded();
         }
         return qobject_cast<Cell*>(l->cellForItemAtIndexPath({0, row}));
     }
-    static void scrollNearTheEnd(List* l) {
+    static void scrollNearTheEnd(AlbumList* l) {
         l->layoutIfNeeded();
         const qreal end = l->contentSize().height() - l->boundsSize().height();
         l->setContentOffset(QPointF(0, qMax<qreal>(1, end - 50)));
     }
     // At the very end, with the footer in view.
-    static void scrollToTheEnd(List* l) {
+    static void scrollToTheEnd(AlbumList* l) {
         l->layoutIfNeeded();
         l->setContentOffset(QPointF(0, l->contentSize().height() - l->boundsSize().height() + 10));
         l->layoutIfNeeded();
@@ -91,10 +85,10 @@ private slots:
     void cleanup() { w.reset(); }
 
     void theCacheShowsFirstThenTheFirstPageWithoutParameters() {
-        cache(paintingsFrom(90, 2));
+        cacheAlbumList(paintingsFrom(90, 2));
         kit::World::signIn("AK-ALBUM");
         w->api.on("GET", kPage, FakeReply{200, page(paintingsFrom(50, 3)), "application/json", 300});
-        List* l = showList();
+        AlbumList* l = showList();
         QCOMPARE(oids(l->originalAlbumArray()), (QStringList{"90", "89"}));
         QVERIFY(w->api.waitForAnswered(1, kPage));
         const auto first = w->api.last(kPage);
@@ -114,13 +108,13 @@ private slots:
     void tenTilesWithFreshColoursWhateverIsHeld() {
         QFETCH(int, entries);
         originals::seedTileColours(11);
-        List* l = loaded(paintingsFrom(50, entries));
+        AlbumList* l = loaded(paintingsFrom(50, entries));
         QVERIFY(l);
         QCOMPARE(l->originalAlbumArray().size(), entries);
         QCOMPARE(l->dataSource()->numberOfItemsInSection(l, 0), 10);
         Cell* cell = tile(0);
         QVERIFY(cell);
-        QCOMPARE(cell->size(), List::tileSize().toSize());
+        QCOMPARE(cell->size(), AlbumList::tileSize().toSize());
         const QColor before = cell->originalPainting1->backgroundColor();
         QVERIFY(before.isValid() && before != cell->originalPainting2->backgroundColor());
         l->reloadData();
@@ -130,7 +124,7 @@ private slots:
 
     void tapsOnARowWithoutAnEntryDoNothing() {
         kit::World::signIn("AK-ALBUM");
-        List* l = loaded(paintingsFrom(50, 3));
+        AlbumList* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
         Cell* cell = tile(5);
         QVERIFY(cell);
@@ -146,7 +140,7 @@ private slots:
     }
 
     void aTileOpensItsAlbumAndTheAvatarItsPainter() {
-        List* l = loaded({painting(7), painting(6)});
+        AlbumList* l = loaded({painting(7), painting(6)});
         QVERIFY(l);
         Cell* cell = tile(1);
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(5, cell->height() / 2));
@@ -161,7 +155,7 @@ private slots:
     }
 
     void theNextPageFollowsTheLastEntry() {
-        List* l = loaded(paintingsFrom(50, 10));
+        AlbumList* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         w->api.on("GET", kPage, FakeReply::json(page(paintingsFrom(40, 2))));
         scrollNearTheEnd(l);
@@ -175,7 +169,7 @@ private slots:
     }
 
     void aNextPageWithNoEntryHeldIsSentBare() {
-        List* l = loaded({});
+        AlbumList* l = loaded({});
         QVERIFY(l);
         w->api.on("GET", kPage, FakeReply::json(page(paintingsFrom(30, 2))));
         l->loadPage(true);
@@ -185,7 +179,7 @@ private slots:
     }
 
     void anEmptyPageEndsTheListButKeepsTheEntries() {
-        List* l = loaded(paintingsFrom(50, 10));
+        AlbumList* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         w->api.on("GET", kPage, FakeReply::json(testsupport::envelope(QJsonArray{})));
         const QColor shown = tile(0)->originalPainting1->backgroundColor();
@@ -210,7 +204,7 @@ private slots:
     }
 
     void aDragRefreshesOnlyFrom108AndNotWhileLoading() {
-        List* l = loaded(paintingsFrom(50, 10));
+        AlbumList* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         l->setContentOffset(QPointF(0, -107));
         testsupport::dragEnds(l);
@@ -239,7 +233,7 @@ private slots:
     }
     void failedPagesKeepTheEntries() {
         QFETCH(FakeReply, reply);
-        List* l = loaded(paintingsFrom(50, 10));
+        AlbumList* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         w->api.on("GET", kPage, reply);
         testsupport::HandledReplies handled;
@@ -261,7 +255,7 @@ private slots:
 
     void aLikeFlipsTheTileTheEntryAndItsCachedRow() {
         kit::World::signIn("AK-ALBUM");
-        List* l = loaded(paintingsFrom(50, 3));
+        AlbumList* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
         Cell* cell = tile(1);
         QVERIFY(!cell->liked());
@@ -298,9 +292,9 @@ private slots:
 
     void unlikingAtZeroStaysAtZeroAndAShortCacheIsLeft() {
         kit::World::signIn("AK-ALBUM");
-        List* l = loaded(paintingsFrom(50, 3));
+        AlbumList* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
-        cache({painting(80)}); // the cache has no album 48
+        cacheAlbumList({painting(80)}); // the cache has no album 48
         Cell* cell = tile(2);
         // Liked by 0, as another screen may have left it.
         likes::Store::shared().put(originals::kAlbumLikes, "48", {true, 0});
@@ -325,7 +319,7 @@ private slots:
     void aLikeShowsOnTheTileAndTheAlbumsHeader() {
         QFETCH(bool, fromTile);
         kit::World::signIn("AK-ALBUM");
-        List* l = loaded(paintingsFrom(50, 3));
+        AlbumList* l = loaded(paintingsFrom(50, 3));
         QVERIFY(l);
         Cell* cell = tile(1);
         auto detail = std::make_shared<LMROriginalDetailModel>(painting(49).toVariantMap());
@@ -359,7 +353,7 @@ private slots:
             shell::ScreenRegistry::make("LMROriginalAlbumCollectionView"));
         QVERIFY(qobject_cast<LMROriginalAlbumViewController*>(made.get()));
         originals::seedTileColours(5);
-        List* l = loaded(paintingsFrom(50, 10));
+        AlbumList* l = loaded(paintingsFrom(50, 10));
         QVERIFY(l);
         l->layoutIfNeeded();
         testsupport::saveScreenshot(w->window, "album-list");

@@ -16,15 +16,6 @@
 using namespace originals_kit;
 
 namespace {
-QList<QImage> pictureList(int n, int from = 0) {
-    QList<QImage> out;
-    for (int i = 0; i < n; ++i) {
-        QImage image(40 + from + i, 30, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(((from + i) * 37) % 360, 200, 220));
-        out << image;
-    }
-    return out;
-}
 double t() {
     return LMRUploadAlbumCollectionView::tileSide();
 }

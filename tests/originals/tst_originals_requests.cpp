@@ -1,3 +1,4 @@
+#include "OriginalsTestKit.h"
 #include "core/RequestTestKit.h"
 
 #include "core/Function.h"
@@ -8,14 +9,14 @@
 
 #include <QImage>
 
-using namespace kit;
 using originals::RequestError;
+using originals_kit::kToken;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 
 namespace {
-
-const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
 
 // What the callbacks of one call saw.
 struct Calls {
@@ -44,7 +45,7 @@ originals::Written written(const CallsPtr& c) {
 }
 
 // Sends a page request the way the lists do.
-void page(const CallsPtr& c, QObject* context, const shell::ListPaging::Request& request) {
+void loadFirstPage(const CallsPtr& c, QObject* context, const shell::ListPaging::Request& request) {
     auto list = std::make_shared<shell::PagedList<LMRUserOriginalModel>>();
     c->keep = list;
     std::weak_ptr<Calls> weak = c; // the list lives in `c`
@@ -60,7 +61,7 @@ void page(const CallsPtr& c, QObject* context, const shell::ListPaging::Request&
     });
 }
 
-QImage picture(QColor colour) {
+QImage plainPicture(QColor colour) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(colour);
     return image;
@@ -72,12 +73,12 @@ using Launch = std::function<void(const CallsPtr&, QObject* context)>;
 const QHash<QString, Launch>& operations() {
     namespace o = originals;
     static const QHash<QString, Launch> ops{
-        {"paintingsPage", [](auto c, auto ctx) { page(c, ctx, o::paintingsPage()); }},
+        {"paintingsPage", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::paintingsPage()); }},
         {"tagPaintingsPage",
-         [](auto c, auto ctx) { page(c, ctx, o::tagPaintingsPage(QStringLiteral("春天"))); }},
-        {"worksPage", [](auto c, auto ctx) { page(c, ctx, o::worksPage()); }},
-        {"worksPageOf", [](auto c, auto ctx) { page(c, ctx, o::worksPage(42)); }},
-        {"likersPage", [](auto c, auto ctx) { page(c, ctx, o::likersPage(QStringLiteral("77"))); }},
+         [](auto c, auto ctx) { loadFirstPage(c, ctx, o::tagPaintingsPage(QStringLiteral("春天"))); }},
+        {"worksPage", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::worksPage()); }},
+        {"worksPageOf", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::worksPage(42)); }},
+        {"likersPage", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::likersPage(QStringLiteral("77"))); }},
         {"loadBanners",
          [](auto c, auto ctx) {
              o::loadBanners(
@@ -152,7 +153,7 @@ const QHash<QString, Launch>& operations() {
          [](auto c, auto ctx) {
              o::applyToPaint(
                  QStringLiteral("我想成为画师"), QStringLiteral("13800000000"),
-                 {picture(Qt::red), picture(Qt::blue)}, ctx,
+                 {plainPicture(Qt::red), plainPicture(Qt::blue)}, ctx,
                  [c] {
                      ++c->successes;
                      c->result = QStringLiteral("applied");
@@ -173,7 +174,6 @@ const QHash<QString, Launch>& operations() {
     return ops;
 }
 
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 const QStringList kPaths{"/painting/originalList", "/painting/huatiList",
                          "/painting/userOriginal", "/like/paintingList",
                          "/startup/banner",        "/painting/originalDetail",
@@ -194,16 +194,11 @@ QVariantMap fieldsOf(const RecordedRequest& r) {
     return out;
 }
 
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
-}
-
 } // namespace
 
 class OriginalsRequestsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<World> w;
+    std::unique_ptr<kit::World> w;
     std::unique_ptr<QObject> context;
 
     CallsPtr run(const QString& op) {
@@ -219,9 +214,9 @@ class OriginalsRequestsTest : public QObject {
 
 private slots:
     void init() {
-        w = std::make_unique<World>();
+        w = std::make_unique<kit::World>();
         context = std::make_unique<QObject>();
-        World::signIn("AK-1");
+        kit::World::signIn("AK-1");
         w->api.on("POST", "/user/atk", FakeReply::json(kToken));
     }
     void cleanup() {
@@ -503,8 +498,8 @@ private slots:
         LMRConfigManager::sharedInstance()->userInfo()->originalNum = 5;
         auto calls = std::make_shared<Calls>();
         operations().value(op)(calls, context.get());
-        if (then == "out") World::signOut();
-        if (then == "other") World::signIn("AK-2", 8);
+        if (then == "out") kit::World::signOut();
+        if (then == "other") kit::World::signIn("AK-2", 8);
         QTRY_COMPARE(calls->successes, 1);
         const bool changed = calls->sender([](LMRUserInfoModel& user) { user.originalNum += 1; });
         QCOMPARE(changed, applies);

@@ -23,20 +23,8 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-const QByteArray kToken = "{\"code\":1,\"atk\":\"tok-7\"}";
-const char kApply[] = "/user/applyPainting";
+const char kApplyPainting[] = "/user/applyPainting";
 
-QImage picture(int i) {
-    QImage image(40 + i, 30, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((i * 37) % 360, 200, 220));
-    return image;
-}
-QList<QImage> pictureList(int n, int from = 0) {
-    QList<QImage> out;
-    for (int i = 0; i < n; ++i)
-        out << picture(from + i);
-    return out;
-}
 originals::SharedImages shared(int n) {
     return std::make_shared<QList<QImage>>(pictureList(n));
 }
@@ -170,16 +158,16 @@ private slots:
     }
 
     void fivePicturesGoInTheOrderChosen() {
-        w->api.on("POST", kApply, FakeReply::json(QByteArray("{\"code\":1,\"msg\":\"ok\"}")));
+        w->api.on("POST", kApplyPainting, FakeReply::json(QByteArray("{\"code\":1,\"msg\":\"ok\"}")));
         showApply();
         pick(2);
         pick(3, 2);
         fillForm();
         screen->applyTap();
         QVERIFY(!screen->rightItem()->isEnabled());
-        QVERIFY(w->api.waitForAnswered(1, kApply));
+        QVERIFY(w->api.waitForAnswered(1, kApplyPainting));
         QCOMPARE(w->api.requests().first().path, QString("/user/atk"));
-        const auto sent = w->api.last(kApply);
+        const auto sent = w->api.last(kApplyPainting);
         QList<testsupport::MultipartPart> files;
         QString content, phone;
         for (const auto& p : sent.parts) {
@@ -219,10 +207,11 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("refused") << kApply
+        QTest::newRow("refused") << kApplyPainting
                                  << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "资料不全"))
                                  << "资料不全";
-        QTest::newRow("dropped") << kApply << FakeReply{200, {}, "application/json", 0, true} << "申请失败！";
+        QTest::newRow("dropped") << kApplyPainting << FakeReply{200, {}, "application/json", 0, true}
+                                 << "申请失败！";
         QTest::newRow("token refused")
             << "/user/atk" << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "no")) << "申请失败！";
     }

@@ -21,7 +21,6 @@ using testsupport::FakeReply;
 
 namespace {
 const char kCard[] = "/user/painterInfo";
-const char kWorks[] = "/painting/userOriginal";
 const char kBoard[] = "/user/leaderboard";
 using Page = LMRUserOriginalInfoViewController;
 
@@ -32,7 +31,7 @@ QJsonObject card(qint64 uid = 1005) {
         {"likedNum", 140},    {"guessPass", 3},
         {"originalNum", 12}};
 }
-QList<QJsonObject> worksFrom(qint64 first, int n) {
+QList<QJsonObject> dailyWorksFrom(qint64 first, int n) {
     QList<QJsonObject> out;
     for (int i = 0; i < n; ++i)
         out << QJsonObject{
@@ -80,7 +79,7 @@ class PainterPageTest : public QObject {
     }
     void serveCardAndWorks(int works = 10) {
         w->api.on("GET", kCard, FakeReply::json(testsupport::envelope(card())));
-        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(worksFrom(50, works))));
+        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(dailyWorksFrom(50, works))));
     }
     static void scrollNearTheEnd(platform::CollectionView* list) {
         list->layoutIfNeeded();
@@ -114,7 +113,7 @@ private slots:
         QCOMPARE(header->paintingBtn->titleColor(), QColor("#0596EB"));
         QCOMPARE(header->albumBtn->titleColor(), QColor("#9CC8E6"));
 
-        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(worksFrom(40, 2))));
+        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(dailyWorksFrom(40, 2))));
         scrollNearTheEnd(page->paintingsGrid());
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).param("lastId"), QString("41"));
@@ -136,7 +135,7 @@ private slots:
     void aDragReloadsOnlyWhenIdle() {
         w->api.on("GET", kCard, FakeReply::json(testsupport::envelope(card())));
         w->api.on("GET", kWorks,
-                  FakeReply{200, originals_kit::page(worksFrom(50, 4)), "application/json", 400});
+                  FakeReply{200, originals_kit::page(dailyWorksFrom(50, 4)), "application/json", 400});
         Page* page = showPage();
         auto* grid = page->paintingsGrid();
         QVERIFY(w->api.waitFor(1, kWorks));
@@ -145,7 +144,7 @@ private slots:
         QTRY_COMPARE(grid->userOriginalInfoArray().size(), 4);
         QCOMPARE(w->api.count(kWorks), 1);
 
-        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(worksFrom(20, 1))));
+        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(dailyWorksFrom(20, 1))));
         grid->setContentOffset(QPointF(0, -107));
         testsupport::dragEnds(grid);
         QVERIFY(w->api.waitForQuiet());
@@ -167,7 +166,7 @@ private slots:
     void aFailedCardShowsNothingAndLoadsNoWorks() {
         QFETCH(FakeReply, reply);
         w->api.on("GET", kCard, reply);
-        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(worksFrom(50, 3))));
+        w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(dailyWorksFrom(50, 3))));
         Page* page = showPage();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, kCard));

@@ -26,7 +26,6 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-const char kWorks[] = "/painting/userOriginal";
 
 // 7 March of this year, half past midnight on the device's clock.
 qint64 seventhOfMarch() {

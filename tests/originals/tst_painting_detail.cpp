@@ -17,7 +17,6 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-const QByteArray kToken = R"({"code":1,"atk":"tok-9"})";
 
 QJsonObject comment(qint64 cid, const QString& content, qint64 createTime = 1699990000) {
     return {{"cid", cid},         {"uid", 40},

@@ -49,11 +49,6 @@ LMROriginalDetailModelPtr detail(const QJsonObject& o) {
     return std::make_shared<LMROriginalDetailModel>(o.toVariantMap());
 }
 
-qint64 archivedPaintings() {
-    const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
-    return user ? user->originalNum : -1;
-}
-
 QStringList postPaths(const testsupport::FakeApi& api) {
     QStringList out;
     for (const auto& r : api.requests())

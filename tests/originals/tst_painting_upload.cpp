@@ -19,15 +19,6 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 using testsupport::jpeg;
 
-namespace {
-const QByteArray kToken = "{\"code\":1,\"atk\":\"tok-7\"}";
-
-qint64 archivedPaintings() {
-    const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
-    return user ? user->originalNum : -1;
-}
-} // namespace
-
 class PaintingUploadTest : public QObject {
     Q_OBJECT
     std::unique_ptr<World> w;

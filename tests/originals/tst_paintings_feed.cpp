@@ -26,19 +26,12 @@ using namespace originals_kit;
 using testsupport::FakeReply;
 
 namespace {
-const QByteArray kToken = "{\"code\":1,\"atk\":\"tok-9\"}";
-using List = LMROriginalPaintingCollectionView;
+using FeedList = LMROriginalPaintingCollectionView;
 
-QStringList oids(const QList<LMROriginalListModelPtr>& items) {
-    QStringList out;
-    for (const auto& i : items)
-        out << i->oid.toString();
-    return out;
-}
 QStringList cachedOids() {
     return oids(CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalPaintingList));
 }
-void cache(const QList<QJsonObject>& items) {
+void cachePaintings(const QList<QJsonObject>& items) {
     QList<LMROriginalListModelPtr> records;
     for (const auto& o : items) {
         records << std::make_shared<LMROriginalListModel>(o.toVariantMap());
@@ -58,7 +51,7 @@ class PaintingsFeedTest : public QObject {
         screen->view();
         return screen;
     }
-    List* feed() {
+    FeedList* feed() {
         return static_cast<LMROriginalPaintingViewController*>(w->screen)->paintingCollectionView();
     }
     LMROriginalTagSearchViewController* showTag(const QString& keyword) {
@@ -67,12 +60,12 @@ class PaintingsFeedTest : public QObject {
         w->showScreen(screen);
         return screen;
     }
-    static void scrollNearTheEnd(List* list) {
+    static void scrollNearTheEnd(FeedList* list) {
         list->layoutIfNeeded();
         const qreal end = list->contentSize().height() - list->boundsSize().height();
         list->setContentOffset(QPointF(0, qMax<qreal>(1, end - 50)));
     }
-    LMROriginalPaintingCollectionViewCell* cell(List* list, int item) {
+    LMROriginalPaintingCollectionViewCell* cell(FeedList* list, int item) {
         list->layoutIfNeeded();
         return qobject_cast<LMROriginalPaintingCollectionViewCell*>(list->cellForItemAtIndexPath({0, item}));
     }
@@ -86,7 +79,7 @@ private slots:
     void cleanup() { w.reset(); }
 
     void theCacheShowsFirstThenPagesFollowTheLastPainting() {
-        cache(paintingsFrom(90, 2));
+        cachePaintings(paintingsFrom(90, 2));
         w->api.on("GET", "/painting/originalList",
                   FakeReply{200, page(paintingsFrom(50, 10)), "application/json", 300});
         showFeed();
@@ -113,7 +106,7 @@ private slots:
     }
 
     void anEmptyFirstPageEmptiesListAndCache() {
-        cache(paintingsFrom(90, 2));
+        cachePaintings(paintingsFrom(90, 2));
         w->api.on("GET", "/painting/originalList", FakeReply::json(testsupport::envelope(QJsonArray{})));
         showFeed();
         QTRY_VERIFY(feed()->originalPaintingArray().isEmpty());
@@ -138,7 +131,7 @@ private slots:
     void refusedAndDamagedPagesKeepListAndCache() {
         QFETCH(FakeReply, reply);
         QFETCH(int, status);
-        cache(paintingsFrom(90, 12));
+        cachePaintings(paintingsFrom(90, 12));
         w->api.on("GET", "/painting/originalList", reply);
         showFeed();
         testsupport::HandledReplies handled;
@@ -159,7 +152,7 @@ private slots:
         showFeed();
         QVERIFY(w->api.waitForAnswered(1, "/painting/originalList"));
         QTRY_COMPARE(feed()->requestStatus(), LoadState::Idle);
-        List* list = feed();
+        FeedList* list = feed();
         list->setContentOffset(QPointF(0, -107));
         testsupport::dragEnds(list);
         QVERIFY(w->api.waitForQuiet());
@@ -183,7 +176,7 @@ private slots:
     }
 
     void aReplyAfterTheListHasGoneTouchesNothing() {
-        cache(paintingsFrom(90, 2));
+        cachePaintings(paintingsFrom(90, 2));
         w->api.on("GET", "/painting/originalList",
                   FakeReply{200, page(paintingsFrom(50, 3)), "application/json", 300});
         showFeed();
@@ -299,7 +292,7 @@ private slots:
 
     void aLikeInATagsResultsChangesOnlyTheLikeOfTheFeedsCopy() {
         kit::World::signIn("AK-FEED");
-        cache({painting(7, "#猫#", 2, 0, 2, 500, 1000)});
+        cachePaintings({painting(7, "#猫#", 2, 0, 2, 500, 1000)});
         const double feedHeight =
             CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalPaintingList)[0]
                 ->pictureHeight;

@@ -24,6 +24,8 @@
 namespace albums {
 
 inline const QByteArray kEmptySlider = R"({"code":1,"data":[]})";
+inline const QString kSpecial = QStringLiteral("/picture/special");
+inline const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
 
 // An album card as /picture/special sends it; its cover is served by the fake.
 inline QJsonObject album(qint64 id, qint64 postTime, const QString& like = "3", int liked = 1) {

@@ -15,13 +15,13 @@
 #include <future>
 
 using albums::album;
+using albums::kSpecial;
+using albums::kToken;
 using albums::page;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
 namespace {
-const QString kSpecial = QStringLiteral("/picture/special");
-const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
 
 QStringList likedIds() {
     QStringList ids;

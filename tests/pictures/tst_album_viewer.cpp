@@ -23,12 +23,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+using albums::kToken;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
 namespace {
 const QString kImageList = QStringLiteral("/picture/imageList");
-const QByteArray kToken = R"({"code":1,"atk":"tok-42"})";
 
 // Album 9: cover /img/1.jpg and pictures /img/2.jpg../img/4.jpg, at the root of the reply.
 QJsonObject detail(const QString& pan = {}, const QString& cp = {}) {

@@ -19,6 +19,7 @@
 #include <limits>
 
 using namespace downloadkit;
+using testsupport::tap;
 using Cell = LMRDownloadListCollectionViewCell;
 
 namespace {
@@ -27,10 +28,6 @@ void tapAt(QWidget* view, const QPoint& point) {
     QWidget* target = view->childAt(point);
     if (!target) target = view;
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, point));
-}
-
-void tap(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 } // namespace
 

@@ -13,12 +13,12 @@
 
 using albums::album;
 using albums::albumsFrom;
+using albums::kSpecial;
 using albums::page;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
 namespace {
-const QString kSpecial = QStringLiteral("/picture/special");
 
 void cacheAlbums(const QList<QJsonObject>& albums) {
     QList<LMRPhotoListModelPtr> cards;

@@ -14,13 +14,9 @@
 #include <QWebEngineView>
 
 using albums::albumsFrom;
+using albums::kSpecial;
 using albums::page;
 using testsupport::FakeReply;
-
-namespace {
-const QString kSpecial = QStringLiteral("/picture/special");
-
-} // namespace
 
 class PictureHomeTest : public QObject {
     Q_OBJECT

@@ -8,9 +8,10 @@
 #include "platform/base/Scheduler.h"
 #include "support/TestRegistry.h"
 
-using namespace kit;
 using testsupport::FakeReply;
+using testsupport::kCommon;
 using testsupport::RecordedRequest;
+using testsupport::sorted;
 
 namespace {
 
@@ -99,21 +100,15 @@ const QHash<QString, Launch>& operations() {
     return ops;
 }
 
-const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
 const char* const kPaths[] = {"/picture/special",   "/picture/themePicture", "/picture/theme",
                               "/api/search",        "/api/leaderboard",      "/like/my",
                               "/picture/imageList", "/startup/slider",       "/like"};
-
-QStringList sorted(QStringList l) {
-    l.sort();
-    return l;
-}
 
 } // namespace
 
 class PicturesRequestsTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<World> w;
+    std::unique_ptr<kit::World> w;
 
     CallsPtr run(const QString& op) {
         auto calls = std::make_shared<Calls>();
@@ -130,8 +125,8 @@ class PicturesRequestsTest : public QObject {
 private slots:
     void initTestCase() { pictures::registerPicturesRecords(); }
     void init() {
-        w = std::make_unique<World>();
-        World::signIn("AK-1");
+        w = std::make_unique<kit::World>();
+        kit::World::signIn("AK-1");
     }
     void cleanup() {
         platform::Scheduler::instance().setManual(false);

@@ -17,16 +17,13 @@
 
 #include <QTest>
 
+using testsupport::tap;
 using Screen = LMRPropertyTestViewController;
 using Totals = QList<int>;
 Q_DECLARE_METATYPE(Totals)
 
 namespace {
 const QColor kAnswer("#545454"), kChosen("#0596EB");
-
-void tap(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
 } // namespace
 
 class PropertyTestTest : public QObject {

@@ -11,12 +11,12 @@
 
 using albums::album;
 using albums::albumsFrom;
+using albums::kSpecial;
 using albums::page;
 using testsupport::FakeReply;
 using testsupport::RecordedRequest;
 
 namespace {
-const QString kSpecial = QStringLiteral("/picture/special");
 
 QStringList cachedIds() {
     return albums::World::ids(CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyRecommendPhotoList));

@@ -17,9 +17,9 @@ using namespace platform;
 namespace {
 
 // A screen that writes its hooks into a shared log as "name:hook".
-class Screen : public ViewController {
+class LoggingScreen : public ViewController {
 public:
-    Screen(const QString& name, QStringList* log) : m_name(name), m_log(log) { setTitle(name); }
+    LoggingScreen(const QString& name, QStringList* log) : m_name(name), m_log(log) { setTitle(name); }
 
 protected:
     void viewDidLoad() override { *m_log << m_name + ":load"; }
@@ -69,8 +69,8 @@ class ViewControllerTest : public QObject {
     TabBarController* tabs = nullptr;
     NavigationController* first = nullptr;
     NavigationController* second = nullptr;
-    Screen* a = nullptr;
-    Screen* c = nullptr;
+    LoggingScreen* a = nullptr;
+    LoggingScreen* c = nullptr;
 
 private slots:
     void init() {
@@ -78,8 +78,8 @@ private slots:
         log.clear();
         window = new Window;
         tabs = new TabBarController;
-        a = new Screen("A", &log);
-        c = new Screen("C", &log);
+        a = new LoggingScreen("A", &log);
+        c = new LoggingScreen("C", &log);
         first = new NavigationController(a);
         second = new NavigationController(c);
         tabs->setViewControllers({first, second});
@@ -101,7 +101,7 @@ private slots:
     }
     void destroyingTheWindowMidTransitionIsSafe() {
         QFETCH(QString, operation);
-        auto* b = new Screen("B", &log);
+        auto* b = new LoggingScreen("B", &log);
         if (operation == "push")
             first->pushViewController(b, true);
         else
@@ -115,10 +115,10 @@ private slots:
 
     void destroyingANavigationRootMidPushIsSafe() {
         Window w;
-        auto* nav = new NavigationController(new Screen("R", &log));
+        auto* nav = new NavigationController(new LoggingScreen("R", &log));
         w.setRootViewController(nav);
         w.makeKeyAndVisible();
-        nav->pushViewController(new Screen("B", &log), true);
+        nav->pushViewController(new LoggingScreen("B", &log), true);
         Scheduler::instance().advance(50);
         delete nav;
         Scheduler::instance().advance(1000);
@@ -160,8 +160,8 @@ private slots:
         QFETCH(bool, animated);
         QFETCH(QStringList, expected);
         QObject owner; // keeps the screens an operation does not take
-        auto* b = new Screen("B", &log);
-        auto* p = new Screen("P", &log);
+        auto* b = new LoggingScreen("B", &log);
+        auto* p = new LoggingScreen("P", &log);
         b->setParent(&owner);
         p->setParent(&owner);
         if (operation == "pop") {
@@ -194,14 +194,14 @@ private slots:
     }
 
     void poppedAndDismissedScreensAreDeletedAfterwards() {
-        QPointer<ViewController> b = new Screen("B", &log);
+        QPointer<ViewController> b = new LoggingScreen("B", &log);
         first->pushViewController(b, false);
         QCOMPARE(first->popViewController(false), b.data());
         QVERIFY(b);
         flushDeletes();
         QVERIFY(!b);
 
-        QPointer<ViewController> p = new Screen("P", &log);
+        QPointer<ViewController> p = new LoggingScreen("P", &log);
         a->presentViewController(p, false);
         a->dismissViewController(false);
         flushDeletes();
@@ -209,7 +209,7 @@ private slots:
     }
 
     void presentationIsAnsweredFromInsideEitherStack() {
-        auto* login = new Screen("Login", &log);
+        auto* login = new LoggingScreen("Login", &log);
         auto* modalNav = new NavigationController(login);
         a->presentViewController(modalNav, false);
         // The outermost screens hold the presentation.
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(!a->isVisible());
         QVERIFY(login->isVisible());
         // A second presentation while one is up is refused.
-        auto* other = new Screen("Other", &log);
+        auto* other = new LoggingScreen("Other", &log);
         QTest::ignoreMessage(QtWarningMsg,
                              "platform: a screen is already presented here; the new one is not shown");
         a->presentViewController(other, false);
@@ -235,8 +235,8 @@ private slots:
     }
 
     void aTransitionUnderWayEndsBeforeTheNextStarts() {
-        auto* b = new Screen("B", &log);
-        auto* d = new Screen("D", &log);
+        auto* b = new LoggingScreen("B", &log);
+        auto* d = new LoggingScreen("D", &log);
         first->pushViewController(b, true);
         first->pushViewController(d, true);
         // B's push was completed at once, then D's began.
@@ -250,7 +250,7 @@ private slots:
     }
 
     void popToRootRemovesEveryScreenAboveTheRoot() {
-        QPointer<ViewController> b = new Screen("B", &log), d = new Screen("D", &log);
+        QPointer<ViewController> b = new LoggingScreen("B", &log), d = new LoggingScreen("D", &log);
         first->pushViewController(b, false);
         first->pushViewController(d, false);
         log.clear();
@@ -262,7 +262,7 @@ private slots:
     }
 
     void tabBarHidesWhileTheStackHoldsAScreenThatAsks() {
-        auto* b = new Screen("B", &log);
+        auto* b = new LoggingScreen("B", &log);
         b->setHidesBottomBarWhenPushed(true);
         QVERIFY(tabs->tabBar()->isVisible());
         QCOMPARE(first->view()->height(), 667); // the default bar is translucent
@@ -271,7 +271,7 @@ private slots:
         first->pushViewController(b, false);
         QVERIFY(!tabs->tabBar()->isVisible());
         QCOMPARE(first->view()->height(), 667);
-        auto* e = new Screen("E", &log);
+        auto* e = new LoggingScreen("E", &log);
         first->pushViewController(e, false); // still hidden above it
         QVERIFY(tabs->tabBar()->isHidden());
         first->popToRootViewController(false);
@@ -279,7 +279,7 @@ private slots:
     }
 
     void barShowsTheTopScreensItemsAndABackButton() {
-        auto* b = new Screen("B", &log);
+        auto* b = new LoggingScreen("B", &log);
         int tapped = 0;
         b->navigationItem()->setRightBarButtonItem(
             new BarButtonItem(QStringLiteral("上传"), [&] { ++tapped; }));
@@ -302,7 +302,7 @@ private slots:
     }
 
     void titleAndCustomViewsComeAndGoWithTheirScreen() {
-        auto* b = new Screen("B", &log);
+        auto* b = new LoggingScreen("B", &log);
         QPointer<QWidget> title = new QLabel(QStringLiteral("标题"));
         QPointer<QWidget> share = new QLabel(QStringLiteral("分享"));
         b->navigationItem()->setTitleView(title);
@@ -361,7 +361,7 @@ private slots:
     }
 
     void tappingTheSelectedTabReturnsItsStackToTheRoot() {
-        first->pushViewController(new Screen("B", &log), false);
+        first->pushViewController(new LoggingScreen("B", &log), false);
         TabBar* bar = tabs->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(0).center());
         Scheduler::instance().advance(400);

@@ -101,10 +101,6 @@ const QHash<QString, Reader>& readers() {
     };
     return r;
 }
-
-void row(const char* name, const char* cls, const char* json, const char* members) {
-    QTest::newRow(name) << QString(cls) << QByteArray(json) << QByteArray(members);
-}
 } // namespace
 
 // The records the community reads from replies and never stores: what each
@@ -112,6 +108,10 @@ void row(const char* name, const char* cls, const char* json, const char* member
 // and missing keys.
 class ReplyRecordsTest : public QObject {
     Q_OBJECT
+    static void row(const char* name, const char* cls, const char* json, const char* members) {
+        QTest::newRow(name) << QString(cls) << QByteArray(json) << QByteArray(members);
+    }
+
 private slots:
     void jsonInMembersOut_data() {
         QTest::addColumn<QString>("cls");

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QWidget>
@@ -23,6 +25,16 @@
 // every host, fake outside services, the user agent already known (so no web
 // view is made), nobody signed in and the manual clock.
 namespace shellkit {
+
+// Deletes what deleteLater() let go.
+inline void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Turns a JSON object's text into a dictionary.
+inline QVariantMap json(const char* text) {
+    return QJsonDocument::fromJson(text).object().toVariantMap();
+}
 
 struct World : testsupport::World {
     testsupport::FakeServices services;
@@ -52,8 +64,6 @@ struct World : testsupport::World {
         platform::Scheduler::instance().setManual(false);
         flushDeletes();
     }
-
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 inline void advance(qint64 ms) {

@@ -22,12 +22,9 @@
 #include <unistd.h>
 
 using platform::Application;
+using shellkit::json;
 
 namespace {
-
-QVariantMap json(const char* text) {
-    return QJsonDocument::fromJson(text).object().toVariantMap();
-}
 
 const char kCollectionPush[] =
     R"({"aps":{"alert":"新图集","data":{"type":"collection","collection":{"id":123}}}})";

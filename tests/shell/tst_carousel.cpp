@@ -1,3 +1,5 @@
+#include "ShellTestKit.h"
+
 #include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
 #include "platform/web/WebView.h"
@@ -11,6 +13,7 @@
 #include <QTest>
 
 using namespace platform;
+using shellkit::flushDeletes;
 
 namespace {
 
@@ -37,8 +40,6 @@ QList<CodablePtr> slides(int n) {
         out << slide(0, QString::number(i));
     return out;
 }
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 

@@ -98,7 +98,7 @@ private slots:
         QVERIFY(!bar.backgroundImage().has_value());
         QVERIFY(!bar.shadowImage().has_value());
         QVERIFY(!bar.isTranslucent());
-        shellkit::World::flushDeletes();
+        shellkit::flushDeletes();
         QVERIFY(!overlay);
         NavigationBarCustom::lmrSetBackgroundColor(&bar, Qt::blue);
         QVERIFY(NavigationBarCustom::overlay(&bar));

@@ -3,6 +3,7 @@
 #include "platform/base/Scheduler.h"
 #include "shell/ListHost.h"
 #include "support/FakeApi.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -15,7 +16,6 @@ using shell::FooterState;
 using shell::ListPaging;
 using testsupport::FakeReply;
 
-Q_DECLARE_METATYPE(ListPaging::Refused)
 Q_DECLARE_METATYPE(FooterState)
 Q_DECLARE_METATYPE(LoadState)
 
@@ -36,7 +36,7 @@ struct Row {
     qint64 time = 0;
 };
 
-const QString kPath = QStringLiteral("/rows");
+const QString kRowsPath = QStringLiteral("/rows");
 
 QByteArray rowsReply(const QList<int>& ids, int code = 1) {
     QJsonArray data;
@@ -191,7 +191,7 @@ private slots:
         testsupport::FakeApi api;
         platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
         auto manualClock = qScopeGuard([] { platform::Scheduler::instance().setManual(false); });
-        HostedList list(refused, api.baseUrl() + kPath);
+        HostedList list(refused, api.baseUrl() + kRowsPath);
         platform::RefreshControl* control = list.rows.refreshControl();
         QVERIFY(control);
         int answers = 0;
@@ -200,7 +200,7 @@ private slots:
             return QTest::qWaitFor([&] { return list.answers == answers; });
         };
         if (first) {
-            api.on("GET", kPath, *first);
+            api.on("GET", kRowsPath, *first);
             list.rows.load(false);
             QVERIFY(list.footerShown() == FooterState::Running);
             QVERIFY(answered());
@@ -209,13 +209,13 @@ private slots:
         case Then::Nothing:
             break;
         case Then::Scroll:
-            api.on("GET", kPath, *reply);
+            api.on("GET", kRowsPath, *reply);
             list.scrollToTheEnd();
             QVERIFY(list.rows.isLoading());
             QVERIFY(answered());
             break;
         case Then::Pull:
-            api.on("GET", kPath, *reply);
+            api.on("GET", kRowsPath, *reply);
             list.pullTo(150);
             QVERIFY(control->isRefreshing());
             QVERIFY(answered());
@@ -225,27 +225,27 @@ private slots:
             QVERIFY(!control->isRefreshing());
             break;
         case Then::PullWhileLoading:
-            api.on("GET", kPath, slow(*reply));
+            api.on("GET", kRowsPath, slow(*reply));
             list.rows.load(false);
             list.pullTo(150);
             QVERIFY(!control->isRefreshing());
             QVERIFY(answered());
             break;
         case Then::FirstPageAgain:
-            api.on("GET", kPath, slow(FakeReply::json(rowsReply({1}))));
+            api.on("GET", kRowsPath, slow(FakeReply::json(rowsReply({1}))));
             list.rows.load(false);
-            QVERIFY(api.waitFor(1, kPath));
-            api.on("GET", kPath, *reply);
+            QVERIFY(api.waitFor(1, kRowsPath));
+            api.on("GET", kRowsPath, *reply);
             list.rows.load(false);
             QVERIFY(answered());
-            QVERIFY(api.waitForAnswered(2, kPath));
+            QVERIFY(api.waitForAnswered(2, kRowsPath));
             break;
         }
         QVERIFY(api.waitForQuiet());
         QCOMPARE(list.answers, answers);
         QCOMPARE(list.ids(), ids);
         QStringList sent;
-        for (const auto& request : api.requests(kPath))
+        for (const auto& request : api.requests(kRowsPath))
             sent << request.queryValue("lastId");
         QCOMPARE(sent, lastIdsSent);
         QTEST(list.rows.status(), "status");

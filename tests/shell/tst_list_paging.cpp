@@ -7,6 +7,7 @@
 #include "shell/Function.h"
 #include "shell/ListPaging.h"
 #include "support/FakeApi.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -18,7 +19,6 @@ using shell::ListPaging;
 using testsupport::FakeReply;
 
 Q_DECLARE_METATYPE(std::optional<QVariantList>)
-Q_DECLARE_METATYPE(ListPaging::Refused)
 Q_DECLARE_METATYPE(ListPaging::Outcome)
 
 namespace {
@@ -43,7 +43,7 @@ public:
 };
 
 const QString kCacheKey = QStringLiteral("KeyPagingTest");
-const QString kPath = QStringLiteral("/items");
+const QString kItemsPath = QStringLiteral("/items");
 
 QByteArray itemsReply(const QList<int>& ids, int code = 1) {
     QJsonArray data;
@@ -228,10 +228,10 @@ private slots:
             shell::PagedList<Item> list(settings);
             list.showCache();
             QCOMPARE(idsOf(list.items()), (QList<qint64>{7, 6}));
-            api.on("GET", kPath, reply);
+            api.on("GET", kItemsPath, reply);
             QObject owner;
             std::optional<ListPaging::Outcome> told;
-            list.loadFirstPage(get(api.baseUrl() + kPath, {}, raw), &owner,
+            list.loadFirstPage(get(api.baseUrl() + kItemsPath, {}, raw), &owner,
                                [&](ListPaging::Outcome o) { told = o; });
             QCOMPARE(int(list.status()), int(ListPaging::Loading));
             QVERIFY(QTest::qWaitFor([&] { return told.has_value(); }));
@@ -267,7 +267,7 @@ private slots:
         settings.pagingKeys = [](const Item& last) { return ListPaging::pagingKeys(last.id, last.time); };
         shell::PagedList<Item> list(settings);
         QObject owner;
-        const ListPaging::Request request = get(api.baseUrl() + kPath, {{"type", 4}});
+        const ListPaging::Request request = get(api.baseUrl() + kItemsPath, {{"type", 4}});
         int answers = 0;
         const auto count = [&](ListPaging::Outcome) { ++answers; };
         // Scrolled to the end of nothing, and pulled down beyond the top.
@@ -275,11 +275,11 @@ private slots:
         view.resize(375, 600);
         view.setContentOffset(QPointF(0, 30));
 
-        api.on("GET", kPath, reply);
+        api.on("GET", kItemsPath, reply);
         QVERIFY(list.loadNextPage(request, &owner, count));
         QCOMPARE(int(list.status()), int(ListPaging::Loading));
         QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
-        QCOMPARE(api.count(kPath), 1);
+        QCOMPARE(api.count(kItemsPath), 1);
         QCOMPARE(api.last().queryValue("type"), QString("4"));
         QVERIFY(!api.last().hasQuery("lastId"));
         QVERIFY(!list.isLoading()); // the footer stops
@@ -288,12 +288,12 @@ private slots:
         QVERIFY(list.shouldLoadMore(view));
         QVERIFY(list.loadNextPage(request, &owner, count));
         QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
-        QCOMPARE(api.count(kPath), 2);
+        QCOMPARE(api.count(kItemsPath), 2);
         QVERIFY(!list.isLoading());
 
         view.setContentOffset(QPointF(0, -108));
         QVERIFY(list.shouldRefreshAfterDrag(view));
-        api.on("GET", kPath, FakeReply::json(itemsReply({9, 8})));
+        api.on("GET", kItemsPath, FakeReply::json(itemsReply({9, 8})));
         QVERIFY(list.loadFirstPage(request, &owner, count));
         QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
         QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8}));
@@ -302,7 +302,7 @@ private slots:
         // And the other way round: a bare next page that answers fills the
         // empty list and pages on from there.
         list.clear();
-        api.on("GET", kPath, FakeReply::json(itemsReply({5, 4})));
+        api.on("GET", kItemsPath, FakeReply::json(itemsReply({5, 4})));
         list.loadNextPage(request, &owner, count);
         QVERIFY(QTest::qWaitFor([&] { return answers == 4; }));
         QCOMPARE(idsOf(list.items()), (QList<qint64>{5, 4}));
@@ -319,16 +319,16 @@ private slots:
         settings.pagingKeys = [](const Item& last) { return ListPaging::pagingKeys(last.id, last.time); };
         shell::PagedList<Item> list(settings);
         QObject owner;
-        const ListPaging::Request request = get(api.baseUrl() + kPath, {{"type", 4}});
+        const ListPaging::Request request = get(api.baseUrl() + kItemsPath, {{"type", 4}});
         int answers = 0;
         const auto count = [&](ListPaging::Outcome) { ++answers; };
 
-        api.on("GET", kPath, FakeReply::json(itemsReply({9, 8})));
+        api.on("GET", kItemsPath, FakeReply::json(itemsReply({9, 8})));
         list.loadFirstPage(request, &owner, count);
         QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
         QVERIFY(!api.last().hasQuery("lastId"));
 
-        api.on("GET", kPath, FakeReply::json(itemsReply({5})));
+        api.on("GET", kItemsPath, FakeReply::json(itemsReply({5})));
         list.loadNextPage(request, &owner, count);
         QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
         const auto sent = api.last();
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(idsOf(CacheManager::records<Item>(kCacheKey)), (QList<qint64>{9, 8, 5}));
         QVERIFY(!list.noMore());
 
-        api.on("GET", kPath, FakeReply::json(itemsReply({})));
+        api.on("GET", kItemsPath, FakeReply::json(itemsReply({})));
         list.loadNextPage(request, &owner, count);
         QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
         QVERIFY(list.noMore());

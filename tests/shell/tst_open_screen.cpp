@@ -95,7 +95,7 @@ private slots:
         QVERIFY(view && !shellkit::drawnPlainly(view));
         QVERIFY(view->parentWidget());
         shellkit::advance(360);
-        shellkit::World::flushDeletes();
+        shellkit::flushDeletes();
         QVERIFY(!view);
     }
 

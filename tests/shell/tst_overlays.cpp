@@ -35,7 +35,7 @@ class OverlaysTest : public QObject {
     static void nextTurn() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
     template <class T> static bool gone(const QPointer<T>& view) {
-        shellkit::World::flushDeletes();
+        shellkit::flushDeletes();
         return !view;
     }
 

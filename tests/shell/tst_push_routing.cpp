@@ -1,3 +1,4 @@
+#include "ShellTestKit.h"
 #include "core/RequestTestKit.h"
 
 #include "platform/base/Configuration.h"
@@ -18,13 +19,10 @@ using namespace kit;
 using platform::NavigationController;
 using platform::Scheduler;
 using platform::ViewController;
+using shellkit::json;
 using testsupport::FakeReply;
 
 namespace {
-
-QVariantMap json(const char* text) {
-    return QJsonDocument::fromJson(text).toVariant().toMap();
-}
 
 // The window of the application: two tabs, each a navigation stack.
 struct Tabs {

@@ -1,3 +1,5 @@
+#include "ShellTestKit.h"
+
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
@@ -20,15 +22,12 @@
 #include <QPushButton>
 #include <QTest>
 
+using shellkit::flushDeletes;
 using testsupport::FakeReply;
 
 namespace {
 const QString kSaved = QStringLiteral("保存成功\n(๑•ᴗ•๑)");
 const QString kFailed = QStringLiteral("保存失败\n(｡•ˇ‸ˇ•｡)");
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QVariant storedChoice() {
     return UserDefaultsManager::valueForKey(LMRConstant::KeySavePictureType);

@@ -1,3 +1,5 @@
+#include "ShellTestKit.h"
+
 #include "platform/services/DesktopServices.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/Label.h"
@@ -20,16 +22,13 @@
 #include <QTest>
 
 using namespace platform;
+using shellkit::flushDeletes;
 using testsupport::FakeApi;
 using testsupport::FakeReply;
 using testsupport::FakeSocialService;
 
 Q_DECLARE_METATYPE(platform::ShareTarget)
 Q_DECLARE_METATYPE(platform::ShareMessageKind)
-
-namespace {
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-} // namespace
 
 class SharedViewTest : public QObject {
     Q_OBJECT

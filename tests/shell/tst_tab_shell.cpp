@@ -82,7 +82,7 @@ private slots:
     void eachTabShownWithTheBarAndItsChineseTitles() {
         launch();
         shellkit::advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs + 100);
-        shellkit::World::flushDeletes();
+        shellkit::flushDeletes();
         QVERIFY(!tabs->view()->findChild<LMROpenScreenView*>());
         const QStringList names{"albums", "game", "community", "news", "me"};
         for (int i = 0; i < 5; ++i) {
@@ -172,7 +172,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              "platform: a screen is already presented here; the new one is not shown");
         presentLoginViewController(pushed);
-        shellkit::World::flushDeletes();
+        shellkit::flushDeletes();
         QCOMPARE(tabs->findChildren<LMRNavigationController*>().size(), screens);
         QCOMPARE(Function::topViewController(), top);
         QVERIFY(before);

@@ -1,3 +1,5 @@
+#include "ShellTestKit.h"
+
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
@@ -15,6 +17,7 @@
 #include <QTest>
 
 using namespace platform;
+using shellkit::flushDeletes;
 using testsupport::FakeApi;
 using testsupport::FakeReply;
 
@@ -29,8 +32,6 @@ FakeReply page(const QString& title, const QString& body) {
     r.headers = {{"Connection", "close"}}; // the engine would keep it open past the test
     return r;
 }
-
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 QStringList g_log;
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }

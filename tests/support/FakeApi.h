@@ -111,6 +111,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The parameters every request of the service carries besides its own:
+// access key, channel, device key, system and version.
+inline const QStringList kCommon{"ak", "channel", "dk", "os", "v"};
+
 // The service's reply envelope: {"code":code,"msg":msg,"data":data}, without
 // "msg" when it is empty and without "data" when `data` is undefined.
 QByteArray envelope(const QJsonValue& data, int code = 1, const QString& msg = {});

@@ -14,6 +14,15 @@ bool pageSettled(const List* list) {
     return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; }, 30000);
 }
 
+// The ids of the rows a list shows, in order.
+template <class List>
+QStringList idsOf(const List* list) {
+    QStringList out;
+    for (const auto& row : list->rows())
+        out << row->Id.toString();
+    return out;
+}
+
 // Ends a drag where the list is, as a finger lifted there would: the
 // delegate hears of it, then the list tells whoever watches its drags.
 template <class List>
@@ -37,3 +46,6 @@ void dragNearTheEnd(List* list) {
 }
 
 } // namespace testsupport
+
+// How a list takes a refusal can be a column of data-driven tests.
+Q_DECLARE_METATYPE(shell::ListPaging::Refused)

@@ -68,6 +68,13 @@ QStringList treeSnapshot(const QString& root) {
     return out;
 }
 
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 } // namespace testsupport
 
 bool testsupport::waitForPostedWork(int timeoutMs) {

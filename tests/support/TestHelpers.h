@@ -36,10 +36,23 @@ private:
 // snapshots mean nothing below `root` was written, created or removed.
 QStringList treeSnapshot(const QString& root);
 
+// Writes `bytes` to the file at `path`, making its folder first; a file that
+// cannot be written in full fails the test.
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// The list in ascending order: for keys whose order does not matter.
+inline QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
 // Widgets (in the widget support library; the core's tests have none).
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// A click at the middle of the widget, as a tap there.
+void tap(QWidget* widget);
 
 // Twice the vertical centre of what `widget` draws over white (the middle of
 // its first and last rows holding anything darker than light grey), in the

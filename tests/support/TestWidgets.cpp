@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -16,6 +17,10 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
     const QString path = QDir(dir).filePath(name + ".png");
     widget->grab().save(path, "PNG");
     return path;
+}
+
+void tap(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 int twiceInkCentre(QWidget* widget, QWidget* in) {
