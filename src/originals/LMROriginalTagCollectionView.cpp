@@ -15,7 +15,6 @@ namespace {
 constexpr char kTagLeftCell[] = "LMROriginalTagCollectionViewCell";
 constexpr char kTagRightCell[] = "LMROriginalTagCollectionViewRightCell";
 constexpr char kTagHeader[] = "Header";
-constexpr char kTagFooter[] = "LMRLoadingFooterCollectionReusableView";
 
 QString framedTag(const QString& tag) {
     return QStringLiteral("#%1#").arg(tag);
@@ -58,8 +57,8 @@ LMROriginalTagCollectionView::LMROriginalTagCollectionView(QWidget* parent)
     setAlwaysBounceVertical(true);
     registerCell<LMROriginalTagCollectionViewCell>(QString::fromLatin1(kTagLeftCell));
     registerCell<LMROriginalTagCollectionViewRightCell>(QString::fromLatin1(kTagRightCell));
-    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                      QString::fromLatin1(kTagFooter));
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
+        platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
     registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                 QString::fromLatin1(kTagHeader));
     m_searchBar = new PictureSearchBar(this);
@@ -118,7 +117,7 @@ platform::CollectionReusableView* LMROriginalTagCollectionView::viewForSupplemen
     if (kind == platform::ElementKind::Header)
         return headerWithSearchBar(this, QString::fromLatin1(kTagHeader), indexPath, m_searchBar);
     m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, QString::fromLatin1(kTagFooter), indexPath));
+        dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
     showFooterState();
     return m_footerView;
 }

@@ -1,5 +1,6 @@
 #include "RequestTestKit.h"
 
+#include "core/CoreRecords.h"
 #include "core/Function.h"
 #include "core/Session.h"
 #include "core/SignedInRecord.h"
@@ -45,6 +46,8 @@ class SessionTest : public QObject {
     }
 
 private slots:
+    // The stored user is read back through the unarchiver.
+    void initTestCase() { registerCoreRecords(); }
     void init() {
         w = std::make_unique<World>();
         notices.clear();
