@@ -3,13 +3,13 @@
 #include "CommunityRequests.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/services/Services.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
+#include "shell/UiKit.h"
 
 namespace community {
 
@@ -175,8 +175,7 @@ bool CommentThread::sendText(const QString& text) {
         outcome.msg = error.message;
         const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
         if (m_policy.refusalAlert)
-            platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})
-                ->show(m_hostView);
+            shell::okAlert(message, m_hostView);
         emit sendAnswered(outcome);
     };
     const auto write = m_policy.text == CommentThreadPolicy::Write::Protected ? comments::Write::Protected

@@ -3,11 +3,11 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/LifetimeGuard.h"
 #include "platform/ui/Window.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/UiKit.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -51,7 +51,7 @@ void send(Method method, const QString& url, const QVariantMap& parameters, cons
 }
 
 void alert(const QString& message) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {})->show();
+    shell::okAlert(message, nullptr);
 }
 
 // ------------------------------------------------------------ overlay actions

@@ -244,8 +244,7 @@ void LMRNewsDetailViewController::handleView() {
         image->setContentMode(platform::ImageView::ContentMode::Center);
         image->setGeometry(0, 0, 34, 34);
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* tap = new platform::TapGestureRecognizer([action](platform::GestureRecognizer*) { action(); });
-        tap->addToView(v);
+        platform::onTap(v, action);
         return v;
     };
     m_backView = roundButton("newsdetail-back", [this] { backTap(); });

@@ -274,7 +274,7 @@ LMROriginalAlbumDetailCollectionView::LMROriginalAlbumDetailCollectionView(QWidg
     registerCell<LMROriginalAlbumDetailCollectionViewCell>(
         LMROriginalAlbumDetailCollectionViewCell::Identifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
-        platform::ElementKind::Footer, QStringLiteral("LMRLoadingFooterCollectionReusableView"));
+        platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
 }
 
 void LMROriginalAlbumDetailCollectionView::longPress(LMROriginalAlbumDetailCollectionViewCell* cell) {
@@ -322,7 +322,7 @@ platform::CollectionReusableView* LMROriginalAlbumDetailCollectionView::viewForS
         return m_headerView;
     }
     m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(dequeueReusableSupplementaryView(
-        kind, QStringLiteral("LMRLoadingFooterCollectionReusableView"), indexPath));
+        kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
     return m_footerView;
 }
 

@@ -11,7 +11,6 @@ using Outcome = shell::ListPaging::Outcome;
 
 namespace {
 constexpr char kSingleCell[] = "LMROriginalSingleCollectionViewCell";
-constexpr char kListFooter[] = "LMRLoadingFooterCollectionReusableView";
 } // namespace
 
 LMRUserOriginalListViewController::LMRUserOriginalListViewController(QObject* parent)
@@ -31,8 +30,8 @@ void LMRUserOriginalListViewController::viewDidLoad() {
     m_grid->setDataSource(this);
     m_grid->setDelegate(this);
     m_grid->registerCell<LMROriginalSingleCollectionViewCell>(QString::fromLatin1(kSingleCell));
-    m_grid->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                              QString::fromLatin1(kListFooter));
+    m_grid->registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
+        platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
     m_grid->setGeometry(view()->rect());
     m_grid->show();
     m_rows.attach(m_grid, {.request = [this](bool) { return originals::worksPage(m_uid); },
@@ -78,7 +77,8 @@ LMRUserOriginalListViewController::viewForSupplementaryElement(platform::Collect
                                                                platform::ElementKind kind,
                                                                const platform::IndexPath& indexPath) {
     if (kind != platform::ElementKind::Footer) return nullptr;
-    auto* footer = collectionView->dequeueReusableSupplementaryView(kind, QString::fromLatin1(kListFooter), indexPath);
+    auto* footer = collectionView->dequeueReusableSupplementaryView(
+        kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath);
     m_rows.setFooter(footer);
     return footer;
 }

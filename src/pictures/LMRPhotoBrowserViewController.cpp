@@ -558,5 +558,5 @@ void LMRPhotoBrowserViewController::panTap() {
 
 void LMRPhotoBrowserViewController::exclamationTap() {
     if (!m_detailModel) return;
-    platform::AlertController::alert(QString(), m_detailModel->cp, QStringLiteral("确定"), {})->show(view());
+    shell::okAlert(m_detailModel->cp, view());
 }
