@@ -67,9 +67,7 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
     // The first frame's pictures decode, and its captions are drawn, on worker
-    // threads while the shell is built; the tab bar's icons first, as the bar
-    // is made before the start screen.
-    LMRTabBarController::decodeIconsAhead();
+    // threads while the shell is built.
     LMROpenScreenView::decodePicturesAhead();
     LMRConfigManager::configApplication();
     installUncaughtExceptionHandler();

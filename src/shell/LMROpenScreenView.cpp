@@ -19,6 +19,7 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcOpenScreen, "lumora.openscreen")
@@ -131,9 +132,12 @@ QString LMROpenScreenView::launchImageName(const QSize& size) {
 }
 
 namespace {
-// The stored picture being decoded ahead, with the file it was read from, and
-// the caption drawn ahead.
+// The launch image and the picture being decoded ahead at the size they show
+// (for the screen they were decoded for), the file the picture was read from
+// (empty for the bundled one), and the caption drawn ahead.
 struct PicturesAhead {
+    QSize screen;
+    std::shared_future<QImage> launchImage;
     QString path;
     std::shared_future<QImage> image;
     std::vector<platform::Label::DrawnAhead> captions;
@@ -145,19 +149,25 @@ PicturesAhead& picturesAhead() {
 } // namespace
 
 void LMROpenScreenView::decodePicturesAhead() {
-    // Each on a thread of its own: the launch image is needed first.
+    // Each on a thread of its own (the launch image is needed first), at the
+    // size it is drawn: a full-screen picture scaled at every paint was most
+    // of the first frame's drawing.
     const QSize screen = platform::Screen::bounds().size();
-    platform::Images::decodeAhead({launchImageName(screen)});
-    const auto record = CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
+    const QSize picture(screen.width(), screen.height() - kInfoHeight);
+    const qreal ratio = qApp->devicePixelRatio();
     PicturesAhead& ahead = picturesAhead();
+    ahead.screen = screen;
+    ahead.launchImage = platform::Images::namedFillingAhead(launchImageName(screen), screen, ratio);
+    const auto record = CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
     if (record) {
         ahead.path = pictureFilePath();
-        ahead.image = platform::Images::decodeFileAhead(ahead.path);
+        ahead.image = platform::Images::decodeFileFillingAhead(ahead.path, picture, ratio);
     } else {
-        platform::Images::decodeAhead({QStringLiteral("open_screen_default.jpg")});
+        ahead.image = platform::Images::namedFillingAhead(QStringLiteral("open_screen_default.jpg"), picture, ratio);
     }
     const auto [name, author] = captionTexts(record.get());
-    ahead.captions = platform::Label::drawAhead({nameCaption(name, screen), authorCaption(author, screen)});
+    ahead.captions = platform::Label::drawAhead({nameCaption(name, screen), authorCaption(author, screen)},
+                                                captionsFilePath());
 }
 
 void LMROpenScreenView::forgetPicturesAhead() {
@@ -165,7 +175,18 @@ void LMROpenScreenView::forgetPicturesAhead() {
 }
 
 void LMROpenScreenView::loadLaunchImageView() {
+    PicturesAhead& ahead = picturesAhead();
+    const std::shared_future<QImage> launchImage = std::exchange(ahead.launchImage, {});
+    if (launchImage.valid() && ahead.screen == size()) {
+        m_launchImageView->setImage(launchImage.get());
+        return;
+    }
     m_launchImageView->setImage(platform::Images::named(launchImageName(platform::Screen::bounds().size())));
+}
+
+QString LMROpenScreenView::captionsFilePath() {
+    const QString folder = FileManager::folderPath(QStringLiteral("OpenScreen"));
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("captions"));
 }
 
 QString LMROpenScreenView::pictureFilePath() {
@@ -176,12 +197,14 @@ QString LMROpenScreenView::pictureFilePath() {
 void LMROpenScreenView::loadInfo() {
     const auto record = CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
     PicturesAhead ahead = std::exchange(picturesAhead(), {});
+    const bool decodedForThis = ahead.image.valid() && ahead.screen == size();
     if (record) {
         const QString path = pictureFilePath();
-        m_paintingImageView->setImage(ahead.image.valid() && ahead.path == path ? ahead.image.get()
-                                                                                : QImage(path));
+        m_paintingImageView->setImage(decodedForThis && ahead.path == path ? ahead.image.get() : QImage(path));
     } else {
-        m_paintingImageView->setImage(platform::Images::named(QStringLiteral("open_screen_default.jpg")));
+        m_paintingImageView->setImage(decodedForThis && ahead.path.isEmpty()
+                                          ? ahead.image.get()
+                                          : platform::Images::named(QStringLiteral("open_screen_default.jpg")));
     }
     // Without drawings (no launch drew ahead) the labels lay their text out.
     ahead.captions.resize(2);

@@ -46,6 +46,8 @@ public:
     static QString launchImageName(const QSize& size);
     // Library/Info/OpenScreen/os.jpg (the folder is made when missing).
     static QString pictureFilePath();
+    // Beside it: the captions drawn at a launch, kept for the next one.
+    static QString captionsFilePath();
 
     platform::ImageView* launchImageView() const { return m_launchImageView; }
     platform::ImageView* paintingImageView() const { return m_paintingImageView; }

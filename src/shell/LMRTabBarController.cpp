@@ -12,6 +12,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/ui/Window.h"
 
 namespace {
 struct Tab {
@@ -39,15 +40,6 @@ const QStringList& LMRTabBarController::rootScreenNames() {
     return names;
 }
 
-void LMRTabBarController::decodeIconsAhead() {
-    QStringList names{QStringLiteral("remind-red-dot")};
-    for (const Tab& t : kTabs) {
-        const QString icon = QString::fromLatin1(t.icon);
-        names << icon << icon + QStringLiteral("-selected");
-    }
-    platform::Images::decodeAhead(names);
-}
-
 LMRTabBarController::LMRTabBarController(QObject* parent) : platform::TabBarController(parent) {
     QList<platform::ViewController*> stacks;
     for (const Tab& t : kTabs)
@@ -62,13 +54,10 @@ LMRTabBarController::LMRTabBarController(QObject* parent) : platform::TabBarCont
     platform::TabBarItem::setAppearanceTitleColor(palette::Theme, ControlState::Selected);
     platform::TabBarItem::setAppearanceTitleColor(palette::Muted, ControlState::Normal);
     tabBar()->setTranslucent(false);
-    for (int i = 0; i < stacks.size(); ++i) {
-        platform::TabBarItem* item = stacks.at(i)->tabBarItem();
-        const QString icon = QString::fromLatin1(kTabs[i].icon);
-        item->setImage(platform::Images::named(icon));
-        item->setSelectedImage(platform::Images::named(icon + QStringLiteral("-selected")));
-    }
     addRedDotAtSettingItem();
+    // The start screen covers the bar in the first frame; its pictures are
+    // decoded once that frame is up, so that they do not hold it back.
+    platform::Window::afterFirstFrame(this, [this] { loadIcons(); });
     platform::NotificationCenter::defaultCenter().addObserver(
         this, QLatin1String(LMRConstant::NotificationNameHasNewMessage),
         [this](const platform::Notification& n) { remindMessage(n); });
@@ -78,9 +67,19 @@ QRectF LMRTabBarController::redDotFrame(qreal screenWidth, int tabCount) {
     return QRectF(screenWidth / (2.0 * tabCount) * 9 + 10, 5, 7, 7);
 }
 
+void LMRTabBarController::loadIcons() {
+    const QList<platform::ViewController*> stacks = viewControllers();
+    for (int i = 0; i < stacks.size() && i < int(std::size(kTabs)); ++i) {
+        platform::TabBarItem* item = stacks.at(i)->tabBarItem();
+        const QString icon = QString::fromLatin1(kTabs[i].icon);
+        item->setImage(platform::Images::named(icon));
+        item->setSelectedImage(platform::Images::named(icon + QStringLiteral("-selected")));
+    }
+    if (m_settingRedDot) m_settingRedDot->setImage(platform::Images::named(QStringLiteral("remind-red-dot")));
+}
+
 void LMRTabBarController::addRedDotAtSettingItem() {
     auto* dot = new platform::ImageView(tabBar());
-    dot->setImage(platform::Images::named(QStringLiteral("remind-red-dot")));
     dot->setGeometry(redDotFrame(platform::Screen::width(), int(viewControllers().size())).toRect());
     dot->setVisible(LMRConfigManager::sharedInstance()->hasNewMessage());
     m_settingRedDot = dot;

@@ -17,8 +17,6 @@ class LMRTabBarController : public platform::TabBarController {
 public:
     // The class names of the five root screens, in tab order.
     static const QStringList& rootScreenNames();
-    // Starts decoding the tab bar's icons on worker threads, ahead of the bar.
-    static void decodeIconsAhead();
 
     explicit LMRTabBarController(QObject* parent = nullptr);
 
@@ -34,5 +32,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The tabs' icons and the red dot's picture.
+    void loadIcons();
+
     QPointer<platform::ImageView> m_settingRedDot;
 };

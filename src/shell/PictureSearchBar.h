@@ -21,7 +21,10 @@ public:
 
     explicit PictureSearchBar(QWidget* parent = nullptr);
 
-    platform::TextField* searchField() const { return m_field; }
+    // Made on first use: a line edit lays its text out as it is made, which
+    // loads the font database, and the bar usually waits beneath the start
+    // screen in a list nobody has opened yet.
+    platform::TextField* searchField();
     QString text() const;
     void setText(const QString& text);
     QString placeholder() const;
@@ -32,9 +35,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    platform::TextField* m_field;
+    platform::TextField* m_field = nullptr;
+    // What the field is given once it is made.
+    QString m_placeholder;
+    std::function<void()> m_onSearch;
 };
 
 // The header a list hands out: the search bar is moved into it (it lives as

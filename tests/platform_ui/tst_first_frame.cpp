@@ -1,10 +1,12 @@
 #include "platform/base/Images.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,7 +179,8 @@ private slots:
             QFile file(path);
             QVERIFY(file.resize(file.size() / 2));
         }
-        const QImage ahead = Images::decodeFileAhead(path).get();
+        // Bounds larger than the picture: it comes whole.
+        const QImage ahead = Images::decodeFileFillingAhead(path, QSize(800, 1100), 1.0).get();
         const QImage read(path);
         QCOMPARE(ahead.isNull(), read.isNull());
         QCOMPARE(ahead.isNull(), kind == "not a picture" || kind == "missing");
@@ -190,6 +193,87 @@ private slots:
             copy.fill(Qt::red);
             QCOMPARE(ahead, read);
         }
+    }
+
+    // A picture decoded for the bounds it fills looks as the whole picture
+    // does in an image view of those bounds, and is drawn there unscaled.
+    void aPictureDecodedToFillItsBoundsLooksAsTheWholeOneShown_data() {
+        QTest::addColumn<QString>("source"); // a bundled name, or WxH of a made JPEG
+        QTest::addColumn<QSize>("bounds");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("pixels"); // of the decoded picture
+        QTest::newRow("launch image, at half") << "launch_750_1334_0" << QSize(375, 667) << 1.0 << QSize(375, 667);
+        QTest::newRow("start painting, half then drawn")
+            << "open_screen_default.jpg" << QSize(375, 527) << 1.0 << QSize(375, 527);
+        QTest::newRow("on a screen of ratio 2, whole")
+            << "launch_750_1334_0" << QSize(375, 667) << 2.0 << QSize(750, 1334);
+        QTest::newRow("wide picture, cropped at the sides") << "800x400" << QSize(100, 100) << 1.0 << QSize(100, 100);
+        QTest::newRow("tall picture, cropped top and bottom") << "400x800" << QSize(150, 100) << 1.0 << QSize(150, 100);
+        QTest::newRow("odd size, read whole and drawn") << "751x1001" << QSize(200, 300) << 1.0 << QSize(200, 300);
+        QTest::newRow("smaller than its bounds, whole") << "120x90" << QSize(200, 300) << 1.0 << QSize(120, 90);
+    }
+
+    void aPictureDecodedToFillItsBoundsLooksAsTheWholeOneShown() {
+        QFETCH(QString, source);
+        QFETCH(QSize, bounds);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, pixels);
+        QTemporaryDir dir;
+        QImage whole;
+        QImage filling;
+        if (source.contains('x') && !source.contains('.')) {
+            // Smooth in both directions, so that a crop in the wrong place shows.
+            const QSize size(source.section('x', 0, 0).toInt(), source.section('x', 1, 1).toInt());
+            QImage made(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    made.setPixelColor(x, y, QColor(255 * x / size.width(), 255 * y / size.height(), 128));
+            const QString path = dir.filePath("picture.jpg");
+            QVERIFY(made.save(path, "JPG", 95));
+            whole = QImage(path);
+            filling = Images::decodeFileFillingAhead(path, bounds, ratio).get();
+        } else {
+            whole = Images::named(source);
+            filling = Images::namedFillingAhead(source, bounds, ratio).get();
+        }
+        QCOMPARE(filling.size(), pixels);
+        if (pixels == whole.size()) {
+            QCOMPARE(filling.devicePixelRatio(), whole.devicePixelRatio());
+            QCOMPARE(filling.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+            return;
+        }
+        QCOMPARE(filling.devicePixelRatio(), ratio);
+        QCOMPARE(ImageView::imageRect(filling.deviceIndependentSize(), QSizeF(bounds), ImageView::ContentMode::AspectFill),
+                 QRectF(QPointF(0, 0), QSizeF(bounds)));
+        const auto shown = [&](const QImage& picture) {
+            ImageView view;
+            view.setContentMode(ImageView::ContentMode::AspectFill);
+            view.resize(bounds);
+            view.setImage(picture);
+            return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage expected = shown(whole), got = shown(filling);
+        double total = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb p = got.pixel(x, y), q = expected.pixel(x, y);
+                total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        const double mean = total / (3.0 * got.width() * got.height());
+        QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
+    }
+
+    void aMissingOrDamagedPictureDecodedToFillItsBoundsIsNull() {
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.jpg");
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<html>not found</html>");
+        }
+        QVERIFY(Images::decodeFileFillingAhead(damaged, QSize(10, 10), 1.0).get().isNull());
+        QVERIFY(Images::decodeFileFillingAhead(dir.filePath("missing.jpg"), QSize(10, 10), 1.0).get().isNull());
+        QVERIFY(Images::namedFillingAhead("no-such-picture", QSize(10, 10), 1.0).get().isNull());
     }
 
     void aLabelDrawnAheadLooksAsItsOwnDrawing_data() {
@@ -225,6 +309,62 @@ private slots:
         std::unique_ptr<QWidget> other(backdrop());
         captionLabel(other.get(), style)->setText(text.chopped(1) + "x");
         QVERIFY(largestDifference(shown, drawnOver(other.get())) > 24);
+    }
+
+    // Drawings kept in a file serve the next call for the same texts; other
+    // texts, or a damaged file, are drawn again (and kept in its place).
+    void drawingsKeptForTheNextLaunch_data() {
+        QTest::addColumn<QString>("file"); // what the file holds before the second call
+        for (const char* file : {"kept", "other texts", "damaged", "truncated", "huge", "missing"})
+            QTest::newRow(file) << QString(file);
+    }
+
+    void drawingsKeptForTheNextLaunch() {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString kept = dir.filePath("captions");
+        const std::vector<Label::DrawnAhead> texts{caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight),
+                                                   caption("daz", 16, true, Qt::AlignLeft)};
+        const std::vector<QImage> fresh = Label::drawAhead(texts).front().drawings.get();
+        QCOMPARE(Label::drawAhead(texts, kept).front().drawings.get(), fresh);
+        QVERIFY(QFile::exists(kept));
+        QFile f(kept);
+        if (file == "other texts") {
+            QVERIFY(QFile::remove(kept));
+            Label::drawAhead({caption("晨雾", 12, false, Qt::AlignRight), caption("daz", 16, true, Qt::AlignLeft)}, kept)
+                .front()
+                .drawings.wait();
+        } else if (file == "damaged") {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not drawings");
+        } else if (file == "truncated") {
+            QVERIFY(f.resize(f.size() - 100));
+        } else if (file == "huge") {
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(9 << 20, 'x'));
+        } else if (file == "missing") {
+            QVERIFY(QFile::remove(kept));
+        } else {
+            // The next call shows what the file holds: mark the first drawing's
+            // last pixel, at the end of its pixels in the file.
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 lastPixel = f.size() - fresh[1].sizeInBytes() - 4 - 4;
+            QVERIFY(f.seek(lastPixel));
+            QVERIFY(f.write("\x01\x02\x03\xff", 4) == 4);
+        }
+        f.close();
+        const std::vector<QImage> second = Label::drawAhead(texts, kept).front().drawings.get();
+        QCOMPARE(second.size(), size_t(2));
+        QCOMPARE(second[1], fresh[1]);
+        if (file == "kept") {
+            QVERIFY(second[0] != fresh[0]);
+            QCOMPARE(second[0].pixel(second[0].width() - 1, second[0].height() - 1), qRgba(3, 2, 1, 255));
+            return;
+        }
+        QCOMPARE(second[0], fresh[0]);
+        // Kept again for the call after.
+        QCOMPARE(Label::drawAhead(texts, kept).front().drawings.get(), fresh);
+        QVERIFY(QFileInfo(kept).size() < (1 << 20));
     }
 
     // A label copies its drawing only while it shows what was drawn; any change

@@ -2,7 +2,9 @@
 #include "platform/ui/Label.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/TextField.h"
 #include "shell/LMRClearCacheView.h"
+#include "shell/PictureSearchBar.h"
 #include "shell/ZDProgressView.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -197,6 +199,41 @@ private slots:
         delete pill;
         Scheduler::instance().advance(32);
         QCOMPARE(Scheduler::instance().pendingCount(), pending - 1);
+    }
+
+    // The search bar makes its field when it is first shown (or typed into):
+    // what it was told before holds then.
+    void searchBarMakesItsFieldWhenShownWithWhatItWasTold() {
+        QWidget window;
+        window.resize(300, 60);
+        auto* bar = new PictureSearchBar(&window);
+        bar->setGeometry(0, 0, 300, PictureSearchBar::kHeight);
+        int searches = 0;
+        bar->setPlaceholder("搜索全部");
+        bar->setSearchButtonHandler([&] { ++searches; });
+        QVERIFY(!bar->findChild<platform::TextField*>());
+        QCOMPARE(bar->text(), QString());
+        QVERIFY(!bar->isEditing());
+        bar->endEditing();
+        window.show();
+        auto* field = bar->findChild<platform::TextField*>();
+        QVERIFY(field);
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->geometry(), QRect(8, 8, 284, 28));
+        QCOMPARE(field->placeholderText(), QString("搜索全部"));
+        QTest::keyClicks(field, "cat");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(bar->text(), QString("cat"));
+        QCOMPARE(searches, 1);
+        // Told later, the field it has takes it.
+        bar->setPlaceholder("搜索#会员#");
+        QCOMPARE(field->placeholderText(), QString("搜索#会员#"));
+
+        // Given text while hidden, it makes the field at once.
+        PictureSearchBar hidden;
+        hidden.setText("b");
+        QVERIFY(hidden.findChild<platform::TextField*>());
+        QCOMPARE(hidden.text(), QString("b"));
     }
 
     void clearCachePillScreenshot() {

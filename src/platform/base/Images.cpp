@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <sys/mman.h>
 #include <vector>
@@ -24,41 +26,52 @@ QString pathFor(const QString& name) {
     return {};
 }
 
-// Reads the picture, a large one into memory mapped and filled in one call:
-// a decoder writing into fresh memory takes a page fault for each 4 KB page,
-// and a thousand faults cost more than decoding a full-screen picture.
-QImage readPicture(QImageReader& reader) {
+// A picture of `size` and `format` to decode or draw into: a large one in
+// memory mapped and filled in one call, as a decoder writing into fresh
+// memory takes a page fault for each 4 KB page, and a thousand faults cost
+// more than decoding a full-screen picture. Null for a small one (the decoder
+// makes its own).
+QImage blankPicture(const QSize& size, QImage::Format format) {
     constexpr qsizetype kMapFrom = 1 << 20;
-    QImage image;
-    const QSize size = reader.size();
-    const QImage::Format format = reader.imageFormat();
-    if (size.isValid() && format != QImage::Format_Invalid) {
-        const qsizetype bytesPerLine =
-            ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
-        const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-        if (qsizetype(bytes) >= kMapFrom) {
-            void* memory =
-                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (memory != MAP_FAILED) {
-                struct Mapping {
-                    void* memory;
-                    size_t bytes;
-                };
-                image = QImage(
-                    static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
-                    [](void* info) {
-                        const auto* mapping = static_cast<Mapping*>(info);
-                        munmap(mapping->memory, mapping->bytes);
-                        delete mapping;
-                    },
-                    new Mapping{memory, bytes});
-            }
-        }
-    }
+    if (!size.isValid() || format == QImage::Format_Invalid) return {};
+    const qsizetype bytesPerLine =
+        ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    if (qsizetype(bytes) < kMapFrom) return {};
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return {};
+    struct Mapping {
+        void* memory;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+        [](void* info) {
+            const auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->memory, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping{memory, bytes});
+}
+
+// Reads the picture (at the reader's scaled size, when it has one).
+QImage readPicture(QImageReader& reader) {
+    QImage image = blankPicture(reader.scaledSize().isValid() ? reader.scaledSize() : reader.size(),
+                                reader.imageFormat());
     // A decoder that makes another size or format replaces the image (and the
     // mapping goes with it).
     if (!reader.read(&image)) return {};
     return image;
+}
+
+// Bundled pictures are what their suffix says. Reading each as that format
+// keeps the reader from loading every image plugin installed to ask whether
+// it reads the file (tens of milliseconds, under a lock that every other
+// picture being read waits for).
+void readAsItsSuffix(QImageReader& reader, const QString& path) {
+    reader.setFileName(path);
+    reader.setFormat(QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
 }
 
 QImage decode(const QString& name) {
@@ -67,12 +80,8 @@ QImage decode(const QString& name) {
     if (path.isEmpty()) {
         qCWarning(lcImages) << "no bundled image named" << name;
     } else {
-        // Bundled pictures are what their suffix says. Reading each as that
-        // format keeps the reader from loading every image plugin installed
-        // to ask whether it reads the file (tens of milliseconds, under a
-        // lock that every other picture being read waits for).
-        QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
-        reader.setAutoDetectImageFormat(false);
+        QImageReader reader;
+        readAsItsSuffix(reader, path);
         img = readPicture(reader);
         if (!img.isNull())
             img.setDevicePixelRatio(2.0);
@@ -80,6 +89,50 @@ QImage decode(const QString& name) {
             qCWarning(lcImages) << "cannot read the bundled image" << name << reader.errorString();
     }
     return img;
+}
+
+// The picture scaled and cropped to fill `bounds` points at `ratio` (see
+// namedFillingAhead), or whole with `pictureRatio` when it would not shrink.
+// JPEG's decoder reads a picture at a half, a quarter or an eighth of its
+// size for a fraction of the work and memory of reading it whole, so the
+// picture is read at the smallest of those that still has nine tenths of the
+// pixels it shows in each direction, and the rest of the way is drawn.
+QImage readFilling(QImageReader& reader, qreal pictureRatio, const QSize& bounds, qreal ratio) {
+    const QSize source = reader.size();
+    const QSize shown = (QSizeF(bounds) * ratio).toSize();
+    const auto whole = [&] {
+        QImage image = readPicture(reader);
+        if (!image.isNull()) image.setDevicePixelRatio(pictureRatio);
+        return image;
+    };
+    if (source.isEmpty() || shown.isEmpty()) return whole();
+    // The picture as large as it is drawn, aspect filling the bounds.
+    const QSizeF filled = QSizeF(source).scaled(QSizeF(shown), Qt::KeepAspectRatioByExpanding);
+    if (filled.width() >= source.width() || filled.height() >= source.height()) return whole();
+    QSize read = source;
+    while (read.width() % 2 == 0 && read.height() % 2 == 0 && read.width() / 2 >= 0.9 * filled.width() &&
+           read.height() / 2 >= 0.9 * filled.height() && source.width() / (read.width() / 2) <= 8)
+        read /= 2;
+    if (read != source) reader.setScaledSize(read);
+    QImage picture = readPicture(reader);
+    if (picture.isNull()) return {};
+    if (picture.size() != shown) {
+        // The drawing covers all of it: an opaque picture stays opaque.
+        const QImage::Format format =
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        QImage drawn = blankPicture(shown, format);
+        if (drawn.isNull()) drawn = QImage(shown, format);
+        if (picture.hasAlphaChannel()) drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF((shown.width() - filled.width()) / 2, (shown.height() - filled.height()) / 2),
+                                 filled),
+                          picture);
+        painter.end();
+        picture = std::move(drawn);
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 struct Store {
@@ -126,15 +179,32 @@ void Images::decodeAhead(const QStringList& names) {
     }
     if (batch->empty()) return;
     s.workers.push_back(std::async(std::launch::async, [batch] {
-        for (auto& [name, promise] : *batch)
+        for (auto& [name, promise] : *batch) {
             promise.set_value(decode(name));
+        }
     }));
 }
 
-std::shared_future<QImage> Images::decodeFileAhead(const QString& path) {
-    return std::async(std::launch::async, [path] {
+std::shared_future<QImage> Images::namedFillingAhead(const QString& name, const QSize& bounds, qreal ratio) {
+    return std::async(std::launch::async, [name, bounds, ratio] {
+               const QString path = pathFor(name);
+               if (path.isEmpty()) {
+                   qCWarning(lcImages) << "no bundled image named" << name;
+                   return QImage();
+               }
+               QImageReader reader;
+               readAsItsSuffix(reader, path);
+               const QImage image = readFilling(reader, 2.0, bounds, ratio);
+               if (image.isNull())
+                   qCWarning(lcImages) << "cannot read the bundled image" << name << reader.errorString();
+               return image;
+           }).share();
+}
+
+std::shared_future<QImage> Images::decodeFileFillingAhead(const QString& path, const QSize& bounds, qreal ratio) {
+    return std::async(std::launch::async, [path, bounds, ratio] {
                QImageReader reader(path);
-               return readPicture(reader);
+               return readFilling(reader, 1.0, bounds, ratio);
            }).share();
 }
 

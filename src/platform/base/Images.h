@@ -22,8 +22,16 @@ public:
     // waits for that decode instead of starting its own. For the large
     // pictures of the first frame, so they decode while the screens are built.
     static void decodeAhead(const QStringList& names);
-    // A picture file (not bundled, no ratio set) decoded on a worker thread.
-    static std::shared_future<QImage> decodeFileAhead(const QString& path);
+    // The bundled picture `name`, or the picture file at `path`, decoded on a
+    // worker thread for an image view that shows it filling `bounds` (points)
+    // in aspect-fill mode on a screen of `ratio`. A picture larger than that
+    // comes scaled and cropped to the bounds, with that ratio, so that the
+    // view copies its pixels instead of scaling a larger picture at every
+    // paint; one no larger comes whole, as named() (ratio 2) or QImage (ratio
+    // 1) reads it. A missing or unreadable picture is a null image.
+    static std::shared_future<QImage> namedFillingAhead(const QString& name, const QSize& bounds, qreal ratio);
+    static std::shared_future<QImage> decodeFileFillingAhead(const QString& path, const QSize& bounds,
+                                                             qreal ratio);
 
     // The picture as JPEG bytes at `quality` (0 to 100); empty for a null
     // picture or when the writer fails, so that a caller can tell a picture it

@@ -1,8 +1,13 @@
 #include "platform/ui/Label.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSaveFile>
+#include <cstring>
 #include <set>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -34,26 +39,120 @@ void Label::setText(const QString& text, DrawnAhead drawn) {
     if (drawn.text == text && drawn.drawings.valid()) m_drawn = std::move(drawn);
 }
 
-std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts) {
+namespace {
+
+// Changes whenever fonts are installed or removed or the font configuration
+// changes: the modification times of fontconfig's caches and configuration,
+// and of the usual font folders. Cheap (a few stat calls), so that a launch
+// can tell whether drawings kept from an earlier one still hold without
+// loading the font database.
+QByteArray installedFontsStamp() {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") ? home + "/.cache" : qgetenv("XDG_CACHE_HOME");
+    const QByteArray config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? home + "/.config" : qgetenv("XDG_CONFIG_HOME");
+    QByteArray stamp;
+    for (const QByteArray& path :
+         {QByteArray("/var/cache/fontconfig"), cache + "/fontconfig", QByteArray("/etc/fonts"),
+          QByteArray("/etc/fonts/conf.d"), config + "/fontconfig", QByteArray("/usr/share/fonts"),
+          QByteArray("/usr/local/share/fonts"), home + "/.local/share/fonts", home + "/.fonts"}) {
+        struct stat info {};
+        if (::stat(path.constData(), &info) == 0)
+            stamp += QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' +
+                     QByteArray::number(qint64(info.st_mtim.tv_nsec));
+        stamp += ';';
+    }
+    return stamp;
+}
+
+// What the drawings of `texts` depend on, as the kept file names it.
+QByteArray drawingsKey(const std::vector<Label::DrawnAhead>& texts) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << QByteArray(qVersion()) << QGuiApplication::platformName() << installedFontsStamp();
+    for (const Label::DrawnAhead& text : texts)
+        out << text.text << text.font.toString() << text.color.rgba() << text.size << int(text.alignment)
+            << text.ratio;
+    return key;
+}
+
+constexpr quint32 kKeptMagic = 0x4c444131; // "LDA1"
+constexpr qint64 kKeptLimit = 8 << 20;
+
+// The pixel size of a text's drawing, as drawAhead makes it.
+QSize drawingSize(const Label::DrawnAhead& text) {
+    return text.size * text.ratio;
+}
+
+// The drawings kept in `path` for the texts of `key`, or nothing when the
+// file is missing, damaged or of other texts.
+std::optional<std::vector<QImage>> readKept(const QString& path, const QByteArray& key,
+                                            const std::vector<Label::DrawnAhead>& texts) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kKeptLimit) return std::nullopt;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QByteArray keptKey;
+    in >> magic >> keptKey;
+    if (in.status() != QDataStream::Ok || magic != kKeptMagic || keptKey != key) return std::nullopt;
+    std::vector<QImage> drawings;
+    for (const Label::DrawnAhead& text : texts) {
+        QByteArray pixels;
+        in >> pixels;
+        QImage drawing(drawingSize(text), QImage::Format_ARGB32_Premultiplied);
+        if (in.status() != QDataStream::Ok || drawing.isNull() || pixels.size() != drawing.sizeInBytes())
+            return std::nullopt;
+        std::memcpy(drawing.bits(), pixels.constData(), size_t(pixels.size()));
+        drawing.setDevicePixelRatio(text.ratio);
+        drawings.push_back(std::move(drawing));
+    }
+    return drawings;
+}
+
+void keep(const QString& path, const QByteArray& key, const std::vector<QImage>& drawings) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kKeptMagic << key;
+    for (const QImage& drawing : drawings)
+        out << QByteArray::fromRawData(reinterpret_cast<const char*>(drawing.constBits()), drawing.sizeInBytes());
+    if (out.status() == QDataStream::Ok) file.commit();
+}
+
+std::vector<QImage> draw(const std::vector<Label::DrawnAhead>& texts) {
+    std::vector<QImage> out;
+    for (const Label::DrawnAhead& text : texts) {
+        QImage picture(drawingSize(text), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(text.ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setFont(text.font);
+        painter.setPen(text.color);
+        // The flags a label lays plain text out with.
+        painter.drawText(QRect(QPoint(0, 0), text.size),
+                         int(text.alignment) | Qt::TextExpandTabs | Qt::TextForceLeftToRight, text.text);
+        painter.end();
+        out.push_back(std::move(picture));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts, const QString& keptIn) {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     for (DrawnAhead& text : texts) text.ratio = ratio;
+    const QByteArray key = keptIn.isEmpty() ? QByteArray() : drawingsKey(texts);
     const std::shared_future<std::vector<QImage>> drawings =
-        std::async(std::launch::async, [texts] {
-            std::vector<QImage> out;
-            for (const DrawnAhead& text : texts) {
-                QImage picture(text.size * text.ratio, QImage::Format_ARGB32_Premultiplied);
-                picture.setDevicePixelRatio(text.ratio);
-                picture.fill(Qt::transparent);
-                QPainter painter(&picture);
-                painter.setFont(text.font);
-                painter.setPen(text.color);
-                // The flags a label lays plain text out with.
-                painter.drawText(QRect(QPoint(0, 0), text.size),
-                                 int(text.alignment) | Qt::TextExpandTabs | Qt::TextForceLeftToRight, text.text);
-                painter.end();
-                out.push_back(std::move(picture));
-            }
-            return out;
+        std::async(std::launch::async, [texts, keptIn, key] {
+            if (keptIn.isEmpty()) return draw(texts);
+            // Drawing the first text in a script opens the font database and
+            // the script's font: most of a launch's first frame.
+            if (auto kept = readKept(keptIn, key, texts)) return std::move(*kept);
+            std::vector<QImage> drawn = draw(texts);
+            keep(keptIn, key, drawn);
+            return drawn;
         }).share();
     for (size_t i = 0; i < texts.size(); ++i) {
         texts[i].drawings = drawings;

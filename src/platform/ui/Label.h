@@ -35,8 +35,12 @@ public:
         int index = 0;
     };
     // Draws the texts, in order, on one worker thread (which opens each font
-    // once for all of them).
-    static std::vector<DrawnAhead> drawAhead(std::vector<DrawnAhead> texts);
+    // once for all of them). With a `keptIn` file, the drawings an earlier
+    // call kept there are read back instead when they are of the same texts,
+    // in the same fonts, colours, sizes, alignments and pixel ratio, drawn by
+    // the same Qt with the same fonts installed; otherwise the texts are drawn
+    // and kept there for the next call.
+    static std::vector<DrawnAhead> drawAhead(std::vector<DrawnAhead> texts, const QString& keptIn = {});
 
     QString text() const { return m_text; }
     void setText(const QString& text);
