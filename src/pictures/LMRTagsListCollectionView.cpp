@@ -193,6 +193,10 @@ void LMRTagsListCollectionView::scrollViewDidScroll(platform::ScrollView*) {
 
 void LMRTagsListCollectionView::layoutSubviews() {
     platform::CollectionView::layoutSubviews();
+    // The bar is made when the list first lays out, often before the screen
+    // has given the list its size: it spans the list's width as it is now.
+    if (m_searchBar)
+        m_searchBar->resize(int(width() - 2 * contentInset().left()), PictureSearchBar::kHeight);
     if (m_firstLayout && isVisible()) {
         m_firstLayout = false;
         setContentOffset(QPointF(contentOffset().x(), 44));

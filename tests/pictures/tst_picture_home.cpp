@@ -2,13 +2,16 @@
 
 #include "core/Coerce.h"
 #include "pictures/LMRMainViewController.h"
+#include "pictures/LMRTagsListCollectionView.h"
 #include "pictures/LMRPropertyTestViewController.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
 #include "platform/base/NotificationCenter.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/PictureSearchBar.h"
 #include "support/TestRegistry.h"
 
 #include <QWebEngineView>
@@ -128,6 +131,22 @@ private slots:
             QCOMPARE(shows(pages[i]), i == shown);
             QCOMPARE(buttons[i]->titleColor(), QColor(i == shown ? "#0596EB" : "#9CC8E6"));
         }
+    }
+
+    // The themes page is built before the screen gives it its size; its search
+    // bar spans the page once shown, field and all.
+    void theThemesSearchBarSpansThePage() {
+        showHome();
+        home->toggleType(1);
+        auto* themes = home->themeCollectionView();
+        themes->layoutIfNeeded();
+        auto* bar = themes->findChild<PictureSearchBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->width(), themes->width() - 24);
+        QVERIFY(themes->width() > 300);
+        auto* field = bar->searchField();
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(field->geometry(), bar->rect().adjusted(8, 8, -8, -8));
     }
 
     void withoutATestResultTheRecommendedPageInvitesToTheTest() {
