@@ -45,14 +45,33 @@
 //  - a 750 x 1334 picture written into fresh memory took a page fault per
 //    4 KB page, about 4 ms in all here; large pictures decode into memory
 //    mapped and filled in one call.
+//  - the main thread then spent about 40 ms between main() and the first
+//    frame against 9 ms for the bare window. Timed per step (wall and thread
+//    time): 15 to 20 ms of it was waiting, not working. Building the albums
+//    tab made the themes list's search field, a line edit, which lays its
+//    empty text out and so waited for the font database while the caption's
+//    worker held it (opening fontconfig's configuration and the CJK font took
+//    that worker 33 ms of processor time). The field is now made when the
+//    bar is first shown, and the caption's drawings are kept in a file beside
+//    the start screen's picture and read back at the next launch while the
+//    texts, fonts and installed fonts are the same: the first frame uses no
+//    font at all.
+//  - the first frame's drawing (7 ms) scaled the two full-screen pictures
+//    down to the window at every paint, and decoding them whole touched
+//    4 MB of fresh memory, which on this virtual machine costs about 3 ms a
+//    megabyte in page faults. Both are now decoded at the size they are
+//    shown (a JPEG at half size, drawn the rest of the way on the worker),
+//    so the paint copies pixels.
+//  - the tab bar's icons, covered by the start screen in the first frame,
+//    are decoded once the frame is up.
 //  - what is left beyond the bare window (main thread, per launch, quiet
-//    machine; about 40 ms against 9): 7 ms reading the configuration and
-//    sending the update check, 8 ms building the albums tab (its search field
-//    brings up the font database and opens the first font), 6 ms drawing the
-//    first frame, 3 ms starting the worker threads and reading the start
-//    screen's record, 2 ms for the tab bar. Loading and relocating the shared
-//    libraries (about 85 ms) is paid by the bare window too, since both
-//    children are this program.
+//    machine; about 25 ms against 10): 5 ms reading the configuration and
+//    sending the update check (3 ms of it the first request), 4 ms building
+//    the albums tab, 3 ms drawing the first frame, 3 ms starting the worker
+//    threads and reading the start screen's record, 2 ms for the tab bar,
+//    and 1 to 3 ms waiting for the painting's decode. Loading and relocating
+//    the shared libraries (about 85 ms) is paid by the bare window too, since
+//    both children are this program.
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "core/CacheManager.h"
