@@ -63,7 +63,8 @@ private slots:
             QCOMPARE(qobject_cast<shell::PlaceholderViewController*>(root) == nullptr, i == 1);
             TabBarItem* item = nav->tabBarItem();
             QCOMPARE(item->title(), titles.at(i));
-            QCOMPARE(item->image(), Images::named("tabBarImage-" + icons.at(i)));
+            // Beneath the start screen, the icons come once the first frame is up.
+            QTRY_COMPARE(item->image(), Images::named("tabBarImage-" + icons.at(i)));
             QCOMPARE(item->selectedImage(), Images::named("tabBarImage-" + icons.at(i) + "-selected"));
             tabs->setSelectedIndex(i);
             NavigationBar* bar = nav->navigationBar();
@@ -142,7 +143,7 @@ private slots:
         launch();
         QCOMPARE(tabs->settingRedDot()->parentWidget(), tabs->tabBar());
         QCOMPARE(tabs->settingRedDot()->geometry(), LMRTabBarController::redDotFrame(375, 5).toRect());
-        QCOMPARE(tabs->settingRedDot()->image(), Images::named("remind-red-dot"));
+        QTRY_COMPARE(tabs->settingRedDot()->image(), Images::named("remind-red-dot"));
     }
 
     void theTopScreenIsFoundThroughTabsStacksAndPresentedScreens() {
