@@ -11,10 +11,10 @@
 #include "platform/base/DataFolder.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/ImageLoader.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
-#include "platform/ui/Label.h"
 #include "platform/base/LogQuote.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewAnimation.h"
 
@@ -163,7 +163,8 @@ void LMROpenScreenView::decodePicturesAhead() {
         ahead.path = pictureFilePath();
         ahead.image = platform::Images::decodeFileFillingAhead(ahead.path, picture, ratio);
     } else {
-        ahead.image = platform::Images::namedFillingAhead(QStringLiteral("open_screen_default.jpg"), picture, ratio);
+        ahead.image =
+            platform::Images::namedFillingAhead(QStringLiteral("open_screen_default.jpg"), picture, ratio);
     }
     const auto [name, author] = captionTexts(record.get());
     ahead.captions = platform::Label::drawAhead({nameCaption(name, screen), authorCaption(author, screen)},
@@ -200,11 +201,13 @@ void LMROpenScreenView::loadInfo() {
     const bool decodedForThis = ahead.image.valid() && ahead.screen == size();
     if (record) {
         const QString path = pictureFilePath();
-        m_paintingImageView->setImage(decodedForThis && ahead.path == path ? ahead.image.get() : QImage(path));
+        m_paintingImageView->setImage(decodedForThis && ahead.path == path ? ahead.image.get()
+                                                                           : QImage(path));
     } else {
-        m_paintingImageView->setImage(decodedForThis && ahead.path.isEmpty()
-                                          ? ahead.image.get()
-                                          : platform::Images::named(QStringLiteral("open_screen_default.jpg")));
+        m_paintingImageView->setImage(
+            decodedForThis && ahead.path.isEmpty()
+                ? ahead.image.get()
+                : platform::Images::named(QStringLiteral("open_screen_default.jpg")));
     }
     // Without drawings (no launch drew ahead) the labels lay their text out.
     ahead.captions.resize(2);

@@ -2,16 +2,16 @@
 
 #include "core/Coerce.h"
 #include "pictures/LMRMainViewController.h"
-#include "pictures/LMRTagsListCollectionView.h"
 #include "pictures/LMRPropertyTestViewController.h"
+#include "pictures/LMRTagsListCollectionView.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
-#include "platform/base/NotificationCenter.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/PictureSearchBar.h"
+#include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
 #include <QWebEngineView>
@@ -176,18 +176,21 @@ private slots:
         home->recommendTap();
         // The list asks for its first page once, when it is made.
         QVERIFY(w->api.waitFor(1, kSpecial));
-        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
         const int before = recommendedPages();
         CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
         CacheManager::saveValue(changed, LMRConstant::KeyPhotoListGenderChanged);
         comeBack();
         // A page asked for puts the list in its loading state at once.
-        QCOMPARE(home->recommendCollectionView()->loadStatus(), pagesSent ? LoadState::Loading : LoadState::Idle);
+        QCOMPARE(home->recommendCollectionView()->loadStatus(),
+                 pagesSent ? LoadState::Loading : LoadState::Idle);
         QVERIFY(QTest::qWaitFor([&] { return recommendedPages() == before + pagesSent; }));
         QCOMPARE(coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged)), 0);
         QVERIFY(shows(home->recommendCollectionView()));
         QVERIFY(!shows(home->recommendSubView()));
-        QVERIFY(QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
         comeBack();
         QCOMPARE(home->recommendCollectionView()->loadStatus(), LoadState::Idle);
     }

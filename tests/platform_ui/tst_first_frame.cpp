@@ -151,8 +151,8 @@ private slots:
 
     void aPictureFileDecodedAheadIsThePictureAsRead_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"large photo", "large with alpha", "large grey photo", "small", "truncated photo",
-                                 "not a picture", "missing"})
+        for (const char* kind : {"large photo", "large with alpha", "large grey photo", "small",
+                                 "truncated photo", "not a picture", "missing"})
             QTest::newRow(kind) << QString(kind);
     }
 
@@ -163,7 +163,9 @@ private slots:
         QImage source(kind == "small" ? QSize(40, 30) : QSize(750, 1000), QImage::Format_ARGB32);
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
-                source.setPixelColor(x, y, QColor(x % 256, y % 256, (x * y) % 256, kind == "large with alpha" ? y % 256 : 255));
+                source.setPixelColor(
+                    x, y,
+                    QColor(x % 256, y % 256, (x * y) % 256, kind == "large with alpha" ? y % 256 : 255));
         if (kind == "large photo" || kind == "truncated photo") {
             QVERIFY(source.save(path, "JPG"));
         } else if (kind == "large grey photo") {
@@ -202,15 +204,20 @@ private slots:
         QTest::addColumn<QSize>("bounds");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QSize>("pixels"); // of the decoded picture
-        QTest::newRow("launch image, at half") << "launch_750_1334_0" << QSize(375, 667) << 1.0 << QSize(375, 667);
+        QTest::newRow("launch image, at half")
+            << "launch_750_1334_0" << QSize(375, 667) << 1.0 << QSize(375, 667);
         QTest::newRow("start painting, half then drawn")
             << "open_screen_default.jpg" << QSize(375, 527) << 1.0 << QSize(375, 527);
         QTest::newRow("on a screen of ratio 2, whole")
             << "launch_750_1334_0" << QSize(375, 667) << 2.0 << QSize(750, 1334);
-        QTest::newRow("wide picture, cropped at the sides") << "800x400" << QSize(100, 100) << 1.0 << QSize(100, 100);
-        QTest::newRow("tall picture, cropped top and bottom") << "400x800" << QSize(150, 100) << 1.0 << QSize(150, 100);
-        QTest::newRow("odd size, read whole and drawn") << "751x1001" << QSize(200, 300) << 1.0 << QSize(200, 300);
-        QTest::newRow("smaller than its bounds, whole") << "120x90" << QSize(200, 300) << 1.0 << QSize(120, 90);
+        QTest::newRow("wide picture, cropped at the sides")
+            << "800x400" << QSize(100, 100) << 1.0 << QSize(100, 100);
+        QTest::newRow("tall picture, cropped top and bottom")
+            << "400x800" << QSize(150, 100) << 1.0 << QSize(150, 100);
+        QTest::newRow("odd size, read whole and drawn")
+            << "751x1001" << QSize(200, 300) << 1.0 << QSize(200, 300);
+        QTest::newRow("smaller than its bounds, whole")
+            << "120x90" << QSize(200, 300) << 1.0 << QSize(120, 90);
     }
 
     void aPictureDecodedToFillItsBoundsLooksAsTheWholeOneShown() {
@@ -239,11 +246,13 @@ private slots:
         QCOMPARE(filling.size(), pixels);
         if (pixels == whole.size()) {
             QCOMPARE(filling.devicePixelRatio(), whole.devicePixelRatio());
-            QCOMPARE(filling.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(filling.convertToFormat(QImage::Format_RGB32),
+                     whole.convertToFormat(QImage::Format_RGB32));
             return;
         }
         QCOMPARE(filling.devicePixelRatio(), ratio);
-        QCOMPARE(ImageView::imageRect(filling.deviceIndependentSize(), QSizeF(bounds), ImageView::ContentMode::AspectFill),
+        QCOMPARE(ImageView::imageRect(filling.deviceIndependentSize(), QSizeF(bounds),
+                                      ImageView::ContentMode::AspectFill),
                  QRectF(QPointF(0, 0), QSizeF(bounds)));
         const auto shown = [&](const QImage& picture) {
             ImageView view;
@@ -257,7 +266,8 @@ private slots:
         for (int y = 0; y < got.height(); ++y)
             for (int x = 0; x < got.width(); ++x) {
                 const QRgb p = got.pixel(x, y), q = expected.pixel(x, y);
-                total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                         std::abs(qBlue(p) - qBlue(q));
             }
         const double mean = total / (3.0 * got.width() * got.height());
         QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
@@ -272,7 +282,8 @@ private slots:
             file.write("<html>not found</html>");
         }
         QVERIFY(Images::decodeFileFillingAhead(damaged, QSize(10, 10), 1.0).get().isNull());
-        QVERIFY(Images::decodeFileFillingAhead(dir.filePath("missing.jpg"), QSize(10, 10), 1.0).get().isNull());
+        QVERIFY(
+            Images::decodeFileFillingAhead(dir.filePath("missing.jpg"), QSize(10, 10), 1.0).get().isNull());
         QVERIFY(Images::namedFillingAhead("no-such-picture", QSize(10, 10), 1.0).get().isNull());
     }
 
@@ -284,7 +295,8 @@ private slots:
         const int right = Qt::AlignRight | Qt::AlignVCenter;
         QTest::newRow("author") << QStringLiteral("by 雾屿") << 12 << false << right;
         QTest::newRow("name") << QStringLiteral("daz") << 16 << true << right;
-        QTest::newRow("chinese name, left") << QStringLiteral("晨雾里的樱花") << 16 << true << int(Qt::AlignLeft);
+        QTest::newRow("chinese name, left")
+            << QStringLiteral("晨雾里的樱花") << 16 << true << int(Qt::AlignLeft);
         QTest::newRow("longer than the label") << QString(60, QChar(u'樱')) << 12 << false << right;
     }
 
@@ -323,15 +335,17 @@ private slots:
         QFETCH(QString, file);
         QTemporaryDir dir;
         const QString kept = dir.filePath("captions");
-        const std::vector<Label::DrawnAhead> texts{caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight),
-                                                   caption("daz", 16, true, Qt::AlignLeft)};
+        const std::vector<Label::DrawnAhead> texts{
+            caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight),
+            caption("daz", 16, true, Qt::AlignLeft)};
         const std::vector<QImage> fresh = Label::drawAhead(texts).front().drawings.get();
         QCOMPARE(Label::drawAhead(texts, kept).front().drawings.get(), fresh);
         QVERIFY(QFile::exists(kept));
         QFile f(kept);
         if (file == "other texts") {
             QVERIFY(QFile::remove(kept));
-            Label::drawAhead({caption("晨雾", 12, false, Qt::AlignRight), caption("daz", 16, true, Qt::AlignLeft)}, kept)
+            Label::drawAhead(
+                {caption("晨雾", 12, false, Qt::AlignRight), caption("daz", 16, true, Qt::AlignLeft)}, kept)
                 .front()
                 .drawings.wait();
         } else if (file == "damaged") {
@@ -377,7 +391,8 @@ private slots:
 
     void aLabelDrawnAheadDrawsItselfOnceAnythingDiffers() {
         QFETCH(QString, change);
-        Label::DrawnAhead style = caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight | Qt::AlignVCenter);
+        Label::DrawnAhead style =
+            caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight | Qt::AlignVCenter);
         // A drawing that no label would make: all red.
         QImage red(style.size, QImage::Format_ARGB32_Premultiplied);
         red.fill(Qt::red);

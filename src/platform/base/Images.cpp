@@ -38,7 +38,8 @@ QImage blankPicture(const QSize& size, QImage::Format format) {
         ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
     if (qsizetype(bytes) < kMapFrom) return {};
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* memory =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (memory == MAP_FAILED) return {};
     struct Mapping {
         void* memory;
@@ -125,9 +126,10 @@ QImage readFilling(QImageReader& reader, qreal pictureRatio, const QSize& bounds
         if (picture.hasAlphaChannel()) drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF((shown.width() - filled.width()) / 2, (shown.height() - filled.height()) / 2),
-                                 filled),
-                          picture);
+        painter.drawImage(
+            QRectF(QPointF((shown.width() - filled.width()) / 2, (shown.height() - filled.height()) / 2),
+                   filled),
+            picture);
         painter.end();
         picture = std::move(drawn);
     }
@@ -186,26 +188,32 @@ void Images::decodeAhead(const QStringList& names) {
 }
 
 std::shared_future<QImage> Images::namedFillingAhead(const QString& name, const QSize& bounds, qreal ratio) {
-    return std::async(std::launch::async, [name, bounds, ratio] {
-               const QString path = pathFor(name);
-               if (path.isEmpty()) {
-                   qCWarning(lcImages) << "no bundled image named" << name;
-                   return QImage();
-               }
-               QImageReader reader;
-               readAsItsSuffix(reader, path);
-               const QImage image = readFilling(reader, 2.0, bounds, ratio);
-               if (image.isNull())
-                   qCWarning(lcImages) << "cannot read the bundled image" << name << reader.errorString();
-               return image;
-           }).share();
+    return std::async(std::launch::async,
+                      [name, bounds, ratio] {
+                          const QString path = pathFor(name);
+                          if (path.isEmpty()) {
+                              qCWarning(lcImages) << "no bundled image named" << name;
+                              return QImage();
+                          }
+                          QImageReader reader;
+                          readAsItsSuffix(reader, path);
+                          const QImage image = readFilling(reader, 2.0, bounds, ratio);
+                          if (image.isNull())
+                              qCWarning(lcImages)
+                                  << "cannot read the bundled image" << name << reader.errorString();
+                          return image;
+                      })
+        .share();
 }
 
-std::shared_future<QImage> Images::decodeFileFillingAhead(const QString& path, const QSize& bounds, qreal ratio) {
-    return std::async(std::launch::async, [path, bounds, ratio] {
-               QImageReader reader(path);
-               return readFilling(reader, 1.0, bounds, ratio);
-           }).share();
+std::shared_future<QImage> Images::decodeFileFillingAhead(const QString& path, const QSize& bounds,
+                                                          qreal ratio) {
+    return std::async(std::launch::async,
+                      [path, bounds, ratio] {
+                          QImageReader reader(path);
+                          return readFilling(reader, 1.0, bounds, ratio);
+                      })
+        .share();
 }
 
 QByteArray Images::jpeg(const QImage& image, int quality) {

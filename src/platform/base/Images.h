@@ -29,7 +29,8 @@ public:
     // view copies its pixels instead of scaling a larger picture at every
     // paint; one no larger comes whole, as named() (ratio 2) or QImage (ratio
     // 1) reads it. A missing or unreadable picture is a null image.
-    static std::shared_future<QImage> namedFillingAhead(const QString& name, const QSize& bounds, qreal ratio);
+    static std::shared_future<QImage> namedFillingAhead(const QString& name, const QSize& bounds,
+                                                        qreal ratio);
     static std::shared_future<QImage> decodeFileFillingAhead(const QString& path, const QSize& bounds,
                                                              qreal ratio);
 

@@ -48,8 +48,10 @@ namespace {
 // loading the font database.
 QByteArray installedFontsStamp() {
     const QByteArray home = qgetenv("HOME");
-    const QByteArray cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") ? home + "/.cache" : qgetenv("XDG_CACHE_HOME");
-    const QByteArray config = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? home + "/.config" : qgetenv("XDG_CONFIG_HOME");
+    const QByteArray cache =
+        qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") ? home + "/.cache" : qgetenv("XDG_CACHE_HOME");
+    const QByteArray config =
+        qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME") ? home + "/.config" : qgetenv("XDG_CONFIG_HOME");
     QByteArray stamp;
     for (const QByteArray& path :
          {QByteArray("/var/cache/fontconfig"), cache + "/fontconfig", QByteArray("/etc/fonts"),
@@ -116,7 +118,8 @@ void keep(const QString& path, const QByteArray& key, const std::vector<QImage>&
     out.setVersion(QDataStream::Qt_6_0);
     out << kKeptMagic << key;
     for (const QImage& drawing : drawings)
-        out << QByteArray::fromRawData(reinterpret_cast<const char*>(drawing.constBits()), drawing.sizeInBytes());
+        out << QByteArray::fromRawData(reinterpret_cast<const char*>(drawing.constBits()),
+                                       drawing.sizeInBytes());
     if (out.status() == QDataStream::Ok) file.commit();
 }
 
@@ -142,7 +145,8 @@ std::vector<QImage> draw(const std::vector<Label::DrawnAhead>& texts) {
 
 std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts, const QString& keptIn) {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    for (DrawnAhead& text : texts) text.ratio = ratio;
+    for (DrawnAhead& text : texts)
+        text.ratio = ratio;
     const QByteArray key = keptIn.isEmpty() ? QByteArray() : drawingsKey(texts);
     const std::shared_future<std::vector<QImage>> drawings =
         std::async(std::launch::async, [texts, keptIn, key] {
@@ -164,8 +168,9 @@ std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts, c
 void Label::paintEvent(QPaintEvent* event) {
     if (m_drawn.drawings.valid()) {
         if (m_drawn.text == m_text && m_spans.empty() && m_drawn.size == size() && m_drawn.font == font() &&
-            m_drawn.color == m_color && m_drawn.alignment == alignment() && m_drawn.ratio == devicePixelRatioF() &&
-            isEnabled() && layoutDirection() == Qt::LeftToRight && contentsRect() == rect()) {
+            m_drawn.color == m_color && m_drawn.alignment == alignment() &&
+            m_drawn.ratio == devicePixelRatioF() && isEnabled() && layoutDirection() == Qt::LeftToRight &&
+            contentsRect() == rect()) {
             QPainter painter(this);
             painter.drawImage(QPoint(0, 0), m_drawn.drawings.get().at(size_t(m_drawn.index)));
             return;
