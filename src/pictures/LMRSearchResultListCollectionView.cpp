@@ -32,6 +32,9 @@ LMRSearchResultListCollectionViewCell::LMRSearchResultListCollectionViewCell(QWi
     QPalette shade = m_titleLabel->palette();
     shade.setColor(QPalette::Window, palette::CaptionShade);
     m_titleLabel->setPalette(shade);
+    // In a list's viewport a widget fills with the viewport's role (Base)
+    // unless it names its own.
+    m_titleLabel->setBackgroundRole(QPalette::Window);
     m_titleLabel->setIndent(8);
 }
 

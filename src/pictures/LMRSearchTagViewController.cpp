@@ -8,7 +8,12 @@ LMRSearchTagViewController::LMRSearchTagViewController(QObject* parent) : platfo
 
 void LMRSearchTagViewController::viewDidLoad() {
     setTitle(QStringLiteral("搜索"));
-    view()->setStyleSheet(QStringLiteral("background-color: %1;").arg(palette::ListBackground.name()));
+    // The screen's own background: a style sheet here would give every card,
+    // title and button in the lists the same flat background.
+    QPalette background = view()->palette();
+    background.setColor(QPalette::Window, palette::ListBackground);
+    view()->setPalette(background);
+    view()->setAutoFillBackground(true);
     m_searchResultList = new LMRSearchResultListCollectionView(view());
     m_benziList = new LMRBenZiListCollectionView(view());
     m_benziList->hide();

@@ -405,6 +405,18 @@ private slots:
                 static_cast<LMRSearchResultListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
             until([&] { return !cell->coverImage()->image().isNull(); });
             testsupport::saveScreenshot(window, "search-result");
+            // The title sits on a shade over the foot of the cover, not on the
+            // list's own background.
+            const QPoint inStrip(3, cell->height() - 3);
+            const QColor shaded = cell->grab().toImage().pixelColor(inStrip);
+            cell->titleLabel()->hide();
+            const QColor cover = cell->grab().toImage().pixelColor(inStrip);
+            cell->titleLabel()->show();
+            const double keep = 1.0 - 110.0 / 255.0;
+            QVERIFY2(std::abs(shaded.red() - cover.red() * keep) <= 3 &&
+                         std::abs(shaded.green() - cover.green() * keep) <= 3 &&
+                         std::abs(shaded.blue() - cover.blue() * keep) <= 3,
+                     qPrintable(shaded.name() + " over " + cover.name()));
         }
     }
 
