@@ -333,8 +333,9 @@ private slots:
 
     void drawingsKeptForTheNextLaunch() {
         QFETCH(QString, file);
-        QTemporaryDir dir;
-        const QString kept = dir.filePath("captions");
+        // Kept in the data folder, as everything the application writes.
+        testsupport::FreshHome home;
+        const QString kept = QDir(home.path()).filePath("OpenScreen/captions");
         const std::vector<Label::DrawnAhead> texts{
             caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight),
             caption("daz", 16, true, Qt::AlignLeft)};

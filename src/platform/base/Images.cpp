@@ -181,9 +181,8 @@ void Images::decodeAhead(const QStringList& names) {
     }
     if (batch->empty()) return;
     s.workers.push_back(std::async(std::launch::async, [batch] {
-        for (auto& [name, promise] : *batch) {
+        for (auto& [name, promise] : *batch)
             promise.set_value(decode(name));
-        }
     }));
 }
 

@@ -1,10 +1,11 @@
 #include "platform/ui/Label.h"
 
+#include "platform/base/DataFolder.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
@@ -111,16 +112,17 @@ std::optional<std::vector<QImage>> readKept(const QString& path, const QByteArra
     return drawings;
 }
 
+// Drawn again when lost, so the write does not wait for the disk.
 void keep(const QString& path, const QByteArray& key, const std::vector<QImage>& drawings) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
     out << kKeptMagic << key;
     for (const QImage& drawing : drawings)
         out << QByteArray::fromRawData(reinterpret_cast<const char*>(drawing.constBits()),
                                        drawing.sizeInBytes());
-    if (out.status() == QDataStream::Ok) file.commit();
+    if (out.status() == QDataStream::Ok)
+        DataFolder::writeFile(path, bytes, {}, DataFolder::Sync::NoWait);
 }
 
 std::vector<QImage> draw(const std::vector<Label::DrawnAhead>& texts) {
