@@ -3,6 +3,7 @@
 #include "Coerce.h"
 #include "Function.h"
 #include "HTTPManager.h"
+#include "JsonReader.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "platform/base/Configuration.h"
@@ -116,6 +117,17 @@ bool isBlank(const QByteArray& bytes) {
     return true;
 }
 
+// The media type of a Content-Type field (before any parameter), in any case.
+bool isJsonType(QByteArrayView contentType) {
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArrayView mime = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
+    for (const QByteArrayView accepted : {QByteArrayView("application/json"), QByteArrayView("text/json"),
+                                          QByteArrayView("text/javascript")})
+        if (mime.size() == accepted.size() && qstrnicmp(mime.data(), accepted.data(), mime.size()) == 0)
+            return true;
+    return false;
+}
+
 int defaultPort(const QString& scheme) {
     return scheme == QLatin1String("https") ? 443 : 80;
 }
@@ -226,7 +238,7 @@ void HTTPRequestOperation::finished() {
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen()) m_body = reply->readAll();
     const auto networkError = reply->error();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QByteArray contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
     reply->deleteLater();
 
     if (m_timedOut) return fail(HTTPError{HTTPError::Timeout, 0, QStringLiteral("timed out"), {}});
@@ -242,13 +254,14 @@ void HTTPRequestOperation::finished() {
     if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw)
         return deliver(ReplyEnvelope::parse(m_body));
     if (isBlank(m_body)) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
-    const QString mime = contentType.section(u';', 0, 0).trimmed().toLower();
-    static const QStringList accepted{QStringLiteral("application/json"), QStringLiteral("text/json"),
-                                      QStringLiteral("text/javascript")};
+    const auto notJson = [this] {
+        fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
+    };
+    if (!isJsonType(contentType)) return notJson();
+    if (auto root = json::readObject(m_body)) return deliver(ReplyEnvelope::fromObject(m_body, std::move(*root)));
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(m_body, &parseError);
-    if (!accepted.contains(mime) || parseError.error != QJsonParseError::NoError)
-        return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
+    if (parseError.error != QJsonParseError::NoError) return notJson();
     deliver(ReplyEnvelope::fromDocument(m_body, doc));
 }
 

@@ -1,10 +1,12 @@
 #include "ReplyEnvelope.h"
 
 #include "Coerce.h"
+#include "JsonReader.h"
 #include "RecordFields.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <string_view>
 
 namespace {
 // U+0000 in a text or key of the reply. The stores cannot keep it (the
@@ -36,6 +38,9 @@ QVariant withoutNul(const QVariant& v) {
 } // namespace
 
 ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
+    // The reader takes only valid UTF-8, which the round trip below keeps as
+    // it is.
+    if (auto root = json::readObject(body)) return fromObject(body, std::move(*root));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) return fromDocument(body, QJsonDocument());
@@ -43,13 +48,23 @@ ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
 }
 
 ReplyEnvelope ReplyEnvelope::fromDocument(const QByteArray& body, const QJsonDocument& document) {
+    if (!document.isObject()) {
+        ReplyEnvelope e;
+        e.m_body = body;
+        return e;
+    }
+    return fromObject(body, document.object().toVariantMap());
+}
+
+ReplyEnvelope ReplyEnvelope::fromObject(const QByteArray& body, QVariantMap root) {
     ReplyEnvelope e;
     e.m_body = body;
-    if (!document.isObject()) return e;
     e.m_json = true;
-    e.m_root = document.object().toVariantMap();
+    e.m_root = std::move(root);
     // Written as the escape or as a raw byte (which the reader lets through).
-    if (body.contains('\0') || body.contains("\\u0000")) e.m_root = withoutNul(e.m_root).toMap();
+    const std::string_view text(body.constData(), size_t(body.size()));
+    if (text.find('\0') != text.npos || text.find("\\u0000") != text.npos)
+        e.m_root = withoutNul(e.m_root).toMap();
     e.m_code = coerce::toInt(e.m_root.value(QStringLiteral("code")));
     return e;
 }

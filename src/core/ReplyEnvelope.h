@@ -20,6 +20,8 @@ public:
     static ReplyEnvelope parse(const QByteArray& body);
     // For a body the caller has already read as `document`.
     static ReplyEnvelope fromDocument(const QByteArray& body, const QJsonDocument& document);
+    // For a body whose root object the caller has already read as `root`.
+    static ReplyEnvelope fromObject(const QByteArray& body, QVariantMap root);
 
     bool isJson() const { return m_json; }
     bool isSuccess() const { return m_code == 1; }

@@ -137,6 +137,14 @@ private slots:
         theirs.insert("KeyB", "theirs");
         replaceFile(theirs);
         QCOMPARE(CacheManager::valueForKey("KeyB").toString(), QString("theirs"));
+        // Written in place (the same file, not a new one renamed over it).
+        {
+            QFile f(cachePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            theirs.insert("KeyB", "in place");
+            f.write(platform::plist::serialize(theirs, Format::Xml));
+        }
+        QCOMPARE(CacheManager::valueForKey("KeyB").toString(), QString("in place"));
         replaceFile(QVariantMap{{"lumora", "lmr"}, {"KeyA", "mine"}, {"KeyB", "theirs"}, {"KeyD", 4}});
         // A save of another key starts from the file, not from the older copy.
         QVERIFY(CacheManager::saveValue("later", "KeyC"));

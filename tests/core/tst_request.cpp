@@ -178,6 +178,12 @@ private slots:
             << FakeReply::json(QByteArray(R"({"data":1})")) << false << true << false << "";
         QTest::newRow("script type accepted")
             << FakeReply::raw(R"({"code":1})", "text/javascript") << false << true << true << "";
+        QTest::newRow("type in capitals with a charset")
+            << FakeReply::raw(R"({"code":1})", "Application/JSON ; charset=utf-8") << false << true << true << "";
+        QTest::newRow("json in a longer type")
+            << FakeReply::raw(R"({"code":1})", "application/jsonp") << false << false << true << "";
+        QTest::newRow("json array to json client") << FakeReply::json(QByteArray("[1,2]")) << false << true << false
+                                                   << "";
         QTest::newRow("html to json client")
             << FakeReply::raw("<html>oops</html>", "text/html") << false << false << false << "";
         QTest::newRow("broken json") << FakeReply::json(QByteArray(R"({"code":1)")) << false << false << false
