@@ -171,7 +171,7 @@ void HTTPRequestOperation::send() {
 
     QNetworkRequest request(m_url);
     for (const auto& [name, value] : m_client->m_headers)
-        if (m_identity || name != HTTPManager::ProductHeader) request.setRawHeader(name, value.toUtf8());
+        if (m_identity || name != HTTPManager::ProductHeader) request.setRawHeader(name, value);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
 
@@ -296,6 +296,10 @@ qsizetype HTTPRequestClient::indexOfHeader(const QByteArray& name) const {
 }
 
 void HTTPRequestClient::setHeader(const QByteArray& name, const QString& value) {
+    setHeaderBytes(name, value.toUtf8());
+}
+
+void HTTPRequestClient::setHeaderBytes(const QByteArray& name, const QByteArray& value) {
     const qsizetype i = indexOfHeader(name);
     if (i < 0)
         m_headers.append({name, value});
@@ -305,7 +309,7 @@ void HTTPRequestClient::setHeader(const QByteArray& name, const QString& value) 
 
 QString HTTPRequestClient::header(const QByteArray& name) const {
     const qsizetype i = indexOfHeader(name);
-    return i < 0 ? QString() : m_headers[i].second;
+    return i < 0 ? QString() : QString::fromUtf8(m_headers[i].second);
 }
 
 void HTTPRequestClient::setContext(QObject* context) {

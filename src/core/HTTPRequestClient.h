@@ -125,6 +125,8 @@ public:
 
     // Header fields, sent in the order they were first set.
     void setHeader(const QByteArray& name, const QString& value);
+    // The same with the value already encoded as UTF-8.
+    void setHeaderBytes(const QByteArray& name, const QByteArray& value);
     QString header(const QByteArray& name) const;
 
     // Seconds without an answer before the request fails; 60 unless set.
@@ -173,7 +175,7 @@ private:
 
     qsizetype indexOfHeader(const QByteArray& name) const;
 
-    QList<QPair<QByteArray, QString>> m_headers;
+    QList<QPair<QByteArray, QByteArray>> m_headers; // values in UTF-8
     double m_timeoutSeconds = 60;
     ResponseMode m_mode = ResponseMode::Json;
     platform::LifetimeGuard m_guard;
