@@ -3,7 +3,6 @@
 #include "Coerce.h"
 #include "Function.h"
 #include "HTTPManager.h"
-#include "JsonReader.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "platform/base/Configuration.h"
@@ -254,15 +253,10 @@ void HTTPRequestOperation::finished() {
     if (m_client->m_mode == HTTPRequestClient::ResponseMode::Raw)
         return deliver(ReplyEnvelope::parse(m_body));
     if (isBlank(m_body)) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
-    const auto notJson = [this] {
-        fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
-    };
-    if (!isJsonType(contentType)) return notJson();
-    if (auto root = json::readObject(m_body)) return deliver(ReplyEnvelope::fromObject(m_body, std::move(*root)));
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(m_body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) return notJson();
-    deliver(ReplyEnvelope::fromDocument(m_body, doc));
+    std::optional<ReplyEnvelope> envelope;
+    if (isJsonType(contentType)) envelope = ReplyEnvelope::read(m_body);
+    if (!envelope) return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
+    deliver(*envelope);
 }
 
 bool HTTPRequestOperation::settle() {

@@ -38,12 +38,25 @@ QVariant withoutNul(const QVariant& v) {
 } // namespace
 
 ReplyEnvelope ReplyEnvelope::parse(const QByteArray& body) {
-    // The reader takes only valid UTF-8, which the round trip below keeps as
-    // it is.
-    if (auto root = json::readObject(body)) return fromObject(body, std::move(*root));
+    if (auto envelope = read(body)) return std::move(*envelope);
+    // Text that is not UTF-8 reads as its replacement characters make it.
+    const QByteArray lenient = QString::fromUtf8(body).toUtf8();
+    if (lenient != body)
+        if (auto envelope = read(body, lenient)) return std::move(*envelope);
+    return fromDocument(body, QJsonDocument());
+}
+
+std::optional<ReplyEnvelope> ReplyEnvelope::read(const QByteArray& body) {
+    return read(body, body);
+}
+
+std::optional<ReplyEnvelope> ReplyEnvelope::read(const QByteArray& body, const QByteArray& text) {
+    // Most replies in one pass; whatever the reader leaves, the document
+    // decides.
+    if (auto root = json::readObject(text)) return fromObject(body, std::move(*root));
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) return fromDocument(body, QJsonDocument());
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) return std::nullopt;
     return fromDocument(body, doc);
 }
 
@@ -71,5 +84,6 @@ ReplyEnvelope ReplyEnvelope::fromObject(const QByteArray& body, QVariantMap root
 
 QString ReplyEnvelope::msg() const {
     // Shown in an alert or a tip as it stands.
-    return records::bounded(coerce::toString(m_root.value(QStringLiteral("msg"))), records::TextLength::Title);
+    return records::bounded(coerce::toString(m_root.value(QStringLiteral("msg"))),
+                            records::TextLength::Title);
 }

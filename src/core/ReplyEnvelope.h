@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <optional>
 
 class QJsonDocument;
 
@@ -20,8 +21,8 @@ public:
     static ReplyEnvelope parse(const QByteArray& body);
     // For a body the caller has already read as `document`.
     static ReplyEnvelope fromDocument(const QByteArray& body, const QJsonDocument& document);
-    // For a body whose root object the caller has already read as `root`.
-    static ReplyEnvelope fromObject(const QByteArray& body, QVariantMap root);
+    // The body read as JSON text as it stands; nothing when it is not JSON.
+    static std::optional<ReplyEnvelope> read(const QByteArray& body);
 
     bool isJson() const { return m_json; }
     bool isSuccess() const { return m_code == 1; }
@@ -35,6 +36,10 @@ public:
     const QByteArray& body() const { return m_body; }
 
 private:
+    // `text` is the body, or what of it reads as UTF-8.
+    static std::optional<ReplyEnvelope> read(const QByteArray& body, const QByteArray& text);
+    static ReplyEnvelope fromObject(const QByteArray& body, QVariantMap root);
+
     QByteArray m_body;
     QVariantMap m_root;
     qint64 m_code = 0;

@@ -149,12 +149,12 @@ std::vector<Label::DrawnAhead> Label::drawAhead(std::vector<DrawnAhead> texts, c
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     for (DrawnAhead& text : texts)
         text.ratio = ratio;
-    const QByteArray key = keptIn.isEmpty() ? QByteArray() : drawingsKey(texts);
     const std::shared_future<std::vector<QImage>> drawings =
-        std::async(std::launch::async, [texts, keptIn, key] {
+        std::async(std::launch::async, [texts, keptIn] {
             if (keptIn.isEmpty()) return draw(texts);
             // Drawing the first text in a script opens the font database and
             // the script's font: most of a launch's first frame.
+            const QByteArray key = drawingsKey(texts);
             if (auto kept = readKept(keptIn, key, texts)) return std::move(*kept);
             std::vector<QImage> drawn = draw(texts);
             keep(keptIn, key, drawn);
