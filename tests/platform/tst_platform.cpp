@@ -8,14 +8,20 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
+#include <cstdlib>
 #include <future>
+#include <limits>
+#include <plist/plist.h>
 
 using namespace platform;
 
@@ -195,6 +201,90 @@ private slots:
             QCOMPARE(back->typeId(), value.typeId());
             QCOMPARE(*back, value);
         }
+    }
+
+    // Binary lists are written here, not by libplist: every kind, and the
+    // sizes at which lengths, numbers, references and offsets take more
+    // bytes, read back as written, by libplist's reader and by the object
+    // reader alike; libplist's own writer makes a list that reads the same.
+    void binaryListsReadBackAsWritten_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("likeLibplist"); // also written by libplist, from the XML form
+        const auto row = [](const char* name, const QVariant& v, bool likeLibplist = true) {
+            QTest::newRow(name) << v << v << likeLibplist;
+        };
+        row("texts", QVariantList{"", "ascii", QString(14, u'a'), QString(15, u'b'), "图集 · 二",
+                                  QString::fromUtf8("\xF0\x9F\x98\x80 emoji"), QString(300, u'猫')});
+        QTest::newRow("U+0000 and a lone surrogate")
+            << QVariant(QVariantList{QString("a") + QChar(0) + "b", QString("x") + QChar(0xd800) + "y"})
+            << QVariant(QVariantList{"ab", "x?y"}) << false;
+        row("integers",
+            QVariantList{qlonglong(0), qlonglong(255), qlonglong(256), qlonglong(65535), qlonglong(65536),
+                         qlonglong(4294967295LL), qlonglong(4294967296LL), qlonglong(-1),
+                         std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()});
+        row("reals", QVariantList{1.5, 0.1, 1e300, -2.0, 0.0});
+        row("booleans", QVariantList{true, false});
+        QTest::newRow("date") << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
+                              << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
+                              << false; // XML keeps whole seconds
+        row("data",
+            QVariantList{QByteArray(), QByteArray(14, 'x'), QByteArray(15, '\0'), QByteArray(300, '\xff')});
+        QVariantList uids;
+        for (quint64 u : {0ULL, 255ULL, 256ULL, 70000ULL})
+            uids << QVariant::fromValue(PlistUid{u});
+        row("UIDs", uids, false);
+        QVariantMap wide;
+        for (int i = 0; i < 40; ++i)
+            wide.insert(QStringLiteral("key%1").arg(i),
+                        i % 3 ? QVariant(QString::number(i)) : QVariant(qlonglong(i)));
+        row("dictionary of 40", wide);
+        QVariant deep = QVariantList{"bottom"};
+        for (int i = 0; i < 100; ++i)
+            deep = QVariantMap{{"d", deep}, {"n", qlonglong(i)}};
+        row("100 deep", deep);
+        QVariantList many; // more objects and bytes than two-byte references and offsets reach
+        for (int i = 0; i < 70000; ++i)
+            many << QStringLiteral("text %1").arg(i) << qlonglong(i % 7);
+        row("70,000 texts", many);
+    }
+    void binaryListsReadBackAsWritten() {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, likeLibplist);
+        bool ok = false;
+        const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
+        QVERIFY(ok);
+        const auto back = plist::parse(bytes);
+        QVERIFY(back.has_value());
+        QCOMPARE(*back, expected);
+        const plist::BinaryObjects objects(bytes);
+        QVERIFY(objects.isValid());
+        QCOMPARE(objects.top(), quint64(0));
+        if (!likeLibplist) return;
+        const QByteArray xml = plist::serialize(value, plist::Format::Xml);
+        plist_t node = nullptr;
+        plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+        QVERIFY(node);
+        char* out = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(node, &out, &length);
+        plist_free(node);
+        const QByteArray theirs(out, length);
+        free(out);
+        QCOMPARE(*plist::parse(theirs), *back);
+        QVERIFY(bytes.size() <= theirs.size());
+    }
+
+    void whatABinaryListCannotHoldIsRefused() {
+        bool ok = true;
+        plist::serialize(QVariantList{1, QVariant::fromValue(QPointF(1, 2))}, plist::Format::Binary, &ok);
+        QVERIFY(!ok);
+        QVariant deep = QVariantList{};
+        for (int i = 0; i <= plist::kMaxDepth; ++i)
+            deep = QVariantList{deep};
+        QVERIFY(plist::serialize(deep, plist::Format::Binary, &ok).isEmpty());
+        QVERIFY(!ok);
     }
 
     void notAPlistIsRefused() {

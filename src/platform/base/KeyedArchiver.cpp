@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <vector>
 
 namespace platform {
 
@@ -45,17 +46,32 @@ bool CodableRegistry::contains(const QString& className) {
 
 // ---------------------------------------------------------------- writing
 
+// The archive's objects go into the binary list as they are made, each record
+// as a small dictionary of its fields: a long list is never held as one value
+// (a map per object) before it is written.
 class ArchiveWriter {
 public:
-    QVariantList objects{QStringLiteral("$null")};
+    plist::BinaryBuilder list;
+    std::vector<quint64> objects; // the list's index of each object of $objects
     QHash<QString, quint64> classes;
     bool ok = true;
     int depth = 0;
 
+    ArchiveWriter() { objects.push_back(add(QStringLiteral("$null"))); }
+
+    quint64 add(const QVariant& v) {
+        const auto index = list.add(v);
+        if (!index) {
+            ok = false;
+            return 0;
+        }
+        return *index;
+    }
+
     quint64 classRef(const QString& name, const QStringList& chain) {
         auto it = classes.constFind(name);
         if (it != classes.constEnd()) return *it;
-        objects.append(classDict(name, chain));
+        objects.push_back(add(classDict(name, chain)));
         const quint64 ref = quint64(objects.size() - 1);
         classes.insert(name, ref);
         return ref;
@@ -86,13 +102,13 @@ public:
             --depth;
             return 0;
         }
-        const qsizetype slot = objects.size();
-        objects.append(QVariant()); // reserve: children follow their parent
+        const size_t slot = objects.size();
+        objects.push_back(0); // reserve: children follow their parent
         QVariant out;
         if (v.metaType() == QMetaType::fromType<CodablePtr>()) {
             const CodablePtr rec = v.value<CodablePtr>();
             if (!rec) {
-                objects.removeLast();
+                objects.pop_back();
                 --depth;
                 return 0;
             }
@@ -122,8 +138,10 @@ public:
             }
             case QMetaType::QVariantList:
             case QMetaType::QStringList: {
+                const QVariantList items = v.toList();
                 QVariantList refs;
-                for (const QVariant& item : v.toList())
+                refs.reserve(items.size());
+                for (const QVariant& item : items)
                     refs.append(uid(ref(item)));
                 QVariantMap m;
                 m.insert("NS.objects", refs);
@@ -147,12 +165,12 @@ public:
             }
             default:
                 ok = false;
-                objects.removeLast();
+                objects.pop_back();
                 --depth;
                 return 0;
             }
         }
-        objects[slot] = out;
+        objects[slot] = add(out);
         --depth;
         return quint64(slot);
     }
@@ -166,17 +184,17 @@ void KeyedEncoder::encode(const QString& key, const QVariant& value) {
 QByteArray KeyedArchiver::archivedData(const QVariant& root, bool* ok) {
     ArchiveWriter w;
     const quint64 top = w.ref(root);
-    QVariantMap topDict;
-    topDict.insert("root", uid(top));
-    QVariantMap archive;
-    archive.insert("$archiver", "NSKeyedArchiver");
-    archive.insert("$version", qlonglong(100000));
-    archive.insert("$top", topDict);
-    archive.insert("$objects", w.objects);
-    bool serialOk = false;
-    const QByteArray bytes = plist::serialize(archive, plist::Format::Binary, &serialOk);
-    if (ok) *ok = w.ok && serialOk;
-    return (w.ok && serialOk) ? bytes : QByteArray();
+    // The top dictionary's keys in order, as a map of them lists them.
+    const quint64 archiver = w.add(QStringLiteral("NSKeyedArchiver"));
+    const quint64 objects = w.list.array(w.objects);
+    const quint64 topDict = w.add(QVariantMap{{QStringLiteral("root"), uid(top)}});
+    const quint64 version = w.add(qlonglong(100000));
+    const quint64 archive = w.list.dict({{QStringLiteral("$archiver"), archiver},
+                                         {QStringLiteral("$objects"), objects},
+                                         {QStringLiteral("$top"), topDict},
+                                         {QStringLiteral("$version"), version}});
+    if (ok) *ok = w.ok;
+    return w.ok ? w.list.finish(archive) : QByteArray();
 }
 
 // ---------------------------------------------------------------- reading

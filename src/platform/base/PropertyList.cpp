@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <plist/plist.h>
 #include <vector>
 
@@ -327,6 +328,327 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
 
 } // namespace
 
+// ---------------------------------------------------------------- binary writer
+//
+// The binary format written straight from the values, in one pass over them
+// and one over the objects: libplist's writer looks up every object it has
+// written in a table of a fixed number of buckets, which makes a list of a
+// million objects (a long download list's archive) cost seconds. The objects
+// come out as libplist lays them out (the top object first, then each
+// container's elements after it, depth first; equal texts, numbers and UIDs
+// written once), so readers see the same list.
+class BinaryWriter {
+public:
+    // The list with `top` as its top object.
+    QByteArray finish(quint64 top) {
+        const quint64 count = quint64(m_objects.size());
+        const unsigned refSize = refBytesFor(count);
+        // At most: the header, the scalars, each container's marker and
+        // length and its references, the offsets and the trailer.
+        const quint64 most = 8 + quint64(m_scalars.size()) + count * (10 + 8) + m_refs.size() * refSize + 32;
+        QByteArray b(qsizetype(most), Qt::Uninitialized);
+        char* const begin = b.data();
+        char* p = begin;
+        std::memcpy(p, "bplist00", 8);
+        p += 8;
+        std::vector<quint64> offsets;
+        offsets.reserve(m_objects.size());
+        for (const Object& o : m_objects) {
+            offsets.push_back(quint64(p - begin));
+            if (o.marker == 0) {
+                std::memcpy(p, m_scalars.constData() + o.first, o.count);
+                p += o.count;
+                continue;
+            }
+            p += putLength(p, o.marker, o.count);
+            const quint64 refs = o.marker == kDict ? 2 * o.count : o.count;
+            for (quint64 i = 0; i < refs; ++i)
+                p += putBigEndian(p, m_refs[o.first + i], refSize);
+        }
+        const quint64 table = quint64(p - begin);
+        const unsigned offsetSize = refBytesFor(table);
+        for (const quint64 at : offsets)
+            p += putBigEndian(p, at, offsetSize);
+        std::memset(p, 0, 6);
+        p += 6;
+        *p++ = char(offsetSize);
+        *p++ = char(refSize);
+        p += putBigEndian(p, count, 8);
+        p += putBigEndian(p, top, 8);
+        p += putBigEndian(p, table, 8);
+        b.resize(p - begin);
+        return b;
+    }
+
+    quint64 array(const std::vector<quint64>& elements) {
+        const quint64 index = quint64(m_objects.size());
+        m_objects.push_back({kArray, quint64(m_refs.size()), quint64(elements.size())});
+        m_refs.insert(m_refs.end(), elements.begin(), elements.end());
+        return index;
+    }
+
+    quint64 dict(const std::vector<std::pair<QString, quint64>>& entries) {
+        std::vector<quint64> keys;
+        keys.reserve(entries.size());
+        for (const auto& e : entries)
+            keys.push_back(text(e.first));
+        const quint64 index = quint64(m_objects.size());
+        m_objects.push_back({kDict, quint64(m_refs.size()), quint64(entries.size())});
+        m_refs.insert(m_refs.end(), keys.begin(), keys.end());
+        for (const auto& e : entries)
+            m_refs.push_back(e.second);
+        return index;
+    }
+
+    // Adds `v` and what it holds; its index is the one given back.
+    std::optional<quint64> addValue(const QVariant& v, int depth) {
+        if (depth > kMaxDepth) return std::nullopt;
+        const qsizetype start = m_scalars.size();
+        char b[16];
+        if (v.metaType() == QMetaType::fromType<PlistUid>()) {
+            const quint64 value = quint32(v.value<PlistUid>().value); // as libplist keeps it
+            // An archive's UIDs count its objects from 0: found by their value.
+            const bool counted = value < (quint64(1) << 24);
+            if (counted && value < m_uids.size() && m_uids[size_t(value)]) return m_uids[size_t(value)] - 1;
+            const unsigned n = bytesFor(value);
+            b[0] = char(0x80 | (n - 1));
+            m_scalars.append(b, 1 + putBigEndian(b + 1, value, n));
+            if (!counted) return scalar(start);
+            if (value >= m_uids.size()) m_uids.resize(size_t(value) + 1 + m_uids.size() / 2);
+            const quint64 index = quint64(m_objects.size());
+            m_objects.push_back({0, quint64(start), quint64(m_scalars.size() - start)});
+            m_uids[size_t(value)] = index + 1;
+            return index;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return text(v.toString());
+        case QMetaType::Bool:
+            m_scalars.append(char(v.toBool() ? 0x09 : 0x08));
+            return scalar(start);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            m_scalars.append(b, putInt(b, quint64(v.toLongLong())));
+            return scalar(start);
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
+            m_scalars.append(b, putInt(b, v.toULongLong()));
+            return scalar(start);
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            const float f = float(d);
+            if (double(f) == d) {
+                quint32 bits;
+                std::memcpy(&bits, &f, 4);
+                b[0] = char(0x22);
+                m_scalars.append(b, 1 + putBigEndian(b + 1, bits, 4));
+            } else {
+                m_scalars.append(b, putReal(b, 0x23, d));
+            }
+            return scalar(start);
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray data = v.toByteArray();
+            m_scalars.append(b, putLength(b, 0x40, quint64(data.size())));
+            m_scalars.append(data);
+            return scalar(start);
+        }
+        case QMetaType::QDateTime: {
+            // Whole seconds and microseconds, as libplist keeps a date.
+            const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - kEpoch2001 * 1000;
+            const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+            const qint32 usec = qint32((ms - sec * 1000) * 1000);
+            m_scalars.append(b, putReal(b, 0x33, double(qint32(sec)) + double(usec) / 1000000));
+            return scalar(start);
+        }
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList: {
+            const QVariantList items = v.toList();
+            const quint64 index = quint64(m_objects.size());
+            m_objects.push_back({kArray, 0, quint64(items.size())});
+            std::vector<quint64> refs;
+            refs.reserve(size_t(items.size()));
+            for (const QVariant& item : items) {
+                const auto ref = addValue(item, depth + 1);
+                if (!ref) return std::nullopt;
+                refs.push_back(*ref);
+            }
+            m_objects[size_t(index)].first = quint64(m_refs.size());
+            m_refs.insert(m_refs.end(), refs.begin(), refs.end());
+            return index;
+        }
+        case QMetaType::QVariantMap: {
+            const QVariantMap map = v.toMap();
+            const quint64 index = quint64(m_objects.size());
+            m_objects.push_back({kDict, 0, quint64(map.size())});
+            std::vector<quint64> keys, values;
+            keys.reserve(size_t(map.size()));
+            values.reserve(size_t(map.size()));
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                keys.push_back(text(it.key()));
+                const auto ref = addValue(it.value(), depth + 1);
+                if (!ref) return std::nullopt;
+                values.push_back(*ref);
+            }
+            m_objects[size_t(index)].first = quint64(m_refs.size());
+            m_refs.insert(m_refs.end(), keys.begin(), keys.end());
+            m_refs.insert(m_refs.end(), values.begin(), values.end());
+            return index;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+private:
+    static constexpr uchar kArray = 0xa0;
+    static constexpr uchar kDict = 0xd0;
+
+    // A scalar (marker 0) is `count` bytes at `first` in m_scalars; a
+    // container holds `count` elements (pairs for a dictionary) whose
+    // references start at m_refs[first], the keys' before the values'.
+    struct Object {
+        uchar marker = 0;
+        quint64 first = 0;
+        quint64 count = 0;
+    };
+
+    // Numbers and UIDs take 1, 2, 4 or 8 bytes; references and offsets also 3.
+    static unsigned bytesFor(quint64 v) {
+        return v < (quint64(1) << 8) ? 1 : v < (quint64(1) << 16) ? 2 : v < (quint64(1) << 32) ? 4 : 8;
+    }
+    static unsigned refBytesFor(quint64 v) {
+        return v >= (quint64(1) << 16) && v < (quint64(1) << 24) ? 3 : bytesFor(v);
+    }
+    // Each writes at `p` and gives the number of bytes written.
+    static int putBigEndian(char* p, quint64 v, unsigned n) {
+        for (unsigned i = 0; i < n; ++i)
+            p[i] = char((v >> (8 * (n - 1 - i))) & 0xff);
+        return int(n);
+    }
+    static unsigned log2Of(unsigned n) { return n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : 3; }
+    static int putInt(char* p, quint64 v) {
+        const unsigned n = bytesFor(v);
+        p[0] = char(0x10 | log2Of(n));
+        return 1 + putBigEndian(p + 1, v, n);
+    }
+    static int putLength(char* p, uchar marker, quint64 length) {
+        if (length < 15) {
+            p[0] = char(marker | length);
+            return 1;
+        }
+        p[0] = char(marker | 0x0f);
+        return 1 + putInt(p + 1, length);
+    }
+    static int putReal(char* p, uchar marker, double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        p[0] = char(marker);
+        return 1 + putBigEndian(p + 1, bits, 8);
+    }
+
+    quint64 text(QString s) {
+        const qsizetype start = m_scalars.size();
+        s.remove(QChar(0));
+        // A lone surrogate comes out as libplist made it of the UTF-8 text.
+        if (std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); }))
+            s = QString::fromUtf8(s.toUtf8());
+        const bool ascii = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const qsizetype length = s.size();
+        m_scalars.resize(start + 10 + (ascii ? length : 2 * length));
+        char* p = m_scalars.data() + start;
+        p += putLength(p, ascii ? 0x50 : 0x60, quint64(length));
+        const char16_t* units = reinterpret_cast<const char16_t*>(s.constData());
+        if (ascii) {
+            for (qsizetype i = 0; i < length; ++i)
+                *p++ = char(units[i]);
+        } else {
+            for (qsizetype i = 0; i < length; ++i) {
+                *p++ = char(units[i] >> 8);
+                *p++ = char(units[i] & 0xff);
+            }
+        }
+        m_scalars.resize(p - m_scalars.constData());
+        return scalar(start);
+    }
+
+    // The scalar just written from `start` to the end of m_scalars: one
+    // written before with the same bytes stands for it (and it is taken
+    // back), otherwise it becomes an object. Looked up in a table of open
+    // addressing over the bytes already written: no allocation per scalar.
+    quint64 scalar(qsizetype start) {
+        const char* data = m_scalars.constData();
+        const quint64 length = quint64(m_scalars.size() - start);
+        const size_t hash = qHashBits(data + start, size_t(length));
+        if (m_table.size() < 2 * (m_unique + 1)) grow();
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_table[i];
+            if (slot.index == 0) {
+                const quint64 index = quint64(m_objects.size());
+                m_objects.push_back({0, quint64(start), length});
+                slot = {hash, index + 1};
+                ++m_unique;
+                return index;
+            }
+            const Object& o = m_objects[size_t(slot.index - 1)];
+            if (slot.hash == hash && o.count == length &&
+                std::memcmp(data + o.first, data + start, length) == 0) {
+                m_scalars.truncate(start);
+                return slot.index - 1;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, m_table.size() * 2));
+        old.swap(m_table);
+        const size_t mask = m_table.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index == 0) continue;
+            size_t i = s.hash & mask;
+            while (m_table[i].index != 0)
+                i = (i + 1) & mask;
+            m_table[i] = s;
+        }
+    }
+
+    struct Slot {
+        size_t hash = 0;
+        quint64 index = 0; // the object's index + 1; 0: empty
+    };
+    std::vector<Object> m_objects;
+    QByteArray m_scalars;
+    std::vector<quint64> m_refs;
+    std::vector<Slot> m_table;
+    size_t m_unique = 0;
+    std::vector<quint64> m_uids; // by value: the object's index + 1; 0: none yet
+};
+
+BinaryBuilder::BinaryBuilder() : d(std::make_unique<BinaryWriter>()) {}
+BinaryBuilder::~BinaryBuilder() = default;
+
+std::optional<quint64> BinaryBuilder::add(const QVariant& value) {
+    return d->addValue(value, 0);
+}
+
+quint64 BinaryBuilder::array(const std::vector<quint64>& elements) {
+    return d->array(elements);
+}
+
+quint64 BinaryBuilder::dict(const std::vector<std::pair<QString, quint64>>& entries) {
+    return d->dict(entries);
+}
+
+QByteArray BinaryBuilder::finish(quint64 top) {
+    return d->finish(top);
+}
+
 // ---------------------------------------------------------------- binary objects
 
 BinaryObjects::BinaryObjects(const QByteArray& bytes)
@@ -596,6 +918,12 @@ bool isPlistValue(const QVariant& value) {
 }
 
 QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
+    if (format == Format::Binary) {
+        BinaryWriter writer;
+        const auto top = writer.addValue(value, 0);
+        if (okOut) *okOut = top.has_value();
+        return top ? writer.finish(*top) : QByteArray();
+    }
     bool ok = true;
     PlistGuard g;
     g.p = fromVariant(value, &ok, 0);
@@ -603,11 +931,7 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     if (!ok || !g.p) return {};
     char* out = nullptr;
     uint32_t len = 0;
-    if (format == Format::Xml) {
-        plist_to_xml(g.p, &out, &len);
-    } else {
-        plist_to_bin(g.p, &out, &len);
-    }
+    plist_to_xml(g.p, &out, &len);
     QByteArray r(out, qsizetype(len));
     free(out);
     if (r.isEmpty() && okOut) *okOut = false;
