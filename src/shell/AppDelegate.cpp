@@ -245,7 +245,7 @@ void installQuitOnTerminationSignals() {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_quitSockets[0], &byte, 1);
         notifier->setEnabled(false);
-        qCInfo(lcApp).noquote() << "quitting on" << sigabbrev_np(byte);
+        qCInfo(lcApp).noquote() << "quitting on SIG" + QString::fromLatin1(sigabbrev_np(byte));
         // The quit steps (running downloads kept as interrupted, the cache
         // file written) run on aboutToQuit, as when the window is closed.
         QCoreApplication::quit();
