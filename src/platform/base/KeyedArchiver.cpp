@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -77,9 +78,10 @@ public:
         return ref;
     }
 
-    // A value as it stands inside an object's field dictionary: numbers and
-    // booleans inline, everything else as a reference into $objects.
-    QVariant field(const QVariant& v) {
+    // A value as it stands inside an object's field dictionary (the list's
+    // index of it): numbers and booleans inline, everything else as a
+    // reference into $objects.
+    quint64 field(const QVariant& v) {
         switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -87,10 +89,17 @@ public:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-            return v;
+            return add(v);
         default:
-            return uid(ref(v));
+            return add(uid(ref(v)));
         }
+    }
+
+    // An object's dictionary, its keys in order as a map would hold them.
+    quint64 dict(std::vector<std::pair<QString, quint64>> entries) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        return list.dict(entries);
     }
 
     quint64 ref(const QVariant& v) {
@@ -114,9 +123,11 @@ public:
             }
             KeyedEncoder enc(this);
             rec->encodeWithCoder(enc);
-            QVariantMap m = enc.m_fields;
-            m.insert("$class", uid(classRef(rec->className(), {rec->className(), "NSObject"})));
-            out = m;
+            enc.m_fields.emplace_back(QStringLiteral("$class"),
+                                      add(uid(classRef(rec->className(), {rec->className(), "NSObject"}))));
+            objects[slot] = dict(std::move(enc.m_fields));
+            --depth;
+            return quint64(slot);
         } else {
             switch (v.typeId()) {
             case QMetaType::QString:
@@ -139,15 +150,16 @@ public:
             case QMetaType::QVariantList:
             case QMetaType::QStringList: {
                 const QVariantList items = v.toList();
-                QVariantList refs;
-                refs.reserve(items.size());
+                std::vector<quint64> refs;
+                refs.reserve(size_t(items.size()));
                 for (const QVariant& item : items)
-                    refs.append(uid(ref(item)));
-                QVariantMap m;
-                m.insert("NS.objects", refs);
-                m.insert("$class", uid(classRef("NSArray", {"NSArray", "NSObject"})));
-                out = m;
-                break;
+                    refs.push_back(add(uid(ref(item))));
+                const quint64 array = list.array(refs);
+                objects[slot] = dict(
+                    {{QStringLiteral("NS.objects"), array},
+                     {QStringLiteral("$class"), add(uid(classRef("NSArray", {"NSArray", "NSObject"})))}});
+                --depth;
+                return quint64(slot);
             }
             case QMetaType::QVariantMap: {
                 QVariantList keys, values;
@@ -178,7 +190,13 @@ public:
 
 void KeyedEncoder::encode(const QString& key, const QVariant& value) {
     if (!value.isValid()) return; // nothing is simply not written
-    m_fields.insert(key, m_writer->field(value));
+    const quint64 written = m_writer->field(value);
+    for (auto& f : m_fields)
+        if (f.first == key) {
+            f.second = written; // the last value under a key stands
+            return;
+        }
+    m_fields.emplace_back(key, written);
 }
 
 QByteArray KeyedArchiver::archivedData(const QVariant& root, bool* ok) {
