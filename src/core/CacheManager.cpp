@@ -524,18 +524,35 @@ constexpr qsizetype kStoredDataMin = 64 * 1024;
 // indented by a tab and ended by a line break, then the tab before the
 // closing tag.
 QByteArray dataElementText(const QByteArray& bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     constexpr qsizetype kPerLine = 51;
     const qsizetype lines = (bytes.size() + kPerLine - 1) / kPerLine;
-    QByteArray text;
-    text.reserve((bytes.size() + 2) / 3 * 4 + lines * 2 + 2);
-    text.append('\n');
+    QByteArray text((bytes.size() + 2) / 3 * 4 + lines * 2 + 2, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    char* out = text.data();
+    *out++ = '\n';
     for (qsizetype at = 0; at < bytes.size(); at += kPerLine) {
-        text.append('\t');
-        text.append(
-            QByteArray::fromRawData(bytes.constData() + at, qMin(kPerLine, bytes.size() - at)).toBase64());
-        text.append('\n');
+        *out++ = '\t';
+        const qsizetype end = qMin(at + kPerLine, bytes.size());
+        qsizetype i = at;
+        for (; i + 3 <= end; i += 3) {
+            const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+            *out++ = kAlphabet[(v >> 18) & 63];
+            *out++ = kAlphabet[(v >> 12) & 63];
+            *out++ = kAlphabet[(v >> 6) & 63];
+            *out++ = kAlphabet[v & 63];
+        }
+        if (i < end) { // one or two bytes left: only at the very end
+            const quint32 v = (quint32(in[i]) << 16) | (i + 1 < end ? quint32(in[i + 1]) << 8 : 0);
+            *out++ = kAlphabet[(v >> 18) & 63];
+            *out++ = kAlphabet[(v >> 12) & 63];
+            *out++ = i + 1 < end ? kAlphabet[(v >> 6) & 63] : '=';
+            *out++ = '=';
+        }
+        *out++ = '\n';
     }
-    text.append('\t');
+    *out++ = '\t';
+    text.resize(out - text.constData());
     return text;
 }
 

@@ -299,6 +299,26 @@ private slots:
         QCOMPARE(back.last()->nickName, QStringLiteral("用户%1").arg(records - 1));
     }
 
+    // The text made for a long archive is the file writer's, whatever is
+    // left for its last line and quad.
+    void aLongArchivesTextIsTheFileWritersText_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {70000, 70001, 70002, 70050, 70051})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+    void aLongArchivesTextIsTheFileWritersText() {
+        QFETCH(int, length);
+        const QVariantList list{QString(length, u'x')};
+        QVERIFY(CacheManager::saveArchived(CacheManager::archive(list), "KeyLong"));
+        QVERIFY(CacheManager::flush());
+        QFile f(cachePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        const QVariantMap values = platform::plist::parse(written)->toMap();
+        QCOMPARE(values.value("KeyLong").toByteArray(), platform::KeyedArchiver::archivedData(list));
+        QCOMPARE(written, platform::plist::serialize(values, Format::Xml));
+    }
+
     void recordsAreMadeAnewForEveryRead() {
         auto user = std::make_shared<LMRUserInfoModel>(QVariantMap{{"uid", 5}, {"nickname", "一"}});
         QVERIFY(CacheManager::saveRecords(QList<LMRUserInfoModelPtr>{user}, "KeyUsers"));

@@ -552,13 +552,24 @@ private:
         return 1 + putBigEndian(p + 1, bits, 8);
     }
 
-    quint64 text(QString s) {
-        const qsizetype start = m_scalars.size();
-        s.remove(QChar(0));
+    quint64 text(const QString& given) {
+        // One look at the units: whether any is U+0000, a surrogate or
+        // beyond ASCII.
+        bool nul = false, surrogate = false, ascii = true;
+        for (const QChar c : given) {
+            const char16_t u = c.unicode();
+            nul = nul || u == 0;
+            surrogate = surrogate || c.isSurrogate();
+            ascii = ascii && u < 0x80;
+        }
+        QString s = given;
+        if (nul) s.remove(QChar(0));
         // A lone surrogate comes out as libplist made it of the UTF-8 text.
-        if (std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSurrogate(); }))
+        if (surrogate) {
             s = QString::fromUtf8(s.toUtf8());
-        const bool ascii = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            ascii = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        }
+        const qsizetype start = m_scalars.size();
         const qsizetype length = s.size();
         m_scalars.resize(start + 10 + (ascii ? length : 2 * length));
         char* p = m_scalars.data() + start;
