@@ -170,6 +170,8 @@ void LMRUserCenterViewController::signTap() {
             // follows the record's notice.
             visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
                            SignedInRecord::Save::InMemory);
+            // The check-in's tickets: the server's count follows.
+            community::ticketsChanged(visitor);
         },
         {}, this);
 }

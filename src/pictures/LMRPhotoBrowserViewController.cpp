@@ -17,7 +17,6 @@
 #include "platform/services/Services.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSavePictureAlertView.h"
@@ -39,11 +38,9 @@ XJPhoto::Ptr photoFromURL(const QString& url, int type) {
 
 LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {
     // A like given to this album elsewhere (a card, the liked screen) shows here.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::Album && !m_dataID.isEmpty() && id == m_dataID)
-                    showLike(state.liked);
-            });
+    likes::Store::shared().watch<core::AlbumKind>(
+        this, [this] { return core::AlbumId(m_dataID); },
+        [this](const likes::State& state) { showLike(state.liked); });
 }
 
 LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
@@ -212,6 +209,9 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
     QPointer<LMRPhotoBrowserViewController> self(this);
     pictures::albumDetail(m_dataID, this, [self](const LMRPhotoDetailModelPtr& model) {
         if (!self) return;
+        // The server's word on the album's like.
+        likes::Store::shared().heard(core::AlbumId(self->m_dataID),
+                                     LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
         self->setDetailModel(model);
         self->setTitle(model->title);
         QList<XJPhoto::Ptr> photos, thumbs;
@@ -352,13 +352,13 @@ void LMRPhotoBrowserViewController::handleLikedBtn() {
 }
 
 likes::State LMRPhotoBrowserViewController::shownLike() const {
-    const bool isLiked = m_likedModel != nullptr;
     // The card's count leaves out the user's own like, as the lists read it.
     // Opened without a card, the loaded album's count stands in for it.
     const qint64 like = m_listModel     ? coerce::toInt(m_listModel->like)
                         : m_detailModel ? m_detailModel->like
                                         : 0;
-    return likes::Store::shared().stateOr(likes::Kind::Album, m_dataID,
+    const bool isLiked = m_likedModel != nullptr;
+    return likes::Store::shared().stateOr(core::AlbumId(m_dataID),
                                           {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
 }
 
@@ -443,13 +443,9 @@ void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notificat
 // Like
 
 void LMRPhotoBrowserViewController::likedTap() {
-    if (!Function::login()) {
-        ::presentLoginViewController(this);
-        return;
-    }
     const likes::State shown = shownLike();
     LMRLikedModelPtr record;
-    if (!shown.liked) {
+    if (!shown.liked && Function::login()) {
         QVariantMap json;
         if (m_detailModel) {
             json = {{QStringLiteral("id"), m_detailModel->dataID.toString()},
@@ -471,9 +467,11 @@ void LMRPhotoBrowserViewController::likedTap() {
         }
         record = std::make_shared<LMRLikedModel>(json);
     }
-    const likes::State next = LMRPhotoAlbumHelper::toggleLike(m_dataID, shown, record, m_likedModel);
-    showLike(next.liked);
-    if (m_listModel) m_listModel->like = QString::number(next.count);
+    const auto next = LMRPhotoAlbumHelper::tapLike(this, m_dataID, shown, record);
+    if (!next) return;
+    showLike(next->liked);
+    // The card it was opened from keeps the count as the lists read it.
+    if (m_listModel) LMRPhotoAlbumHelper::takeLike(*m_listModel, *next);
     LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
 }
 

@@ -11,14 +11,14 @@
 
 namespace {
 shell::PagedList<LMRPhotoListModel>::Settings latestPages() {
-    // An album the server no longer counts as liked leaves the device's liked
-    // list (saved with the next save of that list).
+    // The page is the server's word on its albums; one it no longer counts as
+    // liked leaves the device's liked list.
     shell::PagedList<LMRPhotoListModel>::Settings settings;
     settings.cacheKey = LMRConstant::KeyPhotoList;
     settings.pagingKeys = &pictures::albumPagingKeys<LMRPhotoListModel>;
     settings.laterPagesClearNoMore = false;
     settings.received = [](const QList<LMRPhotoListModelPtr>& page, bool) {
-        LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
+        LMRPhotoAlbumHelper::heardCards(page, true);
     };
     return settings;
 }

@@ -254,8 +254,8 @@ private slots:
         QVERIFY(!testsupport::saveScreenshot(w->window, "task-list").isEmpty());
     }
 
-    // Every answered claim refreshes the record, which is archived; the list
-    // and the balance stay as built.
+    // Every answered claim refreshes the record, which is archived; the
+    // balance follows it at once, the list stays as built.
     void aClaimRefreshesTheRecord_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("result");
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->ticket, 80);
         QCOMPARE(stored->ak, QStringLiteral("AK-ME"));
-        QCOMPARE(list->balanceLabel()->text(), QStringLiteral("我的车票  55"));
+        QCOMPARE(list->balanceLabel()->text(), QStringLiteral("我的车票  80"));
         QCOMPARE(list->tableView()->numberOfRowsInSection(0), 2);
         QCOMPARE(w->api.count(kSocial), 2);
     }

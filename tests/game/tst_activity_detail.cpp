@@ -7,7 +7,8 @@
 #include "game/LMRGameCollectionView.h"
 #include "game/LMRGameHeaderCollectionRV.h"
 #include "game/LMRGameViewController.h"
-#include "game/LikedActivities.h"
+#include "core/LMRActivityLikedModel.h"
+#include "core/LikeStore.h"
 #include "platform/base/Images.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/ui/MenuController.h"
@@ -397,7 +398,7 @@ class ActivityDetailScreenTest : public QObject {
         QCoreApplication::processEvents();
     }
     static QImage named(const char* name) { return platform::Images::named(QString::fromLatin1(name)); }
-    static int likedCount() { return int(game::LikedActivities::shared().records().size()); }
+    static int likedCount() { return int(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size()); }
     static int storedLikedCount() {
         return CacheManager::objectArrayForKey(LMRConstant::KeyActivityLiked).toList().size();
     }

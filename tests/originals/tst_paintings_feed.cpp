@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(stored[1]->likedNum, qint64(3));
 
         // Unliking a painting liked by 0 (as another screen may have left it) stays at +0.
-        likes::Store::shared().put(likes::Kind::Painting, "5", {true, 0});
+        likes::Store::shared().put(core::PaintingId("5"), {true, 0});
         QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+0"));
         QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, qint64(0));
         cell(feed(), 0)->tapLiked();

@@ -244,7 +244,10 @@ private slots:
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
 
         viewer->likedTap();
-        QCOMPARE(c->like, QString("1"));
+        // The card's count leaves out the user's own like, as the lists read it.
+        QCOMPARE(c->like, QString("0"));
+        QCOMPARE(c->liked, 1);
+        QCOMPARE(viewer->shownLike().count, 1);
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
         QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
         QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
@@ -257,9 +260,11 @@ private slots:
         // The second tap does not wait for the first request.
         viewer->likedTap();
         QCOMPARE(c->like, QString("0"));
+        QCOMPARE(c->liked, 0);
         viewer->likedTap();
         viewer->likedTap();
         QCOMPARE(c->like, QString("0"));
+        QCOMPARE(viewer->shownLike().count, 0);
         QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
         QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));

@@ -256,8 +256,7 @@ private slots:
     // liked leave it (saved only with the next change of the list).
     void pagesReconcileTheLikedListAndCardsShowTheirHearts() {
         for (const char* id : {"20", "19"})
-            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
-        LMRPhotoAlbumHelper::saveLikedList();
+            albums::likedOnDevice(id);
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "7", 1)})));
         w->showList();
         w->list->loadDataWithURL();

@@ -32,7 +32,7 @@ QByteArray likedPage(int firstAid, int n, int code = 1) {
 }
 
 void likeOnDevice(const QString& id) {
-    LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+    albums::likedOnDevice(id);
 }
 } // namespace
 
@@ -218,18 +218,18 @@ private slots:
         auto cardOf = [](const QString& id) {
             auto c = std::make_shared<LMRPhotoListModel>();
             c->dataID = id;
-            c->like = "2";
+            c->like = "3"; // as the liked items say
             return c;
         };
         LMRPhotoListCollectionViewCell card151, card150;
         card151.showCard(cardOf("151"));
         card150.showCard(cardOf("150"));
         QVERIFY(card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("3"));
+        QCOMPARE(card151.likedLabel->text(), QString("4"));
 
         cell(0)->tapLiked();
         QVERIFY(!card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("2"));
+        QCOMPARE(card151.likedLabel->text(), QString("3"));
         QCOMPARE(aids(), QStringList{"50"});
 
         card150.tapLiked();
