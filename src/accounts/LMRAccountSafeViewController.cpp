@@ -7,11 +7,11 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
@@ -249,7 +249,8 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     // The record decides what the screen offers: a refresh that arrives while
     // it is open (the start-up one, late) may bring another phone or address.
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) { showRecord(); });
+        this, LMRConstant::NotificationSignedInUserChanged,
+        [this](const platform::Notification&) { showRecord(); });
 }
 
 void LMRBindUserInfoViewController::showRecord() {
@@ -257,16 +258,19 @@ void LMRBindUserInfoViewController::showRecord() {
     const bool bind = isBindMode();
     setTitle(bind ? (m_isPhone ? QStringLiteral("绑定手机号") : QStringLiteral("绑定邮箱号"))
                   : (m_isPhone ? QStringLiteral("解绑手机号") : QStringLiteral("解绑邮箱号")));
-    m_hint1->setText(bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
-                          : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")));
+    m_hint1->setText(
+        bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
+             : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")));
     // An unbind offers the bound value; a bind starts empty. What the user
     // typed stays unless it is what the screen put there.
-    const QString offered = bind ? QString() : boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone);
+    const QString offered =
+        bind ? QString() : boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone);
     if (m_phoneTF->text() == m_offered) m_phoneTF->setText(offered);
     m_offered = offered;
     const bool setsPassword = accountHasNoPassword();
-    for (QWidget* w : {static_cast<QWidget*>(m_passwordLabel.data()), static_cast<QWidget*>(m_passwordTF.data()),
-                       m_dividers.value(1).data(), m_dividers.value(2).data()})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_passwordLabel.data()), static_cast<QWidget*>(m_passwordTF.data()),
+          m_dividers.value(1).data(), m_dividers.value(2).data()})
         if (w) w->setVisible(setsPassword);
     viewDidLayoutSubviews();
 }

@@ -6,10 +6,10 @@
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
@@ -172,9 +172,7 @@ void LMRTaskListViewController::didSelectRowAtIndexPath(platform::TableView*,
     // server knows what the claim changed. The refresh is the record's, not
     // this screen's: it completes when the screen has gone, for the user who
     // claimed.
-    LMRConnectionHelper::completetaskUser(task->task_id, task->task_type, task->task_level,
-                                          [claimer = SignedInRecord::current()] {
-                                              community::ticketsChanged(claimer);
-                                          },
-                                          {});
+    LMRConnectionHelper::completetaskUser(
+        task->task_id, task->task_type, task->task_level,
+        [claimer = SignedInRecord::current()] { community::ticketsChanged(claimer); }, {});
 }

@@ -5,11 +5,11 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
@@ -110,7 +110,8 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
     // A refresh that arrives while the page is open (the start-up one, or a
     // claim's) shows at once.
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) { showRecord(); });
+        this, LMRConstant::NotificationSignedInUserChanged,
+        [this](const platform::Notification&) { showRecord(); });
     return header;
 }
 

@@ -46,7 +46,8 @@ void refreshSignedInUser(QObject* context, std::function<void()> done) {
 
 void ticketsChanged(const SignedInRecord& who, qint64 spent) {
     if (!who.isCurrent()) return;
-    if (spent > 0) who.change([spent](LMRUserInfoModel& user) { user.ticket = qMax<qint64>(0, user.ticket - spent); });
+    if (spent > 0)
+        who.change([spent](LMRUserInfoModel& user) { user.ticket = qMax<qint64>(0, user.ticket - spent); });
     refreshSignedInUser();
 }
 

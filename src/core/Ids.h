@@ -49,13 +49,13 @@ private:
     QVariant m_value;
 };
 
-struct PostKind;     // a daily post
-struct ArticleKind;  // a news article
-struct PaintingKind; // an original painting
-struct AlbumKind;    // a picture album
-struct ActivityKind; // a game activity
-struct UserKind;     // a user, painters included
-struct CommentKind;  // a comment on any work
+struct PostKind;          // a daily post
+struct ArticleKind;       // a news article
+struct PaintingKind;      // an original painting
+struct AlbumKind;         // a picture album
+struct ActivityKind;      // a game activity
+struct UserKind;          // a user, painters included
+struct CommentKind;       // a comment on any work
 struct OriginalAlbumKind; // an album of original paintings
 
 using PostId = Id<PostKind>;

@@ -309,7 +309,8 @@ Store::RecordAt Store::likedRecord(Kind kind, const QString& id) {
     const auto list = m_likedLists.constFind(int(kind));
     if (list == m_likedLists.cend()) return {};
     for (int i = 0; i < records.size(); ++i)
-        if (list->idOf(*records.at(i)) == id) return {records.at(i), i, list->made.value(id) == records.at(i)};
+        if (list->idOf(*records.at(i)) == id)
+            return {records.at(i), i, list->made.value(id) == records.at(i)};
     return {};
 }
 

@@ -135,7 +135,8 @@ public:
     // end of the turn (when the list holds the thing). `apply` copies a state
     // into a record and returns whether anything changed; `idOf` names the
     // record's thing (an empty id: none).
-    template <class T, class IdOfT, class ApplyT> void followList(const QString& key, IdOfT idOf, ApplyT apply) {
+    template <class T, class IdOfT, class ApplyT>
+    void followList(const QString& key, IdOfT idOf, ApplyT apply) {
         using Id = std::invoke_result_t<IdOfT, const T&>;
         followList(
             key, KindOf<typename Id::Tag>::value,
@@ -213,11 +214,11 @@ private:
         RecordAt record;
     };
     struct Entry {
-        State state;              // what every host shows
-        State settled;            // the server's word as last known: what a refusal goes back to
-        RecordAt settledRecord;   // the liked list's record of the thing then
-        QMap<quint64, Out> outs;  // the taps awaiting their answers, by order of tapping
-        quint64 acceptedSeq = 0;  // the latest of them accepted so far
+        State state;             // what every host shows
+        State settled;           // the server's word as last known: what a refusal goes back to
+        RecordAt settledRecord;  // the liked list's record of the thing then
+        QMap<quint64, Out> outs; // the taps awaiting their answers, by order of tapping
+        quint64 acceptedSeq = 0; // the latest of them accepted so far
     };
     struct Follow {
         Kind kind;

@@ -20,8 +20,8 @@ void game::keepLikedActivities() {
     // The activities liked on their detail screens, newest first: an unlike
     // takes out only the record a like of this run made.
     likes::Store::shared().keepLikedList<LMRActivityLikedModel>(
-        QString::fromLatin1(LMRConstant::KeyActivityLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
-        likes::Store::Unlike::OwnRecord);
+        QString::fromLatin1(LMRConstant::KeyActivityLiked),
+        [](const LMRActivityLikedModel& a) { return a.aid; }, likes::Store::Unlike::OwnRecord);
 }
 
 void game::install() {

@@ -9,8 +9,8 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/LMRAnimateHelper.h"
-#include "shell/LikeTap.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 
@@ -144,7 +144,9 @@ void LMRGameViewController::likedTap() {
     // Like and unlike send the same request.
     const auto now = shell::tapLike(
         this, aid, {m_activityLiked, a.like},
-        [aid](bool, likes::Answered answered) { game::LMRGameRequests::activityLike(aid, std::move(answered)); },
+        [aid](bool, likes::Answered answered) {
+            game::LMRGameRequests::activityLike(aid, std::move(answered));
+        },
         record);
     if (now) LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
 }

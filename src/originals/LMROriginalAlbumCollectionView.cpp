@@ -45,7 +45,8 @@ shell::PagedList<LMROriginalListModel>::Settings albumPaging() {
     // The page is the server's word on its albums' likes.
     settings.received = [](const QList<LMROriginalListModelPtr>& page, bool) {
         for (const auto& album : page)
-            if (album) likes::Store::shared().heard(originals::albumKey(album->oid), originals::likeOf(*album));
+            if (album)
+                likes::Store::shared().heard(originals::albumKey(album->oid), originals::likeOf(*album));
     };
     return settings;
 }
@@ -91,7 +92,8 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
     likes::Store::shared().watch<core::OriginalAlbumKind>(
-        this, [this] { return core::OriginalAlbumId(m_oid); }, [this](const likes::State& like) { showLike(like); });
+        this, [this] { return core::OriginalAlbumId(m_oid); },
+        [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
@@ -206,7 +208,8 @@ bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell
     // followCachedLikes).
     return originals::tapAlbumLike(
                cell, album->oid,
-               likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album)), true)
+               likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album)),
+               true)
         .has_value();
 }
 
@@ -249,10 +252,10 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
     cell->setDelegate(this);
     // A tile without an entry shows the layout's unliked "+0".
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
-    cell->showAlbum(album ? originals::albumKey(album->oid).toString() : QString(),
-                    album ? likes::Store::shared().stateOr(originals::albumKey(album->oid),
-                                                           originals::likeOf(*album))
-                          : likes::State{});
+    cell->showAlbum(
+        album ? originals::albumKey(album->oid).toString() : QString(),
+        album ? likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album))
+              : likes::State{});
     cell->originalPainting1->setBackgroundColor(originals::randomTileColour());
     cell->originalPainting2->setBackgroundColor(originals::randomTileColour());
     return cell;

@@ -76,7 +76,8 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     setLiked(false);
 
     likes::Store::shared().watch<core::PaintingKind>(
-        this, [this] { return core::PaintingId(m_oid); }, [this](const likes::State& like) { showLike(like); });
+        this, [this] { return core::PaintingId(m_oid); },
+        [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });

@@ -48,8 +48,8 @@ std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingI
     });
 }
 
-std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid, const likes::State& shown,
-                                         bool sent) {
+std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const likes::State& shown, bool sent) {
     likes::Send send;
     if (sent)
         send = [oid](bool liked, likes::Answered answered) { likeAlbum(oid, liked, std::move(answered)); };

@@ -30,8 +30,8 @@ std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingI
                                             const likes::State& shown);
 // The one album like: `sent` says whether the tap writes to /painting/liked
 // (the album screen's header writes nothing). Nothing when signed out.
-std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid, const likes::State& shown,
-                                         bool sent);
+std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const likes::State& shown, bool sent);
 // Copies a like into a record; true when anything changed.
 bool takeLike(LMROriginalListModel& painting, const likes::State& like);
 bool takeLike(LMROriginalDetailModel& painting, const likes::State& like);

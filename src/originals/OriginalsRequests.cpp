@@ -189,8 +189,8 @@ void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bo
 }
 
 void likeAlbum(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken) {
-    ::requests::sendWrite(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid.toString(), liked),
-                          std::move(taken));
+    ::requests::sendWrite(post("albumLiked", LMRConstant::URLPaintingLiked()),
+                          likeFields(oid.toString(), liked), std::move(taken));
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {

@@ -251,8 +251,8 @@ void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) 
     if (!item) return;
     // Always an unlike: what this list shows is liked. The store's notice
     // takes the item out.
-    LMRPhotoAlbumHelper::tapLike(this, item->pid, likes::Store::shared().stateOr(item->pid, likedState(*item)),
-                                 nullptr);
+    LMRPhotoAlbumHelper::tapLike(this, item->pid,
+                                 likes::Store::shared().stateOr(item->pid, likedState(*item)), nullptr);
 }
 
 LMRLikedViewController::LMRLikedViewController(QObject* parent) : platform::ViewController(parent) {

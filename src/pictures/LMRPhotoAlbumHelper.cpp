@@ -53,7 +53,7 @@ void LMRPhotoAlbumHelper::heardCards(const QList<LMRPhotoListModelPtr>& albums, 
         if (!album) continue;
         const qint64 like = qMax<qint64>(0, coerce::toInt(album->like));
         store().heard(album->dataID, reconcile && album->liked == 0 ? likes::State{false, like}
-                                                                      : repliedState(album->dataID, like));
+                                                                    : repliedState(album->dataID, like));
     }
 }
 
@@ -90,7 +90,8 @@ std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(QWidget* host, const co
 }
 
 std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(platform::ViewController* host,
-                                                         const core::AlbumId& dataID, const likes::State& shown,
+                                                         const core::AlbumId& dataID,
+                                                         const likes::State& shown,
                                                          const LMRLikedModelPtr& record) {
     return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
 }

@@ -1,9 +1,9 @@
 #include "LMRPhotoListCollectionViewCell.h"
 
 #include "LMRPhotoAlbumHelper.h"
+#include "platform/base/Images.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
@@ -43,7 +43,8 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     setLiked(false);
     // Another card or the album viewer showing the same album likes it here too.
     likes::Store::shared().watch<core::AlbumKind>(
-        this, [this] { return core::AlbumId(dataID); }, [this](const likes::State& state) { showLike(state); });
+        this, [this] { return core::AlbumId(dataID); },
+        [this](const likes::State& state) { showLike(state); });
     // After a sign-out or sign-in the liked list decides again.
     connect(&likes::Store::shared(), &likes::Store::cleared, this, [this] {
         if (listModel) showLike(LMRPhotoAlbumHelper::shownState(listModel));

@@ -133,7 +133,8 @@ void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselMo
         failing(failed));
 }
 
-HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked, std::function<void(bool taken)> taken) {
+HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked,
+                               std::function<void(bool taken)> taken) {
     const Endpoint endpoint{
         .name = "like", .method = "POST", .url = LMRConstant::URLLike(), .write = requests::Write::Protected};
     const QVariantMap fields{{QStringLiteral("id"), qlonglong(albumId.toInt())},

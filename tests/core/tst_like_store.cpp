@@ -159,7 +159,9 @@ private slots:
             sentLiked = liked;
             answer = std::move(a);
         };
-        const auto state = [&] { return daily ? store.state(core::PostId("8")) : store.state(core::PaintingId("8")); };
+        const auto state = [&] {
+            return daily ? store.state(core::PostId("8")) : store.state(core::PaintingId("8"));
+        };
         const auto heard = [&](const likes::State& s) {
             if (daily)
                 store.heard(core::PostId("8"), s);
@@ -237,7 +239,8 @@ private slots:
         store.keepLikedList<LMRActivityLikedModel>(
             QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
             likes::Store::Unlike::AnyRecord);
-        CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "one"), activity(2, "two")}, kLiked);
+        CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "one"), activity(2, "two")},
+                                  kLiked);
         store.reloadLikedLists();
         const auto listed = [&] {
             QStringList out;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/LMRConfigManager.h"
-#include "core/RequestTestKit.h"
 #include "core/CacheManager.h"
+#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/RequestTestKit.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRPhotoListCollectionView.h"
@@ -12,8 +12,8 @@
 #include "pictures/PicturesRecords.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/ImageView.h"
 #include "support/Pictures.h"
 #include "support/ScreenWorld.h"
 

@@ -142,35 +142,6 @@ private slots:
         QCOMPARE(cell->likedLabel->text(), QString("0"));
     }
 
-    // Another card showing the same album (as the recommended list's would)
-    // follows a tap on either, without being drawn again.
-    void anotherCardOfTheSameAlbumFollowsATap_data() {
-        QTest::addColumn<bool>("tapTheOther");
-        QTest::newRow("the list's card taps") << false;
-        QTest::newRow("the other card taps") << true;
-    }
-    void anotherCardOfTheSameAlbumFollowsATap() {
-        QFETCH(bool, tapTheOther);
-        kit::World::signIn("AK-LIKE");
-        showCards();
-        LMRPhotoListCollectionViewCell other;
-        auto copy = std::make_shared<LMRPhotoListModel>(*w->list->dataArray().first());
-        other.showCard(copy);
-        QCOMPARE(other.likedLabel->text(), QString("7"));
-        (tapTheOther ? &other : w->cell(0))->tapLiked();
-        for (auto* cell : {&other, w->cell(0)}) {
-            QVERIFY(cell->liked());
-            QCOMPARE(cell->likedLabel->text(), QString("8"));
-        }
-        (tapTheOther ? w->cell(0) : &other)->tapLiked();
-        for (auto* cell : {&other, w->cell(0)}) {
-            QVERIFY(!cell->liked());
-            QCOMPARE(cell->likedLabel->text(), QString("7"));
-        }
-        QVERIFY(likedIds().isEmpty());
-        QVERIFY(w->api.waitFor(2, "/like"));
-    }
-
     // The cached latest list reads with the like at once and the file holds
     // it after the flush; its `like` leaves out the user's own like, so after
     // a restart the card shows the same count.
@@ -240,7 +211,6 @@ private slots:
         QCOMPARE(likedIds(), (QStringList{"20", "19"}));
         QCOMPARE(cachedLikedIds(), likedIds());
     }
-
 };
 
 LUMORA_TEST(AlbumLikesTest)

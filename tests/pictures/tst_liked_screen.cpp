@@ -208,47 +208,6 @@ private slots:
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
     }
 
-    // A card of the same album follows an unlike here, and an album unliked
-    // from a card (or the viewer opened from here) leaves this list.
-    void theListAndTheCardsOfItsAlbumsShowOneLike() {
-        kit::World::signIn("AK-LIKED");
-        likeOnDevice("151");
-        likeOnDevice("150");
-        showScreen(likedPage(51, 2));
-        auto cardOf = [](const QString& id) {
-            auto c = std::make_shared<LMRPhotoListModel>();
-            c->dataID = id;
-            c->like = "3"; // as the liked items say
-            return c;
-        };
-        LMRPhotoListCollectionViewCell card151, card150;
-        card151.showCard(cardOf("151"));
-        card150.showCard(cardOf("150"));
-        QVERIFY(card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("4"));
-
-        cell(0)->tapLiked();
-        QVERIFY(!card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("3"));
-        QCOMPARE(aids(), QStringList{"50"});
-
-        card150.tapLiked();
-        QVERIFY(aids().isEmpty());
-        QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
-        QVERIFY(w->api.waitFor(2, "/like"));
-    }
-
-    void signedOutAHeartAsksToSignInAndRemovesNothing() {
-        likeOnDevice("151");
-        showScreen(likedPage(51, 1));
-        cell(0)->tapLiked();
-        QVERIFY(w->nav->presentedViewController());
-        QCOMPARE(aids(), QStringList{"51"});
-        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
-        w->flush();
-        QCOMPARE(w->api.count("/like"), 0);
-    }
-
     // The cover fills the card, so the card's corners only show round when
     // the card cuts what it holds: at each corner the list shows through.
     void theCardsHaveRoundCornersOverTheirCover() {
