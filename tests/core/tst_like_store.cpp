@@ -269,22 +269,25 @@ private slots:
         answer(false);
         QCOMPARE(listed(), (QStringList{"one", "two"}));
         QCOMPARE(cached(), listed());
-        // A reply that says a thing the store holds is not liked takes it out.
+        // A reply that says a thing is not liked takes it out, saved with the
+        // list's next change.
         store.heard(core::ActivityId(2), {false, 0});
         QCOMPARE(listed(), QStringList{"one"});
-        QCOMPARE(cached(), listed());
+        QCOMPARE(cached(), (QStringList{"one", "two"}));
 
-        // A list that keeps only its own taps' records: unliking a like of an
-        // earlier run removes nothing; unliking this run's like removes it.
+        // A list that keeps only its own taps' records (read again from the
+        // cache): unliking a like of an earlier run removes nothing;
+        // unliking this run's like removes it.
         store.keepLikedList<LMRActivityLikedModel>(
             QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
             likes::Store::Unlike::OwnRecord);
         store.tap(core::ActivityId(1), {true, 1}, {});
-        QCOMPARE(listed(), QStringList{"one"});
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
         store.tap(core::ActivityId(5), {false, 0}, {}, activity(5, "five"));
         QCOMPARE(store.madeRecord<LMRActivityLikedModel>(core::ActivityId(5))->title, QStringLiteral("five"));
+        QCOMPARE(listed(), (QStringList{"five", "one", "two"}));
         store.tap(core::ActivityId(5), {true, 1}, {});
-        QCOMPARE(listed(), QStringList{"one"});
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
         QVERIFY(!store.madeRecord<LMRActivityLikedModel>(core::ActivityId(5)));
     }
 
