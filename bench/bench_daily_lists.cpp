@@ -46,7 +46,9 @@ QList<LMRDailyWallListModelPtr> posts(int from, int n) {
 
 // Ends the event-loop turn: what it saved is written.
 void endTurn() {
-    while (CacheManager::store().hasPendingWrites())
+    // The like store writes its changes into the lists at the end of the turn,
+    // then the cache writes the file.
+    while (CacheManager::store().hasPendingWrites() || !likes::Store::shared().keysToWrite().isEmpty())
         QCoreApplication::processEvents();
 }
 
