@@ -10,8 +10,8 @@
 namespace likes {
 
 namespace {
-// The Parts of a daily post keep a refused like "until the list is next
-// loaded from the server"; every other kind goes back at once.
+// A daily post keeps a refused like, shown and in its cached lists, until the
+// list is next loaded from the server; every other kind goes back at once.
 bool refusalKeepsTheTap(Kind kind) {
     return kind == Kind::DailyPost;
 }

@@ -27,7 +27,8 @@
 // state and count from before the tap, except for daily posts, whose tapped
 // state stays until the next page brings the server's word. Every page or
 // detail that arrives after that is the truth for the things it carries, and
-// the store takes it (`heard`).
+// the store takes it (`heard`). The store holds only the things this run
+// touched; the others show what their own replies say.
 //
 // The lists cached under keys that follow the store (`followList`) read with
 // its states laid over their records, and a changed state is written into
