@@ -731,10 +731,12 @@ private slots:
             hosts->tap(1 - side);
             bothShow(start, before, "after the other host's tap");
             if (keptBefore >= 0) QCOMPARE(hosts->keptLikes(), keptBefore);
-            QVERIFY(w.api.waitForQuiet());
             QStringList states; // each write waits for its own token: either may arrive first
             if (!write.path.isEmpty()) states << (start ? "0" : "1");
             if (!other.path.isEmpty()) states << (start ? "1" : "0");
+            const QString path = write.path.isEmpty() ? other.path : write.path;
+            if (!path.isEmpty()) QVERIFY(w.api.waitForAnswered(int(states.size()), path));
+            QVERIFY(w.api.waitForQuiet());
             QStringList sentStates;
             for (const RecordedRequest& r : w.api.requests())
                 if (r.method == "POST" && r.path != "/user/atk") sentStates << r.param("liked");
