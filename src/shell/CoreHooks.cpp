@@ -2,7 +2,9 @@
 
 #include "AnalyticsSocialManager.h"
 #include "LMRRemoteNotificationManager.h"
+#include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/Session.h"
 #include "platform/services/Services.h"
 #include "platform/web/WebUserAgent.h"
@@ -33,7 +35,7 @@ const bool kInstalled = [] {
 extern "C" const bool lumoraShellCoreHooks = kInstalled;
 
 void shell::loadWebUserAgent() {
-    if (!Session::current().userAgent.isEmpty()) return;
+    if (!CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString().isEmpty()) return;
     // Taken from a new web view's profile at once: no page is loaded and no
     // event loop runs, so nothing else can happen in between. When no agent
     // can be read, the engine's default is sent this run and none is kept.
