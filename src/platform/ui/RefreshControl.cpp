@@ -68,7 +68,9 @@ int RefreshControl::visibleSpokes() const {
 
 void RefreshControl::offsetChanged() {
     update();
-    if (m_refreshing || m_pullUsed || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging())
+    // Only a pointer pulls: a wheel turned past the top only scrolls.
+    if (m_refreshing || m_pullUsed || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging() ||
+        m_scrollView->dragSource() == ScrollView::DragSource::Wheel)
         return;
     if (pulledDistance() < m_trigger) return;
     // A refresh that ends while the finger still holds the list down does not

@@ -106,7 +106,7 @@ private:
             return false;
         }
         cancelPress();
-        m_captured->beginDrag();
+        m_captured->beginDrag(ScrollView::DragSource::Pointer);
         m_captured->dragBy(d);
         return true;
     }
@@ -314,12 +314,14 @@ void ScrollView::touchUp() {
     m_tracking = false;
 }
 
-void ScrollView::beginDrag() {
+void ScrollView::beginDrag(DragSource source) {
     Scheduler::instance().cancel(m_wheelTimer);
     m_wheelTimer = 0;
     stopOffsetAnimation();
     m_decelerating = false;
     m_dragging = true;
+    m_dragSource = source;
+    ++m_drags;
     m_dragStartOffset = m_offset;
     m_dragDelta = QPointF();
     if (delegate()) delegate()->scrollViewWillBeginDragging(this);
@@ -420,7 +422,7 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
     else
         delta.setY(0);
     event->accept();
-    if (!m_dragging) beginDrag();
+    if (!m_dragging) beginDrag(DragSource::Wheel);
     // Past an edge the wheel moves the content at half speed, up to a limit.
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const auto axis = [this](qreal cur, qreal step, qreal min, qreal max) {
