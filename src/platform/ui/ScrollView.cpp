@@ -301,6 +301,22 @@ void ScrollView::setContentOffset(const QPointF& offset, bool animated) {
         applyOffset(offset);
 }
 
+void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated) {
+    const QSizeF b = boundsSize();
+    const qreal roomTop = m_offset.y() + m_inset.top();
+    const qreal roomHeight = b.height() - m_inset.top() - m_inset.bottom();
+    const qreal roomLeft = m_offset.x() + m_inset.left();
+    const qreal roomWidth = b.width() - m_inset.left() - m_inset.right();
+    const auto shift = [](qreal start, qreal length, qreal from, qreal size) {
+        if (from < start || size > length) return from - start;
+        if (from + size > start + length) return from + size - (start + length);
+        return qreal(0);
+    };
+    const QPointF target = clamped(m_offset + QPointF(shift(roomLeft, roomWidth, rect.x(), rect.width()),
+                                                      shift(roomTop, roomHeight, rect.y(), rect.height())));
+    if (target != m_offset) setContentOffset(target, animated);
+}
+
 void ScrollView::touchDown() {
     m_tracking = true;
     m_touchStoppedMovement = m_decelerating || ViewAnimation::isAnimating(m_offsetTarget);

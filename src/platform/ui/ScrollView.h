@@ -65,6 +65,11 @@ public:
     // Animated: 0.3 s, then scrollViewDidEndScrollingAnimation. A direct set
     // stops any movement under way.
     void setContentOffset(const QPointF& offset, bool animated = false);
+    // Scrolls as little as it takes to show `rect` (content coordinates)
+    // clear of the content inset (room kept for a keyboard, say), within the
+    // range the user can scroll in. The top of a rect taller than the room
+    // shows.
+    void scrollRectToVisible(const QRectF& rect, bool animated);
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     QMarginsF contentInset() const { return m_inset; }
