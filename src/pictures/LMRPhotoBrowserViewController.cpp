@@ -2,19 +2,19 @@
 
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
+#include "PanLink.h"
 #include "PicturesRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/services/Services.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
@@ -548,10 +548,8 @@ void LMRPhotoBrowserViewController::panTap() {
     const QString panPw = m_detailModel->panPw;
     auto* sheet = platform::AlertController::actionSheet(
         QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {},
-        {QStringLiteral("复制提取码并跳转")}, [pan, panPw](int button) {
-            if (button != 0) return;
-            platform::Services::pasteboard().setString(panPw);
-            platform::Services::urlOpener().openUrl(QUrl(pan));
+        {QStringLiteral("复制提取码并跳转")}, [pan, panPw, self = QPointer<QWidget>(view())](int button) {
+            if (button == 0) pictures::copyCodeAndOpenLink(pan, panPw, self);
         });
     sheet->show(view());
 }
