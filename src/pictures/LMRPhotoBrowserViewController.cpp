@@ -2,6 +2,7 @@
 
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
+#include "PanLink.h"
 #include "PicturesRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
@@ -10,7 +11,6 @@
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
-#include "platform/services/Services.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -546,10 +546,8 @@ void LMRPhotoBrowserViewController::panTap() {
     const QString panPw = m_detailModel->panPw;
     auto* sheet = platform::AlertController::actionSheet(
         QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {},
-        {QStringLiteral("复制提取码并跳转")}, [pan, panPw](int button) {
-            if (button != 0) return;
-            platform::Services::pasteboard().setString(panPw);
-            platform::Services::urlOpener().openUrl(QUrl(pan));
+        {QStringLiteral("复制提取码并跳转")}, [pan, panPw, self = QPointer<QWidget>(view())](int button) {
+            if (button == 0) pictures::copyCodeAndOpenLink(pan, panPw, self);
         });
     sheet->show(view());
 }

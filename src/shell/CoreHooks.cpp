@@ -1,6 +1,7 @@
 #include "CoreHooks.h"
 
 #include "AnalyticsSocialManager.h"
+#include "Function.h"
 #include "LMRRemoteNotificationManager.h"
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
@@ -24,7 +25,9 @@ const bool kInstalled = [] {
         AnalyticsSocialManager::social();
         shell::loadWebUserAgent();
     });
-    LMRConfigManager::setUrlOpener([](const QUrl& url) { platform::Services::urlOpener().openUrl(url); });
+    // The store's page; where nothing opens it, a tip says so.
+    LMRConfigManager::setUrlOpener(
+        [](const QUrl& url) { Function::openURL(url, QStringLiteral("无法打开应用商店页面")); });
     return true;
 }();
 

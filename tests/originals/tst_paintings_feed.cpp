@@ -8,13 +8,15 @@
 #include "originals/LMROriginalTagSearchViewController.h"
 #include "originals/LMROriginalTagViewController.h"
 #include "originals/LMRPaintingDetailCollectionHeaderView.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/TextField.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/LMRShortcutManager.h"
+#include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
@@ -390,6 +392,8 @@ private slots:
         QCOMPARE(pushed->title(), QString("#b#"));
         w->nav->popViewController(false);
 
+        // The text typed there is in the search fields' type size.
+        QCOMPARE(grid->searchBar()->searchField()->font().pixelSize(), int(palette::TextSize::Body));
         grid->searchBar()->setText("b");
         grid->searchBarSearchButtonClicked();
         QTRY_COMPARE(w->nav->viewControllers().size(), 2);

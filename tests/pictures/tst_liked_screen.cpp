@@ -101,6 +101,7 @@ private slots:
         w->api.on("GET", kMine, FakeReply::json(likedPage(44, 2)));
         scrollNearTheEnd();
         QCOMPARE(list->requestStatus(), LoadState::Loading);
+        QVERIFY(footerSpins());
         QVERIFY(settled());
         r = w->api.last(kMine);
         QCOMPARE(r.queryKeys(), (QStringList{"lastId", "type"}));
@@ -120,13 +121,15 @@ private slots:
         w->flush();
         QCOMPARE(w->api.count(kMine), 0);
 
-        // A first page with items replaces the list and clears the end.
+        // A first page with items replaces the list and clears the end. The
+        // footer does not run under the two albums: nothing loads until the
+        // list is dragged.
         w->api.on("GET", kMine, FakeReply::json(likedPage(60, 2)));
         list->loadPage(false);
         QVERIFY(settled());
         QCOMPARE(aids(), (QStringList{"60", "59"}));
         QVERIFY(!list->noMore());
-        QVERIFY(footerSpins());
+        QVERIFY(!footerSpins());
     }
 
     void emptyAndFailedRepliesKeepWhatIsShown_data() {
@@ -158,7 +161,7 @@ private slots:
         QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(aids(), before);
         QCOMPARE(list->noMore(), noMore);
-        QCOMPARE(footerSpins(), !noMore && status != 3);
+        QVERIFY(!footerSpins()); // nothing is out
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
 
