@@ -46,7 +46,9 @@ QList<LMRDailyWallListModelPtr> posts(int from, int n) {
 
 // Ends the event-loop turn: what it saved is written.
 void endTurn() {
-    while (CacheManager::store().hasPendingWrites())
+    // The like store writes its changes into the lists at the end of the turn,
+    // then the cache writes the file.
+    while (CacheManager::store().hasPendingWrites() || !likes::Store::shared().keysToWrite().isEmpty())
         QCoreApplication::processEvents();
 }
 
@@ -83,9 +85,9 @@ void BM_PageOf20On500OverBareSave(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOf20On500OverBareSave)->Unit(benchmark::kMillisecond);
 
-// What a like costs the GUI thread: the store's flip and whatever the turn
-// then writes (the lists follow the store and are not written on the tap),
-// over one save of one list. Beside it, not judged: writing the ten lists
+// What a like costs the GUI thread: the store's tap and whatever the turn
+// then writes (the lists that hold the post follow the store and are written
+// at the end of the turn), over one save of one list. Beside it, not judged: writing the ten lists
 // back at a flush of the cache (before background or quit), over the same
 // one save.
 void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
@@ -100,7 +102,7 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        store.flip(likes::Kind::DailyPost, post->Id.toString(), daily::likeState(*post));
+        store.tap(post->Id, daily::likeState(*post), {});
         endTurn();
         likeNs += t.nsecsElapsed();
         t.start();

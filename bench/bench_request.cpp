@@ -3,12 +3,9 @@
 // bare QNetworkAccessManager GET to the same local server, the two taking
 // turns. Counters: ratio_to_bare, the factory's wall time per request over
 // the bare one's (both mostly the round trip), and cpu_ratio_to_bare, the
-// same for the main thread's processor time (the client-side cost). Beside
-// it, a list reply read by the reply reader and by QJsonDocument:
-// reader_over_document.
+// same for the main thread's processor time (the client-side cost).
 #include "core/CacheManager.h"
 #include "core/HTTPManager.h"
-#include "core/JsonReader.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "platform/base/Configuration.h"
@@ -18,8 +15,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <benchmark/benchmark.h>
@@ -101,49 +96,6 @@ void BM_FactoryRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FactoryRequest)->Unit(benchmark::kMicrosecond);
-
-// A list reply as the picture lists get it (twenty records of text, ids,
-// counts and addresses, in UTF-8), read into maps by the reply reader and by
-// the document and its conversion. Counter: reader_over_document.
-QByteArray listReply() {
-    QByteArray records;
-    for (int i = 0; i < 20; ++i) {
-        if (i) records += ',';
-        records +=
-            QStringLiteral(R"({"id":%1,"title":"樱花 · 插画集 第%1话","uid":"%2","nickName":"画师%1",)"
-                           R"("cover":"https://img.example.invalid/album/%1/cover.jpg?w=640&h=360",)"
-                           R"("num":%3,"likeNum":%4,"ratio":1.5,"tags":["插画","风景"],"isLiked":false,)"
-                           R"("desc":"雨后的街角\n随手一画 \u2764"})")
-                .arg(1000 + i)
-                .arg(880000 + i)
-                .arg(i * 3)
-                .arg(i * 7)
-                .toUtf8();
-    }
-    return R"({"code":1,"msg":"ok","resultCount":20,"data":[)" + records + "]}";
-}
-
-void BM_ListReplyRead_ReaderVsDocument(benchmark::State& state) {
-    const QByteArray body = listReply();
-    if (!json::readObject(body)) {
-        state.SkipWithError("the reader leaves this reply to the document");
-        return;
-    }
-    double readerNs = 0, documentNs = 0;
-    const auto timed = [](double& sum, const auto& once) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        sum += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        timed(readerNs, [&] { benchmark::DoNotOptimize(json::readObject(body)); });
-        timed(documentNs,
-              [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(body).object().toVariantMap()); });
-    }
-    if (documentNs > 0) state.counters["reader_over_document"] = readerNs / documentNs;
-    state.counters["body_bytes"] = double(body.size());
-}
-BENCHMARK(BM_ListReplyRead_ReaderVsDocument)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -7,7 +7,9 @@
 //  - BM_PeakMemory_FiveTabs_vs_BareWindow: the peak resident memory of the
 //    application after each of its five tabs has been shown and drawn, beside
 //    the bare window's after its first paint ("ratio", and both in MB), so
-//    that later work can see what it adds.
+//    that later work can see what it adds; and beside a bare window that
+//    also holds two hidden 1 x 1 web pages, as the albums tab's two page
+//    counters do ("ratio_to_bare_with_web_pages"): the web engine's own cost.
 // The child prints "painted" (and, for the memory runs, "peak KB") on stdout.
 //
 // Where the time to the first frame went (perf, offscreen, the application
@@ -85,6 +87,7 @@
 #include "platform/web/WebView.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRTabBarController.h"
 #include "shell/ShellModule.h"
 
@@ -166,10 +169,29 @@ int runChild(int argc, char** argv, const char* kind) {
     if (bare) {
         QWidget window;
         window.setFixedSize(375, 667);
-        FirstPaint watch(&window, [memory] {
+        // The bare window with two hidden 1 x 1 web pages, as the albums tab's
+        // page counters hold: what the web engine alone costs.
+        const bool webPages = std::strcmp(kind, "bare-web-memory") == 0;
+        int pagesLoading = 0;
+        FirstPaint watch(&window, [&window, memory, webPages, &pagesLoading] {
             report("painted\n");
-            if (memory) std::printf("peak %ld\n", peakKb());
-            QCoreApplication::quit();
+            if (!webPages) {
+                if (memory) std::printf("peak %ld\n", peakKb());
+                QCoreApplication::quit();
+                return;
+            }
+            for (int i = 0; i < 2; ++i) {
+                auto* page = new platform::WebView(&window);
+                page->setGeometry(-1, -1, 1, 1);
+                page->show();
+                ++pagesLoading;
+                QObject::connect(page, &platform::WebView::loadFinished, &window, [&pagesLoading] {
+                    if (--pagesLoading > 0) return;
+                    std::printf("peak %ld\n", peakKb());
+                    QCoreApplication::quit();
+                });
+                page->loadHtml(LMRAnalysisWebView::pageHtml(), QUrl(QStringLiteral("http://127.0.0.1:9/")));
+            }
         });
         window.show();
         return app.exec();
@@ -323,21 +345,25 @@ BENCHMARK(BM_FirstPaint_20000Downloads_vs_EmptyList)->Unit(benchmark::kMilliseco
 void BM_PeakMemory_FiveTabs_vs_BareWindow(benchmark::State& state) {
     Launcher launcher(g_self);
     launcher.run("app");
-    double app = 0, bare = 0;
+    double app = 0, bare = 0, bareWeb = 0;
     for (auto _ : state) {
         const long a = launcher.run("app-memory").peakKb;
         const long b = launcher.run("bare-memory").peakKb;
-        if (a < 0 || b < 0) {
+        const long w = launcher.run("bare-web-memory").peakKb;
+        if (a < 0 || b < 0 || w < 0) {
             state.SkipWithError("a child did not report its memory");
             return;
         }
         app += double(a);
         bare += double(b);
+        bareWeb += double(w);
     }
     const double n = double(state.iterations());
     state.counters["mb_app_five_tabs"] = app / n / 1024;
     state.counters["mb_bare_window"] = bare / n / 1024;
+    state.counters["mb_bare_window_two_web_pages"] = bareWeb / n / 1024;
     state.counters["ratio"] = bare > 0 ? app / bare : 0.0;
+    state.counters["ratio_to_bare_with_web_pages"] = bareWeb > 0 ? app / bareWeb : 0.0;
 }
 BENCHMARK(BM_PeakMemory_FiveTabs_vs_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,10 +5,12 @@
 #include "LMRUserPreferencesViewController.h"
 #include "LMRVerificationCode.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
@@ -112,6 +114,11 @@ void LMRAccountSafeViewController::viewDidLoad() {
     m_userTableView->setDelegate(this);
     m_userTableView->setDataSource(this);
     viewDidLayoutSubviews();
+    // The bound phone and address follow the record (a late start-up refresh).
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
+            if (m_userTableView) m_userTableView->reloadData();
+        });
 }
 
 void LMRAccountSafeViewController::viewWillAppear(bool animated) {
@@ -192,25 +199,17 @@ bool LMRBindUserInfoViewController::accountHasNoPassword() {
 }
 
 void LMRBindUserInfoViewController::viewDidLoad() {
-    const bool bind = isBindMode();
-    setTitle(bind ? (m_isPhone ? QStringLiteral("绑定手机号") : QStringLiteral("绑定邮箱号"))
-                  : (m_isPhone ? QStringLiteral("解绑手机号") : QStringLiteral("解绑邮箱号")));
     auto* page = new platform::View(view());
     page->setBackgroundColor(Qt::white);
     m_bgView = page;
 
     const QColor hintColour = palette::BindingHint;
-    m_hint1 = formLabel(
-        m_bgView,
-        bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
-             : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")),
-        hintColour);
+    m_hint1 = formLabel(m_bgView, QString(), hintColour);
     m_hint2 = formLabel(m_bgView,
                         m_isPhone ? QStringLiteral("点击“获取验证码”完成短信验证")
                                   : QStringLiteral("点击“获取验证码”到所填的邮箱里查看"),
                         hintColour);
     m_phoneTF = formField(m_bgView, m_isPhone ? QStringLiteral("手机号") : QStringLiteral("邮箱号"));
-    if (!bind) m_phoneTF->setText(boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone));
     m_vercodeTF = formField(m_bgView, QStringLiteral("验证码"));
     m_vercodeBtn = LMRVerificationCode::makeButton(m_bgView);
     m_code = new LMRVerificationCode(m_vercodeBtn);
@@ -222,22 +221,20 @@ void LMRBindUserInfoViewController::viewDidLoad() {
                                .cornerRadius = 3});
     m_nextBtn->setEnabled(false);
 
-    const int dividers = accountHasNoPassword() ? 3 : 1;
-    for (int i = 0; i < dividers; ++i) {
+    for (int i = 0; i < 3; ++i) {
         auto* line = new platform::View(m_bgView);
         line->setBackgroundColor(palette::RecoverySeparator);
         m_dividers << line;
     }
-    if (accountHasNoPassword()) {
-        m_passwordLabel = formLabel(m_bgView, QStringLiteral("请设置您的新密码"), palette::TextDark);
-        m_passwordTF = formField(m_bgView, QStringLiteral("密码"));
-        m_passwordTF->setSecureTextEntry(true);
-        m_passwordTF->setReturnKeyHandler([this] { adTap(); });
-    }
+    // Shown only for an account without a password.
+    m_passwordLabel = formLabel(m_bgView, QStringLiteral("请设置您的新密码"), palette::TextDark);
+    m_passwordTF = formField(m_bgView, QStringLiteral("密码"));
+    m_passwordTF->setSecureTextEntry(true);
+    m_passwordTF->setReturnKeyHandler([this] { adTap(); });
 
     m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
     m_vercodeTF->setReturnKeyHandler([this] {
-        if (m_passwordTF)
+        if (passwordTF())
             m_passwordTF->becomeFirstResponder();
         else
             adTap();
@@ -248,7 +245,38 @@ void LMRBindUserInfoViewController::viewDidLoad() {
         connect(f, &QLineEdit::textChanged, this, &LMRBindUserInfoViewController::textFieldDidChange);
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
+    showRecord();
+    // The record decides what the screen offers: a refresh that arrives while
+    // it is open (the start-up one, late) may bring another phone or address.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged,
+        [this](const platform::Notification&) { showRecord(); });
+}
+
+void LMRBindUserInfoViewController::showRecord() {
+    if (!m_bgView) return;
+    const bool bind = isBindMode();
+    setTitle(bind ? (m_isPhone ? QStringLiteral("绑定手机号") : QStringLiteral("绑定邮箱号"))
+                  : (m_isPhone ? QStringLiteral("解绑手机号") : QStringLiteral("解绑邮箱号")));
+    m_hint1->setText(
+        bind ? (m_isPhone ? QStringLiteral("请输入您的新手机号码") : QStringLiteral("请输入您的邮箱地址"))
+             : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")));
+    // An unbind offers the bound value; a bind starts empty. What the user
+    // typed stays unless it is what the screen put there.
+    const QString offered =
+        bind ? QString() : boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone);
+    if (m_phoneTF->text() == m_offered) m_phoneTF->setText(offered);
+    m_offered = offered;
+    const bool setsPassword = accountHasNoPassword();
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_passwordLabel.data()), static_cast<QWidget*>(m_passwordTF.data()),
+          m_dividers.value(1).data(), m_dividers.value(2).data()})
+        if (w) w->setVisible(setsPassword);
     viewDidLayoutSubviews();
+}
+
+platform::TextField* LMRBindUserInfoViewController::passwordTF() const {
+    return m_passwordTF && !m_passwordTF->isHidden() ? m_passwordTF.data() : nullptr;
 }
 
 void LMRBindUserInfoViewController::viewWillAppear(bool animated) {
@@ -267,13 +295,13 @@ void LMRBindUserInfoViewController::viewDidLayoutSubviews() {
     m_dividers.value(0)->setGeometry(20, 108, w - 40, 1);
     m_vercodeTF->setGeometry(20, 120, 170, 20);
     m_vercodeBtn->setGeometry(w - 100, 115, 80, 30);
-    if (m_passwordTF) {
+    if (passwordTF()) {
         m_dividers.value(1)->setGeometry(20, 150, w - 40, 1);
         m_passwordLabel->setGeometry(20, 160, 150, 20);
         m_passwordTF->setGeometry(20, 190, w - 40, 20);
         m_dividers.value(2)->setGeometry(20, 220, w - 40, 1);
     }
-    m_nextBtn->setGeometry(20, m_passwordTF ? 240 : 170, w - 40, 43);
+    m_nextBtn->setGeometry(20, passwordTF() ? 240 : 170, w - 40, 43);
 }
 
 void LMRBindUserInfoViewController::textFieldDidChange() {
@@ -313,7 +341,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
     if (!user || !Function::login()) return;
     const bool setsPassword = bind && !user->password;
-    if (setsPassword && (!m_passwordTF || m_passwordTF->text().isEmpty())) return;
+    if (setsPassword && (!passwordTF() || m_passwordTF->text().isEmpty())) return;
 
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
@@ -324,7 +352,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     binding.identity = m_phoneTF->text();
     binding.code = m_vercodeTF->text();
     binding.uid = user->uid.toInt();
-    if (setsPassword) binding.password = m_passwordTF->text();
+    if (setsPassword) binding.password = passwordTF()->text();
 
     QPointer<LMRBindUserInfoViewController> self(this);
     // No context: a change the server confirmed goes into the record even when

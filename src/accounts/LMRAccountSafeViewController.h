@@ -102,7 +102,7 @@ public:
     platform::TextField* phoneTF() const { return m_phoneTF; }
     platform::TextField* vercodeTF() const { return m_vercodeTF; }
     // Only for an account without a password.
-    platform::TextField* passwordTF() const { return m_passwordTF; }
+    platform::TextField* passwordTF() const;
     platform::Button* vercodeBtn() const { return m_vercodeBtn; }
     platform::Button* nextBtn() const { return m_nextBtn; }
     platform::Label* hintLabel() const { return m_hint1; }
@@ -115,6 +115,8 @@ protected:
 
 private:
     void submit(bool bind);
+    // Title, hints, the offered value and the password row, from the record.
+    void showRecord();
 
     bool m_isPhone = true;
     QString m_type = QStringLiteral("phone");
@@ -126,4 +128,5 @@ private:
     QPointer<platform::Button> m_vercodeBtn, m_nextBtn;
     QPointer<LMRVerificationCode> m_code;
     QPointer<platform::TapGestureRecognizer> m_tapGes;
+    QString m_offered; // what showRecord put in the phone field
 };

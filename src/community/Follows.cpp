@@ -10,18 +10,18 @@ QString idOf(const core::UserId& uid) {
 }
 
 bool isFollowed(const core::UserId& uid, bool followed) {
-    return likes::Store::shared().stateOr(likes::Kind::User, idOf(uid), {followed, 0}).liked;
+    return likes::Store::shared().stateOr(core::UserId(idOf(uid)), {followed, 0}).liked;
 }
 
 void toggle(const core::UserId& uid, bool followed) {
     const auto confirmed = [uid, followed, sentBy = Session::currentAccessKey()] {
         if (Session::currentAccessKey() != sentBy) return;
         likes::Store& store = likes::Store::shared();
-        likes::State state = store.stateOr(likes::Kind::User, idOf(uid), {followed, 0});
+        likes::State state = store.stateOr(core::UserId(idOf(uid)), {followed, 0});
         if (state.liked == !followed) return;
         state.liked = !followed;
         state.count = qMax<qint64>(state.count + (state.liked ? 1 : -1), 0);
-        store.put(likes::Kind::User, idOf(uid), state);
+        store.put(core::UserId(idOf(uid)), state);
     };
     // No context: the answer counts for the screens still showing the user.
     if (followed)

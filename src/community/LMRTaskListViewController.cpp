@@ -3,10 +3,12 @@
 #include "LMRConnectionHelper.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
@@ -39,6 +41,10 @@ public:
 private:
     platform::Label* m_name;
 };
+
+QString balanceText(const LMRUserInfoModelPtr& user) {
+    return QStringLiteral("我的车票  %1").arg(user ? user->ticket : 0);
+}
 
 } // namespace
 
@@ -96,10 +102,16 @@ QWidget* LMRTaskListViewController::makeHeader() {
     strip->setBackgroundColor(palette::TicketBalance);
     m_balance = shell::label({.parent = strip,
                               .frame = {0, 0, w, 40},
-                              .text = QStringLiteral("我的车票  %1").arg(user ? user->ticket : 0),
+                              .text = balanceText(user),
                               .colour = Qt::white,
                               .size = 13,
                               .alignment = Qt::AlignCenter});
+    // The balance follows the record: a claim's refresh, an exchange, the
+    // start-up refresh that arrives late.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
+            if (m_balance) m_balance->setText(balanceText(LMRConfigManager::sharedInstance()->userInfo()));
+        });
     bullet(header, {10, 50, 10, 10});
     shell::label(
         {.parent = header, .frame = {25, 45, 100, 20}, .text = QStringLiteral("什么是车票"), .size = 15});
@@ -160,9 +172,7 @@ void LMRTaskListViewController::didSelectRowAtIndexPath(platform::TableView*,
     // server knows what the claim changed. The refresh is the record's, not
     // this screen's: it completes when the screen has gone, for the user who
     // claimed.
-    LMRConnectionHelper::completetaskUser(task->task_id, task->task_type, task->task_level,
-                                          [claimer = SignedInRecord::current()] {
-                                              if (claimer.isCurrent()) community::refreshSignedInUser();
-                                          },
-                                          {});
+    LMRConnectionHelper::completetaskUser(
+        task->task_id, task->task_type, task->task_level,
+        [claimer = SignedInRecord::current()] { community::ticketsChanged(claimer); }, {});
 }

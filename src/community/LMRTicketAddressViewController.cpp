@@ -2,9 +2,10 @@
 
 #include "LMRConnectionHelper.h"
 #include "LMRShippingAddressViewController.h"
+#include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
@@ -257,6 +258,12 @@ void LMRTicketAddressViewController::commitTap() {
                             {QStringLiteral("say"), m_say},
                             {QStringLiteral("name"), m_addressee},
                             {QStringLiteral("phone"), m_phone}};
+    // What the exchange takes, as far as the device knows it: the price of
+    // each piece asked for.
+    bool counted = false;
+    const qint64 pieces = m_num.trimmed().toLongLong(&counted);
+    const qint64 spent = counted && pieces > 0 && m_model ? pieces * m_model->score : 0;
+    const SignedInRecord buyer = SignedInRecord::current();
     m_status = LoadState::Loading;
     if (platform::BarButtonItem* item = commitItem()) item->setEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
@@ -265,8 +272,10 @@ void LMRTicketAddressViewController::commitTap() {
     QPointer<LMRTicketAddressViewController> self(this);
     LMRConnectionHelper::buyGiftWithInfo(
         order,
-        [self] {
+        [self, buyer, spent] {
             requestEnded(self, LoadState::Idle);
+            // The balance follows on every screen that shows it.
+            community::ticketsChanged(buyer, spent);
             platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
                                              {},
                                              [self](int) {

@@ -19,6 +19,8 @@
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Routes.h"
 
+#include <utility>
+
 namespace {
 using Row = LMRSettingTableViewCell::Item;
 // Sections 1 and 2, and the second row of section 0; the first row of
@@ -116,6 +118,11 @@ void LMRUserCenterViewController::viewWillAppear(bool animated) {
         nav->setNavigationBarHidden(true, animated);
     showView();
     updateUserInfo();
+    // Another user (or none) since the page was last shown: it starts again
+    // at its top, with the first row in view.
+    const qint64 uid = Function::login() ? signedInUid() : 0;
+    if (uid != std::exchange(m_shownUid, uid) && m_table)
+        m_table->setContentOffset(m_table->minimumContentOffset());
 }
 
 void LMRUserCenterViewController::showView() {
@@ -170,6 +177,8 @@ void LMRUserCenterViewController::signTap() {
             // follows the record's notice.
             visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
                            SignedInRecord::Save::InMemory);
+            // The check-in's tickets: the server's count follows.
+            community::ticketsChanged(visitor);
         },
         {}, this);
 }

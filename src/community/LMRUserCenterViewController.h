@@ -61,4 +61,6 @@ private:
     QPointer<platform::ImageView> m_guessRedDot;
     QString m_rightLab1;
     QString m_leftImg1;
+    // Whom the page last showed (0: nobody signed in).
+    qint64 m_shownUid = 0;
 };

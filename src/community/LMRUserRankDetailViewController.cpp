@@ -4,9 +4,11 @@
 #include "LMRTaskListViewController.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
-#include "platform/ui/Button.h"
+#include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -60,10 +62,6 @@ void LMRUserRankDetailViewController::viewDidLoad() {
 
 QWidget* LMRUserRankDetailViewController::makeHeader() {
     const int w = platform::Screen::width();
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    const LMRUserInfoModel none;
-    const LMRUserInfoModel& me = user ? *user : none;
-
     auto* header = new QWidget;
     header->resize(w, 250);
 
@@ -78,53 +76,65 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
     m_avatar->setGeometry((w - 110) / 2, 40, 110, 110);
     m_avatar->setCornerRadius(55);
     m_avatar->setContentMode(platform::ImageView::ContentMode::AspectFill);
-    const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
-    if (Function::empty(me.avatar))
-        m_avatar->setImage(placeholder);
-    else
-        m_avatar->setImageWithURL(QUrl(me.avatar), placeholder);
 
     const QColor hi = palette::LevelHighlight;
-    const QString level = QString::number(me.levelnum);
     m_levelLabels = {
         shell::label(
             {.parent = header, .frame = {20, 160, 40, 20}, .text = QStringLiteral("等级:"), .size = 10}),
-        shell::label({.parent = header, .frame = {55, 160, 40, 20}, .text = level, .colour = hi, .size = 10}),
+        shell::label({.parent = header, .frame = {55, 160, 40, 20}, .colour = hi, .size = 10}),
         shell::label(
             {.parent = header, .frame = {80, 160, 70, 20}, .text = QStringLiteral("当前头衔:"), .size = 10}),
-        shell::label(
-            {.parent = header, .frame = {140, 160, 70, 20}, .text = me.leveltitle, .colour = hi, .size = 10}),
+        shell::label({.parent = header, .frame = {140, 160, 70, 20}, .colour = hi, .size = 10}),
         shell::label({.parent = header,
                       .frame = {200, 160, 70, 20},
                       .text = QStringLiteral("下一级头衔:"),
                       .size = 10}),
-        shell::label({.parent = header,
-                      .frame = {270, 160, 70, 20},
-                      .text = me.next_leveltitle,
-                      .colour = hi,
-                      .size = 10}),
+        shell::label({.parent = header, .frame = {270, 160, 70, 20}, .colour = hi, .size = 10}),
     };
 
     m_progress = new ZDProgressView(QRect(20, 190, w - 40, 25), header);
     m_progress->setNoColor(Qt::white);
     m_progress->setPrsColor(palette::ViewTint);
     m_progress->setText(QString());
-    m_progress->setProgressValue(progressValue(me.next_ticket));
 
     shell::label(
         {.parent = header, .frame = {20, 220, 40, 20}, .text = QStringLiteral("经验值"), .size = 11});
-    m_ticketLabel = shell::label({.parent = header,
-                                  .frame = {60, 220, 100, 20},
-                                  .text = me.next_ticket,
-                                  .colour = palette::TicketRed,
-                                  .size = 11});
+    m_ticketLabel = shell::label(
+        {.parent = header, .frame = {60, 220, 100, 20}, .colour = palette::TicketRed, .size = 11});
     m_levelLabel = shell::label({.parent = header,
                                  .frame = {w - 100, 220, 80, 20},
-                                 .text = QStringLiteral("LV.%1").arg(level),
                                  .colour = hi,
                                  .size = 11,
                                  .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    showRecord();
+    // A refresh that arrives while the page is open (the start-up one, or a
+    // claim's) shows at once.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged,
+        [this](const platform::Notification&) { showRecord(); });
     return header;
+}
+
+void LMRUserRankDetailViewController::showRecord() {
+    if (!m_avatar) return;
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModel none;
+    const LMRUserInfoModel& me = user ? *user : none;
+    const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
+    if (Function::empty(me.avatar)) {
+        m_avatar->cancelImageLoad();
+        m_avatar->setImage(placeholder);
+    } else if (m_avatarURL != me.avatar) {
+        m_avatar->setImageWithURL(QUrl(me.avatar), placeholder);
+    }
+    m_avatarURL = me.avatar;
+    const QString level = QString::number(me.levelnum);
+    m_levelLabels.at(1)->setText(level);
+    m_levelLabels.at(3)->setText(me.leveltitle);
+    m_levelLabels.at(5)->setText(me.next_leveltitle);
+    m_progress->setProgressValue(progressValue(me.next_ticket));
+    m_ticketLabel->setText(me.next_ticket);
+    m_levelLabel->setText(QStringLiteral("LV.%1").arg(level));
 }
 
 void LMRUserRankDetailViewController::viewWillAppear(bool animated) {

@@ -49,6 +49,8 @@ protected:
 
 private:
     QWidget* makeHeader();
+    // Fills the header from the signed-in record, again at each of its changes.
+    void showRecord();
 
     QStringList m_titles;
     QPointer<platform::TableView> m_table;
@@ -57,6 +59,7 @@ private:
     QPointer<ZDProgressView> m_progress;
     QPointer<platform::Label> m_ticketLabel;
     QPointer<platform::Label> m_levelLabel;
+    QString m_avatarURL;
 };
 
 // A level of the level table: its title and experience range.

@@ -44,6 +44,13 @@ void refreshSignedInUser(QObject* context, std::function<void()> done) {
         {}, context);
 }
 
+void ticketsChanged(const SignedInRecord& who, qint64 spent) {
+    if (!who.isCurrent()) return;
+    if (spent > 0)
+        who.change([spent](LMRUserInfoModel& user) { user.ticket = qMax<qint64>(0, user.ticket - spent); });
+    refreshSignedInUser();
+}
+
 bool showsGuessRedDot() {
     return Function::isShowGuessRedDot();
 }

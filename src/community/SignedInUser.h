@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRSocialModels.h"
+#include "core/SignedInRecord.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -23,6 +24,12 @@ void copyRefreshedFields(const LMRGetUserInfoModel& profile, LMRUserInfoModel& u
 // Nothing happens once `context` is gone; `done` runs after a copy. Nothing
 // is sent when nobody is signed in.
 void refreshSignedInUser(QObject* context = nullptr, std::function<void()> done = {});
+
+// An exchange, a check-in or a task claim changed `who`'s tickets: the
+// `spent` tickets, where known, come off the balance at once, and the record
+// is asked for again for the server's word. Every screen showing the balance
+// follows the record's notice. Nothing once `who` is no longer signed in.
+void ticketsChanged(const SignedInRecord& who, qint64 spent = 0);
 
 // The guess entry's red dot and its tap: the dot shows until the user taps
 // the entry, then not before the next day (Function::isShowGuessRedDot).

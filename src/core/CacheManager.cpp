@@ -3,7 +3,6 @@
 #include "FileManager.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
-#include "platform/base/FolderWatch.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/Scheduler.h"
 
@@ -370,10 +369,8 @@ namespace {
 
 // The cache file as it was last read or written, kept with what identifies
 // that version of the file on disk (device, inode, size, change and
-// modification times in nanoseconds). Every call still asks whether anything
-// happened in the file's folder since the last call (a watch on it), and
-// when anything did, or the folder cannot be watched, looks at the file (one
-// lstat): when anything else replaced or changed it, or the data folder
+// modification times in nanoseconds). Every call still looks at the file
+// (one lstat): when anything else replaced or changed it, or the data folder
 // moved, the file is read again, so another process's save is never
 // overwritten by a stale copy. A link in the file's place is never kept:
 // each call then reads through it as before.
@@ -408,17 +405,6 @@ struct CacheCopy {
     QString path;
     FileStamp stamp;
     QVariantMap values;
-    platform::FolderWatch folder;
-    QString watchedPath;
-    QByteArray watchedFolder; // of watchedPath, encoded
-
-    const QByteArray& folderOf(const QString& p) {
-        if (p != watchedPath) {
-            watchedPath = p;
-            watchedFolder = QFile::encodeName(p.left(qMax(p.lastIndexOf(u'/'), 1)));
-        }
-        return watchedFolder;
-    }
 
     // This process is writing the file on a worker: the copy (with the
     // changes still pending) is what the file will hold, so the file is not
@@ -693,13 +679,6 @@ QVariantMap readCacheFile(bool* ok) {
     QMutexLocker lock(&copy.mutex);
     const QString path = FileManager::resolve(CacheManager::FileName);
     if (copy.writing && copy.stamp.valid && copy.path == path) {
-        *ok = true;
-        return copy.values;
-    }
-    // Asked before looking at the file: whatever happens from here on is
-    // seen by the next call.
-    const bool quiet = !path.isEmpty() && copy.folder.unchanged(copy.folderOf(path));
-    if (quiet && copy.stamp.valid && copy.path == path) {
         *ok = true;
         return copy.values;
     }

@@ -19,6 +19,7 @@ namespace core {
 
 template <class Kind> class Id {
 public:
+    using Tag = Kind;
     Id() = default;
     Id(qint64 number) : m_value(qlonglong(number)) {}
     Id(int number) : m_value(qlonglong(number)) {}
@@ -48,13 +49,14 @@ private:
     QVariant m_value;
 };
 
-struct PostKind;     // a daily post
-struct ArticleKind;  // a news article
-struct PaintingKind; // an original painting
-struct AlbumKind;    // a picture album
-struct ActivityKind; // a game activity
-struct UserKind;     // a user, painters included
-struct CommentKind;  // a comment on any work
+struct PostKind;          // a daily post
+struct ArticleKind;       // a news article
+struct PaintingKind;      // an original painting
+struct AlbumKind;         // a picture album
+struct ActivityKind;      // a game activity
+struct UserKind;          // a user, painters included
+struct CommentKind;       // a comment on any work
+struct OriginalAlbumKind; // an album of original paintings
 
 using PostId = Id<PostKind>;
 using ArticleId = Id<ArticleKind>;
@@ -63,5 +65,6 @@ using AlbumId = Id<AlbumKind>;
 using ActivityId = Id<ActivityKind>;
 using UserId = Id<UserKind>;
 using CommentId = Id<CommentKind>;
+using OriginalAlbumId = Id<OriginalAlbumKind>;
 
 } // namespace core

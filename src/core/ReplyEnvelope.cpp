@@ -1,7 +1,6 @@
 #include "ReplyEnvelope.h"
 
 #include "Coerce.h"
-#include "JsonReader.h"
 #include "RecordFields.h"
 
 #include <QJsonDocument>
@@ -51,9 +50,6 @@ std::optional<ReplyEnvelope> ReplyEnvelope::read(const QByteArray& body) {
 }
 
 std::optional<ReplyEnvelope> ReplyEnvelope::read(const QByteArray& body, const QByteArray& text) {
-    // Most replies in one pass; whatever the reader leaves, the document
-    // decides.
-    if (auto root = json::readObject(text)) return fromObject(body, std::move(*root));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) return std::nullopt;
@@ -74,7 +70,7 @@ ReplyEnvelope ReplyEnvelope::fromObject(const QByteArray& body, QVariantMap root
     e.m_body = body;
     e.m_json = true;
     e.m_root = std::move(root);
-    // Written as the escape or as a raw byte (which the reader lets through).
+    // Written as the escape, or as a raw byte.
     const std::string_view text(body.constData(), size_t(body.size()));
     if (text.find('\0') != text.npos || text.find("\\u0000") != text.npos)
         e.m_root = withoutNul(e.m_root).toMap();

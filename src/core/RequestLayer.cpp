@@ -50,4 +50,16 @@ HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObje
     return client->GET(endpoint.url, sent, std::move(ok), std::move(fail));
 }
 
+HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
+                           std::function<void(bool taken)> taken) {
+    return send(
+        endpoint, fields, nullptr,
+        [taken](const ReplyEnvelope& reply) {
+            if (taken) taken(reply.isSuccess());
+        },
+        [taken](const HTTPError&) {
+            if (taken) taken(false);
+        });
+}
+
 } // namespace requests

@@ -66,4 +66,11 @@ struct Error {
 HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Replied replied,
                       Failed failed = {}, HTTPRequestClient::BodyBlock body = {});
 
+// Sends a write whose caller only needs to know whether the server took it:
+// `taken(true)` for `code` 1, `taken(false)` for any other answer and for a
+// failure. No context: the outcome counts whatever became of the screen
+// that sent it.
+HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
+                           std::function<void(bool taken)> taken);
+
 } // namespace requests

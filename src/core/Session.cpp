@@ -21,13 +21,34 @@ namespace {
 struct SignInState {
     QString accessKey = QStringLiteral("");
     LMRUserInfoModelPtr user;
-    QString runUserAgent;
+    // The user agent of this run's requests, read from the cache file by the
+    // first request (or handed over by the shell before it) and kept.
+    QString userAgent;
+    bool userAgentKnown = false;
     std::vector<std::function<void()>> signedInHooks;
 };
 
 SignInState& state() {
     static SignInState s;
+    // Another data folder is another installation, with its own agent.
+    static const bool followsDataFolder = [] {
+        platform::Configuration::instance().addDataHomeHook([] {
+            s.userAgent.clear();
+            s.userAgentKnown = false;
+        });
+        return true;
+    }();
+    Q_UNUSED(followsDataFolder);
     return s;
+}
+
+const QString& runUserAgent() {
+    SignInState& s = state();
+    if (!s.userAgentKnown) {
+        s.userAgent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
+        s.userAgentKnown = true;
+    }
+    return s.userAgent;
 }
 
 // Who a reply was asked for: the access key of the sign-in, so a refresh that
@@ -76,8 +97,7 @@ Session Session::identity() {
 
 Session Session::current() {
     Session s = identity();
-    s.userAgent = CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString();
-    if (s.userAgent.isEmpty()) s.userAgent = state().runUserAgent;
+    s.userAgent = runUserAgent();
     return s;
 }
 
@@ -146,10 +166,10 @@ HTTPOperationPtr Session::refresh(QObject* context) {
 }
 
 void Session::setUserAgent(const QString& agent, bool keep) {
-    if (!keep)
-        state().runUserAgent = agent;
-    else if (!agent.isEmpty())
-        CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
+    if (agent.isEmpty()) return;
+    state().userAgent = agent;
+    state().userAgentKnown = true;
+    if (keep) CacheManager::saveValue(agent, LMRConstant::KeyUserAgent);
 }
 
 void Session::restore(const LMRUserInfoModelPtr& user, const QString& accessKey) {

@@ -17,9 +17,11 @@ class QObject;
 // The sign-in state is held here and nowhere else (the configuration
 // singleton's `ak()` and `userInfo()` read it); it changes through `signIn`,
 // `signOut` and `refresh`. The device key and version belong to the
-// installation and are read when the value is made; the user agent is the
-// one kept for the installation, which the shell reads from the web engine
-// at launch and hands over with `setUserAgent`.
+// installation and are read when the value is made. The user agent is the
+// one kept for the installation under KeyUserAgent in the cache file, read
+// from there once a run (by the first request) and kept here; when the
+// installation has none, the shell reads it from the web engine at launch and
+// hands it over with `setUserAgent`.
 struct Session {
     QString accessKey;
     QString deviceKey;
@@ -58,9 +60,9 @@ struct Session {
     // still finds that user signed in, replaces the record (keeping the
     // access key). The request sent, or nothing when nobody is signed in.
     static HTTPOperationPtr refresh(QObject* context = nullptr);
-    // The user agent of every request: with `keep`, the installation's (kept
-    // under KeyUserAgent in the cache file); without, for this run only, while
-    // the installation has none.
+    // The user agent of every request from now on: with `keep`, also the
+    // installation's (saved under KeyUserAgent in the cache file); without,
+    // for this run only. An empty text changes nothing.
     static void setUserAgent(const QString& agent, bool keep = true);
 
     // The record and key as read back from the stores at start-up, or as a

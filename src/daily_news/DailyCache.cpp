@@ -1,7 +1,9 @@
 #include "DailyCache.h"
 
+#include "DailyRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "shell/LikeTap.h"
 
 namespace daily {
 
@@ -42,8 +44,13 @@ bool applyLike(LMRDailyWallListModel& post, const likes::State& state) {
 void followLikes() {
     for (const QString& key : allListKeys())
         likes::Store::shared().followList<LMRDailyWallListModel>(
-            key, likes::Kind::DailyPost, [](const LMRDailyWallListModel& post) { return post.Id.toString(); },
-            applyLike);
+            key, [](const LMRDailyWallListModel& post) { return post.Id; }, applyLike);
+}
+
+std::optional<likes::State> tapLike(QWidget* host, const core::PostId& postId, const likes::State& shown) {
+    return shell::tapLike(host, postId, shown, [postId](bool liked, likes::Answered answered) {
+        likePost(postId, liked, std::move(answered));
+    });
 }
 
 LMRDailyWallListModelPtr cachedPost(const core::PostId& postId) {

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+class QWidget;
 
 // The daily lists kept in the cache file: their keys, the like state of a
 // post as they hold it, and the removal of a deleted post from them.
@@ -23,8 +26,11 @@ likes::State likeState(const LMRDailyWallListModel& post);
 bool applyLike(LMRDailyWallListModel& post, const likes::State& state);
 // Makes the ten cached lists follow the like store: a like or a comment
 // shows in every list holding the post when it is next read, and is written
-// into the file at the next flush of the cache.
+// into the file at the end of the turn.
 void followLikes();
+// The one post like (see shell::tapLike): the protected write to /like.
+// Nothing when signed out.
+std::optional<likes::State> tapLike(QWidget* host, const core::PostId& postId, const likes::State& shown);
 // The first copy of the post in the cached lists, in table order, or null.
 LMRDailyWallListModelPtr cachedPost(const core::PostId& postId);
 

@@ -122,10 +122,10 @@ void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
 
 // ------------------------------------------------------------ writes
 
-void likePost(const core::PostId& id, bool liked) {
+void likePost(const core::PostId& id, bool liked, std::function<void(bool taken)> taken) {
     const QVariantMap fields{
         {QStringLiteral("id"), id.toString()}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 3}};
-    requests::send(write("like", LMRConstant::URLLike()), fields, nullptr, {});
+    requests::sendWrite(write("like", LMRConstant::URLLike()), fields, std::move(taken));
 }
 
 void tipOffPost(const core::PostId& id) {

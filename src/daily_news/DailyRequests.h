@@ -65,8 +65,8 @@ void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
 // ------------------------------------------------------------ writes
 // Protected writes: the token request first, then the write with `t`.
 
-// POST /like (type 3, a daily post); the answer is not read.
-void likePost(const core::PostId& id, bool liked);
+// POST /like (type 3, a daily post); `taken` hears whether the server took it.
+void likePost(const core::PostId& id, bool liked, std::function<void(bool taken)> taken = {});
 // POST /Daily/tipoff; the answer is not read.
 void tipOffPost(const core::PostId& id);
 // POST /Daily/delete, read raw: a body that is not JSON is a refusal without

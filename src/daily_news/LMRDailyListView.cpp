@@ -1,5 +1,7 @@
 #include "LMRDailyListView.h"
 
+#include "DailyCache.h"
+
 #include "DailyNewsModule.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
@@ -46,8 +48,11 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pag
               auto settings = dailyPages();
               settings.received = [this](const QList<LMRDailyWallListModelPtr>& page, bool) {
                   const bool capped = capsPictures();
-                  for (const auto& post : page)
+                  for (const auto& post : page) {
                       post->computeHeights(capped);
+                      // The server's word on the post's like and comments.
+                      likes::Store::shared().heard(post->Id, daily::likeState(*post));
+                  }
               };
               return settings;
           }(),

@@ -3,10 +3,11 @@
 #include "DailyPosting.h"
 #include "DailyRequests.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/Images.h"
-#include "platform/ui/Label.h"
 #include "platform/services/Services.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
@@ -233,4 +234,9 @@ void LMRDailyPostViewHostController::viewDidLoad() {
     m_postView->setParent(view());
     m_postView->setGeometry(view()->rect());
     m_postView->show();
+}
+
+void LMRDailyPostViewHostController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }

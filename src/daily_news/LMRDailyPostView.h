@@ -99,6 +99,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     QPointer<LMRDailyPostView> m_postView;

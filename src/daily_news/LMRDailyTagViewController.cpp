@@ -1,6 +1,7 @@
 #include "LMRDailyTagViewController.h"
 
 #include "LMRDailyLists.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -26,6 +27,7 @@ void LMRDailyTagViewController::viewDidLayoutSubviews() {
 
 void LMRDailyTagViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     setTitle(m_keyword);
     if (!m_tagCollectionView) return;
     if (m_keyword != m_shownKeyword) m_tagCollectionView->clearPosts();
@@ -56,6 +58,11 @@ void LMRDailyListHostViewController::viewDidLoad() {
     }
     m_list->setGeometry(view()->rect());
     m_list->show();
+}
+
+void LMRDailyListHostViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void LMRDailyListHostViewController::viewDidLayoutSubviews() {

@@ -74,6 +74,11 @@ void LMRDailyUploadViewController::viewDidLoad() {
     showImage();
 }
 
+void LMRDailyUploadViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRDailyUploadViewController::showImage() {
     const QImage image = QImage::fromData(m_imageData);
     m_imageView->setImage(image);

@@ -9,19 +9,19 @@
 #include "core/LMRConstant.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/Images.h"
 #include "platform/base/KeyedArchiver.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/TopicLinks.h"
 #include "shell/UiKit.h"
@@ -125,11 +125,9 @@ LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget
         m_likedBadges.append(badge);
     }
     // A like given to the post anywhere shows here at once.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::DailyPost && m_detailModel && m_detailModel->oid == id)
-                    showState(state);
-            });
+    likes::Store::shared().watch<core::PostKind>(
+        this, [this] { return m_detailModel ? m_detailModel->oid : core::PostId(); },
+        [this](const likes::State& state) { showState(state); });
     showLiked();
 }
 
@@ -224,9 +222,7 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
     }
 
     const likes::State fromRecord = likeState(post);
-    showState(detailModel
-                  ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.oid.toString(), fromRecord)
-                  : fromRecord);
+    showState(detailModel ? likes::Store::shared().stateOr(post.oid, fromRecord) : fromRecord);
 
     m_desLabel->setText(post.content);
     shell::topics::markTopics(m_desLabel);
@@ -272,13 +268,10 @@ void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
 }
 
 void LMRDalilyCollectionDetailHeaderView::likedBtnTap() {
-    if (!Function::login()) return presentLoginViewController(this);
-    if (!m_detailModel) return;
-    const likes::State next = likes::Store::shared().flip(
-        likes::Kind::DailyPost, m_detailModel->oid.toString(), likeState(*m_detailModel));
-    // Sent whatever becomes of the header; the reply is not read.
-    daily::likePost(m_detailModel->oid, next.liked);
-    showState(next);
+    if (!shell::signedInOrAsk(this) || !m_detailModel) return;
+    const auto next = daily::tapLike(this, m_detailModel->oid, likeState(*m_detailModel));
+    if (!next) return;
+    showState(*next);
     LMRAnimateHelper::springWithView(m_likeBtn, 0.5);
 }
 

@@ -68,6 +68,8 @@ public:
     platform::ImageView* likedBadge(int i) const { return m_likedBadges.value(i); }
     // The like button's picture by name: "game-liked-red" or "game-liked-gray".
     QString likeImageName() const { return m_likeImageName; }
+    // A post's like as its detail holds it (no comment count).
+    static likes::State likeState(const LMRDailyDetailModel& post);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +78,6 @@ private:
     void layoutParts();
     void showLiked();
     void showState(const likes::State& state);
-    static likes::State likeState(const LMRDailyDetailModel& post);
 
     LMRDailyDetailModelPtr m_detailModel;
     bool m_dailyLiked = false;

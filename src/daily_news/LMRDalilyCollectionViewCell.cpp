@@ -6,10 +6,10 @@
 #include "community/CommentThread.h"
 #include "community/CommunityRoutes.h"
 #include "core/LMRConstant.h"
+#include "platform/base/Images.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -17,6 +17,7 @@
 #include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRTipView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/TopicLinks.h"
 
@@ -88,10 +89,9 @@ LMRDalilyCollectionViewCell::LMRDalilyCollectionViewCell(QWidget* parent)
     platform::onTap(m_likedView, [this] { tapLiked(); });
     platform::onTap(m_avatarImage, [this] { tapAvatarImage(); });
     // A like or a comment given to the same post anywhere shows here at once.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::DailyPost && m_model && m_model->Id == id) showState(state);
-            });
+    likes::Store::shared().watch<core::PostKind>(
+        this, [this] { return m_model ? m_model->Id : core::PostId(); },
+        [this](const likes::State& state) { showState(state); });
     showLiked();
 }
 
@@ -145,8 +145,7 @@ void LMRDalilyCollectionViewCell::setModel(const LMRDailyWallListModelPtr& model
     m_descriptionLabel->setText(post.content);
     shell::topics::markTopics(m_descriptionLabel);
     const likes::State shown = daily::likeState(post);
-    showState(model ? likes::Store::shared().stateOr(likes::Kind::DailyPost, post.Id.toString(), shown)
-                    : shown);
+    showState(model ? likes::Store::shared().stateOr(post.Id, shown) : shown);
     layoutParts();
 }
 
@@ -175,14 +174,10 @@ void LMRDalilyCollectionViewCell::tapAvatarImage() {
 }
 
 void LMRDalilyCollectionViewCell::tapLiked() {
-    if (!Function::login()) return presentLoginViewController(this);
-    if (!m_model) return;
+    if (!shell::signedInOrAsk(this) || !m_model) return;
     LMRAnimateHelper::springWithView(m_likedImageView, 0.5);
-    const likes::State next = likes::Store::shared().flip(likes::Kind::DailyPost, m_model->Id.toString(),
-                                                          daily::likeState(*m_model));
-    showState(next);
-    // Written whatever becomes of the cell; the reply is not read.
-    daily::likePost(m_model->Id, next.liked);
+    // Written whatever becomes of the cell.
+    if (const auto next = daily::tapLike(this, m_model->Id, daily::likeState(*m_model))) showState(*next);
 }
 
 void LMRDalilyCollectionViewCell::commentViewTap() {
@@ -197,8 +192,7 @@ void LMRDalilyCollectionViewCell::actionSheetClickedButtonAtIndex(int buttonInde
     if (buttonIndex < 0 || buttonIndex >= kQuickComments.size() || !m_model) return;
     m_comment = kQuickComments.at(buttonIndex);
     sendComment();
-    showState(likes::Store::shared().addComment(likes::Kind::DailyPost, m_model->Id.toString(),
-                                                daily::likeState(*m_model)));
+    showState(likes::Store::shared().addComment(m_model->Id, daily::likeState(*m_model)));
 }
 
 void LMRDalilyCollectionViewCell::sendComment() {

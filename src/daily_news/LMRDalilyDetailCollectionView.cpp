@@ -1,5 +1,7 @@
 #include "LMRDalilyDetailCollectionView.h"
 
+#include "core/LikeStore.h"
+
 #include "DailyRequests.h"
 #include "LMRDailyDetailOwner.h"
 #include "LMRDalilyCollectionDetailHeaderView.h"
@@ -52,6 +54,8 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
             });
         },
         [this](const Post& post) {
+            // The server's word on the post's like.
+            likes::Store::shared().heard(post->oid, LMRDalilyCollectionDetailHeaderView::likeState(*post));
             m_detailModel = post;
             m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
         },

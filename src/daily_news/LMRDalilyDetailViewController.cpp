@@ -89,11 +89,9 @@ void LMRDalilyDetailViewController::countSentComment() {
         shown = daily::likeState(*cached);
     else
         return; // nothing shows the post's counts
-    likes::State next = likes::Store::shared().stateOr(likes::Kind::DailyPost, m_pid, shown);
     // The list holds only the pages loaded so far; the count may be larger.
     const qint64 loaded = m_list ? m_list->commentCount() : 0;
-    next.comments = qMax(qMax<qint64>(next.comments, 0) + 1, loaded);
-    likes::Store::shared().put(likes::Kind::DailyPost, m_pid, next);
+    likes::Store::shared().addComment(core::PostId(m_pid), shown, loaded);
 }
 
 void LMRDalilyDetailViewController::shareTap() {

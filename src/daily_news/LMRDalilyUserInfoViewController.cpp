@@ -376,6 +376,7 @@ void LMRDalilyUserInfoViewController::viewDidLayoutSubviews() {
 
 void LMRDalilyUserInfoViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     m_list->offsetChanged();
     if (platform::NavigationController* nav = navigationController())
         NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());

@@ -23,12 +23,10 @@ shell::PagedList<LMRNewsDataModel>::Settings newsPages() {
     return settings;
 }
 
-// The indicator stops while a page is out.
 shell::ListHostBase::Options newsOptions() {
     shell::ListHostBase::Options options;
     options.refreshControl = true;
     options.refreshTint = palette::RefreshTintDark;
-    options.footerRuns = shell::ListHostBase::FooterRuns::BetweenPages;
     return options;
 }
 } // namespace

@@ -35,6 +35,11 @@ void LMRNewsMoreViewController::viewDidLoad() {
     viewDidLayoutSubviews();
 }
 
+void LMRNewsMoreViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRNewsMoreViewController::viewDidLayoutSubviews() {
     // Under a translucent bar the lists start below it.
     const int top = topBarHeight();
@@ -81,4 +86,9 @@ void LMRNewsCarouselHostViewController::viewDidLoad() {
     m_card = new LMRNewsCarouselView(QRect(x, 80, 300, 160), view());
     m_card->setModel(slide);
     m_card->show();
+}
+
+void LMRNewsCarouselHostViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }

@@ -20,6 +20,11 @@ void LMRNewsViewController::viewDidLoad() {
     m_list->show();
 }
 
+void LMRNewsViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
 void LMRNewsViewController::viewDidLayoutSubviews() {
     platform::ViewController::viewDidLayoutSubviews();
     if (m_list) m_list->setGeometry(view()->rect());

@@ -1,5 +1,9 @@
 #include "GameModule.h"
 
+#include "core/LMRConstant.h"
+
+#include "core/LikeStore.h"
+
 #include "LMRActivityInfoModel.h"
 #include "LMRGameGuessViewController.h"
 #include "LMRGameHeaderCollectionRV.h"
@@ -12,9 +16,18 @@
 #include "daily_news/NewsRecords.h"
 #include "shell/ScreenRegistry.h"
 
+void game::keepLikedActivities() {
+    // The activities liked on their detail screens, newest first: an unlike
+    // takes out only the record a like of this run made.
+    likes::Store::shared().keepLikedList<LMRActivityLikedModel>(
+        QString::fromLatin1(LMRConstant::KeyActivityLiked),
+        [](const LMRActivityLikedModel& a) { return a.aid; }, likes::Store::Unlike::OwnRecord);
+}
+
 void game::install() {
     game::registerActivityRecords();
     LMRActivityLikedModel::registerForArchiving(); // the liked activities' list is the game's
+    game::keepLikedActivities();
     game::LMRActivityListModel::registerForArchiving();
     game::LMRGameNewsADModel::registerForArchiving();
     daily::registerNewsRecords(); // the game tab keeps the news records too

@@ -115,8 +115,8 @@ void LMRGameRequests::activityPrizeUsers(const core::ActivityId& activityID, QOb
         failed);
 }
 
-void LMRGameRequests::activityLike(const core::ActivityId& aid, QObject* context) {
-    requests::send(activityLikeEndpoint(), {{QStringLiteral("aid"), aid.toInt()}}, context, {});
+void LMRGameRequests::activityLike(const core::ActivityId& aid, std::function<void(bool taken)> taken) {
+    requests::sendWrite(activityLikeEndpoint(), {{QStringLiteral("aid"), aid.toInt()}}, std::move(taken));
 }
 
 shell::ListPaging::Request LMRGameRequests::activityList() {

@@ -65,9 +65,9 @@ public:
     // GET /activity/leaderboard?id=: the prize winners, when `data` is a list.
     static void activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
                                    Records<LMRActivityPrizeUserModel> loaded, Failed failed = {});
-    // POST /api/updateActivityLike with aid: like and unlike alike; the answer
-    // changes nothing.
-    static void activityLike(const core::ActivityId& aid, QObject* context);
+    // POST /api/updateActivityLike with aid: like and unlike alike; `taken`
+    // hears whether the server took it.
+    static void activityLike(const core::ActivityId& aid, std::function<void(bool taken)> taken = {});
     // The activity list's page request: GET /Activity/all, no parameters of
     // its own (the list adds its paging keys).
     static shell::ListPaging::Request activityList();

@@ -2,16 +2,15 @@
 
 #include "GameRequests.h"
 #include "LMRGameHeaderCollectionRV.h"
-#include "LikedActivities.h"
 #include "core/LikeStore.h"
 #include "platform/base/Images.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 
@@ -108,23 +107,18 @@ void LMRGameViewController::viewDidLayoutSubviews() {
 // ---------------------------------------------------------------------------
 // Like, share, rules
 
-namespace {
-QString likeId(const game::LMRActivityInfoModel& activity) {
-    return activity.aid.toString();
-}
-} // namespace
-
 void LMRGameViewController::handleActivityLiked() {
     if (!m_activity) return;
-    // What this run's taps on any screen of the activity said, else the server.
-    showLike(likes::Store::shared().stateOr(likes::Kind::Activity, likeId(*m_activity),
-                                            {m_activity->liked != 0, m_activity->like}));
+    // The detail is the server's word, unless a tap on the activity is still
+    // waiting for its answer.
+    likes::Store& store = likes::Store::shared();
+    store.heard(m_activity->aid, {m_activity->liked != 0, m_activity->like});
+    showLike(store.stateOr(m_activity->aid, {m_activity->liked != 0, m_activity->like}));
     if (m_likeFollowed) return;
     m_likeFollowed = true;
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::Activity && m_activity && id == likeId(*m_activity)) showLike(state);
-            });
+    store.watch<core::ActivityKind>(
+        this, [this] { return m_activity ? m_activity->aid : core::ActivityId(); },
+        [this](const likes::State& state) { showLike(state); });
 }
 
 void LMRGameViewController::showLike(const likes::State& state) {
@@ -136,27 +130,25 @@ void LMRGameViewController::showLike(const likes::State& state) {
 }
 
 LMRActivityLikedModelPtr LMRGameViewController::activityLikedModel() const {
-    return m_activity ? game::LikedActivities::shared().madeFor(m_activity->aid) : nullptr;
+    return m_activity ? likes::Store::shared().madeRecord<LMRActivityLikedModel>(m_activity->aid) : nullptr;
 }
 
 void LMRGameViewController::likedTap() {
     if (!m_activity) return; // nothing to like before the activity is held
-    if (!Function::login()) {
-        presentLoginViewController(this);
-        return;
-    }
     const game::LMRActivityInfoModel& a = *m_activity;
-    const likes::State now =
-        likes::Store::shared().flip(likes::Kind::Activity, likeId(a), {m_activityLiked, a.like});
-    auto& liked = game::LikedActivities::shared();
-    if (now.liked)
-        liked.liked(a.aid, a.title, a.coverImage);
-    else
-        liked.unliked(a.aid);
-    LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
-    // Like and unlike send the same request; its answer changes nothing, a
-    // failure included.
-    game::LMRGameRequests::activityLike(a.aid, this);
+    const core::ActivityId aid = a.aid;
+    auto record = std::make_shared<LMRActivityLikedModel>();
+    record->aid = a.aid;
+    record->title = a.title;
+    record->coverImage = a.coverImage;
+    // Like and unlike send the same request.
+    const auto now = shell::tapLike(
+        this, aid, {m_activityLiked, a.like},
+        [aid](bool, likes::Answered answered) {
+            game::LMRGameRequests::activityLike(aid, std::move(answered));
+        },
+        record);
+    if (now) LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
 }
 
 void LMRGameViewController::sharedTap() {

@@ -42,6 +42,12 @@ shell::PagedList<LMROriginalListModel>::Settings albumPaging() {
     };
     // An empty page only ends the list: the entries held stay.
     settings.emptyFirstPageClears = false;
+    // The page is the server's word on its albums' likes.
+    settings.received = [](const QList<LMROriginalListModelPtr>& page, bool) {
+        for (const auto& album : page)
+            if (album)
+                likes::Store::shared().heard(originals::albumKey(album->oid), originals::likeOf(*album));
+    };
     return settings;
 }
 } // namespace
@@ -85,10 +91,9 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     likedQuantityLabel->setTextColor(palette::Muted);
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind == originals::kAlbumLikes && !m_oid.isEmpty() && id == m_oid) showLike(like);
-            });
+    likes::Store::shared().watch<core::OriginalAlbumKind>(
+        this, [this] { return core::OriginalAlbumId(m_oid); },
+        [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
@@ -199,20 +204,22 @@ LMROriginalAlbumCollectionView::albumOf(const LMROriginalAlbumCollectionViewCell
 bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell* cell) {
     const LMROriginalListModelPtr album = albumOf(cell);
     if (!album) return false;
-    // The answer is not read: the tile, the entry and the cache keep the
-    // toggle. The store tells them (see followLikes and followCachedLikes).
-    const likes::State like = likes::Store::shared().flip(
-        originals::kAlbumLikes, originals::albumKey(album->oid), originals::likeOf(*album));
-    originals::likeAlbum(album->oid, like.liked);
-    return true;
+    // The store tells the tile, the entry and the cache (see followLikes and
+    // followCachedLikes).
+    return originals::tapAlbumLike(
+               cell, album->oid,
+               likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album)),
+               true)
+        .has_value();
 }
 
 void LMROriginalAlbumCollectionView::followLikes() {
     connect(&likes::Store::shared(), &likes::Store::changed, this,
             [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind != originals::kAlbumLikes) return;
+                if (kind != likes::Kind::OriginalAlbum) return;
                 for (const auto& album : m_albums.items())
-                    if (originals::albumKey(album->oid) == id) originals::takeLike(*album, like);
+                    if (originals::albumKey(album->oid) == core::OriginalAlbumId(id))
+                        originals::takeLike(*album, like);
             });
 }
 
@@ -245,10 +252,10 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
     cell->setDelegate(this);
     // A tile without an entry shows the layout's unliked "+0".
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
-    cell->showAlbum(album ? originals::albumKey(album->oid) : QString(),
-                    album ? originals::shownLike(originals::kAlbumLikes, originals::albumKey(album->oid),
-                                                 originals::likeOf(*album))
-                          : likes::State{});
+    cell->showAlbum(
+        album ? originals::albumKey(album->oid).toString() : QString(),
+        album ? likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album))
+              : likes::State{});
     cell->originalPainting1->setBackgroundColor(originals::randomTileColour());
     cell->originalPainting2->setBackgroundColor(originals::randomTileColour());
     return cell;

@@ -8,21 +8,21 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 
@@ -118,13 +118,12 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     m_gridHeight = int(1.5 * platform::Screen::width());
 
     connect(likeBtn, &QAbstractButton::clicked, this, &LMROriginalAlbumDetailCollectionHeader::likeBtnClick);
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind != originals::kAlbumLikes || !m_model || id != originals::albumKey(m_model->oid))
-                    return;
-                originals::takeLike(*m_model, like);
-                showLike(like);
-            });
+    likes::Store::shared().watch<core::OriginalAlbumKind>(
+        this, [this] { return m_model ? originals::albumKey(m_model->oid) : core::OriginalAlbumId(); },
+        [this](const likes::State& like) {
+            originals::takeLike(*m_model, like);
+            showLike(like);
+        });
     connect(deleteBtn, &QAbstractButton::clicked, this,
             &LMROriginalAlbumDetailCollectionHeader::deleteBtnClick);
     (new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { avatarImageTap(); },
@@ -139,8 +138,8 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
     m_oid = model->oid.toInt();
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
-    const likes::State like = originals::shownLike(originals::kAlbumLikes, originals::albumKey(model->oid),
-                                                   originals::likeOf(*model));
+    const likes::State like =
+        likes::Store::shared().stateOr(originals::albumKey(model->oid), originals::likeOf(*model));
     originals::takeLike(*model, like);
     showLike(like);
     desLabel->setText(model->content);
@@ -172,15 +171,10 @@ void LMROriginalAlbumDetailCollectionHeader::showLike(const likes::State& like) 
 }
 
 void LMROriginalAlbumDetailCollectionHeader::likeBtnClick() {
-    if (!FunctionBase::login()) {
-        presentLoginViewController(static_cast<QWidget*>(this));
-        return;
-    }
-    if (!m_model) return;
+    if (!shell::signedInOrAsk(this) || !m_model) return;
     // Nothing is sent for an album's like here. The store tells this header,
     // the album list's tiles and its cached list.
-    likes::Store::shared().flip(originals::kAlbumLikes, originals::albumKey(m_model->oid),
-                                originals::likeOf(*m_model));
+    if (!originals::tapAlbumLike(this, m_model->oid, originals::likeOf(*m_model), false)) return;
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
 }
 

@@ -122,9 +122,8 @@ void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionVi
     if (!item) return;
     // The store tells every card, list and cached list showing the painting
     // (this list's records included, see followLikes).
-    const likes::State like =
-        likes::Store::shared().flip(likes::Kind::Painting, item->oid.toString(), originals::likeOf(*item));
-    originals::likePainting(item->oid, like.liked);
+    originals::tapPaintingLike(this, item->oid,
+                               likes::Store::shared().stateOr(item->oid, originals::likeOf(*item)));
 }
 
 void LMROriginalPaintingCollectionView::followLikes() {
@@ -132,7 +131,7 @@ void LMROriginalPaintingCollectionView::followLikes() {
             [this](likes::Kind kind, const QString& id, const likes::State& like) {
                 if (kind != likes::Kind::Painting) return;
                 for (const auto& item : m_paintings.items())
-                    if (item->oid == id) originals::takeLike(*item, like);
+                    if (item->oid == core::PaintingId(id)) originals::takeLike(*item, like);
             });
 }
 

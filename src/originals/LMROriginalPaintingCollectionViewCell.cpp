@@ -75,10 +75,9 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
 
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind == likes::Kind::Painting && !m_oid.isEmpty() && id == m_oid) showLike(like);
-            });
+    likes::Store::shared().watch<core::PaintingKind>(
+        this, [this] { return core::PaintingId(m_oid); },
+        [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
@@ -95,8 +94,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
     descriptionLabel->setText(painting.content);
     shell::topics::markTopics(descriptionLabel);
     setLiked(false);
-    showLike(
-        originals::shownLike(likes::Kind::Painting, painting.oid.toString(), originals::likeOf(painting)));
+    showLike(likes::Store::shared().stateOr(painting.oid, originals::likeOf(painting)));
     for (int i = 0; i < kLikerSlots; ++i) {
         avatars[i]->cancelImageLoad();
         avatars[i]->hide();

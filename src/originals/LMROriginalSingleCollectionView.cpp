@@ -79,11 +79,9 @@ LMROriginalSingleCollectionViewCell::LMROriginalSingleCollectionViewCell(QWidget
     likedCountLabel->setTextColor(Qt::white);
     likedCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     likedCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind == likes::Kind::Painting && !m_pid.isEmpty() && id == m_pid)
-                    likedCountLabel->setText(originals::countText(like.count));
-            });
+    likes::Store::shared().watch<core::PaintingKind>(
+        this, [this] { return core::PaintingId(m_pid); },
+        [this](const likes::State& like) { likedCountLabel->setText(originals::countText(like.count)); });
 }
 
 void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalModel& painting,
@@ -95,7 +93,7 @@ void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalMode
     dateLable->setText(date);
     m_pid = painting.pid.toString();
     // The count as sent, unless the store knows the painting.
-    const auto known = likes::Store::shared().state(likes::Kind::Painting, m_pid);
+    const auto known = likes::Store::shared().state(painting.pid);
     likedCountLabel->setText(known ? originals::countText(known->count)
                                    : QStringLiteral("+%1").arg(painting.like));
     layoutContent();

@@ -10,21 +10,21 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/KVLImageViewController.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "shell/LikeTap.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
 #include "shell/TopicLinks.h"
@@ -148,12 +148,12 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     // Once: the list refills the header on every reload.
     platform::onTap(paintingImage, [this] { imageViewTap(); });
     setLikeImage(false);
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind != likes::Kind::Painting || !m_model || id != m_oid) return;
-                originals::takeLike(*m_model, like);
-                showLike(like);
-            });
+    likes::Store::shared().watch<core::PaintingKind>(
+        this, [this] { return m_model ? core::PaintingId(m_oid) : core::PaintingId(); },
+        [this](const likes::State& like) {
+            originals::takeLike(*m_model, like);
+            showLike(like);
+        });
 }
 
 platform::ViewController* LMRPaintingDetailCollectionHeaderView::owner() const {
@@ -181,7 +181,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
 
     // The store's like where it holds one: the record follows it.
-    const likes::State like = originals::shownLike(likes::Kind::Painting, m_oid, originals::likeOf(*model));
+    const likes::State like = likes::Store::shared().stateOr(model->oid, originals::likeOf(*model));
     originals::takeLike(*model, like);
     showLike(like);
 
@@ -221,16 +221,10 @@ void LMRPaintingDetailCollectionHeaderView::showLike(const likes::State& like) {
 }
 
 void LMRPaintingDetailCollectionHeaderView::likeTap() {
-    if (!FunctionBase::login()) {
-        presentLoginViewController(static_cast<QWidget*>(this));
-        return;
-    }
-    if (!m_model) return;
+    if (!shell::signedInOrAsk(this) || !m_model) return;
     // The store tells this header (and its record), the feed's cards and the
     // feed's cached list.
-    const likes::State like =
-        likes::Store::shared().flip(likes::Kind::Painting, m_oid, originals::likeOf(*m_model));
-    originals::likePainting(m_oid, like.liked);
+    if (!originals::tapPaintingLike(this, m_model->oid, originals::likeOf(*m_model))) return;
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
     if (auto* centre = qobject_cast<LMRMessageViewController*>(originals::screenBelow(owner())))
         centre->setIsLikedChange(true);

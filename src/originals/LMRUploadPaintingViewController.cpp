@@ -88,14 +88,41 @@ void LMRUploadPaintingViewController::viewDidLayoutSubviews() {
 }
 
 void LMRUploadPaintingViewController::viewWillAppear(bool) {
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::TextView::TextDidChangeNotification,
-        [this](const platform::Notification&) { changeText(); });
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    centre.addObserver(this, platform::TextView::TextDidChangeNotification,
+                       [this](const platform::Notification&) { changeText(); });
+    centre.addObserver(this, platform::Keyboard::WillShowNotification,
+                       [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, true); });
+    centre.addObserver(this, platform::Keyboard::WillHideNotification,
+                       [this](const platform::Notification& n) { keyboardWillShowHide(n.userInfo, false); });
 }
 
 void LMRUploadPaintingViewController::viewWillDisappear(bool) {
-    platform::NotificationCenter::defaultCenter().removeObserver(
-        this, platform::TextView::TextDidChangeNotification);
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    for (const QString& name :
+         {platform::TextView::TextDidChangeNotification, platform::Keyboard::WillShowNotification,
+          platform::Keyboard::WillHideNotification})
+        centre.removeObserver(this, name);
+}
+
+// The text sits below the picture: while the painter types, the form keeps
+// room for the keyboard under its content and scrolls the text into view
+// above it.
+void LMRUploadPaintingViewController::keyboardWillShowHide(const QVariantMap& userInfo, bool showing) {
+    if (!m_scrollView) return;
+    int covered = 0;
+    if (showing) {
+        const QRect keyboard = userInfo.value(platform::Keyboard::FrameEndKey).toRect();
+        const int keyboardTop = m_scrollView->mapFrom(m_scrollView->window(), keyboard.topLeft()).y();
+        covered = qBound(0, m_scrollView->height() - keyboardTop, m_scrollView->height());
+    }
+    m_scrollView->setContentInset(QMarginsF(0, 0, 0, covered));
+    if (showing && m_textView && m_textView->hasFocus())
+        m_scrollView->scrollRectToVisible(m_scrollView->subviewFrame(m_bottomView), true);
+}
+
+int LMRUploadPaintingViewController::keyboardRoom() const {
+    return m_scrollView ? int(m_scrollView->contentInset().bottom()) : 0;
 }
 
 void LMRUploadPaintingViewController::changeText() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QVariantMap>
 
 namespace platform {
 class BarButtonItem;
@@ -35,6 +36,9 @@ public:
     platform::ImageView* paintImage() const { return m_paintImage; }
     int paintImageHeight() const { return m_previewHeight; }
     int contentHeight() const { return m_previewHeight + kBottomViewHeight; }
+    platform::ScrollView* scrollView() const { return m_scrollView; }
+    // What the keyboard covers of the form while it shows (0 otherwise).
+    int keyboardRoom() const;
 
     void uploadTap();
     void paintingTap();
@@ -51,6 +55,7 @@ protected:
 private:
     void showPicture(const QImage& picture);
     void layoutContent();
+    void keyboardWillShowHide(const QVariantMap& userInfo, bool showing);
 
     QByteArray m_imageData;
     int m_previewHeight = 0;

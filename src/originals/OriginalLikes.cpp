@@ -1,10 +1,10 @@
 #include "OriginalLikes.h"
 
 #include "OriginalsRecords.h"
-#include "core/Function.h"
+#include "OriginalsRequests.h"
 #include "core/LMRConstant.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
+#include "shell/LikeTap.h"
 
 namespace originals {
 
@@ -22,11 +22,11 @@ template <class Record> bool copyLike(Record& painting, const likes::State& like
 }
 } // namespace
 
-QString albumKey(const core::PaintingId& oid) {
+core::OriginalAlbumId albumKey(const core::PaintingId& oid) {
     const QString text = oid.toString();
     bool number = false;
     const qint64 id = text.trimmed().toLongLong(&number);
-    return number ? QString::number(id) : text;
+    return number ? core::OriginalAlbumId(id) : core::OriginalAlbumId(text);
 }
 
 likes::State likeOf(const LMROriginalListModel& painting) {
@@ -37,14 +37,23 @@ likes::State likeOf(const LMROriginalDetailModel& painting) {
     return recordedLike(painting);
 }
 
-likes::State shownLike(likes::Kind kind, const QString& id, const likes::State& recorded) {
-    return likes::Store::shared().stateOr(kind, id, recorded);
+void heardLike(const core::PaintingId& oid, const likes::State& replied) {
+    likes::Store::shared().heard(oid, replied);
 }
 
-void heardLike(const core::PaintingId& oid, const likes::State& replied) {
-    auto& store = likes::Store::shared();
-    const QString id = oid.toString();
-    if (store.state(likes::Kind::Painting, id)) store.seen(likes::Kind::Painting, id, replied);
+std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
+                                            const likes::State& shown) {
+    return shell::tapLike(host, oid, shown, [oid](bool liked, likes::Answered answered) {
+        likePainting(oid, liked, std::move(answered));
+    });
+}
+
+std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const likes::State& shown, bool sent) {
+    likes::Send send;
+    if (sent)
+        send = [oid](bool liked, likes::Answered answered) { likeAlbum(oid, liked, std::move(answered)); };
+    return shell::tapLike(host, albumKey(oid), shown, send);
 }
 
 bool takeLike(LMROriginalListModel& painting, const likes::State& like) {
@@ -62,17 +71,17 @@ QString countText(qint64 count) {
 void followCachedLikes() {
     auto& store = likes::Store::shared();
     store.followList<LMROriginalListModel>(
-        QString::fromLatin1(LMRConstant::KeyOriginalPaintingList), likes::Kind::Painting,
-        [](const LMROriginalListModel& p) { return p.oid.toString(); },
+        QString::fromLatin1(LMRConstant::KeyOriginalPaintingList),
+        [](const LMROriginalListModel& p) { return p.oid; },
         [](LMROriginalListModel& p, const likes::State& s) { return copyLike(p, s); });
     store.followList<LMROriginalListModel>(
-        QString::fromLatin1(LMRConstant::KeyOriginalAlbumList), kAlbumLikes,
+        QString::fromLatin1(LMRConstant::KeyOriginalAlbumList),
         [](const LMROriginalListModel& a) { return albumKey(a.oid); },
         [](LMROriginalListModel& a, const likes::State& s) { return copyLike(a, s); });
     // The signed-in painter's own paintings show only the count, as text.
     store.followList<LMRUserOriginalModel>(
-        QString::fromLatin1(LMRConstant::KeyUserOriginalList), likes::Kind::Painting,
-        [](const LMRUserOriginalModel& p) { return p.pid.toString(); },
+        QString::fromLatin1(LMRConstant::KeyUserOriginalList),
+        [](const LMRUserOriginalModel& p) { return p.pid; },
         [](LMRUserOriginalModel& p, const likes::State& s) {
             const QString count = QString::number(s.count);
             if (p.like == count) return false;
@@ -86,10 +95,7 @@ QString smallHeart(bool liked) {
 }
 
 void likeTapped(QWidget* card, QWidget* heart, const std::function<bool()>& take) {
-    if (!FunctionBase::login()) {
-        presentLoginViewController(card);
-        return;
-    }
+    if (!shell::signedInOrAsk(card)) return;
     if (take && take()) LMRAnimateHelper::springWithView(heart, 0.5);
 }
 

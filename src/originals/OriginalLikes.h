@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class QWidget;
 class LMROriginalListModel;
@@ -13,21 +14,24 @@ class LMROriginalDetailModel;
 
 namespace originals {
 
-// An album's like, held apart from the paintings' (their ids are not known
-// to be of one series).
-inline constexpr likes::Kind kAlbumLikes = likes::Kind::OriginalAlbum;
-// An album's id as the store holds it: its integer value ("07" is album 7).
-QString albumKey(const core::PaintingId& oid);
+// An album's like is held apart from the paintings' (their ids are not known
+// to be of one series) under its integer value ("07" is album 7).
+core::OriginalAlbumId albumKey(const core::PaintingId& oid);
 
-// A painting's like as its record holds it, and as the like store holds it
-// (the store's state where it knows the painting, else the record's).
+// A painting's like as its record holds it.
 likes::State likeOf(const LMROriginalListModel& painting);
 likes::State likeOf(const LMROriginalDetailModel& painting);
-likes::State shownLike(likes::Kind kind, const QString& id, const likes::State& recorded);
-// A reply's like of a painting: told to the store only when it holds the
-// painting already (the reply is newer than what it holds); a painting the
-// store does not know shows its record as it is.
+// What a reply said of a painting's like, told to the like store.
 void heardLike(const core::PaintingId& oid, const likes::State& replied);
+
+// The one painting like (see shell::tapLike): the protected write to /like.
+// Nothing when signed out.
+std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
+                                            const likes::State& shown);
+// The one album like: `sent` says whether the tap writes to /painting/liked
+// (the album screen's header writes nothing). Nothing when signed out.
+std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const likes::State& shown, bool sent);
 // Copies a like into a record; true when anything changed.
 bool takeLike(LMROriginalListModel& painting, const likes::State& like);
 bool takeLike(LMROriginalDetailModel& painting, const likes::State& like);
@@ -36,7 +40,7 @@ QString countText(qint64 count);
 
 // The cached lists whose records show likes follow the like store: a like
 // given anywhere shows in them when they are read and is written into their
-// file at the cache's next flush.
+// file at the end of the turn.
 void followCachedLikes();
 
 // The small heart of a card: red when liked, grey otherwise.

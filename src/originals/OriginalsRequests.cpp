@@ -183,13 +183,14 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool
 
 // ------------------------------------------------------------ writes
 
-void likePainting(const core::PaintingId& oid, bool liked) {
-    ::requests::send(protectedPost("like", LMRConstant::URLLike()), likeFields(oid.toString(), liked), nullptr, {});
+void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken) {
+    ::requests::sendWrite(protectedPost("like", LMRConstant::URLLike()), likeFields(oid.toString(), liked),
+                          std::move(taken));
 }
 
-void likeAlbum(const core::PaintingId& oid, bool liked) {
-    ::requests::send(post("albumLiked", LMRConstant::URLPaintingLiked()), likeFields(oid.toString(), liked),
-                     nullptr, {});
+void likeAlbum(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken) {
+    ::requests::sendWrite(post("albumLiked", LMRConstant::URLPaintingLiked()),
+                          likeFields(oid.toString(), liked), std::move(taken));
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {

@@ -78,10 +78,11 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList& tags,
 
 // ------------------------------------------------------------ writes
 
-// Likes or unlikes a painting (a protected write). The answer is not read.
-void likePainting(const core::PaintingId& oid, bool liked);
-// Likes or unlikes an album. The answer is not read.
-void likeAlbum(const core::PaintingId& oid, bool liked);
+// Likes or unlikes a painting (a protected write); `taken` hears whether the
+// server took it.
+void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken = {});
+// Likes or unlikes an album; `taken` hears whether the server took it.
+void likeAlbum(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken = {});
 // Deletes one of the signed-in painter's paintings.
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure);
 // Deletes an album at the server's delete path (as set by the album screen).

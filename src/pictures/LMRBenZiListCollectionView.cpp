@@ -1,16 +1,15 @@
 #include "LMRBenZiListCollectionView.h"
 
 #include "LMRSearchTagViewController.h"
+#include "PanLink.h"
+#include "platform/base/Geometry.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/services/Services.h"
 #include "platform/ui/ViewController.h"
 #include "shell/Function.h"
-#include "shell/LMRTipView.h"
 #include "shell/Palette.h"
 
 #include <QPointer>
@@ -77,16 +76,7 @@ void LMRBenZiCollectionViewCell::tapDownload(const QImage&) {
 }
 
 void LMRBenZiCollectionViewCell::copyCodeAndOpenLink() {
-    if (!m_model) return;
-    platform::Services::pasteboard().setString(m_model->panPw);
-    const QUrl url(m_model->pan.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-                     !url.host().isEmpty();
-    if (web && platform::Services::urlOpener().openUrl(url)) return;
-    // Only web addresses are handed on; the code is on the pasteboard either way.
-    QWidget* over = window();
-    new LMRTipView(QStringLiteral("链接无法打开，提取码已复制"), LMRTipTypeFailure, over);
+    if (m_model) pictures::copyCodeAndOpenLink(m_model->pan, m_model->panPw, window());
 }
 
 void LMRBenZiCollectionViewCell::coverViewTap() {

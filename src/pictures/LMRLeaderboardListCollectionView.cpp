@@ -96,10 +96,17 @@ void LMRLeaderboardFootCollectionReusableView::showListState(shell::FooterState 
 
 namespace {
 // Loaded once per run and not paged; a refused reply leaves it empty and idle.
+// The rows are the server's word on their albums.
 shell::PagedList<LMRLeaderboardListModel>::Settings leaderboardRows() {
     shell::PagedList<LMRLeaderboardListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.initial = shell::ListPaging::NotLoaded;
+    settings.received = [](const QList<LMRLeaderboardListModelPtr>& rows, bool) {
+        QList<LMRPhotoListModelPtr> cards;
+        for (const auto& row : rows)
+            if (row) cards.append(cardOf(*row));
+        LMRPhotoAlbumHelper::heardCards(cards, false);
+    };
     return settings;
 }
 

@@ -22,9 +22,16 @@
 #include "shell/PictureSearchBar.h"
 #include "shell/SpringfoldWrapper.h"
 
+#include <QSet>
+
 namespace {
 void showNetworkActivity(bool on) {
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(on);
+}
+
+// A liked item as the album cards show it: liked, its count with that like.
+likes::State likedState(const LMRLikedAlbumModel& item) {
+    return {true, qMax<qint64>(0, item.like) + 1};
 }
 } // namespace
 
@@ -88,7 +95,8 @@ LMRLikedListCollectionViewFlowLayout::LMRLikedListCollectionViewFlowLayout() {
 
 namespace {
 // Nothing cached; an empty first page keeps what is shown and only ends the
-// list; a refused reply only ends the loading.
+// list; a refused reply only ends the loading. Every item is the server's
+// word that its album is liked.
 shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
     shell::PagedList<LMRLikedAlbumModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
@@ -96,6 +104,10 @@ shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
         return shell::ListPaging::pagingKeys(item.aid);
     };
     settings.emptyFirstPageClears = false;
+    settings.received = [](const QList<LMRLikedAlbumModelPtr>& page, bool) {
+        for (const LMRLikedAlbumModelPtr& item : page)
+            if (item) likes::Store::shared().heard(item->pid, likedState(*item));
+    };
     return settings;
 }
 } // namespace
@@ -105,8 +117,10 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
     m_liked.attach(this, {.request = [](bool) { return pictures::likedAlbumsPage(); },
                           .pageDone =
                               [this](shell::ListPaging::Outcome outcome) {
-                                  if (outcome == shell::ListPaging::Outcome::Page)
+                                  if (outcome == shell::ListPaging::Outcome::Page) {
+                                      showOnlyLiked();
                                       platform::CollectionView::reloadData();
+                                  }
                                   showNetworkActivity(false);
                               },
                           // The next page on a scroll.
@@ -127,21 +141,52 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
     });
     m_bounceWrapper = wrapper;
     addSubview(wrapper, QRectF());
-    // An album unliked elsewhere (in the album viewer opened from here) leaves
-    // the list as an unlike here does, without asking the server.
+    // An album unliked anywhere (here, or in the album viewer opened from
+    // here) leaves the list without asking the server; an unlike undone
+    // brings it back.
     connect(&likes::Store::shared(), &likes::Store::changed, this,
             [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind != likes::Kind::Album || state.liked) return;
-                const qint64 albumId = coerce::toInt(id);
-                bool removed = false;
-                for (int i = int(m_liked.count()) - 1; i >= 0; --i)
-                    if (const LMRLikedAlbumModelPtr item = m_liked.at(i);
-                        item && item->pid.toInt() == albumId) {
-                        m_liked.takeAt(i);
-                        removed = true;
-                    }
-                if (removed) platform::CollectionView::reloadData();
+                if (kind != likes::Kind::Album) return;
+                if (state.liked)
+                    bringBack(core::AlbumId(id));
+                else
+                    showOnlyLiked();
             });
+}
+
+void LMRLikedListCollectionView::showOnlyLiked() {
+    QList<LMRLikedAlbumModelPtr> shown;
+    QSet<qint64> albums;
+    bool changed = false;
+    const QList<LMRLikedAlbumModelPtr> items = m_liked.items();
+    for (int i = 0; i < items.size(); ++i) {
+        const LMRLikedAlbumModelPtr& item = items.at(i);
+        const qint64 album = item ? item->pid.toInt() : 0;
+        const auto known = item ? likes::Store::shared().state(item->pid) : std::nullopt;
+        if (known && !known->liked) {
+            m_unliked.insert(album, {item, i});
+            changed = true;
+        } else if (item && albums.contains(album)) {
+            changed = true; // brought back, then listed again by a page
+        } else {
+            if (item) albums.insert(album);
+            m_unliked.remove(album);
+            shown.append(item);
+        }
+    }
+    if (!changed) return;
+    m_liked.setItems(shown);
+    platform::CollectionView::reloadData();
+}
+
+void LMRLikedListCollectionView::bringBack(const core::AlbumId& albumId) {
+    const auto it = m_unliked.constFind(albumId.toInt());
+    if (it == m_unliked.cend()) return;
+    QList<LMRLikedAlbumModelPtr> items = m_liked.items();
+    items.insert(qBound(0, it->index, int(items.size())), it->item);
+    m_unliked.erase(it);
+    m_liked.setItems(items);
+    platform::CollectionView::reloadData();
 }
 
 LMRLikedListCollectionView::~LMRLikedListCollectionView() = default;
@@ -202,9 +247,12 @@ void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) 
     // A cell that has lost its row (reused, or its row already removed) must
     // never unlike some other album.
     if (!path || path->item < 0 || path->item >= m_liked.count()) return;
-    const LMRLikedAlbumModelPtr item = m_liked.takeAt(path->item);
-    LMRPhotoAlbumHelper::unlikeFromLikedList(item->pid, item->like);
-    platform::CollectionView::reloadData();
+    const LMRLikedAlbumModelPtr item = m_liked.at(path->item);
+    if (!item) return;
+    // Always an unlike: what this list shows is liked. The store's notice
+    // takes the item out.
+    LMRPhotoAlbumHelper::tapLike(this, item->pid,
+                                 likes::Store::shared().stateOr(item->pid, likedState(*item)), nullptr);
 }
 
 LMRLikedViewController::LMRLikedViewController(QObject* parent) : platform::ViewController(parent) {

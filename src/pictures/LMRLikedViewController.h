@@ -6,6 +6,7 @@
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/ListHost.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -93,7 +94,17 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
+    // Takes out the items the like store knows as not liked; each is kept to
+    // come back where it stood should its unlike be undone.
+    void showOnlyLiked();
+    void bringBack(const core::AlbumId& albumId);
+
     shell::ListHost<LMRLikedAlbumModel> m_liked;
+    struct Unliked {
+        LMRLikedAlbumModelPtr item;
+        int index = 0;
+    };
+    QHash<qint64, Unliked> m_unliked; // by album id
     QPointer<SpringfoldWrapper> m_bounceWrapper;
 };
 

@@ -1,65 +1,64 @@
 #include "LMRPhotoAlbumHelper.h"
 
-#include "LikedAlbums.h"
 #include "PicturesRequests.h"
 
 #include "core/Coerce.h"
+#include "core/LMRConstant.h"
+#include "shell/LikeTap.h"
 
 namespace {
-pictures::LikedAlbums& liked() {
-    return pictures::LikedAlbums::shared();
+likes::Store& store() {
+    return likes::Store::shared();
 }
 } // namespace
 
-HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& albumId, bool isLiked) {
-    // Optimistic and final on the device: the reply is not looked at.
-    return pictures::postAlbumLike(albumId, isLiked);
+void LMRPhotoAlbumHelper::followLikes() {
+    store().keepLikedList<LMRLikedModel>(
+        QString::fromLatin1(LMRConstant::KeyUserLiked), [](const LMRLikedModel& r) { return r.dataID; },
+        likes::Store::Unlike::AnyRecord);
+    for (const char* key : {LMRConstant::KeyPhotoList, LMRConstant::KeyRecommendPhotoList})
+        store().followList<LMRPhotoListModel>(
+            QString::fromLatin1(key), [](const LMRPhotoListModel& a) { return a.dataID; },
+            [](LMRPhotoListModel& a, const likes::State& s) { return takeLike(a, s); });
+}
+
+HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& albumId, bool isLiked,
+                                                         std::function<void(bool taken)> taken) {
+    return pictures::postAlbumLike(albumId, isLiked, std::move(taken));
 }
 
 QList<LMRLikedModelPtr> LMRPhotoAlbumHelper::likedRecords() {
-    return liked().records();
+    return store().likedRecords<LMRLikedModel>(likes::Kind::Album);
 }
 
 LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithDataID(const core::AlbumId& dataID) {
-    return liked().withDataID(dataID);
+    for (const auto& r : likedRecords())
+        if (r->dataID == dataID) return r;
+    return {};
 }
 
 LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithAlbumId(const core::AlbumId& albumId) {
-    return liked().withAlbumId(albumId);
+    for (const auto& r : likedRecords())
+        if (r->dataID.toInt() == albumId.toInt()) return r;
+    return {};
 }
 
-bool LMRPhotoAlbumHelper::removeLikedRecordWithDataID(const core::AlbumId& dataID) {
-    return removeLikedRecord(likedRecordWithDataID(dataID));
+likes::State LMRPhotoAlbumHelper::repliedState(const core::AlbumId& dataID, qint64 like) {
+    const bool isLiked = likedRecordWithDataID(dataID) != nullptr;
+    return {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)};
 }
 
-bool LMRPhotoAlbumHelper::removeLikedRecord(const LMRLikedModelPtr& record) {
-    return liked().remove(record);
-}
-
-void LMRPhotoAlbumHelper::insertLikedRecord(const LMRLikedModelPtr& record) {
-    liked().prepend(record);
-}
-
-bool LMRPhotoAlbumHelper::saveLikedList() {
-    return liked().save();
-}
-
-void LMRPhotoAlbumHelper::forgetAlbumsNotLiked(const QList<LMRPhotoListModelPtr>& albums) {
-    likes::Store& store = likes::Store::shared();
+void LMRPhotoAlbumHelper::heardCards(const QList<LMRPhotoListModelPtr>& albums, bool reconcile) {
     for (const auto& album : albums) {
-        if (!album || album->liked != 0) continue;
-        const bool removed = removeLikedRecordWithDataID(album->dataID);
-        const auto known = store.state(likes::Kind::Album, album->dataID.toString());
-        if (removed || (known && known->liked))
-            store.seen(likes::Kind::Album, album->dataID.toString(),
-                       {false, qMax<qint64>(0, coerce::toInt(album->like))});
+        if (!album) continue;
+        const qint64 like = qMax<qint64>(0, coerce::toInt(album->like));
+        store().heard(album->dataID, reconcile && album->liked == 0 ? likes::State{false, like}
+                                                                    : repliedState(album->dataID, like));
     }
 }
 
 likes::State LMRPhotoAlbumHelper::shownState(const core::AlbumId& dataID, qint64 like) {
-    const bool isLiked = likedRecordWithDataID(dataID) != nullptr;
-    return likes::Store::shared().stateOr(likes::Kind::Album, dataID.toString(),
-                                          {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
+    return store().stateOr(dataID, repliedState(dataID, like));
 }
 
 likes::State LMRPhotoAlbumHelper::shownState(const LMRPhotoListModelPtr& card) {
@@ -67,40 +66,42 @@ likes::State LMRPhotoAlbumHelper::shownState(const LMRPhotoListModelPtr& card) {
     return shownState(card->dataID, coerce::toInt(card->like));
 }
 
-likes::State LMRPhotoAlbumHelper::toggleLike(const core::AlbumId& dataID, const likes::State& shown,
-                                             const LMRLikedModelPtr& toInsert,
-                                             const LMRLikedModelPtr& toRemove) {
-    likes::Store& store = likes::Store::shared();
-    // The list changes before the store tells the hosts, so a host that
-    // redraws on the notice finds the list as the store has it.
-    const QString key = dataID.toString();
-    if (store.stateOr(likes::Kind::Album, key, shown).liked)
-        liked().remove(toRemove);
-    else
-        liked().prepend(toInsert);
-    liked().save();
-    const likes::State next = store.flip(likes::Kind::Album, key, shown);
-    postPhotoLikedByID(dataID, next.liked);
-    return next;
+bool LMRPhotoAlbumHelper::takeLike(LMRPhotoListModel& card, const likes::State& s) {
+    const qint64 liked = s.liked ? 1 : 0;
+    const QString like = QString::number(qMax<qint64>(0, s.count - liked));
+    if (card.liked == liked && card.like == like) return false;
+    card.liked = liked;
+    card.like = like;
+    return true;
 }
 
-likes::State LMRPhotoAlbumHelper::toggleCardLike(const core::AlbumId& dataID, const QString& title,
-                                                 const QString& coverImage, const likes::State& shown) {
+namespace {
+likes::Send albumWrite(const core::AlbumId& dataID) {
+    return [dataID](bool liked, likes::Answered answered) {
+        LMRPhotoAlbumHelper::postPhotoLikedByID(dataID, liked, std::move(answered));
+    };
+}
+} // namespace
+
+std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(QWidget* host, const core::AlbumId& dataID,
+                                                         const likes::State& shown,
+                                                         const LMRLikedModelPtr& record) {
+    return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
+}
+
+std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(platform::ViewController* host,
+                                                         const core::AlbumId& dataID,
+                                                         const likes::State& shown,
+                                                         const LMRLikedModelPtr& record) {
+    return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
+}
+
+std::optional<likes::State> LMRPhotoAlbumHelper::tapCardLike(QWidget* host, const core::AlbumId& dataID,
+                                                             const QString& title, const QString& coverImage,
+                                                             const likes::State& shown) {
     const auto record =
         std::make_shared<LMRLikedModel>(QVariantMap{{QStringLiteral("id"), dataID.toString()},
                                                     {QStringLiteral("title"), title},
                                                     {QStringLiteral("coverImage"), coverImage}});
-    return toggleLike(dataID, shown, record, likedRecordWithDataID(dataID));
-}
-
-void LMRPhotoAlbumHelper::unlikeFromLikedList(const core::AlbumId& albumId, qint64 like) {
-    postPhotoLikedByID(albumId, false);
-    const LMRLikedModelPtr record = likedRecordWithAlbumId(albumId);
-    liked().remove(record);
-    liked().save();
-    // The hosts showing the album learn of it under the id the cards use.
-    const QString dataID = record ? record->dataID.toString() : QString::number(albumId.toInt());
-    likes::Store& store = likes::Store::shared();
-    if (store.stateOr(likes::Kind::Album, dataID, {true, like}).liked)
-        store.flip(likes::Kind::Album, dataID, {true, like});
+    return tapLike(host, dataID, shown, record);
 }

@@ -7,16 +7,29 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+namespace platform {
+class ViewController;
+}
 
 // Album likes: the like write to the server, and the device's liked list
-// (pictures::LikedAlbums, newest first) that, with the like store, decides
-// every heart. Album ids in the store are the album's dataID text.
+// (newest first, cached under KeyUserLiked, kept by the like store from the
+// taps) that, with the like store, decides every heart. An album card's
+// `like` leaves out the user's own like: a liked album shows it plus one.
 class LMRPhotoAlbumHelper {
 public:
     LMRPhotoAlbumHelper() = delete;
 
-    // The like or unlike as a protected write; its answer is not looked at.
-    static HTTPOperationPtr postPhotoLikedByID(const core::AlbumId& albumId, bool liked);
+    // Makes the like store keep the liked list and the cached album lists.
+    static void followLikes();
+
+    // The like or unlike as a protected write; `taken` hears whether the
+    // server took it.
+    static HTTPOperationPtr postPhotoLikedByID(const core::AlbumId& albumId, bool liked,
+                                               std::function<void(bool taken)> taken = {});
 
     // The records of the liked list.
     static QList<LMRLikedModelPtr> likedRecords();
@@ -25,36 +38,32 @@ public:
     // The first record whose album id has the integer value `albumId` (how the
     // album viewer and the liked screen look).
     static LMRLikedModelPtr likedRecordWithAlbumId(const core::AlbumId& albumId);
-    // Removes the first record found by the card rule; false when none matched.
-    static bool removeLikedRecordWithDataID(const core::AlbumId& dataID);
-    static bool removeLikedRecord(const LMRLikedModelPtr& record);
-    static void insertLikedRecord(const LMRLikedModelPtr& record);
-    // Writes the whole liked list under KeyUserLiked.
-    static bool saveLikedList();
-    // The reconciliation of the album pages: the record of every album that
-    // arrives with `liked` 0 leaves the list (not saved here), and the hosts
-    // showing it learn that it is not liked.
-    static void forgetAlbumsNotLiked(const QList<LMRPhotoListModelPtr>& albums);
 
-    // What a host shows of an album when the store knows nothing newer: liked
-    // when the liked list holds it, and the count `like` of a card record
-    // (which leaves out the user's own like) plus that like.
+    // What an album's reply shows of it by the liked list: liked when the
+    // list holds it, and the count `like` (which leaves out the user's own
+    // like) plus that like.
+    static likes::State repliedState(const core::AlbumId& dataID, qint64 like);
+    // A page of album cards, told to the like store as what the server says
+    // of them. With `reconcile`, an album that arrives with `liked` 0 is not
+    // liked and its record leaves the liked list; otherwise the list decides.
+    static void heardCards(const QList<LMRPhotoListModelPtr>& albums, bool reconcile);
+    // What a host shows of an album: the store's state where it holds one,
+    // else the reply's state by the liked list.
     static likes::State shownState(const core::AlbumId& dataID, qint64 like);
     static likes::State shownState(const LMRPhotoListModelPtr& card);
+    // Copies a state into a card record (its `like` without the user's own
+    // like); true when anything changed.
+    static bool takeLike(LMRPhotoListModel& card, const likes::State& state);
 
-    // A like toggle once the user is known to be signed in: `shown` is what
-    // the host shows. A like puts `toInsert` at the front of the liked list,
-    // an unlike takes `toRemove` out; the list is saved, the store flips
-    // (every host showing the album follows) and the write is sent. Gives the
-    // state now shown.
-    static likes::State toggleLike(const core::AlbumId& dataID, const likes::State& shown,
-                                   const LMRLikedModelPtr& toInsert, const LMRLikedModelPtr& toRemove);
-    // The toggle of an album card: the record it likes holds the card's id,
-    // title and cover; an unlike removes the first record with the card's id.
-    static likes::State toggleCardLike(const core::AlbumId& dataID, const QString& title,
-                                       const QString& coverImage, const likes::State& shown);
-    // The liked screen's unlike of an album it shows as liked with the
-    // server's count `like`: the record leaves the list, which is saved, and
-    // the write is sent.
-    static void unlikeFromLikedList(const core::AlbumId& albumId, qint64 like);
+    // The one album like (see shell::tapLike): `shown` is what the host
+    // shows; a like puts `record` at the front of the liked list, an unlike
+    // takes the album's record out. Nothing when signed out.
+    static std::optional<likes::State> tapLike(QWidget* host, const core::AlbumId& dataID,
+                                               const likes::State& shown, const LMRLikedModelPtr& record);
+    static std::optional<likes::State> tapLike(platform::ViewController* host, const core::AlbumId& dataID,
+                                               const likes::State& shown, const LMRLikedModelPtr& record);
+    // A card's like: the record it likes holds the card's id, title and cover.
+    static std::optional<likes::State> tapCardLike(QWidget* host, const core::AlbumId& dataID,
+                                                   const QString& title, const QString& coverImage,
+                                                   const likes::State& shown);
 };

@@ -2,22 +2,21 @@
 
 #include "LMRDownloadManager.h"
 #include "LMRPhotoAlbumHelper.h"
+#include "PanLink.h"
 #include "PicturesRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/services/Services.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/LMRSavePictureAlertView.h"
@@ -39,11 +38,9 @@ XJPhoto::Ptr photoFromURL(const QString& url, int type) {
 
 LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {
     // A like given to this album elsewhere (a card, the liked screen) shows here.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::Album && !m_dataID.isEmpty() && id == m_dataID)
-                    showLike(state.liked);
-            });
+    likes::Store::shared().watch<core::AlbumKind>(
+        this, [this] { return core::AlbumId(m_dataID); },
+        [this](const likes::State& state) { showLike(state.liked); });
 }
 
 LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
@@ -212,6 +209,9 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
     QPointer<LMRPhotoBrowserViewController> self(this);
     pictures::albumDetail(m_dataID, this, [self](const LMRPhotoDetailModelPtr& model) {
         if (!self) return;
+        // The server's word on the album's like.
+        likes::Store::shared().heard(core::AlbumId(self->m_dataID),
+                                     LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
         self->setDetailModel(model);
         self->setTitle(model->title);
         QList<XJPhoto::Ptr> photos, thumbs;
@@ -354,13 +354,13 @@ void LMRPhotoBrowserViewController::handleLikedBtn() {
 }
 
 likes::State LMRPhotoBrowserViewController::shownLike() const {
-    const bool isLiked = m_likedModel != nullptr;
     // The card's count leaves out the user's own like, as the lists read it.
     // Opened without a card, the loaded album's count stands in for it.
     const qint64 like = m_listModel     ? coerce::toInt(m_listModel->like)
                         : m_detailModel ? m_detailModel->like
                                         : 0;
-    return likes::Store::shared().stateOr(likes::Kind::Album, m_dataID,
+    const bool isLiked = m_likedModel != nullptr;
+    return likes::Store::shared().stateOr(core::AlbumId(m_dataID),
                                           {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
 }
 
@@ -445,13 +445,9 @@ void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notificat
 // Like
 
 void LMRPhotoBrowserViewController::likedTap() {
-    if (!Function::login()) {
-        ::presentLoginViewController(this);
-        return;
-    }
     const likes::State shown = shownLike();
     LMRLikedModelPtr record;
-    if (!shown.liked) {
+    if (!shown.liked && Function::login()) {
         QVariantMap json;
         if (m_detailModel) {
             json = {{QStringLiteral("id"), m_detailModel->dataID.toString()},
@@ -473,9 +469,11 @@ void LMRPhotoBrowserViewController::likedTap() {
         }
         record = std::make_shared<LMRLikedModel>(json);
     }
-    const likes::State next = LMRPhotoAlbumHelper::toggleLike(m_dataID, shown, record, m_likedModel);
-    showLike(next.liked);
-    if (m_listModel) m_listModel->like = QString::number(next.count);
+    const auto next = LMRPhotoAlbumHelper::tapLike(this, m_dataID, shown, record);
+    if (!next) return;
+    showLike(next->liked);
+    // The card it was opened from keeps the count as the lists read it.
+    if (m_listModel) LMRPhotoAlbumHelper::takeLike(*m_listModel, *next);
     LMRAnimateHelper::springWithView(m_likedBtn, 0.5);
 }
 
@@ -550,10 +548,8 @@ void LMRPhotoBrowserViewController::panTap() {
     const QString panPw = m_detailModel->panPw;
     auto* sheet = platform::AlertController::actionSheet(
         QStringLiteral("提取码：%1").arg(panPw), QStringLiteral("取消"), {},
-        {QStringLiteral("复制提取码并跳转")}, [pan, panPw](int button) {
-            if (button != 0) return;
-            platform::Services::pasteboard().setString(panPw);
-            platform::Services::urlOpener().openUrl(QUrl(pan));
+        {QStringLiteral("复制提取码并跳转")}, [pan, panPw, self = QPointer<QWidget>(view())](int button) {
+            if (button == 0) pictures::copyCodeAndOpenLink(pan, panPw, self);
         });
     sheet->show(view());
 }

@@ -11,14 +11,14 @@
 
 namespace {
 shell::PagedList<LMRPhotoListModel>::Settings latestPages() {
-    // An album the server no longer counts as liked leaves the device's liked
-    // list (saved with the next save of that list).
+    // The page is the server's word on its albums; one it no longer counts as
+    // liked leaves the device's liked list.
     shell::PagedList<LMRPhotoListModel>::Settings settings;
     settings.cacheKey = LMRConstant::KeyPhotoList;
     settings.pagingKeys = &pictures::albumPagingKeys<LMRPhotoListModel>;
     settings.laterPagesClearNoMore = false;
     settings.received = [](const QList<LMRPhotoListModelPtr>& page, bool) {
-        LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
+        LMRPhotoAlbumHelper::heardCards(page, true);
     };
     return settings;
 }
@@ -39,6 +39,9 @@ shell::ListPaging::Request LMRPhotoListCollectionView::pageRequest() const {
 
 void LMRPhotoListCollectionView::pageArrived() {
     pictures::LatestAlbums::shared().albums() = albums();
+    // The service answers again (after an offline start, say): banners it
+    // did not give before are asked for once more.
+    if (m_carouselUnanswered) loadCarousel();
 }
 
 void LMRPhotoListCollectionView::loadCarousel() {
@@ -47,11 +50,15 @@ void LMRPhotoListCollectionView::loadCarousel() {
             supplementaryView(platform::ElementKind::Header, 0)))
         header->setCarousel(m_carouselData);
     // A refused or damaged reply leaves the banners held.
-    pictures::carousel(this, [this](const QList<LMRNewsCarouselModelPtr>& banners) {
-        m_carouselData = banners;
-        CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
-        platform::CollectionView::reloadData();
-    });
+    m_carouselUnanswered = false;
+    pictures::carousel(
+        this,
+        [this](const QList<LMRNewsCarouselModelPtr>& banners) {
+            m_carouselData = banners;
+            CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
+            platform::CollectionView::reloadData();
+        },
+        [this](const community::RequestError&) { m_carouselUnanswered = true; });
 }
 
 platform::CollectionReusableView*

@@ -14,7 +14,8 @@ public:
 
     explicit LMRPhotoListCollectionView(QWidget* parent = nullptr);
 
-    // The banners: the cached ones at once, then the server's.
+    // The banners: the cached ones at once, then the server's. When the
+    // server gave none, the next page that arrives asks again.
     void loadCarousel();
     QList<LMRNewsCarouselModelPtr> carouselData() const { return m_carouselData; }
 
@@ -28,4 +29,5 @@ protected:
 
 private:
     QList<LMRNewsCarouselModelPtr> m_carouselData;
+    bool m_carouselUnanswered = false; // the last banner request failed
 };

@@ -1,13 +1,12 @@
 #include "LMRPhotoListCollectionViewCell.h"
 
 #include "LMRPhotoAlbumHelper.h"
+#include "platform/base/Images.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
-#include "shell/FunctionLogin.h"
 #include "shell/LMRAnimateHelper.h"
 #include "shell/Palette.h"
 
@@ -43,10 +42,9 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     tap->addToView(tapLikedView);
     setLiked(false);
     // Another card or the album viewer showing the same album likes it here too.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind == likes::Kind::Album && !dataID.isEmpty() && id == dataID) showLike(state);
-            });
+    likes::Store::shared().watch<core::AlbumKind>(
+        this, [this] { return core::AlbumId(dataID); },
+        [this](const likes::State& state) { showLike(state); });
     // After a sign-out or sign-in the liked list decides again.
     connect(&likes::Store::shared(), &likes::Store::cleared, this, [this] {
         if (listModel) showLike(LMRPhotoAlbumHelper::shownState(listModel));
@@ -90,16 +88,14 @@ void LMRPhotoListCollectionViewCell::showLike(const likes::State& state) {
 }
 
 void LMRPhotoListCollectionViewCell::tapLiked() {
-    if (!Function::login()) {
-        presentLoginViewController(this);
-        return;
-    }
-    LMRAnimateHelper::springWithView(likedImageView, 0.5);
     const QString title = listModel ? listModel->title : QString();
     const QString cover = listModel ? listModel->coverImage : QString();
     const likes::State shown =
         listModel ? LMRPhotoAlbumHelper::shownState(listModel) : LMRPhotoAlbumHelper::shownState(dataID, 0);
-    showLike(LMRPhotoAlbumHelper::toggleCardLike(dataID, title, cover, shown));
+    const auto next = LMRPhotoAlbumHelper::tapCardLike(this, dataID, title, cover, shown);
+    if (!next) return;
+    LMRAnimateHelper::springWithView(likedImageView, 0.5);
+    showLike(*next);
     if (auto* d = delegate()) d->tapLiked(this);
 }
 

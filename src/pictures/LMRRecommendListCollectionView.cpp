@@ -10,14 +10,14 @@
 
 namespace {
 shell::PagedList<LMRPhotoListModel>::Settings recommendPages() {
-    // Only a later page takes albums the server no longer counts as liked
-    // out of the device's liked list.
+    // The page is the server's word on its albums; only a later page takes
+    // one the server no longer counts as liked out of the device's liked list.
     shell::PagedList<LMRPhotoListModel>::Settings settings;
     settings.cacheKey = LMRConstant::KeyRecommendPhotoList;
     settings.pagingKeys = &pictures::albumPagingKeys<LMRPhotoListModel>;
     settings.laterPagesClearNoMore = false;
     settings.received = [](const QList<LMRPhotoListModelPtr>& page, bool first) {
-        if (!first) LMRPhotoAlbumHelper::forgetAlbumsNotLiked(page);
+        LMRPhotoAlbumHelper::heardCards(page, !first);
     };
     return settings;
 }

@@ -2,12 +2,12 @@
 
 #include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
+#include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
 #include "LMRTagViewController.h"
 #include "PicturesRecords.h"
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
-#include "core/LikeStore.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -18,30 +18,10 @@ std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::Codab
     return LMRCarouselView::NewsCarouselItem{slide->type, slide->pid, slide->aid, slide->url,
                                              slide->coverImage};
 }
-// The cached album lists carry each album's like: the store's likes are laid
-// over them and written back with the next flush of the cache. A card's `like`
-// leaves out the user's own like (the card shows it plus one when liked).
-void followAlbumLists() {
-    const std::function<QString(const LMRPhotoListModel&)> idOf = [](const LMRPhotoListModel& a) {
-        return a.dataID.toString();
-    };
-    const std::function<bool(LMRPhotoListModel&, const likes::State&)> apply = [](LMRPhotoListModel& a,
-                                                                                  const likes::State& s) {
-        const qint64 liked = s.liked ? 1 : 0;
-        const QString like = QString::number(qMax<qint64>(0, s.count - liked));
-        if (a.liked == liked && a.like == like) return false;
-        a.liked = liked;
-        a.like = like;
-        return true;
-    };
-    for (const char* key : {LMRConstant::KeyPhotoList, LMRConstant::KeyRecommendPhotoList})
-        likes::Store::shared().followList<LMRPhotoListModel>(QString::fromLatin1(key), likes::Kind::Album,
-                                                             idOf, apply);
-}
 } // namespace
 
 void pictures::registerPicturesModule() {
-    followAlbumLists();
+    LMRPhotoAlbumHelper::followLikes();
     registerPicturesRecords();
     LMRCarouselView::setNewsItemReader(&readSlide);
     shell::ScreenRegistry::add(QLatin1String(shell::routes::PictureHome::kName),

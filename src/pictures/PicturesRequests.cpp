@@ -133,13 +133,14 @@ void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselMo
         failing(failed));
 }
 
-HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked) {
+HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked,
+                               std::function<void(bool taken)> taken) {
     const Endpoint endpoint{
         .name = "like", .method = "POST", .url = LMRConstant::URLLike(), .write = requests::Write::Protected};
     const QVariantMap fields{{QStringLiteral("id"), qlonglong(albumId.toInt())},
                              {QStringLiteral("liked"), liked},
                              {QStringLiteral("type"), QStringLiteral("4")}};
-    return requests::send(endpoint, fields, nullptr, {});
+    return requests::sendWrite(endpoint, fields, std::move(taken));
 }
 
 } // namespace pictures

@@ -55,8 +55,9 @@ void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
 void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>& banners)> done,
               community::Failed failed = {});
 
-// Likes or unlikes an album (a protected write to /like; id, liked, type 4).
-// The answer is not read: the device's like is final.
-HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked);
+// Likes or unlikes an album (a protected write to /like; id, liked, type 4);
+// `taken` hears whether the server took it.
+HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked,
+                               std::function<void(bool taken)> taken = {});
 
 } // namespace pictures

@@ -1,8 +1,11 @@
 #include "CoreHooks.h"
 
 #include "AnalyticsSocialManager.h"
+#include "Function.h"
 #include "LMRRemoteNotificationManager.h"
+#include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/Session.h"
 #include "platform/services/Services.h"
 #include "platform/web/WebUserAgent.h"
@@ -22,7 +25,9 @@ const bool kInstalled = [] {
         AnalyticsSocialManager::social();
         shell::loadWebUserAgent();
     });
-    LMRConfigManager::setUrlOpener([](const QUrl& url) { platform::Services::urlOpener().openUrl(url); });
+    // The store's page; where nothing opens it, a tip says so.
+    LMRConfigManager::setUrlOpener(
+        [](const QUrl& url) { Function::openURL(url, QStringLiteral("无法打开应用商店页面")); });
     return true;
 }();
 
@@ -33,7 +38,7 @@ const bool kInstalled = [] {
 extern "C" const bool lumoraShellCoreHooks = kInstalled;
 
 void shell::loadWebUserAgent() {
-    if (!Session::current().userAgent.isEmpty()) return;
+    if (!CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString().isEmpty()) return;
     // Taken from a new web view's profile at once: no page is loaded and no
     // event loop runs, so nothing else can happen in between. When no agent
     // can be read, the engine's default is sent this run and none is kept.

@@ -1,7 +1,9 @@
 #include "Function.h"
 
 #include "FunctionLogin.h"
+#include "LMRTipView.h"
 
+#include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -13,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QUrl>
 
 platform::ViewController* Function::viewController(const QWidget* view) {
     return platform::ViewController::viewControllerOf(view);
@@ -43,6 +46,19 @@ platform::ViewController* Function::topViewControllerWithRootViewController(plat
     if (root && root->presentedViewController())
         return topViewControllerWithRootViewController(root->presentedViewController());
     return root;
+}
+
+bool Function::openURL(const QUrl& url, const QString& failure, QWidget* over) {
+    if (platform::Services::urlOpener().openUrl(url)) return true;
+    tellUnopened(failure, over);
+    return false;
+}
+
+void Function::tellUnopened(const QString& failure, QWidget* over) {
+    if (!over)
+        if (platform::Window* window = platform::Window::keyWindow())
+            if (platform::ViewController* root = window->rootViewController()) over = root->view();
+    if (over) new LMRTipView(failure, LMRTipTypeFailure, over);
 }
 
 void Function::hideExtraCellLine(platform::TableView* tableView) {

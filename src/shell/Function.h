@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+class QUrl;
 class QWidget;
 namespace platform {
 class Button;
@@ -41,6 +42,12 @@ public:
     // Presents the sign-in screen in a new navigation stack, animated, from
     // the screen that owns `view`.
     static void presentLogin(QWidget* view);
+    // Hands `url` to the platform's opener. When nothing opens it, a failure
+    // tip says `failure` over `over` (over the key window's screens when
+    // none is given): no link fails without a word.
+    static bool openURL(const QUrl& url, const QString& failure, QWidget* over = nullptr);
+    // The failure tip of openURL, for a link refused before it is handed on.
+    static void tellUnopened(const QString& failure, QWidget* over = nullptr);
     // No separator lines below the table's last row.
     static void hideExtraCellLine(platform::TableView* tableView);
     // A centred label with a clear background and the system font of `fontSize`.

@@ -57,6 +57,15 @@ FooterState footerStateUntilAnswered(LoadState status) {
 }
 
 FooterState ListHostBase::footerState() const {
+    const FooterState state = footerLook();
+    // Whatever a look says, the footer never shows loading while nothing is
+    // loading: not after a first page that failed, nor under a short list
+    // that no scroll can take to its end.
+    if (state == FooterState::Running && !m_paging.isLoading()) return FooterState::Stopped;
+    return state;
+}
+
+FooterState ListHostBase::footerLook() const {
     switch (m_options.footerRuns) {
     case FooterRuns::WhileLoading:
         return m_paging.isLoading() ? FooterState::Running : FooterState::Stopped;
@@ -67,11 +76,9 @@ FooterState ListHostBase::footerState() const {
     case FooterRuns::WhileNextPageLoads:
         return m_nextPages;
     case FooterRuns::WhileMoreMayCome:
-    case FooterRuns::BetweenPages:
         break;
     }
     if (m_paging.noMore()) return FooterState::Stopped;
-    if (m_options.footerRuns == FooterRuns::BetweenPages && m_paging.isLoading()) return FooterState::Stopped;
     if (m_paging.status() == LoadState::Failed) return FooterState::Failed;
     return FooterState::Running;
 }

@@ -49,7 +49,7 @@ class ListHostBase : public QObject {
     Q_OBJECT
 public:
     enum class FooterRuns {
-        WhileMoreMayCome, // not at the end and not failed
+        WhileMoreMayCome, // not at the end and not failed (and loading: see footerState)
         WhileLoading,     // only while a request is out (lists of one page)
         WhileLoadingMore, // only while a request is out and not at the end
         // Until the list's answer is in (not loaded yet, or loading); a
@@ -59,7 +59,6 @@ public:
         // is out, stops once one is answered, Failed when it failed. First
         // pages leave it as it is.
         WhileNextPageLoads,
-        BetweenPages,     // as WhileMoreMayCome, but stopped while a page is out
     };
     struct Options {
         bool loadMoreOnScroll = true;
@@ -109,6 +108,8 @@ public:
     // The footer the list dequeued; it shows the host's state from now on.
     void setFooter(QWidget* footer);
     QWidget* footer() const { return m_footer; }
+    // The look's state, except that it never shows loading (Running) while
+    // no page is out.
     FooterState footerState() const;
     void showFooterState();
 
@@ -119,6 +120,8 @@ protected:
     virtual int heldCount() const = 0;
 
 private:
+    // What the look of the options shows for the list's state.
+    FooterState footerLook() const;
     void dragEnded();
     void loadMoreIfNearTheEnd();
 

@@ -24,10 +24,17 @@ bool ListPaging::isNearTheEnd(const platform::ScrollView& list) {
 }
 
 bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
-    return isNearTheEnd(list) && m_status != Loading && !m_noMore;
+    if (!isNearTheEnd(list) || m_status == Loading || m_noMore) return false;
+    // Scrolls that the user's hand makes (not those the list is given).
+    const bool byHand = list.isDragging() || list.isDecelerating();
+    if (!byHand) return true;
+    if (m_unanswered && m_askedInDrag == list.dragCount()) return false;
+    m_askedInDrag = list.dragCount();
+    return true;
 }
 
 bool ListPaging::shouldRefreshAfterDrag(const platform::ScrollView& list) const {
+    if (list.dragSource() == platform::ScrollView::DragSource::Wheel) return false;
     // The offset is compared as the platform's single-precision value.
     return float(list.contentOffset().y()) <= -float(kRefreshDragDistance) && m_status != Loading;
 }
@@ -66,6 +73,7 @@ void ListPaging::clearPaging() {
     ++m_firstPages; // answers to requests sent before are dropped
     m_noMore = false;
     m_status = Idle;
+    m_unanswered = false;
 }
 
 HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
@@ -77,6 +85,7 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto current = [this, sentAfter] { return sentAfter == m_firstPages; };
     auto finish = [this, done](Outcome outcome) {
         m_status = outcome == Outcome::Failed ? Failed : Idle;
+        m_unanswered = outcome != Outcome::Page;
         if (done) done(outcome);
     };
     auto client = HTTPManager::manager(context);

@@ -98,12 +98,17 @@ public:
     Refused refused() const { return m_refused; }
 
     // The load-more test, run on every scroll: offset above 0, within 200 pt
-    // of the end, not loading, not at the end. A failed state does not block it.
+    // of the end, not loading, not at the end. A failed state does not block
+    // it, but a list whose last page went unanswered (failed or refused) asks
+    // again at most once in each gesture of the user's (a drag with the glide
+    // after it, or a run of wheel notches), however many scrolls it makes: a
+    // service that fails at once is not asked at every scroll. A true answer
+    // counts as asked: the caller sends the page.
     bool shouldLoadMore(const platform::ScrollView& list) const;
     // Scrolled down and within 200 pt of the end of the content.
     static bool isNearTheEnd(const platform::ScrollView& list);
     // Lists with the platform's refresh control: a drag released at or beyond
-    // 108 pt above the top, while not loading.
+    // 108 pt above the top, while not loading. A wheel never pulls.
     bool shouldRefreshAfterDrag(const platform::ScrollView& list) const;
 
     static QVariantMap pagingKeys(const QVariant& lastId);
@@ -142,7 +147,10 @@ private:
     Status m_status;
     Refused m_refused;
     bool m_noMore = false;
-    quint64 m_firstPages = 0; // first pages sent so far
+    quint64 m_firstPages = 0;  // first pages sent so far
+    bool m_unanswered = false; // the last page answered was not accepted
+    // The list's drag in which the load-more test last said yes.
+    mutable std::optional<quint64> m_askedInDrag;
 };
 
 // A paged list of records of type T, with its optional cache.

@@ -14,6 +14,8 @@ platform::TextField* PictureSearchBar::searchField() {
     m_field = new platform::TextField(this);
     m_field->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 5px; padding: 0 8px;")
                                .arg(palette::SearchField.name()));
+    // The type size of every search field, whatever the list's own font.
+    m_field->setFont(palette::systemFont(palette::TextSize::Body));
     m_field->setClearButtonShown(true);
     m_field->setPlaceholderText(m_placeholder);
     m_field->setReturnKeyHandler(m_onSearch);

@@ -467,6 +467,8 @@ void SpringfoldWrapper::scrollViewDidScroll() {
         // holds the list down starts none again, nor does the spring back
         // after the finger lets go.
         if (m_pullUsed || m_scrollView->isDecelerating()) return;
+        // A wheel turned past the top only scrolls: only a pointer pulls.
+        if (m_scrollView->dragSource() == platform::ScrollView::DragSource::Wheel) return;
         startRefresh();
     }
 }

@@ -4,6 +4,7 @@
 #include "accounts/LMRChangePasswordViewController.h"
 #include "accounts/LMRUserPreferencesViewController.h"
 #include "accounts/LMRVerificationCode.h"
+#include "core/LMRConfigManager.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
@@ -284,6 +285,32 @@ private slots:
 
     // The mode comes from the record; the password part only for an account
     // without a password; the code is asked with send 1 (bind) or 2 (unbind).
+    // The start-up refresh that answers after the form has opened redraws it:
+    // a phone number the server no longer has is no longer offered to unbind,
+    // and an account that has no password gets the password row.
+    void aLateStartUpRefreshRedrawsTheForm() {
+        signIn("13800000001", "", true);
+        auto screen = openBind(true);
+        QVERIFY(screen);
+        QCOMPARE(screen->title(), QStringLiteral("解绑手机号"));
+        QCOMPARE(screen->phoneTF()->text(), QString("13800000001"));
+        QVERIFY(!screen->passwordTF());
+        w->api.on(
+            "POST", "/user/getUserInfo",
+            FakeReply::json(QByteArray(
+                R"({"code":1,"info":{"uid":10001,"nickname":"我","phone":"","email":"","password":0}})")));
+        auto op = LMRConfigManager::updateUserInfo();
+        QVERIFY(op);
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->title(), QStringLiteral("绑定手机号"));
+        QCOMPARE(screen->hintLabel()->text(), QStringLiteral("请输入您的新手机号码"));
+        QVERIFY(screen->isBindMode());
+        QVERIFY(screen->phoneTF()->text().isEmpty());
+        QVERIFY(screen->passwordTF());
+        QCOMPARE(screen->nextBtn()->geometry().y(), 240);
+    }
+
     void theFormFollowsTheRecord_data() {
         QTest::addColumn<bool>("phone");
         QTest::addColumn<bool>("bound");

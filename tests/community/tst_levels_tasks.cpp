@@ -2,6 +2,7 @@
 
 #include "community/CommunityModule.h"
 #include "community/LMRTaskListViewController.h"
+#include "community/LMRTicketAddressViewController.h"
 #include "community/LMRUserCenterViewController.h"
 #include "community/LMRUserRankDetailViewController.h"
 #include "core/UserDefaultsManager.h"
@@ -10,7 +11,10 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
+
+#include <future>
 
 using comments::kProfile;
 using comments::kSocial;
@@ -254,8 +258,8 @@ private slots:
         QVERIFY(!testsupport::saveScreenshot(w->window, "task-list").isEmpty());
     }
 
-    // Every answered claim refreshes the record, which is archived; the list
-    // and the balance stay as built.
+    // Every answered claim refreshes the record, which is archived; the
+    // balance follows it at once, the list stays as built.
     void aClaimRefreshesTheRecord_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("result");
@@ -295,9 +299,57 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->ticket, 80);
         QCOMPARE(stored->ak, QStringLiteral("AK-ME"));
-        QCOMPARE(list->balanceLabel()->text(), QStringLiteral("我的车票  55"));
+        QCOMPARE(list->balanceLabel()->text(), QStringLiteral("我的车票  80"));
         QCOMPARE(list->tableView()->numberOfRowsInSection(0), 2);
         QCOMPARE(w->api.count(kSocial), 2);
+    }
+
+    // An exchange's tickets come off the balance at once on every screen that
+    // shows it ("我" and the task list, the level page below them), and the
+    // refresh that follows brings the server's word to all of them.
+    void anExchangeShowsTheNewBalanceOnEveryScreen() {
+        signIn(); // 55 tickets
+        w->api.on("GET", kProfile, FakeReply::json(ticketProfile(55)));
+        auto* centre = open<LMRUserCenterViewController>("LMRUserCenterViewController");
+        QVERIFY(w->api.waitForAnswered(1, kProfile));
+        w->flush();
+        const auto centreShows = [centre] { return centre->userInfoView()->numberLabels().value(3)->text(); };
+        QCOMPARE(centreShows(), QString("55"));
+        auto* level = open<LMRUserRankDetailViewController>("LMRUserRankDetailViewController");
+        w->api.on("GET", kSocial, FakeReply::json(taskGroups()));
+        auto* tasks = open<LMRTaskListViewController>("LMRTaskListViewController");
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QCOMPARE(tasks->balanceLabel()->text(), QStringLiteral("我的车票  55"));
+
+        // The server's count comes later than the exchange's answer.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const QByteArray refreshed = ticketProfile(30);
+        w->api.on("GET", kProfile, [released, refreshed](const testsupport::RecordedRequest&) {
+            released.wait();
+            return FakeReply::json(refreshed);
+        });
+        w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":1,"msg":"兑换成功"})")));
+        auto* form = qobject_cast<LMRTicketAddressViewController*>(shell::ScreenRegistry::make(
+            "LMRTicketAddressViewController",
+            {{"model", QVariantMap{{"id", "3"}, {"name", "画集"}, {"score", 20}, {"stock", 5}}}}));
+        w->nav->pushViewController(form, false);
+        testsupport::HandledReplies handled;
+        form->commitTap();
+        QVERIFY(handled.waitFor(1, kSocial));
+        // One piece of 20 tickets, shown at once, before the refresh answers.
+        QCOMPARE(me()->ticket, 35);
+        QCOMPARE(centreShows(), QString("35"));
+        QCOMPARE(tasks->balanceLabel()->text(), QStringLiteral("我的车票  35"));
+        QVERIFY(w->api.waitFor(2, kProfile));
+        release.set_value();
+        QVERIFY(handled.waitFor(1, kProfile));
+        QCOMPARE(me()->ticket, 30);
+        QCOMPARE(centreShows(), QString("30"));
+        QCOMPARE(tasks->balanceLabel()->text(), QStringLiteral("我的车票  30"));
+        QCOMPARE(level->ticketLabel()->text(), QStringLiteral("60/100"));
+        QCOMPARE(level->levelLabels().at(1)->text(), QString("4"));
     }
 
     void aClaimThatFailsSendsNoRefresh() {

@@ -154,6 +154,43 @@ private slots:
         QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
     }
 
+    // Scrolled down to "设置", signed out there, then signed in over the
+    // page: after each change of user the page shows its top, first row
+    // in view; coming back as the same user keeps the scroll.
+    void aChangeOfUserShowsThePageFromItsTop() {
+        show("painter");
+        platform::TableView* table = centre->userTableView();
+        const auto atTheEnd = [&] {
+            table->scrollToRowAtIndexPath({2, 3}, platform::ScrollPosition::Bottom, false);
+            QVERIFY(table->contentOffset().y() > 0);
+        };
+        const auto firstRowInView = [&] {
+            table->layoutIfNeeded();
+            auto* first = table->cellForRowAtIndexPath({0, 0});
+            return first && table->bounds().contains(table->rectForRowAtIndexPath({0, 0}));
+        };
+        atTheEnd();
+        appearAgain(); // the same user: where it was
+        QVERIFY(table->contentOffset().y() > 0);
+
+        tapRow(2, 3); // the settings, where the user signs out
+        w->signOut();
+        w->nav->popToRootViewController(false);
+        QCOMPARE(table->contentOffset().y(), table->minimumContentOffset().y());
+        QVERIFY(firstRowInView());
+
+        atTheEnd();
+        tapRow(2, 2); // a row that asks to sign in first
+        auto* login = centre->presentedViewController();
+        QVERIFY(login);
+        w->signIn("AK-ME", 7);
+        centre->dismissViewController(false);
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(table->contentOffset().y(), table->minimumContentOffset().y());
+        QVERIFY(firstRowInView());
+        QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("申请画师"));
+    }
+
     void readerAndPainter_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("badge");

@@ -37,6 +37,8 @@ LMRActivityLikedModelPtr activity(qint64 aid, const QString& title) {
 
 // The test list: activities whose title says whether they are liked.
 const char kList[] = "KeyTestActivities";
+// A liked list kept by the store.
+const char kLiked[] = "KeyTestLikedActivities";
 
 } // namespace
 
@@ -47,8 +49,7 @@ private slots:
     void initTestCase() {
         registerCoreRecords();
         likes::Store::shared().followList<LMRActivityLikedModel>(
-            kList, likes::Kind::Activity,
-            [](const LMRActivityLikedModel& a) { return QString::number(a.aid.toInt()); },
+            kList, [](const LMRActivityLikedModel& a) { return core::ActivityId(a.aid.toInt()); },
             [](LMRActivityLikedModel& a, const likes::State& s) {
                 const QString title = s.liked ? QStringLiteral("liked") : QStringLiteral("not liked");
                 if (a.title == title) return false;
@@ -56,7 +57,10 @@ private slots:
                 return true;
             });
     }
-    void init() { home = std::make_unique<FreshHome>(); }
+    void init() {
+        home = std::make_unique<FreshHome>();
+        likes::Store::shared().clear();
+    }
     void cleanup() { home.reset(); }
 
     void savesOfOneTurnAreWrittenOnceAtItsEnd() {
@@ -99,7 +103,7 @@ private slots:
                  QStringLiteral("first home"));
     }
 
-    void flipMovesTheCountByOneAndNeverBelowZero_data() {
+    void aTapMovesTheCountByOneAndNeverBelowZero_data() {
         QTest::addColumn<bool>("liked");
         QTest::addColumn<qint64>("count");
         QTest::addColumn<bool>("nowLiked");
@@ -109,47 +113,206 @@ private slots:
         QTest::newRow("unlike at zero") << true << qint64(0) << false << qint64(0);
         QTest::newRow("like at zero") << false << qint64(0) << true << qint64(1);
     }
-    void flipMovesTheCountByOneAndNeverBelowZero() {
+    void aTapMovesTheCountByOneAndNeverBelowZero() {
         QFETCH(bool, liked);
         QFETCH(qint64, count);
         likes::Store& store = likes::Store::shared();
         QSignalSpy changed(&store, &likes::Store::changed);
         const likes::State before{liked, count, 7};
-        const likes::State now = store.flip(likes::Kind::Painting, "p1", before);
+        const likes::State now = store.tap(core::PaintingId("p1"), before, {});
         QTEST(now.liked, "nowLiked");
         QTEST(now.count, "nowCount");
         QCOMPARE(now.comments, 7);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(store.stateOr(likes::Kind::Painting, "p1", {}), now);
+        QCOMPARE(store.stateOr(core::PaintingId("p1"), {}), now);
+        // Nothing sent: the tap is final at once.
+        QVERIFY(!store.isPending(core::PaintingId("p1")));
         // Another kind with the same id is another thing.
-        QVERIFY(!store.state(likes::Kind::Album, "p1"));
-        // A refusal puts back what was shown.
-        store.put(likes::Kind::Painting, "p1", before);
-        QCOMPARE(store.stateOr(likes::Kind::Painting, "p1", {}), before);
+        QVERIFY(!store.state(core::AlbumId("p1")));
+        store.put(core::PaintingId("p1"), before);
+        QCOMPARE(store.stateOr(core::PaintingId("p1"), {}), before);
         QCOMPARE(changed.size(), 2);
-        store.put(likes::Kind::Painting, "p1", before);
+        store.put(core::PaintingId("p1"), before);
         QCOMPARE(changed.size(), 2); // no change, no notice
     }
 
-    void aCachedListReadsTheStoreAndGetsItAtTheFlush() {
+    // The one rule: a tap waits for its answer, replies meanwhile keep the
+    // tapped state, the answer settles it (a refusal or a failure goes back,
+    // but for a daily post, whose tap stays until the next page), and a reply
+    // after that is the truth.
+    void aTapIsPendingUntilItsAnswerThenRepliesAreTheTruth_data() {
+        QTest::addColumn<bool>("daily");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("settledLiked");
+        QTest::addColumn<qint64>("settledCount");
+        QTest::newRow("painting, accepted") << false << true << true << qint64(5);
+        QTest::newRow("painting, refused or failed") << false << false << false << qint64(4);
+        QTest::newRow("daily post, accepted") << true << true << true << qint64(5);
+        QTest::newRow("daily post, refused: kept until the next page") << true << false << true << qint64(5);
+    }
+    void aTapIsPendingUntilItsAnswerThenRepliesAreTheTruth() {
+        QFETCH(bool, daily);
+        QFETCH(bool, accepted);
+        likes::Store& store = likes::Store::shared();
+        likes::Answered answer;
+        bool sentLiked = false;
+        const likes::Send send = [&](bool liked, likes::Answered a) {
+            sentLiked = liked;
+            answer = std::move(a);
+        };
+        const auto state = [&] {
+            return daily ? store.state(core::PostId("8")) : store.state(core::PaintingId("8"));
+        };
+        const auto heard = [&](const likes::State& s) {
+            if (daily)
+                store.heard(core::PostId("8"), s);
+            else
+                store.heard(core::PaintingId("8"), s);
+        };
+        // A thing this run never touched is not kept.
+        heard({false, 4, 2});
+        QVERIFY(!state());
+
+        const likes::State before{false, 4, 2};
+        if (daily)
+            store.tap(core::PostId("8"), before, send);
+        else
+            store.tap(core::PaintingId("8"), before, send);
+        QVERIFY(sentLiked);
+        QVERIFY(daily ? store.isPending(core::PostId("8")) : store.isPending(core::PaintingId("8")));
+        // A page read before the write reached the server: the tap stays, the
+        // comment count is taken.
+        heard({false, 4, 3});
+        QCOMPARE(*state(), (likes::State{true, 5, 3}));
+
+        answer(accepted);
+        QVERIFY(!(daily ? store.isPending(core::PostId("8")) : store.isPending(core::PaintingId("8"))));
+        QTEST(state()->liked, "settledLiked");
+        QTEST(state()->count, "settledCount");
+        QCOMPARE(state()->comments, 3);
+        // The next reply is the truth, whatever the answer was.
+        heard({true, 30, -1});
+        QCOMPARE(*state(), (likes::State{true, 30, 3}));
+        // An answer that comes twice, or after the thing was forgotten, changes nothing.
+        answer(!accepted);
+        QCOMPARE(*state(), (likes::State{true, 30, 3}));
+    }
+
+    // Two taps out at once: the later accepted one is what the server holds.
+    void twoTapsSettleOnTheLaterAcceptedOne_data() {
+        QTest::addColumn<bool>("likeAccepted");
+        QTest::addColumn<bool>("unlikeAccepted");
+        QTest::addColumn<bool>("unlikeAnsweredFirst");
+        QTest::addColumn<bool>("settledLiked");
+        QTest::newRow("both taken") << true << true << false << false;
+        QTest::newRow("the unlike refused") << true << false << false << true;
+        QTest::newRow("the like refused, answered last") << false << true << true << false;
+        QTest::newRow("both refused") << false << false << false << false;
+    }
+    void twoTapsSettleOnTheLaterAcceptedOne() {
+        QFETCH(bool, likeAccepted);
+        QFETCH(bool, unlikeAccepted);
+        QFETCH(bool, unlikeAnsweredFirst);
+        likes::Store& store = likes::Store::shared();
+        QList<likes::Answered> answers;
+        const likes::Send send = [&](bool, likes::Answered a) { answers << std::move(a); };
+        const core::ActivityId id("12");
+        store.tap(id, {false, 3}, send);
+        store.tap(id, {false, 3}, send);
+        QCOMPARE(*store.state(id), (likes::State{false, 3}));
+        if (unlikeAnsweredFirst) {
+            answers[1](unlikeAccepted);
+            QVERIFY(store.isPending(id));
+            answers[0](likeAccepted);
+        } else {
+            answers[0](likeAccepted);
+            QVERIFY(store.isPending(id));
+            answers[1](unlikeAccepted);
+        }
+        QVERIFY(!store.isPending(id));
+        QTEST(store.state(id)->liked, "settledLiked");
+        QCOMPARE(store.state(id)->count, store.state(id)->liked ? 4 : 3);
+    }
+
+    // A kind's liked list, kept by the store from the taps.
+    void aLikedListFollowsTheTapsAndTheirUndoing() {
+        likes::Store& store = likes::Store::shared();
+        store.keepLikedList<LMRActivityLikedModel>(
+            QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
+            likes::Store::Unlike::AnyRecord);
+        CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "one"), activity(2, "two")},
+                                  kLiked);
+        store.reloadLikedLists();
+        const auto listed = [&] {
+            QStringList out;
+            for (const auto& a : store.likedRecords<LMRActivityLikedModel>(likes::Kind::Activity))
+                out << a->title;
+            return out;
+        };
+        const auto cached = [&] {
+            QStringList out;
+            for (const auto& a : CacheManager::records<LMRActivityLikedModel>(kLiked))
+                out << a->title;
+            return out;
+        };
+        likes::Answered answer;
+        const likes::Send send = [&](bool, likes::Answered a) { answer = std::move(a); };
+        // A like puts its record first; its refusal takes it out again.
+        store.tap(core::ActivityId(3), {false, 0}, send, activity(3, "three"));
+        QCOMPARE(listed(), (QStringList{"three", "one", "two"}));
+        QCOMPARE(cached(), listed());
+        answer(false);
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
+        QCOMPARE(cached(), listed());
+        // An unlike takes the record out; its refusal puts it back where it was.
+        store.tap(core::ActivityId(2), {true, 1}, send);
+        QCOMPARE(listed(), QStringList{"one"});
+        answer(false);
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
+        QCOMPARE(cached(), listed());
+        // A reply that says a thing is not liked takes it out, saved with the
+        // list's next change.
+        store.heard(core::ActivityId(2), {false, 0});
+        QCOMPARE(listed(), QStringList{"one"});
+        QCOMPARE(cached(), (QStringList{"one", "two"}));
+
+        // A list that keeps only its own taps' records (read again from the
+        // cache): unliking a like of an earlier run removes nothing;
+        // unliking this run's like removes it.
+        store.keepLikedList<LMRActivityLikedModel>(
+            QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
+            likes::Store::Unlike::OwnRecord);
+        store.tap(core::ActivityId(1), {true, 1}, {});
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
+        store.tap(core::ActivityId(5), {false, 0}, {}, activity(5, "five"));
+        QCOMPARE(store.madeRecord<LMRActivityLikedModel>(core::ActivityId(5))->title, QStringLiteral("five"));
+        QCOMPARE(listed(), (QStringList{"five", "one", "two"}));
+        store.tap(core::ActivityId(5), {true, 1}, {});
+        QCOMPARE(listed(), (QStringList{"one", "two"}));
+        QVERIFY(!store.madeRecord<LMRActivityLikedModel>(core::ActivityId(5)));
+    }
+
+    // The cached lists that follow the store read with its states at once, and
+    // the file gets a changed state at the end of the turn, like every other
+    // save; a save of the list by its screen carries the states too.
+    void aCachedListReadsTheStoreAndTheFileGetsItAtTheEndOfTheTurn() {
         CacheManager::saveRecords(
             QList<LMRActivityLikedModelPtr>{activity(1, "not liked"), activity(2, "not liked")}, kList);
         QVERIFY(CacheManager::flush());
-        likes::Store::shared().flip(likes::Kind::Activity, "2", {false, 0});
-        // No save on the tap.
-        QVERIFY(!CacheManager::store().hasPendingWrites());
-        QCOMPARE(likes::Store::shared().keysToWrite(), QStringList{kList});
-        // A read shows it.
+        likes::Store::shared().tap(core::ActivityId(2), {false, 0}, {});
         const auto read = CacheManager::records<LMRActivityLikedModel>(kList);
         QCOMPARE(read.at(0)->title, QStringLiteral("not liked"));
         QCOMPARE(read.at(1)->title, QStringLiteral("liked"));
-        // The flush writes it into the list.
-        QVERIFY(CacheManager::flush());
-        QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
-        QVERIFY(writtenSoFar().value(kList).toByteArray().contains("not liked"));
-        QVERIFY(writtenSoFar().value(kList).toByteArray().contains("liked"));
+        QCOMPARE(likes::Store::shared().keysToWrite(), QStringList{kList});
+        QTRY_VERIFY(likes::Store::shared().keysToWrite().isEmpty());
+        QTRY_VERIFY(writtenSoFar().value(kList).toByteArray().contains("not liked") &&
+                    !CacheManager::store().hasPendingWrites());
+        const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
+            platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
+        QCOMPARE(onDisk.size(), 2);
+        QCOMPARE(onDisk.at(1)->title, QStringLiteral("liked"));
         // A save of the list by its screen carries the store's state too.
-        likes::Store::shared().flip(likes::Kind::Activity, "1", {false, 0});
+        likes::Store::shared().tap(core::ActivityId(1), {false, 0}, {});
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "stale")}, kList);
         QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
         QCOMPARE(CacheManager::records<LMRActivityLikedModel>(kList).at(0)->title, QStringLiteral("liked"));
@@ -158,12 +321,16 @@ private slots:
     void aSignOutForgetsTheStatesAfterWritingThemBack() {
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(3, "not liked")}, kList);
         likes::Store& store = likes::Store::shared();
-        store.flip(likes::Kind::Activity, "3", {false, 0});
+        likes::Answered answer;
+        store.tap(core::ActivityId(3), {false, 0}, [&](bool, likes::Answered a) { answer = std::move(a); });
         QSignalSpy cleared(&store, &likes::Store::cleared);
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QCOMPARE(cleared.size(), 1);
-        QVERIFY(!store.state(likes::Kind::Activity, "3"));
+        QVERIFY(!store.state(core::ActivityId(3)));
         QCOMPARE(CacheManager::records<LMRActivityLikedModel>(kList).at(0)->title, QStringLiteral("liked"));
+        // The answer of the signed-out user's tap changes nothing.
+        answer(false);
+        QVERIFY(!store.state(core::ActivityId(3)));
     }
 };
 

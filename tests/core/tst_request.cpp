@@ -176,6 +176,10 @@ private slots:
                                           << false << true << false << "出错了";
         QTest::newRow("code missing")
             << FakeReply::json(QByteArray(R"({"data":1})")) << false << true << false << "";
+        // A byte-order mark before a key is read as the document reads it.
+        QTest::newRow("byte-order mark before the key")
+            << FakeReply::json(QByteArray("{\"\xEF\xBB\xBF" "code\":1,\"data\":[]}")) << false << true << true
+            << "";
         QTest::newRow("script type accepted")
             << FakeReply::raw(R"({"code":1})", "text/javascript") << false << true << true << "";
         QTest::newRow("type in capitals with a charset")

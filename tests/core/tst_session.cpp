@@ -114,6 +114,30 @@ private slots:
         QCOMPARE(sent.queryValue("v"), QString("1.7"));
     }
 
+    // The agent is read from the cache file by the run's first request and
+    // kept; another data folder is another installation with its own.
+    void userAgentIsReadOnceAndFollowsTheDataFolder() {
+        const auto sentAgent = [&](const QString& path) {
+            w->api.on("GET", path, FakeReply::json(QByteArray(R"({"code":1})")));
+            auto out = std::make_shared<Outcome>();
+            HTTPManager::manager()->GET(w->url(path), {}, onSuccess(out), onFailure(out));
+            return out->wait() ? w->api.last(path).header("user-agent") : QString("(no answer)");
+        };
+        QCOMPARE(sentAgent("/first"), kAgent);
+        CacheManager::removeObjectForKey(LMRConstant::KeyUserAgent);
+        QCOMPARE(sentAgent("/second"), kAgent);
+        {
+            testsupport::FreshHome other;
+            CacheManager::saveValue(QStringLiteral("Mozilla/5.0 (Other)"), LMRConstant::KeyUserAgent);
+            QCOMPARE(sentAgent("/third"), QString("Mozilla/5.0 (Other)"));
+            // Handed over by the shell for this run only: sent, not saved.
+            CacheManager::removeObjectForKey(LMRConstant::KeyUserAgent);
+            Session::setUserAgent(QStringLiteral("Mozilla/5.0 (Run)"), false);
+            QCOMPARE(sentAgent("/fourth"), QString("Mozilla/5.0 (Run)"));
+            QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyUserAgent).isValid());
+        }
+    }
+
     void lateRepliesApplyOnlyToTheirUser_data() {
         QTest::addColumn<bool>("refresh"); // else a record change taken before
         QTest::addColumn<bool>("anotherSignsIn");

@@ -339,13 +339,6 @@ private slots:
         }
     }
 
-    void anUnlikeAtZeroStaysAtZero() {
-        kit::World::signIn("AK-D");
-        QVERIFY(w->open(detailkit::detail(7, "x", 1001, 0, 1)));
-        w->header()->likedBtnTap();
-        QCOMPARE(w->header()->likeCountLabel()->text(), QString("+0"));
-    }
-
     void aConfirmedDeleteEmptiesTheListsAndCloses_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("after");

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(first.queryKeys(), QStringList{"type"});
         QCOMPARE(first.queryValue("type"), QString("0"));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyAllRCList).size(), 10);
-        QVERIFY(footerRuns(list));
+        QVERIFY(!footerRuns(list)); // nothing is out
         // Pictures are capped, the badge hidden and the like area moved.
         const auto post = list->posts().first();
         QCOMPARE(post->pictureHeight, 375 * 4 / 3.0);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(dailykit::ids(list->posts()), (QStringList{"20", "19", "18"}));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyAllRCList), (QStringList{"20", "19", "18"}));
-        QCOMPARE(footerRuns(list), status == 2);
+        QVERIFY(!footerRuns(list)); // nothing is out, whatever the answer
     }
 
     void elementsThatAreNotObjectsAreSkipped() {

@@ -184,11 +184,11 @@ private slots:
         w->api.onSequence("GET", kNews, {FakeReply::json(first), FakeReply::json(feed({group(100, 1)}))});
         showFeed();
         QVERIFY(settled());
-        QVERIFY(footerRuns());
+        QVERIFY(!footerRuns()); // nothing is out
         list->loadPage(true);
-        QVERIFY(!footerRuns()); // the indicator rests while the page is out
+        QVERIFY(footerRuns()); // the indicator runs while the page is out
         QVERIFY(settled());
-        QVERIFY(footerRuns());
+        QVERIFY(!footerRuns());
         const RecordedRequest next = w->api.last(kNews);
         QCOMPARE(next.hasQuery("lastTime"), !lastTime.isEmpty());
         if (!lastTime.isEmpty()) QCOMPARE(next.queryValue("lastTime"), lastTime);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(times(list->newsData()), QList<qint64>{800});
         QVERIFY(!list->noMore());
-        QVERIFY(footerRuns());
+        QVERIFY(!footerRuns());
     }
 
     void repliesThatAreNotAPageChangeOnlyTheState_data() {

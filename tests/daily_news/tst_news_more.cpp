@@ -212,10 +212,11 @@ private slots:
         auto* recent = screen->recentNewsCollectionView();
         QVERIFY(w->api.waitForAnswered(2, kMore));
         QVERIFY(testsupport::pageSettled(recent));
-        QVERIFY(footerRuns(recent));
+        QVERIFY(!footerRuns(recent)); // nothing is out
         recent->setContentOffset(QPointF(0, -108));
         testsupport::dragEnds(recent);
         QVERIFY(recent->refreshControl()->isRefreshing());
+        QVERIFY(footerRuns(recent));
         QVERIFY(testsupport::pageSettled(recent));
         QVERIFY(recent->articles().isEmpty());
         QVERIFY(cachedIds(LMRConstant::KeyRecentNewsList).isEmpty());
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(topics->requestStatus(), LoadState(status));
         QCOMPARE(ids(topics->articles()), QStringList{"1"});
         QCOMPARE(cachedIds(LMRConstant::KeyWonderfulToppicList), QStringList{"1"});
-        QCOMPARE(footerRuns(topics), status != 3);
+        QVERIFY(!footerRuns(topics)); // nothing is out, whatever the answer
     }
 
     void aReplyAfterTheScreenClosedDoesNothing() {

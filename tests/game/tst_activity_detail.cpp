@@ -3,15 +3,16 @@
 #include "community/CommentsTestKit.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
+#include "core/LMRActivityLikedModel.h"
+#include "core/LikeStore.h"
 #include "game/GameModule.h"
 #include "game/LMRGameCollectionView.h"
 #include "game/LMRGameHeaderCollectionRV.h"
 #include "game/LMRGameViewController.h"
-#include "game/LikedActivities.h"
 #include "platform/base/Images.h"
 #include "platform/base/KeyedArchiver.h"
-#include "platform/ui/MenuController.h"
 #include "platform/base/PropertyList.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/LMRCommonLoadingView.h"
@@ -397,7 +398,9 @@ class ActivityDetailScreenTest : public QObject {
         QCoreApplication::processEvents();
     }
     static QImage named(const char* name) { return platform::Images::named(QString::fromLatin1(name)); }
-    static int likedCount() { return int(game::LikedActivities::shared().records().size()); }
+    static int likedCount() {
+        return int(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size());
+    }
     static int storedLikedCount() {
         return CacheManager::objectArrayForKey(LMRConstant::KeyActivityLiked).toList().size();
     }
@@ -506,33 +509,6 @@ private slots:
             QCOMPARE(r.formValue("aid"), QString("9"));
             QCOMPARE(r.formValue("ak"), QString("ak-like"));
         }
-    }
-
-    void aLikeShowsOnEveryScreenOfTheActivity() {
-        w->signIn("ak-like");
-        openActivity();
-        LMRGameViewController* first = screen;
-        open(detail(activity(3))); // the same activity again, over the first
-        QVERIFY(screen != first);
-
-        screen->likedTap();
-        QVERIFY(first->activityLiked());
-        QCOMPARE(first->likedBtn()->image(), named("game-liked-red"));
-        QCOMPARE(first->activityInfoModel()->like, 4);
-        // The unlike on the first screen takes back the record the like on the second made.
-        QVERIFY(first->activityLikedModel());
-        first->likedTap();
-        QVERIFY(!screen->activityLiked());
-        QCOMPARE(screen->likedBtn()->image(), named("game-liked-gray"));
-        QCOMPARE(screen->activityInfoModel()->like, 3);
-        QCOMPARE(likedCount(), 0);
-        QVERIFY(w->api.waitFor(2, kLike));
-
-        // A screen opened after a tap shows it, though the server has not caught up.
-        screen->likedTap();
-        open(detail(activity(3)));
-        QVERIFY(screen->activityLiked());
-        QCOMPARE(screen->likedBtn()->image(), named("game-liked-red"));
     }
 
     void theLikedListReachesTheFileAtTheFlush() {

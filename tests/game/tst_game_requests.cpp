@@ -88,9 +88,9 @@ const QHash<QString, Launch>& operations() {
          }},
         {"activityLike",
          [](auto c, auto ctx) {
-             // Nothing comes back to the caller: the request is the whole of it.
-             R::activityLike(5, ctx);
-             ++c->successes;
+             // What comes back is whether the server took it.
+             Q_UNUSED(ctx)
+             R::activityLike(5, [c](bool taken) { ++(taken ? c->successes : c->failures); });
          }},
         {"activityList",
          [](auto c, auto ctx) { loadFirstPage<game::LMRActivityListModel>(c, R::activityList(), ctx); }},
@@ -210,11 +210,6 @@ class GameRequestsTest : public QObject {
     CallsPtr run(const QString& op) {
         auto calls = std::make_shared<Calls>();
         operations().value(op)(calls, context);
-        // A like tells nobody: its request having been answered is the end of it.
-        if (op == "activityLike") {
-            if (!w->api.waitForAnswered(1, paths().value(op))) qWarning("the like was not answered");
-            return calls;
-        }
         if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 10000)) qWarning("no callback arrived");
         return calls;
     }

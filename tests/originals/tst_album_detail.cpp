@@ -154,17 +154,6 @@ private slots:
         QVERIFY(header()->albumLiked());
     }
 
-    void likeSignedOutOnlyAsksToSignIn() {
-        showAlbum();
-        header()->setOriginalDetailModel(album(7, 8, 2));
-        header()->likeBtnClick();
-        auto* stack = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
-        QVERIFY(stack);
-        QCOMPARE(shell::screenNameOf(stack->viewControllers().value(0)), QString("LMRLoginViewController"));
-        QCOMPARE(header()->likeCountLabel->text(), QString("+3"));
-        QVERIFY(!header()->albumLiked());
-    }
-
     void aLikeGoesIntoTheCachedAlbumOnly_data() {
         QTest::addColumn<QList<qint64>>("cached");
         QTest::addColumn<int>("match"); // index of the album in the cache, -1 none

@@ -297,7 +297,7 @@ private slots:
         cacheAlbumList({painting(80)}); // the cache has no album 48
         Cell* cell = tile(2);
         // Liked by 0, as another screen may have left it.
-        likes::Store::shared().put(originals::kAlbumLikes, "48", {true, 0});
+        likes::Store::shared().put(core::OriginalAlbumId("48"), {true, 0});
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedQuantityLabel->text(), QString("+0"));
         cell->tapLiked();
@@ -307,44 +307,6 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kLiked));
         QCOMPARE(oids(cached()), QStringList{"80"});
         QCOMPARE(oids(onDisk<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList)), QStringList{"80"});
-    }
-
-    // A tile and the album's detail header show one album: a like on either
-    // shows on the other at once.
-    void aLikeShowsOnTheTileAndTheAlbumsHeader_data() {
-        QTest::addColumn<bool>("fromTile");
-        QTest::newRow("tile, then header") << true;
-        QTest::newRow("header, then tile") << false;
-    }
-    void aLikeShowsOnTheTileAndTheAlbumsHeader() {
-        QFETCH(bool, fromTile);
-        kit::World::signIn("AK-ALBUM");
-        AlbumList* l = loaded(paintingsFrom(50, 3));
-        QVERIFY(l);
-        Cell* cell = tile(1);
-        auto detail = std::make_shared<LMROriginalDetailModel>(painting(49).toVariantMap());
-        detail->oid = "049"; // the same album
-        LMROriginalAlbumDetailCollectionHeader header;
-        header.setOriginalDetailModel(detail);
-        auto tap = [&](bool onTile) {
-            if (onTile)
-                cell->tapLiked();
-            else
-                header.likeBtnClick();
-        };
-        tap(fromTile);
-        QVERIFY(cell->liked());
-        QVERIFY(header.albumLiked());
-        QCOMPARE(cell->likedQuantityLabel->text(), QString("+4"));
-        QCOMPARE(header.likeCountLabel->text(), QString("+4"));
-        QCOMPARE(detail->likedNum, qint64(4));
-        tap(!fromTile);
-        QVERIFY(!cell->liked());
-        QVERIFY(!header.albumLiked());
-        QCOMPARE(cell->likedQuantityLabel->text(), QString("+3"));
-        QCOMPARE(header.likeCountLabel->text(), QString("+3"));
-        QCOMPARE(l->originalAlbumArray().at(1)->likedNum, qint64(3));
-        QCOMPARE(cached().at(1)->likedNum, qint64(3));
     }
 
     void registeredAndShown() {

@@ -2,10 +2,12 @@
 
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
+#include "daily_news/DailyNewsModule.h"
 #include "platform/ui/View.h"
 #include "shell/LMRShortcutManager.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ViewCategories.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
 using namespace originals_kit;
@@ -47,6 +49,7 @@ private slots:
         w = std::make_unique<World>();
         community::install();
         accounts::install();
+        daily::install();
         w->api.on("GET", "/user/painterInfo",
                   FakeReply::json(testsupport::envelope(QJsonObject{{"uid", 5}, {"nickname", "画师五"}})));
         w->api.on("GET", "/painting/userOriginal", FakeReply::json(page({})));
@@ -108,6 +111,23 @@ private slots:
             << QString();
         QTest::newRow("LMRUserOriginalInfoViewController (painter page)")
             << "LMRUserOriginalInfoViewController" << uid << QStringLiteral("看ta的日常");
+        // The daily wall and the news.
+        for (const char* name :
+             {"LMRDailyViewController", "LMRNewsViewController", "LMRNewsMoreViewController",
+              "LMRNewsCarouselView", "LMRDailyPostView", "LMRDailyWallCollectionView"})
+            QTest::newRow(name) << QString(name) << none << QString();
+        QTest::newRow("LMRDailyTagViewController (a topic)")
+            << "LMRDailyTagViewController" << QVariantMap{{"keyword", "#漫展#"}} << QString();
+        QTest::newRow("LMRDailyAllCollectionView")
+            << "LMRDailyAllCollectionView" << QVariantMap{{"type", 3}} << QString();
+        QTest::newRow("LMRDalilyDetailViewController (a post)")
+            << "LMRDalilyDetailViewController" << QVariantMap{{"pid", "3600"}} << QString();
+        QTest::newRow("LMRDalilyUserInfoViewController (a user's posts)")
+            << "LMRDalilyUserInfoViewController" << uid << QString();
+        QTest::newRow("LMRDailyUploadViewController")
+            << "LMRDailyUploadViewController"
+            << QVariantMap{{"imageData", testsupport::jpeg(Qt::red, 40, 30).toBase64()}, {"content", "猫"}}
+            << QStringLiteral("上传");
     }
     void aScreenShowsTheBarAgainWhenItComesBack() {
         QFETCH(QString, name);

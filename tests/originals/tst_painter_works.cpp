@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(cellOf<LMROriginalSingleCollectionViewCell>(grid(), 1)->likedCountLabel->text(),
                  QString("+4"));
         // A like given on another screen shows on the card and in the cached works.
-        likes::Store::shared().put(likes::Kind::Painting, "5", {true, 1});
+        likes::Store::shared().put(core::PaintingId("5"), {true, 1});
         QCOMPARE(first->likedCountLabel->text(), QString("+1"));
         const auto stored = onDisk<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList);
         QCOMPARE(pids(stored), (QStringList{"5", "4"}));

@@ -4,6 +4,7 @@
 #include "originals/LMRUploadPaintingViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
@@ -73,6 +74,32 @@ private slots:
         QCOMPARE(screen->paintImageHeight(), 750);
         QCOMPARE(screen->contentHeight(), 750 + LMRUploadPaintingViewController::kBottomViewHeight);
         QCOMPARE(screen->textView()->placeholder(), QString("说点什么.."));
+    }
+
+    // Under a tall picture the text is below the screen's end: while the
+    // painter types it is scrolled into view above the keyboard, and the
+    // room kept for the keyboard goes with it.
+    void theTextBeingTypedStaysAboveTheKeyboard() {
+        showUpload(jpeg(Qt::red, 1000, 2000));
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        platform::TextView* text = screen->textView();
+        const auto shownAboveTheKeyboard = [&] {
+            const QRect field(text->mapTo(w->window, QPoint()), text->size());
+            const QRect keyboard = platform::Keyboard::instance().frame();
+            const QRect screenArea(screen->view()->mapTo(w->window, QPoint()), screen->view()->size());
+            return screenArea.contains(field) && (keyboard.isEmpty() || field.bottom() < keyboard.top());
+        };
+        QVERIFY(!shownAboveTheKeyboard()); // below the end of the screen
+        text->setFocus();
+        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        platform::Scheduler::instance().advance(400); // the scroll
+        QVERIFY(shownAboveTheKeyboard());
+        QCOMPARE(screen->keyboardRoom(), platform::Keyboard::kHeight);
+        QTest::keyClicks(text, QStringLiteral("a cat"));
+        QVERIFY(shownAboveTheKeyboard());
+        text->clearFocus();
+        QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        QCOMPARE(screen->keyboardRoom(), 0);
     }
 
     void bytesThatAreNoPictureGiveAnEmptyPreview() {

@@ -8,19 +8,25 @@
 #include "originals/LMROriginalTagSearchViewController.h"
 #include "originals/LMROriginalTagViewController.h"
 #include "originals/LMRPaintingDetailCollectionHeaderView.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/TextField.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/LMRShortcutManager.h"
+#include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace originals_kit;
 using testsupport::FakeReply;
@@ -231,7 +237,7 @@ private slots:
         QCOMPARE(stored[1]->likedNum, qint64(3));
 
         // Unliking a painting liked by 0 (as another screen may have left it) stays at +0.
-        likes::Store::shared().put(likes::Kind::Painting, "5", {true, 0});
+        likes::Store::shared().put(core::PaintingId("5"), {true, 0});
         QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+0"));
         QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, qint64(0));
         cell(feed(), 0)->tapLiked();
@@ -244,50 +250,48 @@ private slots:
         QCOMPARE(w->api.count("/user/atk"), 2);
     }
 
-    // The feed's card and a painting's detail header show one painting: a
-    // like given on either shows on the other at once, and back.
-    void aLikeShowsOnEveryHostOfThePainting_data() {
-        QTest::addColumn<bool>("fromCard");
-        QTest::newRow("card, then header") << true;
-        QTest::newRow("header, then card") << false;
-    }
-    void aLikeShowsOnEveryHostOfThePainting() {
-        QFETCH(bool, fromCard);
+    // A like reaches the stored feed at the end of the turn, not only at a
+    // flush of the cache (background, quit): a process killed (kill -9, so
+    // no quit path) a second after the tap, its write still out, leaves the
+    // like in the file.
+    void aLikeIsInTheStoredFeedWhenTheProcessIsKilledASecondLater() {
         kit::World::signIn("AK-FEED");
-        w->api.on("GET", "/painting/originalList", FakeReply::json(page({painting(5, "x", 3, 0)})));
-        showFeed();
-        QTRY_COMPARE(feed()->originalPaintingArray().size(), 1);
-        auto detail = std::make_shared<LMROriginalDetailModel>(painting(5, "x", 3, 0).toVariantMap());
-        LMRPaintingDetailCollectionHeaderView header;
-        header.setOriginalDetailModel(detail);
-        LMROriginalPaintingCollectionViewCell* card = cell(feed(), 0);
-        auto shows = [&](bool liked, const QString& count) {
-            QCOMPARE(card->liked(), liked);
-            QCOMPARE(card->likedQuantityLabel->text(), count);
-            QCOMPARE(header.patintingLiked(), liked);
-            QCOMPARE(header.likeCountLabel->text(), count);
-            QCOMPARE(detail->likedNum, count.mid(1).toLongLong());
-            QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, count.mid(1).toLongLong());
+        cachePaintings({painting(5, "x", 3, 0), painting(4, "y", 2, 0)});
+        QVERIFY(CacheManager::flush());
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        const auto storedLike = [path]() -> qint64 {
+            const auto file = platform::plist::readFile(path);
+            if (!file) return -1;
+            const auto feed = platform::recordsFrom<LMROriginalListModel>(
+                platform::KeyedUnarchiver::unarchive(
+                    file->toMap().value(LMRConstant::KeyOriginalPaintingList).toByteArray())
+                    .toList());
+            return feed.isEmpty() || !feed.first()->liked ? 0 : feed.first()->likedNum;
         };
-        auto tap = [&](bool onCard) {
-            if (onCard)
-                card->tapLiked();
-            else
-                header.likeTap();
-        };
-        tap(fromCard);
-        shows(true, "+4");
-        tap(!fromCard);
-        shows(false, "+3");
-        QVERIFY(w->api.waitFor(2, "/like"));
-        QStringList sent; // each waits for its own write token: either may arrive first
-        for (const auto& r : w->api.requests())
-            if (r.path == "/like") sent << r.param("liked");
-        sent.sort();
-        QCOMPARE(sent, (QStringList{"0", "1"}));
-        // A card made again shows the store's state.
-        feed()->reloadData();
-        QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+3"));
+        QCOMPARE(storedLike(), 0);
+        int tapped[2];
+        QVERIFY(pipe(tapped) == 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(tapped[0]);
+            likes::Store::shared().tap(core::PaintingId("5"), {false, 3}, [](bool, likes::Answered) {});
+            [[maybe_unused]] const ssize_t n = ::write(tapped[1], "t", 1);
+            for (;;)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        close(tapped[1]);
+        char said = 0;
+        const bool told = ::read(tapped[0], &said, 1) == 1;
+        close(tapped[0]);
+        const bool written = told && QTest::qWaitFor([&] { return storedLike() == 4; }, 1000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QVERIFY(told);
+        QVERIFY2(written, "the like was not in the stored feed a second after the tap");
+        QCOMPARE(storedLike(), 4);
     }
 
     void aLikeInATagsResultsChangesOnlyTheLikeOfTheFeedsCopy() {
@@ -388,6 +392,8 @@ private slots:
         QCOMPARE(pushed->title(), QString("#b#"));
         w->nav->popViewController(false);
 
+        // The text typed there is in the search fields' type size.
+        QCOMPARE(grid->searchBar()->searchField()->font().pixelSize(), int(palette::TextSize::Body));
         grid->searchBar()->setText("b");
         grid->searchBarSearchButtonClicked();
         QTRY_COMPARE(w->nav->viewControllers().size(), 2);

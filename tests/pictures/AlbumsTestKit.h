@@ -1,16 +1,19 @@
 #pragma once
 
+#include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/RequestTestKit.h"
+#include "pictures/LMRLikedModel.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/LMRPhotoListCollectionViewCell.h"
 #include "pictures/LatestAlbums.h"
-#include "pictures/LikedAlbums.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/ImageView.h"
 #include "support/Pictures.h"
 #include "support/ScreenWorld.h"
 
@@ -46,6 +49,15 @@ inline QByteArray page(const QList<QJsonObject>& albums) {
     return testsupport::envelope(data, 1, "ok");
 }
 
+// The device's liked list gains album `id` at its front, as if liked in an
+// earlier run.
+inline void likedOnDevice(const QString& id) {
+    QList<LMRLikedModelPtr> records = LMRPhotoAlbumHelper::likedRecords();
+    records.prepend(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+    CacheManager::saveRecords(records, LMRConstant::KeyUserLiked);
+    likes::Store::shared().reloadLikedLists();
+}
+
 // A slider of one banner whose picture is album `id`'s cover.
 inline QByteArray sliderShowing(qint64 id) {
     const QJsonObject banner{{"type", "post"}, {"id", 1}, {"coverImage", album(id, 1).value("coverImage")}};
@@ -66,8 +78,8 @@ struct World : testsupport::ScreenWorld<> {
 
     World() : ScreenWorld(1000) {
         pictures::registerPicturesModule();
-        pictures::LikedAlbums::shared().clear();
         likes::Store::shared().clear();
+        likes::Store::shared().reloadLikedLists();
         pictures::LatestAlbums::shared().albums().clear();
         platform::ImageLoader::shared().clearMemory();
         api.on("GET", "/startup/slider", testsupport::FakeReply::json(kEmptySlider));

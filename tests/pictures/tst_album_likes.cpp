@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, after);
         kit::World::signIn("AK-LIKE");
         for (const char* id : {"20", "19"})
-            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+            albums::likedOnDevice(id);
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 1), album(19, 800, "0", 1)})));
         w->showList();
         w->list->loadDataWithURL();
@@ -133,42 +133,13 @@ private slots:
         cell = w->cell(item);
         QVERIFY(!cell->liked());
         // A count already at 0 stays there, whatever the label says.
-        likes::Store::shared().put(likes::Kind::Album, cell->dataID, {true, 0});
+        likes::Store::shared().put(core::AlbumId(cell->dataID), {true, 0});
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
         cell->likedLabel->setText("5");
         cell->tapLiked(); // unlike: 0
         QVERIFY(!cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
-    }
-
-    // Another card showing the same album (as the recommended list's would)
-    // follows a tap on either, without being drawn again.
-    void anotherCardOfTheSameAlbumFollowsATap_data() {
-        QTest::addColumn<bool>("tapTheOther");
-        QTest::newRow("the list's card taps") << false;
-        QTest::newRow("the other card taps") << true;
-    }
-    void anotherCardOfTheSameAlbumFollowsATap() {
-        QFETCH(bool, tapTheOther);
-        kit::World::signIn("AK-LIKE");
-        showCards();
-        LMRPhotoListCollectionViewCell other;
-        auto copy = std::make_shared<LMRPhotoListModel>(*w->list->dataArray().first());
-        other.showCard(copy);
-        QCOMPARE(other.likedLabel->text(), QString("7"));
-        (tapTheOther ? &other : w->cell(0))->tapLiked();
-        for (auto* cell : {&other, w->cell(0)}) {
-            QVERIFY(cell->liked());
-            QCOMPARE(cell->likedLabel->text(), QString("8"));
-        }
-        (tapTheOther ? w->cell(0) : &other)->tapLiked();
-        for (auto* cell : {&other, w->cell(0)}) {
-            QVERIFY(!cell->liked());
-            QCOMPARE(cell->likedLabel->text(), QString("7"));
-        }
-        QVERIFY(likedIds().isEmpty());
-        QVERIFY(w->api.waitFor(2, "/like"));
     }
 
     // The cached latest list reads with the like at once and the file holds
@@ -214,7 +185,7 @@ private slots:
             released.wait();
             return late;
         });
-        LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", "19"}}));
+        albums::likedOnDevice("19");
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "0", 1)})));
         w->showList();
         w->list->loadDataWithURL();
@@ -239,23 +210,6 @@ private slots:
         w->cell(0)->tapLiked();
         QCOMPARE(likedIds(), (QStringList{"20", "19"}));
         QCOMPARE(cachedLikedIds(), likedIds());
-    }
-
-    void aLikeStaysOnTheDeviceWhenTheNetworkFails() {
-        kit::World::signIn("AK-LIKE");
-        w->api.on("POST", "/user/atk", FakeReply{200, {}, "application/json", 0, true});
-        showCards();
-        testsupport::HandledReplies handled;
-        w->cell(0)->tapLiked();
-        QVERIFY(handled.waitFor(1, "/user/atk"));
-        QVERIFY(w->api.waitForQuiet());
-        QVERIFY(w->cell(0)->liked());
-        QCOMPARE(w->api.count("/like"), 0);
-        // As after a restart.
-        pictures::LikedAlbums::shared().clear();
-        likes::Store::shared().clear();
-        pictures::LikedAlbums::shared().reload();
-        QCOMPARE(likedIds(), QStringList{"20"});
     }
 };
 

@@ -7,15 +7,18 @@
 #include "pictures/LMRPhotoBrowserViewController.h"
 #include "pictures/photobrowser/XJGridCell.h"
 #include "pictures/photobrowser/XJGridViewController.h"
-#include "platform/ui/Button.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
-#include "platform/ui/Label.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 #include "shell/LMRAnalysisWebView.h"
+#include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/FakeServices.h"
 #include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
@@ -176,6 +179,32 @@ private slots:
         }
     }
 
+    // "复制提取码并跳转" copies the code and hands the link on; where nothing
+    // opens the link, a tip says so.
+    void thePanLinkCopiesTheCodeAndSaysWhenItCannotOpen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("nothing opens it") << false;
+    }
+    void thePanLinkCopiesTheCodeAndSaysWhenItCannotOpen() {
+        QFETCH(bool, opens);
+        testsupport::FakeServices services;
+        platform::RecordingAlertPresenter alerts;
+        services.urlOpener->answer = opens;
+        const QString pan = QStringLiteral("https://pan.example.com/s/9");
+        w->api.on("GET", kImageList, FakeReply::json(body(detail(pan))));
+        openLoaded({{"dataID", "9"}});
+        QVERIFY(viewer->panBtn()->isVisible());
+        viewer->panTap();
+        QCOMPARE(alerts.last().title, QString("提取码：ab12"));
+        QVERIFY(alerts.tap("复制提取码并跳转"));
+        QCOMPARE(services.pasteboard->text, QString("ab12"));
+        QCOMPARE(services.urlOpener->opened, QList<QUrl>{QUrl(pan)});
+        const auto tips = viewer->view()->findChildren<LMRTipView*>();
+        QCOMPARE(tips.size(), opens ? 0 : 1);
+        if (!opens) QCOMPARE(tips[0]->label()->text(), QString("链接无法打开，提取码已复制"));
+    }
+
     void aFailedOrEmptyReplyLeavesTheLoadingCover_data() {
         QTest::addColumn<FakeReply>("reply");
         QJsonObject noImages = detail();
@@ -247,7 +276,10 @@ private slots:
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
 
         viewer->likedTap();
-        QCOMPARE(c->like, QString("1"));
+        // The card's count leaves out the user's own like, as the lists read it.
+        QCOMPARE(c->like, QString("0"));
+        QCOMPARE(c->liked, 1);
+        QCOMPARE(viewer->shownLike().count, 1);
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
         QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
         QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
@@ -260,9 +292,11 @@ private slots:
         // The second tap does not wait for the first request.
         viewer->likedTap();
         QCOMPARE(c->like, QString("0"));
+        QCOMPARE(c->liked, 0);
         viewer->likedTap();
         viewer->likedTap();
         QCOMPARE(c->like, QString("0"));
+        QCOMPARE(viewer->shownLike().count, 0);
         QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
         QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));

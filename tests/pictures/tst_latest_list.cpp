@@ -9,6 +9,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/SpringfoldWrapper.h"
 #include "support/HandledReplies.h"
+#include "support/ListTestHelpers.h"
 #include "support/TestRegistry.h"
 
 using albums::album;
@@ -159,8 +160,9 @@ private slots:
         QVERIFY(w->shownIds().isEmpty());
         QVERIFY(w->cachedIds().isEmpty());
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyPhotoList));
-        // The footer keeps its first look; nothing further is asked for.
-        QVERIFY(!w->list->infoLabel()->isHidden());
+        // The footer's loading look goes with the answer; nothing further is asked for.
+        QVERIFY(w->list->infoLabel()->isHidden());
+        QVERIFY(!w->list->activityIndicatorView()->isAnimating());
         w->list->setContentOffset(QPointF(0, 5));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSpecial), 1);
@@ -256,8 +258,7 @@ private slots:
     // liked leave it (saved only with the next change of the list).
     void pagesReconcileTheLikedListAndCardsShowTheirHearts() {
         for (const char* id : {"20", "19"})
-            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
-        LMRPhotoAlbumHelper::saveLikedList();
+            albums::likedOnDevice(id);
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0), album(19, 800, "7", 1)})));
         w->showList();
         w->list->loadDataWithURL();
@@ -303,6 +304,58 @@ private slots:
         QVERIFY(handled.waitFor(2, kSpecial, 10000));
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->list->loadStatus(), LoadState::Idle);
+    }
+
+    // A first start with the service out of reach: the failed first page
+    // ends the footer's loading look and shows nothing else; a drag and a run
+    // of wheel notches over the empty list each ask once. Back online, a pull
+    // brings the albums and asks for the banners again.
+    void anOfflineStartShowsNoLoadingAndThePullAfterItBringsTheBanners() {
+        w->api.on("GET", "/startup/slider", FakeReply::json(QByteArray(), 500));
+        w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
+        w->showList();
+        w->list->loadDataWithURL();
+        QVERIFY(!w->list->infoLabel()->isHidden()); // while the page is out
+        QVERIFY(w->settled());
+        QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
+        QVERIFY(w->list->infoLabel()->isHidden());
+        QVERIFY(!w->list->activityIndicatorView()->isAnimating());
+        QVERIFY(w->list->errorLabel()->isHidden()); // a failed first page says nothing
+
+        const auto settled = [&] { QVERIFY(w->settled()); };
+        testsupport::pointerDrag(w->list, QPoint(187, 500), QPoint(187, 100), 8, settled);
+        platform::Scheduler::instance().advance(1000);
+        testsupport::wheelNotches(w->list, -3, settled);
+        platform::Scheduler::instance().advance(1000);
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kSpecial), 3);
+        QVERIFY(w->list->infoLabel()->isHidden());
+        QVERIFY(!w->list->activityIndicatorView()->isAnimating());
+
+        w->api.on("GET", "/startup/slider",
+                  FakeReply::json(QByteArray(R"({"code":1,"data":[{"type":"post","id":301}]})")));
+        w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(20, 2))));
+        testsupport::pointerDrag(w->list, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY(w->list->bounceWrapper()->isRefreshing());
+        QVERIFY(w->settled());
+        QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
+        QVERIFY(w->api.waitForAnswered(2, "/startup/slider"));
+        QVERIFY(QTest::qWaitFor([&] { return w->list->carouselData().size() == 1; }));
+        QCOMPARE(w->list->carouselData().first()->pid, QString("301"));
+    }
+
+    // The wheel turned past the top of the list only scrolls: no refresh.
+    void aWheelPastTheTopDoesNotRefresh() {
+        firstPage(20, 2);
+        SpringfoldWrapper* wrapper = w->list->bounceWrapper();
+        testsupport::wheelNotches(w->list, 8);
+        QVERIFY(w->list->contentOffset().y() < -100);
+        QVERIFY(!wrapper->isRefreshing());
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(w->list->contentOffset().y(), 0.0);
+        QVERIFY(!wrapper->isRefreshing());
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kSpecial), 0);
     }
 
     void bannersShowFromTheCacheAndOnlyAGoodReplyReplacesThem_data() {

@@ -68,10 +68,11 @@ private slots:
         w->api.on("GET", kBoard, FakeReply::json(board(rows)));
         showBoard();
         QCOMPARE(list->requestStatus(), LoadState::NotLoaded);
-        QVERIFY(footerSpins());
+        QVERIFY(!footerSpins()); // nothing is out yet
         QCOMPARE(w->api.count(kBoard), 0);
         list->reload();
         QCOMPARE(list->requestStatus(), LoadState::Loading);
+        QVERIFY(footerSpins());
         QVERIFY(loaded());
         QCOMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(list->leaderboardData().size(), rows);

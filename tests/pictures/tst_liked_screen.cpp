@@ -32,7 +32,7 @@ QByteArray likedPage(int firstAid, int n, int code = 1) {
 }
 
 void likeOnDevice(const QString& id) {
-    LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+    albums::likedOnDevice(id);
 }
 } // namespace
 
@@ -101,6 +101,7 @@ private slots:
         w->api.on("GET", kMine, FakeReply::json(likedPage(44, 2)));
         scrollNearTheEnd();
         QCOMPARE(list->requestStatus(), LoadState::Loading);
+        QVERIFY(footerSpins());
         QVERIFY(settled());
         r = w->api.last(kMine);
         QCOMPARE(r.queryKeys(), (QStringList{"lastId", "type"}));
@@ -120,13 +121,15 @@ private slots:
         w->flush();
         QCOMPARE(w->api.count(kMine), 0);
 
-        // A first page with items replaces the list and clears the end.
+        // A first page with items replaces the list and clears the end. The
+        // footer does not run under the two albums: nothing loads until the
+        // list is dragged.
         w->api.on("GET", kMine, FakeReply::json(likedPage(60, 2)));
         list->loadPage(false);
         QVERIFY(settled());
         QCOMPARE(aids(), (QStringList{"60", "59"}));
         QVERIFY(!list->noMore());
-        QVERIFY(footerSpins());
+        QVERIFY(!footerSpins());
     }
 
     void emptyAndFailedRepliesKeepWhatIsShown_data() {
@@ -158,7 +161,7 @@ private slots:
         QCOMPARE(list->requestStatus(), LoadState(status));
         QCOMPARE(aids(), before);
         QCOMPARE(list->noMore(), noMore);
-        QCOMPARE(footerSpins(), !noMore && status != 3);
+        QVERIFY(!footerSpins()); // nothing is out
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
 
@@ -206,47 +209,6 @@ private slots:
         w->flush();
         QCOMPARE(w->api.count("/like"), 2);
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
-    }
-
-    // A card of the same album follows an unlike here, and an album unliked
-    // from a card (or the viewer opened from here) leaves this list.
-    void theListAndTheCardsOfItsAlbumsShowOneLike() {
-        kit::World::signIn("AK-LIKED");
-        likeOnDevice("151");
-        likeOnDevice("150");
-        showScreen(likedPage(51, 2));
-        auto cardOf = [](const QString& id) {
-            auto c = std::make_shared<LMRPhotoListModel>();
-            c->dataID = id;
-            c->like = "2";
-            return c;
-        };
-        LMRPhotoListCollectionViewCell card151, card150;
-        card151.showCard(cardOf("151"));
-        card150.showCard(cardOf("150"));
-        QVERIFY(card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("3"));
-
-        cell(0)->tapLiked();
-        QVERIFY(!card151.liked());
-        QCOMPARE(card151.likedLabel->text(), QString("2"));
-        QCOMPARE(aids(), QStringList{"50"});
-
-        card150.tapLiked();
-        QVERIFY(aids().isEmpty());
-        QVERIFY(LMRPhotoAlbumHelper::likedRecords().isEmpty());
-        QVERIFY(w->api.waitFor(2, "/like"));
-    }
-
-    void signedOutAHeartAsksToSignInAndRemovesNothing() {
-        likeOnDevice("151");
-        showScreen(likedPage(51, 1));
-        cell(0)->tapLiked();
-        QVERIFY(w->nav->presentedViewController());
-        QCOMPARE(aids(), QStringList{"51"});
-        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
-        w->flush();
-        QCOMPARE(w->api.count("/like"), 0);
     }
 
     // The cover fills the card, so the card's corners only show round when

@@ -10,6 +10,7 @@
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
+#include "shell/Palette.h"
 #include "shell/PictureSearchBar.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
@@ -147,6 +148,7 @@ private slots:
         auto* field = bar->searchField();
         QTRY_VERIFY(field->isVisible());
         QCOMPARE(field->geometry(), bar->rect().adjusted(8, 8, -8, -8));
+        QCOMPARE(field->font().pixelSize(), int(palette::TextSize::Body));
     }
 
     void withoutATestResultTheRecommendedPageInvitesToTheTest() {

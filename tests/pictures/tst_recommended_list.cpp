@@ -148,7 +148,7 @@ private slots:
     // later pages; the first page leaves it alone.
     void onlyLaterPagesForgetAlbumsNotLiked() {
         for (const char* id : {"20", "18"})
-            LMRPhotoAlbumHelper::insertLikedRecord(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
+            albums::likedOnDevice(id);
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0)})));
         showList();
         QVERIFY(settled());

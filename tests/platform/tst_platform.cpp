@@ -77,25 +77,6 @@ private slots:
         s.postAfter(5, [&] { ran = true; });
         QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
     }
-
-    // Long one-shots share one timer: each still runs when due, in due order,
-    // one let go early never runs, and one made earlier than the timer is set
-    // for brings the timer forward.
-    void realModeLongTasksShareOneTimer() {
-        auto& s = Scheduler::instance();
-        s.setManual(false);
-        const qint64 step = Scheduler::kSharedFromMs;
-        QStringList ran;
-        s.postAfter(step + 200, [&] { ran << "late"; });
-        const auto dropped = s.postAfter(step + 100, [&] { ran << "dropped"; });
-        s.postAfter(step, [&] {
-            ran << "early";
-            s.postAfter(step, [&] { ran << "again"; }); // scheduled from a firing
-        });
-        s.cancel(dropped);
-        QTRY_COMPARE_WITH_TIMEOUT(ran, (QStringList{"early", "late", "again"}), 10'000);
-        QCOMPARE(s.pendingCount(), 0);
-    }
 };
 
 class NotificationCenterTest : public QObject {

@@ -1,6 +1,6 @@
+#include "platform/base/MainThread.h"
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/services/DesktopServices.h"
-#include "platform/base/MainThread.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
@@ -254,6 +254,45 @@ private slots:
         QCOMPARE(owner.cancels, 1);
         QVERIFY(!picker.isPresented());
         QTRY_VERIFY(!view);
+    }
+
+    // The first frame the picker draws already shows four columns of square
+    // tiles across the grid's width, with or without a scroll bar.
+    void theGridIsLaidOutBeforeTheFirstFrame_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("one screen of pictures") << 5;
+        QTest::newRow("more than a screen: a scroll bar") << 40;
+    }
+    void theGridIsLaidOutBeforeTheFirstFrame() {
+        QFETCH(int, pictures);
+        QTemporaryDir folder;
+        for (int i = 0; i < pictures; ++i)
+            QVERIFY(picture(40, 60).save(QDir(folder.path()).filePath(QStringLiteral("p%1.png").arg(i))));
+        struct FirstFrame : QObject {
+            DesktopPhotoPickerView* view = nullptr;
+            QList<QRect> tiles; // the first four, when the first frame is drawn
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint && tiles.isEmpty())
+                    for (int i = 0; i < 4; ++i)
+                        tiles << view->tileRect(i);
+                return false;
+            }
+        } first;
+        auto* view = new DesktopPhotoPickerView(screen.get(), folder.path(), {"png"}, 1);
+        first.view = view;
+        view->installEventFilter(&first);
+        QTRY_VERIFY(!first.tiles.isEmpty());
+        const QList<QRect> tiles = first.tiles;
+        const int side = tiles[0].width();
+        QVERIFY2(side > 80, qPrintable(QString::number(side)));
+        for (const QRect& tile : tiles) {
+            QCOMPARE(tile.size(), QSize(side, side));
+            QCOMPARE(tile.top(), tiles[0].top());
+        }
+        QVERIFY(tiles[3].right() > view->width() - 20); // the fourth column ends at the right
+        QVERIFY(tiles[3].right() < view->width());
+        QCOMPARE(view->tileRect(0), tiles[0]); // and nothing moves afterwards
+        delete view;
     }
 
     // "其他文件夹…" opens the desktop's folder chooser over the window; the

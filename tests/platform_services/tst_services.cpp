@@ -1,5 +1,6 @@
-#include "platform/services/DesktopServices.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/MainThread.h"
+#include "platform/services/DesktopServices.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,29 +217,49 @@ private slots:
         QVERIFY(DesktopPushService::installationToken() != tokens[0]);
     }
 
+    // Web addresses go to the desktop's browser, and so does the store's link
+    // (the application's page in the store), as the store's web page on the
+    // store's host.
     void urlOpenerOpensOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("lookupBase");
         QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("https") << "https://pan.example.com/s/1abc" << true;
-        QTest::newRow("http") << "http://pan.example.com/s/1abc" << true;
-        QTest::newRow("local file") << "file:///etc/passwd" << false;
-        QTest::newRow("app scheme") << "lumora://rozivuvoze/x" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<QString>("browsed"); // empty: nothing opened
+        const QString none;
+        QTest::newRow("https") << none << "https://pan.example.com/s/1abc"
+                               << "https://pan.example.com/s/1abc";
+        QTest::newRow("http") << none << "http://pan.example.com/s/1abc"
+                              << "http://pan.example.com/s/1abc";
+        QTest::newRow("the store's link") << "https://store.example.com"
+                                          << "itms-apps:/app/id1000000000"
+                                          << "https://store.example.com/app/id1000000000";
+        QTest::newRow("the store's link, a host with a path") << "http://127.0.0.1:8791/store/"
+                                                              << "itms-apps:/app/id42"
+                                                              << "http://127.0.0.1:8791/store/app/id42";
+        QTest::newRow("the store's link without a store host") << ""
+                                                               << "itms-apps:/app/id42" << none;
+        QTest::newRow("local file") << none << "file:///etc/passwd" << none;
+        QTest::newRow("app scheme") << none << "lumora://rozivuvoze/x" << none;
+        QTest::newRow("javascript") << none << "javascript:alert(1)" << none;
+        QTest::newRow("empty") << none << "" << none;
     }
     void urlOpenerOpensOnlyWebAddresses() {
+        QFETCH(QString, lookupBase);
         QFETCH(QString, address);
-        QFETCH(bool, opened);
+        QFETCH(QString, browsed);
+        auto& config = Configuration::instance();
+        const QString previous = config.lookupBase();
+        config.setLookupBase(lookupBase);
+        auto restore = qScopeGuard([&] { config.setLookupBase(previous); });
         UrlCatcher catcher;
-        const QStringList schemes{"http", "https", "file", "lumora", "javascript"};
+        const QStringList schemes{"http", "https", "file", "lumora", "javascript", "itms-apps"};
         for (const QString& s : schemes)
             QDesktopServices::setUrlHandler(s, &catcher, "open");
         DesktopUrlOpener opener;
         const bool answer = opener.openUrl(QUrl(address));
         for (const QString& s : schemes)
             QDesktopServices::unsetUrlHandler(s);
-        QCOMPARE(answer, opened);
-        QCOMPARE(catcher.caught, opened ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+        QCOMPARE(answer, !browsed.isEmpty());
+        QCOMPARE(catcher.caught, browsed.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(browsed)});
     }
 
     void pasteboardHoldsText() {

@@ -55,6 +55,18 @@ protected:
     }
 };
 
+// A screen that draws its own top: it hides the bar while it is shown.
+class BarlessScreen : public ViewController {
+protected:
+    void viewDidLoad() override { view()->setStyleSheet(QStringLiteral("background: #C02020;")); }
+    void viewWillAppear(bool animated) override {
+        navigationController()->setNavigationBarHidden(true, animated);
+    }
+    void viewWillDisappear(bool animated) override {
+        navigationController()->setNavigationBarHidden(false, animated);
+    }
+};
+
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -350,6 +362,38 @@ private slots:
         bar->setBackgroundImage(std::nullopt);
         bar->setShadowImage(std::nullopt);
         QCOMPARE(window->grab().toImage().pixelColor(5, 30), QColor(Qt::white));
+    }
+
+    // A push to a screen without the bar, and the pop back: the bar slides
+    // away (and back) with the screen that has it, under the screen that
+    // has none, so the top of the window is never bare while they move.
+    void theBarMovesWithTheScreenThatHasIt() {
+        first->navigationBar()->setTranslucent(false);
+        a->view()->setStyleSheet(QStringLiteral("background: #2040C0;"));
+        const QColor bar = first->navigationBar()->barTintColor(), red(0xC0, 0x20, 0x20);
+        const auto colourAt = [&](int x, int y) { return first->view()->grab().toImage().pixelColor(x, y); };
+        auto* barless = new BarlessScreen;
+        first->pushViewController(barless, true);
+        Scheduler::instance().advance(175); // half way
+        QVERIFY(!first->navigationBar()->isHidden());
+        QCOMPARE(colourAt(10, 40), bar); // the bar, leaving with A
+        QCOMPARE(colourAt(10, 100), QColor(0x20, 0x40, 0xC0));
+        QCOMPARE(colourAt(360, 10), red); // the new screen's own top, over it
+        QCOMPARE(colourAt(360, 100), red);
+        Scheduler::instance().advance(400);
+        QVERIFY(first->navigationBar()->isHidden());
+        QCOMPARE(barless->view()->geometry(), first->view()->rect());
+
+        first->popViewController(true);
+        Scheduler::instance().advance(175);
+        QVERIFY(!first->navigationBar()->isHidden());
+        QCOMPARE(colourAt(10, 40), bar); // coming back with A, from under the leaving screen
+        QCOMPARE(colourAt(360, 10), red);
+        Scheduler::instance().advance(400);
+        QVERIFY(!first->navigationBar()->isHidden());
+        QCOMPARE(first->navigationBar()->geometry(), QRect(0, 0, 375, NavigationBar::kHeight));
+        QCOMPARE(a->view()->geometry().top(), NavigationBar::kHeight);
+        QCOMPARE(colourAt(10, 40), bar);
     }
 
     void opaqueBarPutsTheScreensBelowIt() {

@@ -1,14 +1,16 @@
 #include "RecordDump.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
+#include "core/LMRActivityLikedModel.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
-#include "game/LikedActivities.h"
+#include "core/LikeStore.h"
+#include "game/GameModule.h"
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
+#include "pictures/LMRPhotoAlbumHelper.h"
 #include "pictures/LatestAlbums.h"
-#include "pictures/LikedAlbums.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/UserDefaults.h"
 #include "shell/ShellRecords.h"
@@ -75,6 +77,10 @@ private slots:
     void initTestCase() {
         registerShellRecords();
         pictures::registerPicturesRecords();
+        LMRActivityLikedModel::registerForArchiving();
+        // The liked lists the like store keeps.
+        LMRPhotoAlbumHelper::followLikes();
+        game::keepLikedActivities();
     }
     void init() {
         home = std::make_unique<testsupport::FreshHome>();
@@ -152,9 +158,9 @@ private slots:
         QVERIFY(qAbs(pixel.red() - 200) < 8 && qAbs(pixel.green() - 40) < 8);
 
         auto* config = LMRConfigManager::sharedInstance();
-        QCOMPARE(pictures::LikedAlbums::shared().records().size(), 2);
+        QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
-        QCOMPARE(game::LikedActivities::shared().records().size(), 2);
+        QCOMPARE(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size(), 2);
         const auto downloads = pictures::DownloadStore::shared().records();
         QCOMPARE(downloads.size(), 3);
         QCOMPARE(downloads[1]->fileName, QString("album-602"));

@@ -3,16 +3,20 @@
 #include "core/LMRConfigManager.h"
 #include "core/Session.h"
 #include "platform/base/Configuration.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "shell/AnalyticsSocialManager.h"
 #include "shell/CoreHooks.h"
 #include "shell/Function.h"
+#include "shell/LMRTipView.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using testsupport::FakeReply;
 
@@ -79,6 +83,19 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].scheme(), QString("itms-apps"));
         QCOMPARE(opened[0].path(), "/app/id" + platform::Configuration::instance().storeId());
+
+        // Where nothing opens the page, a tip over the window's screens says so.
+        auto* window = new platform::Window;
+        auto cleanUp = qScopeGuard([window] { delete window; });
+        window->setRootViewController(new platform::ViewController);
+        window->makeKeyAndVisible();
+        w->services.urlOpener->answer = false;
+        answer(1);
+        QCOMPARE(w->services.urlOpener->opened.size(), 2);
+        const auto tips = window->rootViewController()->view()->findChildren<LMRTipView*>();
+        QCOMPARE(tips.size(), 1);
+        QCOMPARE(tips[0]->label()->text(), QStringLiteral("无法打开应用商店页面"));
+        QCOMPARE(tips[0]->backgroundColor(), LMRTipView::colorForType(LMRTipTypeFailure));
     }
 
     void commentCellHeights() {

@@ -130,7 +130,7 @@ private slots:
 
     // A list with an optional first page answered, then what the user does
     // and its answer: the rows held, the requests, the state and what the
-    // footer is left showing.
+    // footer is left showing (it runs only while a page is out).
     void aPageThroughTheHost_data() {
         QTest::addColumn<ListPaging::Refused>("refused");
         QTest::addColumn<std::optional<FakeReply>>("first");
@@ -145,12 +145,12 @@ private slots:
             return std::optional<FakeReply>(FakeReply::json(rowsReply(ids, code)));
         };
         const std::optional<FakeReply> none;
-        const auto Running = FooterState::Running, Stopped = FooterState::Stopped, Failed = FooterState::Failed;
-        QTest::newRow("first page") << R::Fails << page({9, 8}) << Then::Nothing << none << QList<qint64>{9, 8}
-                                    << QStringList{""} << LoadState::Idle << Running;
+        const auto Stopped = FooterState::Stopped, Failed = FooterState::Failed;
+        QTest::newRow("first page") << R::Fails << page({9, 8}) << Then::Nothing << none
+                                    << QList<qint64>{9, 8} << QStringList{""} << LoadState::Idle << Stopped;
         QTest::newRow("next page") << R::Fails << page({9, 8}) << Then::Scroll << page({7})
                                    << QList<qint64>{9, 8, 7} << QStringList{"", "8"} << LoadState::Idle
-                                   << Running;
+                                   << Stopped;
         QTest::newRow("empty next page") << R::Fails << page({9, 8}) << Then::Scroll << page({})
                                          << QList<qint64>{9, 8} << QStringList{"", "8"} << LoadState::Idle
                                          << Stopped;
@@ -158,8 +158,9 @@ private slots:
                                           << QStringList{""} << LoadState::Idle << Stopped;
         QTest::newRow("refused, fails") << R::Fails << page({9}, 0) << Then::Nothing << none << QList<qint64>{}
                                         << QStringList{""} << LoadState::Failed << Failed;
-        QTest::newRow("refused, stays idle") << R::StaysIdle << page({9}, 0) << Then::Nothing << none
-                                             << QList<qint64>{} << QStringList{""} << LoadState::Idle << Running;
+        QTest::newRow("refused, stays idle")
+            << R::StaysIdle << page({9}, 0) << Then::Nothing << none << QList<qint64>{} << QStringList{""}
+            << LoadState::Idle << Stopped;
         QTest::newRow("not JSON") << R::StaysIdle
                                   << std::optional<FakeReply>(FakeReply::raw("<html>busy</html>", "text/html"))
                                   << Then::Nothing << none << QList<qint64>{} << QStringList{""}
@@ -169,16 +170,17 @@ private slots:
                                           << QList<qint64>{9, 8} << QStringList{"", "8"} << LoadState::Failed
                                           << Failed;
         // Nothing to page after: the bare first page.
-        QTest::newRow("empty list scrolled") << R::Fails << none << Then::Scroll << page({5, 4})
-                                             << QList<qint64>{5, 4} << QStringList{""} << LoadState::Idle
-                                             << Running;
+        QTest::newRow("empty list scrolled")
+            << R::Fails << none << Then::Scroll << page({5, 4}) << QList<qint64>{5, 4} << QStringList{""}
+            << LoadState::Idle << Stopped;
         QTest::newRow("pull") << R::Fails << page({9, 8}) << Then::Pull << page({3}) << QList<qint64>{3}
-                              << QStringList{"", ""} << LoadState::Idle << Running;
-        QTest::newRow("pull while loading") << R::Fails << none << Then::PullWhileLoading << page({1})
-                                            << QList<qint64>{1} << QStringList{""} << LoadState::Idle << Running;
+                              << QStringList{"", ""} << LoadState::Idle << Stopped;
+        QTest::newRow("pull while loading")
+            << R::Fails << none << Then::PullWhileLoading << page({1}) << QList<qint64>{1} << QStringList{""}
+            << LoadState::Idle << Stopped;
         // The slow first answer comes after the second and is dropped.
-        QTest::newRow("stale reply") << R::Fails << none << Then::FirstPageAgain << page({2}) << QList<qint64>{2}
-                                     << QStringList{"", ""} << LoadState::Idle << Running;
+        QTest::newRow("stale reply") << R::Fails << none << Then::FirstPageAgain << page({2})
+                                     << QList<qint64>{2} << QStringList{"", ""} << LoadState::Idle << Stopped;
     }
     void aPageThroughTheHost() {
         QFETCH(ListPaging::Refused, refused);
@@ -255,6 +257,87 @@ private slots:
         QTEST(list.rows.footerState(), "footer");
         platform::Scheduler::instance().advance(310);
         QVERIFY(!control->isRefreshing());
+    }
+
+    // A service that answers every page with a failure (or a refusal) at
+    // once: the empty list asks again once in each gesture of the user's, a
+    // long drag or a run of wheel notches, not at every scroll of it; the
+    // footer never shows loading while nothing is out.
+    void aListWhosePagesFailAsksOnceAGesture_data() {
+        QTest::addColumn<ListPaging::Refused>("refused");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<FooterState>("footer");
+        QTest::newRow("failed") << ListPaging::Refused::StaysIdle << FakeReply::json(rowsReply({7}), 500)
+                                << FooterState::Failed;
+        QTest::newRow("refused") << ListPaging::Refused::StaysIdle << FakeReply::json(rowsReply({7}, 0))
+                                 << FooterState::Stopped;
+    }
+    void aListWhosePagesFailAsksOnceAGesture() {
+        QFETCH(ListPaging::Refused, refused);
+        QFETCH(FakeReply, reply);
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        api.on("GET", kRowsPath, reply);
+        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+        auto manualClock = qScopeGuard([] { platform::Scheduler::instance().setManual(false); });
+        HostedList list(refused, api.baseUrl() + kRowsPath);
+        list.setAlwaysBounceVertical(true);
+        list.show();
+        const auto settled = [&] { QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); })); };
+        const auto rest = [&] { platform::Scheduler::instance().advance(1000); }; // glides and springs back
+
+        list.rows.load(false);
+        QVERIFY(list.footerShown() == FooterState::Running);
+        settled();
+        QCOMPARE(api.count(kRowsPath), 1);
+        QTEST(*list.footerShown(), "footer");
+
+        // One long drag up the empty list, every answer in before the next move.
+        testsupport::pointerDrag(&list, QPoint(187, 500), QPoint(187, 100), 8, settled);
+        rest();
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 2);
+        // Three notches of the wheel, one run.
+        testsupport::wheelNotches(&list, -3, settled);
+        rest();
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 3);
+        // The next drag asks again, once.
+        testsupport::pointerDrag(&list, QPoint(187, 500), QPoint(187, 200), 6, settled);
+        rest();
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 4);
+        QTEST(*list.footerShown(), "footer");
+        QVERIFY(list.rows.items().isEmpty());
+    }
+
+    // Turning the wheel past the top only scrolls: however far, it starts no
+    // refresh; a drag of the pointer that far does.
+    void aWheelPastTheTopDoesNotRefresh() {
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        api.on("GET", kRowsPath, FakeReply::json(rowsReply({9, 8})));
+        platform::Scheduler::instance().setManual(true, 1'700'000'000'000);
+        auto manualClock = qScopeGuard([] { platform::Scheduler::instance().setManual(false); });
+        HostedList list(ListPaging::Refused::Fails, api.baseUrl() + kRowsPath);
+        list.show();
+        list.rows.load(false);
+        QVERIFY(QTest::qWaitFor([&] { return list.answers == 1; }));
+        platform::RefreshControl* control = list.rows.refreshControl();
+
+        testsupport::wheelNotches(&list, 8);
+        QVERIFY(list.contentOffset().y() <= -platform::RefreshControl::kTriggerDistance);
+        QVERIFY(!control->isRefreshing());
+        platform::Scheduler::instance().advance(200); // the run ends beyond the top
+        QVERIFY(!control->isRefreshing());
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(list.contentOffset().y(), 0.0);
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 1);
+
+        testsupport::pointerDrag(&list, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY(control->isRefreshing());
+        QVERIFY(api.waitFor(2, kRowsPath));
     }
 };
 

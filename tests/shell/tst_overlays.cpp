@@ -206,6 +206,38 @@ private slots:
         QVERIFY(gone(tip));
     }
 
+    // What the tip's pop-in draws beyond its frame (it starts at 1.3 times its
+    // size) is repainted as the animation goes on, also over an opaque view
+    // that does not repaint itself: once the tip has gone, the window's
+    // pixels are the picture's again. Every frame is drawn as on a screen.
+    void aTipLeavesNothingBehindOverAStillPicture() {
+        const QColor blue(0x20, 0x40, 0xC0);
+        auto* picture = new QWidget(window);
+        picture->setAutoFillBackground(true);
+        QPalette pal = picture->palette();
+        pal.setColor(QPalette::Window, blue);
+        picture->setPalette(pal);
+        picture->setGeometry(window->rect());
+        picture->show();
+        QPointer<LMRTipView> tip = new LMRTipView(QStringLiteral("(•﹏•๑)发布失败！"), LMRTipTypeFailure);
+        tip->setParent(window);
+        nextTurn();
+        for (int frames = 0; tip && frames < 200; ++frames) {
+            advance(16);
+            QCoreApplication::processEvents(); // draws the frame into the window
+            shellkit::flushDeletes();
+        }
+        QVERIFY(!tip);
+        QCoreApplication::processEvents();
+        const QImage shown = testsupport::drawnOnScreen(window);
+        QCOMPARE(shown.size(), window->size());
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) != blue) ++wrong;
+        QCOMPARE(wrong, 0);
+    }
+
     // Every character of the texts the tips show has a glyph in some
     // installed font, found by fallback from the tip's own font: none is
     // drawn as the missing-glyph box.

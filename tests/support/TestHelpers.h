@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QImage;
 class QWidget;
 namespace platform {
 class WebView;
@@ -50,6 +51,11 @@ inline QStringList sorted(QStringList list) {
 // Writes a PNG of the widget to LUMORA_SCREENS_DIR (default screens/ in the
 // build folder); returns the file's path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// What a shown window last drew on the screen, as its pixels are kept there
+// (on the offscreen platform, its backing store): unlike grab(), which draws
+// the window afresh, it keeps whatever a repaint left out.
+QImage drawnOnScreen(QWidget* window);
 
 // A click at the middle of the widget, as a tap there.
 void tap(QWidget* widget);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -17,6 +18,12 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
     const QString path = QDir(dir).filePath(name + ".png");
     widget->grab().save(path, "PNG");
     return path;
+}
+
+QImage drawnOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    return screen ? screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32)
+                  : QImage();
 }
 
 void tap(QWidget* widget) {

@@ -128,6 +128,14 @@ DEMO_ROUTES(shell) {
         demo::sendJson(res, QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}});
     });
 
+    // The application's page in the store, as the desktop opens the store's
+    // link in a browser ("更新" of the update alert).
+    server.Get(R"(/app/id(\d+))", [](const httplib::Request&, httplib::Response& res) {
+        sendHtml(res,
+                 page(QStringLiteral("雾屿 1.7"),
+                      QStringLiteral("<h2>雾屿</h2><p>版本 1.7</p><p>修复了一些问题，体验更流畅。</p>")));
+    });
+
     server.Get("/startup/openscreen", [ctx](const httplib::Request&, httplib::Response& res) {
         demo::sendOk(res, QJsonObject{{"image", demo::pictureUrl(ctx, "openscreen-dawn", 750, 1334)},
                                       {"name", QStringLiteral("晨雾中的灯塔")},

@@ -2,25 +2,12 @@
 
 #include <QCoreApplication>
 #include <QTimerEvent>
-#include <chrono>
-#include <climits>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
-namespace {
-// The clock Qt's timers keep, which a change of the wall clock does not move.
-qint64 monotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
-
-// The object every real timer runs on: one timer id per task (long one-shots
-// share one, see kSharedFromMs), so scheduling costs no object, connection or
-// deferred delete of its own. It goes with the
+// The object every real timer runs on: one timer id per task, so scheduling
+// costs no object, connection or deferred delete of its own. It goes with the
 // application object, and with it every timer still running then (a repeating
 // one), so that none outlives the event loop.
 class TimerOwner : public QObject {
@@ -69,44 +56,15 @@ Scheduler::TaskId Scheduler::schedule(qint64 delayMs, qint64 interval, Task task
     e.order = m_order++;
     if (!m_manual) {
         if (TimerOwner* owner = TimerOwner::instance()) {
-            if (interval == 0 && delayMs >= kSharedFromMs) {
-                e.waits = true;
-                e.waitDue = monotonicMs() + delayMs;
-                m_waiting.emplace(e.waitDue, id);
-                armWaitTimer(e.waitDue);
-            } else {
-                e.timer = owner->startTimer(int(interval ? interval : delayMs), Qt::PreciseTimer);
-                if (e.timer) m_timers.emplace(e.timer, id);
-            }
+            e.timer = owner->startTimer(int(interval ? interval : delayMs), Qt::PreciseTimer);
+            if (e.timer) m_timers.emplace(e.timer, id);
         }
     }
     m_entries.emplace(id, std::move(e));
     return id;
 }
 
-void Scheduler::armWaitTimer(qint64 due) {
-    if (m_waitTimer && m_waitTimerDue <= due) return;
-    TimerOwner* owner = TimerOwner::instance();
-    if (!owner) return;
-    if (m_waitTimer) owner->killTimer(m_waitTimer);
-    m_waitTimer = owner->startTimer(int(qBound(qint64(0), due - monotonicMs(), qint64(INT_MAX))), Qt::PreciseTimer);
-    m_waitTimerDue = due;
-}
-
-void Scheduler::waitTimerFired() {
-    if (TimerOwner* owner = TimerOwner::instance()) owner->killTimer(m_waitTimer);
-    m_waitTimer = 0;
-    const qint64 now = monotonicMs();
-    std::vector<TaskId> due;
-    for (auto it = m_waiting.begin(); it != m_waiting.end() && it->first <= now; ++it)
-        due.push_back(it->second);
-    for (const TaskId id : due)
-        fire(id); // a one-shot leaves m_waiting as it fires
-    if (!m_waiting.empty()) armWaitTimer(m_waiting.begin()->first);
-}
-
 void Scheduler::timerFired(int timer) {
-    if (timer == m_waitTimer) return waitTimerFired();
     const auto it = m_timers.find(timer);
     if (it != m_timers.end()) fire(it->second);
 }
@@ -134,15 +92,6 @@ void Scheduler::cancel(TaskId id) {
     if (const int timer = it->second.timer) {
         m_timers.erase(timer);
         if (TimerOwner* owner = TimerOwner::instance()) owner->killTimer(timer);
-    }
-    if (it->second.waits) {
-        auto [from, to] = m_waiting.equal_range(it->second.waitDue);
-        for (; from != to; ++from) {
-            if (from->second == id) {
-                m_waiting.erase(from);
-                break;
-            }
-        }
     }
     m_entries.erase(it);
 }
@@ -178,7 +127,7 @@ void Scheduler::advance(qint64 ms) {
         qint64 bestDue = 0;
         quint64 bestOrder = 0;
         for (const auto& [id, e] : m_entries) {
-            if (e.timer || e.waits || e.due > target) continue;
+            if (e.timer || e.due > target) continue;
             if (!best || e.due < bestDue || (e.due == bestDue && e.order < bestOrder)) {
                 best = id;
                 bestDue = e.due;
@@ -208,10 +157,6 @@ int Scheduler::pendingCount() const {
 void Scheduler::reset() {
     while (!m_entries.empty())
         cancel(m_entries.begin()->first);
-    if (m_waitTimer) {
-        if (TimerOwner* owner = TimerOwner::instance()) owner->killTimer(m_waitTimer);
-        m_waitTimer = 0;
-    }
     if (m_frameClient) m_frameClient->reset();
 }
 

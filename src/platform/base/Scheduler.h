@@ -27,11 +27,6 @@ public:
     // First firing after one interval, then every interval until cancelled.
     TaskId repeat(qint64 intervalMs, Task task, QObject* context = nullptr);
     void cancel(TaskId id);
-    // Real mode: one-shots this long or longer (request timeouts) share one
-    // timer, armed for the earliest of them, instead of one timer each; one
-    // let go early leaves the timer as it is, so a request that keeps one
-    // armed while it is out costs no timer of its own.
-    static constexpr qint64 kSharedFromMs = 1000;
     bool isScheduled(TaskId id) const;
 
     // Wall clock, in milliseconds since 1970; the manual clock in manual mode.
@@ -67,9 +62,7 @@ private:
         qint64 interval = 0; // 0: one shot
         Task task;
         LifetimeGuard guard;
-        int timer = 0;      // real mode: the id of the timer on the timer owner
-        bool waits = false; // real mode: a long one-shot on the shared timer
-        qint64 waitDue = 0; // its due time on the monotonic clock
+        int timer = 0; // real mode: the id of the timer on the timer owner
         quint64 order = 0;
     };
     Scheduler() = default;
@@ -77,18 +70,13 @@ private:
     void fire(TaskId id);
     friend class TimerOwner;
     void timerFired(int timer);
-    void armWaitTimer(qint64 due);
-    void waitTimerFired();
 
     bool m_manual = false;
     qint64 m_manualNow = 0;
     quint64 m_nextId = 1;
     quint64 m_order = 0;
     std::map<TaskId, Entry> m_entries;
-    std::map<int, TaskId> m_timers;          // real mode: timer id to task
-    std::multimap<qint64, TaskId> m_waiting; // real mode: long one-shots by monotonic due time
-    int m_waitTimer = 0;
-    qint64 m_waitTimerDue = 0;
+    std::map<int, TaskId> m_timers; // real mode: timer id to task
     FrameClient* m_frameClient = nullptr;
     bool m_framesRequested = false;
 };

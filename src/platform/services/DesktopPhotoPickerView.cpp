@@ -54,8 +54,9 @@ QPushButton* barButton(const QString& title, QWidget* parent) {
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: #007AFF; font-size: 16px; border: none; padding: 0 12px; }"
-                                    "QPushButton:disabled { color: #B0B0B0; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: #007AFF; font-size: 16px; border: none; padding: 0 12px; }"
+                       "QPushButton:disabled { color: #B0B0B0; }"));
     return b;
 }
 } // namespace
@@ -143,8 +144,8 @@ private:
     int m_pressed = -1;
 };
 
-DesktopPhotoPickerView::DesktopPhotoPickerView(QWidget* window, const QString& folder, const QStringList& suffixes,
-                                               int maximum)
+DesktopPhotoPickerView::DesktopPhotoPickerView(QWidget* window, const QString& folder,
+                                               const QStringList& suffixes, int maximum)
     : QWidget(window), m_window(window), m_suffixes(suffixes), m_maximum(qMax(1, maximum)) {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -174,6 +175,10 @@ DesktopPhotoPickerView::DesktopPhotoPickerView(QWidget* window, const QString& f
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(pal);
+    // The viewport gets its size when the scroll area is shown or resized
+    // (and loses the scroll bar's width when one comes): the tiles follow it
+    // before anything is drawn.
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { emit cancelled(); });
     connect(m_choose, &QPushButton::clicked, this, [this] {
@@ -321,10 +326,19 @@ void DesktopPhotoPickerView::layoutParts() {
     m_other->setGeometry(0, bottom, otherWidth, kBottomBar);
     m_folderLabel->setGeometry(otherWidth, bottom, qMax(0, w - otherWidth - 12), kBottomBar);
     m_scroll->setGeometry(0, kTopBar, w, qMax(0, bottom - kTopBar));
-    const int gridWidth = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : w;
-    m_grid->resize(gridWidth, qMax(m_grid->contentHeight(gridWidth), 1));
+    layoutGrid();
     m_emptyLabel->setGeometry(0, kTopBar, w, qMax(0, bottom - kTopBar));
     m_emptyLabel->raise();
+}
+
+void DesktopPhotoPickerView::layoutGrid() {
+    const int gridWidth = m_scroll->viewport()->width();
+    m_grid->resize(gridWidth, qMax(m_grid->contentHeight(gridWidth), 1));
+}
+
+bool DesktopPhotoPickerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopPhotoPickerView::resizeEvent(QResizeEvent* event) {

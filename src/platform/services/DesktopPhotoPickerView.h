@@ -63,10 +63,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PhotoGrid;
     void layoutParts();
+    void layoutGrid();
     void toggle(int index);
     void chooseNow(int index);
     void updateChooseButton();

@@ -295,7 +295,19 @@ bool DesktopUrlOpener::isAllowed(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-bool DesktopUrlOpener::openUrl(const QUrl& url) { return isAllowed(url) && QDesktopServices::openUrl(url); }
+QUrl DesktopUrlOpener::desktopAddress(const QUrl& url) {
+    if (url.scheme().compare(QLatin1String("itms-apps"), Qt::CaseInsensitive) != 0) return url;
+    QUrl page(Configuration::instance().lookupBase());
+    QString path = page.path();
+    if (path.endsWith(u'/')) path.chop(1);
+    page.setPath(path + url.path());
+    return page;
+}
+
+bool DesktopUrlOpener::openUrl(const QUrl& url) {
+    const QUrl address = desktopAddress(url);
+    return isAllowed(address) && QDesktopServices::openUrl(address);
+}
 
 // ---------------------------------------------------------------------------
 // Push

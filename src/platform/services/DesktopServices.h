@@ -43,6 +43,10 @@ class DesktopUrlOpener : public UrlOpener {
 public:
     bool openUrl(const QUrl& url) override;
     static bool isAllowed(const QUrl& url);
+    // What the desktop opens for `url`: a store link ("itms-apps:", the
+    // application's page in the store) becomes the store's web page, the same
+    // path on the store's host (the lookup service's); other links stay.
+    static QUrl desktopAddress(const QUrl& url);
 };
 
 // There is no push service here. LUMORA_PUSH=on makes registration succeed with a

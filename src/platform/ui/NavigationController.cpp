@@ -354,9 +354,13 @@ void NavigationController::loadView() {
 }
 
 QRect NavigationController::contentRect() const {
+    return contentRect(!m_barHidden);
+}
+
+QRect NavigationController::contentRect(bool barShown) const {
     const QRect r =
         isViewLoaded() ? const_cast<NavigationController*>(this)->view()->rect() : Screen::bounds();
-    const int top = (m_barHidden || m_bar->isTranslucent()) ? 0 : NavigationBar::kHeight;
+    const int top = (!barShown || m_bar->isTranslucent()) ? 0 : NavigationBar::kHeight;
     return QRect(0, top, r.width(), r.height() - top);
 }
 
@@ -386,8 +390,10 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 }
 
 void NavigationController::updateBar() {
-    ViewController* top = topViewController();
-    ViewController* below = m_stack.size() > 1 ? m_stack.at(m_stack.size() - 2) : nullptr;
+    updateBar(topViewController(), m_stack.size() > 1 ? m_stack.at(m_stack.size() - 2) : nullptr);
+}
+
+void NavigationController::updateBar(ViewController* top, ViewController* below) {
     QString backTitle;
     if (below) {
         BarButtonItem* back = below->navigationItem()->backBarButtonItem();
@@ -417,6 +423,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         return;
     }
     QWidget* host = view();
+    const bool barBefore = !m_barHidden;
     const QRect content = contentRect();
     QWidget* toView = to ? to->view() : nullptr;
     if (toView) {
@@ -436,11 +443,27 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         if (from) from->beginAppearanceTransition(false, animated);
         if (to) to->beginAppearanceTransition(true, animated);
     }
+    // The screens' appearance may have shown or hidden the bar: each screen
+    // slides with the bar it has. A bar that one of the two has and the
+    // other has not moves with its screen, and the other screen slides over
+    // it or from under it, so the top is never left bare while they move.
+    const bool barAfter = !m_barHidden;
+    const QRect toContent = contentRect(barAfter);
+    const bool barMoves = animated && barBefore != barAfter;
+    const bool barLeaves = barMoves && barBefore;
+    // A bar that leaves with the screen going away keeps that screen's items.
+    if (barLeaves) updateBar(from, m_stack.contains(from) ? m_stack.value(m_stack.indexOf(from) - 1) : to);
     QPointer<ViewController> fromRef(from), toRef(to);
     QList<QPointer<ViewController>> droppedRefs;
     for (ViewController* d : dropped)
         droppedRefs << d;
-    m_finish = [this, fromRef, toRef, droppedRefs, visible, forward, content] {
+    m_finish = [this, fromRef, toRef, droppedRefs, visible, forward, content, barMoves, barLeaves] {
+        if (barMoves) {
+            m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
+            m_bar->setVisible(!m_barHidden);
+            m_bar->raise();
+        }
+        if (barLeaves) updateBar();
         if (fromRef && fromRef != toRef && fromRef->isViewLoaded()) {
             fromRef->view()->hide();
             fromRef->view()->setGeometry(content);
@@ -460,24 +483,33 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         }
     };
     if (!animated) {
-        if (toView) toView->setGeometry(content);
+        if (toView) toView->setGeometry(toContent);
         finishTransition();
         return;
     }
     const int w = content.width();
     QWidget* fromView = from->view();
-    if (forward) {
-        toView->setGeometry(content.translated(w, 0));
-        fromView->setGeometry(content);
-    } else {
-        toView->setGeometry(content.translated(-w / 3, 0));
-        fromView->setGeometry(content);
+    // Where each screen starts and ends, across.
+    const int toStart = forward ? w : -w / 3, fromEnd = forward ? -w / 3 : w;
+    toView->setGeometry(toContent.translated(toStart, 0));
+    fromView->setGeometry(content);
+    const QRect bar(0, 0, w, NavigationBar::kHeight);
+    if (barMoves) {
+        QWidget* above = forward ? toView : fromView;
+        QWidget* owner = barBefore ? fromView : toView;
+        m_bar->setGeometry(bar.translated(barBefore ? 0 : toStart, 0));
+        m_bar->setVisible(true);
+        if (owner == above)
+            m_bar->raise();
+        else
+            m_bar->stackUnder(above);
     }
     ViewAnimation::animate(
         kTransitionMs, 0, AnimationCurve::EaseInOut,
         [&] {
-            setFrame(toView, content);
-            setFrame(fromView, forward ? content.translated(-w / 3, 0) : content.translated(w, 0));
+            setFrame(toView, toContent);
+            setFrame(fromView, content.translated(fromEnd, 0));
+            if (barMoves) setFrame(m_bar, bar.translated(barBefore ? fromEnd : 0, 0));
         },
         [this](bool) { finishTransition(); }, animationContext());
 }

@@ -109,6 +109,8 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated = false);
     // Where the screens' views lie in this controller's view.
     QRect contentRect() const;
+    // Where they lie with the bar shown or not.
+    QRect contentRect(bool barShown) const;
 
 signals:
     // The stack changed (at the start of a transition).
@@ -124,6 +126,8 @@ private:
                     const QList<ViewController*>& dropped);
     void finishTransition();
     void updateBar();
+    // The bar shows `top`'s items, with a way back to `below` when there is one.
+    void updateBar(ViewController* top, ViewController* below);
     void adopt(ViewController* controller);
 
     QList<ViewController*> m_stack;

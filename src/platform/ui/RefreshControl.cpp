@@ -28,14 +28,13 @@ ScrollView* RefreshControl::scrollView() const {
 
 void RefreshControl::addTo(ScrollView* scrollView) {
     if (!scrollView || scrollView == m_scrollView) return;
-    if (m_scrollView) {
-        m_scrollView->disconnect(this);
-        m_scrollView->viewport()->removeEventFilter(this);
-    }
+    if (m_scrollView) m_scrollView->disconnect(this);
+    if (m_viewport) m_viewport->removeEventFilter(this);
     m_scrollView = scrollView;
+    m_viewport = scrollView->viewport();
     connect(scrollView, &ScrollView::contentOffsetChanged, this, [this] { offsetChanged(); });
     connect(scrollView, &ScrollView::draggingEnded, this, [this] { draggingEnded(); });
-    scrollView->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     scrollView->addSubview(this, QRectF(0, -kHeight, scrollView->boundsSize().width(), kHeight));
     lower();
 }
@@ -46,7 +45,9 @@ void RefreshControl::place() {
 }
 
 bool RefreshControl::eventFilter(QObject* watched, QEvent* event) {
-    if (m_scrollView && watched == m_scrollView->viewport() && event->type() == QEvent::Resize) place();
+    // The viewport also hears of its list going away, while the list is half
+    // destroyed: only a resize reaches the list.
+    if (event->type() == QEvent::Resize && watched == m_viewport) place();
     return false;
 }
 
@@ -68,7 +69,9 @@ int RefreshControl::visibleSpokes() const {
 
 void RefreshControl::offsetChanged() {
     update();
-    if (m_refreshing || m_pullUsed || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging())
+    // Only a pointer pulls: a wheel turned past the top only scrolls.
+    if (m_refreshing || m_pullUsed || !m_onValueChanged || !m_scrollView || !m_scrollView->isDragging() ||
+        m_scrollView->dragSource() == ScrollView::DragSource::Wheel)
         return;
     if (pulledDistance() < m_trigger) return;
     // A refresh that ends while the finger still holds the list down does not

@@ -62,6 +62,7 @@ private:
     void place();
 
     QPointer<ScrollView> m_scrollView;
+    QPointer<QWidget> m_viewport; // the list's, watched for its size
     QColor m_tint = QColor(0x80, 0x80, 0x80);
     qreal m_trigger = kTriggerDistance;
     std::function<void()> m_onValueChanged;

@@ -106,7 +106,7 @@ private:
             return false;
         }
         cancelPress();
-        m_captured->beginDrag();
+        m_captured->beginDrag(ScrollView::DragSource::Pointer);
         m_captured->dragBy(d);
         return true;
     }
@@ -301,6 +301,22 @@ void ScrollView::setContentOffset(const QPointF& offset, bool animated) {
         applyOffset(offset);
 }
 
+void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated) {
+    const QSizeF b = boundsSize();
+    const qreal roomTop = m_offset.y() + m_inset.top();
+    const qreal roomHeight = b.height() - m_inset.top() - m_inset.bottom();
+    const qreal roomLeft = m_offset.x() + m_inset.left();
+    const qreal roomWidth = b.width() - m_inset.left() - m_inset.right();
+    const auto shift = [](qreal start, qreal length, qreal from, qreal size) {
+        if (from < start || size > length) return from - start;
+        if (from + size > start + length) return from + size - (start + length);
+        return qreal(0);
+    };
+    const QPointF target = clamped(m_offset + QPointF(shift(roomLeft, roomWidth, rect.x(), rect.width()),
+                                                      shift(roomTop, roomHeight, rect.y(), rect.height())));
+    if (target != m_offset) setContentOffset(target, animated);
+}
+
 void ScrollView::touchDown() {
     m_tracking = true;
     m_touchStoppedMovement = m_decelerating || ViewAnimation::isAnimating(m_offsetTarget);
@@ -314,12 +330,14 @@ void ScrollView::touchUp() {
     m_tracking = false;
 }
 
-void ScrollView::beginDrag() {
+void ScrollView::beginDrag(DragSource source) {
     Scheduler::instance().cancel(m_wheelTimer);
     m_wheelTimer = 0;
     stopOffsetAnimation();
     m_decelerating = false;
     m_dragging = true;
+    m_dragSource = source;
+    ++m_drags;
     m_dragStartOffset = m_offset;
     m_dragDelta = QPointF();
     if (delegate()) delegate()->scrollViewWillBeginDragging(this);
@@ -420,7 +438,7 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
     else
         delta.setY(0);
     event->accept();
-    if (!m_dragging) beginDrag();
+    if (!m_dragging) beginDrag(DragSource::Wheel);
     // Past an edge the wheel moves the content at half speed, up to a limit.
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const auto axis = [this](qreal cur, qreal step, qreal min, qreal max) {

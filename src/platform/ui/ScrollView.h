@@ -65,6 +65,11 @@ public:
     // Animated: 0.3 s, then scrollViewDidEndScrollingAnimation. A direct set
     // stops any movement under way.
     void setContentOffset(const QPointF& offset, bool animated = false);
+    // Scrolls as little as it takes to show `rect` (content coordinates)
+    // clear of the content inset (room kept for a keyboard, say), within the
+    // range the user can scroll in. The top of a rect taller than the room
+    // shows.
+    void scrollRectToVisible(const QRectF& rect, bool animated);
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     QMarginsF contentInset() const { return m_inset; }
@@ -92,6 +97,14 @@ public:
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
+    // What moves the content in the drag under way, or moved it in the last
+    // one: the pointer, or a run of wheel notches. Only a pointer pulls (to
+    // refresh); a wheel only scrolls.
+    enum class DragSource { Pointer, Wheel };
+    DragSource dragSource() const { return m_dragSource; }
+    // Drags begun so far, a run of wheel notches counting as one: what tells
+    // one gesture of the user's from the next.
+    quint64 dragCount() const { return m_drags; }
 
     // Views placed in content coordinates; they move with the content. The
     // scroll view's viewport becomes their parent.
@@ -128,7 +141,7 @@ private:
     friend class ScrollGestureRouter;
     void touchDown();
     void touchUp();
-    void beginDrag();
+    void beginDrag(DragSource source);
     void dragBy(const QPointF& fingerDelta);
     void endDrag(const QPointF& fingerVelocity);
     void applyOffset(const QPointF& offset);
@@ -152,6 +165,8 @@ private:
     bool m_dragging = false;
     bool m_decelerating = false;
     bool m_touchStoppedMovement = false;
+    DragSource m_dragSource = DragSource::Pointer;
+    quint64 m_drags = 0;
     bool m_stopping = false;
     QPointF m_dragStartOffset;
     QPointF m_dragDelta;

@@ -365,6 +365,16 @@ public:
         update();
     }
 
+    // Where the view's last frame may have drawn, in its parent's coordinates:
+    // a scaled frame reaches past the view's own rectangle, and an edge drawn
+    // there smoothly takes a pixel more.
+    QRect drawnArea(const QWidget* view) const {
+        return boundingRectFor(QRectF(QPointF(), QSizeF(view->size())))
+            .translated(view->pos())
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    }
+
 protected:
     void draw(QPainter* painter) override {
         if (opacity <= 0 || scale <= 0) return;
@@ -398,20 +408,39 @@ void updateInteraction(QWidget* view) {
     view->setAttribute(Qt::WA_TransparentForMouseEvents, !(enabled && visible));
 }
 
+// Repaints `area` of `host` (in its coordinates) with everything in it but
+// `except`. An update of the host alone leaves out its opaque children: Qt
+// counts on them to repaint themselves.
+void repaintUnder(QWidget* host, const QRect& area, const QWidget* except) {
+    host->update(area);
+    for (QObject* child : host->children()) {
+        if (!child->isWidgetType() || child == except) continue;
+        auto* w = static_cast<QWidget*>(child);
+        if (w->isWindow() || !w->isVisible()) continue;
+        const QRect part = area & w->geometry();
+        if (!part.isEmpty()) repaintUnder(w, part.translated(-w->pos()), except);
+    }
+}
+
 void showEffect(QWidget* view, qreal opacity, qreal scale) {
     ViewEffect* e = effectOf(view);
+    // Qt repaints a view's own rectangle as its effect changes or goes, not
+    // all that a scaled frame drew beyond it: that is repainted here, or the
+    // frame's edges stay on the screen after the animation.
+    QWidget* parent = view->parentWidget();
+    const QRect drawn = e && e->scale != 1 && parent && view->isVisible() ? e->drawnArea(view) : QRect();
     if (opacity >= 1 && scale == 1) {
         if (e) view->setGraphicsEffect(nullptr);
-        updateInteraction(view);
-        return;
+    } else {
+        if (!e) {
+            e = new ViewEffect(view);
+            view->setGraphicsEffect(e);
+        }
+        e->opacity = opacity;
+        e->scale = scale;
+        e->changed();
     }
-    if (!e) {
-        e = new ViewEffect(view);
-        view->setGraphicsEffect(e);
-    }
-    e->opacity = opacity;
-    e->scale = scale;
-    e->changed();
+    if (!drawn.isEmpty()) repaintUnder(parent, drawn, view);
     updateInteraction(view);
 }
 
