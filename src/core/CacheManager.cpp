@@ -12,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <array>
 #include <cstring>
 #include <future>
@@ -20,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcCache, "lumora.cache")
@@ -746,26 +746,34 @@ bool writeCacheFile(const QVariantMap& all) {
     return w.ok;
 }
 
-// The end-of-turn writes of the cache file, made on a worker thread: a file
-// that long lists make large takes longer than a frame to write. One at a
-// time; a flush waits for the one under way.
+// The end-of-turn writes of the cache file, made on a thread of their own: a
+// file that long lists make large takes longer than a frame to write, and a
+// like's write must not queue behind picture decodes in the shared pool (a
+// process killed a moment later would lose it). One at a time; a flush waits
+// for the one under way.
 class LaterWrites {
 public:
+    ~LaterWrites() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
     void start(const QVariantMap& all, std::function<void(bool)> done) {
         const QString path = FileManager::plistPath(CacheManager::FileName);
         {
             QMutexLocker lock(&cacheCopy().mutex);
             cacheCopy().writing = true;
         }
+        if (m_thread.joinable()) m_thread.join(); // the last one, already done
         auto promise = std::make_shared<std::promise<Written>>();
         m_result = promise->get_future();
         m_path = path;
         m_done = std::move(done);
         const quint64 job = ++m_job;
-        QThreadPool::globalInstance()->start([all, path, promise, job] {
+        m_thread = std::thread([all, path, promise, job] {
             promise->set_value(produceCacheFile(all, path));
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [job] { laterWrites().finish(job); }, Qt::QueuedConnection);
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [job] { laterWrites().finish(job); }, Qt::QueuedConnection);
         });
     }
     // Waits for the write under way, if any, and takes in what it did.
@@ -780,6 +788,7 @@ private:
     void finish(quint64 job) {
         if (job != m_job || !m_result.valid()) return;
         const Written w = m_result.get();
+        if (m_thread.joinable()) m_thread.join();
         {
             CacheCopy& copy = cacheCopy();
             QMutexLocker lock(&copy.mutex);
@@ -789,6 +798,7 @@ private:
         if (auto done = std::exchange(m_done, {})) done(w.ok);
     }
 
+    std::thread m_thread;
     std::future<Written> m_result;
     QString m_path;
     std::function<void(bool)> m_done;
