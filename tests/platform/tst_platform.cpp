@@ -18,10 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
-#include <cstdlib>
 #include <future>
 #include <limits>
-#include <plist/plist.h>
 
 using namespace platform;
 
@@ -63,7 +61,8 @@ private slots:
         auto& s = Scheduler::instance();
         bool ran = false;
         auto* ctx = new QObject;
-        s.postAfter(10, [&] { ran = true; }, ctx);
+        s.postAfter(
+            10, [&] { ran = true; }, ctx);
         delete ctx;
         s.advance(20);
         QVERIFY(!ran);
@@ -87,7 +86,8 @@ private slots:
         QObject owner;
         QList<Notification> all, filtered;
         nc.addObserver(&owner, "N", [&](const Notification& n) { all << n; });
-        nc.addObserver(&owner, "N", [&](const Notification& n) { filtered << n; }, QVariant("x"));
+        nc.addObserver(
+            &owner, "N", [&](const Notification& n) { filtered << n; }, QVariant("x"));
         nc.post("N", QVariant("x"), {{"progress", 0.5}});
         nc.post("N", QVariant("y"));
         nc.post("Other");
@@ -121,7 +121,8 @@ private slots:
         auto& nc = NotificationCenter::defaultCenter();
         QObject owner;
         int hits = 0;
-        nc.addObserver(&owner, "R", [&](const Notification&) { ++hits; }, recordVariant(a));
+        nc.addObserver(
+            &owner, "R", [&](const Notification&) { ++hits; }, recordVariant(a));
         nc.post("R", recordVariant(b));
         nc.post("R", recordVariant(a));
         QCOMPARE(hits, 1);
@@ -184,22 +185,18 @@ private slots:
         }
     }
 
-    // Binary lists are written here, not by libplist: every kind, and the
-    // sizes at which lengths, numbers, references and offsets take more
-    // bytes, read back as written, by libplist's reader and by the object
-    // reader alike; libplist's own writer makes a list that reads the same.
+    // Binary lists of every kind, and of the sizes at which lengths, numbers,
+    // references and offsets take more bytes, read back as written, by the
+    // checked reader and by the object reader alike.
     void binaryListsReadBackAsWritten_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("expected");
-        QTest::addColumn<bool>("likeLibplist"); // also written by libplist, from the XML form
-        const auto row = [](const char* name, const QVariant& v, bool likeLibplist = true) {
-            QTest::newRow(name) << v << v << likeLibplist;
-        };
+        const auto row = [](const char* name, const QVariant& v) { QTest::newRow(name) << v << v; };
         row("texts", QVariantList{"", "ascii", QString(14, u'a'), QString(15, u'b'), "图集 · 二",
                                   QString::fromUtf8("\xF0\x9F\x98\x80 emoji"), QString(300, u'猫')});
         QTest::newRow("U+0000 and a lone surrogate")
             << QVariant(QVariantList{QString("a") + QChar(0) + "b", QString("x") + QChar(0xd800) + "y"})
-            << QVariant(QVariantList{"ab", "x?y"}) << false;
+            << QVariant(QVariantList{"ab", "x?y"});
         row("integers",
             QVariantList{qlonglong(0), qlonglong(255), qlonglong(256), qlonglong(65535), qlonglong(65536),
                          qlonglong(4294967295LL), qlonglong(4294967296LL), qlonglong(-1),
@@ -207,14 +204,13 @@ private slots:
         row("reals", QVariantList{1.5, 0.1, 1e300, -2.0, 0.0});
         row("booleans", QVariantList{true, false});
         QTest::newRow("date") << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
-                              << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
-                              << false; // XML keeps whole seconds
+                              << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
         row("data",
             QVariantList{QByteArray(), QByteArray(14, 'x'), QByteArray(15, '\0'), QByteArray(300, '\xff')});
         QVariantList uids;
         for (quint64 u : {0ULL, 255ULL, 256ULL, 70000ULL})
             uids << QVariant::fromValue(PlistUid{u});
-        row("UIDs", uids, false);
+        row("UIDs", uids);
         QVariantMap wide;
         for (int i = 0; i < 40; ++i)
             wide.insert(QStringLiteral("key%1").arg(i),
@@ -232,7 +228,6 @@ private slots:
     void binaryListsReadBackAsWritten() {
         QFETCH(QVariant, value);
         QFETCH(QVariant, expected);
-        QFETCH(bool, likeLibplist);
         bool ok = false;
         const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
         QVERIFY(ok);
@@ -242,19 +237,6 @@ private slots:
         const plist::BinaryObjects objects(bytes);
         QVERIFY(objects.isValid());
         QCOMPARE(objects.top(), quint64(0));
-        if (!likeLibplist) return;
-        const QByteArray xml = plist::serialize(value, plist::Format::Xml);
-        plist_t node = nullptr;
-        plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
-        QVERIFY(node);
-        char* out = nullptr;
-        uint32_t length = 0;
-        plist_to_bin(node, &out, &length);
-        plist_free(node);
-        const QByteArray theirs(out, length);
-        free(out);
-        QCOMPARE(*plist::parse(theirs), *back);
-        QVERIFY(bytes.size() <= theirs.size());
     }
 
     void whatABinaryListCannotHoldIsRefused() {
@@ -292,7 +274,8 @@ private slots:
         r2->id = QVariant(qlonglong(123));
 
         bool ok = false;
-        const QByteArray data = KeyedArchiver::archivedData(QVariantList{recordVariant(r), recordVariant(r2)}, &ok);
+        const QByteArray data =
+            KeyedArchiver::archivedData(QVariantList{recordVariant(r), recordVariant(r2)}, &ok);
         QVERIFY(ok);
         // The layout other tools expect.
         const QVariantMap archive = plist::parse(data)->toMap();
@@ -304,7 +287,8 @@ private slots:
         for (const QVariant& o : objects)
             if (o.toMap().value("$classname") == "SampleRecord") {
                 sawClass = true;
-                QCOMPARE(o.toMap().value("$classes").toStringList(), (QStringList{"SampleRecord", "NSObject"}));
+                QCOMPARE(o.toMap().value("$classes").toStringList(),
+                         (QStringList{"SampleRecord", "NSObject"}));
             }
         QVERIFY(sawClass);
 

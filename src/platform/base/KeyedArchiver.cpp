@@ -5,8 +5,6 @@
 
 #include <QDateTime>
 #include <QTimeZone>
-#include <algorithm>
-#include <vector>
 
 namespace platform {
 
@@ -47,41 +45,25 @@ bool CodableRegistry::contains(const QString& className) {
 
 // ---------------------------------------------------------------- writing
 
-// The archive's objects go into the binary list as they are made, each record
-// as a small dictionary of its fields: a long list is never held as one value
-// (a map per object) before it is written.
 class ArchiveWriter {
 public:
-    plist::BinaryBuilder list;
-    std::vector<quint64> objects; // the list's index of each object of $objects
+    QVariantList objects{QStringLiteral("$null")};
     QHash<QString, quint64> classes;
     bool ok = true;
     int depth = 0;
 
-    ArchiveWriter() { objects.push_back(add(QStringLiteral("$null"))); }
-
-    quint64 add(const QVariant& v) {
-        const auto index = list.add(v);
-        if (!index) {
-            ok = false;
-            return 0;
-        }
-        return *index;
-    }
-
     quint64 classRef(const QString& name, const QStringList& chain) {
         auto it = classes.constFind(name);
         if (it != classes.constEnd()) return *it;
-        objects.push_back(add(classDict(name, chain)));
+        objects.append(classDict(name, chain));
         const quint64 ref = quint64(objects.size() - 1);
         classes.insert(name, ref);
         return ref;
     }
 
-    // A value as it stands inside an object's field dictionary (the list's
-    // index of it): numbers and booleans inline, everything else as a
-    // reference into $objects.
-    quint64 field(const QVariant& v) {
+    // A value as it stands inside an object's field dictionary: numbers and
+    // booleans inline, everything else as a reference into $objects.
+    QVariant field(const QVariant& v) {
         switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -89,17 +71,10 @@ public:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-            return add(v);
+            return v;
         default:
-            return add(uid(ref(v)));
+            return uid(ref(v));
         }
-    }
-
-    // An object's dictionary, its keys in order as a map would hold them.
-    quint64 dict(std::vector<std::pair<QString, quint64>> entries) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        return list.dict(entries);
     }
 
     quint64 ref(const QVariant& v) {
@@ -111,23 +86,21 @@ public:
             --depth;
             return 0;
         }
-        const size_t slot = objects.size();
-        objects.push_back(0); // reserve: children follow their parent
+        const qsizetype slot = objects.size();
+        objects.append(QVariant()); // reserve: children follow their parent
         QVariant out;
         if (v.metaType() == QMetaType::fromType<CodablePtr>()) {
             const CodablePtr rec = v.value<CodablePtr>();
             if (!rec) {
-                objects.pop_back();
+                objects.removeLast();
                 --depth;
                 return 0;
             }
             KeyedEncoder enc(this);
             rec->encodeWithCoder(enc);
-            enc.m_fields.emplace_back(QStringLiteral("$class"),
-                                      add(uid(classRef(rec->className(), {rec->className(), "NSObject"}))));
-            objects[slot] = dict(std::move(enc.m_fields));
-            --depth;
-            return quint64(slot);
+            QVariantMap m = enc.m_fields;
+            m.insert("$class", uid(classRef(rec->className(), {rec->className(), "NSObject"})));
+            out = m;
         } else {
             switch (v.typeId()) {
             case QMetaType::QString:
@@ -149,17 +122,14 @@ public:
             }
             case QMetaType::QVariantList:
             case QMetaType::QStringList: {
-                const QVariantList items = v.toList();
-                std::vector<quint64> refs;
-                refs.reserve(size_t(items.size()));
-                for (const QVariant& item : items)
-                    refs.push_back(add(uid(ref(item))));
-                const quint64 array = list.array(refs);
-                objects[slot] = dict(
-                    {{QStringLiteral("NS.objects"), array},
-                     {QStringLiteral("$class"), add(uid(classRef("NSArray", {"NSArray", "NSObject"})))}});
-                --depth;
-                return quint64(slot);
+                QVariantList refs;
+                for (const QVariant& item : v.toList())
+                    refs.append(uid(ref(item)));
+                QVariantMap m;
+                m.insert("NS.objects", refs);
+                m.insert("$class", uid(classRef("NSArray", {"NSArray", "NSObject"})));
+                out = m;
+                break;
             }
             case QMetaType::QVariantMap: {
                 QVariantList keys, values;
@@ -177,12 +147,12 @@ public:
             }
             default:
                 ok = false;
-                objects.pop_back();
+                objects.removeLast();
                 --depth;
                 return 0;
             }
         }
-        objects[slot] = add(out);
+        objects[slot] = out;
         --depth;
         return quint64(slot);
     }
@@ -190,29 +160,23 @@ public:
 
 void KeyedEncoder::encode(const QString& key, const QVariant& value) {
     if (!value.isValid()) return; // nothing is simply not written
-    const quint64 written = m_writer->field(value);
-    for (auto& f : m_fields)
-        if (f.first == key) {
-            f.second = written; // the last value under a key stands
-            return;
-        }
-    m_fields.emplace_back(key, written);
+    m_fields.insert(key, m_writer->field(value));
 }
 
 QByteArray KeyedArchiver::archivedData(const QVariant& root, bool* ok) {
     ArchiveWriter w;
     const quint64 top = w.ref(root);
-    // The top dictionary's keys in order, as a map of them lists them.
-    const quint64 archiver = w.add(QStringLiteral("NSKeyedArchiver"));
-    const quint64 objects = w.list.array(w.objects);
-    const quint64 topDict = w.add(QVariantMap{{QStringLiteral("root"), uid(top)}});
-    const quint64 version = w.add(qlonglong(100000));
-    const quint64 archive = w.list.dict({{QStringLiteral("$archiver"), archiver},
-                                         {QStringLiteral("$objects"), objects},
-                                         {QStringLiteral("$top"), topDict},
-                                         {QStringLiteral("$version"), version}});
-    if (ok) *ok = w.ok;
-    return w.ok ? w.list.finish(archive) : QByteArray();
+    QVariantMap topDict;
+    topDict.insert("root", uid(top));
+    QVariantMap archive;
+    archive.insert("$archiver", "NSKeyedArchiver");
+    archive.insert("$version", qlonglong(100000));
+    archive.insert("$top", topDict);
+    archive.insert("$objects", w.objects);
+    bool serialOk = false;
+    const QByteArray bytes = plist::serialize(archive, plist::Format::Binary, &serialOk);
+    if (ok) *ok = w.ok && serialOk;
+    return (w.ok && serialOk) ? bytes : QByteArray();
 }
 
 // ---------------------------------------------------------------- reading

@@ -10,8 +10,6 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -84,9 +82,7 @@ private:
     friend class ArchiveWriter;
     explicit KeyedEncoder(class ArchiveWriter* w) : m_writer(w) {}
     class ArchiveWriter* m_writer;
-    // The record's fields as written: an inline number or boolean, or the
-    // list's index of the object a UID names.
-    std::vector<std::pair<QString, quint64>> m_fields;
+    QVariantMap m_fields;
 };
 
 class KeyedDecoder {

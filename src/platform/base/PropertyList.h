@@ -6,10 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
-#include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -106,33 +103,6 @@ private:
     bool m_ok = false;
     unsigned m_offsetSize = 0, m_refSize = 0;
     quint64 m_count = 0, m_top = 0, m_table = 0;
-};
-
-class BinaryWriter;
-
-// A binary list made object by object, for a writer that makes a long list
-// without first holding the whole of it as one value: every call gives the
-// index of the object it added, which later containers refer to, and
-// `finish` writes the list with the given top object. Equal texts, numbers
-// and UIDs are written once. Lengths, references and offsets take the
-// fewest bytes they fit in, as libplist writes them.
-class BinaryBuilder {
-public:
-    BinaryBuilder();
-    ~BinaryBuilder();
-    BinaryBuilder(const BinaryBuilder&) = delete;
-    BinaryBuilder& operator=(const BinaryBuilder&) = delete;
-
-    // A value and everything it holds; nullopt when it holds what a list
-    // cannot (see serialize).
-    std::optional<quint64> add(const QVariant& value);
-    quint64 array(const std::vector<quint64>& elements);
-    // Text keys, in the order given.
-    quint64 dict(const std::vector<std::pair<QString, quint64>>& entries);
-    QByteArray finish(quint64 top);
-
-private:
-    std::unique_ptr<BinaryWriter> d;
 };
 
 // Files larger than this are not read: they count as damaged.
