@@ -6,6 +6,7 @@
 // loop never reaches: each save here is flushed where it is to be on disk
 // (where a floor reads the file, or where a save's cost is measured), and a
 // benchmark whose file does not hold what it measures fails.
+#include "BenchCacheFile.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
@@ -13,7 +14,6 @@
 #include "pictures/LMRPhotoListModel.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/Configuration.h"
-#include "platform/base/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,18 +60,8 @@ struct Home {
     Home() { platform::Configuration::instance().setDataHome(dir.path()); }
 };
 
-// The cache file's bytes, once what was saved is written; empty (the
-// benchmark is failed) when the file does not hold `key`.
 QByteArray fileHolding(benchmark::State& state, const char* key) {
-    CacheManager::flush();
-    QFile f(FileManager::plistPath(CacheManager::FileName));
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    const auto parsed = platform::plist::parse(bytes);
-    if (!parsed || !parsed->toMap().contains(QLatin1String(key))) {
-        state.SkipWithError(qPrintable(QStringLiteral("the cache file does not hold %1").arg(key)));
-        return {};
-    }
-    return bytes;
+    return benchcache::writtenHolding(state, QLatin1String(key)).bytes;
 }
 
 // A save written to the file and read back, each iteration.

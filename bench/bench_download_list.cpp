@@ -7,6 +7,7 @@
 // cost about ten times the work, not more (`wall_growth`, the same for the
 // time until written, also counts the disk's wait for 20 MB against 2 MB).
 // Beside it, where a save's time goes, each step run in turn on one thread.
+#include "BenchCacheFile.h"
 #include "BenchDownloads.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
@@ -16,8 +17,6 @@
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/Configuration.h"
-#include "platform/base/KeyedArchiver.h"
-#include "platform/base/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,14 +105,11 @@ Timing timeOneSave() {
 }
 
 // What the cache file on disk holds: the number of records of its download
-// list and the first one's status (-1 when it holds no list).
-std::pair<int, int> storedList() {
-    const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
-    if (!file) return {0, -1};
-    bool ok = false;
-    const QVariant list = platform::KeyedUnarchiver::unarchive(
-        file->toMap().value(QLatin1String(LMRConstant::KeyDownloadList)).toByteArray(), &ok);
-    const auto records = platform::recordsFrom<LMRDownloadListModel>(list.toList());
+// list and the first one's status (-1 when it holds no list; the benchmark
+// is then failed).
+std::pair<int, int> storedList(benchmark::State& state) {
+    const auto records = benchcache::writtenHolding(state, QLatin1String(LMRConstant::KeyDownloadList))
+                             .records<LMRDownloadListModel>();
     return {int(records.size()), records.isEmpty() ? -1 : records.first()->status()};
 }
 
@@ -130,7 +126,7 @@ double median(std::vector<double> v) {
 
 // The medians of `saves` saves (the wait for the disk varies from one write
 // to the next on this kind of machine), and the longest stall of any of them.
-Phase runPhase(int count, int saves) {
+Phase runPhase(benchmark::State& state, int count, int saves) {
     Phase p;
     Home home(count);
     std::vector<double> times, cpu;
@@ -143,7 +139,7 @@ Phase runPhase(int count, int saves) {
     }
     p.medianMs = median(times);
     p.medianCpuMs = median(cpu);
-    const auto [stored, status] = storedList();
+    const auto [stored, status] = storedList(state);
     if (stored != count || status != pictures::DownloadStore::shared().records().first()->status())
         p.error = QStringLiteral("the cache file does not hold the %1 records saved (it holds %2)")
                       .arg(count)
@@ -155,9 +151,10 @@ Phase runPhase(int count, int saves) {
 void BM_DownloadListSave_2000_and_20000(benchmark::State& state) {
     Phase small, large;
     for (auto _ : state) {
-        small = runPhase(2000, 21);
-        large = runPhase(20000, 7);
+        small = runPhase(state, 2000, 21);
+        large = runPhase(state, 20000, 7);
     }
+    if (state.error_occurred()) return;
     for (const Phase* p : {&small, &large})
         if (!p->error.isEmpty()) {
             state.SkipWithError(qPrintable(p->error));
@@ -196,11 +193,13 @@ void BM_DownloadListSaveSteps(benchmark::State& state) {
         for (const auto& r : pictures::DownloadStore::shared().records())
             copies << r->storedCopy();
         copyMs += double(t.nsecsElapsed()) / 1e6;
-        rusage r0{}; getrusage(RUSAGE_SELF, &r0);
+        rusage r0{};
+        getrusage(RUSAGE_SELF, &r0);
         t.start();
         const auto archived = CacheManager::archive(platform::recordList(copies));
         archiveMs += double(t.nsecsElapsed()) / 1e6;
-        rusage r1{}; getrusage(RUSAGE_SELF, &r1);
+        rusage r1{};
+        getrusage(RUSAGE_SELF, &r1);
         faults += double(r1.ru_minflt - r0.ru_minflt);
         t.start();
         CacheManager::saveArchived(archived, QLatin1String(LMRConstant::KeyDownloadList));
@@ -209,7 +208,12 @@ void BM_DownloadListSaveSteps(benchmark::State& state) {
         CacheManager::flush();
         writeMs += double(t.nsecsElapsed()) / 1e6;
     }
-    if (storedList().first != state.range(0)) state.SkipWithError("the cache file does not hold the list");
+    const int stored = storedList(state).first;
+    if (state.error_occurred()) return;
+    if (stored != state.range(0)) {
+        state.SkipWithError("the cache file does not hold the list");
+        return;
+    }
     const double n = double(state.iterations());
     state.counters["ms_copy"] = copyMs / n;
     state.counters["ms_archive"] = archiveMs / n;
