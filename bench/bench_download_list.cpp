@@ -151,8 +151,8 @@ Phase runPhase(benchmark::State& state, int count, int saves) {
 void BM_DownloadListSave_2000_and_20000(benchmark::State& state) {
     Phase small, large;
     for (auto _ : state) {
-        small = runPhase(state, 2000, 21);
-        large = runPhase(state, 20000, 7);
+        small = runPhase(state, 2000, 7);
+        large = runPhase(state, 20000, 3);
     }
     if (state.error_occurred()) return;
     for (const Phase* p : {&small, &large})
@@ -221,7 +221,7 @@ void BM_DownloadListSaveSteps(benchmark::State& state) {
     state.counters["ms_write"] = writeMs / n;
     state.counters["archive_faults"] = faults / n;
 }
-BENCHMARK(BM_DownloadListSaveSteps)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DownloadListSaveSteps)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
