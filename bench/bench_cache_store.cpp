@@ -2,6 +2,11 @@
 // bare libplist parse of the same file: the ratio is the store's own cost.
 // The file is parsed once and kept in memory, and an archive's property list
 // is kept for the same bytes, so a read costs the decoding of its records only.
+// Saves are written at the end of the event loop's turn, which a benchmark's
+// loop never reaches: each save here is flushed where it is to be on disk
+// (where a floor reads the file, or where a save's cost is measured), and a
+// benchmark whose file does not hold what it measures fails.
+#include "BenchCacheFile.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
@@ -55,21 +60,28 @@ struct Home {
     Home() { platform::Configuration::instance().setDataHome(dir.path()); }
 };
 
+QByteArray fileHolding(benchmark::State& state, const char* key) {
+    return benchcache::writtenHolding(state, QLatin1String(key)).bytes;
+}
+
+// A save written to the file and read back, each iteration.
 void BM_CacheSaveAndRead500(benchmark::State& state) {
     Home home;
     const auto users = makeUsers(500);
     for (auto _ : state) {
         CacheManager::saveRecords(users, "KeyBench");
+        CacheManager::flush();
         auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
         benchmark::DoNotOptimize(back);
     }
-    state.counters["file_bytes"] = double(QFile(FileManager::plistPath(CacheManager::FileName)).size());
+    state.counters["file_bytes"] = double(fileHolding(state, "KeyBench").size());
 }
 BENCHMARK(BM_CacheSaveAndRead500)->Unit(benchmark::kMillisecond);
 
 void BM_CacheRead500(benchmark::State& state) {
     Home home;
     CacheManager::saveRecords(makeUsers(500), "KeyBench");
+    if (fileHolding(state, "KeyBench").isEmpty()) return;
     for (auto _ : state) {
         auto back = CacheManager::records<LMRUserInfoModel>("KeyBench");
         benchmark::DoNotOptimize(back);
@@ -81,11 +93,11 @@ BENCHMARK(BM_CacheRead500)->Unit(benchmark::kMillisecond);
 void BM_BareLibplistParse(benchmark::State& state) {
     Home home;
     CacheManager::saveRecords(makeUsers(500), "KeyBench");
-    QFile f(FileManager::plistPath(CacheManager::FileName));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = fileHolding(state, "KeyBench");
+    if (bytes.isEmpty()) return;
     for (auto _ : state)
         bareParse(bytes);
+    state.counters["file_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
 
@@ -93,9 +105,8 @@ BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
 void BM_StoreOverFormatRatio(benchmark::State& state) {
     Home home;
     CacheManager::saveRecords(makeUsers(500), "KeyBench");
-    QFile f(FileManager::plistPath(CacheManager::FileName));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = fileHolding(state, "KeyBench");
+    if (bytes.isEmpty()) return;
     qint64 storeNs = 0, bareNs = 0;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -108,14 +119,15 @@ void BM_StoreOverFormatRatio(benchmark::State& state) {
         bareNs += t.nsecsElapsed();
     }
     state.counters["store_over_bare"] = bareNs ? double(storeNs) / double(bareNs) : 0.0;
+    state.counters["file_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_StoreOverFormatRatio)->Unit(benchmark::kMillisecond);
 
 // A cache file holding an album list of N cards beside a few small values, as
 // the albums tab leaves it: 100 reads of a small value and 10 saves of another,
-// each set against one bare libplist parse of the same file. With the file kept
-// in memory a read costs the same for 500 cards as for 5,000; a save still
-// writes the whole file.
+// each save written (as a save at the end of its turn is), set against one
+// bare libplist parse of the same file. With the file kept in memory a read
+// costs the same for 500 cards as for 5,000; a save writes the whole file.
 QVariantList makeCards(int n) {
     QVariantList cards;
     for (int i = 0; i < n; ++i) {
@@ -144,9 +156,8 @@ void BM_CardsFile_100Reads10Saves(benchmark::State& state) {
     pictures::registerPicturesRecords();
     CacheManager::saveObjectArray(makeCards(int(state.range(0))), LMRConstant::KeyPhotoList);
     CacheManager::saveValue(QStringLiteral("Mozilla/5.0 (Bench)"), LMRConstant::KeyUserAgent);
-    QFile f(FileManager::plistPath(CacheManager::FileName));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = fileHolding(state, LMRConstant::KeyPhotoList);
+    if (bytes.isEmpty()) return;
     qint64 readNs = 0, saveNs = 0, bareNs = 0;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -155,8 +166,10 @@ void BM_CardsFile_100Reads10Saves(benchmark::State& state) {
             benchmark::DoNotOptimize(CacheManager::valueForKey(LMRConstant::KeyUserAgent));
         readNs += t.nsecsElapsed();
         t.start();
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             CacheManager::saveValue(i, QStringLiteral("KeyBenchCounter"));
+            CacheManager::flush();
+        }
         saveNs += t.nsecsElapsed();
         t.start();
         bareParseFile(bytes);

@@ -3,7 +3,9 @@
 // the 520 saved), and a like of a post held by the ten cached lists of 200
 // posts each. The ratios are what the lists add to the store's own cost.
 // Saves coalesce to the end of the event-loop turn, so every side counts
-// the turn's end too: until nothing is left to write.
+// the turn's end too: until nothing is left to write. A benchmark whose file
+// does not then hold what it wrote fails.
+#include "BenchCacheFile.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "core/LikeStore.h"
@@ -81,6 +83,10 @@ void BM_PageOf20On500OverBareSave(benchmark::State& state) {
         endTurn();
         bareNs += t.nsecsElapsed();
     }
+    const auto written =
+        benchcache::writtenHolding(state, daily::typeKey(0)).records<LMRDailyWallListModel>();
+    if (!state.error_occurred() && written.size() != all.size())
+        state.SkipWithError("the cache file does not hold the page's list");
     state.counters["page_over_bare_save"] = bareNs ? double(pageNs) / double(bareNs) : 0.0;
 }
 BENCHMARK(BM_PageOf20On500OverBareSave)->Unit(benchmark::kMillisecond);
@@ -113,6 +119,14 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
         endTurn();
         bareNs += t.nsecsElapsed();
     }
+    // The like is in every list that holds the post (but the one the bare
+    // save rewrote), as the file holds them.
+    const QString likedList = daily::allListKeys().last();
+    const auto stored = benchcache::writtenHolding(state, likedList).records<LMRDailyWallListModel>();
+    const auto liked = store.state(post->Id);
+    if (!state.error_occurred() &&
+        (stored.size() != list.size() || !liked || daily::likeState(*stored.at(100)) != *liked))
+        state.SkipWithError("the cache file's lists do not hold the like");
     state.counters["rewrite_over_one_save"] = bareNs ? double(likeNs) / double(bareNs) : 0.0;
     state.counters["writeback_at_flush_over_one_save"] = bareNs ? double(flushNs) / double(bareNs) : 0.0;
 }
@@ -154,6 +168,10 @@ void BM_PageSaveBeside200ArticlesOverNone(benchmark::State& state) {
         endTurn();
         aloneNs += t.nsecsElapsed();
     }
+    const auto written =
+        benchcache::writtenHolding(state, daily::typeKey(0)).records<LMRDailyWallListModel>();
+    if (!state.error_occurred() && written.size() != page.size())
+        state.SkipWithError("the cache file does not hold the page");
     state.counters["beside_articles_over_none"] = aloneNs ? double(besideNs) / double(aloneNs) : 0.0;
 }
 BENCHMARK(BM_PageSaveBeside200ArticlesOverNone)->Unit(benchmark::kMillisecond);

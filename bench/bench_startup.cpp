@@ -74,6 +74,7 @@
 //    and 1 to 3 ms waiting for the painting's decode. Loading and relocating
 //    the shared libraries (about 85 ms) is paid by the bare window too, since
 //    both children are this program.
+#include "BenchDownloads.h"
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "core/CacheManager.h"
@@ -93,6 +94,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -148,22 +150,10 @@ private:
 int seedDownloads(int argc, char** argv, int count) {
     QApplication app(argc, argv);
     pictures::install();
-    QList<LMRDownloadListModelPtr> records;
-    records.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        QVariantList images;
-        for (int k = 1; k < 10; ++k)
-            images.append(QStringLiteral("http://127.0.0.1:1/pics/%1-p%2.jpg").arg(i).arg(k));
-        auto r = std::make_shared<LMRDownloadListModel>(
-            QVariantMap{{QStringLiteral("id"), QString::number(100000 + i)},
-                        {QStringLiteral("title"), QStringLiteral("图集 %1").arg(i)},
-                        {QStringLiteral("coverImage"), QStringLiteral("http://127.0.0.1:1/pics/%1-cover.jpg").arg(i)},
-                        {QStringLiteral("fileName"), QStringLiteral("album_%1").arg(100000 + i)},
-                        {QStringLiteral("images"), images}});
-        r->setStatus(i % 3 == 0 ? LMRDownloadStatusInterrupted : LMRDownloadStatusDone);
-        records.append(r);
-    }
-    const bool saved = CacheManager::saveRecords(records, QLatin1String(LMRConstant::KeyDownloadList));
+    const QList<LMRDownloadListModelPtr> records = benchdownloads::makeRecords(count);
+    // Written before the child reports: the launches it is timed against read the file.
+    const bool saved = CacheManager::saveRecords(records, QLatin1String(LMRConstant::KeyDownloadList)) &&
+                       CacheManager::flush();
     report(saved ? "seeded\n" : "failed\n");
     return saved ? 0 : 1;
 }
@@ -321,6 +311,12 @@ void BM_FirstPaint_20000Downloads_vs_EmptyList(benchmark::State& state) {
         state.SkipWithError("the download list could not be written");
         return;
     }
+    // What the launches are to read: 20,000 records of ten pages make a file of about 20 MB.
+    const qint64 fileBytes = QFileInfo(full.home.filePath("Library/Info/Info-Default.plist")).size();
+    if (fileBytes < 10'000'000) {
+        state.SkipWithError("the cache file does not hold the download list");
+        return;
+    }
     if (full.run("app").ns < 0 || empty.run("app").ns < 0) {
         state.SkipWithError("the application did not paint");
         return;
@@ -342,6 +338,7 @@ void BM_FirstPaint_20000Downloads_vs_EmptyList(benchmark::State& state) {
     state.counters["ms_20000_downloads"] = mean(withList);
     state.counters["ms_empty_list"] = mean(without);
     state.counters["ratio"] = mean(withList) / mean(without);
+    state.counters["file_mb"] = double(fileBytes) / 1e6;
 }
 BENCHMARK(BM_FirstPaint_20000Downloads_vs_EmptyList)->Unit(benchmark::kMillisecond)->Iterations(10);
 

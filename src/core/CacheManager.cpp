@@ -14,9 +14,12 @@
 #include <QRandomGenerator>
 #include <array>
 #include <cstring>
+#include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcCache, "lumora.cache")
@@ -48,15 +51,31 @@ QVariant ArchiveStore::unarchive(const QString& key, const QByteArray& raw, bool
     {
         QMutexLocker lock(&m_parsedLock);
         const auto it = m_parsed.constFind(key);
-        known = it != m_parsed.constEnd() && (it->raw.isSharedWith(raw) || it->raw == raw);
-        if (known) list = it->list;
+        known = it != m_parsed.constEnd() && it->list && (it->raw.isSharedWith(raw) || it->raw == raw);
+        if (known) list = *it->list;
     }
     if (!known) {
         list = platform::plist::parse(raw).value_or(QVariant());
         QMutexLocker lock(&m_parsedLock);
-        m_parsed.insert(key, {raw, list});
+        m_parsed.insert(key, {raw, list, std::nullopt});
     }
-    return KeyedUnarchiver::unarchiveParsed(list, ok);
+    const QVariant value = KeyedUnarchiver::unarchiveParsed(list, ok);
+    QMutexLocker lock(&m_parsedLock);
+    const auto it = m_parsed.find(key);
+    if (it != m_parsed.end() && it->raw.isSharedWith(raw)) it->decodes = *ok;
+    return value;
+}
+
+bool ArchiveStore::decodes(const QString& key, const QByteArray& raw) const {
+    {
+        QMutexLocker lock(&m_parsedLock);
+        const auto it = m_parsed.constFind(key);
+        if (it != m_parsed.constEnd() && it->decodes && (it->raw.isSharedWith(raw) || it->raw == raw))
+            return *it->decodes;
+    }
+    bool ok = false;
+    unarchive(key, raw, &ok);
+    return ok;
 }
 
 void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
@@ -110,17 +129,23 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
         const bool written = m_write(all);
         if (written) {
             m_pending.clear();
+            m_pendingVersion.clear();
             forgetParsedExcept(all);
+            tellWritten();
         }
         return written;
     }
+    const auto pend = [this](const QString& key, const QVariant& value) {
+        m_pending.insert(key, value);
+        m_pendingVersion.insert(key, ++m_version);
+    };
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         const auto was = before.constFind(it.key());
         if (was == before.cend() || (was.value() != it.value() && plain(was.value()) != plain(it.value())))
-            m_pending.insert(it.key(), m_normalise ? m_normalise(it.value()) : it.value());
+            pend(it.key(), m_normalise ? m_normalise(it.value()) : it.value());
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!all.contains(it.key())) m_pending.insert(it.key(), QVariant());
+        if (!all.contains(it.key())) pend(it.key(), QVariant());
     scheduleFlush();
     return true;
 }
@@ -129,7 +154,81 @@ void ArchiveStore::scheduleFlush() const {
     if (m_flushScheduled) return;
     m_flushScheduled = true;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { flush(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [this] { flushLater(); }, Qt::QueuedConnection);
+}
+
+void ArchiveStore::flushLater() const {
+    QMutexLocker lock(&m_pendingLock);
+    if (!m_later.start) {
+        flush();
+        return;
+    }
+    m_flushScheduled = false;
+    // What changes meanwhile is written once the write under way is done.
+    if (m_writingLater || m_pending.isEmpty()) return;
+    bool ok = false;
+    QVariantMap all = m_read(&ok);
+    if (!ok) return;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        if (it.value().isValid())
+            all.insert(it.key(), it.value());
+        else
+            all.remove(it.key());
+    }
+    m_writingLater = true;
+    const QHash<QString, quint64> versions = m_pendingVersion;
+    m_later.start(all, [this, versions](bool written) { writtenLater(written, versions); });
+}
+
+void ArchiveStore::writtenLater(bool written, const QHash<QString, quint64>& versions) const {
+    QMutexLocker lock(&m_pendingLock);
+    m_writingLater = false;
+    if (!written) {
+        // Kept pending: reads go on seeing them, the next change or flush writes them.
+        qCWarning(lcCache) << "the cache file could not be written;" << m_pending.size()
+                           << "changes wait for the next save";
+        return;
+    }
+    // What was written is no longer pending, unless it changed again meanwhile.
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        if (m_pendingVersion.value(it.key()) != it.value()) continue;
+        m_pending.remove(it.key());
+        m_pendingVersion.remove(it.key());
+    }
+    bool ok = false;
+    forgetParsedExcept(current(&ok));
+    tellWritten();
+    if (!m_pending.isEmpty()) scheduleFlush();
+}
+
+void ArchiveStore::whenWritten(std::function<void()> then) const {
+    QMutexLocker lock(&m_pendingLock);
+    m_waiting.append({m_version, std::move(then)});
+    if (m_pending.isEmpty()) tellWritten();
+}
+
+void ArchiveStore::tellWritten() const {
+    quint64 oldestPending = std::numeric_limits<quint64>::max();
+    for (const quint64 v : std::as_const(m_pendingVersion))
+        oldestPending = std::min(oldestPending, v);
+    QList<std::function<void()>> ready;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->first >= oldestPending) {
+            ++it;
+            continue;
+        }
+        ready.append(std::move(it->second));
+        it = m_waiting.erase(it);
+    }
+    if (ready.isEmpty()) return;
+    const auto run = [ready] {
+        for (const auto& then : ready)
+            then();
+    };
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), run, Qt::QueuedConnection);
+    else
+        run();
 }
 
 bool ArchiveStore::hasPendingWrites() const {
@@ -139,6 +238,8 @@ bool ArchiveStore::hasPendingWrites() const {
 
 bool ArchiveStore::flush() const {
     QMutexLocker lock(&m_pendingLock);
+    // A write under way is waited for: this one must not be overtaken by it.
+    if (m_writingLater && m_later.wait) m_later.wait();
     m_flushScheduled = false;
     if (m_pending.isEmpty()) return true;
     bool ok = false;
@@ -158,7 +259,9 @@ bool ArchiveStore::flush() const {
         return false;
     }
     m_pending.clear();
+    m_pendingVersion.clear();
     forgetParsedExcept(all);
+    tellWritten();
     return true;
 }
 
@@ -214,14 +317,25 @@ bool ArchiveStore::saveObjectValue(const QVariant& object, const QString& key) c
     }
     const QByteArray data = KeyedArchiver::archivedData(value, &ok);
     if (!ok) return false;
-    return update([&](QVariantMap& all) {
+    return saveArchive(data, key);
+}
+
+bool ArchiveStore::saveArchive(const QVariant& archive, const QString& key) const {
+    const bool saved = update([&](QVariantMap& all) {
         const QVariant old = plain(all.value(key));
-        bool decodes = true; // a plain value is no archive: nothing to keep
-        if (old.typeId() == QMetaType::QByteArray) unarchive(key, old.toByteArray(), &decodes);
-        if (!decodes) keepAside(all, key);
+        // A plain value is no archive: nothing to keep. Whether the old one
+        // decodes is known when it was read or made (a long list need not be
+        // decoded again to be replaced).
+        if (old.typeId() == QMetaType::QByteArray && !decodes(key, old.toByteArray())) keepAside(all, key);
         all.remove(key);
-        all.insert(key, data);
+        all.insert(key, archive);
     });
+    if (saved) {
+        // Made here, so it decodes.
+        QMutexLocker lock(&m_parsedLock);
+        m_parsed.insert(key, {plain(archive).toByteArray(), std::nullopt, true});
+    }
+    return saved;
 }
 
 bool ArchiveStore::removeObjectForKey(const QString& key) const {
@@ -292,6 +406,11 @@ struct CacheCopy {
     FileStamp stamp;
     QVariantMap values;
 
+    // This process is writing the file on a worker: the copy (with the
+    // changes still pending) is what the file will hold, so the file is not
+    // looked at until the write is done.
+    bool writing = false;
+
     void forget() { stamp = {}; }
     bool holds(const QString& p, const FileStamp& now) const { return path == p && stamp == now; }
     void keep(const QString& p, const FileStamp& s, const QVariantMap& v) {
@@ -346,6 +465,12 @@ public:
         d->from = from;
         d->length = length;
     }
+    // A value written by this process: its bytes and the text that stands for them.
+    static StoredData made(const QByteArray& text, const QByteArray& bytes) {
+        StoredData s(text, 0, text.size());
+        s.d->bytes = bytes;
+        return s;
+    }
     QByteArrayView text() const { return QByteArrayView(d->file).sliced(d->from, d->length); }
     QByteArray bytes() const {
         QMutexLocker lock(&d->mutex);
@@ -379,6 +504,43 @@ QVariant plainValue(const QVariant& v) {
 
 // Data elements whose text is at least this long are kept as text.
 constexpr qsizetype kStoredDataMin = 64 * 1024;
+
+// The text of a data element of the top dictionary, as the file's writer
+// lays it out: a line break, then 51 bytes a line in base64, each line
+// indented by a tab and ended by a line break, then the tab before the
+// closing tag.
+QByteArray dataElementText(const QByteArray& bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr qsizetype kPerLine = 51;
+    const qsizetype lines = (bytes.size() + kPerLine - 1) / kPerLine;
+    QByteArray text((bytes.size() + 2) / 3 * 4 + lines * 2 + 2, Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    char* out = text.data();
+    *out++ = '\n';
+    for (qsizetype at = 0; at < bytes.size(); at += kPerLine) {
+        *out++ = '\t';
+        const qsizetype end = qMin(at + kPerLine, bytes.size());
+        qsizetype i = at;
+        for (; i + 3 <= end; i += 3) {
+            const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+            *out++ = kAlphabet[(v >> 18) & 63];
+            *out++ = kAlphabet[(v >> 12) & 63];
+            *out++ = kAlphabet[(v >> 6) & 63];
+            *out++ = kAlphabet[v & 63];
+        }
+        if (i < end) { // one or two bytes left: only at the very end
+            const quint32 v = (quint32(in[i]) << 16) | (i + 1 < end ? quint32(in[i + 1]) << 8 : 0);
+            *out++ = kAlphabet[(v >> 18) & 63];
+            *out++ = kAlphabet[(v >> 12) & 63];
+            *out++ = i + 1 < end ? kAlphabet[(v >> 6) & 63] : '=';
+            *out++ = '=';
+        }
+        *out++ = '\n';
+    }
+    *out++ = '\t';
+    text.resize(out - text.constData());
+    return text;
+}
 
 QByteArray randomStandIn() {
     QByteArray stand(12, Qt::Uninitialized);
@@ -516,6 +678,10 @@ QVariantMap readCacheFile(bool* ok) {
     CacheCopy& copy = cacheCopy();
     QMutexLocker lock(&copy.mutex);
     const QString path = FileManager::resolve(CacheManager::FileName);
+    if (copy.writing && copy.stamp.valid && copy.path == path) {
+        *ok = true;
+        return copy.values;
+    }
     FileStamp now = FileStamp::of(path);
     if (!path.isEmpty() && copy.holds(path, now)) {
         *ok = true;
@@ -532,30 +698,112 @@ QVariantMap readCacheFile(bool* ok) {
     return values;
 }
 
-bool writeCacheFile(const QVariantMap& all) {
-    CacheCopy& copy = cacheCopy();
-    QMutexLocker lock(&copy.mutex);
-    copy.forget();
-    const QString path = FileManager::plistPath(CacheManager::FileName);
-    if (path.isEmpty()) return false;
+// What a write of the cache file left: what reading the file back gives
+// and the file's stamp, for the copy.
+struct Written {
+    bool ok = false;
+    FileStamp stamp;
+    QVariantMap values;
+};
+
+// Writes `all` to `path`, on any thread.
+Written produceCacheFile(const QVariantMap& all, const QString& path) {
+    Written w;
+    if (path.isEmpty()) return w;
     bool ok = false;
     QVariantMap plainAll;
     const QByteArray bytes = serializeKeepingLargeData(all, &plainAll, &ok);
-    if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner))
-        return false;
+    if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;
+    w.ok = true;
     // The copy holds what reading the file back gives, not what was handed in
     // (an int comes back as a 64-bit integer, a string list as a list).
     auto back = platform::plist::xmlRoundTrip(plainAll);
     if (!back) back = parseKeepingLargeData(bytes);
     if (back && back->typeId() == QMetaType::QVariantMap) {
-        QVariantMap values = back->toMap();
+        w.values = back->toMap();
         for (auto it = all.begin(); it != all.end(); ++it)
-            if (it.value().metaType() == QMetaType::fromType<StoredData>() && values.contains(it.key()))
-                values.insert(it.key(), it.value());
-        copy.keep(path, FileStamp::of(path), values);
+            if (it.value().metaType() == QMetaType::fromType<StoredData>() && w.values.contains(it.key()))
+                w.values.insert(it.key(), it.value());
+        w.stamp = FileStamp::of(path);
     }
-    return true;
+    return w;
 }
+
+void keepWritten(CacheCopy& copy, const QString& path, const Written& w) {
+    if (w.ok && w.stamp.valid)
+        copy.keep(path, w.stamp, w.values);
+    else
+        copy.forget();
+}
+
+bool writeCacheFile(const QVariantMap& all) {
+    CacheCopy& copy = cacheCopy();
+    QMutexLocker lock(&copy.mutex);
+    copy.forget();
+    const QString path = FileManager::plistPath(CacheManager::FileName);
+    const Written w = produceCacheFile(all, path);
+    keepWritten(copy, path, w);
+    return w.ok;
+}
+
+// The end-of-turn writes of the cache file, made on a thread of their own: a
+// file that long lists make large takes longer than a frame to write, and a
+// like's write must not queue behind picture decodes in the shared pool (a
+// process killed a moment later would lose it). One at a time; a flush waits
+// for the one under way.
+class LaterWrites {
+public:
+    ~LaterWrites() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void start(const QVariantMap& all, std::function<void(bool)> done) {
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        {
+            QMutexLocker lock(&cacheCopy().mutex);
+            cacheCopy().writing = true;
+        }
+        if (m_thread.joinable()) m_thread.join(); // the last one, already done
+        auto promise = std::make_shared<std::promise<Written>>();
+        m_result = promise->get_future();
+        m_path = path;
+        m_done = std::move(done);
+        const quint64 job = ++m_job;
+        m_thread = std::thread([all, path, promise, job] {
+            promise->set_value(produceCacheFile(all, path));
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [job] { laterWrites().finish(job); }, Qt::QueuedConnection);
+        });
+    }
+    // Waits for the write under way, if any, and takes in what it did.
+    void wait() { finish(m_job); }
+
+    static LaterWrites& laterWrites() {
+        static LaterWrites w;
+        return w;
+    }
+
+private:
+    void finish(quint64 job) {
+        if (job != m_job || !m_result.valid()) return;
+        const Written w = m_result.get();
+        if (m_thread.joinable()) m_thread.join();
+        {
+            CacheCopy& copy = cacheCopy();
+            QMutexLocker lock(&copy.mutex);
+            copy.writing = false;
+            keepWritten(copy, m_path, w);
+        }
+        if (auto done = std::exchange(m_done, {})) done(w.ok);
+    }
+
+    std::thread m_thread;
+    std::future<Written> m_result;
+    QString m_path;
+    std::function<void(bool)> m_done;
+    quint64 m_job = 0;
+};
 
 } // namespace
 
@@ -568,6 +816,10 @@ ArchiveStore& cacheStore() {
     static ArchiveStore s(readCacheFile, writeCacheFile, plainValue);
     static const bool coalesced = [] {
         s.setWrites(ArchiveStore::Writes::Coalesced);
+        s.setLaterWrites({[](const QVariantMap& all, std::function<void(bool)> done) {
+                              LaterWrites::laterWrites().start(all, std::move(done));
+                          },
+                          [] { LaterWrites::laterWrites().wait(); }});
         s.setNormalise([](const QVariant& v) {
             if (v.typeId() == QMetaType::QByteArray || v.metaType() == QMetaType::fromType<StoredData>())
                 return v;
@@ -591,6 +843,29 @@ ArchiveStore& cacheStore() {
 
 const ArchiveStore& CacheManager::store() {
     return cacheStore();
+}
+
+CacheManager::Archived CacheManager::archive(const QVariant& value) {
+    bool ok = false;
+    const QByteArray data = KeyedArchiver::archivedData(value, &ok);
+    Archived archived;
+    if (!ok) return archived;
+    // A long archive goes into the file as the text made here, so the save
+    // that stores it does not encode it again.
+    if ((data.size() + 2) / 3 * 4 >= kStoredDataMin)
+        archived.m_value = QVariant::fromValue(StoredData::made(dataElementText(data), data));
+    else
+        archived.m_value = data;
+    return archived;
+}
+
+bool CacheManager::saveArchived(const Archived& archived, const QString& key) {
+    if (!archived.isValid()) return false;
+    return cacheStore().saveArchive(archived.m_value, key);
+}
+
+void CacheManager::whenWritten(std::function<void()> then) {
+    store().whenWritten(std::move(then));
 }
 
 bool CacheManager::flush() {

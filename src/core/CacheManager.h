@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 // The operations shared by the cache file and user defaults: plain values and
 // keyed archives of one object or an array of records, under string keys. An
@@ -35,6 +36,19 @@ public:
     void setWrites(Writes writes) { m_writes = writes; }
     // Writes every pending change; true when nothing is left unwritten.
     bool flush() const;
+    // The end-of-turn write handed to another thread: `start` writes `all`
+    // there and calls `done` back on this thread with whether it wrote;
+    // `wait` waits for the write under way and calls its `done` at once (a
+    // flush must not be overtaken by it). Changes stay pending, and reads see
+    // them, until the write that holds them is done.
+    struct LaterWrites {
+        std::function<void(const QVariantMap& all, std::function<void(bool written)> done)> start;
+        std::function<void()> wait;
+    };
+    void setLaterWrites(LaterWrites later) { m_later = std::move(later); }
+    // Runs `then` on a later turn of the event loop, once the file holds
+    // every change made so far (at once when nothing is pending).
+    void whenWritten(std::function<void()> then) const;
     bool hasPendingWrites() const;
     // Called with every array of records read from the store, after it
     // decoded and before the caller sees it (`saving` false), and with every
@@ -56,6 +70,10 @@ public:
     bool saveObjectArray(const QVariantList& array, const QString& key) const;
     QVariant objectValueForKey(const QString& key) const;
     bool saveObjectValue(const QVariant& object, const QString& key) const;
+    // Stores an archive already made (its bytes, or a stand-in the store's
+    // Plain turns into them) under `key`, as saveObjectValue stores the one
+    // it makes.
+    bool saveArchive(const QVariant& archive, const QString& key) const;
     bool removeObjectForKey(const QString& key) const;
     bool hasCache(const QString& key) const;
     QVariantMap allValue() const;
@@ -65,6 +83,9 @@ private:
     // The file's values with the pending changes over them.
     QVariantMap current(bool* ok) const;
     void scheduleFlush() const;
+    void flushLater() const;
+    void writtenLater(bool written, const QHash<QString, quint64>& versions) const;
+    void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept
     // under `<key>.damaged-<ms>` in the same store and reads as nothing.
     QVariant decoded(const QString& key) const;
@@ -72,6 +93,9 @@ private:
     // archive is parsed once for the same bytes and kept; what it decodes
     // into (records) is made anew by every call.
     QVariant unarchive(const QString& key, const QByteArray& raw, bool* ok) const;
+    // Whether `raw`, the archive under `key`, decodes: known without decoding
+    // it again once it was.
+    bool decodes(const QString& key, const QByteArray& raw) const;
     void forgetParsedExcept(const QVariantMap& all) const;
     QVariant plain(const QVariant& stored) const { return m_plain ? m_plain(stored) : stored; }
     bool sameValues(const QVariantMap& a, const QVariantMap& b) const;
@@ -80,7 +104,8 @@ private:
     Plain m_plain;
     struct Parsed {
         QByteArray raw;
-        QVariant list; // invalid: the bytes are not a property list
+        std::optional<QVariant> list; // parsed (invalid: not a property list), or not yet
+        std::optional<bool> decodes;
     };
     mutable QMutex m_parsedLock;
     mutable QHash<QString, Parsed> m_parsed;
@@ -92,7 +117,15 @@ private:
     // process's change to other keys is kept.
     mutable QRecursiveMutex m_pendingLock;
     mutable QMap<QString, QVariant> m_pending;
+    // Each pending change is numbered, so a write that ends after a key
+    // changed again leaves the newer value pending.
+    mutable QHash<QString, quint64> m_pendingVersion;
+    mutable quint64 m_version = 0;
     mutable bool m_flushScheduled = false;
+    LaterWrites m_later;
+    mutable bool m_writingLater = false;
+    // Waiting for the changes up to a number to be written.
+    mutable QList<std::pair<quint64, std::function<void()>>> m_waiting;
 };
 
 // Class operations over Library/Info/Info-Default.plist. The file is parsed
@@ -115,9 +148,27 @@ public:
     static bool removeObjectForKey(const QString& key);
     static bool hasCache(const QString& key);
     static QVariantMap allValue();
+
+    // A keyed archive of a value and what the file will hold for it, made on
+    // any thread from values no other thread touches meanwhile: a long list
+    // is archived off the main thread, then stored with `saveArchived` (on
+    // the main thread), as saveObjectValue would store it. The array hook
+    // does not see such a list.
+    class Archived {
+    public:
+        bool isValid() const { return m_value.isValid(); }
+
+    private:
+        friend class CacheManager;
+        QVariant m_value;
+    };
+    static Archived archive(const QVariant& value);
+    static bool saveArchived(const Archived& archived, const QString& key);
     // Writes what is pending, after the flush hooks had their say; true when
     // the file holds every change.
     static bool flush();
+    // See ArchiveStore::whenWritten.
+    static void whenWritten(std::function<void()> then);
     // Runs at each `flush()`, before the pending changes are written: what
     // is kept in memory to save later is saved here.
     static void addFlushHook(std::function<void()> hook);

@@ -62,9 +62,10 @@ LMRConfigManager* LMRConfigManager::sharedInstance() {
     return instance;
 }
 
-void LMRConfigManager::configApplication() {
+void LMRConfigManager::configApplication(const std::function<void()>& whenFilesReady) {
     FileManager::createInfoFolder();
     LMRCompatibleOrFixBug::handleCompatibleOrFixBug();
+    if (whenFilesReady) whenFilesReady();
     if (startUpHook()) startUpHook()();
     sharedInstance()->checkAppUpdate();
     prepareData();
@@ -108,21 +109,16 @@ void LMRConfigManager::setUserInfo(const LMRUserInfoModelPtr& user) {
 }
 
 qint64 LMRConfigManager::launchCount() const {
-    if (m_unsavedLaunchCount && m_launchCountedIn == FileManager::resolve(CacheManager::FileName))
-        return m_unsavedLaunchCount;
     return coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime));
 }
 
-void LMRConfigManager::saveLaunchCount() {
-    const qint64 count = launchCount();
-    if (!std::exchange(m_unsavedLaunchCount, 0) || count == 0) return;
-    CacheManager::saveValue(qlonglong(count), LMRConstant::KeyStartUpTime);
-}
-
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
-    const qint64 launches = coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime)) + 1;
-    m_unsavedLaunchCount = launches;
-    m_launchCountedIn = FileManager::resolve(CacheManager::FileName);
+    const qint64 launches = FunctionBase::recordStartUpTime();
+    // On disk before the launch statistic names it: a launch ended in its
+    // first moments is not counted again by the next. Long values of the
+    // file are written back as the text they were read as, so this costs a
+    // copy of the file, not an encoding of its lists.
+    CacheManager::store().flush();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     return HTTPManager::manager(this)->GET(

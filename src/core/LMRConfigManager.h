@@ -39,21 +39,21 @@ public:
 
     static LMRConfigManager* sharedInstance();
 
-    static void configApplication();
+    // Start-up. `whenFilesReady` runs once the data folder is made and the
+    // upgrade fixes have run, before the other steps: the first moment the
+    // stored files may be read.
+    static void configApplication(const std::function<void()>& whenFilesReady = {});
     static void prepareData();
     // The session's start-up refresh: the request sent, or nothing when
     // nobody is signed in.
     static HTTPOperationPtr updateUserInfo();
     static bool clearCache();
 
-    // Counts the launch and asks the store; returns the lookup request. The
-    // count is saved by saveLaunchCount(), which the shell calls once the
-    // first frame is up: the save rewrites the whole cache file.
+    // Counts the launch, writes the count to the cache file at once, and asks
+    // the store; returns the lookup request.
     HTTPOperationPtr checkAppUpdate();
-    // This launch's number: the one checkAppUpdate counted for this data
-    // folder, saved or not, else the stored one.
+    // The stored launch count: this launch's number once checkAppUpdate ran.
     qint64 launchCount() const;
-    void saveLaunchCount();
     // The update alert's answer.
     void alertView(int buttonIndex);
 
@@ -87,6 +87,4 @@ private:
     LMRConfigManager() = default;
 
     bool m_hasNewMessage = false;
-    qint64 m_unsavedLaunchCount = 0;
-    QString m_launchCountedIn; // the cache file the unsaved count belongs to
 };

@@ -3,22 +3,35 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "platform/base/Configuration.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 namespace pictures {
+
+namespace {
+QString listKey() {
+    return QString::fromLatin1(LMRConstant::KeyDownloadList);
+}
+} // namespace
 
 DownloadStore& DownloadStore::shared() {
     static DownloadStore* store = new DownloadStore; // records' chains may outlive static destruction
     return *store;
 }
 
-DownloadStore::DownloadStore() {
+DownloadStore::DownloadStore() : m_context(std::make_unique<QObject>()) {
     LMRConfigManager::addDataResetHook([] { shared().reset(); });
+    // Before the file is written for good (background, quit, a crash, another
+    // data folder), a save still on its way is stored.
+    CacheManager::addFlushHook([] { shared().saveNow(); });
 }
 
 void DownloadStore::ensureRead() {
     if (m_read) return;
     m_read = true;
-    m_records = CacheManager::records<LMRDownloadListModel>(QLatin1String(LMRConstant::KeyDownloadList));
+    m_records = CacheManager::records<LMRDownloadListModel>(listKey());
 }
 
 const QList<LMRDownloadListModelPtr>& DownloadStore::records() {
@@ -42,16 +55,96 @@ bool DownloadStore::remove(const LMRDownloadListModelPtr& record) {
 }
 
 void DownloadStore::clear() {
+    saveNow();
     m_read = true;
     m_records.clear();
 }
 
-bool DownloadStore::save() {
+bool DownloadStore::save(std::function<void()> whenWritten) {
     ensureRead();
-    return CacheManager::saveRecords(m_records, QLatin1String(LMRConstant::KeyDownloadList));
+    // The next archive made holds the list as it is now.
+    if (whenWritten) m_waiting.append({m_generation + 1, std::move(whenWritten)});
+    m_dirty = true;
+    if (!QCoreApplication::instance()) return saveNow();
+    if (!m_archiveQueued) {
+        m_archiveQueued = true;
+        // At the end of the turn: the saves of one turn make one archive.
+        QMetaObject::invokeMethod(
+            m_context.get(), [] { shared().archiveOnWorker(); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+namespace {
+// The records as they are now, apart from the ones the download chains go on
+// changing on the main thread.
+QList<LMRDownloadListModelPtr> copiesOf(const QList<LMRDownloadListModelPtr>& records) {
+    QList<LMRDownloadListModelPtr> copies;
+    copies.reserve(records.size());
+    for (const auto& r : records)
+        copies.append(r->storedCopy());
+    return copies;
+}
+} // namespace
+
+void DownloadStore::archiveOnWorker() {
+    m_archiveQueued = false;
+    if (!m_dirty) return;
+    m_dirty = false;
+    const quint64 generation = ++m_generation;
+    const QString home = platform::Configuration::instance().dataHome();
+    QObject* context = m_context.get(); // lives as long as the process
+    m_lastArchiving = generation;
+    QThreadPool::globalInstance()->start([copies = copiesOf(m_records), generation, home, context]() mutable {
+        const CacheManager::Archived archived = CacheManager::archive(platform::recordList(copies));
+        copies.clear();
+        QMetaObject::invokeMethod(
+            context, [archived, generation, home] { shared().stored(archived, generation, home); },
+            Qt::QueuedConnection);
+    });
+}
+
+void DownloadStore::stored(const CacheManager::Archived& archived, quint64 generation, const QString& home) {
+    // A later list was stored already, or the list belongs to another data folder.
+    if (generation <= m_storedGeneration || home != platform::Configuration::instance().dataHome()) return;
+    m_storedGeneration = generation;
+    if (!CacheManager::saveArchived(archived, listKey()))
+        qWarning("the download list could not be archived; it is kept in memory");
+    runWaiting();
+}
+
+bool DownloadStore::saveNow() {
+    if (!isSaving()) return true;
+    m_dirty = false;
+    // Anything still on the worker is older than this and will be dropped.
+    m_storedGeneration = ++m_generation;
+    const bool saved = CacheManager::saveArchived(
+        CacheManager::archive(platform::recordList(copiesOf(m_records))), listKey());
+    runWaiting();
+    return saved;
+}
+
+void DownloadStore::runWaiting() {
+    QList<std::function<void()>> waiting;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->generation > m_storedGeneration) {
+            ++it;
+            continue;
+        }
+        waiting.append(std::move(it->run));
+        it = m_waiting.erase(it);
+    }
+    if (waiting.isEmpty()) return;
+    // Once the file holds the list, on a turn of their own: a flush (quit,
+    // another data folder) is not the place to start anything.
+    CacheManager::whenWritten([waiting] {
+        for (const auto& run : waiting)
+            run();
+    });
 }
 
 void DownloadStore::reset() {
+    saveNow();
     m_read = false;
     m_records.clear();
 }

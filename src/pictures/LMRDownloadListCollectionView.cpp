@@ -58,7 +58,8 @@ void LMRDownloadListCollectionView::didSelectItemAtIndexPath(platform::Collectio
             cell->handleDownloadStatus();
         break;
     case LMRDownloadStatusDone:
-        openAlbum(record);
+        // Its files gone, it shows as interrupted (its card hears of it) instead of opening.
+        if (!record->checkFilesOfDone(true)) openAlbum(record);
         break;
     default:
         break;

@@ -42,6 +42,9 @@ public:
 
     // "12.5 %" for 0.125.
     static QString progressText(double progress);
+    // `reason` as the card shows it in `width`: what failed on one line, why
+    // on the next (the text after the first "："), each elided to the width.
+    static QString fittedReason(const QString& reason, const QFont& font, int width);
 
     platform::View* bgView() const { return m_bgView; }
     platform::View* shadowView() const { return m_shadowView; }
@@ -52,6 +55,8 @@ public:
     platform::View* optionView() const { return m_optionView; }
     // Over the buttons of an interrupted album: why its download stopped.
     QLabel* stopReasonLabel() const { return m_stopReasonLabel; }
+    // Under the progress of a download resumed by "继续".
+    QLabel* resumedLabel() const { return m_resumedLabel; }
     platform::Button* continueButton() const { return m_continueButton; }
     platform::Button* deleteButton() const { return m_deleteButton; }
 
@@ -60,6 +65,9 @@ protected:
 
 private:
     void stopObserving();
+    void showStopReason();
+    void setResumed(bool resumed);
+    QWidget* tipParent() const;
 
     std::weak_ptr<LMRDownloadListModel> m_model;
     LMRDownloadListCollectionViewCellDelegate* m_delegate = nullptr;
@@ -69,8 +77,11 @@ private:
     platform::View* m_downloadViewShadow;
     platform::View* m_downloadView;
     QLabel* m_downloadProgressLabel;
+    QLabel* m_resumedLabel;
     platform::View* m_optionView;
     QLabel* m_stopReasonLabel;
     platform::Button* m_continueButton;
     platform::Button* m_deleteButton;
+    // "继续" was tapped and the download it resumed has not ended yet.
+    bool m_resumed = false;
 };

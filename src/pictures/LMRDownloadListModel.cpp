@@ -68,8 +68,31 @@ const records::Fields<LMRDownloadListModel>& LMRDownloadListModel::fields() {
         number("downloadProgress", &R::m_downloadProgress).archiveOnly(),
         integer("status", &R::m_status).archiveOnly(),
         boolean("guessCollection", &R::guessCollection),
+        // Why an interrupted download stopped, kept until it is resumed;
+        // only written when there is one, so a record without it is
+        // archived as before.
+        custom<R>(
+            "stopReason",
+            [](const R& r) { return r.m_stopReason.isEmpty() ? QVariant() : QVariant(r.m_stopReason); },
+            [](R& r, const QVariant& v) {
+                r.m_stopReason = v.typeId() == QMetaType::QString ? v.toString().left(200) : QString();
+            }),
     };
     return table;
+}
+
+LMRDownloadListModelPtr LMRDownloadListModel::storedCopy() const {
+    auto copy = std::make_shared<LMRDownloadListModel>();
+    copy->dataID = dataID;
+    copy->title = title;
+    copy->coverImage = coverImage;
+    copy->fileName = fileName;
+    copy->imageURLs = imageURLs;
+    copy->guessCollection = guessCollection;
+    copy->m_downloadProgress = m_downloadProgress;
+    copy->m_status = m_status;
+    copy->m_stopReason = m_stopReason;
+    return copy;
 }
 
 void LMRDownloadListModel::didReadJson() {
@@ -86,6 +109,7 @@ void LMRDownloadListModel::didDecode(const platform::KeyedDecoder& coder) {
     m_downloadProgress = qBound(0.0f, m_downloadProgress, 1.0f);
     // One saved as downloading was cut off without the interruption hook.
     if (m_status == LMRDownloadStatusDownloading) m_status = LMRDownloadStatusInterrupted;
+    if (m_status != LMRDownloadStatusInterrupted) m_stopReason.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -149,29 +173,47 @@ bool hasPicture(const QString& path) {
 }
 } // namespace
 
+int LMRDownloadListModel::pagesOnDisk() const {
+    int page = 0;
+    const int count = pageCount();
+    while (page < count && hasPicture(thumbFilePath(page)) && hasPicture(largeFilePath(page)))
+        ++page;
+    return page;
+}
+
 void LMRDownloadListModel::continueDownloadImages() {
     if (m_running) {
         m_status = LMRDownloadStatusDownloading;
         return;
     }
-    if (!hasPicture(coverFilePath())) {
+    const bool hadReason = !m_stopReason.isEmpty();
+    if (!hasPicture(coverFilePath()))
         downloadImages();
-        return;
-    }
-    int page = 0;
-    const int count = pageCount();
-    while (page < count && hasPicture(thumbFilePath(page)) && hasPicture(largeFilePath(page)))
-        ++page;
-    startChain(page, false);
+    else
+        startChain(pagesOnDisk(), false);
+    // The stored record no longer tells why it stopped before.
+    if (hadReason) LMRDownloadManager::saveDownloadList();
 }
 
 void LMRDownloadListModel::takeStateFromFiles() {
-    int page = 0;
+    const int page = pagesOnDisk();
     const int count = pageCount();
-    while (page < count && hasPicture(thumbFilePath(page)) && hasPicture(largeFilePath(page)))
-        ++page;
     m_downloadProgress = float(page / double(count));
     m_status = page == count && hasPicture(coverFilePath()) ? LMRDownloadStatusDone : LMRDownloadStatusInterrupted;
+}
+
+bool LMRDownloadListModel::checkFilesOfDone(bool again) {
+    if (m_status != LMRDownloadStatusDone || (m_filesChecked && !again)) return false;
+    m_filesChecked = true;
+    takeStateFromFiles();
+    if (m_status == LMRDownloadStatusDone) return false;
+    m_stopReason = QStringLiteral("图片文件已不在磁盘上");
+    qCInfo(lcDownload).noquote() << "album" << logQuote(dataID.toString())
+                                 << "was downloaded but its files are gone; it can be resumed";
+    LMRDownloadManager::saveDownloadList();
+    // Whoever shows the record hears of it as of a chain that stopped.
+    postProgress();
+    return true;
 }
 
 void LMRDownloadListModel::cancelDownload() {

@@ -60,10 +60,20 @@ public:
     // state taken from the files in the folder (done when every page is
     // there, otherwise interrupted, with the progress of the pages there).
     void takeStateFromFiles();
+    // A done record whose files are not all on disk any more becomes
+    // interrupted (with the progress of the pages still there and a reason),
+    // so it can be resumed or deleted: the list is saved and the progress
+    // notification tells who shows it; true when it changed. Looked at once
+    // per run unless `again` (every page's files are looked at).
+    bool checkFilesOfDone(bool again = false);
+    // A copy of what is archived of this record, with no chain: the list is
+    // archived from such copies off the main thread.
+    std::shared_ptr<LMRDownloadListModel> storedCopy() const;
 
     // Why the chain last stopped short of the end on its own (a picture that
-    // could not be fetched or written), for the user; empty after a pause, a
-    // relaunch or a new start.
+    // could not be fetched or written, files gone from the disk), for the
+    // user; kept with the record until it is resumed, empty after a pause or
+    // a new start.
     QString stopReason() const { return m_stopReason; }
 
     float downloadProgress() const { return m_downloadProgress; }
@@ -110,6 +120,8 @@ private:
     void finishDone();
     void postProgress();
     QString pageURL(int page) const;
+    // The leading pages whose thumbnail and large picture are both on disk.
+    int pagesOnDisk() const;
     void dropFetch();
     QObject* context();
 
@@ -123,6 +135,7 @@ private:
     QString m_thumbPath;
     bool m_running = false;
     QString m_stopReason;
+    bool m_filesChecked = false;
     int m_attempt = 0;
     quint64 m_generation = 0;
     platform::ImageLoadToken m_token;

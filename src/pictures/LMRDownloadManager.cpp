@@ -8,9 +8,12 @@
 #include "core/Coerce.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/LogQuote.h"
+#include "platform/base/PropertyList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -79,13 +82,17 @@ LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListM
         return existing;
     }
     DownloadStore::shared().prepend(record);
-    // Stored before the first file is fetched: a download cut off by a kill or
-    // a power cut is still listed at the next start (as interrupted), so its
-    // folder can be resumed or deleted. Written now, not at the end of the
-    // turn: the folder appears on disk before then.
-    saveDownloadList();
-    CacheManager::flush();
-    record->downloadImages();
+    // The chain starts once the cache file lists the album: a download cut
+    // off by a kill or a power cut is still listed at the next start (as
+    // interrupted), so its folder can be resumed or deleted. Paused, deleted
+    // or resumed meanwhile, the record is left as it is.
+    std::weak_ptr<LMRDownloadListModel> weak = record;
+    DownloadStore::shared().save([weak] {
+        const auto r = weak.lock();
+        if (r && r->status() == LMRDownloadStatusDownloading && !r->isRunning() &&
+            DownloadStore::shared().records().contains(r))
+            r->downloadImages();
+    });
     return record;
 }
 
@@ -99,6 +106,41 @@ QString LMRDownloadManager::albumIdOfFolder(const QString& folder) {
 }
 
 namespace {
+
+// Where versions before 1.6.1 kept downloaded albums and the cache file.
+QString oldLayoutPath(const QString& name) {
+    const QString caches = platform::Configuration::instance().cachesPath();
+    return caches.isEmpty() ? QString() : QDir(caches).filePath(name);
+}
+
+// A real folder, not a link planted in its place.
+bool isRealFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// Album folders an older version left where it kept them (the upgrade moves
+// them only together with its cache file, and only where no download folder
+// was made yet) come into the download folder, each where no folder of the
+// same name is.
+void adoptOldLayoutFolders() {
+    const QString old = oldLayoutPath(QLatin1String(LMRConstant::FolderDownload));
+    if (old.isEmpty() || !isRealFolder(old)) return;
+    const QDir from(old);
+    const QStringList names =
+        from.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    if (names.isEmpty()) return;
+    const QString root = FileManager::folderPath(QLatin1String(LMRConstant::FolderDownload));
+    if (root.isEmpty() || !isRealFolder(root)) return;
+    for (const QString& name : names) {
+        const QString target = QDir(root).filePath(name);
+        if (!FileManager::isPlainComponent(name) || QFileInfo::exists(target)) continue;
+        if (QDir().rename(from.filePath(name), target))
+            qCInfo(lcDownloads).noquote()
+                << "album folder" << logQuote(name) << "moved from the older layout";
+    }
+    from.rmdir(old); // only when nothing is left in it
+}
 
 // Folders of the download folder that no record of the list names.
 QStringList unlistedFolders() {
@@ -115,17 +157,24 @@ QStringList unlistedFolders() {
 }
 
 // The records still readable in the refused lists the store kept aside, by
-// folder name; the newest refused list first.
+// folder name, the newest refused list first; then those of the list an
+// older version's cache file holds, where it is still in the older place.
 QHash<QString, QVariantMap> salvagedByFolder() {
     static const QRegularExpression aside(QStringLiteral("^KeyDownloadList\\.damaged-\\d+(-\\d+)?$"));
     QStringList keys = CacheManager::allValue().keys().filter(aside);
     std::sort(keys.begin(), keys.end(), std::greater<>());
-    QHash<QString, QVariantMap> out;
+    QList<QByteArray> lists;
     for (const QString& key : std::as_const(keys)) {
         const QVariant raw = CacheManager::valueForKey(key);
-        if (raw.typeId() != QMetaType::QByteArray) continue;
-        for (QVariantMap r :
-             pictures::salvageDownloadRecords(raw.toByteArray(), LMRDownloadListModel::MaxStoredPages)) {
+        if (raw.typeId() == QMetaType::QByteArray) lists.append(raw.toByteArray());
+    }
+    const QString oldCache = oldLayoutPath(QStringLiteral("Varnel-Default.plist"));
+    if (!oldCache.isEmpty() && QFileInfo(oldCache).isFile() && !QFileInfo(oldCache).isSymLink())
+        if (const auto old = platform::plist::readFile(oldCache))
+            lists.append(old->toMap().value(QLatin1String(LMRConstant::KeyDownloadList)).toByteArray());
+    QHash<QString, QVariantMap> out;
+    for (const QByteArray& list : std::as_const(lists)) {
+        for (QVariantMap r : pictures::salvageDownloadRecords(list, LMRDownloadListModel::MaxStoredPages)) {
             const QString folder = LMRDownloadListModel::safeFolderName(
                 r.value(QStringLiteral("fileName")).toString(), r.value(QStringLiteral("id")).toString());
             if (!out.contains(folder)) out.insert(folder, r);
@@ -148,6 +197,7 @@ void restore(const QVariantMap& json, const QString& folder) {
 } // namespace
 
 void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<void()> changed) {
+    adoptOldLayoutFolders();
     const QStringList lost = unlistedFolders();
     if (lost.isEmpty()) return;
     const QHash<QString, QVariantMap> salvaged = salvagedByFolder();

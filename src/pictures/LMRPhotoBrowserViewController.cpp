@@ -320,6 +320,8 @@ void LMRPhotoBrowserViewController::handleDownloadBtn() {
     }
     m_myDownloadModel = LMRDownloadManager::recordForDataID(m_dataID);
     if (!m_myDownloadModel) return;
+    // A finished album whose files have gone offers "继续下载" instead of delete.
+    m_myDownloadModel->checkFilesOfDone();
     switch (m_myDownloadModel->status()) {
     case LMRDownloadStatusDownloading:
         m_downloadBtn->hide();

@@ -17,10 +17,18 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcApp, "lumora.app")
 
 namespace {
 
@@ -67,10 +75,13 @@ AppDelegate::~AppDelegate() {
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
     // The first frame's pictures decode, and its captions are drawn, on worker
-    // threads while the shell is built.
-    LMROpenScreenView::decodePicturesAhead();
-    LMRConfigManager::configApplication();
+    // threads while the shell is built: started as soon as the stored files
+    // may be read (they read the start screen's record), after the upgrade
+    // fixes, which move an older version's cache file into place only where
+    // no file was made yet.
+    LMRConfigManager::configApplication([] { LMROpenScreenView::decodePicturesAhead(); });
     installUncaughtExceptionHandler();
+    installQuitOnTerminationSignals();
     LMRRemoteNotificationManager::registerRemoteNotification();
 
     m_window = new platform::Window;
@@ -81,14 +92,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     platform::StatusBar::shared().setStyle(platform::StatusBar::Style::Default);
     LMRAnalysis::analysis(LMRAnalysisTypeLaunch);
     m_window->makeKeyAndVisible();
-    // The launch count is saved and the download list read once the first
-    // frame is up, so that a long list (which the save writes again) does not
-    // hold the launch back, and a refused one is kept aside in this run
-    // whether or not a screen asks for it.
-    platform::Window::afterFirstFrame(m_window, [] {
-        LMRConfigManager::sharedInstance()->saveLaunchCount();
-        shell::AppHooks::call(shell::AppHooks::readDownloadList());
-    });
+    // The download list is read once the first frame is up, so that a long
+    // list does not hold the launch back, and a refused one is kept aside in
+    // this run whether or not a screen asks for it.
+    platform::Window::afterFirstFrame(m_window,
+                                      [] { shell::AppHooks::call(shell::AppHooks::readDownloadList()); });
 
     if (const auto aps = apsOf(options.remoteNotification)) {
         LMRRemoteNotificationManager::handleNotification(*aps);
@@ -193,7 +201,67 @@ void onFatalSignal(int signal) {
 
 void uncaughtExceptionHandler() {
     shell::AppHooks::call(shell::AppHooks::handleDownloadList());
+    // Saves wait for the end of the event loop's turn, which never comes:
+    // what is pending is written now, before the process ends.
+    CacheManager::flush();
     logCrash();
+}
+
+// ---------------------------------------------------------------- quit on signals
+
+namespace {
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int g_quitSockets[2] = {-1, -1};
+std::atomic<int> g_quitSignal{0};
+
+// Only tells the event loop (a byte on a socket); the quit runs there. A
+// second signal before the quit is done ends the process as it would have
+// ended without this handler.
+void onQuitSignal(int signal) {
+    if (g_quitSignal.exchange(signal) != 0) {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_quitSockets[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void installQuitOnTerminationSignals() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || g_quitSockets[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_quitSockets) != 0) {
+        qCWarning(lcApp) << "termination signals will end the application without saving:" << strerror(errno);
+        return;
+    }
+    ::fcntl(g_quitSockets[1], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(g_quitSockets[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_quitSockets[0], &byte, 1);
+        notifier->setEnabled(false);
+        qCInfo(lcApp).noquote() << "quitting on SIG" + QString::fromLatin1(sigabbrev_np(byte));
+        // The quit steps (running downloads kept as interrupted, the cache
+        // file written) run on aboutToQuit, as when the window is closed.
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kQuitSignals) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        // A signal the application was started to ignore (nohup, a job in the
+        // background) stays ignored.
+        if (current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void installUncaughtExceptionHandler() {

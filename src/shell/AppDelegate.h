@@ -66,10 +66,16 @@ private:
 };
 
 // What happens when the process is about to die of an uncaught exception:
-// running downloads are saved as interrupted and "o" goes to the log.
+// running downloads are saved as interrupted, every save still pending is
+// written to the cache file, and "o" goes to the log.
 void uncaughtExceptionHandler();
 // Installs it for uncaught exceptions, and for fatal signals a handler that
 // only logs "o" (it saves nothing: downloads it cuts off read back as
 // interrupted at the next launch), unless they are already in place; the
 // crash then goes on as it would have without them.
 void installUncaughtExceptionHandler();
+// SIGTERM, SIGINT and SIGHUP quit the event loop (once per process, given an
+// application object), so the quit steps run as when the window is closed; a
+// second such signal before the quit is done ends the process at once, and
+// a signal the process was started to ignore stays ignored.
+void installQuitOnTerminationSignals();

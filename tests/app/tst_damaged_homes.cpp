@@ -1,3 +1,4 @@
+#include "AppTestKit.h"
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "pictures/LMRDownloadListModel.h"
@@ -25,11 +26,7 @@ using platform::plist::Format;
 const QString kCache = QStringLiteral("Library/Info/Info-Default.plist");
 const QString kDefaults = QStringLiteral("Library/Preferences/lumora.plist");
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-}
+using apptestkit::writeBytes;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -94,7 +91,7 @@ struct Run {
 // each run left.
 class DamagedHomeTest : public QObject {
     Q_OBJECT
-    QProcess demo;
+    apptestkit::DemoBackend demo;
     QTemporaryDir root;
     std::map<QString, Run> runs;
     QString sentinel;
@@ -111,16 +108,9 @@ class DamagedHomeTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        const QString bin = QCoreApplication::applicationDirPath() + "/..";
-        demo.setStandardErrorFile(QProcess::nullDevice());
-        demo.start(bin + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
-        QVERIFY(demo.waitForStarted(10000));
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && demo.waitForReadyRead(10000))
-            out += demo.readAllStandardOutput();
-        const QString base = listening.match(QString::fromUtf8(out)).captured(1);
-        QVERIFY2(!base.isEmpty(), out.constData());
+        const QString bin = apptestkit::buildFolder();
+        const QString base = demo.start();
+        QVERIFY(!base.isEmpty());
 
         const QByteArray list = downloadListArchive();
         prepare("cache-nul",
@@ -167,16 +157,8 @@ private slots:
         });
 
         for (auto& [name, r] : runs) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            env.insert("LUMORA_HOME", r.home);
-            for (const char* host : {"LUMORA_API_BASE", "LUMORA_WEB_BASE", "LUMORA_LOOKUP_BASE"})
-                env.insert(host, base);
-            env.insert("LUMORA_WRITE_KEY", "test-write-key-0123456789abc");
-            env.insert("LUMORA_SIGN_KEY", "test-sign-key-0123456789abcd");
-            env.insert("LUMORA_PASSWORD_SALT", "tstsalt8");
             r.process = std::make_unique<QProcess>();
-            r.process->setProcessEnvironment(env);
+            r.process->setProcessEnvironment(apptestkit::environment(r.home, base));
             r.process->setProcessChannelMode(QProcess::MergedChannels);
             r.process->start(bin + "/src/lumora", {"--screenshots", r.shots});
         }
@@ -184,11 +166,6 @@ private slots:
             QVERIFY2(r.process->waitForFinished(180000), qPrintable(name));
             r.log = r.process->readAll();
         }
-    }
-
-    void cleanupTestCase() {
-        demo.kill();
-        demo.waitForFinished(5000);
     }
 
     void startsAndShowsTheFiveTabs_data() {

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
+#include <thread>
 
 using platform::plist::Format;
 using testsupport::FreshHome;
@@ -260,6 +261,62 @@ private slots:
         QCOMPARE(platform::plist::parse(written)->toMap(), after);
         if (ours) QCOMPARE(written, platform::plist::serialize(after, Format::Xml));
         QCOMPARE(CacheManager::valueForKey(longKey), expected.value(longKey));
+    }
+
+    // An archive made on another thread (a long list's, off the main thread)
+    // is stored as a save stores it: reads give it at once, and the file is
+    // what a whole write of the values makes, byte for byte, a long archive's
+    // text made on that thread included.
+    void anArchiveMadeOnAnotherThreadIsStoredAsASaveStoresIt_data() {
+        QTest::addColumn<int>("records");
+        QTest::newRow("short") << 3;
+        QTest::newRow("long") << 3000;
+    }
+    void anArchiveMadeOnAnotherThreadIsStoredAsASaveStoresIt() {
+        QFETCH(int, records);
+        QList<LMRUserInfoModelPtr> users;
+        for (int i = 0; i < records; ++i)
+            users << std::make_shared<LMRUserInfoModel>(
+                QVariantMap{{"uid", 100 + i}, {"nickname", QStringLiteral("用户%1").arg(i)}});
+        const QVariantList list = platform::recordList(users);
+        CacheManager::Archived archived;
+        std::thread([&] { archived = CacheManager::archive(list); }).join();
+        QVERIFY(archived.isValid());
+        QVERIFY(CacheManager::saveValue("small", "KeySmall"));
+        QVERIFY(CacheManager::saveArchived(archived, "KeyUsers"));
+        QCOMPARE(CacheManager::records<LMRUserInfoModel>("KeyUsers").size(), records);
+        QVERIFY(CacheManager::flush());
+
+        QFile f(cachePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        const QVariantMap values = platform::plist::parse(written)->toMap();
+        QCOMPARE(values.value("KeyUsers").toByteArray(), platform::KeyedArchiver::archivedData(list));
+        QCOMPARE(values.value("KeySmall").toString(), QString("small"));
+        QCOMPARE(written, platform::plist::serialize(values, Format::Xml));
+        const auto back = CacheManager::records<LMRUserInfoModel>("KeyUsers");
+        QCOMPARE(back.size(), records);
+        QCOMPARE(back.last()->nickName, QStringLiteral("用户%1").arg(records - 1));
+    }
+
+    // The text made for a long archive is the file writer's, whatever is
+    // left for its last line and quad.
+    void aLongArchivesTextIsTheFileWritersText_data() {
+        QTest::addColumn<int>("length");
+        for (int length : {70000, 70001, 70002, 70050, 70051})
+            QTest::newRow(qPrintable(QString::number(length))) << length;
+    }
+    void aLongArchivesTextIsTheFileWritersText() {
+        QFETCH(int, length);
+        const QVariantList list{QString(length, u'x')};
+        QVERIFY(CacheManager::saveArchived(CacheManager::archive(list), "KeyLong"));
+        QVERIFY(CacheManager::flush());
+        QFile f(cachePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        const QVariantMap values = platform::plist::parse(written)->toMap();
+        QCOMPARE(values.value("KeyLong").toByteArray(), platform::KeyedArchiver::archivedData(list));
+        QCOMPARE(written, platform::plist::serialize(values, Format::Xml));
     }
 
     void recordsAreMadeAnewForEveryRead() {

@@ -99,11 +99,12 @@ private slots:
         QCOMPARE(seen["startUp"].value("fixedUp").toString(), QString("1.7"));
         QVERIFY(!seen["startUp"].value("launches").isValid());
         QCOMPARE(seen["startUp"].value("user").toBool(), false);
-        // Counted, and saved only once the shell has drawn its first frame.
+        // Counted, and on disk as soon as it is counted.
         QCOMPARE(seen["prepared"].value("counted").toLongLong(), 1);
-        QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyStartUpTime).isValid());
-        config()->saveLaunchCount();
-        QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toLongLong(), 1);
+        QCOMPARE(seen["prepared"].value("launches").toLongLong(), 1);
+        const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
+        QVERIFY(file.has_value());
+        QCOMPARE(file->toMap().value(LMRConstant::KeyStartUpTime).toLongLong(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
@@ -264,7 +265,6 @@ private slots:
 
         auto op = config()->checkAppUpdate();
         QCOMPARE(config()->launchCount(), launchesBefore + 1);
-        config()->saveLaunchCount();
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toInt(), launchesBefore + 1);
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
 

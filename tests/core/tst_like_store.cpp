@@ -74,7 +74,8 @@ private slots:
         QVERIFY(!writtenSoFar().contains("KeyB"));
         QTRY_VERIFY(writtenSoFar().contains("KeyB"));
         QVERIFY(!writtenSoFar().contains("KeyA"));
-        QVERIFY(!CacheManager::store().hasPendingWrites());
+        // Written on a worker: the store hears of it on its next turn.
+        QTRY_VERIFY(!CacheManager::store().hasPendingWrites());
     }
 
     void aPendingSaveKeepsWhatAnotherProcessWroteMeanwhile() {

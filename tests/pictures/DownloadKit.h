@@ -139,7 +139,9 @@ public:
     // No picture of any download is on its way: every answer has been taken in.
     static bool downloadsIdle() { return platform::ImageLoader::shared().downloader().activeCount() == 0; }
 
+    // The list as the cache holds it once the saves on their way are stored.
     static LMRDownloadListModelPtr cached(int index = 0) {
+        CacheManager::flush();
         return CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).value(index);
     }
 };

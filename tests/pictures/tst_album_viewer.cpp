@@ -234,7 +234,10 @@ private slots:
         pictures::DownloadStore::shared().prepend(record);
         const QImage red = QImage::fromData(testsupport::jpeg(QColor("#D9534F"), 60, 40));
         for (int page = 0; page < record->pageCount(); ++page) {
-            for (const QString& path : {record->largeFilePath(page), record->thumbFilePath(page)}) {
+            const QStringList files = {record->largeFilePath(page), record->thumbFilePath(page),
+                                       page == 0 ? record->coverFilePath() : QString()};
+            for (const QString& path : files) {
+                if (path.isEmpty()) continue;
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::WriteOnly));

@@ -355,6 +355,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_5000"));
         QCOMPARE(filesBelow(w->downloads() + "/album_5001").size(), 7);
         QCOMPARE(LMRDownloadManager::records(), QList<LMRDownloadListModelPtr>({rb}));
+        QVERIFY(CacheManager::flush());
         const auto cached = CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList);
         QCOMPARE(cached.size(), 1);
         QCOMPARE(cached.first()->dataID, QString("5001"));

@@ -7,9 +7,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,10 +101,14 @@ private slots:
         QCOMPARE(cell(0)->size(), QSize(170, 145)); // (375 - 35) / 2 wide, 5/6 of that + 3 high
         testsupport::saveScreenshot(window, "downloads");
 
-        // List order: the newest record first.
+        // List order: the newest record first. A finished album whose files
+        // are gone is shown as interrupted, to be resumed or deleted.
         QCOMPARE(cell(0)->model()->dataID, QString("102"));
         QVERIFY(cell(0)->frontCover()->image().isNull());
-        QVERIFY(cell(0)->downloadView()->isHidden() && cell(0)->optionView()->isHidden());
+        QCOMPARE(cell(0)->model()->status(), int(LMRDownloadStatusInterrupted));
+        QVERIFY(cell(0)->downloadView()->isHidden());
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QStringLiteral("图片文件已不在磁盘上"));
         QCOMPARE(cell(1)->model()->dataID, QString("101"));
         QVERIFY(cell(1)->downloadView()->isHidden());
         QVERIFY(!cell(1)->optionView()->isHidden());
@@ -169,17 +175,45 @@ private slots:
         Album a = w->album("201", 2);
         const QString missing = "/pics/201-p1.jpg";
         w->api.on("GET", missing, testsupport::FakeReply::raw("gone", "text/plain", 404));
-        LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        const auto record =
+            LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(open());
         QVERIFY(!cell(0)->downloadView()->isHidden());
-        QVERIFY(w->runUntil([&] { return !LMRDownloadManager::records().first()->isRunning(); }));
+        QVERIFY(w->runUntil([&] { return !record->stopReason().isEmpty() && !record->isRunning(); }));
         QVERIFY(cell(0)->downloadView()->isHidden());
         QVERIFY(!cell(0)->optionView()->isHidden());
         QVERIFY(cell(0)->stopReasonLabel()->isVisibleTo(cell(0)));
-        QCOMPARE(cell(0)->stopReasonLabel()->text(), QString("第1张图片下载失败：HTTP 404"));
+        // What failed, then why, each on its line: the answer is not broken in two.
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QString("第1张图片下载失败\nHTTP 404"));
+        QVERIFY(cell(0)->stopReasonLabel()->sizeHint().width() <= cell(0)->stopReasonLabel()->width());
+        QVERIFY(cell(0)->stopReasonLabel()->sizeHint().height() <= cell(0)->stopReasonLabel()->height());
         testsupport::saveScreenshot(window, "downloads-stopped");
 
-        const int asked = w->api.count(missing);
+        // "继续" that fails again: the card shows it resuming, then says so.
+        int asked = w->api.count(missing);
+        tap(cell(0)->continueButton());
+        QVERIFY(!cell(0)->downloadView()->isHidden());
+        QVERIFY(cell(0)->resumedLabel()->isVisibleTo(cell(0)));
+        QVERIFY(w->runUntil([&] { return !LMRDownloadManager::records().first()->isRunning(); }));
+        QVERIFY(w->api.count(missing) > asked);
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QVERIFY(!cell(0)->resumedLabel()->isVisibleTo(cell(0)));
+        const auto tips = screen->view()->findChildren<LMRTipView*>();
+        QCOMPARE(tips.size(), 1);
+        QCOMPARE(tips.first()->content(), QString("继续下载失败：第1张图片下载失败：HTTP 404"));
+        QCOMPARE(tips.first()->type(), int(LMRTipTypeFailure));
+        testsupport::saveScreenshot(window, "downloads-continue-failed");
+
+        // The reason is still there after a relaunch.
+        QVERIFY(CacheManager::flush());
+        pictures::DownloadStore::shared().clear();
+        LMRConfigManager::prepareData();
+        grid()->reloadData();
+        QCOMPARE(cell(0)->model()->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QString("第1张图片下载失败\nHTTP 404"));
+
+        const int tipsBefore = int(screen->view()->findChildren<LMRTipView*>().size());
+        asked = w->api.count(missing);
         w->api.on("GET", missing, testsupport::FakeReply::raw(a.bytes.value(missing), "image/jpeg"));
         tap(cell(0)->continueButton());
         QVERIFY(!cell(0)->downloadView()->isHidden());
@@ -187,7 +221,54 @@ private slots:
         QVERIFY(w->api.count(missing) > asked);
         QCOMPARE(LMRDownloadManager::records().first()->status(), int(LMRDownloadStatusDone));
         QVERIFY(cell(0)->optionView()->isHidden());
+        QVERIFY(!cell(0)->resumedLabel()->isVisibleTo(cell(0)));
         QVERIFY(LMRDownloadManager::records().first()->stopReason().isEmpty());
+        QVERIFY(screen->view()->findChildren<LMRTipView*>().size() <= tipsBefore); // no failure said
+    }
+
+    // A reason too long for the card is cut with an ellipsis on its line.
+    void aStopReasonFitsTheCard_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("starts"); // each line begins so
+        QTest::newRow("short") << "第3张图片下载失败：HTTP 404"
+                               << QStringList{"第3张图片下载失败", "HTTP 404"};
+        QTest::newRow("long answer")
+            << "第12张图片下载失败：Connection refused by the picture host after a long wait"
+            << QStringList{"第12张图片下载失败", "Connection"};
+        QTest::newRow("no answer") << "图片无法保存到磁盘" << QStringList{"图片无法保存到磁盘"};
+    }
+    void aStopReasonFitsTheCard() {
+        QFETCH(QString, reason);
+        QFETCH(QStringList, starts);
+        Cell card;
+        card.resize(170, 145);
+        card.show();
+        const int width = card.stopReasonLabel()->width();
+        const QString text = Cell::fittedReason(reason, card.stopReasonLabel()->font(), width);
+        const QStringList lines = text.split(u'\n');
+        QCOMPARE(lines.size(), starts.size());
+        const QFontMetrics metrics(card.stopReasonLabel()->font());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(starts[i]), qPrintable(lines[i]));
+            QVERIFY(metrics.horizontalAdvance(lines[i]) <= width);
+        }
+        QCOMPARE(text.contains(QChar(0x2026)), reason.size() > 30);
+    }
+
+    // A tap on a finished album whose files have gone does not open it: its
+    // card turns to continue and delete.
+    void aFinishedCardWhoseFilesAreGoneOffersContinue() {
+        auto record = downloaded("310", 1);
+        QVERIFY(open());
+        QVERIFY(cell(0)->optionView()->isHidden());
+        QVERIFY(QDir(w->downloads() + "/album_310").removeRecursively());
+        tapCard(0);
+        QCOMPARE(navigation->viewControllers().size(), 2);
+        QCOMPARE(record->status(), int(LMRDownloadStatusInterrupted));
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        tap(cell(0)->continueButton());
+        QVERIFY(w->runUntil([&] { return w->done == 2; }));
+        QVERIFY(cell(0)->optionView()->isHidden() && cell(0)->downloadView()->isHidden());
     }
 
     // Downloads whose records were lost come back on the screen, interrupted:
@@ -212,13 +293,15 @@ private slots:
         LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(orphan.json()));
         QVERIFY(w->runUntil([] {
             const auto all = LMRDownloadManager::records();
-            return std::none_of(all.begin(), all.end(), [](const auto& r) { return r->isRunning(); });
+            return std::all_of(all.begin(), all.end(),
+                               [](const auto& r) { return !r->isRunning() && !r->stopReason().isEmpty(); });
         }));
 
         // The stored list holds only the first album, with a NUL in its title
         // (which no writer of ours can store), and the second has no record.
         QVERIFY(pictures::DownloadStore::shared().remove(LMRDownloadManager::recordForDataID("502")));
         QVERIFY(LMRDownloadManager::saveDownloadList());
+        QVERIFY(CacheManager::flush());
         QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
         QCOMPARE(stored.count("ab#cd"), 1);
         stored.replace("ab#cd", QByteArray("ab\0cd", 5));
@@ -242,6 +325,7 @@ private slots:
         }
         titles.sort();
         QCOMPARE(titles, (QStringList{"abcd", QStringLiteral("找回的图集")}));
+        QVERIFY(CacheManager::flush());
         QCOMPARE(CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).size(), 2);
 
         // Resumed, the found album fetches only what it lacks and completes.

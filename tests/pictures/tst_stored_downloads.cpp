@@ -1,11 +1,13 @@
 #include "DownloadKit.h"
 
 #include "core/FileManager.h"
+#include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QRegularExpression>
+#include <atomic>
 
 using downloadkit::World;
 
@@ -54,6 +56,10 @@ private slots:
         const auto running = testsupport::answerOfKilledChild([&] {
             const auto r =
                 LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+            // The chain starts once the file lists the album: here the flush
+            // writes it (the child has no worker threads to archive it on).
+            CacheManager::flush();
+            QCoreApplication::processEvents();
             return r && r->isRunning();
         });
         QVERIFY(running.has_value());
@@ -76,10 +82,10 @@ private slots:
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
     }
 
-    // The list's saves go through the cache's coalesced writes: two changes
-    // in one turn reach the file once, at the end of the turn, and a new
-    // start reads them back in order.
-    void changesOfOneTurnAreWrittenOnceAndReadBack() {
+    // The list's saves are archived on a worker and stored once archived:
+    // the file is left alone until then, and a new start reads the changes
+    // back in order.
+    void savesAreStoredOnceArchivedAndReadBack() {
         World w;
         LMRConfigManager::prepareData();
         QVERIFY(pictures::DownloadStore::shared().records().isEmpty());
@@ -94,10 +100,10 @@ private slots:
         QVERIFY(store.save());
         store.prepend(std::make_shared<LMRDownloadListModel>(w.album("12", 2).json()));
         QVERIFY(store.save());
+        QVERIFY(store.isSaving());
         QCOMPARE(downloadkit::file(path), before);
-        QCOMPARE(CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).size(), 2);
 
-        QTRY_VERIFY(!CacheManager::store().hasPendingWrites());
+        QTRY_VERIFY(!store.isSaving() && !CacheManager::store().hasPendingWrites());
         const auto written = platform::plist::readFile(path);
         QVERIFY(written && written->toMap().contains(LMRConstant::KeyDownloadList));
 
@@ -111,6 +117,145 @@ private slots:
         QCOMPARE(back[1]->dataID, QString("11"));
         QCOMPARE(back[1]->status(), int(LMRDownloadStatusDone));
         QVERIFY(back[1] != first);
+    }
+
+    // A save still on its way is stored when the file is flushed (background,
+    // quit, the crash handler) and before the list is read again.
+    void aSaveOnItsWayIsStoredByAFlushAndBeforeARead_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("flush") << "flush";
+        QTest::newRow("read again") << "read";
+    }
+    void aSaveOnItsWayIsStoredByAFlushAndBeforeARead() {
+        QFETCH(QString, then);
+        World w;
+        auto& store = pictures::DownloadStore::shared();
+        store.prepend(std::make_shared<LMRDownloadListModel>(w.album("21", 1).json()));
+        QVERIFY(store.save());
+        QTRY_VERIFY(!store.isSaving());
+        QVERIFY(CacheManager::flush());
+        store.prepend(std::make_shared<LMRDownloadListModel>(w.album("22", 1).json()));
+        QVERIFY(store.save());
+        // No turn of the event loop in between.
+        if (then == "read") {
+            LMRConfigManager::prepareData();
+            QCOMPARE(store.records().size(), 2);
+        }
+        QVERIFY(CacheManager::flush());
+        QVERIFY(!store.isSaving());
+        const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
+        QVERIFY(file.has_value());
+        bool ok = false;
+        const QVariant list = platform::KeyedUnarchiver::unarchive(
+            file->toMap().value(LMRConstant::KeyDownloadList).toByteArray(), &ok);
+        QVERIFY(ok);
+        QCOMPARE(list.toList().size(), 2);
+    }
+
+    // A new download's first picture is asked for only once the cache file
+    // lists the album: cut off at any moment, it is found again.
+    void aDownloadStartsOnceTheFileListsIt() {
+        World w;
+        downloadkit::Album a = w.album("31", 1);
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        std::atomic<int> listedWhenAsked{-1};
+        const QByteArray cover = a.bytes.value("/pics/31-cover.jpg");
+        w.api.on("GET", "/pics/31-cover.jpg", [&, cover](const testsupport::RecordedRequest&) {
+            const auto file = platform::plist::readFile(path);
+            const QByteArray list =
+                file ? file->toMap().value(LMRConstant::KeyDownloadList).toByteArray() : QByteArray();
+            listedWhenAsked = list.contains("album_31") ? 1 : 0;
+            return testsupport::FakeReply::raw(cover, "image/jpeg");
+        });
+        const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(!r->isRunning());
+        QVERIFY(w.runUntil([&] { return w.done == 1; }));
+        QCOMPARE(listedWhenAsked.load(), 1);
+
+        // Paused before it started, it stays paused.
+        auto b = LMRDownloadManager::startDownload(
+            std::make_shared<LMRDownloadListModel>(w.album("32", 1).json()));
+        b->setStatus(LMRDownloadStatusInterrupted);
+        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QVERIFY(w.api.waitForQuiet());
+        QCOMPARE(w.api.count("/pics/32-cover.jpg"), 0);
+        QVERIFY(!b->isRunning());
+    }
+
+    // Why a download stopped stays with its record, in the file too, until
+    // it is resumed; a record without a reason is archived as before.
+    void theReasonOfAStopIsKeptUntilResumed() {
+        World w;
+        downloadkit::Album a = w.album("41", 2);
+        const QString missing = "/pics/41-p2.jpg";
+        w.api.on("GET", missing, testsupport::FakeReply::raw("gone", "text/plain", 404));
+        auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(w.runUntil([&] { return r->status() == LMRDownloadStatusInterrupted && !r->isRunning(); }));
+        const QString reason = QStringLiteral("第2张图片下载失败：HTTP 404");
+        QCOMPARE(r->stopReason(), reason);
+        QVERIFY(CacheManager::flush());
+        QVERIFY(CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray().contains("stopReason"));
+
+        // The next start.
+        pictures::DownloadStore::shared().clear();
+        LMRConfigManager::prepareData();
+        r = LMRDownloadManager::records().first();
+        QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(r->stopReason(), reason);
+
+        // Resumed, it is gone from the record and the file.
+        w.api.on("GET", missing, testsupport::FakeReply::raw(a.bytes.value(missing), "image/jpeg"));
+        r->continueDownloadImages();
+        QVERIFY(r->stopReason().isEmpty());
+        QVERIFY(w.runUntil([&] { return w.done == 1; }));
+        QVERIFY(CacheManager::flush());
+        QVERIFY(
+            !CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray().contains("stopReason"));
+        QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
+    }
+
+    // A finished album whose files are gone reads as interrupted, with the
+    // pages still there counted, and resumes from the first one missing.
+    void aFinishedAlbumWhoseFilesAreGoneReadsAsInterrupted_data() {
+        QTest::addColumn<QString>("removed"); // below the album's folder; empty: the folder itself
+        QTest::addColumn<float>("progress");
+        QTest::addColumn<int>("fetched");
+        QTest::newRow("one large picture") << "51-p2.jpg" << 0.5f << 4;
+        QTest::newRow("the cover") << "cover/51-cover.jpg" << 1.0f << 9;
+        QTest::newRow("the whole folder") << "" << 0.0f << 9;
+    }
+    void aFinishedAlbumWhoseFilesAreGoneReadsAsInterrupted() {
+        QFETCH(QString, removed);
+        QFETCH(float, progress);
+        QFETCH(int, fetched);
+        World w;
+        const downloadkit::Album a = w.album("51", 3);
+        auto r = w.add(a);
+        r->downloadImages();
+        QVERIFY(w.runUntil([&] { return w.done == 1; }));
+        QVERIFY(!r->checkFilesOfDone(true)); // all there
+        const QString folder = w.downloads() + "/album_51";
+        if (removed.isEmpty())
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QFile::remove(folder + "/" + removed));
+
+        const int posted = w.progress.size();
+        QVERIFY(r->checkFilesOfDone(true));
+        QVERIFY(!r->checkFilesOfDone(true)); // interrupted now
+        QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(r->downloadProgress(), progress);
+        QCOMPARE(r->stopReason(), QStringLiteral("图片文件已不在磁盘上"));
+        QCOMPARE(w.progress.size(), posted + 1); // who shows it hears of it
+        QVERIFY(CacheManager::flush());
+        QCOMPARE(World::cached()->status(), int(LMRDownloadStatusInterrupted));
+
+        w.api.clearLog();
+        r->continueDownloadImages();
+        QVERIFY(w.runUntil([&] { return w.done == 2; }));
+        QCOMPARE(w.api.count(), fetched);
+        QCOMPARE(r->status(), int(LMRDownloadStatusDone));
+        QCOMPARE(downloadkit::filesBelow(folder).size(), 1 + 2 * 4);
     }
 };
 

@@ -8,14 +8,18 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 #include <future>
+#include <limits>
 
 using namespace platform;
 
@@ -57,7 +61,8 @@ private slots:
         auto& s = Scheduler::instance();
         bool ran = false;
         auto* ctx = new QObject;
-        s.postAfter(10, [&] { ran = true; }, ctx);
+        s.postAfter(
+            10, [&] { ran = true; }, ctx);
         delete ctx;
         s.advance(20);
         QVERIFY(!ran);
@@ -81,7 +86,8 @@ private slots:
         QObject owner;
         QList<Notification> all, filtered;
         nc.addObserver(&owner, "N", [&](const Notification& n) { all << n; });
-        nc.addObserver(&owner, "N", [&](const Notification& n) { filtered << n; }, QVariant("x"));
+        nc.addObserver(
+            &owner, "N", [&](const Notification& n) { filtered << n; }, QVariant("x"));
         nc.post("N", QVariant("x"), {{"progress", 0.5}});
         nc.post("N", QVariant("y"));
         nc.post("Other");
@@ -115,7 +121,8 @@ private slots:
         auto& nc = NotificationCenter::defaultCenter();
         QObject owner;
         int hits = 0;
-        nc.addObserver(&owner, "R", [&](const Notification&) { ++hits; }, recordVariant(a));
+        nc.addObserver(
+            &owner, "R", [&](const Notification&) { ++hits; }, recordVariant(a));
         nc.post("R", recordVariant(b));
         nc.post("R", recordVariant(a));
         QCOMPARE(hits, 1);
@@ -178,6 +185,71 @@ private slots:
         }
     }
 
+    // Binary lists of every kind, and of the sizes at which lengths, numbers,
+    // references and offsets take more bytes, read back as written, by the
+    // checked reader and by the object reader alike.
+    void binaryListsReadBackAsWritten_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* name, const QVariant& v) { QTest::newRow(name) << v << v; };
+        row("texts", QVariantList{"", "ascii", QString(14, u'a'), QString(15, u'b'), "图集 · 二",
+                                  QString::fromUtf8("\xF0\x9F\x98\x80 emoji"), QString(300, u'猫')});
+        QTest::newRow("U+0000 and a lone surrogate")
+            << QVariant(QVariantList{QString("a") + QChar(0) + "b", QString("x") + QChar(0xd800) + "y"})
+            << QVariant(QVariantList{"ab", "x?y"});
+        row("integers",
+            QVariantList{qlonglong(0), qlonglong(255), qlonglong(256), qlonglong(65535), qlonglong(65536),
+                         qlonglong(4294967295LL), qlonglong(4294967296LL), qlonglong(-1),
+                         std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()});
+        row("reals", QVariantList{1.5, 0.1, 1e300, -2.0, 0.0});
+        row("booleans", QVariantList{true, false});
+        QTest::newRow("date") << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
+                              << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
+        row("data",
+            QVariantList{QByteArray(), QByteArray(14, 'x'), QByteArray(15, '\0'), QByteArray(300, '\xff')});
+        QVariantList uids;
+        for (quint64 u : {0ULL, 255ULL, 256ULL, 70000ULL})
+            uids << QVariant::fromValue(PlistUid{u});
+        row("UIDs", uids);
+        QVariantMap wide;
+        for (int i = 0; i < 40; ++i)
+            wide.insert(QStringLiteral("key%1").arg(i),
+                        i % 3 ? QVariant(QString::number(i)) : QVariant(qlonglong(i)));
+        row("dictionary of 40", wide);
+        QVariant deep = QVariantList{"bottom"};
+        for (int i = 0; i < 100; ++i)
+            deep = QVariantMap{{"d", deep}, {"n", qlonglong(i)}};
+        row("100 deep", deep);
+        QVariantList many; // more objects and bytes than two-byte references and offsets reach
+        for (int i = 0; i < 70000; ++i)
+            many << QStringLiteral("text %1").arg(i) << qlonglong(i % 7);
+        row("70,000 texts", many);
+    }
+    void binaryListsReadBackAsWritten() {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        bool ok = false;
+        const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
+        QVERIFY(ok);
+        const auto back = plist::parse(bytes);
+        QVERIFY(back.has_value());
+        QCOMPARE(*back, expected);
+        const plist::BinaryObjects objects(bytes);
+        QVERIFY(objects.isValid());
+        QCOMPARE(objects.top(), quint64(0));
+    }
+
+    void whatABinaryListCannotHoldIsRefused() {
+        bool ok = true;
+        plist::serialize(QVariantList{1, QVariant::fromValue(QPointF(1, 2))}, plist::Format::Binary, &ok);
+        QVERIFY(!ok);
+        QVariant deep = QVariantList{};
+        for (int i = 0; i <= plist::kMaxDepth; ++i)
+            deep = QVariantList{deep};
+        QVERIFY(plist::serialize(deep, plist::Format::Binary, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
+
     void notAPlistIsRefused() {
         QVERIFY(!plist::parse("{\"json\": true}").has_value());
         QVERIFY(!plist::parse("").has_value());
@@ -202,7 +274,8 @@ private slots:
         r2->id = QVariant(qlonglong(123));
 
         bool ok = false;
-        const QByteArray data = KeyedArchiver::archivedData(QVariantList{recordVariant(r), recordVariant(r2)}, &ok);
+        const QByteArray data =
+            KeyedArchiver::archivedData(QVariantList{recordVariant(r), recordVariant(r2)}, &ok);
         QVERIFY(ok);
         // The layout other tools expect.
         const QVariantMap archive = plist::parse(data)->toMap();
@@ -214,7 +287,8 @@ private slots:
         for (const QVariant& o : objects)
             if (o.toMap().value("$classname") == "SampleRecord") {
                 sawClass = true;
-                QCOMPARE(o.toMap().value("$classes").toStringList(), (QStringList{"SampleRecord", "NSObject"}));
+                QCOMPARE(o.toMap().value("$classes").toStringList(),
+                         (QStringList{"SampleRecord", "NSObject"}));
             }
         QVERIFY(sawClass);
 

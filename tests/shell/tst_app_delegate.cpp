@@ -2,7 +2,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
+#include "core/FileManager.h"
 #include "core/HTTPManager.h"
+#include "platform/base/PropertyList.h"
 #include "shell/Function.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMRNavigationController.h"
@@ -190,11 +192,11 @@ private slots:
         const auto launch = world->api.last("/api/statistics");
         QCOMPARE(launch.method, QString("POST"));
         QCOMPARE(launch.formValue("type"), QString("3"));
-        // The launch has just been counted; the count is saved after the first frame.
+        // The launch has just been counted, and the count saved with it.
         QCOMPARE(launch.formValue("time"), QString("7"));
-        QTRY_COMPARE(CacheManager::valueForKey(QLatin1String(LMRConstant::KeyStartUpTime)).toInt(), 7);
-        // The download list is read with it, once.
-        QCOMPARE(downloadListReads, 1);
+        QCOMPARE(CacheManager::valueForKey(QLatin1String(LMRConstant::KeyStartUpTime)).toInt(), 7);
+        // The download list is read once the first frame is up, once.
+        QTRY_COMPARE(downloadListReads, 1);
     }
 
     void aPushOpensItsScreenOnlyWhenNotActive_data() {
@@ -425,11 +427,31 @@ private slots:
         QVERIFY2(logged.split('\n').count("o") == 1, logged.constData());
     }
 
-    void theCrashHandlerOnItsOwnSavesDownloads() {
+    // The crash handler saves the downloads and writes what is pending at
+    // once: the end of the event loop's turn never comes.
+    void theCrashHandlerOnItsOwnSavesDownloadsAndWritesThem() {
         int calls = 0;
-        shell::AppHooks::handleDownloadList() = [&] { ++calls; };
+        shell::AppHooks::handleDownloadList() = [&] {
+            ++calls;
+            CacheManager::saveValue(QStringLiteral("saved by the hook"), QStringLiteral("KeyCrashSave"));
+        };
         uncaughtExceptionHandler();
         QCOMPARE(calls, 1);
+        QVERIFY(!CacheManager::store().hasPendingWrites());
+        const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
+        QVERIFY(file.has_value());
+        QCOMPARE(file->toMap().value("KeyCrashSave").toString(), QString("saved by the hook"));
+    }
+
+    // The launch turns termination signals into a quit (tests/app sends them
+    // to a child process).
+    void theLaunchTakesTerminationSignals() {
+        delegate->didFinishLaunchingWithOptions({});
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction action {};
+            QCOMPARE(sigaction(signal, nullptr, &action), 0);
+            QVERIFY(action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        }
     }
 
 public:

@@ -1,0 +1,152 @@
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
+#include "pictures/LMRDownloadListModel.h"
+#include "pictures/LMRDownloadManager.h"
+#include "pictures/PicturesRecords.h"
+#include "platform/base/Configuration.h"
+#include "platform/base/PropertyList.h"
+#include "shell/AppDelegate.h"
+#include "support/FakeApi.h"
+#include "support/Pictures.h"
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace quitpaths {
+
+const char kHowVariable[] = "LUMORA_QUIT_CHILD";
+const char kHomeVariable[] = "LUMORA_QUIT_CHILD_HOME";
+
+// The `status` of every record of a stored download list as the archive holds
+// it (reading a record turns a running one into an interrupted one).
+QList<qint64> storedStatuses(const QString& home) {
+    QList<qint64> out;
+    const auto file = platform::plist::readFile(home + "/Library/Info/Info-Default.plist");
+    if (!file) return out;
+    const auto archive =
+        platform::plist::parse(file->toMap().value(LMRConstant::KeyDownloadList).toByteArray());
+    if (!archive) return out;
+    for (const QVariant& object : archive->toMap().value("$objects").toList()) {
+        const QVariantMap fields = object.toMap();
+        if (fields.contains("status") && fields.contains("fileName"))
+            out << fields.value("status").toLongLong();
+    }
+    return out;
+}
+
+// Run only in the child process QuitPathsTest starts: a download runs (its
+// third picture never answers) in an application that has its quit steps
+// (the application delegate) and the launch's handlers of crashes and
+// termination signals; it says so, then waits for the signal, or crashes
+// with an uncaught exception.
+class QuitPathsChild : public QObject {
+    Q_OBJECT
+private slots:
+    void runUntilEnded() {
+        const QByteArray how = qgetenv(kHowVariable);
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kHomeVariable));
+        pictures::installDownloads();
+        testsupport::FakeApi api;
+        const QByteArray picture = testsupport::jpeg(QColor(40, 120, 200), 40, 30);
+        for (const char* path : {"/c.jpg", "/1.jpg"})
+            api.on("GET", path, testsupport::FakeReply::raw(picture, "image/jpeg"));
+        testsupport::FakeReply never = testsupport::FakeReply::raw(picture, "image/jpeg");
+        never.delayMs = 600000;
+        api.on("GET", "/2.jpg", never);
+        const QString base = api.baseUrl();
+        auto record = std::make_shared<LMRDownloadListModel>(
+            QVariantMap{{"id", "7"},
+                        {"title", QStringLiteral("图集")},
+                        {"coverImage", base + "/c.jpg"},
+                        {"fileName", "album_7"},
+                        {"images", QVariantList{base + "/1.jpg", base + "/2.jpg"}}});
+
+        AppDelegate delegate; // the quit steps
+        installUncaughtExceptionHandler();
+        installQuitOnTerminationSignals();
+        LMRDownloadManager::startDownload(record);
+        QTRY_VERIFY_WITH_TIMEOUT(record->downloadProgress() >= 0.5f, 60000);
+        std::printf("running\n");
+        std::fflush(stdout);
+        if (how == "exception")
+            std::thread([] { throw std::runtime_error("a crash while a download runs"); }).join();
+        QCoreApplication::exec();
+        std::printf("quit\n");
+        std::fflush(stdout);
+        // Whatever the quit steps wrote is all there is: nothing else runs.
+        std::_Exit(0);
+    }
+};
+
+static const int lumora_registered_QuitPathsChild =
+    qEnvironmentVariableIsSet(kHowVariable)
+        ? testsupport::registerTest("QuitPathsChild", [] { return new QuitPathsChild; })
+        : 0;
+
+// How the application ends while a download runs, each in a child process:
+// a termination signal quits it, so its quit steps record the download as
+// interrupted in the cache file; an uncaught exception's handler writes the
+// same before the process dies; SIGKILL, which nothing can catch, leaves the
+// download stored as running, which shows the difference is seen.
+class QuitPathsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void endingWhileADownloadRuns_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("signal"); // 0: the child crashes on its own
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("SIGTERM") << "signal" << int(SIGTERM) << true << qint64(LMRDownloadStatusInterrupted);
+        QTest::newRow("SIGINT") << "signal" << int(SIGINT) << true << qint64(LMRDownloadStatusInterrupted);
+        QTest::newRow("SIGHUP") << "signal" << int(SIGHUP) << true << qint64(LMRDownloadStatusInterrupted);
+        QTest::newRow("uncaught exception")
+            << "exception" << 0 << false << qint64(LMRDownloadStatusInterrupted);
+        QTest::newRow("SIGKILL") << "signal" << int(SIGKILL) << false << qint64(LMRDownloadStatusDownloading);
+    }
+    void endingWhileADownloadRuns() {
+        QFETCH(QString, how);
+        QFETCH(int, signal);
+        QFETCH(bool, quits);
+        QFETCH(qint64, stored);
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHowVariable, how);
+        env.insert(kHomeVariable, home.path());
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        child.setProcessEnvironment(env);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {"QuitPathsChild"});
+        QVERIFY(child.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains("running\n") && child.waitForReadyRead(120000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("running\n"), out.constData());
+        QCOMPARE(storedStatuses(home.path()), QList<qint64>{LMRDownloadStatusDownloading});
+        if (signal) QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+        QVERIFY(child.waitForFinished(120000));
+        out += child.readAllStandardOutput();
+        if (quits) {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            QVERIFY2(out.contains("quit\n"), out.constData());
+        } else {
+            QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+            QVERIFY(!out.contains("quit\n"));
+        }
+        QCOMPARE(storedStatuses(home.path()), QList<qint64>{stored});
+    }
+};
+
+LUMORA_TEST(QuitPathsTest)
+} // namespace quitpaths
+
+#include "tst_quit_paths.moc"
