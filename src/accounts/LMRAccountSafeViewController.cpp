@@ -6,6 +6,7 @@
 #include "LMRVerificationCode.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
@@ -39,13 +40,6 @@ platform::Label* formLabel(QWidget* parent, const QString& text, const QColor& c
     label->setTextColor(colour);
     label->setText(text);
     return label;
-}
-
-platform::TextField* formField(QWidget* parent, const QString& placeholder) {
-    auto* field = new platform::TextField(parent);
-    field->setFont(palette::systemFont(palette::TextSize::Caption));
-    field->setPlaceholderText(placeholder);
-    return field;
 }
 
 } // namespace
@@ -169,7 +163,7 @@ LMRAccountSafeViewController::cellForRowAtIndexPath(platform::TableView* table,
         const bool phone = indexPath.section == 1;
         c->setTag(indexPath.section);
         c->leftLab()->setText(phone ? QStringLiteral("绑定手机") : QStringLiteral("绑定邮箱"));
-        c->showBound(boundValue(LMRConfigManager::sharedInstance()->userInfo(), phone));
+        c->showBound(boundValue(Session::currentUser(), phone));
         cell = c;
     }
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
@@ -190,11 +184,11 @@ LMRBindUserInfoViewController::LMRBindUserInfoViewController(QObject* parent)
 }
 
 bool LMRBindUserInfoViewController::isBindMode() const {
-    return Function::empty(boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone));
+    return Function::empty(boundValue(Session::currentUser(), m_isPhone));
 }
 
 bool LMRBindUserInfoViewController::accountHasNoPassword() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     return user && !user->password;
 }
 
@@ -209,17 +203,14 @@ void LMRBindUserInfoViewController::viewDidLoad() {
                         m_isPhone ? QStringLiteral("点击“获取验证码”完成短信验证")
                                   : QStringLiteral("点击“获取验证码”到所填的邮箱里查看"),
                         hintColour);
-    m_phoneTF = formField(m_bgView, m_isPhone ? QStringLiteral("手机号") : QStringLiteral("邮箱号"));
-    m_vercodeTF = formField(m_bgView, QStringLiteral("验证码"));
-    m_vercodeBtn = LMRVerificationCode::makeButton(m_bgView);
-    m_code = new LMRVerificationCode(m_vercodeBtn);
-    m_nextBtn = shell::button({.parent = m_bgView,
-                               .title = QStringLiteral("提交"),
-                               .titleColour = Qt::white,
-                               .size = palette::TextSize::Caption,
-                               .background = palette::FormGrey,
-                               .cornerRadius = 3});
-    m_nextBtn->setEnabled(false);
+    const accounts::CodeForm form =
+        accounts::makeCodeForm(m_bgView, m_isPhone ? QStringLiteral("手机号") : QStringLiteral("邮箱号"),
+                               QStringLiteral("提交"), this, [this] { textFieldDidChange(); });
+    m_phoneTF = form.identity;
+    m_vercodeTF = form.code;
+    m_vercodeBtn = form.codeButton;
+    m_code = form.sender;
+    m_nextBtn = form.submit;
 
     for (int i = 0; i < 3; ++i) {
         auto* line = new platform::View(m_bgView);
@@ -228,11 +219,10 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     }
     // Shown only for an account without a password.
     m_passwordLabel = formLabel(m_bgView, QStringLiteral("请设置您的新密码"), palette::TextDark);
-    m_passwordTF = formField(m_bgView, QStringLiteral("密码"));
+    m_passwordTF = accounts::formField(m_bgView, QStringLiteral("密码"));
     m_passwordTF->setSecureTextEntry(true);
     m_passwordTF->setReturnKeyHandler([this] { adTap(); });
 
-    m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
     m_vercodeTF->setReturnKeyHandler([this] {
         if (passwordTF())
             m_passwordTF->becomeFirstResponder();
@@ -241,8 +231,6 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     });
     connect(m_vercodeBtn, &platform::Button::clicked, this, &LMRBindUserInfoViewController::vercodeTap);
     connect(m_nextBtn, &platform::Button::clicked, this, &LMRBindUserInfoViewController::nextTap);
-    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data()})
-        connect(f, &QLineEdit::textChanged, this, &LMRBindUserInfoViewController::textFieldDidChange);
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
     showRecord();
@@ -263,8 +251,7 @@ void LMRBindUserInfoViewController::showRecord() {
              : (m_isPhone ? QStringLiteral("请确认当前手机号") : QStringLiteral("请确认当前邮箱号")));
     // An unbind offers the bound value; a bind starts empty. What the user
     // typed stays unless it is what the screen put there.
-    const QString offered =
-        bind ? QString() : boundValue(LMRConfigManager::sharedInstance()->userInfo(), m_isPhone);
+    const QString offered = bind ? QString() : boundValue(Session::currentUser(), m_isPhone);
     if (m_phoneTF->text() == m_offered) m_phoneTF->setText(offered);
     m_offered = offered;
     const bool setsPassword = accountHasNoPassword();
@@ -311,7 +298,7 @@ void LMRBindUserInfoViewController::textFieldDidChange() {
 }
 
 void LMRBindUserInfoViewController::vercodeTap() {
-    if (!m_code || !Function::login()) return;
+    if (!m_code || !Session::anyoneSignedIn()) return;
     m_code->request(m_type, m_phoneTF->text(), isBindMode() ? 1 : 2,
                     m_isPhone ? kPhoneCodeSeconds : kEmailCodeSeconds);
 }
@@ -338,8 +325,8 @@ void LMRBindUserInfoViewController::unbindUserInfo() {
 
 void LMRBindUserInfoViewController::submit(bool bind) {
     if (m_requestStatus == LoadState::Loading || !isViewLoaded()) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    if (!user || !Function::login()) return;
+    const LMRUserInfoModelPtr user = Session::currentUser();
+    if (!user || !Session::anyoneSignedIn()) return;
     const bool setsPassword = bind && !user->password;
     if (setsPassword && (!passwordTF() || m_passwordTF->text().isEmpty())) return;
 

@@ -96,7 +96,7 @@ public:
     void bindUserInfo();
     void unbindUserInfo();
 
-    // 0 nothing sent, 1 under way, 2 answered, 3 transport failure.
+    // Where the screen's last request stands; Failed is a transport failure.
     LoadState requestStatus() const { return m_requestStatus; }
 
     platform::TextField* phoneTF() const { return m_phoneTF; }

@@ -9,12 +9,13 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -353,7 +354,7 @@ void LMRAccountViewController::viewDidLoad() {
     // or under another (the avatar's own save included: it then finds its picture).
     platform::NotificationCenter::defaultCenter().addObserver(
         this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
-            if (Function::login() && LMRConfigManager::sharedInstance()->userInfo()) showSignedIn();
+            if (Session::anyoneSignedIn() && Session::currentUser()) showSignedIn();
         });
 }
 
@@ -361,7 +362,7 @@ void LMRAccountViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
     if (platform::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(true, animated);
-    if (Function::login() && LMRConfigManager::sharedInstance()->userInfo())
+    if (Session::anyoneSignedIn() && Session::currentUser())
         showSignedIn();
     else
         showSignedOut();
@@ -402,7 +403,7 @@ void LMRAccountViewController::showSignedOut() {
 }
 
 void LMRAccountViewController::showSignedIn() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     m_settingTableView->hide();
     m_accountTableView->show();
     m_accountTableView->likedCountLabel()->setText(likedCount());
@@ -434,7 +435,7 @@ void LMRAccountViewController::showSignedIn() {
 }
 
 void LMRAccountViewController::avatarTap() {
-    if (Function::login())
+    if (Session::anyoneSignedIn())
         shell::routes::push(this, new LMRUserPreferencesViewController);
     else
         loginTap();
@@ -461,7 +462,7 @@ void LMRAccountViewController::originalTap() {
 }
 
 void LMRAccountViewController::painterDailyTap() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     shell::routes::push(
         this, shell::routes::make(shell::routes::UserDailyPosts{user ? user->uid : core::UserId(0)}));
 }

@@ -1,9 +1,10 @@
 #include "LMRChangePasswordViewController.h"
 
 #include "AccountRequests.h"
+#include "core/Session.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
@@ -142,7 +143,7 @@ void LMRChangePasswordTableView::didTapAnywhere() {
 
 void LMRChangePasswordTableView::changePassword() {
     if (m_newPw1 != m_newPw2) return shell::okAlert(QStringLiteral("两次新密码不一致"), this);
-    if (!Function::login()) return;
+    if (!Session::anyoneSignedIn()) return;
     setChangeItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();

@@ -33,13 +33,6 @@ platform::View* separator(QWidget* parent) {
     return line;
 }
 
-platform::TextField* field(QWidget* parent, const QString& placeholder) {
-    auto* f = new platform::TextField(parent);
-    f->setFont(palette::systemFont(palette::TextSize::Caption));
-    f->setPlaceholderText(placeholder);
-    return f;
-}
-
 void enableWhen(platform::Button* b, bool enabled) {
     b->setBackgroundColor(enabled ? palette::FormBlue : palette::FormGrey);
     b->setEnabled(enabled);
@@ -65,26 +58,19 @@ void LMRFindPasswordViewController::viewDidLoad() {
                              .titleColour = Qt::white,
                              .size = palette::TextSize::Caption,
                              .background = palette::FormGrey});
-    m_phoneTF = field(m_bgView, QStringLiteral("手机号"));
+    const accounts::CodeForm form = accounts::makeCodeForm(
+        m_bgView, QStringLiteral("手机号"), QStringLiteral("下一步"), this, [this] { textFieldDidChange(); });
+    m_phoneTF = form.identity;
+    m_vercodeTF = form.code;
+    m_vercodeBtn = form.codeButton;
+    m_code = form.sender;
+    m_nextBtn = form.submit;
     m_separator = separator(m_bgView);
-    m_vercodeTF = field(m_bgView, QStringLiteral("验证码"));
-    m_vercodeBtn = LMRVerificationCode::makeButton(m_bgView);
-    m_code = new LMRVerificationCode(m_vercodeBtn);
-    m_nextBtn = shell::button({.parent = m_bgView,
-                               .title = QStringLiteral("下一步"),
-                               .titleColour = Qt::white,
-                               .size = palette::TextSize::Caption,
-                               .background = palette::FormGrey,
-                               .cornerRadius = 3});
-    m_nextBtn->setEnabled(false);
 
-    m_phoneTF->setReturnKeyHandler([this] { m_vercodeTF->becomeFirstResponder(); });
     connect(m_zxBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::phoneTap);
     connect(m_ztBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::emailTap);
     connect(m_vercodeBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::vercodeTap);
     connect(m_nextBtn, &platform::Button::clicked, this, &LMRFindPasswordViewController::nextTap);
-    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data()})
-        connect(f, &QLineEdit::textChanged, this, &LMRFindPasswordViewController::textFieldDidChange);
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
     viewDidLayoutSubviews();
@@ -156,10 +142,10 @@ LMRModPasswordViewController::LMRModPasswordViewController(QObject* parent)
 void LMRModPasswordViewController::viewDidLoad() {
     setTitle(QStringLiteral("忘记密码"));
     m_bgView = page(view());
-    m_passwordTF = field(m_bgView, QStringLiteral("新密码"));
+    m_passwordTF = accounts::formField(m_bgView, QStringLiteral("新密码"));
     m_passwordTF->setSecureTextEntry(true);
     m_separator = separator(m_bgView);
-    m_verwordTF = field(m_bgView, QStringLiteral("确认新密码"));
+    m_verwordTF = accounts::formField(m_bgView, QStringLiteral("确认新密码"));
     m_verwordTF->setSecureTextEntry(true);
     m_comitBtn = shell::button({.parent = m_bgView,
                                 .title = QStringLiteral("提交"),

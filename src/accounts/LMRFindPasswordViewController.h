@@ -69,7 +69,7 @@ public:
     void textFieldDidChange();
     void adTap();
 
-    // 0 none yet, 1 under way, 2 answered, 3 transport failure.
+    // Where the screen's last request stands; Failed is a transport failure.
     LoadState requestStatus() const { return m_requestStatus; }
 
     platform::TextField* passwordTF() const { return m_passwordTF; }

@@ -4,6 +4,7 @@
 #include "LMRFindPasswordViewController.h"
 #include "LMRPhoneRegisterViewController.h"
 #include "LMRUserAgreementViewController.h"
+#include "SignIn.h"
 
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
@@ -40,14 +41,6 @@ const QString& kWeibo() {
 }
 
 } // namespace
-
-bool accounts::completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen,
-                             const QString& mode, LMRWindowLoadingView* loadingView) {
-    if (!Session::signIn(reply, mode)) return false;
-    if (screen) screen->dismissViewController(true);
-    if (loadingView) loadingView->hideAnimated();
-    return true;
-}
 
 LMRLoginViewController::LMRLoginViewController(QObject* parent) : platform::ViewController(parent) {}
 

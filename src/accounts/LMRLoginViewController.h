@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/LoadState.h"
-#include "core/ReplyEnvelope.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
@@ -10,20 +9,6 @@
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
-
-class LMRWindowLoadingView;
-
-// Signs in with a sign-in or registration reply through the session
-// (`Session::signIn`: the record saved and set, the device token uploaded
-// again, NotificationLoginSuccess {"mode": mode} posted when a mode is given),
-// then shows it: the screen's presented stack dismissed and the loading view
-// hidden. A reply without an `ak` or whose `info` is not an object changes
-// nothing and answers false. The state is set even when `screen` has gone;
-// only its own views are skipped.
-namespace accounts {
-bool completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen, const QString& mode,
-                   LMRWindowLoadingView* loadingView = nullptr);
-} // namespace accounts
 
 // "登录": sign-in with an identity (phone or e-mail) and a password, or with a
 // WeChat or Sina Weibo account; the way to registration, password recovery and
@@ -45,7 +30,7 @@ public:
     void cancelTap();
     void didTapAnywhere();
 
-    // 0 none yet, 1 under way, 2 answered, 3 transport failure.
+    // Where the screen's last request stands; Failed is a transport failure.
     LoadState requestStatus() const { return m_requestStatus; }
     bool socialSignInRunning() const { return m_socialRunning; }
 

@@ -1,9 +1,9 @@
 #include "LMRPhoneRegisterViewController.h"
 
 #include "AccountRequests.h"
-#include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
 #include "LMRVerificationCode.h"
+#include "SignIn.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

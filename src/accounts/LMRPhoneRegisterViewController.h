@@ -27,7 +27,7 @@ public:
     void userTap();
     void adTap();
 
-    // 0 none yet, 1 under way, 2 answered, 3 transport failure.
+    // Where the screen's last request stands; Failed is a transport failure.
     LoadState requestStatus() const { return m_requestStatus; }
 
     platform::ScrollView* bgScrollView() const { return m_bgScrollView; }

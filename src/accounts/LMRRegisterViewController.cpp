@@ -1,10 +1,10 @@
 #include "LMRRegisterViewController.h"
 
 #include "AccountRequests.h"
-#include "LMRLoginViewController.h"
 #include "LMRUserAgreementViewController.h"
-#include "platform/ui/NavigationController.h"
+#include "SignIn.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"

@@ -77,7 +77,7 @@ QString LMRUserSettingTableView::propertyResultText() {
 }
 
 QString LMRUserSettingTableView::accountText() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     if (!user) return {};
     for (const QString& text : {user->phone, user->nickName, user->email})
         if (!Function::empty(text)) return text;

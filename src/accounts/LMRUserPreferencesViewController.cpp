@@ -4,12 +4,13 @@
 #include "LMRAccountSafeViewController.h"
 #include "LMRListPicker.h"
 #include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/services/Services.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
@@ -117,8 +118,7 @@ LMRUserPreferencesTableView::LMRUserPreferencesTableView(QWidget* parent)
     registerCell<LMRUserPreferencesTableViewFieldCell>(kFieldCell);
     registerCell<LMRUserPreferencesTableViewPickerCell>(kPickerCell);
     registerCell<LMRUserPreferencesTableViewIndicatorCell>(kPreferencesIndicatorCell);
-    if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo())
-        m_userGender = int(user->gender);
+    if (const LMRUserInfoModelPtr user = Session::currentUser()) m_userGender = int(user->gender);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
@@ -161,7 +161,7 @@ std::optional<qreal> LMRUserPreferencesTableView::heightForHeaderInSection(platf
 platform::TableViewCell*
 LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
                                                    const platform::IndexPath& indexPath) {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     platform::TableViewCell* cell = nullptr;
     switch (indexPath.section) {
     case 0: {
@@ -292,7 +292,7 @@ void LMRUserPreferencesTableView::pickerSelected(int row, QWidget* element) {
 }
 
 void LMRUserPreferencesTableView::updateInfo() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     setUpdateItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();

@@ -45,3 +45,36 @@ bool LMRVerificationCode::request(const QString& type, const QString& identity, 
         [this] { m_sending = false; }, this);
     return true;
 }
+
+platform::TextField* accounts::formField(QWidget* parent, const QString& placeholder) {
+    auto* field = new platform::TextField(parent);
+    field->setFont(palette::systemFont(palette::TextSize::Caption));
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+accounts::CodeForm accounts::makeCodeForm(QWidget* page, const QString& identityPlaceholder,
+                                          const QString& submitTitle, QObject* context,
+                                          std::function<void()> changed) {
+    CodeForm form;
+    form.identity = formField(page, identityPlaceholder);
+    form.code = formField(page, QStringLiteral("验证码"));
+    form.codeButton = LMRVerificationCode::makeButton(page);
+    form.sender = new LMRVerificationCode(form.codeButton);
+    form.submit = shell::button({.parent = page,
+                                 .title = submitTitle,
+                                 .titleColour = Qt::white,
+                                 .size = palette::TextSize::Caption,
+                                 .background = palette::FormGrey,
+                                 .cornerRadius = 3});
+    form.submit->setEnabled(false);
+    QPointer<platform::TextField> code = form.code;
+    form.identity->setReturnKeyHandler([code] {
+        if (code) code->becomeFirstResponder();
+    });
+    for (platform::TextField* field : {form.identity, form.code})
+        QObject::connect(field, &QLineEdit::textChanged, context, [changed] {
+            if (changed) changed();
+        });
+    return form;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 // The code button of registration, password recovery and binding: its title
 // is its state ("获取验证码" idle, else the countdown). A tap sends
@@ -29,3 +31,27 @@ private:
     QPointer<platform::Button> m_button;
     bool m_sending = false;
 };
+
+namespace accounts {
+
+// A text field of the recovery and binding forms: caption-sized, with its
+// placeholder.
+platform::TextField* formField(QWidget* parent, const QString& placeholder);
+
+// The identity-and-code form that password recovery and binding share, made
+// on `page` in this order: the identity field, the code field, the code
+// button with its request, and the grey submit button, disabled until the
+// screen enables it. Return in the identity field moves to the code field;
+// an edit of either field calls `changed` while `context` lives. The screen
+// lays them out.
+struct CodeForm {
+    platform::TextField* identity = nullptr;
+    platform::TextField* code = nullptr;
+    platform::Button* codeButton = nullptr;
+    LMRVerificationCode* sender = nullptr;
+    platform::Button* submit = nullptr;
+};
+CodeForm makeCodeForm(QWidget* page, const QString& identityPlaceholder, const QString& submitTitle,
+                      QObject* context, std::function<void()> changed);
+
+} // namespace accounts

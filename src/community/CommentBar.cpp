@@ -1,8 +1,9 @@
 #include "CommentBar.h"
 
+#include "core/Session.h"
+#include "platform/base/Images.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/base/Images.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -204,7 +205,7 @@ void CommentBar::layoutGroups() {
 }
 
 bool CommentBar::textViewShouldBeginEditing() {
-    if (Function::login()) return true;
+    if (Session::anyoneSignedIn()) return true;
     presentLoginViewController(static_cast<QWidget*>(this));
     return false;
 }

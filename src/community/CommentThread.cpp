@@ -3,10 +3,11 @@
 #include "CommunityRequests.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/UiKit.h"
@@ -145,7 +146,7 @@ void CommentThread::insertComment(const LMRCommentModelPtr& comment) {
 LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
                                               const QString& content) const {
     comment->content = content;
-    if (const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo()) {
+    if (const LMRUserInfoModelPtr user = Session::currentUser()) {
         comment->nickName = user->nickName;
         comment->avatar = user->avatar;
         comment->role = user->role;

@@ -3,6 +3,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "core/Session.h"
 
 namespace community {
 
@@ -105,12 +106,11 @@ namespace {
 void poll(const char* name, const QString& url, QObject* context, Polled polled, Failed failed) {
     const Endpoint endpoint{.name = name, .url = url, .timeout = kPollTimeout};
     // The answer is for the user signed in with this access key.
-    const QString ak = LMRConfigManager::sharedInstance()->ak();
+    const QString ak = Session::currentAccessKey();
     requests::send(
         endpoint, {}, context,
         [ak, polled = std::move(polled), failed](const ReplyEnvelope& reply) {
-            LMRConfigManager* config = LMRConfigManager::sharedInstance();
-            const bool stillApplies = config->userInfo() && config->ak() == ak;
+            const bool stillApplies = Session::currentUser() && Session::currentAccessKey() == ak;
             if (!reply.isSuccess()) {
                 if (failed) failed(refusal(reply));
                 return;

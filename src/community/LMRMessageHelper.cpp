@@ -5,6 +5,7 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/services/Services.h"
 #include "shell/ListPaging.h"
@@ -84,7 +85,7 @@ bool LMRMessageHelper::isPolling() const {
 
 void LMRMessageHelper::startRunLoopMessage() {
     if (platform::Services::pushService().isRegisteredForRemoteNotifications()) return;
-    if (!LMRConfigManager::sharedInstance()->userInfo()) return;
+    if (!Session::currentUser()) return;
     if (isPolling()) return;
     m_timer = platform::Scheduler::instance().repeat(
         kIntervalMs, [this] { readMessage(); }, this);

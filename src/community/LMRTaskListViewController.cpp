@@ -4,6 +4,7 @@
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
@@ -94,7 +95,7 @@ void LMRTaskListViewController::viewDidLoad() {
 
 QWidget* LMRTaskListViewController::makeHeader() {
     const int w = platform::Screen::width();
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     auto* header = new QWidget;
     header->resize(w, 135);
     auto* strip = new platform::View(header);
@@ -110,7 +111,7 @@ QWidget* LMRTaskListViewController::makeHeader() {
     // start-up refresh that arrives late.
     platform::NotificationCenter::defaultCenter().addObserver(
         this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
-            if (m_balance) m_balance->setText(balanceText(LMRConfigManager::sharedInstance()->userInfo()));
+            if (m_balance) m_balance->setText(balanceText(Session::currentUser()));
         });
     bullet(header, {10, 50, 10, 10});
     shell::label(

@@ -4,6 +4,7 @@
 #include "LMRShippingAddressViewController.h"
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
@@ -249,7 +250,7 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
 
 void LMRTicketAddressViewController::commitTap() {
     if (m_status == LoadState::Loading) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
                             {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
                             {QStringLiteral("num"), m_num},

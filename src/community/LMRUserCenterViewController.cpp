@@ -10,11 +10,12 @@
 #include "SignedInUser.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Routes.h"
@@ -35,7 +36,7 @@ constexpr Row kSection2[] = {{u"猜图", "setting-guess"},
 const QString kGuessDot = QStringLiteral("guessRedDot");
 
 qint64 signedInUid() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     return user ? user->uid.toInt() : 0;
 }
 } // namespace
@@ -109,7 +110,7 @@ void LMRUserCenterViewController::setUserInfoView() {
     platform::NotificationCenter::defaultCenter().addObserver(
         this, LMRConstant::NotificationSignedInUserChanged,
         [this](const platform::Notification&) { updateUserInfo(); });
-    if (Function::login()) community::refreshSignedInUser(this);
+    if (Session::anyoneSignedIn()) community::refreshSignedInUser(this);
 }
 
 void LMRUserCenterViewController::viewWillAppear(bool animated) {
@@ -120,20 +121,20 @@ void LMRUserCenterViewController::viewWillAppear(bool animated) {
     updateUserInfo();
     // Another user (or none) since the page was last shown: it starts again
     // at its top, with the first row in view.
-    const qint64 uid = Function::login() ? signedInUid() : 0;
+    const qint64 uid = Session::anyoneSignedIn() ? signedInUid() : 0;
     if (uid != std::exchange(m_shownUid, uid) && m_table)
         m_table->setContentOffset(m_table->minimumContentOffset());
 }
 
 void LMRUserCenterViewController::showView() {
-    const bool in = Function::login();
+    const bool in = Session::anyoneSignedIn();
     m_header->setVisible(in);
     m_unLoginView->setVisible(!in);
 }
 
 void LMRUserCenterViewController::updateUserInfo() {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    if (!Function::login() || !user || !m_header) return;
+    const LMRUserInfoModelPtr user = Session::currentUser();
+    if (!Session::anyoneSignedIn() || !user || !m_header) return;
     m_header->setAvatarURL(user->avatar);
     m_header->levelLabel()->setText(user->leveltitle);
     m_header->nickLabel()->setText(user->nickName);
@@ -159,7 +160,7 @@ void LMRUserCenterViewController::push(platform::ViewController* screen) {
 }
 
 void LMRUserCenterViewController::loginTap() {
-    if (Function::login())
+    if (Session::anyoneSignedIn())
         push(shell::routes::make(shell::routes::UserPreferences{}));
     else
         Function::presentLogin(view());
@@ -188,7 +189,7 @@ void LMRUserCenterViewController::rankTap() {
 }
 
 void LMRUserCenterViewController::didHeadBtn(int column) {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     if (!user) return;
     if (column == 0)
         push(user->role == 1 ? shell::routes::make(shell::routes::MyPaintings{})
@@ -259,8 +260,8 @@ void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
     const int row = indexPath.row();
     const bool settings = section == 2 && row == 3;
     if (settings) return push(shell::routes::make(shell::routes::Settings{}));
-    if (!Function::login()) return Function::presentLogin(view());
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!Session::anyoneSignedIn()) return Function::presentLogin(view());
+    const LMRUserInfoModelPtr user = Session::currentUser();
     const qint64 uid = signedInUid();
     if (section == 0 && row == 0) {
         if (user && user->role == 1)

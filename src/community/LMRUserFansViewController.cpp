@@ -4,9 +4,10 @@
 #include "LMRConnectionHelper.h"
 #include "LMROtherUserCenterViewController.h"
 #include "core/LMRConfigManager.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
@@ -135,7 +136,7 @@ LMRUserFansViewController::LMRUserFansViewController(QObject* parent)
 
 void LMRUserFollowListViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
-    const LMRUserInfoModelPtr me = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr me = Session::currentUser();
     const bool mine = m_uid == (me ? me->uid.toInt() : 0);
     if (m_kind == Kind::Following)
         setTitle(mine ? QStringLiteral("我的关注") : QStringLiteral("Ta的关注"));

@@ -5,6 +5,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
@@ -117,7 +118,7 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
 
 void LMRUserRankDetailViewController::showRecord() {
     if (!m_avatar) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     const LMRUserInfoModel none;
     const LMRUserInfoModel& me = user ? *user : none;
     const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));

@@ -2,13 +2,13 @@
 
 #include "CacheManager.h"
 #include "Coerce.h"
+#include "Digest.h"
 #include "LMRConstant.h"
 #include "Session.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/LifetimeGuard.h"
 #include "platform/base/Scheduler.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -23,8 +23,7 @@ QVariantMap FunctionBase::commonParameters(const QVariantMap& parameters) {
 }
 
 QString FunctionBase::md5(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return core::md5Hex(text);
 }
 
 QString FunctionBase::timestampSince1970() {
@@ -65,10 +64,6 @@ bool FunctionBase::empty(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<QJsonObject>()) return v.toJsonObject().isEmpty();
     if (v.metaType() == QMetaType::fromType<platform::CodablePtr>()) return !v.value<platform::CodablePtr>();
     return false;
-}
-
-bool FunctionBase::login() {
-    return !Session::currentAccessKey().isEmpty();
 }
 
 bool FunctionBase::stringContainWithMainStr(const QString& mainStr, const QString& subString) {

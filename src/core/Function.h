@@ -33,7 +33,6 @@ public:
     // YES for nothing, null, the empty text, and an empty array or dictionary;
     // a number is never empty.
     static bool empty(const QVariant& value);
-    static bool login();
     static bool stringContainWithMainStr(const QString& mainStr, const QString& subString);
     static QString intToString(qint64 value);
 

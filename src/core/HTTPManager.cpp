@@ -1,5 +1,6 @@
 #include "HTTPManager.h"
 
+#include "LMRConstant.h"
 #include "Session.h"
 
 #include <QCoreApplication>
@@ -45,8 +46,9 @@ void HTTPManager::setRequestUserAgent(HTTPRequestClient& client, const Session& 
 
 void HTTPManager::setRequestLumoraHeader(HTTPRequestClient& client, const Session& session) {
     thread_local EncodedHeader<3> product;
-    client.setHeaderBytes(ProductHeader, product.of({session.accessKey, session.deviceKey, session.version},
-                                                    [&] { return session.productHeader(); }));
+    client.setHeaderBytes(LMRConstant::ProductHeader,
+                          product.of({session.accessKey, session.deviceKey, session.version},
+                                     [&] { return session.productHeader(); }));
 }
 
 void HTTPManager::setRequestXMLHttpRequest(HTTPRequestClient& client) {

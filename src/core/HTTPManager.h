@@ -9,8 +9,6 @@ struct Session;
 // The request factory: a new, fully configured client for every request.
 class HTTPManager {
 public:
-    static constexpr char ProductHeader[] = "Lumora";
-
     // A new client whose requests carry the user agent, the product header and
     // X-Requested-With of the current session, set in that order. With a
     // context, callbacks are dropped once the context has been destroyed.

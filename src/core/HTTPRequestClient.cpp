@@ -1,8 +1,7 @@
 #include "HTTPRequestClient.h"
 
 #include "Coerce.h"
-#include "Function.h"
-#include "HTTPManager.h"
+#include "Digest.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "platform/base/Configuration.h"
@@ -170,7 +169,7 @@ void HTTPRequestOperation::send() {
 
     QNetworkRequest request(m_url);
     for (const auto& [name, value] : m_client->m_headers)
-        if (m_identity || name != HTTPManager::ProductHeader) request.setRawHeader(name, value);
+        if (m_identity || name != LMRConstant::ProductHeader) request.setRawHeader(name, value);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
 
@@ -463,8 +462,7 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
             return;
         }
         QVariantMap withToken = parameters;
-        withToken.insert(QLatin1String(LMRConstant::ParamT),
-                         FunctionBase::md5(token + LMRConstant::writeKey()));
+        withToken.insert(QLatin1String(LMRConstant::ParamT), core::md5Hex(token + LMRConstant::writeKey()));
         self->make("POST", url, withToken, multipart, block, success, failure)->start();
     };
     op->start();

@@ -10,6 +10,7 @@
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
 #include "Session.h"
+#include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
@@ -58,7 +59,11 @@ std::vector<std::function<void()>>& dataResetHooks() {
 
 LMRConfigManager* LMRConfigManager::sharedInstance() {
     // Never destroyed: it lives as long as the process.
-    static LMRConfigManager* const instance = new LMRConfigManager;
+    static LMRConfigManager* const instance = [] {
+        auto* made = new LMRConfigManager;
+        Session::addSignedOutHook([made] { made->setHasNewMessage(false); });
+        return made;
+    }();
     return instance;
 }
 
@@ -89,23 +94,18 @@ void LMRConfigManager::prepareData() {
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
-    return Session::refresh(sharedInstance());
-}
-
-QString LMRConfigManager::ak() const {
-    return Session::currentAccessKey();
-}
-
-void LMRConfigManager::setAk(const QString& ak) {
-    Session::setAccessKey(ak);
-}
-
-LMRUserInfoModelPtr LMRConfigManager::userInfo() const {
-    return Session::currentUser();
-}
-
-void LMRConfigManager::setUserInfo(const LMRUserInfoModelPtr& user) {
-    Session::setUser(user);
+    const Session session = Session::current();
+    if (!session.isSignedIn()) return {};
+    const SignedInRecord sentFor = SignedInRecord::current();
+    return HTTPManager::manager(sharedInstance())
+        ->POST(LMRConstant::URLUserGetUserInfo(), session.commonParameters(),
+               [sentFor](const ReplyEnvelope& reply) {
+                   if (!reply.isSuccess()) return;
+                   // A reply without a user object would blank the profile: keep
+                   // the one we have.
+                   if (reply.info().typeId() != QMetaType::QVariantMap) return;
+                   sentFor.replace(LMRUserInfoModel(reply.info().toMap()));
+               });
 }
 
 qint64 LMRConfigManager::launchCount() const {

@@ -11,9 +11,11 @@
 #include <QUrl>
 #include <functional>
 
-// The application-wide state shared by the screens: the signed-in user and
-// access key, the new-message flag; and the start-up steps of the core. One instance,
-// alive for the whole run; main thread only.
+// The start-up steps of the core (the upgrade fixes, the stored data read back,
+// the refresh of the signed-in record, the update check) and the state the
+// screens share beside the session's: the new-message flag and the launch
+// count. Who is signed in is the session's (`Session`). One instance, alive
+// for the whole run; main thread only.
 class LMRConfigManager : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +46,10 @@ public:
     // stored files may be read.
     static void configApplication(const std::function<void()>& whenFilesReady = {});
     static void prepareData();
-    // The session's start-up refresh: the request sent, or nothing when
-    // nobody is signed in.
+    // The start-up refresh of the signed-in record: asks the server for the
+    // whole record and, when the reply still finds that user signed in,
+    // replaces it (SignedInRecord::replace). The request sent, or nothing
+    // when nobody is signed in.
     static HTTPOperationPtr updateUserInfo();
     static bool clearCache();
 
@@ -56,13 +60,6 @@ public:
     qint64 launchCount() const;
     // The update alert's answer.
     void alertView(int buttonIndex);
-
-    // The session's access key and record. The setters only store the value:
-    // callers archive the user record themselves.
-    QString ak() const;
-    void setAk(const QString& ak);
-    LMRUserInfoModelPtr userInfo() const;
-    void setUserInfo(const LMRUserInfoModelPtr& user);
 
     bool hasNewMessage() const { return m_hasNewMessage; }
     // Stores the flag in the cache file and posts NotificationNameHasNewMessage,

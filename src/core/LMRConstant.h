@@ -174,6 +174,9 @@ inline constexpr char ParamPassword[] = "password";
 inline constexpr char ParamAid[] = "aid";
 inline constexpr char ParamCat[] = "cat";
 inline constexpr char ParamT[] = "t";
+// The header naming the sender (ak, dk, v, channel); only requests to the
+// service's own hosts carry it.
+inline constexpr char ProductHeader[] = "Lumora";
 inline constexpr char ParamAddressee[] = "addressee";
 inline constexpr char ParamAddress[] = "address";
 inline constexpr char ParamPhone[] = "phone";

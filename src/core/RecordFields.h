@@ -158,6 +158,8 @@ private:
 template <class R> class Fields {
 public:
     Fields(std::initializer_list<Field<R>> rows) : m_rows(rows) {}
+    // Rows put together by a table that several kinds of record share.
+    explicit Fields(std::vector<Field<R>> rows) : m_rows(std::move(rows)) {}
     template <class B>
     requires(std::derived_from<R, B> && !std::same_as<R, B>)
         Fields(const Fields<B>& base, std::initializer_list<Field<R>> rows) {

@@ -2,8 +2,6 @@
 
 #include "CacheManager.h"
 #include "Coerce.h"
-#include "HTTPManager.h"
-#include "LMRConfigManager.h"
 #include "LMRConstant.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
@@ -26,6 +24,7 @@ struct SignInState {
     QString userAgent;
     bool userAgentKnown = false;
     std::vector<std::function<void()>> signedInHooks;
+    std::vector<std::function<void()>> signedOutHooks;
 };
 
 SignInState& state() {
@@ -101,6 +100,10 @@ Session Session::current() {
     return s;
 }
 
+bool Session::anyoneSignedIn() {
+    return !state().accessKey.isEmpty();
+}
+
 QString Session::currentAccessKey() {
     return state().accessKey;
 }
@@ -142,27 +145,10 @@ void Session::signOut() {
                             LMRConstant::KeyUserOriginalList, LMRConstant::KeyUserOriginalMoreList,
                             LMRConstant::KeyOriginalAlbumList})
         CacheManager::removeObjectForKey(key);
-    LMRConfigManager::sharedInstance()->setHasNewMessage(false);
+    const auto hooks = state().signedOutHooks;
+    for (const auto& hook : hooks)
+        hook();
     platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
-}
-
-HTTPOperationPtr Session::refresh(QObject* context) {
-    const Session session = current();
-    if (!session.isSignedIn()) return {};
-    const SignedInRecord sentFor = SignedInRecord::current();
-    return HTTPManager::manager(context)->POST(
-        LMRConstant::URLUserGetUserInfo(), session.commonParameters(), [sentFor](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess() || !sentFor.isCurrent()) return;
-            // A reply without a user object would blank the profile: keep
-            // the one we have.
-            if (reply.info().typeId() != QMetaType::QVariantMap) return;
-            QVariantMap info = reply.info().toMap();
-            info.insert(QLatin1String(LMRConstant::ParamAk), state().accessKey);
-            auto user = std::make_shared<LMRUserInfoModel>(info);
-            saveRecord(user);
-            restore(user, user->ak);
-            platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
-        });
 }
 
 void Session::setUserAgent(const QString& agent, bool keep) {
@@ -173,20 +159,16 @@ void Session::setUserAgent(const QString& agent, bool keep) {
 }
 
 void Session::restore(const LMRUserInfoModelPtr& user, const QString& accessKey) {
-    setUser(user);
-    setAccessKey(accessKey);
-}
-
-void Session::setAccessKey(const QString& accessKey) {
-    state().accessKey = accessKey.isNull() ? QStringLiteral("") : accessKey;
-}
-
-void Session::setUser(const LMRUserInfoModelPtr& user) {
     state().user = user;
+    state().accessKey = accessKey.isNull() ? QStringLiteral("") : accessKey;
 }
 
 void Session::addSignedInHook(std::function<void()> hook) {
     if (hook) state().signedInHooks.push_back(std::move(hook));
+}
+
+void Session::addSignedOutHook(std::function<void()> hook) {
+    if (hook) state().signedOutHooks.push_back(std::move(hook));
 }
 
 // ------------------------------------------------------------ the signed-in record
@@ -203,6 +185,16 @@ bool SignedInRecord::isCurrent() const {
 
 LMRUserInfoModelPtr SignedInRecord::user() const {
     return isCurrent() ? state().user : nullptr;
+}
+
+bool SignedInRecord::replace(LMRUserInfoModel fresh) const {
+    if (!isCurrent()) return false;
+    fresh.ak = m_ak;
+    auto user = std::make_shared<LMRUserInfoModel>(std::move(fresh));
+    saveRecord(user);
+    Session::restore(user, m_ak);
+    platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
+    return true;
 }
 
 bool SignedInRecord::change(const std::function<void(LMRUserInfoModel&)>& edit, Save save) const {

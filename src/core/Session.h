@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HTTPRequestClient.h"
 #include "LMRUserInfoModel.h"
+#include "ReplyEnvelope.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -14,9 +14,9 @@ class QObject;
 // and the signed-in user's record. The request factory and the common
 // parameters read these from `Session::current()` and from nowhere else.
 //
-// The sign-in state is held here and nowhere else (the configuration
-// singleton's `ak()` and `userInfo()` read it); it changes through `signIn`,
-// `signOut` and `refresh`. The device key and version belong to the
+// The sign-in state is held here and nowhere else, and read from here by
+// everyone who asks who is signed in; it changes through `signIn`, `signOut`,
+// the refresh of the record and `restore`. The device key and version belong to the
 // installation and are read when the value is made. The user agent is the
 // one kept for the installation under KeyUserAgent in the cache file, read
 // from there once a run (by the first request) and kept here; when the
@@ -43,7 +43,9 @@ struct Session {
     // `current()` without the user agent, which is the one part read from the
     // cache file: all the common parameters and the product header need.
     static Session identity();
-    // The sign-in half of `current()` alone.
+    // The sign-in half of `current()` alone: whether anybody is signed in (an
+    // access key is held), the key and the record.
+    static bool anyoneSignedIn();
     static QString currentAccessKey();
     static LMRUserInfoModelPtr currentUser();
 
@@ -53,13 +55,10 @@ struct Session {
     // notice is posted with it. False, with nothing changed, for any other reply.
     static bool signIn(const ReplyEnvelope& reply, const QString& mode = {});
     // Forgets the user: the stored record (in the user defaults and its copy
-    // in the cache file), the user's own cached lists and the new-message
-    // flag go, then the sign-out notice is posted.
+    // in the cache file) and the user's own cached lists go, the sign-out
+    // hooks run (the configuration clears the new-message flag), then the
+    // sign-out notice is posted.
     static void signOut();
-    // Asks the server for the signed-in user's record and, when the reply
-    // still finds that user signed in, replaces the record (keeping the
-    // access key). The request sent, or nothing when nobody is signed in.
-    static HTTPOperationPtr refresh(QObject* context = nullptr);
     // The user agent of every request from now on: with `keep`, also the
     // installation's (saved under KeyUserAgent in the cache file); without,
     // for this run only. An empty text changes nothing.
@@ -68,11 +67,12 @@ struct Session {
     // The record and key as read back from the stores at start-up, or as a
     // test sets them; no hook runs and nothing is saved.
     static void restore(const LMRUserInfoModelPtr& user, const QString& accessKey);
-    static void setAccessKey(const QString& accessKey);
-    static void setUser(const LMRUserInfoModelPtr& user);
 
     // Runs after every sign-in, once the record and key are in place and
     // before the notice: the layers above the core hang their part of a
     // sign-in here (the shell sends the device token again).
     static void addSignedInHook(std::function<void()> hook);
+    // Runs at every sign-out, once the record and key are gone and before the
+    // notice.
+    static void addSignedOutHook(std::function<void()> hook);
 };

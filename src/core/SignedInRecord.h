@@ -27,6 +27,10 @@ public:
     // changed, once the user has gone.
     enum class Save { Archive, InMemory };
     bool change(const std::function<void(LMRUserInfoModel&)>& edit, Save save = Save::Archive) const;
+    // The server's whole record of that user takes the place of the one held
+    // (the access key kept), archived and told as by `change`. False, with
+    // nothing changed, once the user has gone.
+    bool replace(LMRUserInfoModel fresh) const;
 
 private:
     QString m_ak;

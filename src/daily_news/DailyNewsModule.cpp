@@ -19,8 +19,11 @@
 
 namespace routes = shell::routes;
 
-namespace daily {
+namespace {
 
+// The screens this subsystem registers for routes; its own screens open them
+// through the same routes (shell::routes::make), so they carry the same name
+// and arguments (shell::screenNameOf) either way.
 platform::ViewController* makeNewsArticle(const routes::NewsArticle& route) {
     auto* screen = new LMRNewsDetailViewController;
     screen->setPid(route.pid.toString());
@@ -51,7 +54,7 @@ platform::ViewController* makeDailyTag(const QString& keyword) {
     return routes::describe(screen, routes::DailyTag{keyword});
 }
 
-} // namespace daily
+} // namespace
 
 void daily::install() {
     LMRDailyWallListModel::registerForArchiving();
@@ -61,27 +64,26 @@ void daily::install() {
 
     using Args = shell::ScreenRegistry::Args;
     shell::ScreenRegistry::add(QLatin1String(routes::DailyTag::kName), [](const Args& args) {
-        return daily::makeDailyTag(routes::DailyTag::from(args).keyword);
+        return makeDailyTag(routes::DailyTag::from(args).keyword);
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyViewController"),
                                [](const Args&) { return new LMRDailyViewController; });
     shell::ScreenRegistry::add(QStringLiteral("LMRNewsViewController"),
                                [](const Args&) { return new LMRNewsViewController; });
     shell::ScreenRegistry::add(QLatin1String(routes::NewsArticle::kName), [](const Args& args) {
-        return daily::makeNewsArticle(routes::NewsArticle::from(args));
+        return makeNewsArticle(routes::NewsArticle::from(args));
     });
     shell::ScreenRegistry::add(QLatin1String(routes::MoreNews::kName),
-                               [](const Args&) { return daily::makeMoreNews(); });
+                               [](const Args&) { return makeMoreNews(); });
     // The card has no screen of its own: this one holds it, showing the slide
     // given (its JSON fields) or the first cached one.
     shell::ScreenRegistry::add(QStringLiteral("LMRNewsCarouselView"),
                                [](const Args& args) { return new LMRNewsCarouselHostViewController(args); });
     shell::ScreenRegistry::add(QLatin1String(routes::DailyUpload::kName), [](const Args& args) {
-        return daily::makeDailyUpload(routes::DailyUpload::from(args));
+        return makeDailyUpload(routes::DailyUpload::from(args));
     });
-    shell::ScreenRegistry::add(QLatin1String(routes::DailyPost::kName), [](const Args& args) {
-        return daily::makeDailyPost(routes::DailyPost::from(args));
-    });
+    shell::ScreenRegistry::add(QLatin1String(routes::DailyPost::kName),
+                               [](const Args& args) { return makeDailyPost(routes::DailyPost::from(args)); });
     shell::ScreenRegistry::add(QLatin1String(routes::UserDailyPosts::kName), [](const Args& args) {
         auto* screen = new LMRDalilyUserInfoViewController;
         screen->setUid(routes::UserDailyPosts::from(args).uid.toInt());

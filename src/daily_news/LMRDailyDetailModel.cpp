@@ -1,37 +1,23 @@
 #include "LMRDailyDetailModel.h"
 
 #include "shell/Function.h"
+#include "shell/PostFields.h"
 
 #include <cmath>
-
-namespace {
-QString detailAvatarOrDefault(const QVariant& value) {
-    return Function::empty(value) ? QStringLiteral("avatar-default") : coerce::toString(value);
-}
-} // namespace
 
 const records::Fields<LMRDailyDetailModel>& LMRDailyDetailModel::fields() {
     using namespace records;
     using R = LMRDailyDetailModel;
-    static const Fields<R> table{
+    static const Fields<R> table = shell::postFields<R>(
         id("oid", &R::oid, IdForm::Text),
-        text("picture", &R::picture),
-        integer("createTime", &R::createTime),
-        id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &detailAvatarOrDefault),
-        text("nickname", &R::nickname),
-        text("content", &R::content),
-        integer("liked", &R::liked),
-        integer("likedNum", &R::likedNum),
-        integer("author", &R::author),
-        Field<R>(
-            "likedUsers", [](R& r, const QVariant& v) { r.likedUsers = v; },
-            [](const R& r, platform::KeyedEncoder& c, const QString& k) {
-                // Only a list is kept; anything else the server sent stands for none.
-                c.encode(k, r.likedUsers.typeId() == QMetaType::QVariantList ? r.likedUsers : QVariant());
-            },
-            [](R& r, const platform::KeyedDecoder& c, const QString& k) { r.likedUsers = c.decode(k); }),
-    };
+        {integer("author", &R::author),
+         Field<R>(
+             "likedUsers", [](R& r, const QVariant& v) { r.likedUsers = v; },
+             [](const R& r, platform::KeyedEncoder& c, const QString& k) {
+                 // Only a list is kept; anything else the server sent stands for none.
+                 c.encode(k, r.likedUsers.typeId() == QMetaType::QVariantList ? r.likedUsers : QVariant());
+             },
+             [](R& r, const platform::KeyedDecoder& c, const QString& k) { r.likedUsers = c.decode(k); })});
     return table;
 }
 

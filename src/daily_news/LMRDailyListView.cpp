@@ -2,7 +2,6 @@
 
 #include "DailyCache.h"
 
-#include "DailyNewsModule.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
 #include "platform/base/Geometry.h"
@@ -11,6 +10,7 @@
 #include "shell/Function.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 const QString LMRDailyListView::kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 
@@ -131,5 +131,6 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
-    owner->navigationController()->pushViewController(daily::makeDailyPost({post->Id}), true);
+    owner->navigationController()->pushViewController(shell::routes::make(shell::routes::DailyPost{post->Id}),
+                                                      true);
 }

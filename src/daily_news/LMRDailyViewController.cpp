@@ -1,12 +1,12 @@
 #include "LMRDailyViewController.h"
 
-#include "DailyNewsModule.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/CachedPage.h"
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
@@ -254,8 +254,8 @@ void LMRDailyViewController::leaderboardTap() {
 }
 
 void LMRDailyViewController::addBtnTap() {
-    if (!Function::login()) return presentLoginViewController(this);
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    if (!Session::anyoneSignedIn()) return presentLoginViewController(this);
+    const LMRUserInfoModelPtr user = Session::currentUser();
     if (!m_wallView->isHidden() && (!user || user->role == 0))
         return push(shell::routes::make(shell::routes::ApplyPainting{}));
     using platform::ImagePickerController;
@@ -275,5 +275,5 @@ void LMRDailyViewController::imagePickerControllerDidFinishPicking(platform::Ima
     if (picker) picker->dismiss();
     if (!m_wallView->isHidden()) return push(shell::routes::make(shell::routes::UploadPainting{jpeg}));
     if (jpeg.isEmpty()) return;
-    push(daily::makeDailyUpload({jpeg, std::nullopt}));
+    push(shell::routes::make(shell::routes::DailyUpload{jpeg, std::nullopt}));
 }

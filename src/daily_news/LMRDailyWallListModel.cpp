@@ -2,15 +2,11 @@
 
 #include "platform/base/Geometry.h"
 #include "shell/Function.h"
+#include "shell/PostFields.h"
 
 #include <cmath>
 
 namespace {
-QString postAvatarOrDefault(const QVariant& value) {
-    const QString avatar = coerce::toString(value);
-    return avatar.isEmpty() ? QStringLiteral("avatar-default") : avatar;
-}
-
 // Archived as a double, read back as its whole part.
 records::Field<LMRDailyWallListModel> height(const char* key, double LMRDailyWallListModel::*m) {
     return records::custom<LMRDailyWallListModel>(
@@ -25,21 +21,13 @@ records::Field<LMRDailyWallListModel> height(const char* key, double LMRDailyWal
 const records::Fields<LMRDailyWallListModel>& LMRDailyWallListModel::fields() {
     using namespace records;
     using R = LMRDailyWallListModel;
-    static const Fields<R> table{
-        id("id", &R::Id, IdForm::Text),
-        text("picture", &R::picture),
-        integer("createTime", &R::createTime),
-        id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &postAvatarOrDefault),
-        text("nickname", &R::nickname),
-        text("content", &R::content),
-        integer("liked", &R::liked),
-        integer("likedNum", &R::likedNum),
-        integer("comments", &R::comments),
-        integer("type", &R::type),
-        height("pictureHeight", &R::pictureHeight),
-        height("contentHeight", &R::contentHeight),
-    };
+    static const Fields<R> table =
+        shell::postFields<R>(id("id", &R::Id, IdForm::Text), {
+                                                                 integer("comments", &R::comments),
+                                                                 integer("type", &R::type),
+                                                                 height("pictureHeight", &R::pictureHeight),
+                                                                 height("contentHeight", &R::contentHeight),
+                                                             });
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "community/CommunityRoutes.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
@@ -196,8 +197,8 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
     const LMRDailyDetailModel empty;
     const LMRDailyDetailModel& post = detailModel ? *detailModel : empty;
 
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    m_deleteBtn->setVisible(detailModel && user && Function::login() && user->uid == post.uid);
+    const LMRUserInfoModelPtr user = Session::currentUser();
+    m_deleteBtn->setVisible(detailModel && user && Session::anyoneSignedIn() && user->uid == post.uid);
 
     const double w = platform::Screen::width();
     m_pictureHeight = post.pictureHeightAt(w);

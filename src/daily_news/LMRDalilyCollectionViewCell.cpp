@@ -1,11 +1,11 @@
 #include "LMRDalilyCollectionViewCell.h"
 
 #include "DailyCache.h"
-#include "DailyNewsModule.h"
 #include "DailyRequests.h"
 #include "community/CommentThread.h"
 #include "community/CommunityRoutes.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/Images.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -19,6 +19,7 @@
 #include "shell/LMRTipView.h"
 #include "shell/LikeTap.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 #include "shell/TopicLinks.h"
 
 #include <cmath>
@@ -166,7 +167,8 @@ void LMRDalilyCollectionViewCell::didSelectTopic(const QString& topic) {
     platform::ViewController* owner = Function::viewController(this);
     if (!owner || !owner->navigationController()) return;
     if (shell::topics::namesScreenTitle(topic, owner->title())) return;
-    owner->navigationController()->pushViewController(daily::makeDailyTag(topic), true);
+    owner->navigationController()->pushViewController(shell::routes::make(shell::routes::DailyTag{topic}),
+                                                      true);
 }
 
 void LMRDalilyCollectionViewCell::tapAvatarImage() {
@@ -181,7 +183,7 @@ void LMRDalilyCollectionViewCell::tapLiked() {
 }
 
 void LMRDalilyCollectionViewCell::commentViewTap() {
-    if (!Function::login()) return presentLoginViewController(this);
+    if (!Session::anyoneSignedIn()) return presentLoginViewController(this);
     QPointer<LMRDalilyCollectionViewCell> self(this);
     platform::AlertController::actionSheet(QString(), kCancel, QString(), kQuickComments, [self](int index) {
         if (self) self->actionSheetClickedButtonAtIndex(index);

@@ -5,12 +5,13 @@
 #include "LMRDalilyDetailViewController.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/Palette.h"
@@ -145,7 +146,7 @@ void LMRDailyUserInfoCollectionHeaderView::setUserinfoModel(const LMRDailyUserin
     m_userinfoModel = user;
     const LMRDailyUserinfoModel empty;
     const LMRDailyUserinfoModel& u = user ? *user : empty;
-    const LMRUserInfoModelPtr me = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr me = Session::currentUser();
     m_coverTakesTouches = user && me && u.Id.toInt() == me->uid.toInt();
     // A cover picked here stays: the record's may be the one replaced.
     if (m_backgoundImageData.isEmpty()) m_backGoundImage->setImageWithURL(QUrl(u.coverImage));

@@ -1,6 +1,5 @@
 #include "LMRNewsListViews.h"
 
-#include "DailyNewsModule.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -110,8 +109,8 @@ void LMRNewsListTableView::didSelectRowAtIndexPath(platform::TableView*,
                                                    const platform::IndexPath& indexPath) {
     const LMRNewsListModelPtr article = m_list.value(indexPath.row());
     if (!article) return;
-    shell::routes::push(
-        this, daily::makeNewsArticle({article->pid, Function::newsCategoryViewColor(article->category)}));
+    shell::routes::push(this, shell::routes::make(shell::routes::NewsArticle{
+                                  article->pid, Function::newsCategoryViewColor(article->category)}));
 }
 
 // ------------------------------------------------------------ group cell

@@ -1,10 +1,10 @@
 #include "LMRNewsMoreCollectionView.h"
 
-#include "DailyNewsModule.h"
 #include "DailyRequests.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 const QString LMRNewsMoreCollectionView::kFooter = QStringLiteral("LMRLoadingFooterCollectionReusableView");
 
@@ -76,5 +76,7 @@ void LMRNewsMoreCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     platform::ViewController* owner = Function::viewController(this);
     if (!article || !owner || !owner->navigationController()) return;
     owner->navigationController()->pushViewController(
-        daily::makeNewsArticle({article->pid, Function::newsCategoryViewColor(article->category)}), true);
+        shell::routes::make(
+            shell::routes::NewsArticle{article->pid, Function::newsCategoryViewColor(article->category)}),
+        true);
 }

@@ -1,8 +1,8 @@
 #include "LMRNewsViewController.h"
 
-#include "DailyNewsModule.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 LMRNewsViewController::LMRNewsViewController(QObject* parent) : platform::ViewController(parent) {}
 
@@ -32,5 +32,5 @@ void LMRNewsViewController::viewDidLayoutSubviews() {
 
 void LMRNewsViewController::moreNewsTap() {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(daily::makeMoreNews(), true);
+        nav->pushViewController(shell::routes::make(shell::routes::MoreNews{}), true);
 }

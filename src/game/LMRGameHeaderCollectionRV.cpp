@@ -4,10 +4,11 @@
 #include "core/Coerce.h"
 #include "core/HTTPRequestClient.h"
 #include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/Images.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/web/WebView.h"
@@ -194,7 +195,7 @@ QString LMRGameHeaderCollectionRV::pageAddress(const QString& attr) {
         query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     };
     if (HTTPRequestClient::isServiceUrl(url)) {
-        add(QStringLiteral("ak"), LMRConfigManager::sharedInstance()->ak());
+        add(QStringLiteral("ak"), Session::currentAccessKey());
         add(QStringLiteral("dk"), platform::DeviceIdentifier::value());
     }
     add(QStringLiteral("os"), QStringLiteral("iosapp"));
@@ -204,7 +205,7 @@ QString LMRGameHeaderCollectionRV::pageAddress(const QString& attr) {
 
 void LMRGameHeaderCollectionRV::statusViewTap() {
     if (!m_activity || m_activity->status == 2) return;
-    if (!Function::login()) {
+    if (!Session::anyoneSignedIn()) {
         presentLoginViewController(this);
         return;
     }

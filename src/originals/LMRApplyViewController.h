@@ -24,7 +24,7 @@ public:
     platform::TextField* emailTextField() const { return m_emailTextField; }
     platform::Button* applyBtn() const { return m_applyBtn; }
     platform::TapGestureRecognizer* tapGes() const { return m_tapGes; }
-    // 0 nothing sent yet, 1 sending, 2 answered, 3 failed.
+    // Idle once answered, refusals included; Failed when the request got no answer.
     LoadState requestStatus() const { return m_requestStatus; }
 
     void applyTap();

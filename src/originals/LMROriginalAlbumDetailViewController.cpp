@@ -7,6 +7,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
@@ -134,8 +135,8 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
 void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROriginalDetailModelPtr& model) {
     m_model = model;
     if (!model) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
+    const LMRUserInfoModelPtr user = Session::currentUser();
+    deleteBtn->setVisible(Session::anyoneSignedIn() && user && user->uid == model->uid);
     m_oid = model->oid.toInt();
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
     const likes::State like =
@@ -203,7 +204,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
     }
     const qint64 oid = m_oid;
     originals::deleteAlbum(
-        deletePath(), m_model->oid,
+        deletePath(), core::OriginalAlbumId::fromVariant(m_model->oid.value()),
         [screen, loading, oid](const originals::SenderRecord& painter) {
             if (loading) loading->hideAnimated();
             forgetAlbum(oid, painter);

@@ -9,6 +9,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
@@ -171,9 +172,9 @@ void LMRPaintingDetailCollectionHeaderView::setLikeImage(bool liked) {
 void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROriginalDetailModelPtr& model) {
     m_model = model;
     if (!model) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     // Signed out, a record without `uid` would match the empty user's 0.
-    deleteBtn->setVisible(FunctionBase::login() && user && user->uid == model->uid);
+    deleteBtn->setVisible(Session::anyoneSignedIn() && user && user->uid == model->uid);
     m_oid = model->oid.toString();
 
     m_pictureHeight = int(pictureHeight(model->picture));

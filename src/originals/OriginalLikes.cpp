@@ -52,7 +52,8 @@ std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& 
                                          const likes::State& shown, bool sent) {
     likes::Send send;
     if (sent)
-        send = [oid](bool liked, likes::Answered answered) { likeAlbum(oid, liked, std::move(answered)); };
+        send = [album = core::OriginalAlbumId::fromVariant(oid.value())](
+                   bool liked, likes::Answered answered) { likeAlbum(album, liked, std::move(answered)); };
     return shell::tapLike(host, albumKey(oid), shown, send);
 }
 

@@ -3,14 +3,9 @@
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
+#include "shell/PostFields.h"
 
 namespace originals {
-
-QString avatarOrDefault(const QVariant& value) {
-    const QString text = coerce::toString(value);
-    if (FunctionBase::empty(value) || text.isEmpty()) return QString::fromLatin1(kAvatarDefault);
-    return text;
-}
 
 void registerRecords() {
     LMROriginalListModel::registerForArchiving();
@@ -61,39 +56,23 @@ template <class R> records::Field<R> list(const char* key, QVariantList R::*m) {
 const records::Fields<LMROriginalListModel>& LMROriginalListModel::fields() {
     using namespace records;
     using R = LMROriginalListModel;
-    static const Fields<R> table{
-        id("oid", &R::oid, IdForm::Text),
-        text("picture", &R::picture),
-        integer("createTime", &R::createTime),
-        id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &originals::avatarOrDefault),
-        text("nickname", &R::nickname),
-        text("content", &R::content),
-        integer("liked", &R::liked),
-        integer("likedNum", &R::likedNum),
-        list("likedUsers", &R::likedUsers),
-        integer("pictureHeight", &R::pictureHeight).archiveOnly(),
-        number("contentHeight", &R::contentHeight).archiveOnly(),
-    };
+    static const Fields<R> table = shell::postFields<R>(
+        id("oid", &R::oid, IdForm::Text), {
+                                              list("likedUsers", &R::likedUsers),
+                                              integer("pictureHeight", &R::pictureHeight).archiveOnly(),
+                                              number("contentHeight", &R::contentHeight).archiveOnly(),
+                                          });
     return table;
 }
 
 const records::Fields<LMROriginalDetailModel>& LMROriginalDetailModel::fields() {
     using namespace records;
     using R = LMROriginalDetailModel;
-    static const Fields<R> table{
-        id("oid", &R::oid, IdForm::Text),
-        text("picture", &R::picture),
-        integer("createTime", &R::createTime),
-        id("uid", &R::uid, IdForm::Integer),
-        text("avatar", &R::avatar, &originals::avatarOrDefault),
-        text("nickname", &R::nickname),
-        text("content", &R::content),
-        integer("liked", &R::liked),
-        integer("likedNum", &R::likedNum),
-        integer("author", &R::author),
-        list("likedUsers", &R::likedUsers),
-    };
+    static const Fields<R> table =
+        shell::postFields<R>(id("oid", &R::oid, IdForm::Text), {
+                                                                   integer("author", &R::author),
+                                                                   list("likedUsers", &R::likedUsers),
+                                                               });
     return table;
 }
 
@@ -113,7 +92,7 @@ const records::Fields<LMRPaintingInfoModel>& LMRPaintingInfoModel::fields() {
     using namespace records;
     using R = LMRPaintingInfoModel;
     static const Fields<R> table{
-        id("id", &R::uid, IdForm::Integer),      text("avatar", &R::avatar, &originals::avatarOrDefault),
+        id("id", &R::uid, IdForm::Integer),      text("avatar", &R::avatar, &shell::avatarOrDefault),
         text("nickname", &R::nickname),          integer("gender", &R::gender),
         integer("likedNum", &R::likedNum),       integer("guessPass", &R::guessPass),
         integer("originalNum", &R::originalNum),

@@ -111,10 +111,6 @@ namespace originals {
 // The name of the placeholder picture, which also stands for a missing avatar.
 inline constexpr char kAvatarDefault[] = "avatar-default";
 
-// The avatar field of the painting and painter records: "avatar-default" for a
-// missing, null or empty value (text or collection).
-QString avatarOrDefault(const QVariant& value);
-
 // Takes the original `id` out of the cached list of the user's works under
 // `worksKey` (by `pid`) and the cached list under `listKey` (by `oid`), both
 // saved again (an absent list as an empty one).

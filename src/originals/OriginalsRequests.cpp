@@ -188,9 +188,9 @@ void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bo
                           std::move(taken));
 }
 
-void likeAlbum(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken) {
+void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<void(bool taken)> taken) {
     ::requests::sendWrite(post("albumLiked", LMRConstant::URLPaintingLiked()),
-                          likeFields(oid.toString(), liked), std::move(taken));
+                          likeFields(album.toString(), liked), std::move(taken));
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
@@ -198,9 +198,9 @@ void deletePainting(const core::PaintingId& oid, Written deleted, Failure failur
           std::move(deleted), std::move(failure));
 }
 
-void deleteAlbum(const QString& path, const core::PaintingId& oid, Written deleted, Failure failure) {
+void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure) {
     write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())),
-          {{QStringLiteral("id"), oid.toString()}}, {}, std::move(deleted), std::move(failure));
+          {{QStringLiteral("id"), album.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {

@@ -82,11 +82,11 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList& tags,
 // server took it.
 void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken = {});
 // Likes or unlikes an album; `taken` hears whether the server took it.
-void likeAlbum(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken = {});
+void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<void(bool taken)> taken = {});
 // Deletes one of the signed-in painter's paintings.
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure);
 // Deletes an album at the server's delete path (as set by the album screen).
-void deleteAlbum(const QString& path, const core::PaintingId& oid, Written deleted, Failure failure);
+void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure);
 // Uploads a painting (a protected multipart write; the JPEG as `upfile`).
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure);
 // Applies to become a painter (a protected multipart write with the pictures'

@@ -7,10 +7,11 @@
 #include "core/LMRConstant.h"
 #include "core/LikeStore.h"
 #include "core/ReplyEnvelope.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
@@ -73,7 +74,7 @@ void LMRLikedListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 }
 
 void LMRLikedListCollectionViewCell::tapLiked() {
-    if (!Function::login()) {
+    if (!Session::anyoneSignedIn()) {
         presentLoginViewController(this);
         return;
     }

@@ -7,6 +7,7 @@
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
@@ -447,7 +448,7 @@ void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notificat
 void LMRPhotoBrowserViewController::likedTap() {
     const likes::State shown = shownLike();
     LMRLikedModelPtr record;
-    if (!shown.liked && Function::login()) {
+    if (!shown.liked && Session::anyoneSignedIn()) {
         QVariantMap json;
         if (m_detailModel) {
             json = {{QStringLiteral("id"), m_detailModel->dataID.toString()},

@@ -4,13 +4,14 @@
 #include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
+#include "core/Session.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
@@ -50,7 +51,7 @@ void LMRTagsListCollectionViewCell::setTagsModel(const LMRTagsModelPtr& model) {
     m_nameLabel->setText(model->name);
     m_coverImage->setImage({});
     m_coverImage->setImageWithURL(QUrl(model->coverImage));
-    const bool locked = model->type == LMRTagTypeSignIn && !Function::login();
+    const bool locked = model->type == LMRTagTypeSignIn && !Session::anyoneSignedIn();
     if (locked) m_lock->setImage(platform::Images::named(QStringLiteral("lock-icon")));
     m_lock->setVisible(locked);
 }
@@ -149,8 +150,8 @@ void LMRTagsListCollectionView::didSelectItemAtIndexPath(platform::CollectionVie
     const LMRTagsModelPtr tag = m_tags.at(indexPath.item);
     if (!tag) return;
     const bool open = tag->type == LMRTagTypeOpen || tag->type == LMRTagTypeCollection ||
-                      (tag->type == LMRTagTypeSignIn && Function::login());
-    if (tag->type == LMRTagTypeSignIn && !Function::login()) {
+                      (tag->type == LMRTagTypeSignIn && Session::anyoneSignedIn());
+    if (tag->type == LMRTagTypeSignIn && !Session::anyoneSignedIn()) {
         showSignInAlert();
         return;
     }

@@ -1,13 +1,18 @@
 #include "PicturesModule.h"
 
+#include "DownloadStore.h"
+#include "LMRDownloadManager.h"
+#include "LMRDownloadViewController.h"
 #include "LMRLikedViewController.h"
 #include "LMRMainViewController.h"
 #include "LMRPhotoAlbumHelper.h"
 #include "LMRPhotoBrowserViewController.h"
+#include "LMRPropertyTestViewController.h"
 #include "LMRTagViewController.h"
 #include "PicturesRecords.h"
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
+#include "shell/AppHooks.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -30,6 +35,27 @@ void pictures::registerPicturesModule() {
                                &LMRPhotoBrowserViewController::makeFromArgs);
     shell::ScreenRegistry::add(QStringLiteral("LMRLikedViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRLikedViewController; });
+}
+
+void pictures::installDownloads() {
+    registerPicturesRecords();
+    shell::AppHooks::handleDownloadList() = &LMRDownloadManager::handleDownloadList;
+    shell::AppHooks::readDownloadList() = [] { pictures::DownloadStore::shared().records(); };
+    shell::AppHooks::downloadedAlbumIds() = [] {
+        QStringList ids;
+        for (const auto& record : pictures::DownloadStore::shared().records())
+            ids << record->dataID.toString();
+        return ids;
+    };
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRDownloadViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRDownloadViewController; });
+}
+
+void pictures::installPropertyTest() {
+    shell::ScreenRegistry::add(
+        QStringLiteral("LMRPropertyTestViewController"),
+        [](const shell::ScreenRegistry::Args&) { return new LMRPropertyTestViewController; });
 }
 
 void pictures::install() {

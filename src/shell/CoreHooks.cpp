@@ -10,15 +10,12 @@
 #include "platform/services/Services.h"
 #include "platform/web/WebUserAgent.h"
 
-namespace {
+#include <utility>
 
-// The shell's part of what the core does: a sign-in sends the device token
-// again, the start-up starts the outside services and reads the user agent
-// before its first request, the update alert opens the store through the
-// platform. Put in place as the program starts, wherever
-// the shell is linked (the link options of lumora_shell keep this file in),
-// so that no subsystem or test has to know to install them.
-const bool kInstalled = [] {
+void shell::installCoreHooks() {
+    // A second call would send the device token twice after a sign-in.
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
     Session::addSignedInHook([] { LMRRemoteNotificationManager::reregisterDeviceToken(); });
     LMRConfigManager::setStartUpHook([] {
         AnalyticsSocialManager::analytics();
@@ -28,14 +25,7 @@ const bool kInstalled = [] {
     // The store's page; where nothing opens it, a tip says so.
     LMRConfigManager::setUrlOpener(
         [](const QUrl& url) { Function::openURL(url, QStringLiteral("无法打开应用商店页面")); });
-    return true;
-}();
-
-} // namespace
-
-// Named by lumora_shell's link options, so the linker takes this file out of
-// the archive even though nothing calls into it.
-extern "C" const bool lumoraShellCoreHooks = kInstalled;
+}
 
 void shell::loadWebUserAgent() {
     if (!CacheManager::valueForKey(LMRConstant::KeyUserAgent).toString().isEmpty()) return;

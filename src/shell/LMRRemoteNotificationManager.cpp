@@ -9,8 +9,9 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
-#include "platform/ui/Application.h"
+#include "core/Session.h"
 #include "platform/base/Configuration.h"
+#include "platform/ui/Application.h"
 
 #include <QLoggingCategory>
 
@@ -130,7 +131,7 @@ void LMRRemoteNotificationManager::handleNotificationForPainter(const QVariantMa
     const QString type = coerce::toString(data.value(QStringLiteral("type")));
     if (type != QLatin1String("painter_liked") && type != QLatin1String("painter_comment")) return;
     if (deviceActive) {
-        const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+        const LMRUserInfoModelPtr user = Session::currentUser();
         if (user && user->role == 1) LMRConfigManager::sharedInstance()->setHasNewMessage(true);
         return;
     }

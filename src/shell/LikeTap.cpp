@@ -2,17 +2,18 @@
 
 #include "FunctionLogin.h"
 #include "core/Function.h"
+#include "core/Session.h"
 
 namespace shell {
 
 bool signedInOrAsk(QWidget* host) {
-    if (FunctionBase::login()) return true;
+    if (Session::anyoneSignedIn()) return true;
     presentLoginViewController(host);
     return false;
 }
 
 bool signedInOrAsk(platform::ViewController* host) {
-    if (FunctionBase::login()) return true;
+    if (Session::anyoneSignedIn()) return true;
     presentLoginViewController(host);
     return false;
 }

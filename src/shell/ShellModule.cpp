@@ -1,5 +1,6 @@
 #include "ShellModule.h"
 
+#include "CoreHooks.h"
 #include "LMRInfoViewController.h"
 #include "LMRTipView.h"
 #include "ScreenRegistry.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Window.h"
 
 void installShell() {
+    shell::installCoreHooks();
     registerShellRecords();
     shell::ScreenRegistry::add(QStringLiteral("LMRInfoViewController"),
                                [](const shell::ScreenRegistry::Args&) { return new LMRInfoViewController; });

@@ -5,6 +5,7 @@
 #include "accounts/LMRUserPreferencesViewController.h"
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
+#include "core/Session.h"
 #include "core/SignedInRecord.h"
 #include "platform/base/Images.h"
 #include "shell/LMRCacheClearing.h"
@@ -38,7 +39,7 @@ class AccountPageTest : public QObject {
     }
     void signIn(int role) {
         kit::World::signIn("AK-ME", 10001);
-        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        auto user = Session::currentUser();
         user->role = role;
         user->nickName = QStringLiteral("雾屿旅人");
         user->guessPass = 11;
@@ -333,7 +334,7 @@ private slots:
         signIn(0);
         show();
         QVERIFY(w->api.waitForAnswered(1, "/img/avatar.png"));
-        QTRY_VERIFY(!LMRConfigManager::sharedInstance()->userInfo()->avatarImage.isNull());
+        QTRY_VERIFY(!Session::currentUser()->avatarImage.isNull());
         auto stored = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(stored && !stored->avatarImage.isNull());
         QCOMPARE(page->avatarImage()->image().pixelColor(4, 4), QColor(Qt::blue));

@@ -5,6 +5,7 @@
 #include "accounts/LMRUserPreferencesViewController.h"
 #include "accounts/LMRVerificationCode.h"
 #include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
@@ -22,7 +23,7 @@ QString saltedMd5(const QString& password) {
     return Function::md5(password + LMRConstant::passwordSalt());
 }
 LMRUserInfoModelPtr me() {
-    return LMRConfigManager::sharedInstance()->userInfo();
+    return Session::currentUser();
 }
 // Signed in with a bound phone number or e-mail address, with or without a password.
 void signIn(const QString& phone, const QString& email, bool password) {

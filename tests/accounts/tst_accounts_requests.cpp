@@ -4,9 +4,11 @@
 #include "accounts/AccountRequests.h"
 #include "accounts/AccountsModule.h"
 #include "core/Function.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "support/FakeServices.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -23,22 +25,10 @@ namespace ar = accounts;
 
 namespace {
 
-// What the callbacks of one call saw.
-struct Calls {
-    int successes = 0;
-    int failures = 0;
-    QString result; // what success was handed, as text
-    ar::Error error;
-    int total() const { return successes + failures; }
-};
+// What the callbacks of one call saw; the result is what success was handed, as text.
+using Calls = testsupport::RequestCalls<ar::Error>;
 using CallsPtr = std::shared_ptr<Calls>;
-
-ar::Failed failed(const CallsPtr& c) {
-    return [c](const ar::Error& e) {
-        ++c->failures;
-        c->error = e;
-    };
-}
+using testsupport::failed;
 ar::Done done(const CallsPtr& c) {
     return [c] { ++c->successes; };
 }
@@ -139,17 +129,16 @@ class AccountsRequestsTest : public QObject {
     std::unique_ptr<testsupport::FakeServices> services;
 
     CallsPtr run(const QString& op, QObject* context = nullptr) {
-        auto calls = std::make_shared<Calls>();
-        endpoints().value(op)(calls, context);
-        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 30000)) qWarning("no callback arrived");
-        return calls;
+        return testsupport::runOperation<Calls>(
+            [&](const CallsPtr& calls) { endpoints().value(op)(calls, context); }, 30000);
     }
     // Every path answers `reply`; the write token is granted.
     void serve(const FakeReply& reply) {
-        for (const char* path : {"/user/login", "/user/channelLogin", "/user/register", "/user/findPassword",
-                                 "/api/changePassword", "/user/bind", "/user/unbind", "/api/updateUserInfo",
-                                 "/api/updateAvatar", "/api/feedback", "/api/logout"})
-            w->api.on("POST", path, reply);
+        testsupport::serveEach(w->api, "POST",
+                               {"/user/login", "/user/channelLogin", "/user/register", "/user/findPassword",
+                                "/api/changePassword", "/user/bind", "/user/unbind", "/api/updateUserInfo",
+                                "/api/updateAvatar", "/api/feedback", "/api/logout"},
+                               reply);
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-7"})")));
     }
     static QStringList allOps() {
@@ -421,7 +410,7 @@ private slots:
         };
         const auto signInSender = [] {
             World::signIn("AK-1", 7);
-            auto user = LMRConfigManager::sharedInstance()->userInfo();
+            auto user = Session::currentUser();
             user->phone = "13800000001";
             user->email = "a@b.test";
         };
@@ -430,7 +419,7 @@ private slots:
         serve(FakeReply::json(reply));
         auto calls = run(op);
         QCOMPARE(calls->successes, 1);
-        QCOMPARE(describe(LMRConfigManager::sharedInstance()->userInfo()), record);
+        QCOMPARE(describe(Session::currentUser()), record);
         // A change is archived; a reply that changes nothing writes nothing.
         const bool changed = record != "13800000001|a@b.test|0|小明||0|";
         QCOMPARE(bool(storedUser()), changed);
@@ -446,7 +435,7 @@ private slots:
         World::signIn("AK-2", 8);
         QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 30000));
         QCOMPARE(calls->successes, 1);
-        const auto other = LMRConfigManager::sharedInstance()->userInfo();
+        const auto other = Session::currentUser();
         QCOMPARE(other->uid, qint64(8));
         QCOMPARE(describe(other), QString("||0|小明||0|"));
         QVERIFY(!storedUser());
@@ -469,11 +458,11 @@ private slots:
         QImage red(2, 2, QImage::Format_RGB32);
         red.fill(Qt::red);
         saved.keepPicture(red);
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatarImage, red);
+        QCOMPARE(Session::currentUser()->avatarImage, red);
 
         World::signIn("AK-2", 8);
         saved.keepPicture(QImage(3, 3, QImage::Format_RGB32));
-        QVERIFY(LMRConfigManager::sharedInstance()->userInfo()->avatarImage.isNull());
+        QVERIFY(Session::currentUser()->avatarImage.isNull());
     }
 
     void noCallbackReachesAGoneContext() {

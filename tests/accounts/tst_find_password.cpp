@@ -3,6 +3,7 @@
 #include "accounts/LMRFindPasswordViewController.h"
 #include "accounts/LMRLoginViewController.h"
 #include "accounts/LMRVerificationCode.h"
+#include "core/Session.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
@@ -151,7 +152,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QCOMPARE(w->presentedStack()->topViewController(), login.data());
-        QVERIFY(!Function::login());
+        QVERIFY(!Session::anyoneSignedIn());
         QCOMPARE(w->api.count(kFind), 1);
     }
 

@@ -4,6 +4,7 @@
 #include "accounts/LMRFindPasswordViewController.h"
 #include "accounts/LMRLoginViewController.h"
 #include "community/CommunityModule.h"
+#include "core/Session.h"
 #include "game/GameModule.h"
 #include "originals/OriginalsModule.h"
 #include "platform/ui/Button.h"
@@ -60,8 +61,8 @@ private slots:
         w->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         kit::World::signIn("AK-ME", 10001);
-        LMRConfigManager::sharedInstance()->userInfo()->phone = QStringLiteral("13800000001");
-        LMRConfigManager::sharedInstance()->userInfo()->password = true;
+        Session::currentUser()->phone = QStringLiteral("13800000001");
+        Session::currentUser()->password = true;
     }
     void cleanup() { w.reset(); }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/LMRListPicker.h"
 #include "accounts/LMRUserPreferencesViewController.h"
+#include "core/Session.h"
 #include "platform/base/Images.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -27,7 +28,7 @@ class ProfileTest : public QObject {
     // Signed in as a painter with a nickname, a signature and a gender.
     void open(qint64 gender = 1) {
         kit::World::signIn("AK-ME", 10001);
-        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        auto user = Session::currentUser();
         user->nickName = QStringLiteral("雾屿旅人");
         user->signature = QStringLiteral("画画的人");
         user->gender = gender;
@@ -148,7 +149,7 @@ private slots:
             picker->pickerView()->selectRow(pick);
             picker->done();
             QCOMPARE(genderShown(), QString("女"));
-            QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->gender, 1);
+            QCOMPARE(Session::currentUser()->gender, 1);
         }
         // A signature still being edited is sent.
         if (signature != "-") {
@@ -168,7 +169,7 @@ private slots:
 
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, sentNickname);
+        QCOMPARE(Session::currentUser()->nickName, sentNickname);
         QCOMPARE(storedUser()->signature, sentSignature);
         QCOMPARE(storedUser()->gender, sentGender.toInt());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -197,7 +198,7 @@ private slots:
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新失败，请重试"));
         QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("雾屿旅人"));
+        QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
         QVERIFY(!storedUser());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
     }
@@ -209,8 +210,8 @@ private slots:
         open();
         save();
         QTRY_COMPARE(w->alerts.count(), 1);
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("雾屿旅人"));
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->gender, 1);
+        QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
+        QCOMPARE(Session::currentUser()->gender, 1);
         w->alerts.tap("确定");
         accounts::World::settle();
 
@@ -224,7 +225,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(2, kSave));
-        QTRY_COMPARE(LMRConfigManager::sharedInstance()->userInfo()->nickName, QString("后来"));
+        QTRY_COMPARE(Session::currentUser()->nickName, QString("后来"));
         QCOMPARE(storedUser()->gender, 2);
     }
 
@@ -246,25 +247,25 @@ private slots:
         open();
         screen->updateInfo();
         QVERIFY(w->api.waitFor(1, kSave));
-        auto* config = LMRConfigManager::sharedInstance();
         if (meanwhile == "out") kit::World::signOut();
         if (meanwhile == "other") kit::World::signIn("AK-OTHER", 20002);
         if (meanwhile == "fresh")
-            config->setUserInfo(std::make_shared<LMRUserInfoModel>(*config->userInfo()));
+            Session::restore(std::make_shared<LMRUserInfoModel>(*Session::currentUser()),
+                             Session::currentAccessKey());
         QVERIFY(w->api.waitForAnswered(1, kSave));
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
         if (meanwhile == "fresh") {
-            QCOMPARE(config->userInfo()->nickName, QString("后来"));
+            QCOMPARE(Session::currentUser()->nickName, QString("后来"));
             QCOMPARE(storedUser()->nickName, QString("后来"));
             QCOMPARE(storedUser()->gender, 2);
             return;
         }
         QVERIFY(!storedUser());
         if (meanwhile == "other") {
-            QCOMPARE(config->userInfo()->uid, 20002);
-            QCOMPARE(config->userInfo()->nickName, QString("小明"));
-            QCOMPARE(config->userInfo()->gender, 0);
+            QCOMPARE(Session::currentUser()->uid, 20002);
+            QCOMPARE(Session::currentUser()->nickName, QString("小明"));
+            QCOMPARE(Session::currentUser()->gender, 0);
         }
     }
 
@@ -322,7 +323,7 @@ private slots:
         QCOMPARE(storedUser()->avatar, w->url("/new-avatar.png"));
         const QColor loaded = storedUser()->avatarImage.pixelColor(0, 0);
         QVERIFY(loaded.red() > 200 && loaded.green() < 30 && loaded.blue() < 30);
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, w->url("/new-avatar.png"));
+        QCOMPARE(Session::currentUser()->avatar, w->url("/new-avatar.png"));
     }
 
     void anAvatarNotTakenKeepsTheRecord_data() {
@@ -349,12 +350,12 @@ private slots:
         picture.fill(Qt::blue);
         w->services.photoPicker->answers = {FakePhotoPicker::picture(picture, true)};
         open();
-        LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://old/avatar.png";
+        Session::currentUser()->avatar = "http://old/avatar.png";
         list()->avatarSheetClicked(0);
         QTRY_VERIFY(w->nav->view()->findChild<LMRWindowLoadingView*>());
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QTRY_COMPARE(loading->tipLabel()->text(), shown);
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->avatar, QString("http://old/avatar.png"));
+        QCOMPARE(Session::currentUser()->avatar, QString("http://old/avatar.png"));
         QVERIFY(!storedUser());
     }
 
@@ -370,7 +371,7 @@ private slots:
         open();
         QImage old(4, 4, QImage::Format_RGB32);
         old.fill(Qt::green);
-        LMRConfigManager::sharedInstance()->userInfo()->avatarImage = old;
+        Session::currentUser()->avatarImage = old;
         list()->avatarSheetClicked(0);
         QTRY_COMPARE(w->services.photoPicker->closes, 1);
         QVERIFY(w->api.waitForQuiet());

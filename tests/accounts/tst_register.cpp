@@ -6,6 +6,7 @@
 #include "accounts/LMRRegisterViewController.h"
 #include "accounts/LMRUserAgreementViewController.h"
 #include "accounts/LMRVerificationCode.h"
+#include "core/Session.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
@@ -232,12 +233,12 @@ private slots:
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         screen->gisterTap(); // under way: nothing more
         QVERIFY(w->api.waitForAnswered(1, kRegister));
-        QTRY_VERIFY(Function::login());
+        QTRY_VERIFY(Session::anyoneSignedIn());
         const auto sent = w->api.last(kRegister);
         QCOMPARE(sent.formValue("identity"), QString("13800000009"));
         QCOMPARE(sent.formValue("code"), QString("123456"));
         QCOMPARE(sent.formValue("nickname"), QString("新画师"));
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("AK-REG"));
+        QCOMPARE(Session::currentAccessKey(), QString("AK-REG"));
         QCOMPARE(logins.objects, (QVariantList{QVariantMap{{"mode", "email"}}}));
         accounts::World::settle();
         QVERIFY(!w->presentedStack());
@@ -277,8 +278,8 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kRegister));
-        QTRY_VERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("AK-LATE"));
+        QTRY_VERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentAccessKey(), QString("AK-LATE"));
         QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(w->alerts.count(), 0);
     }
@@ -322,8 +323,8 @@ private slots:
         QCOMPARE(sorted(sent.formKeys()), sorted(kCommon + QStringList{"identity", "password"}));
         QCOMPARE(sent.formValue("identity"), QString("new@lumora.test"));
         QCOMPARE(sent.formValue("password"), Function::md5("123456" + LMRConstant::passwordSalt()));
-        QTRY_VERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("AK-MAIL"));
+        QTRY_VERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentAccessKey(), QString("AK-MAIL"));
         accounts::World::settle();
         QVERIFY(!w->presentedStack());
         QVERIFY(logins.objects.isEmpty());
@@ -342,7 +343,7 @@ private slots:
         QTRY_COMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(loading->tipLabel()->text(), QString("该账号已注册"));
         QCOMPARE(screen->registerBtn()->backgroundColor(), palette::RegisterBlue);
-        QVERIFY(!Function::login());
+        QVERIFY(!Session::anyoneSignedIn());
     }
 };
 

@@ -1,8 +1,9 @@
 #include "AccountsTestKit.h"
 
 #include "accounts/LMRSettingViewController.h"
-#include "platform/ui/ImageView.h"
+#include "core/Session.h"
 #include "platform/base/Images.h"
+#include "platform/ui/ImageView.h"
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -39,7 +40,7 @@ class SettingsTest : public QObject {
     }
     static void signIn(const QString& phone, const QString& nickname, const QString& email) {
         kit::World::signIn("AK-SET");
-        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        auto user = Session::currentUser();
         user->phone = phone;
         user->nickName = nickname;
         user->email = email;
@@ -48,7 +49,7 @@ class SettingsTest : public QObject {
     // in the cache file, the user's own lists cached, a new message flagged.
     static void signInWithEverythingStored() {
         signIn("13800000001", "雾屿旅人", "");
-        const QVariant record = platform::recordVariant(LMRConfigManager::sharedInstance()->userInfo());
+        const QVariant record = platform::recordVariant(Session::currentUser());
         UserDefaultsManager::saveObjectValue(record, LMRConstant::KeyUserInfo);
         CacheManager::saveObjectValue(record, LMRConstant::KeyUserInfo);
         for (const char* key : kUserCaches)
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(w->alerts.tap("取消"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(), 0);
-        QVERIFY(Function::login());
+        QVERIFY(Session::anyoneSignedIn());
     }
 
     void aConfirmedSignOutClearsEverythingOfTheUser() {
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(loading->tipLabel()->text(), QString("正在退出"));
 
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_VERIFY(!Function::login());
+        QTRY_VERIFY(!Session::anyoneSignedIn());
         const auto sent = w->api.last(kLogout);
         QCOMPARE(sent.method, QString("POST"));
         QStringList keys = sent.formKeys();
@@ -297,8 +298,8 @@ private slots:
         QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "os", "v"}));
         QCOMPARE(sent.formValue("ak"), QString("AK-SET"));
 
-        QVERIFY(!LMRConfigManager::sharedInstance()->userInfo());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString(""));
+        QVERIFY(!Session::currentUser());
+        QCOMPARE(Session::currentAccessKey(), QString(""));
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QVERIFY(!CacheManager::valueForKey(LMRConstant::KeyUserInfo).isValid());
         for (const char* key : kUserCaches)
@@ -314,7 +315,7 @@ private slots:
 
         // The next launch finds nobody signed in.
         LMRConfigManager::prepareData();
-        QVERIFY(!Function::login());
+        QVERIFY(!Session::anyoneSignedIn());
     }
 
     void aFailedSignOutKeepsEverything_data() {
@@ -334,7 +335,7 @@ private slots:
         QPointer<LMRCommonLoadingView> loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
         QVERIFY(w->api.waitForAnswered(1, kLogout));
         QTRY_COMPARE(loading->tipLabel()->text(), QString("退出失败"));
-        QVERIFY(Function::login());
+        QVERIFY(Session::anyoneSignedIn());
         QVERIFY(UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QVERIFY(CacheManager::valueForKey(LMRConstant::KeyUserInfo).isValid());
         for (const char* key : kUserCaches)
@@ -357,7 +358,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_VERIFY(!Function::login());
+        QTRY_VERIFY(!Session::anyoneSignedIn());
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QCOMPARE(logouts.objects.size(), 1);
         QCOMPARE(w->nav->topViewController(), w->screen);

@@ -1,6 +1,7 @@
 #include "AccountsTestKit.h"
 
 #include "accounts/LMRLoginViewController.h"
+#include "core/Session.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -120,14 +121,14 @@ private slots:
         QCOMPARE(w->api.last("/user/registerToken").formValue("ak"), QString("AK-NEW"));
         QCOMPARE(w->api.last("/user/registerToken").formValue("token"), QString("a1b2c3"));
 
-        QVERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("AK-NEW"));
+        QVERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentAccessKey(), QString("AK-NEW"));
         const auto user = storedUser();
         QVERIFY(user);
         QCOMPARE(user->ak, QString("AK-NEW"));
         QCOMPARE(user->uid, 10001);
         QCOMPARE(user->nickName, QString("雾屿旅人"));
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->phone, QString("13800000001"));
+        QCOMPARE(Session::currentUser()->phone, QString("13800000001"));
         QCOMPARE(logins.objects, (QVariantList{QVariantMap{{"mode", "email"}}}));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         accounts::World::settle();
@@ -143,8 +144,8 @@ private slots:
         fill("13800000001", "123456");
         accounts::tap(screen->loginBtn());
         QVERIFY(w->api.waitForAnswered(1, kLogin));
-        QTRY_VERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("8412337"));
+        QTRY_VERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentAccessKey(), QString("8412337"));
         QCOMPARE(storedUser()->ak, QString("8412337"));
         QCOMPARE(w->alerts.count(), 0);
         accounts::World::settle();
@@ -224,7 +225,7 @@ private slots:
         QVERIFY(showsNormalButton());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(screen->emailTextField()->text(), QString("reader@lumora.test"));
-        QVERIFY(!Function::login());
+        QVERIFY(!Session::anyoneSignedIn());
         QVERIFY(!storedUser());
         QVERIFY(logins.objects.isEmpty());
         accounts::World::settle();
@@ -233,7 +234,7 @@ private slots:
         w->alerts.tap("确定");
         w->api.on("POST", kLogin, FakeReply::json(accounts::signedInReply("AK-AGAIN")));
         accounts::tap(screen->loginBtn());
-        QTRY_VERIFY(Function::login());
+        QTRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(w->api.count(kLogin), 2);
     }
 
@@ -258,7 +259,7 @@ private slots:
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kLogin));
         QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
-        QCOMPARE(Function::login(), signedIn);
+        QCOMPARE(Session::anyoneSignedIn(), signedIn);
         QCOMPARE(bool(storedUser()), signedIn);
         QCOMPARE(logins.objects.size(), signedIn ? 1 : 0);
         QCOMPARE(w->alerts.count(), 0);
@@ -342,8 +343,8 @@ private slots:
         QCOMPARE(sorted(sent.formKeys()), sorted(kCommon + fields.keys()));
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             QCOMPARE(sent.formValue(it.key()), it.value().toString());
-        QTRY_VERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->ak(), QString("AK-SOCIAL"));
+        QTRY_VERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentAccessKey(), QString("AK-SOCIAL"));
         QCOMPARE(logins.objects, (QVariantList{QVariantMap{{"mode", mode}}}));
         accounts::World::settle();
         QVERIFY(!w->presentedStack());
@@ -398,7 +399,7 @@ private slots:
             accounts::World::settle();
             QVERIFY(!loadingView());
         }
-        QVERIFY(!Function::login());
+        QVERIFY(!Session::anyoneSignedIn());
         QVERIFY(!storedUser());
         QVERIFY(w->presentedStack());
         QCOMPARE(w->alerts.count(), 0);
@@ -419,7 +420,7 @@ private slots:
         screen->loginTap();
         QCOMPARE(w->services.social->authorizations.size(), 1);
         QVERIFY(w->api.waitForAnswered(1, kChannel));
-        QTRY_VERIFY(Function::login());
+        QTRY_VERIFY(Session::anyoneSignedIn());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kChannel), 1);
         QCOMPARE(w->api.count(kLogin), 0);

@@ -1,5 +1,6 @@
 #include "accounts/AccountsModule.h"
 #include "accounts/LMRLoginViewController.h"
+#include "core/Session.h"
 #include "pictures/AlbumsTestKit.h"
 #include "shell/Function.h"
 #include "shell/LMRNavigationController.h"
@@ -35,8 +36,8 @@ private slots:
         screen->emailTextField()->setText("reader@lumora.test");
         screen->passwordTextField()->setText("123456");
         screen->loginTap();
-        QTRY_VERIFY(Function::login());
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->uid, 10002);
+        QTRY_VERIFY(Session::anyoneSignedIn());
+        QCOMPARE(Session::currentUser()->uid, 10002);
         platform::Scheduler::instance().advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.nav->presentedViewController());

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "community/CommentThread.h"
-#include "shell/Function.h"
 #include "core/LMRConstant.h"
 #include "core/RequestTestKit.h"
+#include "core/Session.h"
 #include "platform/base/Scheduler.h"
+#include "shell/Function.h"
 #include "support/ScreenWorld.h"
 
 #include <QJsonArray>
@@ -83,7 +84,7 @@ struct World : testsupport::ScreenWorld<testsupport::Fakes> {
 
     static void signInAs(const QString& name, qint64 uid, const QString& role = QStringLiteral("painter")) {
         signIn(QStringLiteral("ak-1"), uid);
-        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        auto user = Session::currentUser();
         user->nickName = name;
         user->avatar = QStringLiteral("http://127.0.0.1:1/me.jpg");
         user->role = LMRUserInfoModel::userRoleWithString(role);

@@ -3,11 +3,12 @@
 #include "community/CommunityRequests.h"
 #include "community/LMRConnectionHelper.h"
 #include "core/Function.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "shell/LMRWindowLoadingView.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -20,14 +21,9 @@ using testsupport::sorted;
 namespace {
 
 // What the callbacks of one call saw.
-struct Calls {
-    int successes = 0;
-    int failures = 0;
+struct Calls : testsupport::RequestCalls<HTTPError, QVariant> {
     int alertsAtFailure = -1; // alerts already shown when failure ran
-    QVariant result;
-    HTTPError error;
-    int refusal = -1; // the RequestError kind of the community requests' failure
-    int total() const { return successes + failures; }
+    int refusal = -1;         // the RequestError kind of the community requests' failure
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
@@ -269,16 +265,14 @@ class ConnectionHelperTest : public QObject {
             QTest::qFail(qPrintable(QStringLiteral("no operation named \"%1\"").arg(op)), __FILE__, __LINE__);
             return {};
         }
-        auto calls = std::make_shared<Calls>();
-        launch(calls, alerts);
-        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 5000)) qWarning("no callback arrived");
-        return calls;
+        return testsupport::runOperation<Calls>([&](const CallsPtr& calls) { launch(calls, alerts); });
     }
     void serve(const FakeReply& reply) {
-        for (const char* path : {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress",
-                                 "/comment", "/comment/add", "/comment/my", "/comment/report",
-                                 "/comment/history", "/like/history", "/user/updateShippingAddress"})
-            w->api.on("*", path, reply);
+        testsupport::serveEach(w->api, "*",
+                               {"/sns/api.php", "/user/sendCode", "/user/userinfo", "/user/shippingAddress",
+                                "/comment", "/comment/add", "/comment/my", "/comment/report",
+                                "/comment/history", "/like/history", "/user/updateShippingAddress"},
+                               reply);
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-42"})")));
     }
 

@@ -5,6 +5,7 @@
 #include "community/LMRTicketAddressViewController.h"
 #include "community/LMRUserCenterViewController.h"
 #include "community/LMRUserRankDetailViewController.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Images.h"
 #include "shell/LMRSettingTableViewCell.h"
@@ -66,7 +67,7 @@ class LevelsTasksTest : public QObject {
     Q_OBJECT
     std::unique_ptr<comments::World> w;
 
-    static LMRUserInfoModelPtr me() { return LMRConfigManager::sharedInstance()->userInfo(); }
+    static LMRUserInfoModelPtr me() { return Session::currentUser(); }
     void signIn(const QString& nextTicket = QStringLiteral("35/100")) {
         w->signIn("AK-ME", 7);
         me()->avatar.clear();

@@ -4,6 +4,7 @@
 #include "community/LMRMessageViewController.h"
 #include "community/LMRUserCenterViewController.h"
 #include "community/LMRUserFansViewController.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
@@ -56,7 +57,7 @@ class UserCentreTest : public QObject {
     void show(const QString& role) {
         if (!role.isEmpty()) {
             w->signIn("AK-ME", 7);
-            auto user = LMRConfigManager::sharedInstance()->userInfo();
+            auto user = Session::currentUser();
             user->role = role == "painter" ? 1 : 0;
             user->nickName = QStringLiteral("我自己");
             user->leveltitle = QStringLiteral("初级画师");
@@ -145,7 +146,7 @@ private slots:
 
         // Signed in as a painter, then out again: the first row keeps "上传画作".
         w->signIn("AK-ME", 7);
-        LMRConfigManager::sharedInstance()->userInfo()->role = 1;
+        Session::currentUser()->role = 1;
         appearAgain();
         QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
         w->signOut();
@@ -282,7 +283,7 @@ private slots:
         w->flush();
         QCOMPARE(w->api.last(kProfile).queryKeys(), QStringList{"id"});
         QCOMPARE(w->api.last(kProfile).queryValue("id"), QString("7"));
-        const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+        const LMRUserInfoModelPtr user = Session::currentUser();
         QCOMPARE(user->ticket, 77);
         QCOMPARE(user->role, 1);
         QCOMPARE(user->nickName, QStringLiteral("新名字"));
@@ -330,14 +331,14 @@ private slots:
         reply.delayMs = 150;
         w->api.on("GET", kProfile, reply);
         show("user");
-        const LMRUserInfoModelPtr mine = LMRConfigManager::sharedInstance()->userInfo();
+        const LMRUserInfoModelPtr mine = Session::currentUser();
         if (change == 1) w->signOut();
         if (change == 2) w->signIn("AK-OTHER", 8);
         QVERIFY(w->api.waitForAnswered(1, kProfile));
         w->flush();
         QCOMPARE(mine->ticket, 55);
         QCOMPARE(mine->nickName, QStringLiteral("我自己"));
-        if (const LMRUserInfoModelPtr now = LMRConfigManager::sharedInstance()->userInfo())
+        if (const LMRUserInfoModelPtr now = Session::currentUser())
             QCOMPARE(now->ticket, mine == now ? 55 : 0);
         QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo));
     }
@@ -347,9 +348,8 @@ private slots:
     void checkIn() {
         w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
         show("user");
-        UserDefaultsManager::saveObjectValue(
-            platform::recordVariant(LMRConfigManager::sharedInstance()->userInfo()),
-            LMRConstant::KeyUserInfo);
+        UserDefaultsManager::saveObjectValue(platform::recordVariant(Session::currentUser()),
+                                             LMRConstant::KeyUserInfo);
         w->api.on("POST", kSocial, FakeReply::json(QByteArray(R"({"code":0,"msg":"今天已经签到过了"})")));
         centre->signBtn()->click();
         QPointer<LMRWindowLoadingView> overlay = w->window->findChild<LMRWindowLoadingView*>();
@@ -367,7 +367,7 @@ private slots:
         w->flush();
         QVERIFY(!centre->signBtn()->isEnabled());
         QVERIFY(equalsNamedImage(centre->signBtn()->backgroundImage(), "user-signed"));
-        QVERIFY(LMRConfigManager::sharedInstance()->userInfo()->isSigned);
+        QVERIFY(Session::currentUser()->isSigned);
         QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo)->isSigned);
     }
 

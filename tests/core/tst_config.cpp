@@ -3,6 +3,7 @@
 #include "core/FileManager.h"
 #include "core/Function.h"
 #include "core/LMRActivityLikedModel.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
@@ -84,7 +85,7 @@ private slots:
                 {"fixedUp", CacheManager::valueForKey(LMRConstant::KeyPreviousAppVersion)},
                 {"launches", CacheManager::valueForKey(LMRConstant::KeyStartUpTime)},
                 {"counted", LMRConfigManager::sharedInstance()->launchCount()},
-                {"user", FunctionBase::login()},
+                {"user", Session::anyoneSignedIn()},
             };
         };
         LMRConfigManager::setStartUpHook([&] { seen["startUp"] = snapshot(); });
@@ -141,9 +142,9 @@ private slots:
         QVERIFY(keysFound);
 
         // The user kept only in the cache file is found, used and copied to user defaults.
-        QVERIFY(config()->userInfo());
-        QCOMPARE(config()->userInfo()->uid, 5);
-        QCOMPARE(config()->ak(), QString("AK-CACHED"));
+        QVERIFY(Session::currentUser());
+        QCOMPARE(Session::currentUser()->uid, 5);
+        QCOMPARE(Session::currentAccessKey(), QString("AK-CACHED"));
         const auto copied = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(copied);
         QCOMPARE(copied->ak, QString("AK-CACHED"));
@@ -152,9 +153,9 @@ private slots:
 
     void prepareDataSignedOut() {
         LMRConfigManager::prepareData();
-        QVERIFY(!config()->userInfo());
-        QVERIFY(config()->ak().isEmpty());
-        QVERIFY(!config()->ak().isNull());
+        QVERIFY(!Session::currentUser());
+        QVERIFY(Session::currentAccessKey().isEmpty());
+        QVERIFY(!Session::currentAccessKey().isNull());
         QVERIFY(!config()->hasNewMessage());
         QVERIFY(!LMRConfigManager::updateUserInfo());
         w->flush();
@@ -174,11 +175,11 @@ private slots:
         QCOMPARE(r.method, QString("POST"));
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "os", "v"}));
         QCOMPARE(r.formValue("ak"), QString("AK-OLD"));
-        QCOMPARE(config()->userInfo()->uid, 9);
-        QCOMPARE(config()->userInfo()->nickName, QString("新名字"));
-        QCOMPARE(config()->userInfo()->role, 1);
-        QCOMPARE(config()->ak(), QString("AK-OLD"));
-        QCOMPARE(config()->userInfo()->ak, QString("AK-OLD"));
+        QCOMPARE(Session::currentUser()->uid, 9);
+        QCOMPARE(Session::currentUser()->nickName, QString("新名字"));
+        QCOMPARE(Session::currentUser()->role, 1);
+        QCOMPARE(Session::currentAccessKey(), QString("AK-OLD"));
+        QCOMPARE(Session::currentUser()->ak, QString("AK-OLD"));
         const auto saved = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(saved);
         QCOMPARE(saved->uid, 9);
@@ -195,12 +196,12 @@ private slots:
     void userRefreshThatChangesNothing() {
         QFETCH(FakeReply, reply);
         World::signIn("AK-KEEP", 7);
-        const auto before = config()->userInfo();
+        const auto before = Session::currentUser();
         w->api.on("POST", "/user/getUserInfo", reply);
         auto op = LMRConfigManager::updateUserInfo();
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
-        QCOMPARE(config()->userInfo(), before);
-        QCOMPARE(config()->ak(), QString("AK-KEEP"));
+        QCOMPARE(Session::currentUser(), before);
+        QCOMPARE(Session::currentAccessKey(), QString("AK-KEEP"));
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
     }
 
@@ -221,11 +222,11 @@ private slots:
         if (signInAgain) World::signIn("AK-SECOND", 2);
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         if (signInAgain) {
-            QCOMPARE(config()->ak(), QString("AK-SECOND"));
-            QCOMPARE(config()->userInfo()->uid, 2);
+            QCOMPARE(Session::currentAccessKey(), QString("AK-SECOND"));
+            QCOMPARE(Session::currentUser()->uid, 2);
         } else {
-            QVERIFY(config()->ak().isEmpty());
-            QVERIFY(!config()->userInfo());
+            QVERIFY(Session::currentAccessKey().isEmpty());
+            QVERIFY(!Session::currentUser());
         }
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
     }

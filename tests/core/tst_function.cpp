@@ -1,7 +1,8 @@
 #include "RequestTestKit.h"
 
-#include "platform/base/Scheduler.h"
 #include "core/Function.h"
+#include "core/Session.h"
+#include "platform/base/Scheduler.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>
@@ -86,11 +87,11 @@ private slots:
 
     void loginFollowsTheAccessKey() {
         kit::World::signOut();
-        QVERIFY(!FunctionBase::login());
+        QVERIFY(!Session::anyoneSignedIn());
         kit::World::signIn("AK");
-        QVERIFY(FunctionBase::login());
-        LMRConfigManager::sharedInstance()->setAk("");
-        QVERIFY(!FunctionBase::login());
+        QVERIFY(Session::anyoneSignedIn());
+        Session::restore(Session::currentUser(), QString());
+        QVERIFY(!Session::anyoneSignedIn());
     }
 
     void relativeTimes_data() {

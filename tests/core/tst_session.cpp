@@ -39,7 +39,7 @@ class SessionTest : public QObject {
             QVERIFY(!Session::signIn(ReplyEnvelope::parse(R"({"code":1,"info":{"uid":8}})"), "phone"));
         if (change == "sign out") Session::signOut();
         if (change == "refresh") {
-            auto op = Session::refresh();
+            auto op = LMRConfigManager::updateUserInfo();
             QVERIFY(op);
             QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         }
@@ -156,7 +156,7 @@ private slots:
         const SignedInRecord sentFor = SignedInRecord::current();
         HTTPOperationPtr op;
         if (refresh) {
-            op = Session::refresh();
+            op = LMRConfigManager::updateUserInfo();
             QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
         }
         Session::signOut();

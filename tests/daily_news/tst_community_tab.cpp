@@ -1,6 +1,7 @@
 #include "DailyTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDailyViewController.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
@@ -61,7 +62,7 @@ class CommunityTabTest : public QObject {
     // Signs in a user of `role`, with a user record unless told otherwise.
     static void signIn(qint64 role) {
         kit::World::signIn("AK-T");
-        LMRConfigManager::sharedInstance()->userInfo()->role = role;
+        Session::currentUser()->role = role;
     }
 
 private slots:

@@ -1,6 +1,7 @@
 #include "DetailTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDailyTagViewController.h"
@@ -348,7 +349,7 @@ private slots:
     void aConfirmedDeleteEmptiesTheListsAndCloses() {
         QFETCH(qint64, count);
         kit::World::signIn("AK-D", 1001);
-        LMRConfigManager::sharedInstance()->userInfo()->dailyCount = count;
+        Session::currentUser()->dailyCount = count;
         for (const QString& key : daily::allListKeys())
             CacheManager::saveRecords(QList{listPost("3"), listPost("7")}, key);
         w->api.on("POST", "/Daily/delete", FakeReply::json(QByteArray(R"({"code":1})")));
@@ -371,7 +372,7 @@ private slots:
             5000));
         for (const QString& key : daily::allListKeys())
             QCOMPARE(dailykit::cachedIds(key), QStringList{"3"});
-        QTEST(LMRConfigManager::sharedInstance()->userInfo()->dailyCount, "after");
+        QTEST(Session::currentUser()->dailyCount, "after");
         const auto saved =
             UserDefaultsManager::record<LMRUserInfoModel>(QString::fromLatin1(LMRConstant::KeyUserInfo));
         QVERIFY(saved);
@@ -393,7 +394,7 @@ private slots:
     void aRefusedOrFailedDeleteKeepsEverything() {
         QFETCH(FakeReply, reply);
         kit::World::signIn("AK-D", 1001);
-        LMRConfigManager::sharedInstance()->userInfo()->dailyCount = 3;
+        Session::currentUser()->dailyCount = 3;
         CacheManager::saveRecords(QList{listPost("7")}, LMRConstant::KeyDailyWallList);
         w->api.on("POST", "/Daily/delete", reply);
         QVERIFY(w->open(detailkit::detail(7, "x", 1001)));
@@ -404,7 +405,7 @@ private slots:
         QFETCH(QString, text);
         QVERIFY(QTest::qWaitFor([&] { return loading->tipLabel()->text() == text; }, 5000));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyWallList), QStringList{"7"});
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->dailyCount, 3);
+        QCOMPARE(Session::currentUser()->dailyCount, 3);
         platform::Scheduler::instance().advance(1000);
         QCOMPARE(w->nav->topViewController(), w->host);
     }

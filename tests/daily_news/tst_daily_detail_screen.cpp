@@ -1,10 +1,11 @@
 #include "DetailTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDalilyDetailViewController.h"
-#include "platform/ui/Button.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRCommonLoadingView.h"
@@ -175,7 +176,7 @@ private slots:
     void aReplyThenAPlainCommentAreSentAndShown() {
         using namespace LMRConstant;
         kit::World::signIn("AK-D");
-        LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://127.0.0.1:1/me.jpg";
+        Session::currentUser()->avatar = "http://127.0.0.1:1/me.jpg";
         // Cached with 57 comments while the page loads 20 of them.
         auto cached =
             std::make_shared<LMRDailyWallListModel>(dailykit::post("7", "x", 4, 0, 57).toVariantMap());

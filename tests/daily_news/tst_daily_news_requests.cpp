@@ -4,6 +4,7 @@
 #include "daily_news/DailyRequests.h"
 #include "daily_news/LMRDailyWallListModel.h"
 #include "platform/base/DeviceIdentifier.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 using namespace kit;
@@ -178,11 +179,11 @@ class DailyNewsRequestsTest : public QObject {
     }
     // The reply of every endpoint's path (the token request keeps its own).
     void serve(const FakeReply& reply) {
-        for (const char* path :
-             {"/Daily/all", "/Daily/wall", "/Daily/leaderboard", "/daily/user", "/api/news", "/news/more",
-              "/Daily/detail", "/user/userinfo", "/api/newsdetail", "/like", "/Daily/tipoff", "/Daily/delete",
-              "/user/uploadThumb", "/Daily/post"})
-            w->api.on("*", path, reply);
+        testsupport::serveEach(w->api, "*",
+                               {"/Daily/all", "/Daily/wall", "/Daily/leaderboard", "/daily/user", "/api/news",
+                                "/news/more", "/Daily/detail", "/user/userinfo", "/api/newsdetail", "/like",
+                                "/Daily/tipoff", "/Daily/delete", "/user/uploadThumb", "/Daily/post"},
+                               reply);
     }
 
 private slots:

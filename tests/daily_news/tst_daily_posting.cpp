@@ -3,6 +3,7 @@
 #include "platform/base/Images.h"
 
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "daily_news/LMRDailyPostView.h"
 #include "daily_news/LMRDailyUploadViewController.h"
@@ -43,7 +44,7 @@ class DailyPostingTest : public QObject {
     }
     static void signIn(qint64 dailyCount) {
         kit::World::signIn("AK-P");
-        LMRConfigManager::sharedInstance()->userInfo()->dailyCount = dailyCount;
+        Session::currentUser()->dailyCount = dailyCount;
     }
     static qint64 storedDailyCount() {
         const auto user = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
@@ -115,7 +116,7 @@ private slots:
 
         // Taken: one more post counted, kept, the screen gone, the tip shown.
         QVERIFY(QTest::qWaitFor([this] { return w->nav->topViewController() == w->screen; }));
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->dailyCount, 5);
+        QCOMPARE(Session::currentUser()->dailyCount, 5);
         QCOMPARE(storedDailyCount(), 5);
         QCOMPARE(tips().size(), 1);
         QCOMPARE(tips().first()->content(), QString("发布成功！"));
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(upload->textView()->text(), QString("留着"));
         QVERIFY(!upload->imageData().isEmpty());
         QVERIFY(!loadingShown());
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->dailyCount, 4);
+        QCOMPARE(Session::currentUser()->dailyCount, 4);
     }
 
     void aPostTakenAfterGoingBackStillCounts() {
@@ -161,8 +162,7 @@ private slots:
         w->nav->popViewController(false);
         upload = nullptr;
         QVERIFY(w->api.waitForAnswered(1, kPost));
-        QVERIFY(
-            QTest::qWaitFor([] { return LMRConfigManager::sharedInstance()->userInfo()->dailyCount == 1; }));
+        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 1; }));
         QCOMPARE(w->nav->topViewController(), below);
     }
 
@@ -222,8 +222,7 @@ private slots:
         QCOMPARE(field(w->api.last(kPost), "type"), QString("4"));
         QCOMPARE(field(w->api.last(kPost), "content"), QString("周边到了"));
         QPointer<LMRDailyPostView> alive(composer);
-        QVERIFY(
-            QTest::qWaitFor([] { return LMRConfigManager::sharedInstance()->userInfo()->dailyCount == 3; }));
+        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 3; }));
         platform::Scheduler::instance().advance(400);
         QVERIFY(alive && alive->parentWidget());
         platform::Scheduler::instance().advance(200);

@@ -1,10 +1,12 @@
 #include "GameTestKit.h"
 #include "core/RequestTestKit.h"
+#include "core/Session.h"
 
 #include "game/GameRequests.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Scheduler.h"
 #include "support/HandledReplies.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 using game::LMRGameRequests;
@@ -18,21 +20,9 @@ namespace {
 
 // What the callbacks of one call saw: the records (or values) it got, written
 // out as text, or the error.
-struct Calls {
-    int successes = 0;
-    int failures = 0;
-    QString result;
-    RequestError error;
-    int total() const { return successes + failures; }
-};
+using Calls = testsupport::RequestCalls<RequestError>;
 using CallsPtr = std::shared_ptr<Calls>;
-
-LMRGameRequests::Failed failed(const CallsPtr& c) {
-    return [c](const RequestError& e) {
-        ++c->failures;
-        c->error = e;
-    };
-}
+using testsupport::failed;
 template <class... A> std::function<void(A...)> got(const CallsPtr& c, std::function<QString(A...)> show) {
     return [c, show](A... args) {
         ++c->successes;
@@ -208,10 +198,8 @@ class GameRequestsTest : public QObject {
     QObject* context = nullptr;
 
     CallsPtr run(const QString& op) {
-        auto calls = std::make_shared<Calls>();
-        operations().value(op)(calls, context);
-        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 10000)) qWarning("no callback arrived");
-        return calls;
+        return testsupport::runOperation<Calls>(
+            [&](const CallsPtr& calls) { operations().value(op)(calls, context); }, 10000);
     }
     void serve(const QString& op, const FakeReply& reply) { w->api.on("*", paths().value(op), reply); }
 
@@ -496,7 +484,7 @@ private slots:
         QFETCH(bool, callerGoes);
         QFETCH(QString, signedInMeanwhile);
         QFETCH(int, senderDays);
-        const auto sender = LMRConfigManager::sharedInstance()->userInfo();
+        const auto sender = Session::currentUser();
         sender->guessPass = 4;
         FakeReply slow = FakeReply::json(QByteArray(R"({"code":1,"result":1,"id":2060})"));
         slow.delayMs = 100;
@@ -517,7 +505,7 @@ private slots:
         QCOMPARE(sender->guessPass, senderDays);
         QCOMPARE(calls->successes, callerGoes ? 0 : 1);
         if (!signedInMeanwhile.isEmpty() && signedInMeanwhile != "-")
-            QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->guessPass, 0);
+            QCOMPARE(Session::currentUser()->guessPass, 0);
     }
 };
 

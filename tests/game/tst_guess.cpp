@@ -2,6 +2,7 @@
 
 #include "core/CoreRecords.h"
 #include "core/LMRUserInfoModel.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "game/GameModule.h"
 #include "game/LMRGuessViewController.h"
@@ -239,7 +240,7 @@ private slots:
     // signed-in user, and the reward opens.
     void threeRightAnswersPassTheDay() {
         w->signIn("AK+/1");
-        auto user = LMRConfigManager::sharedInstance()->userInfo();
+        auto user = Session::currentUser();
         user->guessPass = 4;
         serve({FakeReply::json(questions(kThree))});
         open();

@@ -1,12 +1,13 @@
 #include "OriginalsTestKit.h"
 #include "community/CommentBar.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "originals/LMROriginalAlbumDetailSubCollection.h"
 #include "originals/LMROriginalAlbumDetailViewController.h"
 #include "originals/LMRUserOriginalInfoViewController.h"
+#include "platform/base/Geometry.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Geometry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
@@ -208,7 +209,7 @@ private slots:
         QFETCH(qint64, paintingsBefore);
         QFETCH(QString, shown);
         kit::World::signIn("AK-ALBUM", 7);
-        LMRConfigManager::sharedInstance()->userInfo()->originalNum = paintingsBefore;
+        Session::currentUser()->originalNum = paintingsBefore;
         LMROriginalAlbumDetailCollectionHeader::setDeletePath(path);
         if (!path.isEmpty()) w->api.on("POST", path, reply);
         cacheAlbums({6, 7});

@@ -3,8 +3,10 @@
 
 #include "core/Function.h"
 #include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "originals/OriginalsRequests.h"
 #include "platform/base/DeviceIdentifier.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 #include <QImage>
@@ -19,23 +21,13 @@ using testsupport::sorted;
 namespace {
 
 // What the callbacks of one call saw.
-struct Calls {
-    int successes = 0;
-    int failures = 0;
-    QString result; // what success received, written out
-    RequestError error;
+// The result is what success received, written out.
+struct Calls : testsupport::RequestCalls<RequestError> {
     originals::SenderRecord sender;
     std::shared_ptr<void> keep; // a page list, alive until its answer
-    int total() const { return successes + failures; }
 };
 using CallsPtr = std::shared_ptr<Calls>;
-
-originals::Failure failed(const CallsPtr& c) {
-    return [c](const RequestError& e) {
-        ++c->failures;
-        c->error = e;
-    };
-}
+using testsupport::failed;
 originals::Written written(const CallsPtr& c) {
     return [c](const originals::SenderRecord& sender) {
         ++c->successes;
@@ -202,15 +194,10 @@ class OriginalsRequestsTest : public QObject {
     std::unique_ptr<QObject> context;
 
     CallsPtr run(const QString& op) {
-        auto calls = std::make_shared<Calls>();
-        operations().value(op)(calls, context.get());
-        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 5000)) qWarning("no callback arrived");
-        return calls;
+        return testsupport::runOperation<Calls>(
+            [&](const CallsPtr& calls) { operations().value(op)(calls, context.get()); });
     }
-    void serve(const FakeReply& reply) {
-        for (const QString& path : kPaths)
-            w->api.on("*", path, reply);
-    }
+    void serve(const FakeReply& reply) { testsupport::serveEach(w->api, "*", kPaths, reply); }
 
 private slots:
     void init() {
@@ -495,7 +482,7 @@ private slots:
         QFETCH(QString, then);
         QFETCH(bool, applies);
         serve(FakeReply{200, QByteArray(R"({"code":1})"), "application/json", 150});
-        LMRConfigManager::sharedInstance()->userInfo()->originalNum = 5;
+        Session::currentUser()->originalNum = 5;
         auto calls = std::make_shared<Calls>();
         operations().value(op)(calls, context.get());
         if (then == "out") kit::World::signOut();
@@ -503,8 +490,7 @@ private slots:
         QTRY_COMPARE(calls->successes, 1);
         const bool changed = calls->sender([](LMRUserInfoModel& user) { user.originalNum += 1; });
         QCOMPARE(changed, applies);
-        if (const auto user = LMRConfigManager::sharedInstance()->userInfo())
-            QCOMPARE(user->originalNum, applies ? 6 : 0);
+        if (const auto user = Session::currentUser()) QCOMPARE(user->originalNum, applies ? 6 : 0);
     }
 
     // Reads sent for a screen that has gone report nothing.

@@ -2,6 +2,7 @@
 #include "community/CommentBar.h"
 #include "community/CommentCells.h"
 #include "community/LMRMessageViewController.h"
+#include "core/Session.h"
 #include "originals/LMROriginalPaintingDetailViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -184,8 +185,8 @@ private slots:
 
     void aTextCommentAndAReply() {
         kit::World::signIn("AK-DETAIL", 9);
-        LMRConfigManager::sharedInstance()->userInfo()->avatar = "http://me/avatar.jpg";
-        LMRConfigManager::sharedInstance()->userInfo()->role = 1;
+        Session::currentUser()->avatar = "http://me/avatar.jpg";
+        Session::currentUser()->role = 1;
         serve(3);
         int sent = 0;
         w->api.on("POST", "/comment/add", [&sent](const testsupport::RecordedRequest&) {

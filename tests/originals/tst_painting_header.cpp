@@ -1,15 +1,16 @@
 #include "OriginalsTestKit.h"
 #include "community/LMRMessageViewController.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "originals/LMROriginalLikedListView.h"
 #include "originals/LMROriginalPaintingCollectionView.h"
 #include "originals/LMROriginalPaintingViewController.h"
 #include "originals/LMROriginalTagSearchViewController.h"
 #include "originals/LMRPaintingDetailCollectionHeaderView.h"
+#include "platform/base/Geometry.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/base/Geometry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
@@ -238,7 +239,7 @@ private slots:
         QFETCH(qint64, paintingsBefore);
         QFETCH(QString, shown);
         kit::World::signIn("AK-HEAD", 7);
-        LMRConfigManager::sharedInstance()->userInfo()->originalNum = paintingsBefore;
+        Session::currentUser()->originalNum = paintingsBefore;
         if (cached) {
             CacheManager::saveRecords(QList<LMRUserOriginalModelPtr>{std::make_shared<LMRUserOriginalModel>(
                                           json(R"({"id":"05","picture":"p"})"))},

@@ -1,5 +1,6 @@
 #include "OriginalsTestKit.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "originals/LMRUploadPaintingViewController.h"
 #include "platform/ui/AlertController.h"
@@ -59,7 +60,7 @@ private slots:
         services = std::make_unique<testsupport::FakeServices>();
         alerts = std::make_unique<platform::RecordingAlertPresenter>();
         kit::World::signIn("AK-UP");
-        LMRConfigManager::sharedInstance()->userInfo()->originalNum = 4;
+        Session::currentUser()->originalNum = 4;
         w->api.on("POST", "/user/atk", FakeReply::json(kToken));
     }
     void cleanup() {
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(alerts->last().message, QString("上传成功"));
         QCOMPARE(alerts->last().buttons, QStringList{"确定"});
         QVERIFY(screen->rightItem()->isEnabled());
-        QCOMPARE(LMRConfigManager::sharedInstance()->userInfo()->originalNum, qint64(5));
+        QCOMPARE(Session::currentUser()->originalNum, qint64(5));
         QCOMPARE(archivedPaintings(), qint64(5));
 
         QVERIFY(alerts->tap("确定"));

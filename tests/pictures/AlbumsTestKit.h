@@ -9,7 +9,7 @@
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/LMRPhotoListCollectionViewCell.h"
 #include "pictures/LatestAlbums.h"
-#include "pictures/PicturesRecords.h"
+#include "pictures/PicturesModule.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/Scheduler.h"

@@ -6,6 +6,7 @@
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
+#include "pictures/PicturesModule.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/NotificationCenter.h"

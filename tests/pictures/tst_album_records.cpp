@@ -2,7 +2,7 @@
 #include "core/LMRNewsCarouselModel.h"
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoListModel.h"
-#include "pictures/PicturesRecords.h"
+#include "pictures/PicturesModule.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

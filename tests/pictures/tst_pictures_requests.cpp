@@ -6,6 +6,7 @@
 #include "pictures/PicturesRequests.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Scheduler.h"
+#include "support/RequestTable.h"
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
@@ -16,13 +17,10 @@ using testsupport::sorted;
 namespace {
 
 // What one call of the layer ended with.
-struct Calls {
-    int successes = 0;
-    int failures = 0;
+// The error is not kept: its kind, or the page's outcome, is.
+struct Calls : testsupport::RequestCalls<std::monostate, QVariant> {
     int kind = -1;     // the RequestError kind, or the page's outcome
     bool read = false; // the reply reached the reading (no failure on the way)
-    QVariant result;
-    int total() const { return successes + failures; }
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
@@ -111,14 +109,11 @@ class PicturesRequestsTest : public QObject {
     std::unique_ptr<kit::World> w;
 
     CallsPtr run(const QString& op) {
-        auto calls = std::make_shared<Calls>();
-        operations().value(op)(calls);
-        if (!QTest::qWaitFor([&] { return calls->total() > 0; }, 5000)) qWarning("no callback arrived");
-        return calls;
+        return testsupport::runOperation<Calls>(
+            [&](const CallsPtr& calls) { operations().value(op)(calls); });
     }
     void serve(const FakeReply& reply) {
-        for (const char* path : kPaths)
-            w->api.on("*", path, reply);
+        testsupport::serveEach(w->api, "*", kPaths, reply);
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":1,"atk":"tok-42"})")));
     }
 
@@ -310,3 +305,5 @@ private slots:
 
 LUMORA_TEST(PicturesRequestsTest)
 #include "tst_pictures_requests.moc"
+
+#include <variant>

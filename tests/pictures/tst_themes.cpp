@@ -1,19 +1,20 @@
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 #include "pictures/LMRBenZiListCollectionView.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
 #include "pictures/LMRSearchResultListCollectionView.h"
 #include "pictures/LMRSearchTagViewController.h"
 #include "pictures/LMRTagViewController.h"
 #include "pictures/LMRTagsListCollectionView.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Scheduler.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/base/Scheduler.h"
 #include "platform/ui/Window.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
@@ -123,7 +124,7 @@ private slots:
         alerts = std::make_unique<platform::RecordingAlertPresenter>();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(true);
-        LMRConfigManager::sharedInstance()->setAk(QString());
+        Session::restore(Session::currentUser(), QString());
         for (const char* path : {"/c/1.jpg", "/c/2.jpg", "/c/3.jpg", "/c/4.jpg"})
             api->on("GET", path,
                     FakeReply::raw(testsupport::jpeg(QColor(60, 120, 200), 160, 150), "image/jpeg"));
@@ -133,7 +134,7 @@ private slots:
         delete window;
         window = nullptr;
         shell::ScreenRegistry::remove("LMRPhotoBrowserViewController");
-        LMRConfigManager::sharedInstance()->setAk(QString());
+        Session::restore(Session::currentUser(), QString());
         alerts.reset();
         services.reset();
         api.reset();
@@ -229,7 +230,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(bool, signedIn);
         QFETCH(QString, opens);
-        LMRConfigManager::sharedInstance()->setAk(signedIn ? "AK-1" : "");
+        Session::restore(Session::currentUser(), signedIn ? "AK-1" : "");
         auto* grid = openThemes();
         QVERIFY(grid);
         const auto tag = grid->tagsData().at(item);
@@ -261,7 +262,7 @@ private slots:
         navigation->dismissViewController(false);
 
         const int before = api->count("/picture/theme");
-        LMRConfigManager::sharedInstance()->setAk("AK-2");
+        Session::restore(Session::currentUser(), "AK-2");
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLoginSuccess);
         QVERIFY(api->waitFor(before + 1, "/picture/theme"));
         QVERIFY(until([&] { return grid->requestStatus() == LoadState::Idle; }));
@@ -269,7 +270,7 @@ private slots:
         QVERIFY(static_cast<LMRTagsListCollectionViewCell*>(grid->cellForItemAtIndexPath({0, 1}))
                     ->lock()
                     ->isHidden());
-        LMRConfigManager::sharedInstance()->setAk("");
+        Session::restore(Session::currentUser(), QString());
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QVERIFY(api->waitFor(before + 2, "/picture/theme"));
         QVERIFY(until([&] { return grid->requestStatus() == LoadState::Idle; }));

@@ -6,6 +6,7 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/LikeStore.h"
+#include "core/Session.h"
 #include "game/GameModule.h"
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(text(again), text(expected));
 
         LMRConfigManager::prepareData();
-        const auto user = LMRConfigManager::sharedInstance()->userInfo();
+        const auto user = Session::currentUser();
         QVERIFY(user);
         QCOMPARE(user->ak, QString("ak-7f3e"));
         QCOMPARE(user->uid, qint64(10086));
@@ -157,7 +158,6 @@ private slots:
         const QColor pixel = user->avatarImage.pixelColor(1, 1);
         QVERIFY(qAbs(pixel.red() - 200) < 8 && qAbs(pixel.green() - 40) < 8);
 
-        auto* config = LMRConfigManager::sharedInstance();
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
         QCOMPARE(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size(), 2);
@@ -167,8 +167,7 @@ private slots:
         QCOMPARE(
             (QList<int>{downloads[0]->status(), downloads[1]->status(), downloads[2]->status()}),
             (QList<int>{LMRDownloadStatusDone, LMRDownloadStatusInterrupted, LMRDownloadStatusInterrupted}));
-        config->setUserInfo({});
-        config->setAk({});
+        Session::restore(nullptr, QString());
     }
 };
 

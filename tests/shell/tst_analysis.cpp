@@ -2,7 +2,7 @@
 
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
-#include "pictures/PicturesRecords.h"
+#include "pictures/PicturesModule.h"
 #include "shell/AppHooks.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysis.h"

@@ -1,15 +1,16 @@
 #include "ShellTestKit.h"
+#include "core/HTTPManager.h"
+#include "core/Session.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
 #include "core/FileManager.h"
-#include "core/HTTPManager.h"
 #include "platform/base/PropertyList.h"
-#include "shell/Function.h"
 #include "shell/AppDelegate.h"
+#include "shell/Function.h"
 #include "shell/LMRNavigationController.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/LMRTabBarController.h"
+#include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -226,7 +227,7 @@ private slots:
         delegate->didFinishLaunchingWithOptions({});
         auto painter = std::make_shared<LMRUserInfoModel>();
         painter->role = 1;
-        LMRConfigManager::sharedInstance()->setUserInfo(painter);
+        Session::restore(painter, Session::currentAccessKey());
         LMRConfigManager::sharedInstance()->setHasNewMessage(false);
         // Through the platform's own announcements, as the window's state changes.
         if (!before.isEmpty()) Application::shared().setState(Application::State::Active);
@@ -235,7 +236,7 @@ private slots:
         delegate->didReceiveRemoteNotification(push);
         QCOMPARE(log.filter("open "), expected);
         QCOMPARE(LMRConfigManager::sharedInstance()->hasNewMessage(), newMessage);
-        LMRConfigManager::sharedInstance()->setUserInfo(nullptr);
+        Session::restore(nullptr, Session::currentAccessKey());
     }
 
     void enteringTheBackgroundSavesDownloadsThenCountsThenGoesInactive() {

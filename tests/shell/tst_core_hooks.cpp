@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 
 #include "core/LMRConfigManager.h"
+#include "core/ReplyEnvelope.h"
 #include "core/Session.h"
 #include "platform/base/Configuration.h"
 #include "platform/ui/Label.h"
@@ -10,6 +11,7 @@
 #include "shell/CoreHooks.h"
 #include "shell/Function.h"
 #include "shell/LMRTipView.h"
+#include "shell/ShellModule.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonArray>
@@ -59,6 +61,21 @@ private slots:
         w->flush();
         QCOMPARE(w->api.last("/lookup").header("user-agent"), stored);
         QCOMPARE(w->api.last("/flush").header("user-agent"), stored);
+    }
+
+    // The hooks are the shell's install, not the link's: installing the shell
+    // again adds no second token upload to a sign-in.
+    void aSignInSendsTheDeviceTokenOnceHoweverOftenTheShellIsInstalled() {
+        installShell();
+        installShell();
+        CacheManager::saveValue("a1b2c3", LMRConstant::KeyDeviceToken);
+        w->api.on("POST", "/user/registerToken", FakeReply::json(QByteArray(R"({"code":1})")));
+        QVERIFY(Session::signIn(
+            ReplyEnvelope::parse(R"({"code":1,"ak":"AK-NEW","info":{"uid":10001,"nickName":"画师"}})")));
+        QVERIFY(w->api.waitFor(1, "/user/registerToken"));
+        w->flush();
+        QCOMPARE(w->api.count("/user/registerToken"), 1);
+        QCOMPARE(w->api.last("/user/registerToken").formValue("ak"), QString("AK-NEW"));
     }
 
     void socialHidesTheMessagingTargetsWithoutTheApp() {

@@ -1,5 +1,6 @@
 #include "ShellTestKit.h"
 #include "core/RequestTestKit.h"
+#include "core/Session.h"
 
 #include "platform/base/Configuration.h"
 #include "platform/ui/NavigationController.h"
@@ -183,11 +184,11 @@ private slots:
         QFETCH(bool, flag);
         testsupport::FreshHome home;
         auto* config = LMRConfigManager::sharedInstance();
-        config->setUserInfo(nullptr);
+        Session::restore(nullptr, Session::currentAccessKey());
         if (role >= 0) {
             auto user = std::make_shared<LMRUserInfoModel>();
             user->role = role;
-            config->setUserInfo(user);
+            Session::restore(user, Session::currentAccessKey());
         }
         config->setHasNewMessage(false);
         Tabs app;
@@ -200,7 +201,7 @@ private slots:
                      QString("LMROriginalPaintingDetailViewController"));
             QCOMPARE(shell::screenArgsOf(app.first->topViewController()).value("pid"), QVariant(opened));
         }
-        config->setUserInfo(nullptr);
+        Session::restore(nullptr, Session::currentAccessKey());
     }
 };
 

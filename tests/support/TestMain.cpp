@@ -12,6 +12,9 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #endif
+#if LUMORA_TEST_APP
+#include "shell/CoreHooks.h"
+#endif
 #include <QTest>
 #include <cstring>
 
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TestApplication app(argc, argv);
     testsupport::installTestDefaults();
+#if LUMORA_TEST_APP
+    shell::installCoreHooks();
+#endif
     // `tests_x ClassName [qtest args]` runs one class.
     const char* only = nullptr;
     std::vector<char*> args(argv, argv + argc);

@@ -4,6 +4,7 @@
 #include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/Session.h"
 
 #include <QTest>
 #include <memory>
@@ -16,8 +17,7 @@ World::World() {
 }
 
 void World::signOut() {
-    LMRConfigManager::sharedInstance()->setAk(QString());
-    LMRConfigManager::sharedInstance()->setUserInfo(nullptr);
+    Session::restore(nullptr, QString());
 }
 
 void World::signIn(const QString& ak, qint64 uid) {
@@ -25,8 +25,7 @@ void World::signIn(const QString& ak, qint64 uid) {
     user->ak = ak;
     user->uid = uid;
     user->nickName = QStringLiteral("小明");
-    LMRConfigManager::sharedInstance()->setUserInfo(user);
-    LMRConfigManager::sharedInstance()->setAk(ak);
+    Session::restore(user, ak);
 }
 
 bool World::settle() {
