@@ -155,7 +155,7 @@ LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
 }
 
 bool CommentThread::sendText(const QString& text) {
-    if (m_policy.text == CommentThreadPolicy::Write::None || Function::empty(text)) return false;
+    if (Function::empty(text)) return false;
     const QVariant reply = m_policy.replies && !Function::empty(m_replyTarget) ? m_replyTarget : QVariant();
     const quint64 generation = m_generation;
     auto sent = [this, text, generation](const LMRCommentModelPtr& record) {
@@ -178,10 +178,8 @@ bool CommentThread::sendText(const QString& text) {
             shell::okAlert(message, m_hostView);
         emit sendAnswered(outcome);
     };
-    const auto write = m_policy.text == CommentThreadPolicy::Write::Protected ? comments::Write::Protected
-                                                                              : comments::Write::Plain;
-    comments::sendText(m_itemId, int(m_policy.type), text, reply, write, m_policy.rawTextReplies, this, sent,
-                       failed);
+    comments::sendText(m_itemId, int(m_policy.type), text, reply, m_policy.text, m_policy.rawTextReplies,
+                       this, sent, failed);
     return true;
 }
 
@@ -274,13 +272,8 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
 }
 
 void CommentThread::report(const core::CommentId& cid) {
-    using Report = CommentThreadPolicy::Report;
-    if (m_policy.report == Report::None || cid.isEmpty()) return;
-    const auto kind = m_policy.report == Report::Protected ? comments::Report::Protected
-                      : m_policy.report == Report::PlainWithCommonParameters
-                          ? comments::Report::PlainWithCommonParameters
-                          : comments::Report::Plain;
-    comments::report(cid, int(m_policy.type), kind, this);
+    if (cid.isEmpty()) return;
+    comments::report(cid, int(m_policy.type), m_policy.report, this);
 }
 
 } // namespace community

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CommunityRequests.h"
 #include "LMRCommentModel.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 #include "shell/ListPaging.h"
 
 #include <QByteArray>
@@ -19,8 +21,8 @@ namespace community {
 // one of the constants below.
 struct CommentThreadPolicy {
     enum class Pages { None, LastId, LastIdAndTime };
-    enum class Write { None, Plain, Protected };
-    enum class Report { None, Plain, PlainWithCommonParameters, Protected };
+    using Write = requests::Write;
+    using Report = comments::Report;
 
     LMRContentType type = LMRContentTypePainting;
     Pages pages = Pages::None;

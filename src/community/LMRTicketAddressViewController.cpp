@@ -8,6 +8,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -284,8 +285,8 @@ void LMRTicketAddressViewController::commitTap() {
                                              })
                 ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
         },
-        // A refusal and a failed request alike; the request layer shows which.
-        [self] { requestEnded(self, LoadState::Failed); });
+        // A refusal and a failed request alike; the alert says which.
+        shell::alertFailure(QStringLiteral("兑换失败！"), [self] { requestEnded(self, LoadState::Failed); }));
 }
 
 void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,

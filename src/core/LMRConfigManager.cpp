@@ -5,10 +5,10 @@
 #include "CoreRecords.h"
 #include "FileManager.h"
 #include "Function.h"
-#include "HTTPManager.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
+#include "RequestLayer.h"
 #include "Session.h"
 #include "UserDefaultsManager.h"
 #include "platform/base/Configuration.h"
@@ -125,8 +125,9 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
     m_launchCountedIn = FileManager::resolve(CacheManager::FileName);
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
-    return HTTPManager::manager(this)->GET(
-        config.lookupBase() + QStringLiteral("/lookup"), {{QStringLiteral("id"), config.storeId()}},
+    const requests::Endpoint lookup{.name = "lookup", .url = config.lookupBase() + QStringLiteral("/lookup")};
+    return requests::send(
+        lookup, {{QStringLiteral("id"), config.storeId()}}, this,
         [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();

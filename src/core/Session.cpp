@@ -2,9 +2,9 @@
 
 #include "CacheManager.h"
 #include "Coerce.h"
-#include "HTTPManager.h"
 #include "LMRConfigManager.h"
 #include "LMRConstant.h"
+#include "RequestLayer.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
 #include "platform/base/Configuration.h"
@@ -147,22 +147,24 @@ void Session::signOut() {
 }
 
 HTTPOperationPtr Session::refresh(QObject* context) {
-    const Session session = current();
-    if (!session.isSignedIn()) return {};
+    if (!current().isSignedIn()) return {};
     const SignedInRecord sentFor = SignedInRecord::current();
-    return HTTPManager::manager(context)->POST(
-        LMRConstant::URLUserGetUserInfo(), session.commonParameters(), [sentFor](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess() || !sentFor.isCurrent()) return;
-            // A reply without a user object would blank the profile: keep
-            // the one we have.
-            if (reply.info().typeId() != QMetaType::QVariantMap) return;
-            QVariantMap info = reply.info().toMap();
-            info.insert(QLatin1String(LMRConstant::ParamAk), state().accessKey);
-            auto user = std::make_shared<LMRUserInfoModel>(info);
-            saveRecord(user);
-            restore(user, user->ak);
-            platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
-        });
+    const requests::Endpoint endpoint{.name = "getUserInfo",
+                                      .method = "POST",
+                                      .url = LMRConstant::URLUserGetUserInfo(),
+                                      .params = requests::Params::Common};
+    return requests::send(endpoint, {}, context, [sentFor](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess() || !sentFor.isCurrent()) return;
+        // A reply without a user object would blank the profile: keep
+        // the one we have.
+        if (reply.info().typeId() != QMetaType::QVariantMap) return;
+        QVariantMap info = reply.info().toMap();
+        info.insert(QLatin1String(LMRConstant::ParamAk), state().accessKey);
+        auto user = std::make_shared<LMRUserInfoModel>(info);
+        saveRecord(user);
+        restore(user, user->ak);
+        platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationSignedInUserChanged);
+    });
 }
 
 void Session::setUserAgent(const QString& agent, bool keep) {

@@ -67,11 +67,11 @@ public:
     static constexpr double kRefreshEndDelay = 0.3;    // seconds after the reply
 
     struct Request {
-        QString url;
-        QVariantMap parameters{}; // sent as given: add the common parameters first
-        QByteArray method = "GET";
-        bool rawReplies = false;
-        double timeout = 0; // seconds; 0 keeps the client's default
+        // What is asked: the page endpoint of a subsystem's request layer
+        // (pages are never protected writes) and the fields it sends; the
+        // paging keys of a next page join the fields.
+        requests::Endpoint endpoint{};
+        QVariantMap fields{};
         // Where the page's items lie in the reply, from its root.
         QStringList payload{QStringLiteral("data")};
         // Runs on the latest reply whose `code` is 1, before its items are
@@ -81,8 +81,7 @@ public:
         // cache key changes with what they show; empty: the list's own key.
         QString cacheKey{};
     };
-    // The page request of an endpoint of a subsystem's request layer: its
-    // parameters for these fields, method, mode and timeout.
+    // The page request of an endpoint of a subsystem's request layer.
     static Request request(const requests::Endpoint& endpoint, const QVariantMap& fields,
                            QStringList payload = {QStringLiteral("data")});
     using Done = std::function<void(Outcome outcome)>;
@@ -219,7 +218,7 @@ public:
     // answer nobody asked for.
     HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
         if (m_items.isEmpty()) return send(true, request, context, accept(request.cacheKey), std::move(done));
-        if (m_settings.pagingKeys) request.parameters.insert(m_settings.pagingKeys(*m_items.constLast()));
+        if (m_settings.pagingKeys) request.fields.insert(m_settings.pagingKeys(*m_items.constLast()));
         return send(false, request, context, accept(request.cacheKey), std::move(done));
     }
 
