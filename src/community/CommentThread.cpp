@@ -38,14 +38,9 @@ namespace {
 shell::PagedList<LMRCommentModel>::Settings commentPages(const CommentThreadPolicy& policy) {
     shell::PagedList<LMRCommentModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
-    if (policy.pages == CommentThreadPolicy::Pages::LastIdAndTime)
-        settings.pagingKeys = [](const LMRCommentModel& last) {
-            return shell::ListPaging::pagingKeys(last.cid, last.createTime);
-        };
-    else
-        settings.pagingKeys = [](const LMRCommentModel& last) {
-            return shell::ListPaging::pagingKeys(last.cid);
-        };
+    settings.pagingKeys = policy.pages == CommentThreadPolicy::Pages::LastIdAndTime
+                              ? shell::ListPaging::keysOf(&LMRCommentModel::cid, &LMRCommentModel::createTime)
+                              : shell::ListPaging::keysOf(&LMRCommentModel::cid);
     return settings;
 }
 } // namespace

@@ -110,6 +110,8 @@ public:
     // 108 pt above the top, while not loading. A wheel never pulls.
     bool shouldRefreshAfterDrag(const platform::ScrollView& list) const;
 
+    // The page after an item is asked for by its id (lastId) and, for some
+    // lists, its time (lastTime), as the server wants them.
     static QVariantMap pagingKeys(const QVariant& lastId);
     static QVariantMap pagingKeys(const QVariant& lastId, qint64 lastTime);
     // An item's own id, sent as it came.
@@ -118,6 +120,15 @@ public:
     }
     template <class K> static QVariantMap pagingKeys(const core::Id<K>& lastId, qint64 lastTime) {
         return pagingKeys(lastId.value(), lastTime);
+    }
+    // The paging keys of a list whose items hold their id (and time) in these
+    // members: the pagingKeys setting of a PagedList.
+    template <class T, class Id> static std::function<QVariantMap(const T&)> keysOf(Id T::*id) {
+        return [id](const T& last) { return pagingKeys(last.*id); };
+    }
+    template <class T, class Id, class Time>
+    static std::function<QVariantMap(const T&)> keysOf(Id T::*id, Time T::*time) {
+        return [id, time](const T& last) { return pagingKeys(last.*id, last.*time); };
     }
 
     // The envelope's `data` (its `code` is not looked at): an empty `data` is
@@ -155,8 +166,7 @@ private:
 // A paged list of records of type T, with its optional cache.
 //
 //   shell::PagedList<LMRFooModel> m_foos{{.cacheKey = LMRConstant::KeyFoo,
-//                                         .pagingKeys = [](const LMRFooModel& f) {
-//                                             return shell::ListPaging::pagingKeys(f.fid, f.time); }}};
+//       .pagingKeys = shell::ListPaging::keysOf(&LMRFooModel::fid, &LMRFooModel::time)}};
 //   m_foos.showCache();                                    // cache first
 //   m_foos.loadFirstPage(request, this, [this](auto) { reloadData(); });   // replaces the items
 //   // on every scroll:
