@@ -1,5 +1,6 @@
 #include "LMRConnectionHelper.h"
 
+#include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
@@ -167,6 +168,20 @@ void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListMo
 void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
                                           QObject* context) {
     write(post("buy_gift", LMRConstant::URLSnsBuyGift()), order, success, failure, context);
+}
+
+void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
+                                          QObject* context) {
+    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    buyGiftWithInfo({{QStringLiteral("id"), order.giftId},
+                     {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
+                     {QStringLiteral("num"), order.num},
+                     {QStringLiteral("type"), 1},
+                     {QStringLiteral("addres"), order.address},
+                     {QStringLiteral("say"), order.say},
+                     {QStringLiteral("name"), order.addressee},
+                     {QStringLiteral("phone"), order.phone}},
+                    std::move(success), std::move(failure), context);
 }
 
 void LMRConnectionHelper::getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,

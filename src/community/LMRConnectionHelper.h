@@ -51,6 +51,15 @@ public:
     // The exchange order of the ticket address screen.
     static void buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
                                 QObject* context = nullptr);
+    // An exchange as the address form fills it in, the texts as typed.
+    struct GiftOrder {
+        qint64 giftId = 0;
+        QString num, address, say, addressee, phone;
+    };
+    // The same with the order's fields: the gift, the signed-in user (0 for
+    // none), the count, type 1 and where it goes.
+    static void buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
+                                QObject* context = nullptr);
     static void getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,
                                     QObject* context = nullptr);
     static void getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,

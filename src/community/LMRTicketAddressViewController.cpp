@@ -250,15 +250,8 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
 
 void LMRTicketAddressViewController::commitTap() {
     if (m_status == LoadState::Loading) return;
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
-    const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
-                            {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
-                            {QStringLiteral("num"), m_num},
-                            {QStringLiteral("type"), 1},
-                            {QStringLiteral("addres"), m_address},
-                            {QStringLiteral("say"), m_say},
-                            {QStringLiteral("name"), m_addressee},
-                            {QStringLiteral("phone"), m_phone}};
+    const LMRConnectionHelper::GiftOrder order{
+        m_model ? m_model->pid : 0, m_num, m_address, m_say, m_addressee, m_phone};
     // What the exchange takes, as far as the device knows it: the price of
     // each piece asked for.
     bool counted = false;
