@@ -2,6 +2,8 @@
 
 #include "community/LMRConnectionHelper.h"
 #include "core/LMRConstant.h"
+#include "platform/base/LifetimeGuard.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -28,8 +30,7 @@ bool LMRVerificationCode::request(const QString& type, const QString& identity, 
                              {QLatin1String(LMRConstant::ParamIdentity), identity},
                              {QStringLiteral("send"), send}};
     LMRConnectionHelper::getAuthCode(
-        fields,
-        [this, countdownSeconds] {
+        fields, platform::LifetimeGuard(this).wrap([this, countdownSeconds] {
             m_sending = false;
             QPointer<platform::Button> button = m_button;
             Function::countdownWithTimer(
@@ -41,8 +42,9 @@ bool LMRVerificationCode::request(const QString& type, const QString& identity, 
                     if (button) button->setTitle(left);
                 },
                 m_button);
-        },
-        [this] { m_sending = false; }, this);
+        }),
+        shell::alertFailure(QStringLiteral("验证码发送失败！"),
+                            platform::LifetimeGuard(this).wrap([this] { m_sending = false; })));
     return true;
 }
 

@@ -4,19 +4,26 @@
 #include "platform/base/Images.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
+#include "shell/LMRCommonLoadingView.h"
 #include "shell/Palette.h"
+#include "shell/UiKit.h"
 
 namespace community {
 
 const QString CommentBar::kPlaceholder = QStringLiteral("快来留言吧~");
 const QString CommentBar::kSend = QStringLiteral("发送");
 const QString CommentBar::kSendingTitle = QStringLiteral("发送中");
+const QString CommentBar::kPhotoSending = QStringLiteral("正在发送");
+const QString CommentBar::kPhotoSent = QStringLiteral("发送成功\n(๑•ᴗ•๑)");
+const QString CommentBar::kPhotoRefusedFormat = QStringLiteral("%1\n(｡•ˇ‸ˇ•｡)");
+const QString CommentBar::kPhotoFailed = QStringLiteral("发送失败\n(｡•ˇ‸ˇ•｡)");
 
 namespace {
 constexpr int kPhotoSide = 30;
@@ -92,6 +99,9 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
 
     if (m_thread) {
         connect(m_thread, &CommentThread::sendAnswered, this, &CommentBar::sendAnswered);
+        connect(m_thread, &CommentThread::photoSendStarted, this, &CommentBar::photoSendStarted);
+        // Its photo sends will not be answered.
+        connect(m_thread, &QObject::destroyed, this, &CommentBar::closePhotoLoadings);
         connect(m_thread, &CommentThread::replyTargetChanged, this, &CommentBar::showReplyPrompt);
     }
     layoutInParent();
@@ -99,6 +109,7 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
 
 CommentBar::~CommentBar() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    closePhotoLoadings();
 }
 
 bool CommentBar::tapToDismissInstalled() const {
@@ -306,7 +317,10 @@ void CommentBar::showReplyPrompt() {
 }
 
 void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
-    if (outcome.photo) return; // the thread's loading view tells how a photo went
+    if (outcome.photo) {
+        photoAnswered(outcome);
+        return;
+    }
     m_sending = false;
     switch (outcome.kind) {
     case CommentSendOutcome::Sent:
@@ -319,6 +333,7 @@ void CommentBar::sendAnswered(const CommentSendOutcome& outcome) {
         showSendGroup(false);
         break;
     case CommentSendOutcome::Refused:
+        shell::okAlert(outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg, m_screenView);
         showAnswerTitle(m_settings.refusedTitle);
         setSendEnabled(true);
         break;
@@ -351,6 +366,67 @@ void CommentBar::showAnswerTitle(const QString& title) {
             if (self && !self->m_sending) self->m_sendBtn->setTitle(kSend);
         },
         this);
+}
+
+QWidget* CommentBar::overlayHost() const {
+    if (!m_screenView) return nullptr;
+    if (platform::ViewController* screen = Function::viewController(m_screenView)) {
+        if (platform::NavigationController* nav = screen->navigationController()) return nav->view();
+        return screen->view();
+    }
+    return m_screenView->window();
+}
+
+void CommentBar::photoSendStarted() {
+    auto send = std::make_shared<PhotoSend>();
+    send->host = overlayHost();
+    m_photoSends.append(send);
+    Function::runBlockAfterDelay(
+        kPhotoLoadingDelay,
+        [this, send] {
+            if (!send->answered) showPhotoLoading(*send);
+        },
+        this);
+}
+
+void CommentBar::showPhotoLoading(PhotoSend& send) {
+    if (send.shown || !send.host) return;
+    send.shown = true;
+    send.loading = LMRCommonLoadingView::instanceCommonLoadingView();
+    send.loading->setParent(send.host);
+    send.loading->show(kPhotoSending);
+    m_photoLoadings.removeAll(nullptr);
+    m_photoLoadings.append(send.loading);
+}
+
+void CommentBar::photoAnswered(const CommentSendOutcome& outcome) {
+    if (m_photoSends.isEmpty()) return;
+    // The loading views look alike: the oldest send takes the answer.
+    const std::shared_ptr<PhotoSend> send = m_photoSends.takeFirst();
+    send->answered = true;
+    showPhotoLoading(*send);
+    if (!send->loading) return;
+    switch (outcome.kind) {
+    case CommentSendOutcome::Sent:
+        send->loading->hide(kPhotoSent);
+        break;
+    case CommentSendOutcome::Refused:
+        send->loading->hide(kPhotoRefusedFormat.arg(outcome.msg));
+        break;
+    case CommentSendOutcome::Failed:
+        send->loading->hide(kPhotoFailed);
+        break;
+    }
+}
+
+void CommentBar::closePhotoLoadings() {
+    // A loading view over the screen would otherwise stay there for good.
+    for (const auto& send : std::as_const(m_photoSends))
+        send->answered = true;
+    m_photoSends.clear();
+    for (const auto& loading : std::as_const(m_photoLoadings))
+        if (loading) loading->removeFromSuperview();
+    m_photoLoadings.clear();
 }
 
 } // namespace community

@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QMetaObject>
 #include <QPointer>
+#include <memory>
+
+class LMRCommonLoadingView;
 
 namespace platform {
 class Button;
@@ -23,7 +26,8 @@ namespace community {
 // list's bottom inset with it, and a tap anywhere on the screen then ends
 // editing. Editing asks for a signed-in user first; Return sends instead of
 // breaking the line. What is sent, where and how it is answered is the
-// thread's; the bar keeps the send button's states.
+// thread's; the bar shows how it went: the send button's states, a refused
+// text's alert, and a photo send's loading view over the screen.
 //
 // Screens differ in a few points, given as Settings: texts, the list's inset,
 // whether the bar grows, its spacing, and, instead of the send button alone,
@@ -91,6 +95,11 @@ public:
     static constexpr int kKeyboardGap = 44; // added to the keyboard's height in the list's inset
     static constexpr int kActionSide = 36;  // a button of the action group
     static constexpr int kGroupFadeMs = 500;
+    static constexpr double kPhotoLoadingDelay = 0.1; // seconds before a photo send shows its loading view
+    static const QString kPhotoSending;
+    static const QString kPhotoSent;
+    static const QString kPhotoRefusedFormat;
+    static const QString kPhotoFailed;
 
     // Made on the screen's view, which it spans at the bottom.
     CommentBar(CommentThread* thread, const Settings& settings, QWidget* screenView);
@@ -144,6 +153,19 @@ private:
     void contentSizeChanged(const QSizeF& size);
     void keyboardWillShowHide(const QVariantMap& userInfo);
     void sendAnswered(const CommentSendOutcome& outcome);
+    // A photo send's loading view shows kPhotoLoadingDelay after the start,
+    // or with the answer if that comes sooner, so that it always closes.
+    struct PhotoSend {
+        QPointer<QWidget> host;
+        QPointer<LMRCommonLoadingView> loading;
+        bool shown = false;
+        bool answered = false;
+    };
+    void photoSendStarted();
+    void showPhotoLoading(PhotoSend& send);
+    void photoAnswered(const CommentSendOutcome& outcome);
+    void closePhotoLoadings();
+    QWidget* overlayHost() const;
     // The placeholder follows the thread's reply target.
     void showReplyPrompt();
     void setSendEnabled(bool enabled);
@@ -171,6 +193,10 @@ private:
     bool m_sending = false;
     // The placeholder while no answer is aimed at a comment.
     QString m_idlePlaceholder;
+    // Photo sends not answered yet, oldest first, and the loading views
+    // shown, closed if the bar or the thread goes first.
+    QList<std::shared_ptr<PhotoSend>> m_photoSends;
+    QList<QPointer<LMRCommonLoadingView>> m_photoLoadings;
 
     // Observers of the bar's lifetime (the tap-to-dismiss) and of the
     // screen's appearance (keyboard movements), kept apart so that leaving

@@ -8,20 +8,12 @@
 #include "platform/base/Images.h"
 #include "platform/services/Services.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "shell/Function.h"
-#include "shell/LMRCommonLoadingView.h"
-#include "shell/UiKit.h"
 
 namespace community {
 
-const QString CommentThread::kSending = QStringLiteral("正在发送");
-const QString CommentThread::kPhotoSent = QStringLiteral("发送成功\n(๑•ᴗ•๑)");
-const QString CommentThread::kPhotoRefusedFormat = QStringLiteral("%1\n(｡•ˇ‸ˇ•｡)");
-const QString CommentThread::kPhotoFailed = QStringLiteral("发送失败\n(｡•ˇ‸ˇ•｡)");
-
 namespace {
-constexpr double kLoadingDelay = 0.1; // seconds before a photo send shows its loading view
-
 double heightOf(const LMRCommentModel& comment) {
     CommentHeightInput input{comment.image, comment.content, bool(comment.replyModel), {}, {}};
     if (comment.replyModel) {
@@ -48,14 +40,9 @@ namespace {
 shell::PagedList<LMRCommentModel>::Settings commentPages(const CommentThreadPolicy& policy) {
     shell::PagedList<LMRCommentModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
-    if (policy.pages == CommentThreadPolicy::Pages::LastIdAndTime)
-        settings.pagingKeys = [](const LMRCommentModel& last) {
-            return shell::ListPaging::pagingKeys(last.cid, last.createTime);
-        };
-    else
-        settings.pagingKeys = [](const LMRCommentModel& last) {
-            return shell::ListPaging::pagingKeys(last.cid);
-        };
+    settings.pagingKeys = policy.pages == CommentThreadPolicy::Pages::LastIdAndTime
+                              ? shell::ListPaging::keysOf(&LMRCommentModel::cid, &LMRCommentModel::createTime)
+                              : shell::ListPaging::keysOf(&LMRCommentModel::cid);
     return settings;
 }
 } // namespace
@@ -72,11 +59,7 @@ CommentThread::CommentThread(const CommentThreadPolicy& policy, QObject* parent)
           return settings;
       }()) {}
 
-CommentThread::~CommentThread() {
-    // A loading view over the screen would otherwise stay there for good.
-    for (const auto& loading : std::as_const(m_photoLoadings))
-        if (loading) loading->removeFromSuperview();
-}
+CommentThread::~CommentThread() = default;
 
 void CommentThread::setItemId(const QVariant& itemId) {
     m_itemId = itemId;
@@ -156,7 +139,7 @@ LMRCommentModelPtr CommentThread::sentComment(const LMRCommentModelPtr& comment,
 }
 
 bool CommentThread::sendText(const QString& text) {
-    if (m_policy.text == CommentThreadPolicy::Write::None || Function::empty(text)) return false;
+    if (Function::empty(text)) return false;
     const QVariant reply = m_policy.replies && !Function::empty(m_replyTarget) ? m_replyTarget : QVariant();
     const quint64 generation = m_generation;
     auto sent = [this, text, generation](const LMRCommentModelPtr& record) {
@@ -174,15 +157,10 @@ bool CommentThread::sendText(const QString& text) {
         CommentSendOutcome outcome;
         outcome.kind = CommentSendOutcome::Refused;
         outcome.msg = error.message;
-        const QString message = outcome.msg.isEmpty() ? QStringLiteral("发送失败") : outcome.msg;
-        if (m_policy.refusalAlert)
-            shell::okAlert(message, m_hostView);
         emit sendAnswered(outcome);
     };
-    const auto write = m_policy.text == CommentThreadPolicy::Write::Protected ? comments::Write::Protected
-                                                                              : comments::Write::Plain;
-    comments::sendText(m_itemId, int(m_policy.type), text, reply, write, m_policy.rawTextReplies, this, sent,
-                       failed);
+    comments::sendText(m_itemId, int(m_policy.type), text, reply, m_policy.text, m_policy.rawTextReplies,
+                       this, sent, failed);
     return true;
 }
 
@@ -205,62 +183,19 @@ void CommentThread::sendPhoto(const QImage& image) {
     if (!jpeg.isEmpty()) sendPhotoData(jpeg);
 }
 
-QWidget* CommentThread::overlayHost() const {
-    if (!m_hostView) return nullptr;
-    if (platform::ViewController* screen = Function::viewController(m_hostView)) {
-        if (platform::NavigationController* nav = screen->navigationController()) return nav->view();
-        return screen->view();
-    }
-    return m_hostView->window();
-}
-
 void CommentThread::sendPhotoData(const QByteArray& jpeg) {
     if (!m_policy.photos || jpeg.isEmpty()) return;
-
-    // The loading view appears 0.1 s after the start. An answer that comes
-    // sooner still shows it, with its result, so that it always closes.
-    struct Send {
-        QPointer<LMRCommonLoadingView> loading;
-        QPointer<QWidget> host;
-        bool shown = false;
-        bool answered = false;
-    };
-    auto send = std::make_shared<Send>();
-    send->host = overlayHost();
-    auto show = [this, send] {
-        if (send->shown || !send->host) return;
-        send->shown = true;
-        send->loading = LMRCommonLoadingView::instanceCommonLoadingView();
-        send->loading->setParent(send->host);
-        send->loading->show(kSending);
-        m_photoLoadings.removeAll(nullptr);
-        m_photoLoadings.append(send->loading);
-    };
-    auto finish = [send, show](const QString& text) {
-        send->answered = true;
-        show();
-        if (send->loading) send->loading->hide(text);
-    };
-    Function::runBlockAfterDelay(
-        kLoadingDelay,
-        [send, show] {
-            if (!send->answered) show();
-        },
-        this);
-
     const quint64 generation = m_generation;
-    auto sent = [this, generation, finish](const LMRCommentModelPtr& record) {
+    auto sent = [this, generation](const LMRCommentModelPtr& record) {
         CommentSendOutcome outcome;
         outcome.photo = true;
         outcome.kind = CommentSendOutcome::Sent;
         outcome.comment = sentComment(record, QString());
         if (generation == m_generation) insertComment(outcome.comment);
-        finish(kPhotoSent);
         emit sendAnswered(outcome);
     };
-    auto failed = [this, finish](const RequestError& error) {
+    auto failed = [this](const RequestError& error) {
         if (error.kind == RequestError::Failed) {
-            finish(kPhotoFailed);
             emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, true, {}, nullptr});
             return;
         }
@@ -268,20 +203,15 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         outcome.photo = true;
         outcome.kind = CommentSendOutcome::Refused;
         outcome.msg = error.message;
-        finish(kPhotoRefusedFormat.arg(outcome.msg));
         emit sendAnswered(outcome);
     };
+    emit photoSendStarted(); // before any answer, however soon
     comments::sendPhoto(m_itemId, int(m_policy.type), jpeg, this, sent, failed);
 }
 
 void CommentThread::report(const core::CommentId& cid) {
-    using Report = CommentThreadPolicy::Report;
-    if (m_policy.report == Report::None || cid.isEmpty()) return;
-    const auto kind = m_policy.report == Report::Protected ? comments::Report::Protected
-                      : m_policy.report == Report::PlainWithCommonParameters
-                          ? comments::Report::PlainWithCommonParameters
-                          : comments::Report::Plain;
-    comments::report(cid, int(m_policy.type), kind, this);
+    if (cid.isEmpty()) return;
+    comments::report(cid, int(m_policy.type), m_policy.report, this);
 }
 
 } // namespace community

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CommunityRequests.h"
 #include "LMRCommentModel.h"
 #include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 #include "shell/ListPaging.h"
 
 #include <QByteArray>
@@ -11,16 +13,14 @@
 #include <QPointer>
 #include <QVariant>
 
-class LMRCommonLoadingView;
-
 namespace community {
 
 // How one kind of detail screen speaks the comment requests. The hosts pick
 // one of the constants below.
 struct CommentThreadPolicy {
     enum class Pages { None, LastId, LastIdAndTime };
-    enum class Write { None, Plain, Protected };
-    enum class Report { None, Plain, PlainWithCommonParameters, Protected };
+    using Write = requests::Write;
+    using Report = comments::Report;
 
     LMRContentType type = LMRContentTypePainting;
     Pages pages = Pages::None;
@@ -35,8 +35,6 @@ struct CommentThreadPolicy {
     bool replies = false;
     bool photos = false;
     Report report = Report::None;
-    // A refused text comment is told in an alert (or goes unread).
-    bool refusalAlert = true;
 };
 
 namespace threads {
@@ -53,8 +51,7 @@ inline constexpr P dailyDetail{.type = LMRContentTypeDaily,
                                .replies = true,
                                .photos = true,
                                .report = P::Report::Protected};
-inline constexpr P dailyQuickComment{
-    .type = LMRContentTypeDaily, .text = P::Write::Protected, .refusalAlert = false};
+inline constexpr P dailyQuickComment{.type = LMRContentTypeDaily, .text = P::Write::Protected};
 inline constexpr P activity{.type = LMRContentTypeActivity,
                             .pages = P::Pages::LastId,
                             .nextPageWhileEmptySendsFirst = false,
@@ -99,8 +96,8 @@ public:
     // made for the previous item are dropped.
     QVariant itemId() const { return m_itemId; }
     void setItemId(const QVariant& itemId);
-    // A view inside the host's screen: alerts and the photo loading view are
-    // shown over its screen.
+    // A view inside the host's screen: the photo picker is shown over its
+    // screen.
     void setHostView(QWidget* view) { m_hostView = view; }
     QWidget* hostView() const { return m_hostView; }
 
@@ -132,7 +129,7 @@ public:
     void choosePhoto();
     // Sends a still picture as a photo comment.
     void sendPhoto(const QImage& image);
-    // The JPEG of a photo comment.
+    // The JPEG of a photo comment; photoSendStarted() tells that it went.
     void sendPhotoData(const QByteArray& jpeg);
     // Reports a comment; its answer changes nothing.
     void report(const core::CommentId& cid);
@@ -140,11 +137,6 @@ public:
     // Puts a comment at the top with its height (a sent comment, text or
     // photo) and clears the reply target.
     void insertComment(const LMRCommentModelPtr& comment);
-
-    static const QString kSending;
-    static const QString kPhotoSent;
-    static const QString kPhotoRefusedFormat;
-    static const QString kPhotoFailed;
 
 signals:
     // The held comments were replaced (a first page, a new item).
@@ -157,13 +149,17 @@ signals:
     void pageFinished();
     // The reply target (and its prompt) was set or cleared.
     void replyTargetChanged();
+    // A photo comment went out; its answer follows in sendAnswered().
+    void photoSendStarted();
+    // How a send ended. The thread shows nothing of it: the host's screen
+    // does (the comment bar: its send button, a refusal's alert, a photo's
+    // loading view).
     void sendAnswered(const community::CommentSendOutcome& outcome);
 
 private:
     shell::ListPaging::Request pageRequest() const;
     void pageEnded(shell::ListPaging::Outcome outcome, bool first);
     LMRCommentModelPtr sentComment(const LMRCommentModelPtr& comment, const QString& content) const;
-    QWidget* overlayHost() const;
 
     CommentThreadPolicy m_policy;
     QVariant m_itemId;
@@ -174,9 +170,6 @@ private:
     quint64 m_generation = 0;
     QVariant m_replyTarget;
     QString m_replyPrompt;
-
-    // Loading views of photo sends under way, closed if the thread goes first.
-    QList<QPointer<LMRCommonLoadingView>> m_photoLoadings;
 };
 
 } // namespace community

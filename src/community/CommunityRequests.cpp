@@ -66,8 +66,7 @@ void sendText(const QVariant& itemId, int type, const QString& content, const QV
     const Endpoint endpoint{.name = "comment_add",
                             .method = "POST",
                             .url = LMRConstant::URLCommentAdd(),
-                            .write = write == Write::Protected ? requests::Write::Protected
-                                                               : requests::Write::Plain,
+                            .write = write,
                             .mode = rawReplies ? Mode::Raw : Mode::Json};
     requests::send(endpoint, fields, context, commentReply(std::move(sent), failed), failing(failed));
 }
@@ -89,12 +88,13 @@ void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject
 }
 
 void report(const core::CommentId& cid, int type, Report kind, QObject* context) {
-    const Endpoint endpoint{
-        .name = "comment_report",
-        .method = "POST",
-        .url = LMRConstant::URLCommentReport(),
-        .params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
-        .write = kind == Report::Protected ? requests::Write::Protected : requests::Write::Plain};
+    if (kind == Report::None) return;
+    const Endpoint endpoint{.name = "comment_report",
+                            .method = "POST",
+                            .url = LMRConstant::URLCommentReport(),
+                            .params =
+                                kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
+                            .write = kind == Report::Protected ? Write::Protected : Write::Plain};
     requests::send(endpoint, commentFields(cid.value(), type), context, [](const ReplyEnvelope&) {});
 }
 

@@ -32,9 +32,8 @@ RequestError damaged();
 
 namespace comments {
 
-// The way a kind of detail screen sends a comment or a report.
-enum class Write { Plain, Protected };
-enum class Report { Plain, PlainWithCommonParameters, Protected };
+// The way a kind of detail screen reports a comment; None: it has no report.
+enum class Report { None, Plain, PlainWithCommonParameters, Protected };
 
 // A page of the comments of an item (GET /comment; id, type), read by the
 // list's paging.
@@ -43,14 +42,15 @@ shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplie
 // A text comment, or a reply to comment `reply` when it is not empty
 // (POST /comment/add; id, type, content[, reply]). The record is the comment
 // as the server returned it; its author is the caller's to fill in.
-void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply, Write write,
-              bool rawReplies, QObject* context, std::function<void(const LMRCommentModelPtr& comment)> sent,
-              Failed failed);
+void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply,
+              requests::Write write, bool rawReplies, QObject* context,
+              std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
 // A photo comment: a protected multipart write of `jpeg` as `upfile`
 // ("img.jpg", image/jpeg) with the content "[图片]".
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
                std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
 // Reports a comment (POST /comment/report; id, type); the answer is not read.
+// Report::None sends nothing.
 void report(const core::CommentId& cid, int type, Report kind, QObject* context);
 
 } // namespace comments

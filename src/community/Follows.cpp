@@ -2,6 +2,7 @@
 
 #include "LMRConnectionHelper.h"
 #include "core/Session.h"
+#include "shell/ActionFeedback.h"
 
 namespace community::follows {
 
@@ -14,8 +15,8 @@ bool isFollowed(const core::UserId& uid, bool followed) {
 }
 
 void toggle(const core::UserId& uid, bool followed) {
-    const auto confirmed = [uid, followed, sentBy = Session::currentAccessKey()] {
-        if (Session::currentAccessKey() != sentBy) return;
+    const auto ended = [uid, followed, sentBy = Session::currentAccessKey()](const auto& why) {
+        if (why || Session::currentAccessKey() != sentBy) return;
         likes::Store& store = likes::Store::shared();
         likes::State state = store.stateOr(core::UserId(idOf(uid)), {followed, 0});
         if (state.liked == !followed) return;
@@ -23,11 +24,18 @@ void toggle(const core::UserId& uid, bool followed) {
         state.count = qMax<qint64>(state.count + (state.liked ? 1 : -1), 0);
         store.put(core::UserId(idOf(uid)), state);
     };
-    // No context: the answer counts for the screens still showing the user.
+    // No context: the answer counts for the screens still showing the user,
+    // and the overlay ends whatever became of the screen that asked.
     if (followed)
-        LMRConnectionHelper::unattentionUser(uid, confirmed, {});
+        LMRConnectionHelper::unattentionUser(
+            uid, shell::ActionOverlay::over({QStringLiteral("取消关注..."), QStringLiteral("取消关注成功！"),
+                                             QStringLiteral("取消关注失败！")},
+                                            ended));
     else
-        LMRConnectionHelper::attentionUser(uid, confirmed, {});
+        LMRConnectionHelper::attentionUser(
+            uid, shell::ActionOverlay::over({QStringLiteral("关注中..."), QStringLiteral("关注好友成功！"),
+                                             QStringLiteral("关注好友失败！")},
+                                            ended));
 }
 
 } // namespace community::follows

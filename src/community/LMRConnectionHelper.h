@@ -1,8 +1,10 @@
 #pragma once
 
-#include "core/Ids.h"
+#include "CommunityRequests.h"
 #include "LMRSocialModels.h"
 #include "core/HTTPRequestClient.h"
+#include "core/Ids.h"
+#include "shell/ActionFeedback.h"
 
 #include <QList>
 #include <QObject>
@@ -12,55 +14,62 @@
 
 // The account and community requests, one class operation each. Every
 // operation sends its request, reads the reply envelope, builds the records
-// its caller needs, shows the feedback that belongs to it and then reports
-// through the success or the failure callback; either may be empty.
+// its caller needs and reports through the success or the failure callback;
+// either may be empty. What the user sees of it is the caller's: the actions
+// report how they ended (shell::ActionOverlay shows it), the others why they
+// brought nothing (shell::alertFailure says it).
 //
-// Feedback: follow, unfollow, check-in and task claims run under a window
-// loading overlay that ends with the result text; the lists, the code request
-// and the exchange show an alert with "确定" when they fail; the public
-// profile and the shipping address show nothing.
-//
-// With a `context`, the callbacks are skipped once it has been destroyed; the
-// feedback still ends, so no overlay is left on the window.
+// With a `context`, the callbacks are skipped once it has been destroyed.
 class LMRConnectionHelper {
 public:
     using Done = std::function<void()>;
+    using Failed = community::Failed;
+    using Ended = shell::Ended;
     template <class T> using Records = std::function<void(const QList<std::shared_ptr<T>>& records)>;
 
     LMRConnectionHelper() = delete;
 
     // POST /user/sendCode with the caller's fields (type, identity, send).
-    static void getAuthCode(const QVariantMap& fields, Done success, Done failure,
+    static void getAuthCode(const QVariantMap& fields, Done success, Failed failure,
                             QObject* context = nullptr);
     // GET /user/userinfo?id= without the common parameters. A reply the server
     // refuses reaches the failure callback as HTTPError::Refused with the reply.
     static void getUserinfo(const core::UserId& uid, std::function<void(const LMRGetUserInfoModelPtr& user)> success,
                             std::function<void(const HTTPError& error)> failure, QObject* context = nullptr);
-    static void attentionUser(const core::UserId& uid, Done success, Done failure, QObject* context = nullptr);
-    static void unattentionUser(const core::UserId& uid, Done success, Done failure, QObject* context = nullptr);
-    static void checkinSuccess(Done success, Done failure, QObject* context = nullptr);
-    static void getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success, Done failure,
-                                     QObject* context = nullptr);
-    static void getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success, Done failure,
-                                QObject* context = nullptr);
-    static void getGiftListSuccess(Records<LMRGiftListModel> success, Done failure,
+    // The actions: follow, unfollow, check-in.
+    static void attentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
+    static void unattentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
+    static void checkinSuccess(Ended ended, QObject* context = nullptr);
+    static void getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
+                                     Failed failure, QObject* context = nullptr);
+    static void getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
+                                Failed failure, QObject* context = nullptr);
+    static void getGiftListSuccess(Records<LMRGiftListModel> success, Failed failure,
                                    QObject* context = nullptr);
-    static void getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Done failure,
+    static void getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Failed failure,
                                   QObject* context = nullptr);
     // The exchange order of the ticket address screen.
-    static void buyGiftWithInfo(const QVariantMap& order, Done success, Done failure,
+    static void buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
                                 QObject* context = nullptr);
-    static void getLevelListSuccess(Records<LMRLevelListModel> success, Done failure,
+    // An exchange as the address form fills it in, the texts as typed.
+    struct GiftOrder {
+        qint64 giftId = 0;
+        QString num, address, say, addressee, phone;
+    };
+    // The same with the order's fields: the gift, the signed-in user (0 for
+    // none), the count, type 1 and where it goes.
+    static void buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
+                                QObject* context = nullptr);
+    static void getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,
                                     QObject* context = nullptr);
-    static void getTasksListSuccess(Records<LMRTasksListModel> success, Done failure,
+    static void getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,
                                     QObject* context = nullptr);
     // The address object as the server sent it.
     static void getUserAddressSuccess(std::function<void(const QVariant& address)> success, Done failure,
                                       QObject* context = nullptr);
-    // Claims a task's reward. Every reply counts as success, one that is not
-    // JSON too (the caller refreshes the user whatever the server said); only
-    // a request that got no answer, or an error status, reaches the failure
-    // callback.
-    static void completetaskUser(qint64 taskId, qint64 type, qint64 level, Done success, Done failure,
+    // Claims a task's reward (an action). Whatever the server answered, a
+    // body that is not JSON too, it has seen the claim:
+    // requests::Error::answered() tells the caller so.
+    static void completetaskUser(qint64 taskId, qint64 type, qint64 level, Ended ended,
                                  QObject* context = nullptr);
 };

@@ -16,9 +16,7 @@ shell::PagedList<LMRMessageListModel>::Settings pages(const LMRMessageListTableV
     settings.refused = shell::ListPaging::Refused::Fails;
     settings.initial = shell::ListPaging::Loading;
     settings.cacheKey = kind.cacheKey;
-    settings.pagingKeys = [](const LMRMessageListModel& row) {
-        return shell::ListPaging::pagingKeys(row.Id);
-    };
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRMessageListModel::Id);
     if (kind.comments)
         settings.received = [](const QList<LMRMessageListModelPtr>& page, bool) {
             for (const LMRMessageListModelPtr& row : page)

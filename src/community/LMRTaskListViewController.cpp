@@ -8,10 +8,12 @@
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -85,12 +87,13 @@ void LMRTaskListViewController::viewDidLoad() {
     m_table->setTableHeaderView(makeHeader());
     Function::hideExtraCellLine(m_table);
     m_table->show();
-    LMRConnectionHelper::getTasksListSuccess(
-        [this](const QList<LMRTasksListModelPtr>& groups) {
-            m_data = groups;
-            if (m_table) m_table->reloadData();
-        },
-        {}, this);
+    // The alert says why even when the screen has gone.
+    const platform::LifetimeGuard alive(this);
+    LMRConnectionHelper::getTasksListSuccess(alive.wrap([this](const QList<LMRTasksListModelPtr>& groups) {
+        m_data = groups;
+        if (m_table) m_table->reloadData();
+    }),
+                                             shell::alertFailure(QStringLiteral("获取失败！")));
 }
 
 QWidget* LMRTaskListViewController::makeHeader() {
@@ -175,5 +178,9 @@ void LMRTaskListViewController::didSelectRowAtIndexPath(platform::TableView*,
     // claimed.
     LMRConnectionHelper::completetaskUser(
         task->task_id, task->task_type, task->task_level,
-        [claimer = SignedInRecord::current()] { community::ticketsChanged(claimer); }, {});
+        shell::ActionOverlay::over(
+            {QStringLiteral("领取任务..."), QStringLiteral("领取成功！"), QStringLiteral("领取失败！")},
+            [claimer = SignedInRecord::current()](const auto& why) {
+                if (!why || why->answered()) community::ticketsChanged(claimer);
+            }));
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -250,15 +251,8 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
 
 void LMRTicketAddressViewController::commitTap() {
     if (m_status == LoadState::Loading) return;
-    const LMRUserInfoModelPtr user = Session::currentUser();
-    const QVariantMap order{{QStringLiteral("id"), m_model ? m_model->pid : 0},
-                            {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
-                            {QStringLiteral("num"), m_num},
-                            {QStringLiteral("type"), 1},
-                            {QStringLiteral("addres"), m_address},
-                            {QStringLiteral("say"), m_say},
-                            {QStringLiteral("name"), m_addressee},
-                            {QStringLiteral("phone"), m_phone}};
+    const LMRConnectionHelper::GiftOrder order{
+        m_model ? m_model->pid : 0, m_num, m_address, m_say, m_addressee, m_phone};
     // What the exchange takes, as far as the device knows it: the price of
     // each piece asked for.
     bool counted = false;
@@ -285,8 +279,8 @@ void LMRTicketAddressViewController::commitTap() {
                                              })
                 ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
         },
-        // A refusal and a failed request alike; the request layer shows which.
-        [self] { requestEnded(self, LoadState::Failed); });
+        // A refusal and a failed request alike; the alert says which.
+        shell::alertFailure(QStringLiteral("兑换失败！"), [self] { requestEnded(self, LoadState::Failed); }));
 }
 
 void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,

@@ -3,8 +3,10 @@
 #include "LMRConnectionHelper.h"
 #include "LMRTicketAddressViewController.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -143,12 +145,13 @@ void LMRTicketStoreViewController::viewDidLoad() {
     m_table->registerCell<LMRTicketStoreTableViewCell>(LMRTicketStoreTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    LMRConnectionHelper::getGiftListSuccess(
-        [this](const QList<LMRGiftListModelPtr>& prizes) {
-            m_data = prizes;
-            if (m_table) m_table->reloadData();
-        },
-        {}, this);
+    // The alert says why even when the screen has gone.
+    const platform::LifetimeGuard alive(this);
+    LMRConnectionHelper::getGiftListSuccess(alive.wrap([this](const QList<LMRGiftListModelPtr>& prizes) {
+        m_data = prizes;
+        if (m_table) m_table->reloadData();
+    }),
+                                            shell::alertFailure(QStringLiteral("获取失败！")));
 }
 
 void LMRTicketStoreViewController::viewWillAppear(bool animated) {
@@ -208,13 +211,12 @@ void LMRMyTickerStoreViewController::viewDidLoad() {
     m_table->registerCell<LMRMyTicketStoreTableViewCell>(LMRMyTicketStoreTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    LMRConnectionHelper::getMyGiftListUser(
-        1,
-        [this](const QList<LMRMyGiftListModelPtr>& prizes) {
-            m_data = prizes;
-            if (m_table) m_table->reloadData();
-        },
-        {}, this);
+    const platform::LifetimeGuard alive(this);
+    LMRConnectionHelper::getMyGiftListUser(1, alive.wrap([this](const QList<LMRMyGiftListModelPtr>& prizes) {
+        m_data = prizes;
+        if (m_table) m_table->reloadData();
+    }),
+                                           shell::alertFailure(QStringLiteral("获取失败！")));
 }
 
 void LMRMyTickerStoreViewController::viewWillAppear(bool animated) {

@@ -14,8 +14,10 @@
 #include "core/SignedInRecord.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Routes.h"
@@ -172,16 +174,20 @@ void LMRUserCenterViewController::smsTap() {
 }
 
 void LMRUserCenterViewController::signTap() {
-    LMRConnectionHelper::checkinSuccess(
-        [visitor = SignedInRecord::current()] {
+    // The overlay ends whatever became of this screen; the record changes
+    // only while it is there.
+    const platform::LifetimeGuard alive(this);
+    LMRConnectionHelper::checkinSuccess(shell::ActionOverlay::over(
+        {QStringLiteral("签到中..."), QStringLiteral("签到成功！"), QStringLiteral("签到失败！")},
+        [alive, visitor = SignedInRecord::current()](const auto& why) {
+            if (why || !alive.alive()) return;
             // In memory only; and only for the user who checked in. The header
             // follows the record's notice.
             visitor.change([](LMRUserInfoModel& user) { user.isSigned = true; },
                            SignedInRecord::Save::InMemory);
             // The check-in's tickets: the server's count follows.
             community::ticketsChanged(visitor);
-        },
-        {}, this);
+        }));
 }
 
 void LMRUserCenterViewController::rankTap() {

@@ -63,10 +63,9 @@ QVariantMap LMRCommentsTableView::pageParameters(bool next) const {
     QVariantMap parameters;
     if (next) {
         // Later pages name the user under both keys the server reads a user id by.
-        parameters = {{QStringLiteral("lastId"), rows().constLast()->Id},
-                      {QStringLiteral("type"), type},
-                      {QStringLiteral("uid"), m_uid},
-                      {QStringLiteral("id"), m_uid}};
+        parameters = shell::ListPaging::pagingKeys(rows().constLast()->Id);
+        parameters.insert(QVariantMap{
+            {QStringLiteral("type"), type}, {QStringLiteral("uid"), m_uid}, {QStringLiteral("id"), m_uid}});
     } else {
         parameters = {{QStringLiteral("uid"), m_uid}, {QStringLiteral("type"), type}};
     }

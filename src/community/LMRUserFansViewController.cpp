@@ -7,8 +7,10 @@
 #include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -168,11 +170,17 @@ void LMRUserFollowListViewController::viewDidLoad() {
             record->state = community::follows::isFollowed(record->uid, record->state != 0) ? 1 : 0;
         listAnswered();
     };
-    const auto failed = [this] { listAnswered(); };
+    // The alert says why even when the screen has gone.
+    const platform::LifetimeGuard alive(this);
     if (m_kind == Kind::Following)
-        LMRConnectionHelper::getAttentionListUser(m_uid, received, failed, this);
+        LMRConnectionHelper::getAttentionListUser(
+            m_uid, alive.wrap(received),
+            shell::alertFailure(QStringLiteral("获取关注列表失败！"),
+                                alive.wrap([this] { listAnswered(); })));
     else
-        LMRConnectionHelper::getFansListUser(m_uid, received, failed, this);
+        LMRConnectionHelper::getFansListUser(m_uid, alive.wrap(received),
+                                             shell::alertFailure(QStringLiteral("获取用户粉丝列表失败！"),
+                                                                 alive.wrap([this] { listAnswered(); })));
 }
 
 void LMRUserFollowListViewController::followChanged(likes::Kind kind, const QString& id,

@@ -8,9 +8,11 @@
 #include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
@@ -208,12 +210,13 @@ void LMRRankListViewController::viewDidLoad() {
     m_table->setRowHeight(34);
     Function::hideExtraCellLine(m_table);
     m_table->show();
-    LMRConnectionHelper::getLevelListSuccess(
-        [this](const QList<LMRLevelListModelPtr>& levels) {
-            m_data = levels;
-            if (m_table) m_table->reloadData();
-        },
-        {}, this);
+    // The alert says why even when the screen has gone.
+    const platform::LifetimeGuard alive(this);
+    LMRConnectionHelper::getLevelListSuccess(alive.wrap([this](const QList<LMRLevelListModelPtr>& levels) {
+        m_data = levels;
+        if (m_table) m_table->reloadData();
+    }),
+                                             shell::alertFailure(QStringLiteral("获取失败！")));
 }
 
 void LMRRankListViewController::viewWillAppear(bool animated) {

@@ -5,10 +5,10 @@
 #include "CoreRecords.h"
 #include "FileManager.h"
 #include "Function.h"
-#include "HTTPManager.h"
 #include "LMRCompatibleOrFixBug.h"
 #include "LMRConstant.h"
 #include "ReplyEnvelope.h"
+#include "RequestLayer.h"
 #include "Session.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
@@ -94,18 +94,19 @@ void LMRConfigManager::prepareData() {
 }
 
 HTTPOperationPtr LMRConfigManager::updateUserInfo() {
-    const Session session = Session::current();
-    if (!session.isSignedIn()) return {};
+    if (!Session::current().isSignedIn()) return {};
     const SignedInRecord sentFor = SignedInRecord::current();
-    return HTTPManager::manager(sharedInstance())
-        ->POST(LMRConstant::URLUserGetUserInfo(), session.commonParameters(),
-               [sentFor](const ReplyEnvelope& reply) {
-                   if (!reply.isSuccess()) return;
-                   // A reply without a user object would blank the profile: keep
-                   // the one we have.
-                   if (reply.info().typeId() != QMetaType::QVariantMap) return;
-                   sentFor.replace(LMRUserInfoModel(reply.info().toMap()));
-               });
+    const requests::Endpoint endpoint{.name = "getUserInfo",
+                                      .method = "POST",
+                                      .url = LMRConstant::URLUserGetUserInfo(),
+                                      .params = requests::Params::Common};
+    return requests::send(endpoint, {}, sharedInstance(), [sentFor](const ReplyEnvelope& reply) {
+        if (!reply.isSuccess()) return;
+        // A reply without a user object would blank the profile: keep the one
+        // we have.
+        if (reply.info().typeId() != QMetaType::QVariantMap) return;
+        sentFor.replace(LMRUserInfoModel(reply.info().toMap()));
+    });
 }
 
 qint64 LMRConfigManager::launchCount() const {
@@ -121,8 +122,9 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
     CacheManager::store().flush();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
-    return HTTPManager::manager(this)->GET(
-        config.lookupBase() + QStringLiteral("/lookup"), {{QStringLiteral("id"), config.storeId()}},
+    const requests::Endpoint lookup{.name = "lookup", .url = config.lookupBase() + QStringLiteral("/lookup")};
+    return requests::send(
+        lookup, {{QStringLiteral("id"), config.storeId()}}, this,
         [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;
             const QVariantList results = reply.value(QStringLiteral("results")).toList();

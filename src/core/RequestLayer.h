@@ -52,6 +52,9 @@ struct Error {
     HTTPError cause; // what the client reported of a failure, for logs
 
     bool refused() const { return kind == Refused; }
+    // Whether the server answered at all: a refusal, a damaged reply, or a
+    // body that is not JSON where JSON is read.
+    bool answered() const { return kind != Failed || cause.kind == HTTPError::Content; }
     // The server's reason for a refusal, else `otherwise`.
     QString text(const QString& otherwise) const { return refused() ? message : otherwise; }
 

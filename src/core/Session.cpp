@@ -3,6 +3,7 @@
 #include "CacheManager.h"
 #include "Coerce.h"
 #include "LMRConstant.h"
+#include "RequestLayer.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
 #include "platform/base/Configuration.h"

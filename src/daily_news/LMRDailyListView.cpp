@@ -23,9 +23,7 @@ namespace {
 shell::PagedList<LMRDailyWallListModel>::Settings dailyPages() {
     shell::PagedList<LMRDailyWallListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
-    settings.pagingKeys = [](const LMRDailyWallListModel& last) {
-        return shell::ListPaging::pagingKeys(last.Id);
-    };
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRDailyWallListModel::Id);
     return settings;
 }
 

@@ -235,9 +235,7 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRDailyUserinfoCollectionFlowLayout, parent), m_posts([] {
           shell::PagedList<LMRDailyWallListModel>::Settings settings;
           settings.refused = shell::ListPaging::Refused::StaysIdle;
-          settings.pagingKeys = [](const LMRDailyWallListModel& last) {
-              return shell::ListPaging::pagingKeys(last.Id);
-          };
+          settings.pagingKeys = shell::ListPaging::keysOf(&LMRDailyWallListModel::Id);
           return settings;
       }()) {
     setBackgroundColor(palette::ListBackground);

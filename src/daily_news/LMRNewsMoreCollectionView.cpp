@@ -13,9 +13,8 @@ shell::PagedList<LMRNewsMoreListModel>::Settings morePages(const QString& cacheK
     shell::PagedList<LMRNewsMoreListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.cacheKey = cacheKey;
-    settings.pagingKeys = [](const LMRNewsMoreListModel& a) {
-        return shell::ListPaging::pagingKeys(a.pid, a.postTime);
-    };
+    settings.pagingKeys =
+        shell::ListPaging::keysOf(&LMRNewsMoreListModel::pid, &LMRNewsMoreListModel::postTime);
     return settings;
 }
 

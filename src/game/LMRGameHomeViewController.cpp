@@ -72,9 +72,8 @@ shell::PagedList<LMRNewsMoreListModel>::Settings topicPages() {
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.cacheKey = QLatin1String(LMRConstant::KeyGameSpecialList);
     settings.emptyFirstPageClears = false;
-    settings.pagingKeys = [](const LMRNewsMoreListModel& last) {
-        return shell::ListPaging::pagingKeys(last.pid, last.postTime);
-    };
+    settings.pagingKeys =
+        shell::ListPaging::keysOf(&LMRNewsMoreListModel::pid, &LMRNewsMoreListModel::postTime);
     return settings;
 }
 

@@ -20,9 +20,7 @@ shell::PagedList<game::LMRActivityListModel>::Settings activityPages() {
     shell::PagedList<game::LMRActivityListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     settings.cacheKey = QLatin1String(LMRConstant::KeyActivityList);
-    settings.pagingKeys = [](const game::LMRActivityListModel& a) {
-        return QVariantMap{{QStringLiteral("lastId"), a.aid.value()}};
-    };
+    settings.pagingKeys = shell::ListPaging::keysOf(&game::LMRActivityListModel::aid);
     settings.emptyFirstPageClears = false;
     return settings;
 }

@@ -37,9 +37,8 @@ shell::PagedList<LMROriginalListModel>::Settings albumPaging() {
     shell::PagedList<LMROriginalListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::Fails;
     settings.cacheKey = QString::fromLatin1(LMRConstant::KeyOriginalAlbumList);
-    settings.pagingKeys = [](const LMROriginalListModel& album) {
-        return shell::ListPaging::pagingKeys(album.oid, album.createTime);
-    };
+    settings.pagingKeys =
+        shell::ListPaging::keysOf(&LMROriginalListModel::oid, &LMROriginalListModel::createTime);
     // An empty page only ends the list: the entries held stay.
     settings.emptyFirstPageClears = false;
     // The page is the server's word on its albums' likes.

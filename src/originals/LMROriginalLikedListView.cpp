@@ -74,9 +74,7 @@ namespace {
 shell::PagedList<LMRMessageListModel>::Settings likerPages() {
     shell::PagedList<LMRMessageListModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::Fails;
-    settings.pagingKeys = [](const LMRMessageListModel& row) {
-        return shell::ListPaging::pagingKeys(row.Id);
-    };
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRMessageListModel::Id);
     return settings;
 }
 } // namespace

@@ -27,13 +27,10 @@ LMROriginalPaintingCollectionView::settingsFor(Mode mode) {
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     if (mode == Mode::Feed) {
         settings.cacheKey = QString::fromLatin1(LMRConstant::KeyOriginalPaintingList);
-        settings.pagingKeys = [](const LMROriginalListModel& p) {
-            return shell::ListPaging::pagingKeys(p.oid, p.createTime);
-        };
+        settings.pagingKeys =
+            shell::ListPaging::keysOf(&LMROriginalListModel::oid, &LMROriginalListModel::createTime);
     } else {
-        settings.pagingKeys = [](const LMROriginalListModel& p) {
-            return shell::ListPaging::pagingKeys(p.oid);
-        };
+        settings.pagingKeys = shell::ListPaging::keysOf(&LMROriginalListModel::oid);
     }
     const auto list = mode == Mode::Feed ? originals::PaintingList::Feed : originals::PaintingList::TagSearch;
     settings.received = [list](const QList<LMROriginalListModelPtr>& page, bool) {

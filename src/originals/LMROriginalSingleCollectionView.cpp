@@ -33,7 +33,7 @@ shell::PagedList<LMRUserOriginalModel>::Settings worksPaging(const QString& cach
     settings.refused = shell::ListPaging::Refused::Fails;
     settings.initial = initial;
     settings.cacheKey = cacheKey;
-    settings.pagingKeys = [](const LMRUserOriginalModel& p) { return shell::ListPaging::pagingKeys(p.pid); };
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRUserOriginalModel::pid);
     return settings;
 }
 

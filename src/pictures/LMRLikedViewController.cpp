@@ -101,9 +101,7 @@ namespace {
 shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
     shell::PagedList<LMRLikedAlbumModel>::Settings settings;
     settings.refused = shell::ListPaging::Refused::StaysIdle;
-    settings.pagingKeys = [](const LMRLikedAlbumModel& item) {
-        return shell::ListPaging::pagingKeys(item.aid);
-    };
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRLikedAlbumModel::aid);
     settings.emptyFirstPageClears = false;
     settings.received = [](const QList<LMRLikedAlbumModelPtr>& page, bool) {
         for (const LMRLikedAlbumModelPtr& item : page)

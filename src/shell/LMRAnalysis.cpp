@@ -2,9 +2,9 @@
 
 #include "AppHooks.h"
 #include "Function.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
+#include "core/RequestLayer.h"
 
 #include <QStringList>
 
@@ -23,5 +23,9 @@ void LMRAnalysis::analysis(int type) {
     default:
         return;
     }
-    HTTPManager::manager()->POST(LMRConstant::URLApiStatistics(), Function::commonParameters(fields), {});
+    const requests::Endpoint statistics{.name = "statistics",
+                                        .method = "POST",
+                                        .url = LMRConstant::URLApiStatistics(),
+                                        .params = requests::Params::Common};
+    requests::send(statistics, fields, nullptr, {});
 }

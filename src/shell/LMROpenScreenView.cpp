@@ -5,9 +5,9 @@
 #include "Palette.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "core/RequestLayer.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/ImageLoader.h"
@@ -217,7 +217,8 @@ void LMROpenScreenView::loadInfo() {
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
-    HTTPManager::manager()->GET(LMRConstant::URLStartupOpenScreen(), {}, [](const ReplyEnvelope& reply) {
+    const requests::Endpoint openScreen{.name = "openScreen", .url = LMRConstant::URLStartupOpenScreen()};
+    requests::send(openScreen, {}, nullptr, [](const ReplyEnvelope& reply) {
         if (!reply.isSuccess()) return;
         const QVariantMap data = reply.data().toMap();
         const QVariant image = data.value(QStringLiteral("image"));

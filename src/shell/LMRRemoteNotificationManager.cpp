@@ -5,10 +5,10 @@
 #include "Routes.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
-#include "core/HTTPManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
+#include "core/RequestLayer.h"
 #include "core/Session.h"
 #include "platform/base/Configuration.h"
 #include "platform/ui/Application.h"
@@ -91,19 +91,20 @@ HTTPOperationPtr LMRRemoteNotificationManager::registerSuccess(const QByteArray&
 }
 
 HTTPOperationPtr LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
-    auto client = HTTPManager::manager();
-    client->setTimeoutInterval(30);
     const QString ts = Function::timestampSince1970();
     const QVariantMap fields{{QStringLiteral("token"), deviceToken},
                              {QStringLiteral("ts"), ts},
                              {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
     const QString version = runningVersion();
-    return client->POST(LMRConstant::URLUserRegisterToken(), Function::commonParameters(fields),
-                        [version](const ReplyEnvelope& reply) {
-                            qCDebug(lcPush) << "token upload code" << reply.code();
-                            if (reply.isSuccess())
-                                CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
-                        });
+    const requests::Endpoint endpoint{.name = "registerToken",
+                                      .method = "POST",
+                                      .url = LMRConstant::URLUserRegisterToken(),
+                                      .params = requests::Params::Common,
+                                      .timeout = 30};
+    return requests::send(endpoint, fields, nullptr, [version](const ReplyEnvelope& reply) {
+        qCDebug(lcPush) << "token upload code" << reply.code();
+        if (reply.isSuccess()) CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
+    });
 }
 
 HTTPOperationPtr LMRRemoteNotificationManager::reregisterDeviceToken() {

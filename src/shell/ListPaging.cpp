@@ -1,19 +1,13 @@
 #include "ListPaging.h"
 
 #include "Function.h"
-#include "core/HTTPManager.h"
 #include "core/ReplyEnvelope.h"
 
 namespace shell {
 
 ListPaging::Request ListPaging::request(const requests::Endpoint& endpoint, const QVariantMap& fields,
-                                       QStringList payload) {
-    return Request{.url = endpoint.url,
-                   .parameters = requests::parameters(endpoint, fields),
-                   .method = endpoint.method, // pages are never protected writes
-                   .rawReplies = endpoint.mode == HTTPRequestClient::ResponseMode::Raw,
-                   .timeout = endpoint.timeout,
-                   .payload = std::move(payload)};
+                                        QStringList payload) {
+    return Request{.endpoint = endpoint, .fields = fields, .payload = std::move(payload)};
 }
 
 ListPaging::ListPaging(Refused refused, Status initial) : m_status(initial), m_refused(refused) {}
@@ -88,9 +82,6 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
         m_unanswered = outcome != Outcome::Page;
         if (done) done(outcome);
     };
-    auto client = HTTPManager::manager(context);
-    if (request.rawReplies) client->setResponseMode(HTTPRequestClient::ResponseMode::Raw);
-    if (request.timeout > 0) client->setTimeoutInterval(request.timeout);
     auto success = [this, first, current, finish, accept, payload = request.payload,
                     replied = request.replied](const ReplyEnvelope& reply) {
         if (!current()) return;
@@ -106,11 +97,10 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
             m_noMore = false;
         finish(Outcome::Page);
     };
-    auto failure = [current, finish](const HTTPOperationPtr&, const HTTPError&) {
+    auto failure = [current, finish](const HTTPError&) {
         if (current()) finish(Outcome::Failed);
     };
-    if (request.method == "POST") return client->POST(request.url, request.parameters, success, failure);
-    return client->GET(request.url, request.parameters, success, failure);
+    return requests::send(request.endpoint, request.fields, context, std::move(success), std::move(failure));
 }
 
 void ListPaging::endRefreshingLater(std::function<void()> end, QObject* context) {

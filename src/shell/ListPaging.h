@@ -67,11 +67,11 @@ public:
     static constexpr double kRefreshEndDelay = 0.3;    // seconds after the reply
 
     struct Request {
-        QString url;
-        QVariantMap parameters{}; // sent as given: add the common parameters first
-        QByteArray method = "GET";
-        bool rawReplies = false;
-        double timeout = 0; // seconds; 0 keeps the client's default
+        // What is asked: the page endpoint of a subsystem's request layer
+        // (pages are never protected writes) and the fields it sends; the
+        // paging keys of a next page join the fields.
+        requests::Endpoint endpoint{};
+        QVariantMap fields{};
         // Where the page's items lie in the reply, from its root.
         QStringList payload{QStringLiteral("data")};
         // Runs on the latest reply whose `code` is 1, before its items are
@@ -81,8 +81,7 @@ public:
         // cache key changes with what they show; empty: the list's own key.
         QString cacheKey{};
     };
-    // The page request of an endpoint of a subsystem's request layer: its
-    // parameters for these fields, method, mode and timeout.
+    // The page request of an endpoint of a subsystem's request layer.
     static Request request(const requests::Endpoint& endpoint, const QVariantMap& fields,
                            QStringList payload = {QStringLiteral("data")});
     using Done = std::function<void(Outcome outcome)>;
@@ -111,6 +110,8 @@ public:
     // 108 pt above the top, while not loading. A wheel never pulls.
     bool shouldRefreshAfterDrag(const platform::ScrollView& list) const;
 
+    // The page after an item is asked for by its id (lastId) and, for some
+    // lists, its time (lastTime), as the server wants them.
     static QVariantMap pagingKeys(const QVariant& lastId);
     static QVariantMap pagingKeys(const QVariant& lastId, qint64 lastTime);
     // An item's own id, sent as it came.
@@ -119,6 +120,15 @@ public:
     }
     template <class K> static QVariantMap pagingKeys(const core::Id<K>& lastId, qint64 lastTime) {
         return pagingKeys(lastId.value(), lastTime);
+    }
+    // The paging keys of a list whose items hold their id (and time) in these
+    // members: the pagingKeys setting of a PagedList.
+    template <class T, class Id> static std::function<QVariantMap(const T&)> keysOf(Id T::*id) {
+        return [id](const T& last) { return pagingKeys(last.*id); };
+    }
+    template <class T, class Id, class Time>
+    static std::function<QVariantMap(const T&)> keysOf(Id T::*id, Time T::*time) {
+        return [id, time](const T& last) { return pagingKeys(last.*id, last.*time); };
     }
 
     // The envelope's `data` (its `code` is not looked at): an empty `data` is
@@ -156,8 +166,7 @@ private:
 // A paged list of records of type T, with its optional cache.
 //
 //   shell::PagedList<LMRFooModel> m_foos{{.cacheKey = LMRConstant::KeyFoo,
-//                                         .pagingKeys = [](const LMRFooModel& f) {
-//                                             return shell::ListPaging::pagingKeys(f.fid, f.time); }}};
+//       .pagingKeys = shell::ListPaging::keysOf(&LMRFooModel::fid, &LMRFooModel::time)}};
 //   m_foos.showCache();                                    // cache first
 //   m_foos.loadFirstPage(request, this, [this](auto) { reloadData(); });   // replaces the items
 //   // on every scroll:
@@ -219,7 +228,7 @@ public:
     // answer nobody asked for.
     HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
         if (m_items.isEmpty()) return send(true, request, context, accept(request.cacheKey), std::move(done));
-        if (m_settings.pagingKeys) request.parameters.insert(m_settings.pagingKeys(*m_items.constLast()));
+        if (m_settings.pagingKeys) request.fields.insert(m_settings.pagingKeys(*m_items.constLast()));
         return send(false, request, context, accept(request.cacheKey), std::move(done));
     }
 

@@ -3,7 +3,7 @@
 #include "Function.h"
 #include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
-#include "core/HTTPManager.h"
+#include "core/HTTPRequestClient.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -40,7 +40,8 @@ platform::ViewController* openScreen(platform::TabBarController* tabs, const QSt
 }
 
 bool nothingLoading() {
-    const auto replies = HTTPManager::network().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    const auto replies =
+        HTTPRequestClient::network().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
     for (const QNetworkReply* reply : replies)
         if (!reply->isFinished()) return false;
     return platform::ImageLoader::shared().isIdle();

@@ -1,4 +1,6 @@
 #include "CommentsTestKit.h"
+#include "community/CommentBar.h"
+#include "platform/ui/TextView.h"
 
 #include "shell/LMRCommonLoadingView.h"
 #include "support/Pictures.h"
@@ -21,6 +23,11 @@ QString field(const RecordedRequest& r, const QString& name) {
 
 QList<LMRCommonLoadingView*> loadingViews(QWidget* over) {
     return over->findChildren<LMRCommonLoadingView*>();
+}
+
+// The comment bar a screen puts under the thread: it shows how sends went.
+community::CommentBar* barFor(CommentThread* t, QWidget* screenView) {
+    return new community::CommentBar(t, {}, screenView);
 }
 
 const CommentThreadPolicy kKinds[] = {community::threads::painting,          community::threads::dailyDetail,
@@ -261,7 +268,9 @@ private slots:
         w->api.on("POST", kAdd, FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("评论太快了"))));
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         t->setReplyTarget(11);
-        QVERIFY(t->sendText(QStringLiteral("再来")));
+        community::CommentBar* bar = barFor(t, w->screen->view());
+        bar->textView()->setText(QStringLiteral("再来"));
+        bar->sendComment();
         QVERIFY(answered.wait());
         QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
         QCOMPARE(t->replyTarget(), QVariant(11));
@@ -284,6 +293,7 @@ private slots:
         });
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         QWidget* over = w->nav->view();
+        barFor(t, w->screen->view());
         t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         platform::Scheduler::instance().advance(99);
         QVERIFY(loadingViews(over).isEmpty());
@@ -317,6 +327,7 @@ private slots:
         CommentThread* t = w->thread(community::threads::dailyDetail);
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         QWidget* over = w->nav->view();
+        barFor(t, w->screen->view());
         t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
         QVERIFY(answered.wait()); // before the 0.1 s have passed on the clock
         QCOMPARE(loadingViews(over).size(), 1);
@@ -440,11 +451,20 @@ private slots:
         QVERIFY(!t->paging().noMore());
     }
 
+    // The screen going takes the thread and its bar along; a thread that
+    // goes alone leaves no loading view waiting for an answer either.
+    void anAnswerAfterTheHostIsGoneTouchesNothing_data() {
+        QTest::addColumn<bool>("threadOnly");
+        QTest::newRow("the screen goes") << false;
+        QTest::newRow("the thread goes") << true;
+    }
     void anAnswerAfterTheHostIsGoneTouchesNothing() {
+        QFETCH(bool, threadOnly);
         auto* host = new QWidget(w->screen->view());
         auto* t = new CommentThread(community::threads::painting, host);
         t->setHostView(host);
         t->setItemId(77);
+        barFor(t, host);
         FakeReply slow = FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("不行")));
         slow.delayMs = 200;
         w->api.on("GET", kPage, slow);
@@ -455,9 +475,12 @@ private slots:
         platform::Scheduler::instance().advance(100);
         QCOMPARE(loadingViews(w->nav->view()).size(), 1);
         QVERIFY(w->api.waitFor(2, kAdd));
-        delete host;
+        if (threadOnly)
+            delete t;
+        else
+            delete host;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(loadingViews(w->nav->view()).isEmpty()); // the thread took its loading view along
+        QVERIFY(loadingViews(w->nav->view()).isEmpty());
         w->flush();
         QCOMPARE(w->alerts.count(), 0);
     }

@@ -7,6 +7,7 @@
 #include "platform/base/Scheduler.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
+#include "shell/ActionFeedback.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/RequestTable.h"
 #include "support/TestRegistry.h"
@@ -22,8 +23,7 @@ namespace {
 
 // What the callbacks of one call saw.
 struct Calls : testsupport::RequestCalls<HTTPError, QVariant> {
-    int alertsAtFailure = -1; // alerts already shown when failure ran
-    int refusal = -1;         // the RequestError kind of the community requests' failure
+    int refusal = -1; // the RequestError kind of the community requests' failure
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
@@ -84,12 +84,31 @@ template <class T> LMRConnectionHelper::Records<T> records(const CallsPtr& c) {
 LMRConnectionHelper::Done done(const CallsPtr& c) {
     return [c] { ++c->successes; };
 }
-LMRConnectionHelper::Done failed(const CallsPtr& c,
-                                 const platform::RecordingAlertPresenter* alerts = nullptr) {
-    return [c, alerts] {
+// The failure callback of either kind: bare, or with why.
+struct Failure {
+    CallsPtr c;
+    void operator()() const { ++c->failures; }
+    void operator()(const requests::Error& e) const {
         ++c->failures;
-        if (alerts) c->alertsAtFailure = alerts->count();
-    };
+        c->refusal = e.kind;
+        c->result = e.message;
+    }
+};
+Failure failed(const CallsPtr& c) {
+    return {c};
+}
+// An action's end, under the window overlay a screen shows for it.
+shell::Ended overlaid(const CallsPtr& c, const char16_t* progress, const char16_t* success,
+                      const char16_t* failure) {
+    return shell::ActionOverlay::over(
+        {QString::fromUtf16(progress), QString::fromUtf16(success), QString::fromUtf16(failure)},
+        [c](const std::optional<requests::Error>& why) {
+            if (!why || why->answered())
+                ++c->successes; // the server has seen it
+            else
+                ++c->failures;
+            if (why) c->refusal = why->kind;
+        });
 }
 
 community::Failed refused(const CallsPtr& c) {
@@ -130,19 +149,19 @@ void loadPage(const CallsPtr& c, const shell::ListPaging::Request& request) {
     });
 }
 
-using Launch = std::function<void(const CallsPtr&, const platform::RecordingAlertPresenter*)>;
+using Launch = std::function<void(const CallsPtr&)>;
 
 // Every operation, started with its sample argument.
 const QHash<QString, Launch>& operations() {
     using H = LMRConnectionHelper;
     static const QHash<QString, Launch> ops{
         {"getAuthCode",
-         [](auto c, auto a) {
+         [](auto c) {
              H::getAuthCode({{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}}, done(c),
-                            failed(c, a));
+                            failed(c));
          }},
         {"getUserinfo",
-         [](auto c, auto) {
+         [](auto c) {
              H::getUserinfo(
                  42,
                  [c](const LMRGetUserInfoModelPtr& u) {
@@ -158,78 +177,87 @@ const QHash<QString, Launch>& operations() {
                      c->error = e;
                  });
          }},
-        {"attentionUser", [](auto c, auto a) { H::attentionUser(42, done(c), failed(c, a)); }},
-        {"unattentionUser", [](auto c, auto a) { H::unattentionUser(42, done(c), failed(c, a)); }},
-        {"checkinSuccess", [](auto c, auto a) { H::checkinSuccess(done(c), failed(c, a)); }},
+        {"attentionUser",
+         [](auto c) {
+             H::attentionUser(42, overlaid(c, u"关注中...", u"关注好友成功！", u"关注好友失败！"));
+         }},
+        {"unattentionUser",
+         [](auto c) {
+             H::unattentionUser(42, overlaid(c, u"取消关注...", u"取消关注成功！", u"取消关注失败！"));
+         }},
+        {"checkinSuccess",
+         [](auto c) { H::checkinSuccess(overlaid(c, u"签到中...", u"签到成功！", u"签到失败！")); }},
         {"getAttentionListUser",
-         [](auto c, auto a) { H::getAttentionListUser(42, records<LMRUserFansListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getAttentionListUser(42, records<LMRUserFansListModel>(c), failed(c)); }},
         {"getFansListUser",
-         [](auto c, auto a) { H::getFansListUser(42, records<LMRUserFansListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getFansListUser(42, records<LMRUserFansListModel>(c), failed(c)); }},
         {"getGiftListSuccess",
-         [](auto c, auto a) { H::getGiftListSuccess(records<LMRGiftListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getGiftListSuccess(records<LMRGiftListModel>(c), failed(c)); }},
         {"getMyGiftListUser",
-         [](auto c, auto a) { H::getMyGiftListUser(2, records<LMRMyGiftListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getMyGiftListUser(2, records<LMRMyGiftListModel>(c), failed(c)); }},
         {"buyGiftWithInfo",
-         [](auto c, auto a) {
-             H::buyGiftWithInfo({{"id", 3}, {"num", 1}, {"name", "收件人"}}, done(c), failed(c, a));
+         [](auto c) {
+             H::buyGiftWithInfo({{"id", 3}, {"num", 1}, {"name", "收件人"}}, done(c), failed(c));
          }},
         {"getLevelListSuccess",
-         [](auto c, auto a) { H::getLevelListSuccess(records<LMRLevelListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getLevelListSuccess(records<LMRLevelListModel>(c), failed(c)); }},
         {"getTasksListSuccess",
-         [](auto c, auto a) { H::getTasksListSuccess(records<LMRTasksListModel>(c), failed(c, a)); }},
+         [](auto c) { H::getTasksListSuccess(records<LMRTasksListModel>(c), failed(c)); }},
         {"getUserAddressSuccess",
-         [](auto c, auto a) {
+         [](auto c) {
              H::getUserAddressSuccess(
                  [c](const QVariant& address) {
                      ++c->successes;
                      c->result = address;
                  },
-                 failed(c, a));
+                 failed(c));
          }},
-        {"completetaskUser", [](auto c, auto a) { H::completetaskUser(9, 2, 3, done(c), failed(c, a)); }},
-        {"commentPage", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, false)); }},
-        {"commentPageRaw", [](auto c, auto) { loadPage(c, community::comments::page(12, 3, true)); }},
+        {"completetaskUser",
+         [](auto c) {
+             H::completetaskUser(9, 2, 3, overlaid(c, u"领取任务...", u"领取成功！", u"领取失败！"));
+         }},
+        {"commentPage", [](auto c) { loadPage(c, community::comments::page(12, 3, false)); }},
+        {"commentPageRaw", [](auto c) { loadPage(c, community::comments::page(12, 3, true)); }},
         {"messagePage",
-         [](auto c, auto) {
+         [](auto c) {
              loadPage(c, community::messages::page(LMRConstant::URLCommentMy(), {{"uid", 7}, {"type", 3}}));
          }},
         {"sendText",
-         [](auto c, auto) {
-             community::comments::sendText(12, 1, "好看", QVariant(), community::comments::Write::Plain,
-                                           false, nullptr, comment(c), refused(c));
+         [](auto c) {
+             community::comments::sendText(12, 1, "好看", QVariant(), requests::Write::Plain, false, nullptr,
+                                           comment(c), refused(c));
          }},
         {"sendReply",
-         [](auto c, auto) {
-             community::comments::sendText("12", 3, "同意", 77, community::comments::Write::Protected, true,
-                                           nullptr, comment(c), refused(c));
+         [](auto c) {
+             community::comments::sendText("12", 3, "同意", 77, requests::Write::Protected, true, nullptr,
+                                           comment(c), refused(c));
          }},
         {"sendPhoto",
-         [](auto c, auto) {
+         [](auto c) {
              community::comments::sendPhoto(12, 1, QByteArray("\xff\xd8jpeg"), nullptr, comment(c),
                                             refused(c));
          }},
         // A report's answer is not read: it counts as sent at once.
         {"report",
-         [](auto c, auto) {
+         [](auto c) {
              community::comments::report(55, 1, community::comments::Report::Plain, nullptr);
              ++c->successes;
          }},
         {"reportWithCommon",
-         [](auto c, auto) {
+         [](auto c) {
              community::comments::report(55, 4, community::comments::Report::PlainWithCommonParameters,
                                          nullptr);
              ++c->successes;
          }},
         {"reportProtected",
-         [](auto c, auto) {
+         [](auto c) {
              community::comments::report(55, 3, community::comments::Report::Protected, nullptr);
              ++c->successes;
          }},
-        {"pollComments",
-         [](auto c, auto) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},
-        {"pollLikes", [](auto c, auto) { community::messages::pollLikes(nullptr, polled(c), refused(c)); }},
+        {"pollComments", [](auto c) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},
+        {"pollLikes", [](auto c) { community::messages::pollLikes(nullptr, polled(c), refused(c)); }},
         {"updateShippingAddress",
-         [](auto c, auto) {
+         [](auto c) {
              community::updateShippingAddress(
                  "王某", "某路1号", "13800000000", nullptr, [c] { ++c->successes; }, refused(c));
          }},
@@ -259,13 +287,13 @@ class ConnectionHelperTest : public QObject {
 
     // Starts `op` and waits for its callbacks. A row naming no operation of
     // the table fails, naming it, and gets nothing back.
-    CallsPtr run(const QString& op, const platform::RecordingAlertPresenter* alerts = nullptr) {
+    CallsPtr run(const QString& op) {
         const Launch launch = operations().value(op);
         if (!launch) {
             QTest::qFail(qPrintable(QStringLiteral("no operation named \"%1\"").arg(op)), __FILE__, __LINE__);
             return {};
         }
-        return testsupport::runOperation<Calls>([&](const CallsPtr& calls) { launch(calls, alerts); });
+        return testsupport::runOperation<Calls>([&](const CallsPtr& calls) { launch(calls); });
     }
     void serve(const FakeReply& reply) {
         testsupport::serveEach(w->api, "*",
@@ -315,7 +343,7 @@ private slots:
         window.makeKeyAndVisible();
         serve(reply);
         auto calls = std::make_shared<Calls>();
-        operations().value(op)(calls, nullptr);
+        operations().value(op)(calls);
 
         QPointer<LMRWindowLoadingView> overlay = window.findChild<LMRWindowLoadingView*>();
         QVERIFY(overlay);
@@ -637,7 +665,7 @@ private slots:
         QFETCH(QStringList, expected);
         serve(FakeReply::json(reply));
         platform::RecordingAlertPresenter alerts;
-        const auto calls = run(op, &alerts);
+        const auto calls = run(op);
         if (!calls) return;
         QCOMPARE(calls->successes, 1);
         QCOMPARE(calls->failures, 0);
@@ -645,40 +673,39 @@ private slots:
         QCOMPARE(alerts.count(), 0);
     }
 
-    void alertRequestsFailThenShowWhy_data() {
+    // The request layer reports why a request brought nothing; the screen says it.
+    void requestsReportWhyTheyBroughtNothing_data() {
         QTest::addColumn<QString>("op");
         QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
 
         const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})"));
         const FakeReply broken = FakeReply::json(QByteArray("<html>busy</html>"));
         const FakeReply down = FakeReply::json(QByteArray(), 502);
-        const QList<std::pair<const char*, const char*>> ops{
-            {"getAuthCode", "验证码发送失败！"},           {"getAttentionListUser", "获取关注列表失败！"},
-            {"getFansListUser", "获取用户粉丝列表失败！"}, {"getGiftListSuccess", "获取失败！"},
-            {"getMyGiftListUser", "获取失败！"},           {"buyGiftWithInfo", "兑换失败！"},
-            {"getLevelListSuccess", "获取失败！"},         {"getTasksListSuccess", "获取失败！"}};
-        for (const auto& [op, text] : ops) {
-            QTest::addRow("%s refused", op) << op << refused << "请先登录";
-            QTest::addRow("%s not JSON", op) << op << broken << QString::fromUtf8(text);
-            QTest::addRow("%s server error", op) << op << down << QString::fromUtf8(text);
+        using E = requests::Error;
+        for (const char* op :
+             {"getAuthCode", "getAttentionListUser", "getFansListUser", "getGiftListSuccess",
+              "getMyGiftListUser", "buyGiftWithInfo", "getLevelListSuccess", "getTasksListSuccess"}) {
+            QTest::addRow("%s refused", op) << op << refused << int(E::Refused) << "请先登录";
+            QTest::addRow("%s not JSON", op) << op << broken << int(E::Failed) << "";
+            QTest::addRow("%s server error", op) << op << down << int(E::Failed) << "";
         }
     }
-    void alertRequestsFailThenShowWhy() {
+    void requestsReportWhyTheyBroughtNothing() {
         QFETCH(QString, op);
         QFETCH(FakeReply, reply);
+        QFETCH(int, kind);
         QFETCH(QString, message);
         serve(reply);
         platform::RecordingAlertPresenter alerts;
-        const auto calls = run(op, &alerts);
+        const auto calls = run(op);
         if (!calls) return;
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->successes, 0);
-        QCOMPARE(calls->alertsAtFailure, 0);
-        QCOMPARE(alerts.count(), 1);
-        QCOMPARE(alerts.last().title, QString());
-        QCOMPARE(alerts.last().message, message);
-        QCOMPARE(alerts.last().buttons, QStringList{"确定"});
+        QCOMPARE(calls->refusal, kind);
+        QCOMPARE(calls->result.toString(), message);
+        QCOMPARE(alerts.count(), 0);
     }
 
     void profileBuildsThePublicRecord() {
@@ -713,7 +740,7 @@ private slots:
         QFETCH(int, errorKind);
         serve(reply);
         platform::RecordingAlertPresenter alerts;
-        const auto calls = run(op, &alerts);
+        const auto calls = run(op);
         if (!calls) return;
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->successes, 0);
@@ -734,15 +761,19 @@ private slots:
         QCOMPARE(address.value("addressee").toString(), QString("王某"));
     }
 
-    void callbacksOfAGoneCallerAreSkippedButItsAlertStillShows() {
+    void callbacksOfAGoneCallerAreSkipped() {
         w->api.on("*", "/sns/api.php",
                   FakeReply{200, QByteArray(R"({"code":0,"msg":"请先登录"})"), "application/json", 100});
-        platform::RecordingAlertPresenter alerts;
         auto calls = std::make_shared<Calls>();
         auto* screen = new QObject;
         LMRConnectionHelper::getLevelListSuccess(records<LMRLevelListModel>(calls), failed(calls), screen);
         delete screen;
-        QVERIFY(QTest::qWaitFor([&] { return alerts.count() == 1; }, 5000));
+        QVERIFY(w->api.waitForAnswered(1));
+        // A later request's answer comes after the first one's.
+        auto probe = std::make_shared<Calls>();
+        w->api.on("*", "/sns/api.php", FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})")));
+        LMRConnectionHelper::getLevelListSuccess(records<LMRLevelListModel>(probe), failed(probe));
+        QTRY_COMPARE(probe->total(), 1);
         QCOMPARE(calls->total(), 0);
     }
 };

@@ -207,8 +207,10 @@ private slots:
             [&posts](const platform::Notification&) { ++posts; });
         advance(kTick);
         QVERIFY(w->api.waitFor(1, kComments));
-        settle();
         QFETCH(bool, likesAsked);
+        // The likes go out only once the comments' answer is read.
+        if (likesAsked) QVERIFY(w->api.waitFor(1, kLikes));
+        settle();
         QCOMPARE(w->api.count(kLikes), likesAsked ? 1 : 0);
         QTEST(flag(), "flag");
         QCOMPARE(posts, flag() ? 1 : 0);

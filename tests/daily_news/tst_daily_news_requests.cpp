@@ -275,7 +275,8 @@ private slots:
             QCOMPARE(file->contentType, QString("image/jpeg"));
             QCOMPARE(file->data, kJpeg);
         }
-        if (const auto request = operations().value(op).request) QCOMPARE(request().timeout, timeout);
+        if (const auto request = operations().value(op).request)
+            QCOMPARE(request().endpoint.timeout, timeout);
     }
 
     // How each endpoint reads a good reply, a refusal, a body that is not

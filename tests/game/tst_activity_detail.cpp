@@ -629,7 +629,7 @@ private slots:
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), text);
         // Only a photo that went ends the reply.
-        QCOMPARE(screen->collectionView()->replyCID().isValid(), text != CommunityThread::kPhotoSent);
+        QCOMPARE(screen->collectionView()->replyCID().isValid(), text != community::CommentBar::kPhotoSent);
     }
 
     void theShareCarriesTheActivity() {

@@ -72,11 +72,13 @@ public:
         flowLayout()->setFooterReferenceSize(QSizeF(375, 44));
         registerCell<platform::CollectionViewCell>("row");
         registerSupplementaryView<StateFooter>(platform::ElementKind::Footer, "footer");
-        rows.attach(this, {.request = [url](bool) { return ListPaging::Request{.url = url}; },
-                           .pageDone = [this](ListPaging::Outcome) {
-                               ++answers;
-                               reloadData();
-                           }});
+        rows.attach(this,
+                    {.request = [url](bool) { return ListPaging::request({.name = "rows", .url = url}, {}); },
+                     .pageDone =
+                         [this](ListPaging::Outcome) {
+                             ++answers;
+                             reloadData();
+                         }});
         setDataSource(this);
         resize(375, 600);
     }

@@ -53,11 +53,11 @@ QByteArray itemsReply(const QList<int>& ids, int code = 1) {
 }
 
 ListPaging::Request get(const QString& url, const QVariantMap& parameters = {}, bool raw = false) {
-    ListPaging::Request request;
-    request.url = url;
-    request.parameters = parameters;
-    request.rawReplies = raw;
-    return request;
+    return ListPaging::request(
+        {.name = "items",
+         .url = url,
+         .mode = raw ? HTTPRequestClient::ResponseMode::Raw : HTTPRequestClient::ResponseMode::Json},
+        parameters);
 }
 
 QList<qint64> idsOf(const QList<std::shared_ptr<Item>>& items) {

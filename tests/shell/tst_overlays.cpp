@@ -1,7 +1,10 @@
 #include "ShellTestKit.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/LifetimeGuard.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
 #include "shell/LMROpenScreenView.h"
@@ -310,6 +313,45 @@ private slots:
         delete start;
         advance(4000); // their delayed steps must not reach them
         QCOMPARE(ViewAnimation::runningCount(), 0);
+    }
+
+    // A request that brought nothing is told in an alert with "确定", after
+    // the screen's own steps, and even when the screen has gone.
+    void failureAlertSaysWhyEvenAfterTheScreenWent_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused: the server's reason") << int(requests::Error::Refused) << "请先登录";
+        QTest::newRow("refused without a reason") << int(requests::Error::Refused) << "";
+        QTest::newRow("failed") << int(requests::Error::Failed) << "获取失败！";
+        QTest::newRow("damaged") << int(requests::Error::Damaged) << "获取失败！";
+    }
+    void failureAlertSaysWhyEvenAfterTheScreenWent() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        RecordingAlertPresenter alerts;
+        auto* screen = new QObject;
+        int steps = 0, alertsAtStep = -1;
+        const auto failed = shell::alertFailure(QStringLiteral("获取失败！"), [&] {
+            ++steps;
+            alertsAtStep = alerts.count();
+        });
+        const auto guarded =
+            shell::alertFailure(QStringLiteral("获取失败！"), LifetimeGuard(screen).wrap([&] { ++steps; }));
+        requests::Error error;
+        error.kind = requests::Error::Kind(kind);
+        error.message = kind == requests::Error::Refused ? message : QStringLiteral("ignored");
+        failed(error);
+        QCOMPARE(steps, 1);
+        QCOMPARE(alertsAtStep, 0);
+        delete screen;
+        guarded(error);
+        QCOMPARE(steps, 1);
+        QCOMPARE(alerts.count(), 2);
+        for (const auto& alert : alerts.records()) {
+            QCOMPARE(alert.title, QString());
+            QCOMPARE(alert.message, message);
+            QCOMPARE(alert.buttons, QStringList{"确定"});
+        }
     }
 
     void footerStartsAndStops() {

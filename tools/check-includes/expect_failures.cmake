@@ -1,71 +1,84 @@
-# Runs the include check on the fixture tree and passes when it fails naming
-# exactly the includes that point the wrong way.
-set(widgets ${WIDGETS})
-execute_process(COMMAND ${CHECK} --src ${FIXTURE}/src --layers ${LAYERS} ${widgets}
-  RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
-message("${out}")
-if(NOT result EQUAL 1)
-  message(FATAL_ERROR "the check should have failed (status 1), gave ${result}")
-endif()
-set(expected
-  "core/Requests.cpp:4: core must not include \"shell/Tabs.h\" of shell"
-  "core/Views.cpp:2: core must not include \"platform/ui/Button.h\" of platform_ui"
-  "core/Views.cpp:3: core uses no widget, but this brings one in: <QLabel>"
-  "core/Views.cpp:4: core must not include \"platform/web/WebView.h\" of platform_web"
-  "shell/Tabs.h:3: shell must not include \"community/Thread.h\" of community"
-  "platform/base/Scheduler.h:4: platform_base must not include \"platform/ui/Button.h\" of platform_ui"
-  "6 include(s) against the library order"
-  "pictures/Opener.cpp:5: pictures names a screen to the registry (ScreenRegistry::make(): open it by its route in shell/Routes.h"
-  "pictures/Opener.cpp:6: pictures names a screen to the registry (pushNamed): open it by its route in shell/Routes.h"
-  "pictures/Opener.cpp:8: pictures names a screen to the registry (describeScreen(): open it by its route in shell/Routes.h"
-  "3 screen(s) opened by name")
-foreach(line ${expected})
-  string(FIND "${out}" "${line}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing from the report: ${line}")
-  endif()
-endforeach()
-# Includes that follow the order are not named (at the start of a line).
-set(out "\n${out}")
-foreach(good "pictures/Opener.cpp:1:" "pictures/Opener.cpp:3:" "pictures/Opener.cpp:7:" "shell/Opener.cpp:" "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core/Views.cpp:5:" "core/Requests.cpp:3:" "community/" "game/" "daily_news/"
-    "platform/ui/Button.h:" "platform/web/WebView.h:")
-  string(FIND "${out}" "\n${good}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "named although it follows the order: ${good}")
-  endif()
-endforeach()
+# Runs the checks on their fixture trees and passes when each fails naming
+# exactly what breaks its rules.
+#   WHICH=includes: the include check and the link check (CHECK, FIXTURE,
+#     LAYERS, WIDGETS, LINK_RULES, LINK_CHECK)
+#   WHICH=requests: the request-layer check (CHECK, FIXTURE, LIST)
 
-# The link check on the fixture's links: the core linking the web library and
-# a widget library, and through them its tests, and the tests' base linking
-# widgets, must fail, naming each link and
-# the way down to what it must not reach.
-execute_process(COMMAND ${CMAKE_COMMAND} -DRULES=${LINK_RULES} -DLINKED=${FIXTURE}/target-links.txt
-  -P ${LINK_CHECK} RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
-message("${out}")
-if(result EQUAL 0)
-  message(FATAL_ERROR "the link check should have failed")
+# Runs COMMAND; fails unless it failed (with STATUS, when given), its report
+# holds every line of REPORTS and no line of it starts with one of NOT_NAMED.
+# (A line may not hold a ';': it would split the list.)
+function(expect_failure what)
+  cmake_parse_arguments(E "" "STATUS" "COMMAND;REPORTS;NOT_NAMED" ${ARGN})
+  execute_process(COMMAND ${E_COMMAND} RESULT_VARIABLE result ERROR_VARIABLE out OUTPUT_VARIABLE out)
+  message("${out}")
+  if(DEFINED E_STATUS AND NOT result EQUAL E_STATUS)
+    message(FATAL_ERROR "the ${what} should have failed (status ${E_STATUS}), gave ${result}")
+  elseif(result EQUAL 0)
+    message(FATAL_ERROR "the ${what} should have failed")
+  endif()
+  foreach(line IN LISTS E_REPORTS)
+    string(FIND "${out}" "${line}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "missing from the ${what} report: ${line}")
+    endif()
+  endforeach()
+  set(out "\n${out}")
+  foreach(good IN LISTS E_NOT_NAMED)
+    string(FIND "${out}" "\n${good}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the ${what} named what follows its rules: ${good}")
+    endif()
+  endforeach()
+endfunction()
+
+if(WHICH STREQUAL "includes")
+  set(widgets ${WIDGETS})
+  # Includes that follow the order are not named.
+  expect_failure("include check" STATUS 1
+    COMMAND ${CHECK} --src ${FIXTURE}/src --layers ${LAYERS} ${widgets}
+    REPORTS
+      "core/Requests.cpp:4: core must not include \"shell/Tabs.h\" of shell"
+      "core/Views.cpp:2: core must not include \"platform/ui/Button.h\" of platform_ui"
+      "core/Views.cpp:3: core uses no widget, but this brings one in: <QLabel>"
+      "core/Views.cpp:4: core must not include \"platform/web/WebView.h\" of platform_web"
+      "shell/Tabs.h:3: shell must not include \"community/Thread.h\" of community"
+      "platform/base/Scheduler.h:4: platform_base must not include \"platform/ui/Button.h\" of platform_ui"
+      "6 include(s) against the library order"
+      "pictures/Opener.cpp:5: pictures names a screen to the registry (ScreenRegistry::make(): open it by its route in shell/Routes.h"
+      "pictures/Opener.cpp:6: pictures names a screen to the registry (pushNamed): open it by its route in shell/Routes.h"
+      "pictures/Opener.cpp:8: pictures names a screen to the registry (describeScreen(): open it by its route in shell/Routes.h"
+      "3 screen(s) opened by name"
+    NOT_NAMED "pictures/Opener.cpp:1:" "pictures/Opener.cpp:3:" "pictures/Opener.cpp:7:" "shell/Opener.cpp:"
+      "core/Views.cpp:1:" "core/Requests.h:" "core/Requests.cpp:1:" "core/Views.cpp:5:" "core/Requests.cpp:3:"
+      "community/" "game/" "daily_news/" "platform/ui/Button.h:" "platform/web/WebView.h:")
+
+  # The link check on the fixture's links: the core linking the web library
+  # and a widget library, and through them its tests, and the tests' base
+  # linking widgets, must fail, naming each link and the way down to what it
+  # must not reach. Programs that follow the rules, or have none, are not named.
+  expect_failure("link check"
+    COMMAND ${CMAKE_COMMAND} -DRULES=${LINK_RULES} -DLINKED=${FIXTURE}/target-links.txt -P ${LINK_CHECK}
+    REPORTS
+      "lumora_core must not link lumora_platform_web"
+      "lumora_core must not link Qt6::Widgets"
+      "lumora_extra: no rule says what it may link"
+      "lumora_core reaches Qt6::Widgets: lumora_core -> Qt6::Widgets"
+      "lumora_core reaches Qt6::WebEngineWidgets: lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
+      "tests_core reaches Qt6::WebEngineWidgets: tests_core -> lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
+      "lumora_test_base must not link Qt6::Widgets"
+      "tests_core reaches Qt6::Widgets: tests_core -> lumora_test_base -> Qt6::Widgets"
+      "15 link(s) against the rules"
+    NOT_NAMED "lumora_shell" "tests_shell" "lumora_platform_")
+elseif(WHICH STREQUAL "requests")
+  # The transport and requests::send may name the factory, and a layer may
+  # call requests::send.
+  expect_failure("request-layer check"
+    COMMAND ${CMAKE_COMMAND} -DSRC=${FIXTURE}/src -DLIST=${LIST} -P ${CHECK}
+    REPORTS
+      "community/LMRFooViewController.cpp: sends a request of its own (send it with requests::send, from its request layer): auto client = HTTPManager::manager(this)"
+      "shell/Ping.cpp: sends a request of its own (send it with requests::send, from its request layer): const QVariantMap sent = Function::commonParameters({})"
+      "2 file(s) outside the request layers"
+    NOT_NAMED "core/" "community/FooRequests.cpp")
+else()
+  message(FATAL_ERROR "WHICH must be includes or requests, not \"${WHICH}\"")
 endif()
-set(expected
-  "lumora_core must not link lumora_platform_web"
-  "lumora_core must not link Qt6::Widgets"
-  "lumora_extra: no rule says what it may link"
-  "lumora_core reaches Qt6::Widgets: lumora_core -> Qt6::Widgets"
-  "lumora_core reaches Qt6::WebEngineWidgets: lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
-  "tests_core reaches Qt6::WebEngineWidgets: tests_core -> lumora_core -> lumora_platform_web -> Qt6::WebEngineWidgets"
-  "lumora_test_base must not link Qt6::Widgets"
-  "tests_core reaches Qt6::Widgets: tests_core -> lumora_test_base -> Qt6::Widgets"
-  "15 link(s) against the rules")
-foreach(line ${expected})
-  string(FIND "${out}" "${line}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing from the link report: ${line}")
-  endif()
-endforeach()
-# Links that follow the rules, and programs without a rule, are not named.
-set(out "\n${out}")
-foreach(good "lumora_shell" "tests_shell" "lumora_platform_")
-  string(FIND "${out}" "\n${good}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "named although it follows the rules: ${good}")
-  endif()
-endforeach()

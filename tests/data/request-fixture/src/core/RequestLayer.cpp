@@ -1,0 +1,4 @@
+// Allowed: requests::send asks the factory.
+HTTPOperationPtr send() {
+    auto client = HTTPManager::manager(context);
+}
