@@ -4,10 +4,138 @@
 #include "DailyRequests.h"
 #include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
+#include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/Palette.h"
+#include "shell/Routes.h"
 #include "shell/TopicLinks.h"
+
+const QString LMRDailyListView::kFooterIdentifier = QStringLiteral("LMRLoadingFooterCollectionReusableView");
+
+LMRDailyCollectionViewFlowLayout::LMRDailyCollectionViewFlowLayout() {
+    setMinimumLineSpacing(10);
+    setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
+}
+
+namespace {
+shell::PagedList<LMRDailyWallListModel>::Settings dailyPages() {
+    shell::PagedList<LMRDailyWallListModel>::Settings settings;
+    settings.refused = shell::ListPaging::Refused::StaysIdle;
+    settings.pagingKeys = shell::ListPaging::keysOf(&LMRDailyWallListModel::Id);
+    return settings;
+}
+
+shell::ListHostBase::Options dailyOptions(bool onePage) {
+    shell::ListHostBase::Options options;
+    options.refreshControl = true;
+    options.refreshTint = palette::RefreshTintDark;
+    if (onePage) {
+        options.loadMoreOnScroll = false;
+        options.footerRuns = shell::ListHostBase::FooterRuns::WhileLoading;
+    }
+    return options;
+}
+} // namespace
+
+LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pages pages)
+    : platform::CollectionView(new LMRDailyCollectionViewFlowLayout, parent),
+      m_posts(
+          [this] {
+              auto settings = dailyPages();
+              settings.received = [this](const QList<LMRDailyWallListModelPtr>& page, bool) {
+                  const bool capped = capsPictures();
+                  for (const auto& post : page) {
+                      post->computeHeights(capped);
+                      // The server's word on the post's like and comments.
+                      likes::Store::shared().heard(post->Id, daily::likeState(*post));
+                  }
+              };
+              return settings;
+          }(),
+          dailyOptions(pages == Pages::One)) {
+    setDelegate(this);
+    setDataSource(this);
+    setBackgroundColor(Qt::transparent);
+    setContentInset(insets);
+    setAlwaysBounceVertical(true);
+    registerCell<LMRDalilyCollectionViewCell>(LMRDalilyCollectionViewCell::Identifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
+                                                                      kFooterIdentifier);
+    m_posts.attach(this, {.request =
+                              [this](bool next) {
+                                  shell::ListPaging::Request request = pageRequest(next);
+                                  request.cacheKey = saveKey();
+                                  return request;
+                              },
+                          .pageDone =
+                              [this](shell::ListPaging::Outcome outcome) {
+                                  if (outcome != shell::ListPaging::Outcome::Page) return;
+                                  pageAccepted();
+                                  reloadData();
+                              },
+                          .beforeOwnLoad = [this] { willLoadOnItsOwn(); },
+                          .mayLoadMore = {}});
+    // The cells' icons decode on a worker now, so that a cell that first shows
+    // one of them while the list scrolls (the first liked post) does not decode
+    // it on the GUI thread.
+    platform::Images::decodeAhead({QStringLiteral("avatar-default"), QStringLiteral("liked-red-small"),
+                                   QStringLiteral("liked-gray-small")});
+}
+
+LMRDailyListView::~LMRDailyListView() = default;
+
+double LMRDailyListView::contentWidth() const {
+    return platform::Screen::width() - 20;
+}
+
+void LMRDailyListView::fetchPageDataByCache(const QString& key) {
+    m_posts.setItems(CacheManager::records<LMRDailyWallListModel>(key));
+    reloadData();
+}
+
+int LMRDailyListView::numberOfItemsInSection(platform::CollectionView*, int) {
+    return m_posts.count();
+}
+
+platform::CollectionViewCell* LMRDailyListView::cellForItemAtIndexPath(platform::CollectionView*,
+                                                                       const platform::IndexPath& indexPath) {
+    auto* cell = static_cast<LMRDalilyCollectionViewCell*>(
+        dequeueReusableCell(LMRDalilyCollectionViewCell::Identifier, indexPath));
+    cell->setModel(m_posts.at(indexPath.item));
+    configureCell(cell);
+    return cell;
+}
+
+platform::CollectionReusableView*
+LMRDailyListView::viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                              const platform::IndexPath& indexPath) {
+    if (kind != platform::ElementKind::Footer) return nullptr;
+    platform::CollectionReusableView* footer =
+        dequeueReusableSupplementaryView(kind, kFooterIdentifier, indexPath);
+    m_posts.setFooter(footer);
+    return footer;
+}
+
+std::optional<QSizeF> LMRDailyListView::sizeForItemAtIndexPath(platform::CollectionView*,
+                                                               const platform::IndexPath& indexPath) {
+    const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
+    return QSizeF(platform::Screen::width(), post ? post->cellHeight() : 92);
+}
+
+void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
+                                                const platform::IndexPath& indexPath) {
+    const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
+    platform::ViewController* owner = Function::viewController(this);
+    if (!post || !owner || !owner->navigationController()) return;
+    owner->navigationController()->pushViewController(shell::routes::make(shell::routes::DailyPost{post->Id}),
+                                                      true);
+}
 
 // ------------------------------------------------------------ all-list
 

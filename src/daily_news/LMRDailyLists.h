@@ -1,6 +1,88 @@
 #pragma once
 
-#include "LMRDailyListView.h"
+#include "LMRDailyWallListModel.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/RefreshControl.h"
+#include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListHost.h"
+
+class LMRDalilyCollectionViewCell;
+
+// The flow layout of the daily lists.
+class LMRDailyCollectionViewFlowLayout : public platform::CollectionViewFlowLayout {
+public:
+    LMRDailyCollectionViewFlowLayout();
+};
+
+// What every daily list shares: post cells one below the other at the sizes
+// their posts hold, the loading footer, the grey pull-to-refresh spinner, the
+// page requests with their state and end flag, the next page near the end,
+// and a tap opening the post's detail. A refused reply leaves the list as it
+// was and idle; a failed one fails it. Each member says what it asks for and
+// where it keeps its posts.
+class LMRDailyListView : public platform::CollectionView,
+                         public platform::CollectionViewDataSource,
+                         public platform::CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kFooterIdentifier;
+
+    ~LMRDailyListView() override;
+
+    using platform::CollectionView::cellForItemAtIndexPath;
+    using platform::CollectionView::reloadData;
+    using platform::ListViewBase::numberOfItemsInSection;
+
+    const QList<LMRDailyWallListModelPtr>& posts() const { return m_posts.items(); }
+    LoadState requestStatus() const { return m_posts.status(); }
+    bool noMore() const { return m_posts.noMore(); }
+    double contentWidth() const;
+    platform::RefreshControl* refreshControl() const { return m_posts.refreshControl(); }
+    LMRLoadingFooterCollectionReusableView* footerView() const {
+        return qobject_cast<LMRLoadingFooterCollectionReusableView*>(m_posts.footer());
+    }
+
+    // Shows the posts archived under `key` (none when absent); the state and
+    // the end flag stay as they are.
+    void fetchPageDataByCache(const QString& key);
+
+    // Data source and delegate.
+    int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
+    platform::CollectionViewCell* cellForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                         const platform::IndexPath& indexPath) override;
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView* collectionView, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override;
+    std::optional<QSizeF> sizeForItemAtIndexPath(platform::CollectionView* collectionView,
+                                                 const platform::IndexPath& indexPath) override;
+    void didSelectItemAtIndexPath(platform::CollectionView* collectionView,
+                                  const platform::IndexPath& indexPath) override;
+
+protected:
+    enum class Pages {
+        Many,
+        One, // the first page only: no next page on a scroll, and the footer runs only while it loads
+    };
+    LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pages pages = Pages::Many);
+
+    // The member's request and where an accepted page is kept (empty: nowhere).
+    virtual shell::ListPaging::Request pageRequest(bool next) const = 0;
+    virtual QString saveKey() const = 0;
+    virtual bool capsPictures() const { return true; }
+    virtual void configureCell(LMRDalilyCollectionViewCell* cell) { Q_UNUSED(cell) }
+    // Before a page the list asks for by itself (a pull, the next page).
+    virtual void willLoadOnItsOwn() {}
+    // After every accepted page, before the list reloads.
+    virtual void pageAccepted() {}
+
+    // Asks for a page; an accepted one is saved under the key the member
+    // names when it is sent.
+    void loadPosts(bool next) { m_posts.load(next); }
+    shell::PagedList<LMRDailyWallListModel>& pagedPosts() { return m_posts; }
+
+private:
+    shell::ListHost<LMRDailyWallListModel> m_posts;
+};
 
 // The posts of one daily type (GET /Daily/all with `type`), kept under the
 // type's key. Its owner shows the cache and asks for the first page.
