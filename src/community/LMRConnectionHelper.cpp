@@ -1,6 +1,6 @@
 #include "LMRConnectionHelper.h"
 
-#include "core/LMRConfigManager.h"
+#include "core/Session.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
@@ -172,7 +172,7 @@ void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success
 
 void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
                                           QObject* context) {
-    const LMRUserInfoModelPtr user = LMRConfigManager::sharedInstance()->userInfo();
+    const LMRUserInfoModelPtr user = Session::currentUser();
     buyGiftWithInfo({{QStringLiteral("id"), order.giftId},
                      {QStringLiteral("uid"), user ? user->uid.toInt() : 0},
                      {QStringLiteral("num"), order.num},
