@@ -19,10 +19,8 @@
 
 const QString LMRUserFansTableViewCell::Identifier = QStringLiteral("LMRUserFansTableViewCell");
 
-namespace {
-
-// A button with rounded corners, a fill and a border, under its title.
-class RoundedButton : public platform::Button {
+// The follow button: rounded corners, a fill and a border, under its title.
+class LMRFollowButton : public platform::Button {
 public:
     using platform::Button::Button;
     void setFill(const QColor& fill) {
@@ -51,8 +49,6 @@ private:
     QColor m_border = Qt::white;
 };
 
-} // namespace
-
 LMRUserFansTableViewCell::LMRUserFansTableViewCell(QWidget* parent) : platform::TableViewCell(parent) {
     setSelectionStyle(SelectionStyle::None);
     QWidget* content = contentView();
@@ -76,7 +72,7 @@ LMRUserFansTableViewCell::LMRUserFansTableViewCell(QWidget* parent) : platform::
     QFont font;
     font.setPixelSize(13);
     m_uname->setFont(font);
-    auto* follow = new RoundedButton(content);
+    auto* follow = new LMRFollowButton(content);
     follow->setGeometry(platform::Screen::width() - 70, 10, 50, 25);
     QFont small;
     small.setPixelSize(11);
@@ -87,6 +83,10 @@ LMRUserFansTableViewCell::LMRUserFansTableViewCell(QWidget* parent) : platform::
         if (auto* d = delegate()) d->guanzhuTap(this);
     });
     m_attentionBtn = follow;
+}
+
+platform::Button* LMRUserFansTableViewCell::attentionBtn() const {
+    return m_attentionBtn;
 }
 
 void LMRUserFansTableViewCell::setModel(const LMRUserFansListModel& model) {
@@ -105,22 +105,18 @@ void LMRUserFansTableViewCell::setModel(const LMRUserFansListModel& model) {
     m_v->setHidden(true);
 }
 
-void LMRUserFansTableViewCell::attentionState(platform::Button* button) {
+void LMRUserFansTableViewCell::attentionState(LMRFollowButton* button) {
     button->setTitle(QStringLiteral("取消关注"));
     button->setTitleColor(palette::FollowedGrey);
-    if (auto* b = dynamic_cast<RoundedButton*>(button)) {
-        b->setFill(Qt::white);
-        b->setBorderColor(palette::FollowedGrey);
-    }
+    button->setFill(Qt::white);
+    button->setBorderColor(palette::FollowedGrey);
 }
 
-void LMRUserFansTableViewCell::unattentionState(platform::Button* button) {
+void LMRUserFansTableViewCell::unattentionState(LMRFollowButton* button) {
     button->setTitle(QStringLiteral("关注"));
     button->setTitleColor(Qt::white);
-    if (auto* b = dynamic_cast<RoundedButton*>(button)) {
-        b->setFill(palette::FollowRed);
-        b->setBorderColor(Qt::white);
-    }
+    button->setFill(palette::FollowRed);
+    button->setBorderColor(Qt::white);
 }
 
 // ------------------------------------------------------------ the screens

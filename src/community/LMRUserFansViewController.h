@@ -22,6 +22,8 @@ public:
 };
 
 // A row of the following and follower lists: avatar, name, follow button.
+class LMRFollowButton;
+
 class LMRUserFansTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 public:
@@ -34,22 +36,22 @@ public:
     platform::ImageView* avatarView() const { return m_avatar; }
     platform::ImageView* v() const { return m_v; }
     platform::Label* uname() const { return m_uname; }
-    platform::Button* attentionBtn() const { return m_attentionBtn; }
+    platform::Button* attentionBtn() const;
     LMRUserFansTableViewCellDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(LMRUserFansTableViewCellDelegate* delegate) { m_delegate.set(delegate); }
 
     // The row of `model`.
     void setModel(const LMRUserFansListModel& model);
     // The two styles of the follow button.
-    static void attentionState(platform::Button* button);
-    static void unattentionState(platform::Button* button);
+    static void attentionState(LMRFollowButton* button);
+    static void unattentionState(LMRFollowButton* button);
 
 private:
     QPointer<platform::Button> m_headBtn;
     QPointer<platform::ImageView> m_avatar;
     QPointer<platform::ImageView> m_v;
     QPointer<platform::Label> m_uname;
-    QPointer<platform::Button> m_attentionBtn;
+    LMRFollowButton* m_attentionBtn = nullptr; // a child of the cell
     platform::InterfacePointer<LMRUserFansTableViewCellDelegate> m_delegate;
 };
 
