@@ -16,12 +16,12 @@ class QObject;
 //
 // The sign-in state is held here and nowhere else, and read from here by
 // everyone who asks who is signed in; it changes through `signIn`, `signOut`,
-// the refresh of the record and `restore`. The device key and version belong to the
-// installation and are read when the value is made. The user agent is the
-// one kept for the installation under KeyUserAgent in the cache file, read
-// from there once a run (by the first request) and kept here; when the
-// installation has none, the shell reads it from the web engine at launch and
-// hands it over with `setUserAgent`.
+// the start-up refresh of the record (through `SignedInRecord`) and `restore`.
+// The device key and version belong to the installation and are read when the
+// value is made. The user agent is the one kept for the installation under
+// KeyUserAgent in the cache file, read from there once a run (by the first
+// request) and kept here; when the installation has none, the shell reads it
+// from the web engine at launch and hands it over with `setUserAgent`.
 struct Session {
     QString accessKey;
     QString deviceKey;

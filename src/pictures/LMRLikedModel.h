@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
-// The device's record of an album the user liked; pictures::LikedAlbums
-// holds these, newest first, cached under KeyUserLiked.
+// The device's record of an album the user liked; the like store keeps
+// them, newest first, cached under KeyUserLiked.
 class LMRLikedModel : public records::Record<LMRLikedModel> {
 public:
     static constexpr const char* ClassName = "LMRLikedModel";
