@@ -296,14 +296,8 @@ private slots:
         QCOMPARE(screen->title(), QStringLiteral("解绑手机号"));
         QCOMPARE(screen->phoneTF()->text(), QString("13800000001"));
         QVERIFY(!screen->passwordTF());
-        w->api.on(
-            "POST", "/user/getUserInfo",
-            FakeReply::json(QByteArray(
-                R"({"code":1,"info":{"uid":10001,"nickname":"我","phone":"","email":"","password":0}})")));
-        auto op = LMRConfigManager::updateUserInfo();
-        QVERIFY(op);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
-        QCoreApplication::processEvents();
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "我"}, {"phone", ""}, {"email", ""}, {"password", 0}}));
         QCOMPARE(screen->title(), QStringLiteral("绑定手机号"));
         QCOMPARE(screen->hintLabel()->text(), QStringLiteral("请输入您的新手机号码"));
         QVERIFY(screen->isBindMode());
@@ -337,14 +331,8 @@ private slots:
             screen->vercodeTF()->becomeFirstResponder();
             QTRY_VERIFY(screen->vercodeTF()->hasFocus());
         }
-        w->api.on(
-            "POST", "/user/getUserInfo",
-            FakeReply::json(QByteArray(
-                R"({"code":1,"info":{"uid":10001,"nickname":"我","phone":"","email":"","password":0}})")));
-        auto op = LMRConfigManager::updateUserInfo();
-        QVERIFY(op);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
-        QCoreApplication::processEvents();
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "我"}, {"phone", ""}, {"email", ""}, {"password", 0}}));
         QCOMPARE(me()->phone, QString());
         QCOMPARE(screen->title(), QStringLiteral("解绑手机号"));
         QCOMPARE(screen->hintLabel()->text(), QStringLiteral("请确认当前手机号"));

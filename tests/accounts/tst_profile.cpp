@@ -52,15 +52,6 @@ class ProfileTest : public QObject {
         screen->updateInfo();
         QVERIFY(w->api.waitForAnswered(1, kSave));
     }
-    // The start-up refresh of the record, answered after the form was built.
-    void lateRefresh(const QJsonObject& info) {
-        w->api.on("POST", "/user/getUserInfo",
-                  FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"info", info}})));
-        auto op = LMRConfigManager::updateUserInfo();
-        QVERIFY(op);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
-        QCoreApplication::processEvents();
-    }
 
 private slots:
     void init() { w = std::make_unique<accounts::World>(); }
@@ -251,11 +242,11 @@ private slots:
         }
         QCOMPARE(list()->followsRecord(), before == "nothing");
 
-        lateRefresh({{"uid", 10001},
-                     {"nickname", "新名字"},
-                     {"signature", "新签名"},
-                     {"gender", 2},
-                     {"avatar", w->url("/late-avatar.png")}});
+        QVERIFY(accounts::lateRefresh(w->api, {{"uid", 10001},
+                                               {"nickname", "新名字"},
+                                               {"signature", "新签名"},
+                                               {"gender", 2},
+                                               {"avatar", w->url("/late-avatar.png")}}));
         QCOMPARE(Session::currentUser()->gender, 2);
         // The avatar is no edit of the form's: it follows in any case.
         QCOMPARE(cell<LMRUserPreferencesTableViewAvatarCell>(0)->avatarImage()->imageURL(),
@@ -270,7 +261,8 @@ private slots:
         QVERIFY(screen->updateItem()->isEnabled());
 
         // The record changes again behind the edit: nothing moves.
-        lateRefresh({{"uid", 10001}, {"nickname", "又一个"}, {"signature", "又一个"}, {"gender", 1}});
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "又一个"}, {"signature", "又一个"}, {"gender", 1}}));
         QCOMPARE(field(1)->text(), nickname);
         QCOMPARE(field(2)->text(), signature);
         QCOMPARE(genderShown(), gender);
