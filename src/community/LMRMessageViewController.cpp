@@ -43,8 +43,7 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
     m_rows.attach(this, {.request =
                              [this](bool next) {
                                  // With no row held a next page is the first one.
-                                 return community::messages::page(m_kind.url,
-                                                                  pageParameters(next && !m_rows.isEmpty()));
+                                 return pageRequest(next && !m_rows.isEmpty());
                              },
                          .pageDone =
                              [this](shell::ListPaging::Outcome outcome) {
@@ -62,8 +61,8 @@ void LMRMessageListTableView::loadPage(bool more) {
     m_rows.load(more);
 }
 
-QVariantMap LMRMessageListTableView::pageParameters(bool) const {
-    return {};
+shell::ListPaging::Request LMRMessageListTableView::pageRequest(bool) const {
+    return m_kind.page();
 }
 
 int LMRMessageListTableView::numberOfRowsInSection(platform::TableView*, int) {
@@ -93,16 +92,17 @@ void LMRMessageListTableView::didSelectRowAtIndexPath(platform::TableView*,
 }
 
 LMRMessageCommentTableView::LMRMessageCommentTableView(QWidget* parent)
-    : LMRMessageListTableView(
-          {LMRConstant::URLCommentHistory(), QLatin1String(LMRConstant::KeyMessageCommentList), true},
-          parent) {
+    : LMRMessageListTableView({&community::messages::commentsReceivedPage,
+                               QLatin1String(LMRConstant::KeyMessageCommentList), true},
+                              parent) {
     fetchPageDataByCache();
     loadPage(false);
 }
 
 LMRMessageLikedTableView::LMRMessageLikedTableView(QWidget* parent)
     : LMRMessageListTableView(
-          {LMRConstant::URLLikeHistory(), QLatin1String(LMRConstant::KeyMessageLikedList), false}, parent) {
+          {&community::messages::likesReceivedPage, QLatin1String(LMRConstant::KeyMessageLikedList), false},
+          parent) {
     fetchPageDataByCache();
     loadPage(false);
 }

@@ -58,7 +58,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
             CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
             platform::CollectionView::reloadData();
         },
-        [this](const community::RequestError&) { m_carouselUnanswered = true; });
+        [this](const pictures::RequestError&) { m_carouselUnanswered = true; });
 }
 
 platform::CollectionReusableView*
