@@ -11,13 +11,10 @@ namespace requests {
 
 namespace {
 
-// What the client reports of a request that brought no usable answer.
-using NoAnswer = std::function<void(const HTTPError& error)>;
-
 // Sends the endpoint's request as it is configured; every answer reaches
-// `answered`, a request without one `noAnswer`.
+// `answered`, a request without one `failed`, as Failed.
 HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                          Answered answered, NoAnswer noAnswer, HTTPRequestClient::BodyBlock body) {
+                          Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
     auto client = HTTPManager::manager(context);
     client->setResponseMode(endpoint.mode);
     if (endpoint.timeout > 0) client->setTimeoutInterval(endpoint.timeout);
@@ -28,8 +25,8 @@ HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, Q
         qCDebug(lcRequests) << name << "code" << reply.code();
         if (answered) answered(reply);
     };
-    auto fail = [noAnswer = std::move(noAnswer)](const HTTPOperationPtr&, const HTTPError& error) {
-        if (noAnswer) noAnswer(error);
+    auto fail = [failed = std::move(failed)](const HTTPOperationPtr&, const HTTPError& error) {
+        if (failed) failed(Error::failure(error));
     };
     const bool post = endpoint.write == Write::Protected || endpoint.method == "POST";
     if (endpoint.write == Write::Protected)
@@ -39,11 +36,6 @@ HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, Q
         return body ? client->POST(endpoint.url, sent, std::move(body), std::move(ok), std::move(fail))
                     : client->POST(endpoint.url, sent, std::move(ok), std::move(fail));
     return client->GET(endpoint.url, sent, std::move(ok), std::move(fail));
-}
-
-NoAnswer failing(Failed failed) {
-    if (!failed) return {};
-    return [failed = std::move(failed)](const HTTPError& error) { failed(Error::failure(error)); };
 }
 
 } // namespace
@@ -73,14 +65,12 @@ HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObje
             failed(Error::refusal(reply));
         }
     };
-    return transmit(endpoint, fields, context, std::move(answered), failing(std::move(failed)),
-                    std::move(body));
+    return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
 }
 
 HTTPOperationPtr sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
                                     Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
-    return transmit(endpoint, fields, context, std::move(answered), failing(std::move(failed)),
-                    std::move(body));
+    return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
 }
 
 std::optional<QVariantMap> dataObject(const ReplyEnvelope& reply) {
