@@ -353,7 +353,7 @@ void LMRDailyUserInfoCollectionView::didSelectItemAtIndexPath(platform::Collecti
     platform::ViewController* screen = Function::viewController(this);
     if (!post || !screen || !screen->navigationController()) return;
     auto* detail = new LMRDalilyDetailViewController;
-    detail->setPid(post->Id.toString());
+    detail->setListedPost(post);
     screen->navigationController()->pushViewController(detail, true);
 }
 
