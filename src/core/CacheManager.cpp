@@ -8,10 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <future>
@@ -658,7 +661,7 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::plist::readFileBytes(path);
+    const auto bytes = platform::plist::readFileBytes(path, CacheManager::MaxFileBytes);
     auto parsed = bytes ? parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
@@ -713,6 +716,12 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     bool ok = false;
     QVariantMap plainAll;
     const QByteArray bytes = serializeKeepingLargeData(all, &plainAll, &ok);
+    if (ok && bytes.size() > CacheManager::MaxFileBytes) {
+        // The reader would refuse it: the file keeps what it had.
+        qCWarning(lcCache) << "the cache file would take" << bytes.size()
+                           << "bytes, over its limit; not written";
+        return w;
+    }
     if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;
     w.ok = true;
     // The copy holds what reading the file back gives, not what was handed in
@@ -840,6 +849,29 @@ ArchiveStore& cacheStore() {
     return s;
 }
 } // namespace
+
+QStringList CacheManager::setAsideFiles() {
+    const QString info = FileManager::infoPath();
+    if (info.isEmpty()) return {};
+    const QString prefix = QString::fromLatin1(FileName) + QStringLiteral(".damaged-");
+    QList<std::pair<qint64, QString>> found;
+    const QFileInfoList entries = QDir(info).entryInfoList(
+        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        if (!fi.isFile()) continue;
+        // `<ms>`, or `<ms>-<n>`: the time it was set aside.
+        bool number = false;
+        const qint64 ms = fi.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&number);
+        found.append({number ? ms : -1, fi.absoluteFilePath()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    QStringList out;
+    for (const auto& f : std::as_const(found))
+        out.append(f.second);
+    return out;
+}
 
 const ArchiveStore& CacheManager::store() {
     return cacheStore();

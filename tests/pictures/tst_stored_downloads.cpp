@@ -3,6 +3,7 @@
 #include "core/FileManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
+#include "support/BinaryPlist.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -10,6 +11,66 @@
 #include <atomic>
 
 using downloadkit::World;
+
+namespace {
+
+// A keyed archive of `count` download records of ten pictures each, laid out
+// as the archiver lays one out (texts shared, numbers inline), made here
+// because the list library's writer takes minutes for this many.
+QByteArray downloadListArchive(int count) {
+    testsupport::BinaryPlist p;
+    QHash<QByteArray, int> texts;
+    const auto text = [&](const QByteArray& t) {
+        const auto it = texts.constFind(t);
+        return it != texts.cend() ? *it : *texts.insert(t, p.ascii(t));
+    };
+    const auto keys = [&](std::initializer_list<const char*> names) {
+        QList<int> out;
+        for (const char* n : names)
+            out << text(n);
+        return out;
+    };
+    // Where each object stands in $objects: $null, the list, the two classes,
+    // then sixteen for each record (itself, four texts, its pictures' list and
+    // ten addresses).
+    constexpr int perRecord = 16, pages = 10;
+    const auto at = [](int record, int part) { return 4 + record * perRecord + part; };
+    QList<int> objects(4 + count * perRecord);
+    objects[0] = text("$null");
+    QList<int> records;
+    for (int i = 0; i < count; ++i)
+        records << p.uid(quint32(at(i, 0)));
+    objects[1] = p.dict(keys({"NS.objects", "$class"}), {p.array(records), p.uid(2)});
+    const int classes = p.array(keys({"NSArray", "NSObject"}));
+    objects[2] = p.dict(keys({"$classname", "$classes"}), {text("NSArray"), classes});
+    objects[3] = p.dict(keys({"$classname", "$classes"}),
+                        {text("LMRDownloadListModel"), p.array(keys({"LMRDownloadListModel", "NSObject"}))});
+    const int done = p.integer(1), whole = p.real(1.0), no = p.boolean(false);
+    const QList<int> fields = keys({"id", "title", "coverImage", "fileName", "images", "downloadProgress",
+                                    "status", "guessCollection", "$class"});
+    for (int i = 0; i < count; ++i) {
+        const QByteArray base = "http://127.0.0.1:9/albums/" + QByteArray::number(i) + "/";
+        objects[at(i, 1)] = p.ascii(QByteArray::number(i));
+        objects[at(i, 2)] = p.ascii("album " + QByteArray::number(i));
+        objects[at(i, 3)] = p.ascii(base + "cover.jpg");
+        objects[at(i, 4)] = p.ascii("album_" + QByteArray::number(i));
+        QList<int> urls;
+        for (int k = 0; k < pages; ++k) {
+            objects[at(i, 6 + k)] = p.ascii(base + QByteArray::number(k) + ".jpg");
+            urls << p.uid(quint32(at(i, 6 + k)));
+        }
+        objects[at(i, 5)] = p.dict(keys({"NS.objects", "$class"}), {p.array(urls), p.uid(2)});
+        objects[at(i, 0)] =
+            p.dict(fields, {p.uid(quint32(at(i, 1))), p.uid(quint32(at(i, 2))), p.uid(quint32(at(i, 3))),
+                            p.uid(quint32(at(i, 4))), p.uid(quint32(at(i, 5))), whole, done, no, p.uid(3)});
+    }
+    const int top = p.dict(
+        keys({"$archiver", "$version", "$top", "$objects"}),
+        {text("NSKeyedArchiver"), p.integer(100000), p.dict(keys({"root"}), {p.uid(1)}), p.array(objects)});
+    return p.bytes(top);
+}
+
+} // namespace
 
 // The download list as start-up finds it in the cache file.
 class StoredDownloadListTest : public QObject {
@@ -82,6 +143,28 @@ private slots:
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
     }
 
+    // A long list the application wrote is read whole: 40,000 records of ten
+    // pages, about 40 MB of cache file, and nothing is set aside.
+    void aListOf40000RecordsIsRead() {
+        World w;
+        constexpr int count = 40'000;
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QByteArray file = platform::plist::serialize(
+            QVariantMap{{"lumora", "lmr"}, {LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+            platform::plist::Format::Xml);
+        QVERIFY(file.size() > 32 * 1024 * 1024);
+        QVERIFY(file.size() < CacheManager::MaxFileBytes);
+        testsupport::writeBytes(path, file);
+
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), count);
+        QCOMPARE(records.first()->dataID, QString("0"));
+        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
+        QCOMPARE(records.last()->pageCount(), 11);
+        QVERIFY(CacheManager::setAsideFiles().isEmpty());
+        QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
+    }
     // The list's saves are archived on a worker and stored once archived:
     // the file is left alone until then, and a new start reads the changes
     // back in order.
