@@ -174,10 +174,27 @@ public:
     };
     static Archived archive(const QVariant& value);
     static bool saveArchived(const Archived& archived, const QString& key);
-    // Writes what is pending, after the flush hooks had their say; true when
-    // the file holds every change.
+    // Changes the array of records under `key` off the main thread: the
+    // archive the key holds now is decoded on a thread of the cache's, the
+    // records (the array hook does not see them) go through `change` there,
+    // which says whether it changed any, and a changed array is archived
+    // there too. The archive is then stored on the main thread, as
+    // saveArchived would, unless the key was saved or removed meanwhile (that
+    // change is the newer). Until then reads give the key as it was. `change`
+    // runs on another thread: it may touch only the records and what it owns.
+    // Nothing happens when the key holds no archive.
+    static void changeRecordsLater(const QString& key, std::function<bool(QVariantList& records)> change);
+    // Changes made by changeRecordsLater are on their way.
+    static bool isChangingRecords();
+    // Stores those changes now: the batch under way once it is done, the
+    // others made on this thread.
+    static void finishChangingRecords();
+    // Writes what is pending, after the flush hooks had their say and the
+    // changes of records on their way were stored; true when the file holds
+    // every change.
     static bool flush();
-    // See ArchiveStore::whenWritten.
+    // See ArchiveStore::whenWritten; the changes of records on their way
+    // (changeRecordsLater) count as changes made so far.
     static void whenWritten(std::function<void()> then);
     // Runs at each `flush()`, before the pending changes are written: what
     // is kept in memory to save later is saved here.
