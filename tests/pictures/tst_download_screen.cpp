@@ -1,5 +1,6 @@
 #include "DownloadKit.h"
 #include "core/FileManager.h"
+#include "pictures/DownloadFailure.h"
 #include "pictures/LMRDownloadListCollectionView.h"
 #include "pictures/LMRDownloadViewController.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,15 @@ using testsupport::tap;
 using Cell = LMRDownloadListCollectionViewCell;
 
 namespace {
+// A port of 127.0.0.1 where nothing listens.
+quint16 deadPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost)) return 1;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 // A click where the user's finger lands: on the topmost widget at `point` of `view`.
 void tapAt(QWidget* view, const QPoint& point) {
     QWidget* target = view->childAt(point);
@@ -225,6 +236,55 @@ private slots:
         QVERIFY(!cell(0)->resumedLabel()->isVisibleTo(cell(0)));
         QVERIFY(LMRDownloadManager::records().first()->stopReason().isEmpty());
         QVERIFY(screen->view()->findChildren<LMRTipView*>().size() <= tipsBefore); // no failure said
+    }
+
+    // A picture host that cannot be reached: the card says why in Chinese,
+    // not in the transport's English.
+    void aStopOnADeadPortSaysWhyInChinese() {
+        Album a = w->album("210", 1);
+        a.cover = QStringLiteral("http://127.0.0.1:%1/pics/210-cover.jpg").arg(deadPort());
+        const auto record =
+            LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(open());
+        QVERIFY(w->runUntil([&] { return !record->stopReason().isEmpty() && !record->isRunning(); }, 60000));
+        QCOMPARE(record->stopReason(), QStringLiteral("封面下载失败：服务器拒绝连接"));
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QStringLiteral("封面下载失败\n服务器拒绝连接"));
+        testsupport::saveScreenshot(window, "downloads-host-refused");
+    }
+
+    // Why the picture downloader failed, as a card says it: the server's answer
+    // as it came, anything else in Chinese.
+    void whyAFetchFailedAsTheCardSaysIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a dead port") << "dead port" << QStringLiteral("服务器拒绝连接");
+        QTest::newRow("no answer in time") << "slow" << QStringLiteral("连接超时");
+        QTest::newRow("an answer without a body") << "empty" << QStringLiteral("服务器没有返回图片");
+        QTest::newRow("an HTTP status") << "404" << QStringLiteral("HTTP 404");
+    }
+    void whyAFetchFailedAsTheCardSaysIt() {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QString url = w->url("/p.jpg");
+        testsupport::FakeReply reply = testsupport::FakeReply::raw("x", "image/jpeg");
+        if (how == "dead port") url = QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(deadPort());
+        if (how == "slow") reply.delayMs = 3000;
+        if (how == "empty") reply.body.clear();
+        if (how == "404") reply.status = 404;
+        w->api.on("GET", "/p.jpg", reply);
+        auto& downloader = platform::ImageLoader::shared().downloader();
+        const int timeout = downloader.timeoutMs();
+        downloader.setTimeoutMs(how == "slow" ? 300 : 30000);
+        std::optional<platform::ImageLoadError> failed;
+        QObject context;
+        downloader.download(
+            QUrl(url), platform::ImageDownloader::Priority::Low, {},
+            [&](const QByteArray&, const platform::ImageLoadError& e) { failed = e; }, &context);
+        downloader.setTimeoutMs(timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.has_value(), 60000);
+        QVERIFY(failed->isError());
+        QCOMPARE(pictures::downloadFailureReason(*failed), reason);
     }
 
     // A reason too long for the card is cut with an ellipsis on its line.
