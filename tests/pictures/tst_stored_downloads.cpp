@@ -1,18 +1,55 @@
 #include "DownloadKit.h"
 
 #include "core/FileManager.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
 #include "support/BinaryPlist.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using downloadkit::World;
 
 namespace {
+
+const char kKilledChildHome[] = "LUMORA_KILLED_DOWNLOAD_HOME";
+const char kKilledChildAlbum[] = "LUMORA_KILLED_DOWNLOAD_ALBUM";
+
+// Run only in the child process StoredDownloadListTest starts: the download
+// of the album it is given starts in the data folder it is given, and the
+// child says so and waits, doing nothing more, to be killed.
+class KilledDownloadChild : public QObject {
+    Q_OBJECT
+private slots:
+    void startThenWaitToBeKilled() {
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kKilledChildHome));
+        pictures::registerPicturesRecords();
+        const QVariantMap album = QJsonDocument::fromJson(qgetenv(kKilledChildAlbum)).object().toVariantMap();
+        const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(album));
+        // The chain starts once the file lists the album: the flush writes it,
+        // and the turn that follows starts the chain.
+        CacheManager::flush();
+        QCoreApplication::processEvents();
+        std::printf("%s\n", r && r->isRunning() ? "running" : "not running");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+};
+
+const int lumora_registered_KilledDownloadChild =
+    qEnvironmentVariableIsSet(kKilledChildHome)
+        ? testsupport::registerTest("KilledDownloadChild", [] { return new KilledDownloadChild; })
+        : 0;
 
 // A keyed archive of `count` download records of ten pictures each, laid out
 // as the archiver lays one out (texts shared, numbers inline), made here
@@ -110,21 +147,30 @@ private slots:
 
     // A download killed while it runs (no quit, no background hook: a crash,
     // a power cut) is listed at the next start as interrupted, and resumes.
-    // The child starts it, says so, and is killed before it does anything else.
+    // A child process of this program starts it, says so, and is killed
+    // before it does anything else.
     void aDownloadKilledMidwayIsListedInterruptedAndResumes() {
         World w;
         const downloadkit::Album a = w.album("7", 3);
-        const auto running = testsupport::answerOfKilledChild([&] {
-            const auto r =
-                LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-            // The chain starts once the file lists the album: here the flush
-            // writes it (the child has no worker threads to archive it on).
-            CacheManager::flush();
-            QCoreApplication::processEvents();
-            return r && r->isRunning();
-        });
-        QVERIFY(running.has_value());
-        QVERIFY(*running);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kKilledChildHome, w.home.path());
+        env.insert(kKilledChildAlbum, QJsonDocument(QJsonObject::fromVariantMap(a.json())).toJson());
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        child.setProcessEnvironment(env);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {"KilledDownloadChild"});
+        // A sanitizer build starting on a loaded machine of two cores takes
+        // its time: each wait ends as soon as the child is heard from.
+        QVERIFY(child.waitForStarted(120'000));
+        QByteArray said;
+        while (!said.contains("running\n") && child.state() == QProcess::Running &&
+               child.waitForReadyRead(300'000))
+            said += child.readAllStandardOutput();
+        said += child.readAllStandardOutput();
+        child.kill();
+        QVERIFY(child.waitForFinished(120'000));
+        QVERIFY2(said.split('\n').contains("running"), said.constData());
 
         // The next start.
         pictures::DownloadStore::shared().clear();
