@@ -1038,10 +1038,6 @@ void CacheManager::changeRecordsLater(const QString& key, std::function<bool(QVa
     RecordChanges::shared().add(key, std::move(change));
 }
 
-bool CacheManager::isChangingRecords() {
-    return RecordChanges::shared().busy();
-}
-
 void CacheManager::finishChangingRecords() {
     RecordChanges::shared().completeNow();
 }

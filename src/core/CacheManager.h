@@ -184,10 +184,8 @@ public:
     // runs on another thread: it may touch only the records and what it owns.
     // Nothing happens when the key holds no archive.
     static void changeRecordsLater(const QString& key, std::function<bool(QVariantList& records)> change);
-    // Changes made by changeRecordsLater are on their way.
-    static bool isChangingRecords();
-    // Stores those changes now: the batch under way once it is done, the
-    // others made on this thread.
+    // Stores the changes of changeRecordsLater on their way now: the batch
+    // under way once it is done, the others made on this thread.
     static void finishChangingRecords();
     // Writes what is pending, after the flush hooks had their say and the
     // changes of records on their way were stored; true when the file holds

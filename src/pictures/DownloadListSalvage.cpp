@@ -5,7 +5,6 @@
 #include "platform/base/PropertyList.h"
 
 #include <QFile>
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
