@@ -128,17 +128,21 @@ private slots:
         QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("still here"));
     }
 
+    // A file over the cache file's limit is not read: it is kept aside.
     void aCacheFileOverTheSizeLimitIsKeptAside() {
         FileManager::createInfoFolder();
         const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
-        const QByteArray big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" +
-                               QByteArray(platform::plist::kMaxFileBytes, 'a') + "</string></dict></plist>";
-        writeBytes(path, big);
+        writeBytes(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>");
+        QFile f(path);
+        QVERIFY(f.resize(CacheManager::MaxFileBytes + 1)); // the rest a hole: nothing written
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cache file unreadable; kept as"));
         QVERIFY(!CacheManager::valueForKey("k").isValid());
         QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
         const QStringList kept = keptBeside(path);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(), big.size());
+        QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(),
+                 CacheManager::MaxFileBytes + 1);
+        QCOMPARE(CacheManager::setAsideFiles(), QStringList{QFileInfo(path).dir().filePath(kept.first())});
     }
 };
 

@@ -126,9 +126,9 @@ ImageLoadError ImageDownloader::errorOf(QNetworkReply* reply) {
         return {};
     case QNetworkReply::OperationCanceledError: // our own cancels never get here: the transfer timeout did it
     case QNetworkReply::TimeoutError:
-        return {ImageLoadError::Kind::Timeout, 0, QStringLiteral("timed out")};
+        return {ImageLoadError::Kind::Timeout, 0, QStringLiteral("timed out"), int(reply->error())};
     default:
-        return {ImageLoadError::Kind::Network, 0, reply->errorString()};
+        return {ImageLoadError::Kind::Network, 0, reply->errorString(), int(reply->error())};
     }
 }
 
