@@ -658,7 +658,7 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::plist::readFileBytes(path);
+    const auto bytes = platform::DataFolder::readFile(path, platform::plist::kMaxFileBytes);
     auto parsed = bytes ? parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
