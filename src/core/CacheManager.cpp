@@ -661,7 +661,7 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::plist::readFileBytes(path, CacheManager::MaxFileBytes);
+    const auto bytes = platform::DataFolder::readFile(path, CacheManager::MaxFileBytes);
     auto parsed = bytes ? parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;

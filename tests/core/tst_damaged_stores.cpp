@@ -128,6 +128,49 @@ private slots:
         QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("still here"));
     }
 
+    // A pipe, a link to one, or a folder where the cache file or the user
+    // defaults go: read as missing without waiting on it, and the store works
+    // on a real file from then on.
+    void storesWhoseFileIsNoFileStartAfresh_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("cache"); // else the user defaults
+        for (bool cache : {true, false}) {
+            const char* store = cache ? "cache file" : "user defaults";
+            QTest::addRow("a pipe as the %s", store) << "pipe" << cache;
+            QTest::addRow("a link to a pipe as the %s", store) << "link" << cache;
+            QTest::addRow("a folder as the %s", store) << "folder" << cache;
+        }
+    }
+    void storesWhoseFileIsNoFileStartAfresh() {
+        QFETCH(QString, what);
+        QFETCH(bool, cache);
+        FileManager::createInfoFolder();
+        const QString path = cache ? QDir(FileManager::infoPath()).filePath(CacheManager::FileName)
+                                   : platform::UserDefaults::standard().path();
+        QDir().mkpath(QFileInfo(path).path());
+        std::unique_ptr<testsupport::PlantedPipe> pipe;
+        const QString pipePath = what == "link" ? home->path() + "/pipe" : path;
+        if (what == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inner"));
+        } else {
+            pipe = std::make_unique<testsupport::PlantedPipe>(pipePath);
+            QVERIFY(pipe->isValid());
+            if (what == "link") QVERIFY(QFile::link(pipePath, path));
+        }
+        platform::UserDefaults::standard().reload();
+        if (cache) {
+            QVERIFY(!CacheManager::valueForKey("KeyMarker").isValid());
+            QVERIFY(CacheManager::saveValue("written", "KeyMarker"));
+            QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("written"));
+        } else {
+            QVERIFY(!UserDefaultsManager::valueForKey("KeyMarker").isValid());
+            QVERIFY(UserDefaultsManager::saveValue("written", "KeyMarker"));
+            platform::UserDefaults::standard().reload();
+            QCOMPARE(UserDefaultsManager::valueForKey("KeyMarker").toString(), QString("written"));
+        }
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    }
+
     // A file over the cache file's limit is not read: it is kept aside.
     void aCacheFileOverTheSizeLimitIsKeptAside() {
         FileManager::createInfoFolder();

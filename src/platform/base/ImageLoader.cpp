@@ -323,8 +323,10 @@ QImage ImageLoader::decode(const QByteArray& bytes) {
 }
 
 QImage ImageLoader::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QFile file;
+    // What is not a regular file is not an entry of ours: read as missing, and
+    // the fetched picture's write replaces it.
+    if (!DataFolder::openFile(file, path, DataFolder::kMaxPictureBytes)) return {};
     const QImage image = file.size() > 0 ? readImage(&file) : QImage();
     file.close();
     if (image.isNull()) // a damaged entry would fail every time: drop it and fetch again
