@@ -168,10 +168,16 @@ void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success
 
 void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVariant&)> success, Done failure,
                                                 QObject* context) {
-    requests::send(
+    requests::sendFor(
         get("shippingAddress", LMRConstant::URLUserShippingAddress(), Params::Bare), {}, context,
-        [success](const ReplyEnvelope& reply) {
-            if (success) success(reply.data());
+        [](const ReplyEnvelope& reply) -> std::optional<QVariant> {
+            // No address yet, or the address object.
+            const QVariant data = reply.data();
+            if (data.isNull() || data.typeId() == QMetaType::QVariantMap) return data;
+            return std::nullopt;
+        },
+        [success](const QVariant& address) {
+            if (success) success(address);
         },
         [failure](const Error&) {
             if (failure) failure();

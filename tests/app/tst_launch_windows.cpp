@@ -1,14 +1,8 @@
-#include "accounts/AccountsModule.h"
-#include "community/CommunityModule.h"
 #include "core/CacheManager.h"
-#include "daily_news/DailyNewsModule.h"
-#include "game/GameModule.h"
-#include "originals/OriginalsModule.h"
-#include "pictures/PicturesModule.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
-#include "shell/ShellModule.h"
 #include "shell/ShellTestKit.h"
+#include "support/Subsystems.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -54,15 +48,7 @@ class LaunchWindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        installShell();
-        community::install();
-        accounts::install();
-        pictures::install();
-        daily::install();
-        originals::install();
-        game::install();
-    }
+    void initTestCase() { testsupport::installEverySubsystem(); }
 
     void everyLaunchShowsOnlyItsWindow() {
         shellkit::World world;

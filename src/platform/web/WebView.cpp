@@ -1,5 +1,7 @@
 #include "platform/web/WebView.h"
 
+#include "platform/web/WebRequestGuard.h"
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -46,6 +48,14 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (type == NavigationTypeRedirect && WebRequestGuard::takesItemsAway(url)) {
+            // The page goes there afresh, without the items and without a
+            // referrer; a frame does not go.
+            if (isMainFrame)
+                QTimer::singleShot(
+                    0, this, [this, clean = WebRequestGuard::withoutPrivateItems(url)] { load(clean); });
+            return false;
+        }
         if (type == NavigationTypeTyped || type == NavigationTypeBackForward || !isMainFrame) return true;
         return m_owner->shouldStart(url, type == NavigationTypeLinkClicked
                                              ? WebView::NavigationType::LinkClicked
@@ -68,6 +78,7 @@ QWebEngineView* WebView::engineView() const {
     m_view = new QWebEngineView(self);
     auto* page = new WebViewPage(self);
     installSchemeHandlers(page->profile());
+    WebRequestGuard::installOn(page->profile());
     m_view->setPage(page);
     layout()->addWidget(m_view);
     connect(page, &QWebEnginePage::titleChanged, self, &WebView::titleChanged);
