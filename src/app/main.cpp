@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
     // Web pages link back into the application under this scheme; it has to
     // be known before the web engine starts.
     platform::WebView::addLinkScheme("lumora");
+    // The window is shown once, with one native window, until the
+    // application quits: web pages must not ask for another kind of surface
+    // when the first one appears.
+    platform::WebView::composeWithoutGpu();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
