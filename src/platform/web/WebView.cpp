@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -160,6 +161,11 @@ void WebView::addLinkScheme(const QByteArray& scheme) {
     QWebEngineUrlScheme s(scheme);
     s.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(s);
+}
+
+void WebView::composeWithoutGpu() {
+    // The engine's view is a Qt Quick scene inside a widget.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 QString WebView::readUserAgent() {
