@@ -15,7 +15,6 @@ struct Seen {
     QString outcome; // accepted, answered, or the Error's kind
     QString message;
     int cause = HTTPError::None;
-    QVariant payload;
 };
 using SeenPtr = std::shared_ptr<Seen>;
 
@@ -46,10 +45,9 @@ requests::Failed failed(const SeenPtr& seen) {
 }
 
 template <class P> std::function<void(const P&)> done(const SeenPtr& seen) {
-    return [seen](const P& payload) {
+    return [seen](const P&) {
         ++seen->calls;
         seen->outcome = QStringLiteral("accepted");
-        seen->payload = QVariant::fromValue(payload);
     };
 }
 
@@ -59,10 +57,9 @@ void sendBy(const QString& how, const requests::Endpoint& endpoint, const SeenPt
     if (how == "send") {
         requests::send(
             endpoint, fields, nullptr,
-            [seen](const ReplyEnvelope& reply) {
+            [seen](const ReplyEnvelope&) {
                 ++seen->calls;
                 seen->outcome = QStringLiteral("accepted");
-                seen->payload = reply.data();
             },
             failed(seen));
     } else if (how == "object") {
