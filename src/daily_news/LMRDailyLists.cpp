@@ -2,6 +2,7 @@
 
 #include "DailyCache.h"
 #include "DailyRequests.h"
+#include "LMRDailyDetailOwner.h"
 #include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
@@ -81,7 +82,7 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pag
                               },
                           .beforeOwnLoad = [this] { willLoadOnItsOwn(); },
                           .mayLoadMore = {}});
-    // The cells' icons decode on a worker now, so that a cell that first shows
+    // The cells' icons decode on a worker ahead of time, so that a cell that first shows
     // one of them while the list scrolls (the first liked post) does not decode
     // it on the GUI thread.
     platform::Images::decodeAhead({QStringLiteral("avatar-default"), QStringLiteral("liked-red-small"),
@@ -133,8 +134,9 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
-    owner->navigationController()->pushViewController(shell::routes::make(shell::routes::DailyPost{post->Id}),
-                                                      true);
+    platform::ViewController* detail = shell::routes::make(shell::routes::DailyPost{post->Id});
+    if (auto* page = dynamic_cast<LMRDailyDetailOwner*>(detail)) page->setListedPost(post);
+    owner->navigationController()->pushViewController(detail, true);
 }
 
 // ------------------------------------------------------------ all-list
