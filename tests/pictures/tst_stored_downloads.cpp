@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <atomic>
+#include <optional>
 
 using downloadkit::World;
 
@@ -56,8 +57,8 @@ private slots:
         const auto running = testsupport::answerOfKilledChild([&] {
             const auto r =
                 LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-            // The chain starts once the file lists the album: here the flush
-            // writes it (the child has no worker threads to archive it on).
+            // The list is stored once written (the child has no worker
+            // threads to archive it on: the flush writes it).
             CacheManager::flush();
             QCoreApplication::processEvents();
             return r && r->isRunning();
@@ -152,34 +153,40 @@ private slots:
         QCOMPARE(list.toList().size(), 2);
     }
 
-    // A new download's first picture is asked for only once the cache file
-    // lists the album: cut off at any moment, it is found again.
-    void aDownloadStartsOnceTheFileListsIt() {
+    // A new download starts at once, without waiting for the cache file (a
+    // long list takes a while to write), and the file lists it soon after;
+    // one paused at once is stored paused.
+    void aNewDownloadStartsAtOnceAndIsStored() {
         World w;
-        downloadkit::Album a = w.album("31", 1);
         const QString path = FileManager::plistPath(CacheManager::FileName);
-        std::atomic<int> listedWhenAsked{-1};
-        const QByteArray cover = a.bytes.value("/pics/31-cover.jpg");
-        w.api.on("GET", "/pics/31-cover.jpg", [&, cover](const testsupport::RecordedRequest&) {
+        const auto listed = [&](const QString& album) -> std::optional<int> {
             const auto file = platform::plist::readFile(path);
-            const QByteArray list =
-                file ? file->toMap().value(LMRConstant::KeyDownloadList).toByteArray() : QByteArray();
-            listedWhenAsked = list.contains("album_31") ? 1 : 0;
-            return testsupport::FakeReply::raw(cover, "image/jpeg");
-        });
-        const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-        QVERIFY(!r->isRunning());
+            bool ok = false;
+            const auto stored = platform::recordsFrom<LMRDownloadListModel>(
+                platform::KeyedUnarchiver::unarchive(
+                    file ? file->toMap().value(LMRConstant::KeyDownloadList).toByteArray() : QByteArray(),
+                    &ok)
+                    .toList());
+            for (const auto& r : stored)
+                if (r->fileName == album) return r->status();
+            return std::nullopt;
+        };
+        const auto r = LMRDownloadManager::startDownload(
+            std::make_shared<LMRDownloadListModel>(w.album("31", 1).json()));
+        QVERIFY(r->isRunning());
+        QVERIFY(pictures::DownloadStore::shared().isSaving());
+        QVERIFY(!listed("album_31"));
+        QTRY_VERIFY(listed("album_31").has_value());
         QVERIFY(w.runUntil([&] { return w.done == 1; }));
-        QCOMPARE(listedWhenAsked.load(), 1);
 
-        // Paused before it started, it stays paused.
         auto b = LMRDownloadManager::startDownload(
-            std::make_shared<LMRDownloadListModel>(w.album("32", 1).json()));
+            std::make_shared<LMRDownloadListModel>(w.album("32", 2).json()));
+        QVERIFY(b->isRunning());
         b->setStatus(LMRDownloadStatusInterrupted);
-        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QTRY_VERIFY(listed("album_32") == int(LMRDownloadStatusInterrupted));
         QVERIFY(w.api.waitForQuiet());
-        QCOMPARE(w.api.count("/pics/32-cover.jpg"), 0);
         QVERIFY(!b->isRunning());
+        QCOMPARE(b->status(), int(LMRDownloadStatusInterrupted));
     }
 
     // Why a download stopped stays with its record, in the file too, until
