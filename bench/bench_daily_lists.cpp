@@ -3,7 +3,7 @@
 // the 520 saved), and a like of a post held by the ten cached lists of 200
 // posts each. The ratios are what the lists add to the store's own cost.
 // Saves coalesce to the end of the event-loop turn, so every side counts
-// the turn's end too: until nothing is left to write. A benchmark whose file
+// the turn's end too: until the file holds what it saved. A benchmark whose file
 // does not then hold what it wrote fails.
 #include "BenchCacheFile.h"
 #include "core/CacheManager.h"
@@ -16,9 +16,11 @@
 #include "platform/base/Configuration.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -46,12 +48,24 @@ QList<LMRDailyWallListModelPtr> posts(int from, int n) {
     return out;
 }
 
-// Ends the event-loop turn: what it saved is written.
+// Ends the event-loop turn and waits, without spinning, until the file holds
+// what it saved: the like store's changes of the lists (made off the main
+// thread from the end of the turn on) and the cache's write of the file.
 void endTurn() {
-    // The like store writes its changes into the lists at the end of the turn,
-    // then the cache writes the file.
-    while (CacheManager::store().hasPendingWrites() || !likes::Store::shared().keysToWrite().isEmpty())
-        QCoreApplication::processEvents();
+    QEventLoop loop;
+    bool done = false;
+    likes::Store::shared().whenWritten([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) loop.exec();
+}
+
+// Processor time of the calling thread, and of the whole process.
+qint64 cpuNs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 struct Home {
@@ -91,11 +105,17 @@ void BM_PageOf20On500OverBareSave(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOf20On500OverBareSave)->Unit(benchmark::kMillisecond);
 
-// What a like costs the GUI thread: the store's tap and whatever the turn
-// then writes (the lists that hold the post follow the store and are written
-// at the end of the turn), over one save of one list. Beside it, not judged: writing the ten lists
-// back at a flush of the cache (before background or quit), over the same
-// one save.
+// A like of a post that the ten cached lists hold: the store's tap and
+// everything until the file holds the like in every list (the lists follow
+// the store and are changed and archived off the main thread from the end of
+// the tap's turn on, then the file is written on the cache's writing thread).
+// `like_gui_thread_ms` is what a like costs the GUI thread: its processor time
+// from the tap until the file holds it; `like_writer_threads_ms` the processor
+// time of the other threads meanwhile (the lists' changes and the file's
+// write). `rewrite_over_one_save`: the time until the file holds the like,
+// over one save of one list written the same way. Beside them, not judged:
+// a flush of the cache that follows (before background or quit), over the
+// same one save.
 void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     Home home;
     const QList<LMRDailyWallListModelPtr> list = posts(10000, 200);
@@ -104,13 +124,16 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     CacheManager::flush();
     const LMRDailyWallListModelPtr post = list.at(100);
     likes::Store& store = likes::Store::shared();
-    qint64 likeNs = 0, flushNs = 0, bareNs = 0;
+    qint64 likeNs = 0, flushNs = 0, bareNs = 0, guiCpuNs = 0, allCpuNs = 0;
     QElapsedTimer t;
     for (auto _ : state) {
+        const qint64 gui = cpuNs(CLOCK_THREAD_CPUTIME_ID), all = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
         t.start();
         store.tap(post->Id, daily::likeState(*post), {});
         endTurn();
         likeNs += t.nsecsElapsed();
+        guiCpuNs += cpuNs(CLOCK_THREAD_CPUTIME_ID) - gui;
+        allCpuNs += cpuNs(CLOCK_PROCESS_CPUTIME_ID) - all;
         t.start();
         CacheManager::flush();
         flushNs += t.nsecsElapsed();
@@ -127,6 +150,9 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
     if (!state.error_occurred() &&
         (stored.size() != list.size() || !liked || daily::likeState(*stored.at(100)) != *liked))
         state.SkipWithError("the cache file's lists do not hold the like");
+    const double likes = double(qMax<qint64>(1, state.iterations()));
+    state.counters["like_gui_thread_ms"] = double(guiCpuNs) / likes / 1e6;
+    state.counters["like_writer_threads_ms"] = double(allCpuNs - guiCpuNs) / likes / 1e6;
     state.counters["rewrite_over_one_save"] = bareNs ? double(likeNs) / double(bareNs) : 0.0;
     state.counters["writeback_at_flush_over_one_save"] = bareNs ? double(flushNs) / double(bareNs) : 0.0;
 }

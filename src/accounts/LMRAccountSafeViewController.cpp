@@ -19,6 +19,7 @@
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcBinding, "lumora.accounts.binding")
@@ -184,7 +185,8 @@ LMRBindUserInfoViewController::LMRBindUserInfoViewController(QObject* parent)
 }
 
 bool LMRBindUserInfoViewController::isBindMode() const {
-    return Function::empty(boundValue(Session::currentUser(), m_isPhone));
+    if (!m_bgView) return Function::empty(boundValue(Session::currentUser(), m_isPhone));
+    return m_bindMode;
 }
 
 bool LMRBindUserInfoViewController::accountHasNoPassword() {
@@ -233,17 +235,28 @@ void LMRBindUserInfoViewController::viewDidLoad() {
     connect(m_nextBtn, &platform::Button::clicked, this, &LMRBindUserInfoViewController::nextTap);
     m_tapGes = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { adTap(); }, this);
     m_tapGes->addToView(m_bgView);
+    for (platform::TextField* f : {m_phoneTF.data(), m_vercodeTF.data(), m_passwordTF.data()})
+        f->installEventFilter(this);
     showRecord();
-    // The record decides what the screen offers: a refresh that arrives while
-    // it is open (the start-up one, late) may bring another phone or address.
+    // Until the user begins, the record decides what the screen offers: a
+    // refresh that arrives while it is open (the start-up one, late) may
+    // bring another phone or address.
     platform::NotificationCenter::defaultCenter().addObserver(
         this, LMRConstant::NotificationSignedInUserChanged,
         [this](const platform::Notification&) { showRecord(); });
 }
 
+bool LMRBindUserInfoViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn &&
+        (watched == m_phoneTF || watched == m_vercodeTF || watched == m_passwordTF))
+        userBegan();
+    return platform::ViewController::eventFilter(watched, event);
+}
+
 void LMRBindUserInfoViewController::showRecord() {
-    if (!m_bgView) return;
-    const bool bind = isBindMode();
+    if (!m_bgView || !m_following) return;
+    const bool bind = Function::empty(boundValue(Session::currentUser(), m_isPhone));
+    m_bindMode = bind;
     setTitle(bind ? (m_isPhone ? QStringLiteral("绑定手机号") : QStringLiteral("绑定邮箱号"))
                   : (m_isPhone ? QStringLiteral("解绑手机号") : QStringLiteral("解绑邮箱号")));
     m_hint1->setText(
@@ -299,6 +312,7 @@ void LMRBindUserInfoViewController::textFieldDidChange() {
 
 void LMRBindUserInfoViewController::vercodeTap() {
     if (!m_code || !Session::anyoneSignedIn()) return;
+    userBegan();
     m_code->request(m_type, m_phoneTF->text(), isBindMode() ? 1 : 2,
                     m_isPhone ? kPhoneCodeSeconds : kEmailCodeSeconds);
 }
@@ -327,8 +341,10 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     if (m_requestStatus == LoadState::Loading || !isViewLoaded()) return;
     const LMRUserInfoModelPtr user = Session::currentUser();
     if (!user || !Session::anyoneSignedIn()) return;
-    const bool setsPassword = bind && !user->password;
-    if (setsPassword && (!passwordTF() || m_passwordTF->text().isEmpty())) return;
+    userBegan();
+    // The password goes with a bind when the form asks for one.
+    const bool setsPassword = bind && passwordTF();
+    if (setsPassword && m_passwordTF->text().isEmpty()) return;
 
     m_requestStatus = LoadState::Loading;
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);

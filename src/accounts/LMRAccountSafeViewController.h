@@ -71,6 +71,11 @@ private:
 // Binds a phone number or e-mail address to the signed-in account, or
 // unbinds the bound one, with a code sent to it. Binds when the record holds
 // none, else unbinds. An account without a password sets one with the bind.
+// The form follows the record (a late start-up refresh) until the user begins:
+// a field taken for editing, a code asked for or a submit. From then on the
+// mode, the offered value and the password row stay as the user saw them, and
+// the code request and the submit go by them; the form's own success, which
+// changes the record, does not redraw it under its alert.
 class LMRBindUserInfoViewController : public platform::ViewController {
     Q_OBJECT
 public:
@@ -85,8 +90,10 @@ public:
     QString type() const { return m_type; }
     void setType(const QString& type) { m_type = type; }
 
-    // From the signed-in record: nothing bound yet, and no password yet.
+    // The mode the form shows: nothing bound yet (from the record until the
+    // user begins). Before the view is loaded, from the record.
     bool isBindMode() const;
+    // From the signed-in record: no password yet.
     static bool accountHasNoPassword();
 
     void vercodeTap();
@@ -112,11 +119,15 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void submit(bool bind);
-    // Title, hints, the offered value and the password row, from the record.
+    // Title, hints, the offered value and the password row, from the record,
+    // while the form follows it.
     void showRecord();
+    // The user began: the form stays as it is from here on.
+    void userBegan() { m_following = false; }
 
     bool m_isPhone = true;
     QString m_type = QStringLiteral("phone");
@@ -129,4 +140,6 @@ private:
     QPointer<LMRVerificationCode> m_code;
     QPointer<platform::TapGestureRecognizer> m_tapGes;
     QString m_offered; // what showRecord put in the phone field
+    bool m_bindMode = true;
+    bool m_following = true;
 };

@@ -56,6 +56,12 @@ LMRUserSettingTableView::LMRUserSettingTableView(QWidget* parent)
     setDelegate(this);
     setDataSource(this);
     Function::hideExtraCellLine(this);
+    // The account label follows the record, also while the list is shown (a
+    // late start-up refresh may bring another phone or name).
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
+            reloadRowsAtIndexPaths({platform::IndexPath::forRow(0, 3)});
+        });
 }
 
 int LMRUserSettingTableView::indexOfRow(const platform::IndexPath& indexPath) {

@@ -12,7 +12,8 @@ class LMRCacheClearing;
 class LMRCommonLoadingView;
 
 // The settings list: clear cache; the personality result; about and feedback;
-// sign-out. Sections of 1, 1, 2 and 1 rows, the same in every state.
+// sign-out. Sections of 1, 1, 2 and 1 rows, the same in every state. The
+// sign-out row's account label follows the signed-in record.
 class LMRUserSettingTableView : public platform::TableView,
                                 public platform::TableViewDataSource,
                                 public platform::TableViewDelegate {

@@ -4,6 +4,7 @@
 #include "LMRAccountSafeViewController.h"
 #include "LMRListPicker.h"
 #include "core/LMRConfigManager.h"
+#include "core/LMRConstant.h"
 #include "core/Session.h"
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Images.h"
@@ -118,9 +119,16 @@ LMRUserPreferencesTableView::LMRUserPreferencesTableView(QWidget* parent)
     registerCell<LMRUserPreferencesTableViewFieldCell>(kFieldCell);
     registerCell<LMRUserPreferencesTableViewPickerCell>(kPickerCell);
     registerCell<LMRUserPreferencesTableViewIndicatorCell>(kPreferencesIndicatorCell);
-    if (const LMRUserInfoModelPtr user = Session::currentUser()) m_userGender = int(user->gender);
+    if (const LMRUserInfoModelPtr user = Session::currentUser()) {
+        m_userGender = int(user->gender);
+        m_shownNickName = user->nickName;
+        m_shownSignature = user->signature;
+        m_shownAvatar = user->avatar;
+    }
 
     auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, LMRConstant::NotificationSignedInUserChanged,
+                       [this](const platform::Notification&) { showRecord(); });
     center.addObserver(this, platform::Keyboard::WillShowNotification, [this](const platform::Notification&) {
         if (m_tapGes) m_tapGes->addToView(this);
     });
@@ -158,17 +166,40 @@ std::optional<qreal> LMRUserPreferencesTableView::heightForHeaderInSection(platf
     return section == 0 ? 15 : 5;
 }
 
+void LMRUserPreferencesTableView::showRecord() {
+    const LMRUserInfoModelPtr user = Session::currentUser();
+    // Signed out meanwhile: nothing to follow.
+    if (!user) return;
+    if (user->avatar != m_shownAvatar) {
+        m_shownAvatar = user->avatar;
+        reloadRowsAtIndexPaths({platform::IndexPath::forRow(0, 0)});
+    }
+    if (!m_following) return;
+    m_shownNickName = user->nickName;
+    m_shownSignature = user->signature;
+    m_userGender = int(user->gender);
+    for (int tag : {0, 1})
+        if (platform::TextField* field = m_fields.value(tag))
+            field->setText(tag == 0 ? m_shownNickName : m_shownSignature);
+    if (auto* gender = qobject_cast<LMRUserPreferencesTableViewPickerCell*>(
+            platform::TableView::cellForRowAtIndexPath(platform::IndexPath::forRow(0, 3))))
+        gender->infoLabel()->setText(genderText());
+}
+
+QString LMRUserPreferencesTableView::genderText() const {
+    return m_userGender == 1 ? m_pickerData[0] : m_pickerData[1];
+}
+
 platform::TableViewCell*
 LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
                                                    const platform::IndexPath& indexPath) {
-    const LMRUserInfoModelPtr user = Session::currentUser();
     platform::TableViewCell* cell = nullptr;
     switch (indexPath.section) {
     case 0: {
         auto* c = static_cast<LMRUserPreferencesTableViewAvatarCell*>(dequeueReusableCell(kAvatarCell));
         const QImage placeholder = platform::Images::named(QStringLiteral("avatar-default"));
-        if (user && !user->avatar.isEmpty())
-            c->avatarImage()->setImageWithURL(QUrl(user->avatar), placeholder);
+        if (!m_shownAvatar.isEmpty())
+            c->avatarImage()->setImageWithURL(QUrl(m_shownAvatar), placeholder);
         else
             c->avatarImage()->setImage(placeholder);
         cell = c;
@@ -182,7 +213,8 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
         c->layoutRow();
         platform::TextField* field = c->fieldTF();
         field->setProperty("tag", tag);
-        field->setText(user ? (tag == 0 ? user->nickName : user->signature) : QString());
+        const std::optional<QString>& edited = tag == 0 ? m_nickName : m_signature;
+        field->setText(edited.value_or(tag == 0 ? m_shownNickName : m_shownSignature));
         field->disconnect(this);
         field->removeEventFilter(this);
         field->installEventFilter(this);
@@ -194,7 +226,7 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
     }
     case 3: {
         auto* c = static_cast<LMRUserPreferencesTableViewPickerCell*>(dequeueReusableCell(kPickerCell));
-        c->infoLabel()->setText(user && user->gender == 1 ? m_pickerData[0] : m_pickerData[1]);
+        c->infoLabel()->setText(genderText());
         cell = c;
         break;
     }
@@ -223,6 +255,7 @@ bool LMRUserPreferencesTableView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LMRUserPreferencesTableView::fieldBegan() {
+    m_following = false;
     setUpdateItemEnabled(true);
 }
 
@@ -277,6 +310,7 @@ void LMRUserPreferencesTableView::showGenderPicker() {
     if (m_genderPicker) m_genderPicker->dismiss();
     // An unset gender starts on the first row.
     const int initial = m_userGender == 1 || m_userGender == 2 ? m_userGender - 1 : 0;
+    m_following = false;
     QPointer<LMRUserPreferencesTableView> self(this);
     m_genderPicker =
         LMRListPicker::show(m_pickerData, initial, cell->infoLabel(), [self](int row, QWidget* origin) {
@@ -287,18 +321,20 @@ void LMRUserPreferencesTableView::showGenderPicker() {
 
 void LMRUserPreferencesTableView::pickerSelected(int row, QWidget* element) {
     if (row < 0 || row >= m_pickerData.size()) return;
+    m_following = false;
     if (auto* label = qobject_cast<platform::Label*>(element)) label->setText(m_pickerData[row]);
     m_userGender = row + 1;
 }
 
 void LMRUserPreferencesTableView::updateInfo() {
-    const LMRUserInfoModelPtr user = Session::currentUser();
     setUpdateItemEnabled(false);
     platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     didTapAnywhere();
+    // What the rows show: an untouched field its value from the record as the
+    // rows last took it.
     accounts::Profile profile;
-    profile.nickname = m_nickName.value_or(user ? user->nickName : QString());
-    profile.signature = m_signature.value_or(user ? user->signature : QString());
+    profile.nickname = m_nickName.value_or(m_shownNickName);
+    profile.signature = m_signature.value_or(m_shownSignature);
     profile.gender = m_userGender;
     // No context: a save the server confirmed goes into the record even when
     // the screen has gone, but only into the record of the user who saved.

@@ -76,6 +76,11 @@ private:
 // The profile list: avatar, nickname, signature, gender, the shipping address
 // and account security, one row per section. Edits stay here until "更新"
 // sends them; a picked avatar is uploaded at once.
+// The nickname, signature and gender follow the signed-in record (a refresh
+// that lands after the list was built) until the user begins an edit: a field
+// taken for editing or the gender picker opened. From then on they stay as the
+// user leaves them, and "更新" sends what the rows show, never a value the
+// record took meanwhile. The avatar always follows the record.
 class LMRUserPreferencesTableView : public platform::TableView,
                                     public platform::TableViewDataSource,
                                     public platform::TableViewDelegate {
@@ -88,6 +93,8 @@ public:
     int userGender() const { return m_userGender; }
     std::optional<QString> nickName() const { return m_nickName; }
     std::optional<QString> signature() const { return m_signature; }
+    // The rows still follow the record: the user has begun no edit.
+    bool followsRecord() const { return m_following; }
     LMRListPicker* genderPicker() const { return m_genderPicker; }
 
     void setUpdateItemEnabled(bool enabled);
@@ -115,10 +122,17 @@ private:
     void uploadAvatar(const QImage& picture);
     void fieldBegan();
     void fieldEnded(platform::TextField* field);
+    // Takes the record's values into the rows while they follow it; the
+    // avatar in any case.
+    void showRecord();
+    QString genderText() const;
 
     QStringList m_pickerData;
     int m_userGender = 0;
     std::optional<QString> m_nickName, m_signature;
+    // What the rows took from the record.
+    QString m_shownNickName, m_shownSignature, m_shownAvatar;
+    bool m_following = true;
     QPointer<LMRListPicker> m_genderPicker;
     QPointer<platform::TapGestureRecognizer> m_tapGes;
     QList<QPointer<platform::TextField>> m_fields; // by tag: 0 nickname, 1 signature

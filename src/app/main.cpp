@@ -1,3 +1,5 @@
+#include "DataFolderClaim.h"
+
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
 #include "daily_news/DailyNewsModule.h"
@@ -5,6 +7,7 @@
 #include "originals/OriginalsModule.h"
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/PicturesModule.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/Scheduler.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
@@ -140,6 +143,10 @@ int main(int argc, char** argv) {
     // Web pages link back into the application under this scheme; it has to
     // be known before the web engine starts.
     platform::WebView::addLinkScheme("lumora");
+    // The window is shown once, with one native window, until the
+    // application quits: web pages must not ask for another kind of surface
+    // when the first one appears.
+    platform::WebView::composeWithoutGpu();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
@@ -221,7 +228,47 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Nothing has been written to the data folder yet: a launch on a folder
+    // that a running copy holds ends here, having asked that copy to show
+    // its window.
+    const QString home = platform::Configuration::instance().dataHome();
+    DataFolderClaim folder(home);
+    switch (folder.claim()) {
+    case DataFolderClaim::Result::Claimed:
+    case DataFolderClaim::Result::Unlocked:
+        break;
+    case DataFolderClaim::Result::AskedHolder:
+        std::fprintf(stderr,
+                     "lumora: the data folder %s is in use by the copy of the app running as process %lld; "
+                     "that copy was asked to show its window\n",
+                     qPrintable(home), folder.holderPid());
+        // Nothing that these options ask for was done.
+        if (parser.isSet(shots)) {
+            std::fprintf(stderr, "lumora: no screenshots were written\n");
+            return 1;
+        }
+        return 0;
+    case DataFolderClaim::Result::HeldElsewhere:
+        if (!folder.holderHost().isEmpty())
+            std::fprintf(stderr,
+                         "lumora: the data folder %s is in use by a copy of the app on %s; close it first\n",
+                         qPrintable(home), qPrintable(folder.holderHost()));
+        else if (folder.holderPid() > 0)
+            std::fprintf(
+                stderr,
+                "lumora: the data folder %s is in use by the copy of the app running as process %lld, "
+                "which does not answer; close it first\n",
+                qPrintable(home), folder.holderPid());
+        else
+            std::fprintf(stderr, "lumora: the lock file %s of the data folder cannot be taken over\n",
+                         qPrintable(folder.lockFilePath()));
+        return 1;
+    }
+
     AppDelegate delegate;
+    folder.onShowRequest([&delegate] {
+        if (platform::Window* window = delegate.window()) window->bringToFront();
+    });
     delegate.didFinishLaunchingWithOptions(options);
     if (parser.isSet(open))
         openWhenStarted(delegate, parser.value(open), screenArgs,

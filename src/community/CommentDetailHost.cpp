@@ -1,5 +1,6 @@
 #include "CommentDetailHost.h"
 
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 
 namespace community {
@@ -16,6 +17,7 @@ quint64 CommentDetailHost::begin(const QVariant& itemId) {
     m_itemId = itemId;
     m_hasRecord = false;
     m_commentsAsked = false;
+    m_recordRefused = false;
     m_recordStatus = shell::ListPaging::Loading;
     m_thread->setItemId(itemId); // empties the comments and drops their late pages
     showFooterState();
@@ -32,12 +34,15 @@ void CommentDetailHost::recordArrived(const std::function<void()>& tellScreen) {
     if (self) loadComments(false);
 }
 
-void CommentDetailHost::recordFailed(const std::function<void()>& failure) {
+void CommentDetailHost::recordFailed(const requests::Error& why, const std::function<void()>& failure) {
+    const bool failed = why.kind == requests::Error::Failed;
     QPointer<CommentDetailHost> self(this);
-    if (failure) failure();
+    if (failed && failure) failure();
     if (!self) return;
+    m_recordRefused = !failed;
     m_recordStatus = shell::ListPaging::Failed;
     showFooterState();
+    shell::tellLoadFailed(m_list, why);
 }
 
 LoadState CommentDetailHost::requestStatus() const {
@@ -49,7 +54,7 @@ LoadState CommentDetailHost::requestStatus() const {
 bool CommentDetailHost::commentsAllowed() const {
     if (m_hasRecord) return true;
     return m_comments == Comments::UnlessAwaited && m_recordStatus != shell::ListPaging::Loading &&
-           !Function::empty(m_itemId);
+           !m_recordRefused && !Function::empty(m_itemId);
 }
 
 void CommentDetailHost::loadComments(bool more) {

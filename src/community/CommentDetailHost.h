@@ -38,11 +38,11 @@ public:
     };
 
     // How the screen asks for its record: `context` is the reply's context,
-    // `ok` takes the record, `notOk` tells whether the request failed (true)
-    // or was refused or unreadable (false).
+    // `ok` takes the record, `notOk` why there is none (the request failed, or
+    // the answer was refused or unreadable).
     template <class Record>
     using Request = std::function<void(QObject* context, std::function<void(const Record&)> ok,
-                                       std::function<void(bool failed)> notOk)>;
+                                       std::function<void(const requests::Error& why)> notOk)>;
     template <class Record> using Received = std::function<void(const Record&)>;
 
     // Made as a child of the list.
@@ -55,8 +55,9 @@ public:
     // Shows the record `itemId`: the list starts over (comments emptied, the
     // footer loading), the record is asked for, and when it comes `held`
     // (the list keeps it), the list reloads, `success` runs (the screen's),
-    // then the first comment page is asked for. A failed request runs
-    // `failure` and fails the list; a refused one leaves it loading.
+    // then the first comment page is asked for. Without a record the list
+    // stops loading and the failure tip says so over the screen; a failed
+    // request also runs `failure`, a refused one asks for no comments.
     template <class Record>
     void load(const QVariant& itemId, Request<Record> request, Received<Record> held,
               Received<Record> success, std::function<void()> failure) {
@@ -70,15 +71,15 @@ public:
                     if (success) success(record);
                 });
             },
-            [this, load, failure](bool failed) {
-                if (load != m_loads || !failed) return;
-                recordFailed(failure);
+            [this, load, failure](const requests::Error& why) {
+                if (load != m_loads) return;
+                recordFailed(why, failure);
             });
     }
 
     QVariant itemId() const { return m_itemId; }
     bool hasRecord() const { return m_hasRecord; }
-    // 1 while the record is awaited, 3 when it failed (and no comment page
+    // 1 while the record is awaited, 3 when none came (and no comment page
     // was asked for since), else the comment pages' status.
     LoadState requestStatus() const;
     bool noMore() const { return m_thread->paging().noMore(); }
@@ -104,7 +105,7 @@ public:
 private:
     quint64 begin(const QVariant& itemId);
     void recordArrived(const std::function<void()>& tellScreen);
-    void recordFailed(const std::function<void()>& failure);
+    void recordFailed(const requests::Error& why, const std::function<void()>& failure);
     bool commentsAllowed() const;
 
     QPointer<platform::CollectionView> m_list;
@@ -114,6 +115,7 @@ private:
     QVariant m_itemId;
     bool m_hasRecord = false;
     bool m_commentsAsked = false;
+    bool m_recordRefused = false; // answered without a record: no comments are asked for
     shell::ListPaging::Status m_recordStatus = shell::ListPaging::Idle;
     quint64 m_loads = 0; // records asked for so far: an answer for an earlier one is dropped
     QPointer<LMRLoadingFooterCollectionReusableView> m_footer;

@@ -199,8 +199,10 @@ void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVarian
     requests::send(
         get("shippingAddress", LMRConstant::URLUserShippingAddress(), Params::Bare), {}, context,
         [=](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                if (success) success(reply.data());
+            const QVariant data = reply.data();
+            const bool address = data.isNull() || data.typeId() == QMetaType::QVariantMap;
+            if (reply.isSuccess() && address) {
+                if (success) success(data);
             } else if (failure) {
                 failure();
             }

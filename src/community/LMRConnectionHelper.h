@@ -64,7 +64,8 @@ public:
                                     QObject* context = nullptr);
     static void getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,
                                     QObject* context = nullptr);
-    // The address object as the server sent it.
+    // The address object as the server sent it (none: nothing stored); a
+    // `data` that is no object fails like a refusal.
     static void getUserAddressSuccess(std::function<void(const QVariant& address)> success, Done failure,
                                       QObject* context = nullptr);
     // Claims a task's reward (an action). Whatever the server answered, a

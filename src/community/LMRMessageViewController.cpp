@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -43,14 +44,24 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
     m_rows.attach(this, {.request =
                              [this](bool next) {
                                  // With no row held a next page is the first one.
-                                 return community::messages::page(m_kind.url,
-                                                                  pageParameters(next && !m_rows.isEmpty()));
+                                 m_askedFirst = !next || m_rows.isEmpty();
+                                 return community::messages::page(m_kind.url, pageParameters(!m_askedFirst));
                              },
                          .pageDone =
                              [this](shell::ListPaging::Outcome outcome) {
                                  if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                                 if (m_askedFirst) {
+                                     // Refused or unreadable: no page either.
+                                     m_firstPageFailed = outcome != shell::ListPaging::Outcome::Page;
+                                     tellIfBlankAfterFailure();
+                                 }
                                  pageEnded(outcome);
                              }});
+}
+
+void LMRMessageListTableView::tellIfBlankAfterFailure() {
+    // Rows held (the cached ones) are left to speak for themselves.
+    if (blankAfterFailure() && isVisible()) shell::tellLoadFailed(this);
 }
 
 void LMRMessageListTableView::fetchPageDataByCache() {
@@ -159,10 +170,12 @@ void LMRMessageViewController::selectComments() {
     m_likedTableView->hide();
     m_commentTableView->show();
     m_commentTableView->reloadData();
+    m_commentTableView->tellIfBlankAfterFailure();
 }
 
 void LMRMessageViewController::selectLiked() {
     m_commentTableView->hide();
     m_likedTableView->show();
     m_likedTableView->reloadData();
+    m_likedTableView->tellIfBlankAfterFailure();
 }

@@ -135,22 +135,25 @@ void LMRUserCenterViewController::showView() {
 }
 
 void LMRUserCenterViewController::updateUserInfo() {
-    const LMRUserInfoModelPtr user = Session::currentUser();
-    if (!Session::anyoneSignedIn() || !user || !m_header) return;
-    m_header->setAvatarURL(user->avatar);
-    m_header->levelLabel()->setText(user->leveltitle);
-    m_header->nickLabel()->setText(user->nickName);
-    platform::Button* sign = m_header->actionButton();
-    sign->setBackgroundImage(platform::Images::named(user->isSigned ? QStringLiteral("user-signed")
-                                                                    : QStringLiteral("user-sign")));
-    sign->setEnabled(!user->isSigned);
-    const bool painter = user->role == 1;
-    m_header->badge()->setVisible(painter);
-    m_header->showCounters(
-        painter ? QStringLiteral("份画作") : QStringLiteral("份猜图"),
-        {painter ? user->originalNum : user->guess_pass, user->dailyCount, user->likedNum, user->ticket});
+    const LMRUserInfoModelPtr user = Session::anyoneSignedIn() ? Session::currentUser() : nullptr;
+    // The first row follows the role; signed out, it is the one of nobody in
+    // particular.
+    const bool painter = user && user->role == 1;
     m_rightLab1 = painter ? QStringLiteral("上传画作") : QStringLiteral("申请画师");
     m_leftImg1 = painter ? QStringLiteral("picture-upload") : QStringLiteral("avatar-v-icon");
+    if (user && m_header) {
+        m_header->setAvatarURL(user->avatar);
+        m_header->levelLabel()->setText(user->leveltitle);
+        m_header->nickLabel()->setText(user->nickName);
+        platform::Button* sign = m_header->actionButton();
+        sign->setBackgroundImage(platform::Images::named(user->isSigned ? QStringLiteral("user-signed")
+                                                                        : QStringLiteral("user-sign")));
+        sign->setEnabled(!user->isSigned);
+        m_header->badge()->setVisible(painter);
+        m_header->showCounters(
+            painter ? QStringLiteral("份画作") : QStringLiteral("份猜图"),
+            {painter ? user->originalNum : user->guess_pass, user->dailyCount, user->likedNum, user->ticket});
+    }
     if (m_table) m_table->reloadData();
 }
 

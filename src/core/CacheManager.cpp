@@ -8,10 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <future>
@@ -658,7 +661,7 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString path = FileManager::plistPath(CacheManager::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::plist::readFileBytes(path);
+    const auto bytes = platform::DataFolder::readFile(path, CacheManager::MaxFileBytes);
     auto parsed = bytes ? parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
@@ -713,6 +716,12 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     bool ok = false;
     QVariantMap plainAll;
     const QByteArray bytes = serializeKeepingLargeData(all, &plainAll, &ok);
+    if (ok && bytes.size() > CacheManager::MaxFileBytes) {
+        // The reader would refuse it: the file keeps what it had.
+        qCWarning(lcCache) << "the cache file would take" << bytes.size()
+                           << "bytes, over its limit; not written";
+        return w;
+    }
     if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;
     w.ok = true;
     // The copy holds what reading the file back gives, not what was handed in
@@ -808,6 +817,144 @@ private:
 } // namespace
 
 namespace {
+
+// The changes of records made off the main thread (changeRecordsLater): one
+// batch at a time, on a thread of its own like the end-of-turn writes (not
+// the shared pool, where it would queue behind picture decodes).
+class RecordChanges {
+public:
+    using Change = std::function<bool(QVariantList&)>;
+
+    static RecordChanges& shared() {
+        static RecordChanges c;
+        return c;
+    }
+    ~RecordChanges() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void add(const QString& key, Change change) {
+        const QVariant raw = CacheManager::valueForKey(key);
+        if (raw.typeId() != QMetaType::QByteArray || !change) return;
+        m_queued.append({key, raw.toByteArray(), std::move(change)});
+        if (!QCoreApplication::instance()) {
+            completeNow();
+            return;
+        }
+        // The changes asked for in this turn go as one batch.
+        if (m_running || m_startQueued) return;
+        m_startQueued = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                RecordChanges& c = shared();
+                c.m_startQueued = false;
+                if (!c.m_running && !c.m_queued.isEmpty()) c.startBatch();
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool busy() const { return m_running || !m_queued.isEmpty(); }
+
+    void whenDone(std::function<void()> then) { m_waiting.append(std::move(then)); }
+
+    // Stores the batch under way once it is done, and makes and stores the
+    // queued changes on this thread.
+    void completeNow() {
+        if (m_running) takeBatch(m_batch);
+        const QList<Job> jobs = std::exchange(m_queued, {});
+        QList<Made> made;
+        for (const Job& job : jobs)
+            made.append(make(job));
+        store(made, platform::Configuration::instance().dataHome());
+        runWaiting();
+    }
+
+private:
+    struct Job {
+        QString key;
+        QByteArray raw;
+        Change change;
+    };
+    struct Made {
+        QString key;
+        QByteArray raw;                  // what the change started from
+        CacheManager::Archived archived; // invalid: nothing changed, or it did not decode
+    };
+
+    static Made make(const Job& job) {
+        Made m{job.key, job.raw, {}};
+        bool ok = false;
+        const QVariant value = KeyedUnarchiver::unarchive(job.raw, &ok);
+        if (!ok || value.typeId() != QMetaType::QVariantList) return m;
+        QVariantList records = value.toList();
+        if (job.change(records)) m.archived = CacheManager::archive(records);
+        return m;
+    }
+
+    static void store(const QList<Made>& made, const QString& home) {
+        // Made for the data folder that was in use when they were asked for.
+        if (home != platform::Configuration::instance().dataHome()) return;
+        for (const Made& m : made) {
+            if (!m.archived.isValid()) continue;
+            const QVariant now = CacheManager::valueForKey(m.key);
+            const bool unchanged = now.typeId() == QMetaType::QByteArray &&
+                                   (now.toByteArray().isSharedWith(m.raw) || now.toByteArray() == m.raw);
+            if (unchanged) CacheManager::saveArchived(m.archived, m.key);
+        }
+    }
+
+    void startBatch() {
+        m_running = true;
+        if (m_thread.joinable()) m_thread.join(); // the last one, already done
+        auto promise = std::make_shared<std::promise<QList<Made>>>();
+        m_result = promise->get_future();
+        m_home = platform::Configuration::instance().dataHome();
+        const quint64 batch = ++m_batch;
+        m_thread = std::thread([jobs = std::exchange(m_queued, {}), promise, batch] {
+            QList<Made> made;
+            for (const Job& job : jobs)
+                made.append(make(job));
+            promise->set_value(std::move(made));
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [batch] { shared().finish(batch); }, Qt::QueuedConnection);
+        });
+    }
+
+    void finish(quint64 batch) {
+        if (!takeBatch(batch)) return;
+        if (!m_queued.isEmpty())
+            startBatch();
+        else
+            runWaiting();
+    }
+
+    // Waits for the batch under way, if it is `batch`, and stores what it made.
+    bool takeBatch(quint64 batch) {
+        if (batch != m_batch || !m_running) return false;
+        const QList<Made> made = m_result.get();
+        if (m_thread.joinable()) m_thread.join();
+        m_running = false;
+        store(made, m_home);
+        return true;
+    }
+
+    void runWaiting() {
+        for (auto& then : std::exchange(m_waiting, {}))
+            CacheManager::store().whenWritten(std::move(then));
+    }
+
+    QList<Job> m_queued;
+    bool m_startQueued = false;
+    bool m_running = false;
+    std::thread m_thread;
+    std::future<QList<Made>> m_result;
+    QString m_home;
+    quint64 m_batch = 0;
+    QList<std::function<void()>> m_waiting;
+};
+
 std::vector<std::function<void()>>& flushHooks() {
     static std::vector<std::function<void()>> hooks;
     return hooks;
@@ -841,6 +988,29 @@ ArchiveStore& cacheStore() {
 }
 } // namespace
 
+QStringList CacheManager::setAsideFiles() {
+    const QString info = FileManager::infoPath();
+    if (info.isEmpty()) return {};
+    const QString prefix = QString::fromLatin1(FileName) + QStringLiteral(".damaged-");
+    QList<std::pair<qint64, QString>> found;
+    const QFileInfoList entries = QDir(info).entryInfoList(
+        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        if (!fi.isFile()) continue;
+        // `<ms>`, or `<ms>-<n>`: the time it was set aside.
+        bool number = false;
+        const qint64 ms = fi.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&number);
+        found.append({number ? ms : -1, fi.absoluteFilePath()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    QStringList out;
+    for (const auto& f : std::as_const(found))
+        out.append(f.second);
+    return out;
+}
+
 const ArchiveStore& CacheManager::store() {
     return cacheStore();
 }
@@ -864,13 +1034,25 @@ bool CacheManager::saveArchived(const Archived& archived, const QString& key) {
     return cacheStore().saveArchive(archived.m_value, key);
 }
 
+void CacheManager::changeRecordsLater(const QString& key, std::function<bool(QVariantList&)> change) {
+    RecordChanges::shared().add(key, std::move(change));
+}
+
+void CacheManager::finishChangingRecords() {
+    RecordChanges::shared().completeNow();
+}
+
 void CacheManager::whenWritten(std::function<void()> then) {
-    store().whenWritten(std::move(then));
+    if (RecordChanges::shared().busy())
+        RecordChanges::shared().whenDone(std::move(then));
+    else
+        store().whenWritten(std::move(then));
 }
 
 bool CacheManager::flush() {
     for (const auto& hook : flushHooks())
         hook();
+    RecordChanges::shared().completeNow();
     return store().flush();
 }
 

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -137,6 +138,15 @@ private:
 class CacheManager {
 public:
     static constexpr const char* FileName = "Info-Default.plist";
+    // The file is read up to this size and never written larger: a save that
+    // would make it larger fails and leaves the file as it was, so a file
+    // this application wrote is never refused for its size (40,000 download
+    // records take about 40 MB). A larger file is damaged or planted; it is
+    // set aside like any file that does not read.
+    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+    // The cache files that did not read, kept beside the file for inspection
+    // (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
+    static QStringList setAsideFiles();
 
     static QVariant valueForKey(const QString& key);
     static bool saveValue(const QVariant& value, const QString& key);
@@ -164,10 +174,25 @@ public:
     };
     static Archived archive(const QVariant& value);
     static bool saveArchived(const Archived& archived, const QString& key);
-    // Writes what is pending, after the flush hooks had their say; true when
-    // the file holds every change.
+    // Changes the array of records under `key` off the main thread: the
+    // archive the key holds now is decoded on a thread of the cache's, the
+    // records (the array hook does not see them) go through `change` there,
+    // which says whether it changed any, and a changed array is archived
+    // there too. The archive is then stored on the main thread, as
+    // saveArchived would, unless the key was saved or removed meanwhile (that
+    // change is the newer). Until then reads give the key as it was. `change`
+    // runs on another thread: it may touch only the records and what it owns.
+    // Nothing happens when the key holds no archive.
+    static void changeRecordsLater(const QString& key, std::function<bool(QVariantList& records)> change);
+    // Stores the changes of changeRecordsLater on their way now: the batch
+    // under way once it is done, the others made on this thread.
+    static void finishChangingRecords();
+    // Writes what is pending, after the flush hooks had their say and the
+    // changes of records on their way were stored; true when the file holds
+    // every change.
     static bool flush();
-    // See ArchiveStore::whenWritten.
+    // See ArchiveStore::whenWritten; the changes of records on their way
+    // (changeRecordsLater) count as changes made so far.
     static void whenWritten(std::function<void()> then);
     // Runs at each `flush()`, before the pending changes are written: what
     // is kept in memory to save later is saved here.

@@ -126,16 +126,6 @@ bool isJsonType(QByteArrayView contentType) {
     return false;
 }
 
-int defaultPort(const QString& scheme) {
-    return scheme == QLatin1String("https") ? 443 : 80;
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
-}
-
 } // namespace
 
 // ------------------------------------------------------------ MultipartFormData
@@ -337,25 +327,7 @@ QByteArray HTTPRequestClient::percentEncoded(const QList<QPair<QString, QString>
 }
 
 bool HTTPRequestClient::isServiceUrl(const QUrl& url) {
-    // The two bases parsed once for as long as the configuration keeps them
-    // (tests point them elsewhere).
-    struct Bases {
-        QString api, web;
-        QUrl apiUrl, webUrl;
-    };
-    static thread_local Bases bases;
-    const auto& c = platform::Configuration::instance();
-    const QString api = c.apiBase();
-    const QString web = c.webBase();
-    if (api != bases.api) {
-        bases.api = api;
-        bases.apiUrl = QUrl(api);
-    }
-    if (web != bases.web) {
-        bases.web = web;
-        bases.webUrl = QUrl(web);
-    }
-    return sameOrigin(url, bases.apiUrl) || sameOrigin(url, bases.webUrl);
+    return platform::Configuration::instance().isServiceUrl(url);
 }
 
 HTTPOperationPtr HTTPRequestClient::make(const QByteArray& method, const QString& url,

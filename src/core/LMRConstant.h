@@ -214,6 +214,8 @@ inline constexpr char NotificationNameHasNewMessage[] = "NotificationNameHasNewM
 inline constexpr char NotificationSignedInUserChanged[] = "NotificationSignedInUserChanged";
 inline constexpr char NotificationNameDownloading[] = "NotificationNameDownloading";
 inline constexpr char NotificationNameDownloadDone[] = "NotificationNameDownloadDone";
+// Posted when the start-up slider's slides have been stored under KeyNewsCarousel.
+inline constexpr char NotificationNewsCarouselSaved[] = "NotificationNewsCarouselSaved";
 
 // Theme colour.
 inline constexpr char ThemeColor[] = "#0596EB";

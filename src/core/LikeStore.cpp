@@ -29,7 +29,6 @@ Store& Store::shared() {
 Store::Store() {
     CacheManager::setArrayHook([](const QString& key, QVariantList& records, bool saving) {
         Store& s = shared();
-        if (s.m_writingBack) return;
         if (s.overlay(key, records) && saving) s.m_toWrite.remove(key);
     });
     CacheManager::addFlushHook([] { shared().writeBack(); });
@@ -201,7 +200,9 @@ State Store::addComment(Kind kind, const QString& id, const State& shown, qint64
 }
 
 void Store::clear() {
+    // Stored before the states go: reads no longer lay them over the lists.
     writeBack();
+    CacheManager::finishChangingRecords();
     for (LikedList& list : m_likedLists)
         list.made.clear();
     if (m_states.isEmpty()) return;
@@ -245,31 +246,50 @@ void Store::scheduleWriteBack() {
         [this] {
             m_writeScheduled = false;
             writeBack();
+            for (auto& then : std::exchange(m_afterWriteBack, {}))
+                CacheManager::whenWritten(std::move(then));
         },
         Qt::QueuedConnection);
 }
 
 void Store::writeBack() {
     const QStringList keys = keysToWrite();
+    // One copy of each kind's states for every list of the kind.
+    QHash<int, std::shared_ptr<const QHash<QString, State>>> statesOf;
     for (const QString& key : keys) {
         m_toWrite.remove(key);
         const auto follow = m_follows.constFind(key);
         const auto byKind = m_states.constFind(int(follow->kind));
         if (byKind == m_states.cend()) continue;
-        // Only a list that holds a changed thing is written again.
-        m_writingBack = true;
-        const QVariant stored = CacheManager::objectArrayForKey(key);
-        bool changedAny = false;
-        QVariantList records = stored.toList();
-        for (const QVariant& v : std::as_const(records)) {
-            const platform::CodablePtr record = v.value<platform::CodablePtr>();
-            if (!record) continue;
-            const auto it = byKind->constFind(follow->idOf(*record));
-            if (it != byKind->cend() && follow->apply(*record, it->state)) changedAny = true;
+        auto& states = statesOf[int(follow->kind)];
+        if (!states) {
+            auto copy = std::make_shared<QHash<QString, State>>();
+            for (auto it = byKind->cbegin(); it != byKind->cend(); ++it)
+                copy->insert(it.key(), it->state);
+            states = std::move(copy);
         }
-        if (changedAny) CacheManager::saveObjectArray(records, key);
-        m_writingBack = false;
+        // Decoded, changed and archived off the main thread: ten lists of
+        // hundreds of posts take longer than a frame. Only a list that holds
+        // a changed thing is written again.
+        CacheManager::changeRecordsLater(
+            key, [states, idOf = follow->idOf, apply = follow->apply](QVariantList& records) {
+                bool changedAny = false;
+                for (const QVariant& v : std::as_const(records)) {
+                    const platform::CodablePtr record = v.value<platform::CodablePtr>();
+                    if (!record) continue;
+                    const auto it = states->constFind(idOf(*record));
+                    if (it != states->cend() && apply(*record, *it)) changedAny = true;
+                }
+                return changedAny;
+            });
     }
+}
+
+void Store::whenWritten(std::function<void()> then) {
+    if (m_writeScheduled)
+        m_afterWriteBack.append(std::move(then));
+    else
+        CacheManager::whenWritten(std::move(then));
 }
 
 // ------------------------------------------------------------ liked lists

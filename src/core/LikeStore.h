@@ -32,7 +32,7 @@
 //
 // The lists cached under keys that follow the store (`followList`) read with
 // its states laid over their records, and a changed state is written into
-// them at the end of the event-loop turn, like every other save. The kinds
+// them from the end of the event-loop turn on, off the main thread. The kinds
 // whose taps the device keeps a list of (`keepLikedList`) have that list kept
 // here too. Main thread only.
 namespace likes {
@@ -132,10 +132,11 @@ public:
 
     // Keeps the records of a list cached under `key` in step with the store:
     // every read of the key from the cache file lays the store's states over
-    // its records, and a state that changes is written into the list at the
-    // end of the turn (when the list holds the thing). `apply` copies a state
-    // into a record and returns whether anything changed; `idOf` names the
-    // record's thing (an empty id: none).
+    // its records, and a state that changes is written into the list from
+    // the end of the turn on (when the list holds the thing). `apply` copies
+    // a state into a record and returns whether anything changed; `idOf`
+    // names the record's thing (an empty id: none). Both run on another
+    // thread too, so they may touch only the record and the state.
     template <class T, class IdOfT, class ApplyT>
     void followList(const QString& key, IdOfT idOf, ApplyT apply) {
         using Id = std::invoke_result_t<IdOfT, const T&>;
@@ -155,8 +156,13 @@ public:
     bool overlay(const QString& key, QVariantList& records) const;
     // The followed keys that a changed state has not yet been written to.
     QStringList keysToWrite() const;
-    // Writes those keys back now (their records read with the states laid over).
+    // Writes those keys back: the lists are changed off the main thread
+    // (CacheManager::changeRecordsLater) and stored when changed; a flush of
+    // the cache stores them at once.
     void writeBack();
+    // Runs `then` on a later turn, once the file holds every state changed
+    // so far in the lists that follow the store (and every other change).
+    void whenWritten(std::function<void()> then);
 
     // The device's list of the things of one kind the user liked, newest
     // first, cached under `key`, kept by the store from the taps: a like puts
@@ -273,7 +279,7 @@ private:
     QSet<QString> m_toWrite;
     quint64 m_seq = 0;
     bool m_writeScheduled = false;
-    bool m_writingBack = false; // reads during a write-back see the stored records
+    QList<std::function<void()>> m_afterWriteBack; // whenWritten, before the write-back was made
 };
 
 } // namespace likes

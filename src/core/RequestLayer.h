@@ -55,8 +55,11 @@ struct Error {
     // Whether the server answered at all: a refusal, a damaged reply, or a
     // body that is not JSON where JSON is read.
     bool answered() const { return kind != Failed || cause.kind == HTTPError::Content; }
-    // The server's reason for a refusal, else `otherwise`.
-    QString text(const QString& otherwise) const { return refused() ? message : otherwise; }
+    // The server's reason for a refusal, else `otherwise` (also for a refusal
+    // that gives no reason: a message never comes up empty).
+    QString text(const QString& otherwise) const {
+        return refused() && !message.trimmed().isEmpty() ? message : otherwise;
+    }
 
     static Error refusal(const ReplyEnvelope& reply);
     static Error failure(const HTTPError& error);

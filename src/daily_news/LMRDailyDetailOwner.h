@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QWidget;
+class LMRDailyWallListModel;
 
 // What the screen showing a daily post offers the post's list and header:
 // its comment bar and the input in it. Found from a view through the screen
@@ -16,6 +18,9 @@ public:
     // and shows `placeholder`.
     // False when the input did not take the focus (signed out).
     virtual bool beginReply(const QString& placeholder) = 0;
+    // The post as the list that opens the screen shows it (its id included):
+    // a comment sent on the screen counts from its comment count.
+    virtual void setListedPost(const std::shared_ptr<LMRDailyWallListModel>& post) { (void)post; }
 
     static LMRDailyDetailOwner* of(const QWidget* view);
 };

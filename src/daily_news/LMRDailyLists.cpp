@@ -2,6 +2,7 @@
 
 #include "DailyCache.h"
 #include "DailyRequests.h"
+#include "LMRDailyDetailOwner.h"
 #include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
@@ -133,8 +134,9 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     const LMRDailyWallListModelPtr post = m_posts.at(indexPath.item);
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
-    owner->navigationController()->pushViewController(shell::routes::make(shell::routes::DailyPost{post->Id}),
-                                                      true);
+    platform::ViewController* detail = shell::routes::make(shell::routes::DailyPost{post->Id});
+    if (auto* page = dynamic_cast<LMRDailyDetailOwner*>(detail)) page->setListedPost(post);
+    owner->navigationController()->pushViewController(detail, true);
 }
 
 // ------------------------------------------------------------ all-list

@@ -47,11 +47,8 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success 
     m_host->load<Post>(
         pid,
         [pid](QObject* context, auto ok, auto notOk) {
-            // Refused (or a post that is not an object): nothing is shown and
-            // no comment is asked for.
-            daily::fetchPostDetail(pid, context, ok, [notOk](const daily::Error& error) {
-                notOk(error.kind == daily::Error::Failed);
-            });
+            // Refused (or a post that is not an object): no comment is asked for.
+            daily::fetchPostDetail(pid, context, ok, notOk);
         },
         [this](const Post& post) {
             // The server's word on the post's like.

@@ -79,19 +79,28 @@ bool LMRDalilyDetailViewController::beginReply(const QString& placeholder) {
     return m_commentView && m_commentView->beginReply(placeholder);
 }
 
+void LMRDalilyDetailViewController::setListedPost(const LMRDailyWallListModelPtr& post) {
+    m_listedPost = post;
+    if (post) m_pid = post->Id.toString();
+}
+
 void LMRDalilyDetailViewController::countSentComment() {
-    // The like state shown here, the comment count the cached lists hold.
-    const LMRDailyWallListModelPtr cached = daily::cachedPost(m_pid);
-    likes::State shown;
-    if (m_detailModel && m_detailModel->oid == m_pid)
-        shown = {m_detailModel->liked != 0, m_detailModel->likedNum, cached ? cached->comments : -1};
-    else if (cached)
-        shown = daily::likeState(*cached);
-    else
-        return; // nothing shows the post's counts
-    // The list holds only the pages loaded so far; the count may be larger.
+    const core::PostId id(m_pid);
+    // The count the post carries: the store's, else the card's that opened
+    // the page, else a cached list's. The detail itself counts no comments,
+    // and the comments loaded here are only the pages seen so far.
+    LMRDailyWallListModelPtr listed = m_listedPost && m_listedPost->Id == id ? m_listedPost : nullptr;
+    if (!listed) listed = daily::cachedPost(id);
+    const std::optional<likes::State> known = likes::Store::shared().state(id);
+    if (!listed && !(known && known->comments >= 0)) return; // nothing shows the post's comment count
+    likes::State shown = listed ? daily::likeState(*listed) : *known;
+    if (m_detailModel && m_detailModel->oid == id) {
+        shown.liked = m_detailModel->liked != 0;
+        shown.count = m_detailModel->likedNum;
+    }
+    // One more than the count, and never fewer than the comments seen here.
     const qint64 loaded = m_list ? m_list->commentCount() : 0;
-    likes::Store::shared().addComment(core::PostId(m_pid), shown, loaded);
+    likes::Store::shared().addComment(id, shown, loaded);
 }
 
 void LMRDalilyDetailViewController::shareTap() {

@@ -4,6 +4,7 @@
 #include "LMRDailyDetailOwner.h"
 #include "LMRDalilyCollectionDetailHeaderView.h"
 #include "LMRDalilyDetailCollectionView.h"
+#include "LMRDailyWallListModel.h"
 #include "community/CommentBar.h"
 #include "platform/ui/ViewController.h"
 
@@ -34,6 +35,7 @@ public:
     // LMRDailyDetailOwner
     void showCommentBar() override;
     bool beginReply(const QString& placeholder) override;
+    void setListedPost(const LMRDailyWallListModelPtr& post) override;
 
 protected:
     void viewDidLoad() override;
@@ -47,6 +49,7 @@ private:
 
     QString m_pid;
     QString m_previousPid;
+    LMRDailyWallListModelPtr m_listedPost;
     LMRDailyDetailModelPtr m_detailModel;
     QPointer<platform::BarButtonItem> m_shareItem;
     QPointer<LMRDalilyDetailCollectionView> m_list;

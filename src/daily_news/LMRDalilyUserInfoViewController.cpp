@@ -12,6 +12,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/Palette.h"
@@ -273,13 +274,19 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success succe
             if (success) success(m_userinfoModel);
         },
         [this, load, failure](const daily::Error& error) {
-            // A refused or unreadable user leaves the page as it is.
-            if (load != m_loads || error.kind != daily::Error::Failed) return;
-            if (failure) failure();
+            // A refused or unreadable user leaves the page as it is, loading
+            // nothing more.
+            if (load != m_loads) return;
+            QPointer<LMRDailyUserInfoCollectionView> self(this);
+            if (error.kind == daily::Error::Failed && failure) failure();
+            if (!self) return;
             m_userStatus = LoadState::Failed;
             // Until a user is there the footer follows the user's state (the
-            // posts' is Idle meanwhile).
-            if (!m_userinfoModel) m_posts.setStatus(LoadState::Failed);
+            // posts' is Idle meanwhile), and the page says why it is empty.
+            if (!m_userinfoModel) {
+                m_posts.setStatus(LoadState::Failed);
+                shell::tellLoadFailed(this, error);
+            }
             m_posts.showFooterState();
         });
 }
@@ -346,7 +353,7 @@ void LMRDailyUserInfoCollectionView::didSelectItemAtIndexPath(platform::Collecti
     platform::ViewController* screen = Function::viewController(this);
     if (!post || !screen || !screen->navigationController()) return;
     auto* detail = new LMRDalilyDetailViewController;
-    detail->setPid(post->Id.toString());
+    detail->setListedPost(post);
     screen->navigationController()->pushViewController(detail, true);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewAnimation.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRSharedView.h"
@@ -179,7 +180,11 @@ void LMRNewsDetailViewController::viewDidLoad() {
                 cacheArticle(model);
                 if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
             },
-            [done](const daily::Error&) { done(); });
+            [self, done](const daily::Error& why) {
+                done();
+                // The page stays empty; back and the comment bar still work.
+                if (self) shell::tellLoadFailed(self->view(), why);
+            });
     }
 
     buildCommentBar();

@@ -4,6 +4,7 @@
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
 
@@ -80,12 +81,23 @@ void LMRNewsCarouselHostViewController::viewDidLoad() {
     if (!m_slide.isEmpty())
         slide = std::make_shared<LMRNewsCarouselModel>(m_slide);
     else
-        slide = CacheManager::records<LMRNewsCarouselModel>(QString::fromLatin1(LMRConstant::KeyNewsCarousel))
-                    .value(0);
+        slide = firstCachedSlide();
     const int x = (int(platform::Screen::width()) - 300) / 2;
     m_card = new LMRNewsCarouselView(QRect(x, 80, 300, 160), view());
     m_card->setModel(slide);
     m_card->show();
+    if (slide) return;
+    // Nothing to show yet (a first start): the slides the picture home asks
+    // for at start-up fill the card when they come.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QLatin1String(LMRConstant::NotificationNewsCarouselSaved), [this](const platform::Notification&) {
+            if (!m_card || m_card->model()) return;
+            if (auto arrived = firstCachedSlide()) m_card->setModel(arrived);
+        });
+}
+
+std::shared_ptr<LMRNewsCarouselModel> LMRNewsCarouselHostViewController::firstCachedSlide() {
+    return CacheManager::records<LMRNewsCarouselModel>(QString::fromLatin1(LMRConstant::KeyNewsCarousel)).value(0);
 }
 
 void LMRNewsCarouselHostViewController::viewWillAppear(bool animated) {

@@ -50,6 +50,8 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    static std::shared_ptr<LMRNewsCarouselModel> firstCachedSlide();
+
     QVariantMap m_slide;
     QPointer<LMRNewsCarouselView> m_card;
 };

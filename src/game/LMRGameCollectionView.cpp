@@ -85,11 +85,8 @@ void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success,
     m_host->load<Activity>(
         activityID, // the thread holds nothing until the activity has loaded
         [activityID](QObject* context, auto ok, auto notOk) {
-            // Refused, or no activity in it: nothing more happens.
-            game::LMRGameRequests::activityDetail(activityID, context, ok,
-                                                  [notOk](const game::RequestError& error) {
-                                                      notOk(error.kind == game::RequestError::Kind::Failed);
-                                                  });
+            // Refused, or no activity in it: no comment is asked for.
+            game::LMRGameRequests::activityDetail(activityID, context, ok, notOk);
         },
         [this](const Activity& activity) {
             m_activity = activity;

@@ -7,6 +7,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -198,9 +199,13 @@ void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
             if (!self) return;
             self->m_questionArray = questions;
             show();
+            // Nothing to answer: the empty form says so.
+            if (questions.isEmpty()) shell::tellLoadFailed(self);
         },
-        [show](const game::RequestError& error) {
+        [self, show](const game::RequestError& error) {
             if (error.kind == game::RequestError::Kind::Refused) show();
+            // No questions: the empty form says why.
+            if (self) shell::tellLoadFailed(self, error);
         });
 }
 

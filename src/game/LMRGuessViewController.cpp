@@ -15,6 +15,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/Palette.h"
@@ -278,22 +279,31 @@ void LMRGuessViewController::viewDidAppear(bool animated) {
 
 void LMRGuessViewController::fetchQuestionByHTTP() {
     QPointer<LMRGuessViewController> self = this;
-    game::LMRGameRequests::guessRound(this, [self](const game::GuessRound& round) {
-        if (!self) return;
-        if (round.passedToday) {
-            self->pushPhotoBrowser(round.albumId);
-            return;
-        }
-        self->m_chance = round.chance;
-        if (self->m_chance < 1) {
-            self->noChance();
-            return;
-        }
-        self->m_data = round.questions;
-        if (self->m_data.isEmpty()) return;
-        self->shuffle(self->m_data);
-        self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
-    });
+    game::LMRGameRequests::guessRound(
+        this,
+        [self](const game::GuessRound& round) {
+            if (!self) return;
+            if (round.passedToday) {
+                self->pushPhotoBrowser(round.albumId);
+                return;
+            }
+            self->m_chance = round.chance;
+            if (self->m_chance < 1) {
+                self->noChance();
+                return;
+            }
+            self->m_data = round.questions;
+            if (self->m_data.isEmpty()) {
+                // Nothing to play: the empty screen says so.
+                shell::tellLoadFailed(self->view());
+                return;
+            }
+            self->shuffle(self->m_data);
+            self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
+        },
+        [self](const game::RequestError& error) {
+            if (self) shell::tellLoadFailed(self->view(), error);
+        });
 }
 
 void LMRGuessViewController::refreshGuess(const QVariantMap& question) {
@@ -415,8 +425,10 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
                 QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
         },
         [self](const game::RequestError& error) {
-            // A refusal ends the check; a request without an answer leaves it up.
-            if (self && error.kind != game::RequestError::Kind::Failed) self->hideCheckLoadingView();
+            // The check ends; an answer that did not arrive is told. Back leaves.
+            if (!self) return;
+            self->hideCheckLoadingView();
+            if (error.kind == game::RequestError::Kind::Failed) shell::tellLoadFailed(self->view(), error);
         });
 }
 
@@ -442,7 +454,11 @@ void LMRGuessViewController::allPass() {
             self->pushPhotoBrowser(albumId);
         },
         [self](const game::RequestError& error) {
-            if (self && error.kind != game::RequestError::Kind::Failed) self->hideCheckLoadingView();
+            if (!self) return;
+            self->hideCheckLoadingView();
+            // The all-pass panel no longer says the album is on its way.
+            if (error.kind == game::RequestError::Kind::Failed && self->m_nextQuestionLabel)
+                self->m_nextQuestionLabel->setText(shell::loadFailedText(error));
         });
 }
 

@@ -57,7 +57,11 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
         platform::ElementKind::Header, QString::fromLatin1(kHeaderIdentifier));
     m_paintings.attach(this, {.request = [this](bool) { return pageRequest(); },
                               .pageDone = [this](Outcome outcome) {
-                                  if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                                  if (outcome != Outcome::Page) return;
+                                  platform::CollectionView::reloadData();
+                                  // The service answers again (after an offline start, say):
+                                  // banners it did not give before are asked for once more.
+                                  if (m_bannersUnanswered) loadBanner();
                               }});
     // The cards' icons decode on a worker now, so that a card that first shows
     // one of them while the list scrolls (the first liked painting) does not
@@ -96,12 +100,17 @@ shell::ListPaging::Request LMROriginalPaintingCollectionView::pageRequest() cons
 void LMROriginalPaintingCollectionView::loadBanner() {
     m_bannerData = CacheManager::records<LMRBannerModel>(QString::fromLatin1(LMRConstant::KeyIndexBanner));
     platform::CollectionView::reloadData();
-    // A refused or damaged answer leaves the banners held.
-    originals::loadBanners(this, [this](const QList<LMRBannerModelPtr>& banners) {
-        m_bannerData = banners;
-        CacheManager::saveRecords(m_bannerData, QString::fromLatin1(LMRConstant::KeyIndexBanner));
-        platform::CollectionView::reloadData();
-    });
+    // A refused or damaged answer leaves the banners held, and so does a
+    // failed request.
+    m_bannersUnanswered = false;
+    originals::loadBanners(
+        this,
+        [this](const QList<LMRBannerModelPtr>& banners) {
+            m_bannerData = banners;
+            CacheManager::saveRecords(m_bannerData, QString::fromLatin1(LMRConstant::KeyIndexBanner));
+            platform::CollectionView::reloadData();
+        },
+        [this](const originals::RequestError&) { m_bannersUnanswered = true; });
 }
 
 LMROriginalListModelPtr

@@ -45,7 +45,8 @@ public:
     void setKeyword(const QString& keyword) { m_keyword = keyword; }
     QString keyword() const { return m_keyword; }
     void loadOriginalTagSearch(bool more);
-    // Feed: the cached banners, then the server's.
+    // Feed: the cached banners, then the server's. When the server gave
+    // none, the next page that arrives asks again.
     void loadBanner();
 
     // The paintings of the list's mode (the other mode's list is empty).
@@ -96,4 +97,5 @@ private:
     QString m_keyword;
     Paintings m_paintings;
     QList<LMRBannerModelPtr> m_bannerData;
+    bool m_bannersUnanswered = false; // the last banner request brought none
 };

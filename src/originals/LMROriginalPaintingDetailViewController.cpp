@@ -46,10 +46,8 @@ void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const Q
     m_host->load<Painting>(
         pid,
         [pid](QObject* context, auto ok, auto notOk) {
-            // A refused or damaged answer leaves the list loading: nothing more is asked for.
-            originals::loadPaintingDetail(pid, context, ok, [notOk](const originals::RequestError& error) {
-                notOk(error.kind == originals::RequestError::Failed);
-            });
+            // After a refused or damaged answer nothing more is asked for.
+            originals::loadPaintingDetail(pid, context, ok, notOk);
         },
         [this](const Painting& model) {
             originals::heardLike(model->oid, originals::likeOf(*model));

@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -95,9 +96,14 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
     m_works.setStatus(shell::ListPaging::Loading);
     if (auto* footer = footerView()) footer->stop();
     m_works.setNoMore(false);
-    auto failed = [this, failure] {
+    auto failed = [this, failure](const originals::RequestError& why) {
+        QPointer<LMRUserOriginalInfoCollectionView> self(this);
         if (failure) failure();
+        if (!self) return;
         m_works.setStatus(shell::ListPaging::Failed);
+        m_works.showFooterState();
+        // Without a card the page is empty: it says why.
+        if (!m_card) shell::tellLoadFailed(this, why);
     };
     // A refused or damaged card fails like a request that got no answer.
     originals::loadPainterInfo(
@@ -108,7 +114,7 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
             platform::CollectionView::reloadData();
             if (success) success(m_card);
         },
-        [failed](const originals::RequestError&) { failed(); });
+        failed);
 }
 
 void LMRUserOriginalInfoCollectionView::loadPage(bool more) {

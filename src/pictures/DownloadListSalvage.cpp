@@ -1,7 +1,10 @@
 #include "DownloadListSalvage.h"
 
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
 #include "platform/base/PropertyList.h"
 
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -107,6 +110,37 @@ QList<QVariantMap> pictures::salvageDownloadRecords(const QByteArray& bytes, int
             r.value(QStringLiteral("id")).toString().isEmpty())
             continue;
         out.append(r);
+    }
+    return out;
+}
+
+QByteArray pictures::downloadListInCacheFile(QByteArrayView file) {
+    const QByteArray key =
+        QByteArrayLiteral("<key>") + LMRConstant::KeyDownloadList + QByteArrayLiteral("</key>");
+    const qsizetype at = file.indexOf(key);
+    if (at < 0) return {};
+    QByteArrayView rest = file.sliced(at + key.size()).trimmed();
+    if (!rest.startsWith("<data>")) return {};
+    rest = rest.sliced(6);
+    const qsizetype close = rest.indexOf("</data>");
+    if (close >= 0) rest = rest.first(close);
+    // Base64 with anything else between its characters skipped.
+    return QByteArray::fromBase64(rest.toByteArray());
+}
+
+QList<QByteArray> pictures::downloadListsOfSetAsideCacheFiles() {
+    QList<QByteArray> out;
+    for (const QString& path : CacheManager::setAsideFiles()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        // Mapped, not read: only the pages up to the list are touched.
+        const qint64 size = std::min(f.size(), CacheManager::MaxFileBytes);
+        const uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+        if (!mapped) continue;
+        const QByteArray list =
+            downloadListInCacheFile(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
+        f.unmap(const_cast<uchar*>(mapped));
+        if (!list.isEmpty()) out.append(list);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QVariantMap>
 
@@ -19,4 +20,15 @@
 // `coverImage`, `fileName`, `images`, `guessCollection`).
 namespace pictures {
 QList<QVariantMap> salvageDownloadRecords(const QByteArray& archive, int maxPages);
+
+// The stored download list (the data under KeyDownloadList) as far as it is
+// still in the bytes of a cache file that does not read: cut short, with
+// stray bytes, or over the size limit. The file's text is searched for the
+// key's data element, not parsed; what stands between the element's tags is
+// decoded as base64, to the end of the bytes when the closing tag is gone.
+// Empty when the file holds no such element.
+QByteArray downloadListInCacheFile(QByteArrayView file);
+// That list of each cache file set aside whole (CacheManager::setAsideFiles),
+// newest first, each read at most up to the cache file's size limit.
+QList<QByteArray> downloadListsOfSetAsideCacheFiles();
 } // namespace pictures

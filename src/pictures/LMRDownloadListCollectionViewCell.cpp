@@ -3,6 +3,7 @@
 #include "core/LMRConstant.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
@@ -120,7 +121,7 @@ void LMRDownloadListCollectionViewCell::setModel(const LMRDownloadListModelPtr& 
     if (!model) return;
     // A finished album whose files have gone shows as interrupted, to be resumed or deleted.
     model->checkFilesOfDone();
-    m_frontCover->setImage(QImage(model->coverFilePath()));
+    m_frontCover->setImage(platform::Images::readFile(model->coverFilePath()));
     m_downloadProgressLabel->setText(progressText(model->downloadProgress()));
     handleDownloadStatus();
     auto& nc = platform::NotificationCenter::defaultCenter();

@@ -1,5 +1,6 @@
 #include "LMRDownloadListModel.h"
 
+#include "DownloadFailure.h"
 #include "LMRDownloadManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
@@ -318,7 +319,7 @@ void LMRDownloadListModel::retryOrGiveUp(Step step, quint64 generation,
         const QString what = step == Step::Cover || m_current == 0
                                  ? QStringLiteral("封面")
                                  : QStringLiteral("第%1张图片").arg(m_current);
-        stopInterrupted(QStringLiteral("%1下载失败：%2").arg(what, logQuote(error.message, 80)));
+        stopInterrupted(QStringLiteral("%1下载失败：%2").arg(what, pictures::downloadFailureReason(error)));
         return;
     }
     const qint64 delay = RetryDelayMs << (m_attempt - 1);

@@ -152,8 +152,9 @@ QStringList unlistedFolders() {
 }
 
 // The records still readable in the refused lists the store kept aside, by
-// folder name, the newest refused list first; then those of the list an
-// older version's cache file holds, where it is still in the older place.
+// folder name, the newest refused list first; then those of the cache files
+// set aside whole; then those of the list an older version's cache file
+// holds, where it is still in the older place.
 QHash<QString, QVariantMap> salvagedByFolder() {
     static const QRegularExpression aside(QStringLiteral("^KeyDownloadList\\.damaged-\\d+(-\\d+)?$"));
     QStringList keys = CacheManager::allValue().keys().filter(aside);
@@ -163,6 +164,7 @@ QHash<QString, QVariantMap> salvagedByFolder() {
         const QVariant raw = CacheManager::valueForKey(key);
         if (raw.typeId() == QMetaType::QByteArray) lists.append(raw.toByteArray());
     }
+    lists += pictures::downloadListsOfSetAsideCacheFiles();
     const QString oldCache = oldLayoutPath(QStringLiteral("Varnel-Default.plist"));
     if (!oldCache.isEmpty() && QFileInfo(oldCache).isFile() && !QFileInfo(oldCache).isSymLink())
         if (const auto old = platform::plist::readFile(oldCache))

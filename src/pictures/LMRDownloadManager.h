@@ -33,8 +33,9 @@ public:
     // the list (a record lost with a refused list, or never saved, or an
     // album an older version kept in Caches/LMRDownload, whose folder is
     // moved into the download folder first): from the records still readable
-    // in the refused lists kept aside by the store or in an older version's
-    // cache file still in Caches, else from the album's details, asked of
+    // in the refused lists kept aside by the store, in the cache files set
+    // aside whole (cut short, stray bytes, over the size limit) or in an older
+    // version's cache file still in Caches, else from the album's details, asked of
     // the server by the id the folder's name holds. Each comes back at the end of the list, done when
     // all its files are there and interrupted otherwise, and the list is
     // saved; `changed` runs after each (never once `context` is gone).

@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRAnimateHelper.h"
@@ -27,6 +28,8 @@
 #include "shell/UiKit.h"
 
 #include <QUrl>
+
+const QString LMRPhotoBrowserViewController::kLoadingText = QStringLiteral("加载中...");
 
 namespace {
 const QString kPlaceholder = QStringLiteral("browser-placeholder");
@@ -177,13 +180,14 @@ void LMRPhotoBrowserViewController::buildTopBar() {
     auto* cover = new platform::View(view());
     cover->setBackgroundColor(palette::CoverBlack);
     auto* text = new platform::Label(cover);
-    text->setText(QStringLiteral("加载中..."));
+    text->setText(kLoadingText);
     text->setTextColor(Qt::white);
     text->setAlignment(Qt::AlignCenter);
     text->setGeometry(0, 300, 375, 30);
     cover->setGeometry(view()->rect());
     cover->show();
     m_loadingView = cover;
+    m_loadingLabel = text;
 }
 
 void LMRPhotoBrowserViewController::placeTopBar() {
@@ -225,6 +229,9 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
         self->showGrid(true);
         self->addTopBar();
         self->removeLoadingView();
+    }, [self](const community::RequestError& why) {
+        // The cover stays over the placeholder grid, saying so; back leaves.
+        if (self && self->m_loadingLabel) self->m_loadingLabel->setText(shell::loadFailedText(why));
     });
 }
 

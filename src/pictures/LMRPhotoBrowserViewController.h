@@ -30,6 +30,8 @@ class LMRPhotoBrowserViewController : public XJPhotoBrowser, public XJPhotoBrows
 public:
     static constexpr double kRequestTimeout = 30;
     static constexpr int kTopBarHeight = 50;
+    // What the cover over the grid says while the album loads.
+    static const QString kLoadingText;
 
     explicit LMRPhotoBrowserViewController(QObject* parent = nullptr);
     ~LMRPhotoBrowserViewController() override;
@@ -98,6 +100,8 @@ public:
     platform::Button* panBtn() const { return m_panBtn; }
     platform::Button* exclamationBtn() const { return m_exclamationBtn; }
     QWidget* loadingView() const { return m_loadingView; }
+    // The cover's text: loading, or why the album did not come.
+    platform::Label* loadingLabel() const { return m_loadingLabel; }
     platform::BarButtonItem* shareItem() const { return m_shareItem; }
     platform::BarButtonItem* downloadItem() const { return m_downloadItem; }
     QString shareText() const { return m_shareText; }
@@ -147,4 +151,5 @@ private:
         m_exclamationBtn;
     QPointer<platform::Label> m_progressLabel;
     QPointer<QWidget> m_loadingView;
+    QPointer<platform::Label> m_loadingLabel;
 };

@@ -7,6 +7,7 @@
 #include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "platform/base/NotificationCenter.h"
 #include "shell/Function.h"
 
 namespace {
@@ -56,6 +57,8 @@ void LMRPhotoListCollectionView::loadCarousel() {
         [this](const QList<LMRNewsCarouselModelPtr>& banners) {
             m_carouselData = banners;
             CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
+            platform::NotificationCenter::defaultCenter().post(
+                QLatin1String(LMRConstant::NotificationNewsCarouselSaved));
             platform::CollectionView::reloadData();
         },
         [this](const community::RequestError&) { m_carouselUnanswered = true; });

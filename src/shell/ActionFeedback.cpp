@@ -1,7 +1,9 @@
 #include "ActionFeedback.h"
 
+#include "LMRTipView.h"
 #include "LMRWindowLoadingView.h"
 #include "UiKit.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace shell {
@@ -32,6 +34,17 @@ std::function<void(const requests::Error&)> alertFailure(const QString& otherwis
         if (then) then();
         okAlert(error.text(otherwise), nullptr);
     };
+}
+
+QString loadFailedText(const std::optional<requests::Error>& why) {
+    return why ? why->text(QStringLiteral("加载失败")) : QStringLiteral("加载失败");
+}
+
+void tellLoadFailed(QWidget* inside, const std::optional<requests::Error>& why) {
+    if (!inside) return;
+    platform::ViewController* screen = platform::ViewController::viewControllerOf(inside);
+    QWidget* over = screen && screen->isViewLoaded() ? screen->view() : inside;
+    new LMRTipView(loadFailedText(why), LMRTipTypeFailure, over);
 }
 
 } // namespace shell

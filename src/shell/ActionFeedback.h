@@ -9,6 +9,7 @@
 #include <optional>
 
 class LMRWindowLoadingView;
+class QWidget;
 
 // What a screen shows of a request it sent: the request layers report how a
 // request ended, and these show it.
@@ -48,5 +49,12 @@ private:
 // steps).
 std::function<void(const requests::Error& error)> alertFailure(const QString& otherwise,
                                                                std::function<void()> then = {});
+
+// What a screen says when what it shows could not be loaded: the server's
+// reason for a refusal, else "加载失败".
+QString loadFailedText(const std::optional<requests::Error>& why = std::nullopt);
+// Says it in the failure tip over the screen that holds `inside`; nothing
+// when that screen has no view any more.
+void tellLoadFailed(QWidget* inside, const std::optional<requests::Error>& why = std::nullopt);
 
 } // namespace shell

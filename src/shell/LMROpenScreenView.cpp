@@ -201,8 +201,8 @@ void LMROpenScreenView::loadInfo() {
     const bool decodedForThis = ahead.image.valid() && ahead.screen == size();
     if (record) {
         const QString path = pictureFilePath();
-        m_paintingImageView->setImage(decodedForThis && ahead.path == path ? ahead.image.get()
-                                                                           : QImage(path));
+        m_paintingImageView->setImage(
+            decodedForThis && ahead.path == path ? ahead.image.get() : platform::Images::readFile(path));
     } else {
         m_paintingImageView->setImage(
             decodedForThis && ahead.path.isEmpty()

@@ -86,6 +86,18 @@ inline void advance(int ms) {
     platform::Scheduler::instance().advance(ms);
 }
 
+// The start-up refresh of the signed-in record, sent now and answered with
+// `info`: late, after the screen under test was built. True once it has been
+// answered and its notice delivered.
+inline bool lateRefresh(testsupport::FakeApi& api, const QJsonObject& info) {
+    api.on("POST", "/user/getUserInfo",
+           testsupport::FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"info", info}})));
+    auto op = LMRConfigManager::updateUserInfo();
+    if (!op || !QTest::qWaitFor([&] { return op->isFinished(); })) return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // The signed-in record as the user defaults hold it.
 inline LMRUserInfoModelPtr storedUser() {
     return UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);

@@ -296,20 +296,111 @@ private slots:
         QCOMPARE(screen->title(), QStringLiteral("解绑手机号"));
         QCOMPARE(screen->phoneTF()->text(), QString("13800000001"));
         QVERIFY(!screen->passwordTF());
-        w->api.on(
-            "POST", "/user/getUserInfo",
-            FakeReply::json(QByteArray(
-                R"({"code":1,"info":{"uid":10001,"nickname":"我","phone":"","email":"","password":0}})")));
-        auto op = LMRConfigManager::updateUserInfo();
-        QVERIFY(op);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
-        QCoreApplication::processEvents();
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "我"}, {"phone", ""}, {"email", ""}, {"password", 0}}));
         QCOMPARE(screen->title(), QStringLiteral("绑定手机号"));
         QCOMPARE(screen->hintLabel()->text(), QStringLiteral("请输入您的新手机号码"));
         QVERIFY(screen->isBindMode());
         QVERIFY(screen->phoneTF()->text().isEmpty());
         QVERIFY(screen->passwordTF());
         QCOMPARE(screen->nextBtn()->geometry().y(), 240);
+    }
+
+    // Once the user has begun (a code asked for, a field taken), a refresh
+    // that lands leaves the form as the user sees it, and the submit goes by
+    // what it shows.
+    void aLateRefreshAfterTheUserBeganLeavesTheForm_data() {
+        QTest::addColumn<QString>("began");
+        QTest::newRow("code asked for") << "code";
+        QTest::newRow("code field taken") << "field";
+    }
+    void aLateRefreshAfterTheUserBeganLeavesTheForm() {
+        QFETCH(QString, began);
+        signIn("13800000001", "", true);
+        w->api.on("POST", kSendCode, FakeReply::json(QByteArray(R"({"code":1})")));
+        w->api.on("POST", kUnbind, FakeReply::json(QByteArray(R"({"code":0,"msg":"验证码错误"})")));
+        auto screen = openBind(true);
+        QVERIFY(screen);
+        if (began == "code") {
+            screen->vercodeTap();
+            QVERIFY(w->api.waitForAnswered(1, kSendCode));
+            QCOMPARE(w->api.last(kSendCode).formValue("send"), QString("2"));
+        } else {
+            w->window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w->window));
+            screen->vercodeTF()->becomeFirstResponder();
+            QTRY_VERIFY(screen->vercodeTF()->hasFocus());
+        }
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "我"}, {"phone", ""}, {"email", ""}, {"password", 0}}));
+        QCOMPARE(me()->phone, QString());
+        QCOMPARE(screen->title(), QStringLiteral("解绑手机号"));
+        QCOMPARE(screen->hintLabel()->text(), QStringLiteral("请确认当前手机号"));
+        QVERIFY(!screen->isBindMode());
+        QCOMPARE(screen->phoneTF()->text(), QString("13800000001"));
+        QVERIFY(!screen->passwordTF());
+        QCOMPARE(screen->nextBtn()->geometry().y(), 170);
+        screen->vercodeTF()->setText("123456");
+        screen->nextTap();
+        QVERIFY(w->api.waitForAnswered(1, kUnbind));
+        QCOMPARE(w->api.last(kUnbind).formValue("identity"), QString("13800000001"));
+        QCOMPARE(w->api.count(kBind), 0);
+    }
+
+    // The form's own success changes the record; under its alert the form
+    // stands as it was loaded, in both directions, password row included.
+    void theSuccessAlertStandsOverTheFormAsLoaded_data() {
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bind e-mail") << false << false << true << "绑定邮箱号"
+                                     << "请输入您的邮箱地址"
+                                     << "绑定成功";
+        QTest::newRow("unbind e-mail") << false << true << true << "解绑邮箱号"
+                                       << "请确认当前邮箱号"
+                                       << "解绑成功";
+        QTest::newRow("bind phone, setting the password") << true << false << false << "绑定手机号"
+                                                          << "请输入您的新手机号码"
+                                                          << "绑定成功";
+        QTest::newRow("unbind phone, no password") << true << true << false << "解绑手机号"
+                                                   << "请确认当前手机号"
+                                                   << "解绑成功";
+    }
+    void theSuccessAlertStandsOverTheFormAsLoaded() {
+        QFETCH(bool, phone);
+        QFETCH(bool, bound);
+        QFETCH(bool, password);
+        QFETCH(QString, title);
+        QFETCH(QString, hint);
+        QFETCH(QString, message);
+        const QString value = phone ? "13800000001" : "me@lumora.test";
+        signIn(phone && bound ? value : "", !phone && bound ? value : "", password);
+        w->api.on("POST", bound ? kUnbind : kBind,
+                  FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"info", message}})));
+        auto screen = openBind(phone);
+        QVERIFY(screen);
+        if (!bound) screen->phoneTF()->setText(value);
+        screen->vercodeTF()->setText("123456");
+        if (screen->passwordTF()) screen->passwordTF()->setText("secret1");
+        screen->nextTap();
+        QTRY_COMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.last().message, message);
+        // The record took the change...
+        QCOMPARE(phone ? me()->phone : me()->email, bound ? QString() : value);
+        // ...and the form under the alert is the one the user submitted.
+        QCOMPARE(screen->title(), title);
+        QCOMPARE(screen->hintLabel()->text(), hint);
+        QCOMPARE(screen->isBindMode(), !bound);
+        QCOMPARE(screen->phoneTF()->text(), value);
+        QCOMPARE(bool(screen->passwordTF()), !password);
+        QCOMPARE(screen->nextBtn()->geometry().y(), password ? 170 : 240);
+        if (!phone && !bound) testsupport::saveScreenshot(w->window, "bind-email-success");
+        QVERIFY(w->alerts.tap("确定"));
+        accounts::World::settle();
+        QVERIFY(!screen);
     }
 
     void theFormFollowsTheRecord_data() {

@@ -181,6 +181,102 @@ private slots:
         QVERIFY(!screen);
     }
 
+    // The record changes after the form was built (the start-up refresh,
+    // late). Until the user begins an edit the rows follow it; from then on
+    // they stay as the user leaves them. "更新" sends what the rows show:
+    // never a value the record took behind an edit, nor a stale one the rows
+    // no longer show.
+    void aLateRefreshIsFollowedUntilAnEdit_data() {
+        QTest::addColumn<QString>("before"); // what the user did before the refresh landed
+        QTest::addColumn<QString>("nickname"); // the rows after the refresh
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<QString>("sentGender");
+        QTest::newRow("nothing: the rows follow") << "nothing"
+                                                  << "新名字"
+                                                  << "我的签名"
+                                                  << "女"
+                                                  << "2";
+        QTest::newRow("signature begun") << "signature"
+                                         << "雾屿旅人"
+                                         << "我的签名"
+                                         << "男"
+                                         << "1";
+        QTest::newRow("gender picked") << "gender"
+                                       << "雾屿旅人"
+                                       << "我的签名"
+                                       << "女"
+                                       << "2";
+        QTest::newRow("gender picker opened, cancelled") << "picker"
+                                                         << "雾屿旅人"
+                                                         << "我的签名"
+                                                         << "男"
+                                                         << "1";
+    }
+    void aLateRefreshIsFollowedUntilAnEdit() {
+        QFETCH(QString, before);
+        QFETCH(QString, nickname);
+        QFETCH(QString, signature);
+        QFETCH(QString, gender);
+        QFETCH(QString, sentGender);
+        w->api.on("POST", kSave, FakeReply::json(QByteArray(R"({"code":1,"info":{}})")));
+        open(1);
+        w->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        const auto typeSignature = [&] {
+            field(2)->becomeFirstResponder();
+            QTRY_VERIFY(field(2)->hasFocus());
+            field(2)->selectAll();
+            field(2)->insert("我的签名"); // as typed: the text the keyboard gives
+        };
+        if (before == "signature") typeSignature();
+        if (before == "gender" || before == "picker") {
+            list()->showGenderPicker();
+            QVERIFY(list()->genderPicker());
+            if (before == "gender") {
+                list()->genderPicker()->pickerView()->selectRow(1);
+                list()->genderPicker()->done();
+            } else {
+                list()->genderPicker()->dismiss();
+            }
+        }
+        QCOMPARE(list()->followsRecord(), before == "nothing");
+
+        QVERIFY(accounts::lateRefresh(w->api, {{"uid", 10001},
+                                               {"nickname", "新名字"},
+                                               {"signature", "新签名"},
+                                               {"gender", 2},
+                                               {"avatar", w->url("/late-avatar.png")}}));
+        QCOMPARE(Session::currentUser()->gender, 2);
+        // The avatar is no edit of the form's: it follows in any case.
+        QCOMPARE(cell<LMRUserPreferencesTableViewAvatarCell>(0)->avatarImage()->imageURL(),
+                 QUrl(w->url("/late-avatar.png")));
+        if (before != "signature") {
+            QCOMPARE(field(2)->text(), QString(before == "nothing" ? "新签名" : "画画的人"));
+            typeSignature();
+        }
+        QCOMPARE(field(1)->text(), nickname);
+        QCOMPARE(field(2)->text(), signature);
+        QCOMPARE(genderShown(), gender);
+        QVERIFY(screen->updateItem()->isEnabled());
+
+        // The record changes again behind the edit: nothing moves.
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 10001}, {"nickname", "又一个"}, {"signature", "又一个"}, {"gender", 1}}));
+        QCOMPARE(field(1)->text(), nickname);
+        QCOMPARE(field(2)->text(), signature);
+        QCOMPARE(genderShown(), gender);
+
+        save();
+        const auto sent = w->api.last(kSave);
+        QStringList keys = sent.formKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "gender", "nickname", "os", "signature", "v"}));
+        QCOMPARE(sent.formValue("nickname"), nickname);
+        QCOMPARE(sent.formValue("signature"), signature);
+        QCOMPARE(sent.formValue("gender"), sentGender);
+    }
+
     void aFailedSaveKeepsTheRecord_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("enabledAfter");

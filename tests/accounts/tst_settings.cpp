@@ -190,6 +190,18 @@ private slots:
         QVERIFY(label->alignment() & Qt::AlignRight);
     }
 
+    // The record refreshed while the list is shown (the start-up refresh,
+    // late): the label follows it without the screen appearing again.
+    void theAccountLabelFollowsALateRefresh() {
+        signIn("13800000001", "雾屿", "");
+        open();
+        QCOMPARE(accessoryLabel(3)->text(), QString("13800000001"));
+        QVERIFY(accounts::lateRefresh(w->api,
+                                      {{"uid", 7}, {"nickname", "新名字"}, {"phone", ""}, {"email", "a@b.c"}}));
+        QCOMPARE(accessoryLabel(3)->text(), QString("新名字"));
+        QCOMPARE(cell(0)->titleLabel()->text(), QString("清除缓存"));
+    }
+
     void aLongAccountNameShrinksToFit() {
         signIn("", QString(40, QChar(0x96FE)), "");
         open();

@@ -4,6 +4,7 @@
 #include "pictures/LMRDownloadListModel.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
+#include "shell/LMROpenScreenModel.h"
 #include "support/BinaryPlist.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -77,11 +78,27 @@ QByteArray withZeroedTitleUnit(QByteArray archive) {
     return archive;
 }
 
-// One start of the application on a prepared data folder.
+QByteArray openScreenArchive() {
+    auto record = std::make_shared<LMROpenScreenModel>(QVariantMap{
+        {"image", "http://127.0.0.1:9/os.jpg"}, {"name", QStringLiteral("名字")}, {"author", "a"}});
+    return platform::KeyedArchiver::archivedData(platform::recordVariant(record));
+}
+
+// One start of the application on a prepared data folder: by default the
+// five tabs and an album written as screenshots.
 struct Run {
     QString home, shots;
+    QStringList args;     // before --screenshots
+    QStringList expected; // the screenshots it writes
     std::unique_ptr<QProcess> process;
     QByteArray log;
+
+    void start(const QProcessEnvironment& env) {
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(apptestkit::buildFolder() + "/src/lumora", args + QStringList{"--screenshots", shots});
+    }
 };
 
 } // namespace
@@ -96,21 +113,55 @@ class DamagedHomeTest : public QObject {
     std::map<QString, Run> runs;
     QString sentinel;
     QStringList sentinelBefore;
+    std::vector<std::unique_ptr<testsupport::PlantedPipe>> pipes;
 
-    void prepare(const QString& name, const std::function<void(const QString& home)>& plant) {
+    Run& prepare(const QString& name, const std::function<void(const QString& home)>& plant,
+                 const QStringList& args = {}) {
         Run& r = runs[name];
         r.home = root.filePath(name + "/home");
         r.shots = root.filePath(name + "/shots");
+        r.args = args;
+        if (args.isEmpty())
+            for (int i = 0; i < 5; ++i)
+                r.expected << QStringLiteral("tab-%1.png").arg(i);
         QDir().mkpath(r.home);
         plant(r.home);
+        return r;
+    }
+
+    void pipeAt(const QString& path) {
+        QFile::remove(path);
+        pipes.push_back(std::make_unique<testsupport::PlantedPipe>(path));
+        QVERIFY2(pipes.back()->isValid(), qPrintable(path));
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(root.isValid());
-        const QString bin = apptestkit::buildFolder();
         const QString base = demo.start();
         QVERIFY(!base.isEmpty());
+
+        // Pipes where the files go that a launch and its quit read. (The
+        // picture cache's entries, read on the loader's threads, have their
+        // own test: which ones a launch reads depends on the sample data.)
+        prepare("pipes", [this](const QString& h) {
+            QVariantMap cache = platform::plist::parse(cacheFile(downloadListArchive()))->toMap();
+            cache.insert(LMRConstant::KeyOpenScreen, openScreenArchive()); // so that os.jpg is read
+            writeBytes(h + '/' + kCache, platform::plist::serialize(cache, Format::Xml));
+            for (const char* file : {"Library/Info/OpenScreen/os.jpg", "Library/Info/OpenScreen/captions",
+                                     "Device/identifier", "Library/Preferences/lumora.plist"})
+                pipeAt(h + '/' + file);
+        });
+        prepare("cache-pipe", [this](const QString& h) { pipeAt(h + '/' + kCache); });
+        // The downloads screen shows a downloaded album whose pictures are pipes.
+        Run& downloads = prepare("download-pipes",
+                                 [&](const QString& h) {
+                                     writeBytes(h + '/' + kCache, cacheFile(downloadListArchive()));
+                                     for (const char* file : {"cover/1.jpg", "thumbnail/1.jpg", "1.jpg"})
+                                         pipeAt(h + "/Library/Info/LMRDownload/album_7/" + file);
+                                 },
+                                 {"--open", "LMRDownloadViewController"});
+        downloads.expected = {"open-LMRDownloadViewController.png"};
 
         const QByteArray list = downloadListArchive();
         prepare("cache-nul",
@@ -156,31 +207,43 @@ private slots:
             }
         });
 
-        for (auto& [name, r] : runs) {
-            r.process = std::make_unique<QProcess>();
-            r.process->setProcessEnvironment(apptestkit::environment(r.home, base));
-            r.process->setProcessChannelMode(QProcess::MergedChannels);
-            r.process->start(bin + "/src/lumora", {"--screenshots", r.shots});
-        }
+        for (auto& [name, r] : runs)
+            r.start(apptestkit::environment(r.home, base));
         for (auto& [name, r] : runs) {
             QVERIFY2(r.process->waitForFinished(180000), qPrintable(name));
             r.log = r.process->readAll();
         }
     }
 
-    void startsAndShowsTheFiveTabs_data() {
+    // Each run got past the start screen, showed what it was asked for and quit.
+    void startsShowsAndQuits_data() {
         QTest::addColumn<QString>("name");
         for (const auto& [name, r] : runs)
             QTest::newRow(qPrintable(name)) << name;
     }
-    void startsAndShowsTheFiveTabs() {
+    void startsShowsAndQuits() {
         QFETCH(QString, name);
         const Run& r = runs.at(name);
         QVERIFY2(r.process->exitStatus() == QProcess::NormalExit && r.process->exitCode() == 0,
                  r.log.constData());
-        for (int i = 0; i < 5; ++i)
-            QVERIFY2(!QImage(QStringLiteral("%1/tab-%2.png").arg(r.shots).arg(i)).isNull(),
-                     r.log.constData());
+        for (const QString& shot : r.expected)
+            QVERIFY2(!QImage(r.shots + '/' + shot).isNull(), qPrintable(shot + '\n' + r.log));
+    }
+
+    // A pipe where a store's file goes is read as missing; the store's next
+    // write puts a real file there.
+    void pipesGiveWayToTheStoresFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("identifier") << "pipes"
+                                    << "Device/identifier";
+        QTest::newRow("cache file") << "cache-pipe" << kCache;
+    }
+    void pipesGiveWayToTheStoresFiles() {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        const QFileInfo fi(runs.at(name).home + '/' + file);
+        QVERIFY(fi.isFile() && !fi.isSymLink());
     }
 
     // A whole file that cannot be read is kept byte for byte beside the new one.

@@ -1,20 +1,22 @@
-#include "accounts/AccountsModule.h"
-#include "community/CommunityModule.h"
+#include "AppTestKit.h"
 #include "core/CacheManager.h"
-#include "daily_news/DailyNewsModule.h"
-#include "game/GameModule.h"
-#include "originals/OriginalsModule.h"
-#include "pictures/PicturesModule.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
-#include "shell/ShellModule.h"
 #include "shell/ShellTestKit.h"
+#include "support/Subsystems.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#if LUMORA_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -54,15 +56,7 @@ class LaunchWindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        installShell();
-        community::install();
-        accounts::install();
-        pictures::install();
-        daily::install();
-        originals::install();
-        game::install();
-    }
+    void initTestCase() { testsupport::installEverySubsystem(); }
 
     void everyLaunchShowsOnlyItsWindow() {
         shellkit::World world;
@@ -94,4 +88,155 @@ private slots:
 };
 
 LUMORA_TEST(LaunchWindowsTest)
+
+#if LUMORA_HAVE_XCB
+namespace {
+
+// An X server of its own (Xvfb) and, as a client of it, a watch on the
+// windows made, shown, hidden and destroyed at the top of its screen.
+class XScreen {
+public:
+    struct Change {
+        QString what;
+        quint32 window;
+    };
+
+    ~XScreen() {
+        if (m_connection) xcb_disconnect(m_connection);
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+
+    QString start() {
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000)) return QStringLiteral("Xvfb does not start");
+        // It writes its display number once it takes clients.
+        QByteArray out;
+        while (!out.contains('\n') && m_server.waitForReadyRead(60000))
+            out += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok) return QStringLiteral("Xvfb names no display: ") + QString::fromUtf8(out);
+        m_display = QStringLiteral(":%1").arg(number);
+        m_connection = xcb_connect(qPrintable(m_display), nullptr);
+        if (xcb_connection_has_error(m_connection)) return QStringLiteral("cannot connect to ") + m_display;
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        if (xcb_generic_error_t* error = xcb_request_check(
+                m_connection,
+                xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &mask))) {
+            free(error);
+            return QStringLiteral("cannot watch the screen's windows");
+        }
+        return {};
+    }
+
+    QString display() const { return m_display; }
+
+    // Takes in what has happened on the screen so far.
+    void poll() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_CREATE_NOTIFY:
+                m_changes.append({"create", reinterpret_cast<xcb_create_notify_event_t*>(event)->window});
+                break;
+            case XCB_MAP_NOTIFY:
+                m_changes.append({"map", reinterpret_cast<xcb_map_notify_event_t*>(event)->window});
+                break;
+            case XCB_UNMAP_NOTIFY:
+                m_changes.append({"unmap", reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window});
+                break;
+            case XCB_DESTROY_NOTIFY:
+                m_changes.append({"destroy", reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window});
+                break;
+            default:
+                break;
+            }
+            free(event);
+        }
+    }
+
+    QList<quint32> mapped() const {
+        QList<quint32> out;
+        for (const Change& c : m_changes)
+            if (c.what == "map") out << c.window;
+        return out;
+    }
+    QString describe() const {
+        QStringList out;
+        for (const Change& c : m_changes)
+            out << QStringLiteral("%1 0x%2").arg(c.what).arg(c.window, 0, 16);
+        return out.join(QStringLiteral(", "));
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+    xcb_connection_t* m_connection = nullptr;
+    QList<Change> m_changes;
+};
+
+} // namespace
+
+// The built application in a real window on an X server, from its launch to
+// its quit, through screens that hold web pages: its one window is shown once
+// and stays, with the native window it was first shown with. (Qt replaces a
+// shown window's native window when a widget that needs another kind of
+// surface, as a web page does, first appears in it; on an X screen that shows
+// as the window going away and coming back black.)
+class NativeWindowTest : public QObject {
+    Q_OBJECT
+
+    apptestkit::DemoBackend demo;
+    QString base;
+
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("needs Xvfb, an X server without a screen");
+        base = demo.start();
+        QVERIFY(!base.isEmpty());
+    }
+
+    void oneNativeWindowFromTheFirstFrameToQuit_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("five tabs and an album") << QStringList{} << "album-viewer.png";
+        QTest::newRow("an article page")
+            << QStringList{"--open", "LMRNewsDetailViewController", "--args", R"({"pid":"3"})"}
+            << "open-LMRNewsDetailViewController.png";
+    }
+    void oneNativeWindowFromTheFirstFrameToQuit() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, shot);
+        XScreen screen;
+        const QString failure = screen.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QTemporaryDir home, shots;
+        QProcessEnvironment env = apptestkit::environment(home.path(), base);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", screen.display());
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(apptestkit::buildFolder() + "/src/lumora",
+                  args + QStringList{"--screenshots", shots.path()});
+        QVERIFY(app.waitForStarted(10000));
+        QElapsedTimer running;
+        running.start();
+        while (!app.waitForFinished(100) && running.elapsed() < 180000)
+            screen.poll();
+        screen.poll();
+        const QByteArray log = app.readAll();
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, log.constData());
+        QVERIFY2(!QImage(shots.filePath(shot)).isNull(), log.constData());
+        // Shown once: a window replaced, or hidden and shown again, is mapped
+        // anew. The X server takes it down when the application has gone.
+        QVERIFY2(screen.mapped().size() == 1, qPrintable(screen.describe()));
+    }
+};
+
+LUMORA_TEST(NativeWindowTest)
+#endif
 #include "tst_launch_windows.moc"

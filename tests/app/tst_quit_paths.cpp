@@ -2,6 +2,7 @@
 #include "core/LMRConstant.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
+#include "pictures/PicturesModule.h"
 #include "pictures/PicturesRecords.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/PropertyList.h"

@@ -119,6 +119,12 @@ private slots:
                                  << "活动已结束";
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << "获取失败！";
         QTest::newRow("data not a list") << FakeReply::json(infoData(QJsonObject{{"id", 1}})) << "";
+        // Answers that give no reason still say something.
+        QTest::newRow("refused without a reason") << FakeReply::json(QByteArray(R"({"code":0})")) << "获取失败！";
+        QTest::newRow("data a list, no code")
+            << FakeReply::json(QByteArray(R"({"data":[{"id":1,"name":"鼠标垫"}]})")) << "获取失败！";
+        QTest::newRow("the reply a list") << FakeReply::json(QByteArray(R"([{"id":1,"name":"鼠标垫"}])"))
+                                          << "获取失败！";
     }
     void aStoreThatGetsNothing() {
         QFETCH(FakeReply, reply);

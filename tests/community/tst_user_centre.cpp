@@ -118,7 +118,7 @@ private slots:
     }
 
     // Signed out: the prompt, nine rows; only the settings open, every other
-    // row asks to sign in; after a sign-out the first row keeps its title.
+    // row asks to sign in.
     void signedOut() {
         show({});
         QVERIFY(w->nav->isNavigationBarHidden());
@@ -143,16 +143,45 @@ private slots:
                     QCOMPARE(w->nav->viewControllers().size(), 1);
                 }
             }
+    }
 
-        // Signed in as a painter, then out again: the first row keeps "上传画作".
-        w->signIn("AK-ME", 7);
-        Session::currentUser()->role = 1;
-        appearAgain();
+    // The painter signs out in the settings pushed from the page: back on it,
+    // the signed-out page with the signed-out rows, the first one a reader's
+    // "申请画师" that asks to sign in. Signed in again, the rows are the new
+    // user's.
+    void afterTheSignOutTheRowsAreTheSignedOutOnes() {
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show("painter");
         QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
-        w->signOut();
-        appearAgain();
+        QVERIFY(equalsNamedImage(row(0, 0)->iconImageView()->image(), "picture-upload"));
+
+        // What the settings do on a confirmed sign-out.
+        tapRow(2, 3);
+        QCOMPARE(w->nav->viewControllers().size(), 2);
+        Session::signOut();
+        w->nav->popViewController(true);
+        platform::Scheduler::instance().advance(1000);
+        QCOMPARE(w->nav->topViewController(), static_cast<platform::ViewController*>(centre));
         QVERIFY(!centre->unLoginView()->isHidden());
-        QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("上传画作"));
+        QVERIFY(centre->userInfoView()->isHidden());
+        QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("申请画师"));
+        QVERIFY(equalsNamedImage(row(0, 0)->iconImageView()->image(), "avatar-v-icon"));
+        QVERIFY(!testsupport::saveScreenshot(w->window, "user-centre-after-sign-out").isEmpty());
+        tapRow(0, 0);
+        QCOMPARE(presented(), QStringLiteral("LMRLoginViewController"));
+
+        // In again: as the painter, then as a reader.
+        for (const qint64 role : {1, 0}) {
+            w->signIn("AK-ME", 7);
+            Session::currentUser()->role = role;
+            appearAgain();
+            QVERIFY(centre->unLoginView()->isHidden());
+            QCOMPARE(row(0, 0)->titleLabel()->text(),
+                     role == 1 ? QStringLiteral("上传画作") : QStringLiteral("申请画师"));
+            w->signOut();
+            appearAgain();
+            QCOMPARE(row(0, 0)->titleLabel()->text(), QStringLiteral("申请画师"));
+        }
     }
 
     // Scrolled down to "设置", signed out there, then signed in over the

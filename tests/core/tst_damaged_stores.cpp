@@ -128,17 +128,64 @@ private slots:
         QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("still here"));
     }
 
+    // A pipe, a link to one, or a folder where the cache file or the user
+    // defaults go: read as missing without waiting on it, and the store works
+    // on a real file from then on.
+    void storesWhoseFileIsNoFileStartAfresh_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("cache"); // else the user defaults
+        for (bool cache : {true, false}) {
+            const char* store = cache ? "cache file" : "user defaults";
+            QTest::addRow("a pipe as the %s", store) << "pipe" << cache;
+            QTest::addRow("a link to a pipe as the %s", store) << "link" << cache;
+            QTest::addRow("a folder as the %s", store) << "folder" << cache;
+        }
+    }
+    void storesWhoseFileIsNoFileStartAfresh() {
+        QFETCH(QString, what);
+        QFETCH(bool, cache);
+        FileManager::createInfoFolder();
+        const QString path = cache ? QDir(FileManager::infoPath()).filePath(CacheManager::FileName)
+                                   : platform::UserDefaults::standard().path();
+        QDir().mkpath(QFileInfo(path).path());
+        std::unique_ptr<testsupport::PlantedPipe> pipe;
+        const QString pipePath = what == "link" ? home->path() + "/pipe" : path;
+        if (what == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inner"));
+        } else {
+            pipe = std::make_unique<testsupport::PlantedPipe>(pipePath);
+            QVERIFY(pipe->isValid());
+            if (what == "link") QVERIFY(QFile::link(pipePath, path));
+        }
+        platform::UserDefaults::standard().reload();
+        if (cache) {
+            QVERIFY(!CacheManager::valueForKey("KeyMarker").isValid());
+            QVERIFY(CacheManager::saveValue("written", "KeyMarker"));
+            QCOMPARE(CacheManager::valueForKey("KeyMarker").toString(), QString("written"));
+        } else {
+            QVERIFY(!UserDefaultsManager::valueForKey("KeyMarker").isValid());
+            QVERIFY(UserDefaultsManager::saveValue("written", "KeyMarker"));
+            platform::UserDefaults::standard().reload();
+            QCOMPARE(UserDefaultsManager::valueForKey("KeyMarker").toString(), QString("written"));
+        }
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    }
+
+    // A file over the cache file's limit is not read: it is kept aside.
     void aCacheFileOverTheSizeLimitIsKeptAside() {
         FileManager::createInfoFolder();
         const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
-        const QByteArray big = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>" +
-                               QByteArray(platform::plist::kMaxFileBytes, 'a') + "</string></dict></plist>";
-        writeBytes(path, big);
+        writeBytes(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key><string>");
+        QFile f(path);
+        QVERIFY(f.resize(CacheManager::MaxFileBytes + 1)); // the rest a hole: nothing written
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cache file unreadable; kept as"));
         QVERIFY(!CacheManager::valueForKey("k").isValid());
         QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
         const QStringList kept = keptBeside(path);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(), big.size());
+        QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(),
+                 CacheManager::MaxFileBytes + 1);
+        QCOMPARE(CacheManager::setAsideFiles(), QStringList{QFileInfo(path).dir().filePath(kept.first())});
     }
 };
 

@@ -304,9 +304,10 @@ private slots:
         QCOMPARE(read.at(0)->title, QStringLiteral("not liked"));
         QCOMPARE(read.at(1)->title, QStringLiteral("liked"));
         QCOMPARE(likes::Store::shared().keysToWrite(), QStringList{kList});
-        QTRY_VERIFY(likes::Store::shared().keysToWrite().isEmpty());
-        QTRY_VERIFY(writtenSoFar().value(kList).toByteArray().contains("not liked") &&
-                    !CacheManager::store().hasPendingWrites());
+        auto written = std::make_shared<bool>(false);
+        likes::Store::shared().whenWritten([written] { *written = true; });
+        QTRY_VERIFY(*written);
+        QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
         const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
             platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
         QCOMPARE(onDisk.size(), 2);

@@ -159,9 +159,10 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("failed");
-        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "不存在")) << 1
+        // Nothing is loading any more, whatever the answer.
+        QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "不存在")) << 3
                                  << false;
-        QTest::newRow("not an object") << FakeReply::json(testsupport::envelope(QJsonArray{})) << 1 << false;
+        QTest::newRow("not an object") << FakeReply::json(testsupport::envelope(QJsonArray{})) << 3 << false;
         QTest::newRow("server error") << FakeReply{500, "oops"} << 3 << true;
         QTest::newRow("dropped") << FakeReply{200, "", "application/json", 0, true} << 3 << true;
     }

@@ -1,8 +1,11 @@
 #include "DetailTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "core/Session.h"
 #include "daily_news/DailyCache.h"
+#include "daily_news/LMRDailyTagViewController.h"
+#include "daily_news/LMRDalilyCollectionViewCell.h"
 #include "daily_news/LMRDalilyDetailViewController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -337,6 +340,46 @@ private slots:
                            ->comments == 21;
             },
             5000));
+    }
+
+    // A card of a list that keeps nothing (a topic's) opens the post; a
+    // comment sent there counts one more than the card's count, however few
+    // comments the page has loaded, and the card shows it on return.
+    void aCommentCountsOneMoreThanTheCardsCount() {
+        kit::World::signIn("AK-D");
+        w->api.on("GET", "/Daily/all",
+                  FakeReply::json(dailykit::page({dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24)})));
+        auto* topic = qobject_cast<LMRDailyTagViewController*>(
+            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        QVERIFY(topic);
+        w->nav->pushViewController(topic, false);
+        auto* list = topic->tagCollectionView();
+        QVERIFY(w->settled(list));
+        list->layoutIfNeeded();
+        auto* card = qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
+        QVERIFY(card);
+        QCOMPARE(card->commentCountLabel()->text(), QString("+24"));
+
+        w->api.on("GET", kDetail,
+                  FakeReply::json(testsupport::envelope(detailkit::detail("7", QStringLiteral("好看的图")))));
+        w->api.on("GET", kComments, FakeReply::json(detailkit::commentsFrom(100, 10)));
+        w->api.on("POST", kAdd, FakeReply::json(added(900)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card->geometry().center());
+        screen = qobject_cast<LMRDalilyDetailViewController*>(w->nav->topViewController());
+        QVERIFY(screen);
+        QCOMPARE(screen->pid(), QString("7"));
+        auto* detail = screen->dalilyDetailCollectionView();
+        QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); },
+                                5000));
+        type(input(), "meow");
+        send()->click();
+        QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 11; }, 5000));
+        QCOMPARE(likes::Store::shared().state(core::PostId("7"))->comments, 25);
+
+        w->nav->popViewController(false);
+        list->layoutIfNeeded();
+        card = qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
+        QCOMPARE(card->commentCountLabel()->text(), QString("+25"));
     }
 
     void anAnswerAfterThePageWasClosedTouchesNothing() {

@@ -1,7 +1,9 @@
 #include "DailyTestKit.h"
 
 #include "core/LMRConstant.h"
+#include "core/LikeStore.h"
 #include "core/RecordFields.h"
+#include "daily_news/DailyCache.h"
 #include "daily_news/LMRDailyLists.h"
 #include "daily_news/LMRDailyTagViewController.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
@@ -37,6 +39,43 @@ class DailyListsTest : public QObject {
 private slots:
     void init() { w = std::make_unique<dailykit::World>(); }
     void cleanup() { w.reset(); }
+
+    // A like reaches the file in every cached list that holds the post once
+    // its turn's write is done, with no flush (a process killed then keeps
+    // it); a list without the post is not written again.
+    void aLikeIsStoredInEveryListHoldingThePostWithoutAFlush() {
+        QList<LMRDailyWallListModelPtr> posts;
+        for (int i = 0; i < 200; ++i)
+            posts << std::make_shared<LMRDailyWallListModel>(dailykit::post(5000 - i).toVariantMap());
+        const QString without = QString::fromLatin1(LMRConstant::KeyDailyWallList);
+        for (const QString& key : daily::allListKeys())
+            CacheManager::saveRecords(key == without ? posts.mid(0, 100) : posts, key);
+        QVERIFY(CacheManager::flush());
+        const auto file = [] {
+            return platform::plist::readFile(QDir(FileManager::infoPath()).filePath(CacheManager::FileName))
+                .value_or(QVariant())
+                .toMap();
+        };
+        const QByteArray withoutBefore = file().value(without).toByteArray();
+
+        const LMRDailyWallListModelPtr liked = posts.at(150);
+        const likes::State before = daily::likeState(*liked);
+        likes::Store::shared().tap(liked->Id, before, {});
+        auto written = std::make_shared<bool>(false);
+        likes::Store::shared().whenWritten([written] { *written = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(*written, 60000);
+
+        for (const QString& key : daily::allListKeys()) {
+            if (key == without) continue;
+            const auto stored = dailykit::onDisk(key);
+            QCOMPARE(stored.size(), 200);
+            QCOMPARE(stored.at(150)->Id, liked->Id);
+            QCOMPARE(stored.at(150)->liked, 1);
+            QCOMPARE(stored.at(150)->likedNum, before.count + 1);
+            QCOMPARE(stored.at(149)->likedNum, posts.at(149)->likedNum);
+        }
+        QCOMPARE(file().value(without).toByteArray(), withoutBefore);
+    }
 
     void theEverydayListAsksForType0AndKeepsItsPages() {
         w->api.onSequence(

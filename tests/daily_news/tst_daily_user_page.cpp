@@ -143,8 +143,9 @@ private slots:
     void aRefusedOrFailedUserAsksForNoPosts_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("status");
+        // Neither leaves the page loading.
         QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "用户不存在"))
-                                 << 1;
+                                 << 3;
         QTest::newRow("failed") << FakeReply{500, "oops"} << 3;
     }
     void aRefusedOrFailedUserAsksForNoPosts() {

@@ -8,6 +8,7 @@
 #include "daily_news/LMRNewsMoreViewController.h"
 #include "daily_news/LMRRecentNewsCollectionView.h"
 #include "daily_news/LMRWonderfulTopicCollectionView.h"
+#include "pictures/LMRPhotoListCollectionView.h"
 #include "shell/Function.h"
 #include "shell/LMRShortcutManager.h"
 #include "shell/LMRWebViewController.h"
@@ -352,6 +353,29 @@ private slots:
         auto* card = host->view()->findChild<LMRNewsCarouselView*>();
         QVERIFY(card && card->model());
         QCOMPARE(card->model()->pid, QString("7"));
+    }
+
+    // Made before any slide is cached (a first start), the card is an empty
+    // box until the slides the picture home asks for at start-up come; then
+    // it shows the first of them.
+    void aCardMadeBeforeTheSlidesFillsWhenTheyCome() {
+        auto* host = shell::ScreenRegistry::make(QStringLiteral("LMRNewsCarouselView"));
+        w->nav->pushViewController(host, false);
+        auto* card = host->view()->findChild<LMRNewsCarouselView*>();
+        QVERIFY(card && !card->model());
+
+        const QString cover = moreArticle(1).value("coverImage").toString();
+        w->api.on("GET", "/startup/slider",
+                  FakeReply::json(testsupport::envelope(QJsonArray{
+                      QJsonObject{{"type", "post"}, {"id", 301}, {"coverImage", cover}},
+                      QJsonObject{{"type", "post"}, {"id", 302}, {"coverImage", cover}}})));
+        auto* albums = new LMRPhotoListCollectionView; // the picture home's list asks for the slides
+        QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
+        QTRY_VERIFY(card->model());
+        QCOMPARE(card->model()->pid, QString("301"));
+        QTRY_VERIFY(!card->pictureView()->image().isNull());
+        testsupport::saveScreenshot(w->window, "news-carousel-card-filled");
+        delete albums;
     }
 };
 

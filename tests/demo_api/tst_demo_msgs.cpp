@@ -81,6 +81,33 @@ private slots:
             QVERIFY(allPages(path, QUrlQuery{{"uid", "10002"}, {"type", "1"}}).isEmpty());
     }
 
+    // A row opens its work: every work the message lists name is one the
+    // demo has.
+    void everyRowNamesAWorkTheDemoHas_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("comments") << "/comment/history" << "";
+        QTest::newRow("likes") << "/like/history" << "";
+        for (const char* type : {"1", "3", "6"})
+            QTest::addRow("received, type %s", type) << "/comment/history" << QString("uid=10001&type=%1").arg(type);
+    }
+    void everyRowNamesAWorkTheDemoHas() {
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        const QString ak = QStringLiteral("AK10001-5eed");
+        const QList<QJsonObject> items = allPages(path, QUrlQuery(query), ak);
+        QVERIFY(!items.isEmpty());
+        for (const QJsonObject& item : items) {
+            const QString kind = item.value("type").toString();
+            const QString detail = kind == "paint"   ? "/painting/originalDetail"
+                                   : kind == "daily" ? "/Daily/detail"
+                                                     : "/api/newsdetail";
+            const QString pid = QString::number(item.value("pid").toInteger());
+            QVERIFY2(send(detail, QUrlQuery{{"id", pid}}, ak).value("code").toInt() == 1,
+                     qPrintable(kind + " " + pid));
+        }
+    }
+
     // What the visitor sends leads its own sent list of that kind only.
     void aSentCommentLeadsTheSentList() {
         const QString ak = QStringLiteral("AK10002-5eed");

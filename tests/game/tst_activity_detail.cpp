@@ -300,7 +300,8 @@ private slots:
         QCOMPARE(w->api.count(kWinners), 0);
         QCOMPARE(succeeded, 0);
         QCOMPARE(failed, failure ? 1 : 0);
-        QCOMPARE(list()->requestStatus(), failure ? LoadState::Failed : LoadState::Loading);
+        // Nothing is loading any more, whatever the answer.
+        QCOMPARE(list()->requestStatus(), LoadState::Failed);
         QVERIFY(!list()->activityInfoModel());
         QVERIFY(!list()->headerView());
         // The header's room stays as for any activity other than type 1.

@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Palette.h"
+#include "shell/LMRTipView.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -364,16 +365,18 @@ private slots:
         QCOMPARE(screen->currentQuestion(), 0);
     }
 
+    // The check ends whatever the answer (it never spins on for good); an
+    // answer that never came is told in the failure tip.
     void aWrongAnswerThatGoesUnanswered_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("checkStaysUp");
+        QTest::addColumn<bool>("told");
         QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << false;
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << true;
         QTest::newRow("not JSON") << FakeReply::raw("oops", "text/plain") << true;
     }
     void aWrongAnswerThatGoesUnanswered() {
         QFETCH(FakeReply, reply);
-        QFETCH(bool, checkStaysUp);
+        QFETCH(bool, told);
         Replies replies{FakeReply::json(questions(kThree))};
         replies.wrong = reply;
         serve(replies);
@@ -384,7 +387,10 @@ private slots:
         gamekit::World::tap(wrong);
         QVERIFY(handled.waitFor(1, "/api/guess"));
         platform::Scheduler::instance().advance(500);
-        QCOMPARE(panelsUp(), checkStaysUp ? QStringList{"check"} : QStringList{});
+        QCOMPARE(panelsUp(), QStringList{});
+        const QList<LMRTipView*> tips = screen->view()->findChildren<LMRTipView*>();
+        QCOMPARE(tips.size(), told ? 1 : 0);
+        if (told) QCOMPARE(tips.first()->content(), QStringLiteral("加载失败"));
         QCOMPARE(wrong->textColor(), palette::Answer);
         QCOMPARE(screen->chance(), 3);
         QCOMPARE(w->alerts.count(), 0);

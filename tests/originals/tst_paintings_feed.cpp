@@ -210,6 +210,41 @@ private slots:
         QCOMPARE(header->bannerData().size(), 2);
     }
 
+    // An offline first start: neither the feed nor its banners come. A pull
+    // that fails asks for no banners; the next pull that brings paintings
+    // asks for them again, and later pulls do not.
+    void anOfflineStartAsksForTheBannersWithTheNextGoodPull() {
+        const QString kBanner = QStringLiteral("/startup/banner");
+        const QString kFeed = QStringLiteral("/painting/originalList");
+        w->api.on("GET", kBanner, FakeReply::json(QByteArray(), 500));
+        w->api.on("GET", kFeed, FakeReply::json(QByteArray(), 500));
+        showFeed();
+        FeedList* list = feed();
+        QVERIFY(w->api.waitForAnswered(1, kBanner));
+        QVERIFY(w->api.waitForAnswered(1, kFeed));
+        QTRY_COMPARE(list->requestStatus(), LoadState::Failed);
+        const auto pull = [&](int feedRequests) {
+            list->setContentOffset(QPointF(0, -108));
+            testsupport::dragEnds(list);
+            QVERIFY(w->api.waitForAnswered(feedRequests, kFeed));
+            QTRY_VERIFY(list->requestStatus() != LoadState::Loading);
+            QVERIFY(w->api.waitForQuiet());
+        };
+        pull(2);
+        QCOMPARE(w->api.count(kBanner), 1);
+
+        const QJsonArray banners{QJsonObject{{"id", 1}, {"type", 1}, {"coverImage", "c.jpg"}, {"attr", "x"}}};
+        w->api.on("GET", kBanner, FakeReply::json(testsupport::envelope(banners)));
+        w->api.on("GET", kFeed, FakeReply::json(page(paintingsFrom(50, 2))));
+        pull(3);
+        QCOMPARE(w->api.count(kBanner), 2);
+        QTRY_COMPARE(list->bannerData().size(), 1);
+        QCOMPARE(CacheManager::records<LMRBannerModel>(LMRConstant::KeyIndexBanner).size(), 1);
+
+        pull(4);
+        QCOMPARE(w->api.count(kBanner), 2);
+    }
+
     void aLikeIsSentAndFollowedByTheCache() {
         kit::World::signIn("AK-FEED");
         QList<QJsonObject> items{painting(5, "x", 0, 0), painting(4, "y", 3, 1)};

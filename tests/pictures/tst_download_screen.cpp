@@ -1,4 +1,6 @@
 #include "DownloadKit.h"
+#include "core/FileManager.h"
+#include "pictures/DownloadFailure.h"
 #include "pictures/LMRDownloadListCollectionView.h"
 #include "pictures/LMRDownloadViewController.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
@@ -17,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +28,15 @@ using testsupport::tap;
 using Cell = LMRDownloadListCollectionViewCell;
 
 namespace {
+// A port of 127.0.0.1 where nothing listens.
+quint16 deadPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost)) return 1;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 // A click where the user's finger lands: on the topmost widget at `point` of `view`.
 void tapAt(QWidget* view, const QPoint& point) {
     QWidget* target = view->childAt(point);
@@ -226,6 +238,55 @@ private slots:
         QVERIFY(screen->view()->findChildren<LMRTipView*>().size() <= tipsBefore); // no failure said
     }
 
+    // A picture host that cannot be reached: the card says why in Chinese,
+    // not in the transport's English.
+    void aStopOnADeadPortSaysWhyInChinese() {
+        Album a = w->album("210", 1);
+        a.cover = QStringLiteral("http://127.0.0.1:%1/pics/210-cover.jpg").arg(deadPort());
+        const auto record =
+            LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(open());
+        QVERIFY(w->runUntil([&] { return !record->stopReason().isEmpty() && !record->isRunning(); }, 60000));
+        QCOMPARE(record->stopReason(), QStringLiteral("封面下载失败：服务器拒绝连接"));
+        QVERIFY(!cell(0)->optionView()->isHidden());
+        QCOMPARE(cell(0)->stopReasonLabel()->text(), QStringLiteral("封面下载失败\n服务器拒绝连接"));
+        testsupport::saveScreenshot(window, "downloads-host-refused");
+    }
+
+    // Why the picture downloader failed, as a card says it: the server's answer
+    // as it came, anything else in Chinese.
+    void whyAFetchFailedAsTheCardSaysIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a dead port") << "dead port" << QStringLiteral("服务器拒绝连接");
+        QTest::newRow("no answer in time") << "slow" << QStringLiteral("连接超时");
+        QTest::newRow("an answer without a body") << "empty" << QStringLiteral("服务器没有返回图片");
+        QTest::newRow("an HTTP status") << "404" << QStringLiteral("HTTP 404");
+    }
+    void whyAFetchFailedAsTheCardSaysIt() {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        QString url = w->url("/p.jpg");
+        testsupport::FakeReply reply = testsupport::FakeReply::raw("x", "image/jpeg");
+        if (how == "dead port") url = QStringLiteral("http://127.0.0.1:%1/p.jpg").arg(deadPort());
+        if (how == "slow") reply.delayMs = 3000;
+        if (how == "empty") reply.body.clear();
+        if (how == "404") reply.status = 404;
+        w->api.on("GET", "/p.jpg", reply);
+        auto& downloader = platform::ImageLoader::shared().downloader();
+        const int timeout = downloader.timeoutMs();
+        downloader.setTimeoutMs(how == "slow" ? 300 : 30000);
+        std::optional<platform::ImageLoadError> failed;
+        QObject context;
+        downloader.download(
+            QUrl(url), platform::ImageDownloader::Priority::Low, {},
+            [&](const QByteArray&, const platform::ImageLoadError& e) { failed = e; }, &context);
+        downloader.setTimeoutMs(timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.has_value(), 60000);
+        QVERIFY(failed->isError());
+        QCOMPARE(pictures::downloadFailureReason(*failed), reason);
+    }
+
     // A reason too long for the card is cut with an ellipsis on its line.
     void aStopReasonFitsTheCard_data() {
         QTest::addColumn<QString>("reason");
@@ -341,6 +402,85 @@ private slots:
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_501"));
         QCOMPARE(LMRDownloadManager::records().size(), 1);
         QCOMPARE(LMRDownloadManager::records().first()->dataID, QString("502"));
+    }
+
+    // A cache file that does not read is set aside whole, and the albums on
+    // disk come back on the screen: from the download list still in the file
+    // set aside, or, where that is gone too, from the album's details on the
+    // server, by the id the folder's name holds. The file set aside stays as
+    // it was, for inspection.
+    void albumsOfACacheFileSetAsideComeBack_data() {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<QStringList>("back"); // the albums listed again
+        QTest::addColumn<int>("asked");        // details asked of the server
+        const QStringList both{"601", "602"};
+        QTest::newRow("stray bytes") << "stray" << both << 0;
+        QTest::newRow("cut short after the list") << "cut after" << both << 0;
+        QTest::newRow("cut short in the list") << "cut inside" << QStringList{"601"} << 1;
+        QTest::newRow("unreadable: zeroed") << "zeroed" << QStringList{"601"} << 1;
+        QTest::newRow("over the size limit") << "over" << both << 0;
+    }
+    void albumsOfACacheFileSetAsideComeBack() {
+        QFETCH(QString, spoil);
+        QFETCH(QStringList, back);
+        QFETCH(int, asked);
+        Album named = w->album("601", 2);                   // folder album_601
+        Album unnamed = w->album("602", 1, "favourites-b"); // no id in its folder's name
+        QJsonObject details{{"code", 1},
+                            {"id", "601"},
+                            {"title", named.id},
+                            {"coverImage", named.cover},
+                            {"fileName", named.fileName},
+                            {"images", QJsonArray::fromStringList(named.images)}};
+        w->api.on("GET", "/picture/imageList", testsupport::FakeReply::json(QJsonDocument(details)));
+        for (const Album* a : {&named, &unnamed})
+            LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a->json()));
+        QVERIFY(w->runUntil([&] { return w->done == 2; }, 60000));
+        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QVERIFY(CacheManager::flush());
+
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QByteArray good = file(path);
+        const qsizetype list = good.indexOf("<key>KeyDownloadList</key>");
+        const qsizetype end = good.indexOf("</data>", list) + 7;
+        QVERIFY(list > 0 && end > list);
+        QByteArray spoiled = good;
+        if (spoil == "stray")
+            spoiled.insert(good.indexOf("<dict>") + 6, QByteArray("\0\x01<<stray", 10));
+        else if (spoil == "cut after")
+            spoiled = good.left(end);
+        else if (spoil == "cut inside")
+            spoiled = good.left((list + end) / 2);
+        else if (spoil == "zeroed")
+            spoiled.fill('\0');
+        testsupport::writeBytes(path, spoiled);
+        if (spoil == "over") { // the rest a hole: nothing to write
+            QFile f(path);
+            QVERIFY(f.resize(CacheManager::MaxFileBytes + 1));
+        }
+        const qint64 size = QFileInfo(path).size();
+
+        pictures::DownloadStore::shared().clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cache file unreadable; kept as"));
+        LMRConfigManager::prepareData();
+        QVERIFY(LMRDownloadManager::records().isEmpty());
+        QCOMPARE(CacheManager::setAsideFiles().size(), 1);
+        const QString aside = CacheManager::setAsideFiles().first();
+
+        w->api.clearLog();
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(grid()->numberOfItemsInSection(0), back.size(), 30000);
+        QStringList listed;
+        for (int i = 0; i < back.size(); ++i) {
+            listed << cell(i)->model()->dataID.toString();
+            QCOMPARE(cell(i)->model()->status(), int(LMRDownloadStatusDone));
+            QVERIFY(testsupport::looksLike(cell(i)->frontCover()->image(), QColor(200, 40, 40)));
+        }
+        QCOMPARE(testsupport::sorted(listed), back);
+        if (spoil == "stray") testsupport::saveScreenshot(window, "downloads-after-a-spoiled-cache-file");
+        QCOMPARE(w->api.count("/picture/imageList"), asked);
+        QCOMPARE(QFileInfo(aside).size(), size);
+        if (spoil != "over") QCOMPARE(file(aside), spoiled);
     }
 
     void aFinishedCardOpensTheAlbumOffline() {

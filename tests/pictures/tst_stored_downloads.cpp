@@ -1,16 +1,114 @@
 #include "DownloadKit.h"
 
 #include "core/FileManager.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
+#include "support/BinaryPlist.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 using downloadkit::World;
+
+namespace {
+
+const char kKilledChildHome[] = "LUMORA_KILLED_DOWNLOAD_HOME";
+const char kKilledChildAlbum[] = "LUMORA_KILLED_DOWNLOAD_ALBUM";
+
+// Run only in the child process StoredDownloadListTest starts: the download
+// of the album it is given starts in the data folder it is given, and the
+// child says so and waits, doing nothing more, to be killed.
+class KilledDownloadChild : public QObject {
+    Q_OBJECT
+private slots:
+    void startThenWaitToBeKilled() {
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kKilledChildHome));
+        pictures::registerPicturesRecords();
+        const QVariantMap album = QJsonDocument::fromJson(qgetenv(kKilledChildAlbum)).object().toVariantMap();
+        const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(album));
+        // The download runs at once; the flush has the list on disk before
+        // the child says so.
+        CacheManager::flush();
+        QCoreApplication::processEvents();
+        std::printf("%s\n", r && r->isRunning() ? "running" : "not running");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+};
+
+const int lumora_registered_KilledDownloadChild =
+    qEnvironmentVariableIsSet(kKilledChildHome)
+        ? testsupport::registerTest("KilledDownloadChild", [] { return new KilledDownloadChild; })
+        : 0;
+
+// A keyed archive of `count` download records of ten pictures each, laid out
+// as the archiver lays one out (texts shared, numbers inline), made here
+// because the list library's writer takes minutes for this many.
+QByteArray downloadListArchive(int count) {
+    testsupport::BinaryPlist p;
+    QHash<QByteArray, int> texts;
+    const auto text = [&](const QByteArray& t) {
+        const auto it = texts.constFind(t);
+        return it != texts.cend() ? *it : *texts.insert(t, p.ascii(t));
+    };
+    const auto keys = [&](std::initializer_list<const char*> names) {
+        QList<int> out;
+        for (const char* n : names)
+            out << text(n);
+        return out;
+    };
+    // Where each object stands in $objects: $null, the list, the two classes,
+    // then sixteen for each record (itself, four texts, its pictures' list and
+    // ten addresses).
+    constexpr int perRecord = 16, pages = 10;
+    const auto at = [](int record, int part) { return 4 + record * perRecord + part; };
+    QList<int> objects(4 + count * perRecord);
+    objects[0] = text("$null");
+    QList<int> records;
+    for (int i = 0; i < count; ++i)
+        records << p.uid(quint32(at(i, 0)));
+    objects[1] = p.dict(keys({"NS.objects", "$class"}), {p.array(records), p.uid(2)});
+    const int classes = p.array(keys({"NSArray", "NSObject"}));
+    objects[2] = p.dict(keys({"$classname", "$classes"}), {text("NSArray"), classes});
+    objects[3] = p.dict(keys({"$classname", "$classes"}),
+                        {text("LMRDownloadListModel"), p.array(keys({"LMRDownloadListModel", "NSObject"}))});
+    const int done = p.integer(1), whole = p.real(1.0), no = p.boolean(false);
+    const QList<int> fields = keys({"id", "title", "coverImage", "fileName", "images", "downloadProgress",
+                                    "status", "guessCollection", "$class"});
+    for (int i = 0; i < count; ++i) {
+        const QByteArray base = "http://127.0.0.1:9/albums/" + QByteArray::number(i) + "/";
+        objects[at(i, 1)] = p.ascii(QByteArray::number(i));
+        objects[at(i, 2)] = p.ascii("album " + QByteArray::number(i));
+        objects[at(i, 3)] = p.ascii(base + "cover.jpg");
+        objects[at(i, 4)] = p.ascii("album_" + QByteArray::number(i));
+        QList<int> urls;
+        for (int k = 0; k < pages; ++k) {
+            objects[at(i, 6 + k)] = p.ascii(base + QByteArray::number(k) + ".jpg");
+            urls << p.uid(quint32(at(i, 6 + k)));
+        }
+        objects[at(i, 5)] = p.dict(keys({"NS.objects", "$class"}), {p.array(urls), p.uid(2)});
+        objects[at(i, 0)] =
+            p.dict(fields, {p.uid(quint32(at(i, 1))), p.uid(quint32(at(i, 2))), p.uid(quint32(at(i, 3))),
+                            p.uid(quint32(at(i, 4))), p.uid(quint32(at(i, 5))), whole, done, no, p.uid(3)});
+    }
+    const int top = p.dict(
+        keys({"$archiver", "$version", "$top", "$objects"}),
+        {text("NSKeyedArchiver"), p.integer(100000), p.dict(keys({"root"}), {p.uid(1)}), p.array(objects)});
+    return p.bytes(top);
+}
+
+} // namespace
 
 // The download list as start-up finds it in the cache file.
 class StoredDownloadListTest : public QObject {
@@ -50,21 +148,30 @@ private slots:
 
     // A download killed while it runs (no quit, no background hook: a crash,
     // a power cut) is listed at the next start as interrupted, and resumes.
-    // The child starts it, says so, and is killed before it does anything else.
+    // A child process of this program starts it, says so, and is killed
+    // before it does anything else.
     void aDownloadKilledMidwayIsListedInterruptedAndResumes() {
         World w;
         const downloadkit::Album a = w.album("7", 3);
-        const auto running = testsupport::answerOfKilledChild([&] {
-            const auto r =
-                LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-            // The list is stored once written (the child has no worker
-            // threads to archive it on: the flush writes it).
-            CacheManager::flush();
-            QCoreApplication::processEvents();
-            return r && r->isRunning();
-        });
-        QVERIFY(running.has_value());
-        QVERIFY(*running);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kKilledChildHome, w.home.path());
+        env.insert(kKilledChildAlbum, QJsonDocument(QJsonObject::fromVariantMap(a.json())).toJson());
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        child.setProcessEnvironment(env);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {"KilledDownloadChild"});
+        // A sanitizer build starting on a loaded machine of two cores takes
+        // its time: each wait ends as soon as the child is heard from.
+        QVERIFY(child.waitForStarted(120'000));
+        QByteArray said;
+        while (!said.contains("running\n") && child.state() == QProcess::Running &&
+               child.waitForReadyRead(300'000))
+            said += child.readAllStandardOutput();
+        said += child.readAllStandardOutput();
+        child.kill();
+        QVERIFY(child.waitForFinished(120'000));
+        QVERIFY2(said.split('\n').contains("running"), said.constData());
 
         // The next start.
         pictures::DownloadStore::shared().clear();
@@ -83,6 +190,28 @@ private slots:
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
     }
 
+    // A long list the application wrote is read whole: 40,000 records of ten
+    // pages, about 40 MB of cache file, and nothing is set aside.
+    void aListOf40000RecordsIsRead() {
+        World w;
+        constexpr int count = 40'000;
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QByteArray file = platform::plist::serialize(
+            QVariantMap{{"lumora", "lmr"}, {LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+            platform::plist::Format::Xml);
+        QVERIFY(file.size() > 32 * 1024 * 1024);
+        QVERIFY(file.size() < CacheManager::MaxFileBytes);
+        testsupport::writeBytes(path, file);
+
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), count);
+        QCOMPARE(records.first()->dataID, QString("0"));
+        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
+        QCOMPARE(records.last()->pageCount(), 11);
+        QVERIFY(CacheManager::setAsideFiles().isEmpty());
+        QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
+    }
     // The list's saves are archived on a worker and stored once archived:
     // the file is left alone until then, and a new start reads the changes
     // back in order.

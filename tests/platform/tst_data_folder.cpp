@@ -1,15 +1,70 @@
 #include "platform/base/DataFolder.h"
+#include "platform/base/DeviceIdentifier.h"
+#include "platform/base/Images.h"
+#include "platform/base/UserDefaults.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(platform::DataFolder::Sync)
 
 using platform::DataFolder;
+using testsupport::PlantedPipe;
+
+namespace {
+
+// What can stand where a file of the data folder goes, made at `path`.
+enum class Planted { Pipe, LinkToPipe, Folder, LinkToFolder, DanglingLink, Nothing };
+
+// Plants `what` at `path`; the pipe, when one is made, lives in `pipe`.
+void plant(Planted what, const QString& path, std::unique_ptr<PlantedPipe>& pipe) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString beside = path + ".target";
+    switch (what) {
+    case Planted::Pipe:
+        pipe = std::make_unique<PlantedPipe>(path);
+        QVERIFY(pipe->isValid());
+        break;
+    case Planted::LinkToPipe:
+        pipe = std::make_unique<PlantedPipe>(beside);
+        QVERIFY(pipe->isValid());
+        QVERIFY(QFile::link(beside, path));
+        break;
+    case Planted::Folder:
+        QVERIFY(QDir().mkpath(path + "/inner"));
+        break;
+    case Planted::LinkToFolder:
+        QVERIFY(QDir().mkpath(beside));
+        QVERIFY(QFile::link(beside, path));
+        break;
+    case Planted::DanglingLink:
+        QVERIFY(QFile::link(beside, path));
+        break;
+    case Planted::Nothing:
+        break;
+    }
+}
+
+QByteArray png() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Planted)
 
 class DataFolderTest : public QObject {
     Q_OBJECT
@@ -89,6 +144,83 @@ private slots:
 
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  (QStringList{"p1.jpg", "p2.jpg"}));
+    }
+
+    // A pipe opened for reading would wait for a writer that never comes; a
+    // folder or a link to one is no file either. Each reads as missing at once.
+    void whatIsNotARegularFileReadsAsMissing_data() {
+        QTest::addColumn<Planted>("what");
+        QTest::newRow("a pipe") << Planted::Pipe;
+        QTest::newRow("a link to a pipe") << Planted::LinkToPipe;
+        QTest::newRow("a folder") << Planted::Folder;
+        QTest::newRow("a link to a folder") << Planted::LinkToFolder;
+        QTest::newRow("a dangling link") << Planted::DanglingLink;
+        QTest::newRow("nothing") << Planted::Nothing;
+    }
+    void whatIsNotARegularFileReadsAsMissing() {
+        QFETCH(Planted, what);
+        testsupport::FreshHome home;
+        const QString path = QDir(home.path()).filePath("Library/Info/OpenScreen/os.jpg");
+        std::unique_ptr<PlantedPipe> pipe;
+        plant(what, path, pipe);
+        QVERIFY(!DataFolder::readFile(path, 1 << 20).has_value());
+        QFile file;
+        QVERIFY(!DataFolder::openFile(file, path, 1 << 20));
+        QVERIFY(!file.isOpen());
+        QVERIFY(platform::Images::readFile(path).isNull());
+        QVERIFY(platform::Images::decodeFileFillingAhead(path, QSize(10, 10), 1.0).get().isNull());
+    }
+
+    void regularFilesAndLinksToThemAreReadUpToTheCap() {
+        testsupport::FreshHome home;
+        const QString path = QDir(home.path()).filePath("Library/Info/a.png");
+        const QByteArray bytes = png();
+        testsupport::writeBytes(path, bytes);
+        const QString link = QDir(home.path()).filePath("Library/Info/link.png");
+        QVERIFY(QFile::link(path, link));
+        for (const QString& p : {path, link}) {
+            QCOMPARE(DataFolder::readFile(p, bytes.size()).value_or("none"), bytes);
+            QVERIFY(!DataFolder::readFile(p, bytes.size() - 1).has_value());
+            QCOMPARE(platform::Images::readFile(p).size(), QSize(4, 3));
+        }
+        const QString empty = QDir(home.path()).filePath("Library/Info/empty");
+        testsupport::writeBytes(empty, {});
+        QCOMPARE(DataFolder::readFile(empty, 10).value_or("none"), QByteArray());
+    }
+
+    // The stores of the platform read such a thing as a missing file, and
+    // their next write puts a real file in its place.
+    void storedFilesThatAreNotFilesReadAsMissing_data() {
+        QTest::addColumn<Planted>("what");
+        QTest::newRow("a pipe") << Planted::Pipe;
+        QTest::newRow("a link to a pipe") << Planted::LinkToPipe;
+        QTest::newRow("a folder") << Planted::Folder;
+    }
+    void storedFilesThatAreNotFilesReadAsMissing() {
+        QFETCH(Planted, what);
+        testsupport::FreshHome home;
+        std::unique_ptr<PlantedPipe> identifierPipe, defaultsPipe;
+        const QString identifier = QDir(home.path()).filePath("Device/identifier");
+        auto& defaults = platform::UserDefaults::standard();
+        plant(what, identifier, identifierPipe);
+        plant(what, defaults.path(), defaultsPipe);
+
+        platform::DeviceIdentifier::resetForTests();
+        const QString id = platform::DeviceIdentifier::value();
+        QVERIFY(QRegularExpression("^[0-9a-f]{40}$").match(id).hasMatch());
+        if (what != Planted::Folder) { // a folder is left where it is: the identifier is not kept
+            QVERIFY(QFileInfo(identifier).isFile());
+            platform::DeviceIdentifier::resetForTests();
+            QCOMPARE(platform::DeviceIdentifier::value(), id);
+        }
+
+        defaults.reload();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("user defaults unreadable; kept as"));
+        QVERIFY(!defaults.value("KeyNote").isValid());
+        defaults.setValue("kept", "KeyNote");
+        QVERIFY(defaults.synchronize());
+        defaults.reload();
+        QCOMPARE(defaults.value("KeyNote").toString(), QString("kept"));
     }
 
 private:

@@ -267,6 +267,47 @@ private slots:
         QVERIFY(testsupport::looksLike(loader.cachedImage(u), Qt::yellow));
     }
 
+    // Something planted in an entry's place is not waited on, on the calling
+    // thread or the loader's own: the picture is fetched, and written in its
+    // place where that can be done.
+    void aCacheEntryThatIsNotAFileIsFetchedAgain_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to a pipe") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+    void aCacheEntryThatIsNotAFileIsFetchedAgain() {
+        QFETCH(QString, what);
+        api->on("GET", "/p.jpg", jpegReply(testsupport::jpeg(Qt::green)));
+        const QUrl u = url("/p.jpg");
+        const QString path = loader.diskCacheFile(u);
+        QDir().mkpath(loader.diskCachePath());
+        std::unique_ptr<testsupport::PlantedPipe> pipe;
+        if (what == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inner"));
+        } else {
+            pipe = std::make_unique<testsupport::PlantedPipe>(what == "pipe" ? path : home->path() + "/pipe");
+            QVERIFY(pipe->isValid());
+            if (what == "link") {
+                QVERIFY(QFile::link(home->path() + "/pipe", path));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("replaced a link"));
+            }
+        }
+        QVERIFY(loader.cachedImage(u).isNull());
+        Outcome out;
+        loader.load(u, {}, out.completion());
+        QTRY_COMPARE_WITH_TIMEOUT(out.calls, 1, 30000);
+        QVERIFY(!out.error);
+        QVERIFY(testsupport::looksLike(out.image, Qt::green));
+        QCOMPARE(api->count("/p.jpg"), 1);
+        QCOMPARE(QFileInfo(path).isDir(), what == "folder"); // a folder is left alone
+        if (what != "folder") {
+            QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+            loader.clearMemory();
+            QVERIFY(testsupport::looksLike(loader.cachedImage(u), Qt::green));
+        }
+    }
+
     void clearDiskEmptiesTheFolder() {
         api->on("GET", "/1.jpg", jpegReply(testsupport::jpeg(Qt::red)));
         api->on("GET", "/2.jpg", jpegReply(testsupport::jpeg(Qt::blue)));

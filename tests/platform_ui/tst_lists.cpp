@@ -400,6 +400,20 @@ private slots:
         QVERIFY(!cell->button->isDown());
     }
 
+    // The item tapped stays selected while what it opened covers the list,
+    // and is deselected when the list shows again.
+    void aTappedItemIsDeselectedWhenTheListShowsAgain() {
+        build(100);
+        auto* cell = static_cast<NumberCell*>(cv->cellForItemAtIndexPath({0, 4}));
+        QTest::mouseClick(cv->viewport(), Qt::LeftButton, {}, cell->geometry().topLeft() + QPoint(10, 50));
+        QVERIFY(cell->isSelected());
+        host->hide();
+        QVERIFY(cell->isSelected());
+        host->show();
+        QVERIFY(!cell->isSelected());
+        QVERIFY(!cv->selectedIndexPath());
+    }
+
     void wheelDrivesTheDragCallbacks() {
         build(100);
         const auto wheel = [&](int angle) {

@@ -319,14 +319,19 @@ private slots:
     // the screen's own steps, and even when the screen has gone.
     void failureAlertSaysWhyEvenAfterTheScreenWent_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason"); // the server's msg
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused: the server's reason") << int(requests::Error::Refused) << "请先登录";
-        QTest::newRow("refused without a reason") << int(requests::Error::Refused) << "";
-        QTest::newRow("failed") << int(requests::Error::Failed) << "获取失败！";
-        QTest::newRow("damaged") << int(requests::Error::Damaged) << "获取失败！";
+        QTest::newRow("refused: the server's reason")
+            << int(requests::Error::Refused) << "请先登录" << "请先登录";
+        // An alert never comes up empty.
+        QTest::newRow("refused without a reason") << int(requests::Error::Refused) << "" << "获取失败！";
+        QTest::newRow("refused with blanks") << int(requests::Error::Refused) << " \n" << "获取失败！";
+        QTest::newRow("failed") << int(requests::Error::Failed) << "ignored" << "获取失败！";
+        QTest::newRow("damaged") << int(requests::Error::Damaged) << "ignored" << "获取失败！";
     }
     void failureAlertSaysWhyEvenAfterTheScreenWent() {
         QFETCH(int, kind);
+        QFETCH(QString, reason);
         QFETCH(QString, message);
         RecordingAlertPresenter alerts;
         auto* screen = new QObject;
@@ -339,7 +344,7 @@ private slots:
             shell::alertFailure(QStringLiteral("获取失败！"), LifetimeGuard(screen).wrap([&] { ++steps; }));
         requests::Error error;
         error.kind = requests::Error::Kind(kind);
-        error.message = kind == requests::Error::Refused ? message : QStringLiteral("ignored");
+        error.message = reason;
         failed(error);
         QCOMPARE(steps, 1);
         QCOMPARE(alertsAtStep, 0);

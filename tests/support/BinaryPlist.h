@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <cstring>
 
 namespace testsupport {
 
@@ -19,6 +20,13 @@ public:
         return add(b);
     }
     int integer(quint32 v) { return add(QByteArray(1, char(0x12)) + be(v, 4)); }
+    int uid(quint32 v) { return add(QByteArray(1, char(0x83)) + be(v, 4)); }
+    int boolean(bool v) { return add(QByteArray(1, char(v ? 0x09 : 0x08))); }
+    int real(double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return add(QByteArray(1, char(0x23)) + be(quint32(bits >> 32), 4) + be(quint32(bits), 4));
+    }
     int array(const QList<int>& refs) {
         QByteArray b = head(0xa0, refs.size());
         for (int r : refs)

@@ -14,7 +14,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,22 @@ QStringList treeSnapshot(const QString& root) {
     }
     out.sort();
     return out;
+}
+
+PlantedPipe::PlantedPipe(const QString& path) : m_path(path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+PlantedPipe::~PlantedPipe() {
+    release();
+}
+
+void PlantedPipe::release() const {
+    // Opening the other end lets a reader's open return; closing it gives
+    // that reader the end of the file. Without a reader the open fails.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

@@ -41,6 +41,25 @@ QStringList treeSnapshot(const QString& root);
 // cannot be written in full fails the test.
 void writeBytes(const QString& path, const QByteArray& bytes);
 
+// A named pipe made at `path` (its folder first), as one planted where a
+// file of the data folder goes. A reader still waiting in it for a writer is
+// let go when the object goes, so that a reader that waits fails its test
+// instead of holding the test program at its end.
+class PlantedPipe {
+public:
+    explicit PlantedPipe(const QString& path);
+    ~PlantedPipe();
+    PlantedPipe(const PlantedPipe&) = delete;
+    PlantedPipe& operator=(const PlantedPipe&) = delete;
+    bool isValid() const { return m_valid; }
+    // Lets go any reader waiting in the pipe now.
+    void release() const;
+
+private:
+    QString m_path;
+    bool m_valid = false;
+};
+
 // The list in ascending order: for keys whose order does not matter.
 inline QStringList sorted(QStringList list) {
     list.sort();

@@ -564,8 +564,13 @@ QJsonObject item(const demo::Context& ctx, qint64 id, const QString& kind, qint6
         {"type", kind}};
 }
 
+// The work of item n: one the demo has, so that a row opens it (the forty
+// paintings 3001-3040, the thirty-six daily posts 3565-3600; any article id
+// is answered).
 qint64 pidOf(const QString& kind, int n) {
-    return (kind == "paint" ? 3000 : kind == "daily" ? 5000 : 7000) + wrap(n, 100);
+    if (kind == "paint") return 3040 - wrap(n, 40);
+    if (kind == "daily") return 3600 - wrap(n, 36);
+    return 7000 + wrap(n, 100);
 }
 
 // Item n of a visitor's list (0 = the newest at start, below 0 = came in

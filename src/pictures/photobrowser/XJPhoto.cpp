@@ -1,10 +1,10 @@
 #include "XJPhoto.h"
 
+#include "platform/base/Images.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/services/Services.h"
 
-#include <QImageReader>
 #include <QThreadPool>
 #include <QVariantMap>
 
@@ -20,12 +20,6 @@ QThreadPool& fileReadPool() {
         return p;
     }();
     return *pool;
-}
-
-QImage readPicture(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 } // namespace
@@ -81,7 +75,7 @@ void XJPhoto::performLoadUnderlyingImageAndNotify() {
     if (m_photoURL.isLocalFile()) {
         const QString path = m_photoURL.toLocalFile();
         platform::runInBackground<QImage>(
-            fileReadPool(), [path] { return readPicture(path); },
+            fileReadPool(), [path] { return platform::Images::readFile(path); },
             [this, generation](QImage image) { finishLoad(generation, image); }, this);
         return;
     }

@@ -15,6 +15,16 @@ QString trimSlash(QString s) {
         s.chop(1);
     return s;
 }
+
+int defaultPort(const QString& scheme) {
+    return scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
+}
 } // namespace
 
 Configuration& Configuration::instance() {
@@ -24,6 +34,20 @@ Configuration& Configuration::instance() {
 
 Configuration::Configuration() {
     reload();
+}
+
+void Configuration::setApiBase(const QString& v) {
+    m_apiBase = v;
+    m_apiUrl = QUrl(v);
+}
+
+void Configuration::setWebBase(const QString& v) {
+    m_webBase = v;
+    m_webUrl = QUrl(v);
+}
+
+bool Configuration::isServiceUrl(const QUrl& url) const {
+    return sameOrigin(url, m_apiUrl) || sameOrigin(url, m_webUrl);
 }
 
 void Configuration::setDataHome(const QString& v) {
@@ -39,8 +63,8 @@ void Configuration::addDataHomeHook(std::function<void()> hook) {
 void Configuration::reload() {
     for (const auto& hook : m_dataHomeHooks)
         hook();
-    m_apiBase = trimSlash(env("LUMORA_API_BASE", LUMORA_DEFAULT_API_BASE));
-    m_webBase = trimSlash(env("LUMORA_WEB_BASE", LUMORA_DEFAULT_WEB_BASE));
+    setApiBase(trimSlash(env("LUMORA_API_BASE", LUMORA_DEFAULT_API_BASE)));
+    setWebBase(trimSlash(env("LUMORA_WEB_BASE", LUMORA_DEFAULT_WEB_BASE)));
     m_lookupBase = trimSlash(env("LUMORA_LOOKUP_BASE", LUMORA_DEFAULT_LOOKUP_BASE));
     m_storeId = env("LUMORA_STORE_ID", LUMORA_DEFAULT_STORE_ID);
     m_shortVersion = env("LUMORA_VERSION", LUMORA_DEFAULT_SHORT_VERSION);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -26,8 +27,12 @@ public:
     QString libraryPath() const; // {home}/Library
     QString cachesPath() const;  // {home}/Caches
 
-    void setApiBase(const QString& v) { m_apiBase = v; }
-    void setWebBase(const QString& v) { m_webBase = v; }
+    // Whether `url` is of the API or the web host (scheme, host and port):
+    // the two hosts that may see the access and device keys.
+    bool isServiceUrl(const QUrl& url) const;
+
+    void setApiBase(const QString& v);
+    void setWebBase(const QString& v);
     void setLookupBase(const QString& v) { m_lookupBase = v; }
     void setStoreId(const QString& v) { m_storeId = v; }
     void setShortVersion(const QString& v) { m_shortVersion = v; }
@@ -47,6 +52,7 @@ private:
     Configuration();
     QString m_apiBase, m_webBase, m_lookupBase, m_storeId, m_shortVersion;
     QString m_writeKey, m_signKey, m_passwordSalt, m_dataHome;
+    QUrl m_apiUrl, m_webUrl; // the two bases, parsed once
     std::vector<std::function<void()>> m_dataHomeHooks;
 };
 

@@ -178,4 +178,41 @@ bool DataFolder::remove(const QString& path) {
     return QFileInfo(current).isDir() ? removeTree(current) : QFile::remove(current);
 }
 
+bool DataFolder::openFile(QFile& file, const QString& path, qint64 maxBytes) {
+    if (file.isOpen()) file.close();
+    if (path.isEmpty()) return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Asked before opening, so that nothing else is even opened (opening a
+    // device can do something); opened without blocking, as a pipe put there
+    // in between would otherwise hold the open until a writer comes; and
+    // asked again of what was opened.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> DataFolder::readFile(const QString& path, qint64 maxBytes) {
+    QFile file;
+    if (!openFile(file, path, maxBytes)) return std::nullopt;
+    QByteArray bytes = file.read(qMin(file.size(), maxBytes));
+    // A file that grew since it was opened: the rest, up to one byte past the cap.
+    while (bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty()) break;
+        bytes += more;
+    }
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
 } // namespace platform

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <optional>
+
+class QFile;
 
 namespace platform {
 
@@ -35,6 +38,18 @@ public:
     // through a link. True when nothing is left there, also when nothing was;
     // a link on the way means nothing of ours is there, and it is left alone.
     static bool remove(const QString& path);
+
+    // Reading. Only a regular file is read, a link to one included: a pipe,
+    // device, socket or folder planted in its place reads as missing at once,
+    // never waited on, and so does a file larger than `maxBytes`. Any path,
+    // inside the data folder or not; safe on any thread.
+    static std::optional<QByteArray> readFile(const QString& path, qint64 maxBytes);
+    // The same file opened in `file` for a reader that streams it (a picture
+    // decoder); false, with `file` left closed, where readFile gives nothing.
+    static bool openFile(QFile& file, const QString& path, qint64 maxBytes);
+    // The cap of the picture files the application keeps (downloaded albums,
+    // the picture cache, the start picture).
+    static constexpr qint64 kMaxPictureBytes = 64 << 20;
 };
 
 } // namespace platform

@@ -28,9 +28,8 @@ QString DeviceIdentifier::value() {
     if (!g_cached.isEmpty() && g_cachedHome == home) return g_cached;
     const QString dir = QDir(home).filePath("Device");
     const QString path = QDir(dir).filePath("identifier");
-    QFile f(path);
     QString id;
-    if (f.open(QIODevice::ReadOnly)) id = QString::fromLatin1(f.readAll()).trimmed();
+    if (const auto bytes = DataFolder::readFile(path, 1024)) id = QString::fromLatin1(*bytes).trimmed();
     if (!isValid(id)) {
         QByteArray bytes(20, Qt::Uninitialized);
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());

@@ -126,9 +126,9 @@ ImageLoadError ImageDownloader::errorOf(QNetworkReply* reply) {
         return {};
     case QNetworkReply::OperationCanceledError: // our own cancels never get here: the transfer timeout did it
     case QNetworkReply::TimeoutError:
-        return {ImageLoadError::Kind::Timeout, 0, QStringLiteral("timed out")};
+        return {ImageLoadError::Kind::Timeout, 0, QStringLiteral("timed out"), int(reply->error())};
     default:
-        return {ImageLoadError::Kind::Network, 0, reply->errorString()};
+        return {ImageLoadError::Kind::Network, 0, reply->errorString(), int(reply->error())};
     }
 }
 
@@ -323,8 +323,10 @@ QImage ImageLoader::decode(const QByteArray& bytes) {
 }
 
 QImage ImageLoader::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    QFile file;
+    // What is not a regular file is not an entry of ours: read as missing, and
+    // the fetched picture's write replaces it.
+    if (!DataFolder::openFile(file, path, DataFolder::kMaxPictureBytes)) return {};
     const QImage image = file.size() > 0 ? readImage(&file) : QImage();
     file.close();
     if (image.isNull()) // a damaged entry would fail every time: drop it and fetch again

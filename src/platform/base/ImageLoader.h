@@ -32,6 +32,9 @@ struct ImageLoadError {
     Kind kind = Kind::None;
     int code = 0; // the HTTP status when kind is Http, else 0
     QString message;
+    // The transport's QNetworkReply::NetworkError when kind is Network or
+    // Timeout, else 0.
+    int network = 0;
 
     bool isError() const { return kind != Kind::None; }
     explicit operator bool() const { return isError(); }

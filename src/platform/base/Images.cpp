@@ -1,5 +1,7 @@
 #include "platform/base/Images.h"
 
+#include "platform/base/DataFolder.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -209,10 +211,21 @@ std::shared_future<QImage> Images::decodeFileFillingAhead(const QString& path, c
                                                           qreal ratio) {
     return std::async(std::launch::async,
                       [path, bounds, ratio] {
-                          QImageReader reader(path);
+                          QFile file;
+                          if (!DataFolder::openFile(file, path, DataFolder::kMaxPictureBytes))
+                              return QImage();
+                          QImageReader reader(&file);
                           return readFilling(reader, 1.0, bounds, ratio);
                       })
         .share();
+}
+
+QImage Images::readFile(const QString& path) {
+    QFile file;
+    if (!DataFolder::openFile(file, path, DataFolder::kMaxPictureBytes)) return {};
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    return readPicture(reader);
 }
 
 QByteArray Images::jpeg(const QImage& image, int quality) {

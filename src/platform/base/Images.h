@@ -33,6 +33,12 @@ public:
                                                         qreal ratio);
     static std::shared_future<QImage> decodeFileFillingAhead(const QString& path, const QSize& bounds,
                                                              qreal ratio);
+    // The picture file at `path` (start picture, downloaded album pages,
+    // saved pictures), upright by its orientation tag. Null when it is
+    // missing, not a picture, or not a regular file of at most
+    // DataFolder::kMaxPictureBytes: a pipe or folder in its place is never
+    // waited on.
+    static QImage readFile(const QString& path);
 
     // The picture as JPEG bytes at `quality` (0 to 100); empty for a null
     // picture or when the writer fails, so that a caller can tell a picture it

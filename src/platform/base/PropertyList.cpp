@@ -40,10 +40,13 @@ struct PlistGuard {
 // Binary lists: walks the object graph from the top object without
 // recursion, refusing NULs in strings, references out of range, cycles, a
 // depth over the limit, and graphs whose shared references would expand into
-// more nodes than the limit.
+// many more nodes than the list holds.
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const QByteArray& bytes) : m_objects(bytes) {}
+    // Each object and reference takes a byte at least: no list that passes
+    // expands into more values than four times its size.
+    explicit BinaryCheck(const QByteArray& bytes)
+        : m_objects(bytes), m_maxNodes(4 * quint64(bytes.size()) + 1024) {}
 
     bool run() {
         if (!m_objects.isValid()) return false;
@@ -91,7 +94,7 @@ private:
                     if (depth + m_height[c] > kMaxDepth) return false;
                     f.height = std::max(f.height, m_height[c] + 1);
                     f.nodes += m_nodes[c];
-                    if (f.nodes > kMaxNodes) return false;
+                    if (f.nodes > m_maxNodes) return false;
                     continue;
                 }
                 if (depth > kMaxDepth) return false;
@@ -111,13 +114,14 @@ private:
                 Frame& parent = path.back();
                 parent.height = std::max(parent.height, done.height + 1);
                 parent.nodes += done.nodes;
-                if (parent.nodes > kMaxNodes) return false;
+                if (parent.nodes > m_maxNodes) return false;
             }
         }
         return m_nodes[top] <= 4 * held + 1024;
     }
 
     BinaryObjects m_objects;
+    quint64 m_maxNodes;
     std::vector<int> m_height;
     std::vector<quint64> m_nodes;
     std::vector<bool> m_onPath;
@@ -1042,14 +1046,14 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     return r;
 }
 
-std::optional<QByteArray> readFileBytes(const QString& path) {
+std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes) {
     // Only regular files: a pipe or device planted in a file's place would
     // block the read or never end.
     if (!QFileInfo(path).isFile()) return std::nullopt;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return std::nullopt;
-    QByteArray bytes = f.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxBytes) return std::nullopt;
+    QByteArray bytes = f.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) return std::nullopt;
     return bytes;
 }
 

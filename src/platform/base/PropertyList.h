@@ -29,9 +29,9 @@ enum class Format { Xml, Binary };
 // Arrays and dictionaries nest at most this deep (the top value is at depth 0);
 // deeper lists are neither read nor written.
 inline constexpr int kMaxDepth = 256;
-// A binary list whose shared references would expand into more values than
-// this, or into many more than the file holds, is refused.
-inline constexpr quint64 kMaxNodes = 1'000'000;
+// A binary list whose shared references would expand into many more values
+// than the file holds (four times its objects and references) is refused; a
+// long list of plain records expands into about as many as it holds.
 
 // XML or binary, detected from the bytes. nullopt when the bytes are not a
 // property list, or hold a text or key with U+0000, or nest too deep.
@@ -150,8 +150,8 @@ inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
 // DataFolder), atomically, and applies `permissions` when given.
 std::optional<QVariant> readFile(const QString& path);
 // The bytes readFile would parse: nullopt for a file that is not a regular
-// file, cannot be read or is too large.
-std::optional<QByteArray> readFileBytes(const QString& path);
+// file, cannot be read or is larger than `maxBytes`.
+std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes = kMaxFileBytes);
 bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions = {});
 

@@ -30,7 +30,8 @@ void UserDefaults::ensureLoaded() const {
     m_loadedPath = p;
     m_values.clear();
     m_keptAside = true;
-    if (auto v = plist::readFile(p); v && v->typeId() == QMetaType::QVariantMap) {
+    const auto bytes = DataFolder::readFile(p, plist::kMaxFileBytes);
+    if (auto v = bytes ? plist::parse(*bytes) : std::nullopt; v && v->typeId() == QMetaType::QVariantMap) {
         m_values = v->toMap();
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/base/DeviceIdentifier.h"
+#include "platform/base/Images.h"
 #include "platform/base/LifetimeGuard.h"
 #include "platform/base/LogQuote.h"
 #include "platform/base/MainThread.h"
@@ -110,14 +111,7 @@ QString DesktopPhotoLibrary::fileForAssetUrl(const QUrl& url) const {
 void DesktopPhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion completion, QObject* context) {
     const QString path = fileForAssetUrl(url);
     runInBackground<QImage>(
-        *QThreadPool::globalInstance(),
-        [path] {
-            if (path.isEmpty())
-                return QImage();
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            return reader.read();
-        },
+        *QThreadPool::globalInstance(), [path] { return Images::readFile(path); },
         [completion = std::move(completion)](QImage image) {
             if (completion)
                 completion(image);

@@ -90,8 +90,8 @@ QSize drawingSize(const Label::DrawnAhead& text) {
 // file is missing, damaged or of other texts.
 std::optional<std::vector<QImage>> readKept(const QString& path, const QByteArray& key,
                                             const std::vector<Label::DrawnAhead>& texts) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kKeptLimit) return std::nullopt;
+    QFile file;
+    if (!DataFolder::openFile(file, path, kKeptLimit)) return std::nullopt;
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;

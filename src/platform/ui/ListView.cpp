@@ -3,6 +3,7 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QPainter>
+#include <QShowEvent>
 #include <QPointer>
 #include <algorithm>
 
@@ -402,6 +403,12 @@ void ListViewBase::deselectItem(const IndexPath& indexPath) {
     if (m_selected != indexPath) return;
     m_selected.reset();
     if (ReusableView* v = visibleView(ElementKind::Cell, indexPath)) v->setSelected(false);
+}
+
+void ListViewBase::showEvent(QShowEvent* event) {
+    ScrollView::showEvent(event);
+    // Not when the window itself comes back (from being minimised).
+    if (!event->spontaneous() && m_selected) deselectItem(*m_selected);
 }
 
 void ListViewBase::pressBegan(const QPointF& point) {

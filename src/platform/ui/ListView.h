@@ -147,6 +147,8 @@ public:
 
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    // A tapped item stays selected while the screen it opens comes in, and
+    // is deselected when the list shows again (the user comes back).
     std::optional<IndexPath> selectedIndexPath() const { return m_selected; }
     void selectItem(const IndexPath& indexPath);
     void deselectItem(const IndexPath& indexPath);
@@ -182,6 +184,7 @@ protected:
     void pressBegan(const QPointF& point) override;
     void pressEnded(const QPointF& point, bool tap) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class CollectionViewLayout;

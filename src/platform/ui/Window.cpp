@@ -109,6 +109,13 @@ void Window::makeKeyAndVisible() {
     show();
 }
 
+void Window::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void Window::setRootViewController(ViewController* controller) {
     if (controller == m_root) return;
     ViewController* old = m_root;

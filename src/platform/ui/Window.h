@@ -20,6 +20,9 @@ public:
     // The window made key last (the first window made, until one is).
     static Window* keyWindow();
     void makeKeyAndVisible();
+    // Shows the window again where it was minimised (the application comes
+    // back to the foreground), raises it and asks for the input focus.
+    void bringToFront();
     bool isKeyWindow() const { return keyWindow() == this; }
 
     ViewController* rootViewController() const { return m_root; }

@@ -1,7 +1,10 @@
 #include "platform/web/WebView.h"
 
+#include "platform/web/WebRequestGuard.h"
+
 #include <QEventLoop>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -46,6 +49,14 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (type == NavigationTypeRedirect && WebRequestGuard::takesItemsAway(url)) {
+            // The page goes there afresh, without the items and without a
+            // referrer; a frame does not go.
+            if (isMainFrame)
+                QTimer::singleShot(
+                    0, this, [this, clean = WebRequestGuard::withoutPrivateItems(url)] { load(clean); });
+            return false;
+        }
         if (type == NavigationTypeTyped || type == NavigationTypeBackForward || !isMainFrame) return true;
         return m_owner->shouldStart(url, type == NavigationTypeLinkClicked
                                              ? WebView::NavigationType::LinkClicked
@@ -68,6 +79,7 @@ QWebEngineView* WebView::engineView() const {
     m_view = new QWebEngineView(self);
     auto* page = new WebViewPage(self);
     installSchemeHandlers(page->profile());
+    WebRequestGuard::installOn(page->profile());
     m_view->setPage(page);
     layout()->addWidget(m_view);
     connect(page, &QWebEnginePage::titleChanged, self, &WebView::titleChanged);
@@ -149,6 +161,11 @@ void WebView::addLinkScheme(const QByteArray& scheme) {
     QWebEngineUrlScheme s(scheme);
     s.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(s);
+}
+
+void WebView::composeWithoutGpu() {
+    // The engine's view is a Qt Quick scene inside a widget.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 QString WebView::readUserAgent() {

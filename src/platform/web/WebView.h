@@ -60,6 +60,16 @@ public:
     // Call before the first web view is made.
     static void addLinkScheme(const QByteArray& scheme);
 
+    // Pages are composed into the window the way every other widget is
+    // drawn, without the platform's GPU interface. A widget that composes
+    // through the GPU needs a window whose native surface was made for it,
+    // and Qt destroys and remakes the native window of a shown window when
+    // the first such widget appears in it: the window vanishes and comes
+    // back black. So a window keeps the one native window it was first shown
+    // with, whenever its first web view comes. The engine then renders the
+    // pages without the GPU too. Call before the application object is made.
+    static void composeWithoutGpu();
+
     // navigator.userAgent of a real, hidden web view. Blocks (running the event
     // loop, user input excluded) until the page answers; empty on failure.
     static QString readUserAgent();

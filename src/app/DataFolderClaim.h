@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One running copy of the application per data folder: two copies on one
+// folder would each write the cache file and the download list over what
+// the other wrote. The copy that claims a folder holds the lock file
+// `lumora.lock` in it until it quits (a lock whose process has died is taken
+// over) and listens for later launches on the same folder. A later launch
+// asks that copy to show its window and ends without writing to the folder.
+class DataFolderClaim {
+public:
+    enum class Result {
+        // This process holds the folder.
+        Claimed,
+        // No lock file could be made (the folder cannot be written to): the
+        // application runs as it would without one.
+        Unlocked,
+        // Another copy holds the folder and was asked to show its window.
+        AskedHolder,
+        // Another copy holds the folder and could not be reached.
+        HeldElsewhere,
+    };
+
+    explicit DataFolderClaim(const QString& dataHome);
+    ~DataFolderClaim();
+    DataFolderClaim(const DataFolderClaim&) = delete;
+    DataFolderClaim& operator=(const DataFolderClaim&) = delete;
+
+    // Tries for a few seconds at most: a copy that is starting may hold the
+    // lock before it listens, and one that is ending may let it go.
+    Result claim();
+    // Once claimed: `show` runs, on the main thread, at every later launch on
+    // the folder.
+    void onShowRequest(std::function<void()> show);
+
+    QString lockFilePath() const;
+    // The process that holds the folder, after a claim that found it held
+    // (0 when the lock file does not say).
+    qint64 holderPid() const { return m_holderPid; }
+    // Its host, where that is not this one.
+    QString holderHost() const { return m_holderHost; }
+
+private:
+    bool listen();
+    bool askHolderToShow();
+
+    QString m_dataHome;
+    QString m_serverName;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void()> m_show;
+    qint64 m_holderPid = 0;
+    QString m_holderHost;
+};

@@ -1,0 +1,216 @@
+#include "AppTestKit.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+namespace secondlaunch {
+
+// A copy of the built application, offscreen, on the data folder `home`.
+class Copy {
+public:
+    Copy(const QString& home, const QString& base, const QStringList& args = {}) {
+        m_process.setProcessEnvironment(apptestkit::environment(home, base));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(apptestkit::buildFolder() + "/src/lumora", args);
+    }
+    ~Copy() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_process.processId()), SIGCONT);
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Its output so far.
+    QByteArray log() {
+        m_log += m_process.readAll();
+        return m_log;
+    }
+    // Waits until it has written `text` `times` times (or has ended).
+    bool waitForLog(const QByteArray& text, int times = 1) {
+        for (int i = 0; i < 1200 && log().count(text) < times; ++i)
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) break;
+        return log().count(text) >= times;
+    }
+    // Its exit status, or -1 where it did not end normally in time.
+    int finish() {
+        if (!m_process.waitForFinished(120000)) return -1;
+        log();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+// The process the lock file of the data folder `home` names, 0 when none.
+qint64 lockHolder(const QString& home) {
+    QLockFile lock(home + "/lumora.lock");
+    qint64 pid = 0;
+    QString host, app;
+    return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+const QByteArray kShown = "another launch on this data folder: showing the window";
+
+QByteArray inUseBy(qint64 pid) {
+    return QByteArrayLiteral("is in use by the copy of the app running as process ") +
+           QByteArray::number(pid);
+}
+
+} // namespace secondlaunch
+
+using namespace secondlaunch;
+
+// Two launches on one data folder: the second finds the first holding it,
+// asks it to show its window and ends without writing to the folder; a lock
+// left by a copy that died is taken over.
+class SecondLaunchTest : public QObject {
+    Q_OBJECT
+
+    apptestkit::DemoBackend demo;
+    QString base;
+    QTemporaryDir home;
+    std::unique_ptr<Copy> first;
+    int shown = 0;
+
+private slots:
+    void initTestCase() {
+        base = demo.start();
+        QVERIFY(!base.isEmpty());
+        QVERIFY(home.isValid());
+        first = std::make_unique<Copy>(home.path(), base);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), 60000);
+        // Once a launch has reached it, the first copy listens.
+        Copy second(home.path(), base);
+        QCOMPARE(second.finish(), 0);
+        QVERIFY2(first->waitForLog(kShown, ++shown), first->log().constData());
+    }
+
+    void cleanup() {
+        if (first) first->signal(SIGCONT);
+    }
+
+    void aSecondLaunchShowsTheFirstCopy_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << QStringList{} << 0;
+        QTest::newRow("push")
+            << QStringList{"--push", R"({"aps":{"data":{"type":"collection","collection":{"id":1}}}})"} << 0;
+        QTest::newRow("quick action") << QStringList{"--shortcut", "News"} << 0;
+        QTest::newRow("open") << QStringList{"--open", "LMRLikedViewController"} << 0;
+        // Nothing it was asked for is written.
+        QTest::newRow("screenshots") << QStringList{"--screenshots", "SHOTS"} << 1;
+    }
+    void aSecondLaunchShowsTheFirstCopy() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QTemporaryDir shots;
+        args.replaceInStrings("SHOTS", shots.filePath("shots"));
+        // The first copy stands still meanwhile, so that whatever changes in
+        // the folder was written by the second launch.
+        QVERIFY(first->signal(SIGSTOP));
+        const QStringList before = testsupport::treeSnapshot(home.path());
+        Copy second(home.path(), base, args);
+        QCOMPARE(second.finish(), status);
+        QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(home.path()), before);
+        QVERIFY(!QFileInfo::exists(shots.filePath("shots")));
+        QVERIFY(first->signal(SIGCONT));
+        QVERIFY2(first->waitForLog(kShown, ++shown), first->log().constData());
+    }
+
+    // Closing the first copy (a termination signal quits it as closing its
+    // window does) frees the folder for the next launch.
+    void theFolderIsFreeOnceTheCopyHasQuit() {
+        QVERIFY(first->signal(SIGTERM));
+        QCOMPARE(first->finish(), 0);
+        QVERIFY(!QFileInfo::exists(home.path() + "/lumora.lock"));
+        QTemporaryDir shots;
+        Copy next(home.path(), base,
+                  {"--open", "LMROriginalAlbumDetailViewController", "--screenshots", shots.path()});
+        QCOMPARE(next.finish(), 0);
+        QVERIFY2(!next.log().contains("is in use"), next.log().constData());
+    }
+
+    // A copy that holds the folder but never answers (here: this test, holding
+    // the lock as the application does) is named, and nothing is written.
+    void aHolderThatDoesNotAnswerIsNamed() {
+        QTemporaryDir folder;
+        QLockFile held(folder.path() + "/lumora.lock");
+        QVERIFY(held.tryLock());
+        const QStringList before = testsupport::treeSnapshot(folder.path());
+        Copy second(folder.path(), base);
+        QCOMPARE(second.finish(), 1);
+        const QByteArray expected = QByteArrayLiteral("in use by the copy of the app running as process ") +
+                                    QByteArray::number(QCoreApplication::applicationPid()) +
+                                    QByteArrayLiteral(", which does not answer");
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+    }
+
+    void aLockLeftBehindIsTakenOver_data() {
+        QTest::addColumn<QString>("left");
+        QTest::newRow("a copy that was killed") << "killed";
+        QTest::newRow("a damaged lock file") << "damaged";
+        QTest::newRow("a lock naming a process of another program") << "reused";
+    }
+    void aLockLeftBehindIsTakenOver() {
+        QFETCH(QString, left);
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        if (left == "killed") {
+            Copy killed(folder.path(), base);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), 60000);
+            QVERIFY(killed.signal(SIGKILL));
+            QCOMPARE(killed.finish(), -1);
+            QVERIFY(QFileInfo::exists(lock));
+        } else if (left == "reused") {
+            // As the application writes it, but its process number has since
+            // gone to another program: this test.
+            QTemporaryDir scratch;
+            QLockFile own(scratch.filePath("own.lock"));
+            QVERIFY(own.tryLock());
+            QFile written(scratch.filePath("own.lock"));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = written.readAll().split('\n');
+            QVERIFY(lines.size() > 2);
+            QCOMPARE(lines[0].toLongLong(), QCoreApplication::applicationPid());
+            lines[1] = "lumora";
+            apptestkit::writeBytes(lock, lines.join('\n'));
+        } else {
+            apptestkit::writeBytes(lock, "\x01\x02 not a lock\n");
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+        // The next launch runs, holds the folder, and is the one a later
+        // launch reaches.
+        Copy next(folder.path(), base);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
+        Copy later(folder.path(), base);
+        QCOMPARE(later.finish(), 0);
+        QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
+        QVERIFY2(next.waitForLog(kShown), next.log().constData());
+        QVERIFY(next.signal(SIGTERM));
+        QCOMPARE(next.finish(), 0);
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+};
+
+LUMORA_TEST(SecondLaunchTest)
+#include "tst_second_launch.moc"
