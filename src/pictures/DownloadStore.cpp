@@ -83,6 +83,20 @@ QList<LMRDownloadListModelPtr> copiesOf(const QList<LMRDownloadListModelPtr>& re
         copies.append(r->storedCopy());
     return copies;
 }
+
+// The list's archives are made on a thread of their own, one at a time, not
+// in the shared pool, where they would queue behind the decodes of the
+// pictures on screen: a download started from an album's viewer is stored
+// as soon as its list is archived and written.
+QThreadPool& archiveThread() {
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(once)
+    return pool;
+}
 } // namespace
 
 void DownloadStore::archiveOnWorker() {
@@ -93,7 +107,7 @@ void DownloadStore::archiveOnWorker() {
     const QString home = platform::Configuration::instance().dataHome();
     QObject* context = m_context.get(); // lives as long as the process
     m_lastArchiving = generation;
-    QThreadPool::globalInstance()->start([copies = copiesOf(m_records), generation, home, context]() mutable {
+    archiveThread().start([copies = copiesOf(m_records), generation, home, context]() mutable {
         const CacheManager::Archived archived = CacheManager::archive(platform::recordList(copies));
         copies.clear();
         QMetaObject::invokeMethod(
