@@ -248,15 +248,11 @@ qsizetype HTTPRequestClient::indexOfHeader(const QByteArray& name) const {
 }
 
 void HTTPRequestClient::setHeader(const QByteArray& name, const QString& value) {
-    setHeaderBytes(name, value.toUtf8());
-}
-
-void HTTPRequestClient::setHeaderBytes(const QByteArray& name, const QByteArray& value) {
     const qsizetype i = indexOfHeader(name);
     if (i < 0)
-        m_headers.append({name, value});
+        m_headers.append({name, value.toUtf8()});
     else
-        m_headers[i].second = value;
+        m_headers[i].second = value.toUtf8();
 }
 
 QString HTTPRequestClient::header(const QByteArray& name) const {
