@@ -24,6 +24,7 @@
 #include "shell/SpringfoldWrapper.h"
 
 #include <QSet>
+#include <QtMath>
 
 namespace {
 void showNetworkActivity(bool on) {
@@ -38,6 +39,8 @@ likes::State likedState(const LMRLikedAlbumModel& item) {
 
 LMRLikedListCollectionViewCell::LMRLikedListCollectionViewCell(QWidget* parent)
     : platform::CollectionViewCell(parent) {
+    // The removal flies out at three quarters of the list's pace.
+    setAnimationSpeed(0.75);
     QWidget* content = contentView();
     bgView = new platform::View(content);
     bgView->setBackgroundColor(palette::CoverDark);
@@ -94,6 +97,16 @@ LMRLikedListCollectionViewFlowLayout::LMRLikedListCollectionViewFlowLayout() {
     setFooterReferenceSize(QSizeF(platform::Screen::width(), 44));
 }
 
+std::optional<platform::LayoutAttributes>
+LMRLikedListCollectionViewFlowLayout::finalLayoutAttributesForDisappearingItem(
+    const platform::IndexPath& indexPath) {
+    const qreal width = list() ? list()->boundsSize().width() : platform::Screen::width();
+    const QSizeF size(0.6, 0.6);
+    return platform::LayoutAttributes{platform::ElementKind::Cell, indexPath,
+                                      QRectF(QPointF(-width - size.width() / 2, -size.height() / 2), size),
+                                      M_PI};
+}
+
 namespace {
 // Nothing cached; an empty first page keeps what is shown and only ends the
 // list; a refused reply only ends the loading. Every item is the server's
@@ -117,7 +130,7 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
                           .pageDone =
                               [this](shell::ListPaging::Outcome outcome) {
                                   if (outcome == shell::ListPaging::Outcome::Page) {
-                                      showOnlyLiked();
+                                      showOnlyLiked(false);
                                       platform::CollectionView::reloadData();
                                   }
                                   showNetworkActivity(false);
@@ -149,14 +162,15 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
                 if (state.liked)
                     bringBack(core::AlbumId(id));
                 else
-                    showOnlyLiked();
+                    showOnlyLiked(true);
             });
 }
 
-void LMRLikedListCollectionView::showOnlyLiked() {
+void LMRLikedListCollectionView::showOnlyLiked(bool animated) {
     QList<LMRLikedAlbumModelPtr> shown;
     QSet<qint64> albums;
     bool changed = false;
+    QList<platform::IndexPath> removed;
     const QList<LMRLikedAlbumModelPtr> items = m_liked.items();
     for (int i = 0; i < items.size(); ++i) {
         const LMRLikedAlbumModelPtr& item = items.at(i);
@@ -165,8 +179,10 @@ void LMRLikedListCollectionView::showOnlyLiked() {
         if (known && !known->liked) {
             m_unliked.insert(album, {item, i});
             changed = true;
+            removed.append({0, i});
         } else if (item && albums.contains(album)) {
             changed = true; // brought back, then listed again by a page
+            removed.append({0, i});
         } else {
             if (item) albums.insert(album);
             m_unliked.remove(album);
@@ -175,7 +191,10 @@ void LMRLikedListCollectionView::showOnlyLiked() {
     }
     if (!changed) return;
     m_liked.setItems(shown);
-    platform::CollectionView::reloadData();
+    if (animated && isVisible())
+        deleteItems(removed);
+    else
+        platform::CollectionView::reloadData();
 }
 
 void LMRLikedListCollectionView::bringBack(const core::AlbumId& albumId) {

@@ -50,9 +50,13 @@ private:
     platform::InterfacePointer<LMRLikedListCollectionViewCellDelegate> m_delegate;
 };
 
+// A removed item shrinks, turns over and flies off past the top left corner.
 class LMRLikedListCollectionViewFlowLayout : public platform::CollectionViewFlowLayout {
 public:
     LMRLikedListCollectionViewFlowLayout();
+
+    std::optional<platform::LayoutAttributes>
+    finalLayoutAttributesForDisappearingItem(const platform::IndexPath& indexPath) override;
 };
 
 // The user's liked albums from the server, page by page, with pull-to-refresh.
@@ -95,8 +99,9 @@ protected:
 
 private:
     // Takes out the items the like store knows as not liked; each is kept to
-    // come back where it stood should its unlike be undone.
-    void showOnlyLiked();
+    // come back where it stood should its unlike be undone. `animated`: in
+    // sight, they go with their animation (otherwise the list is redrawn).
+    void showOnlyLiked(bool animated);
     void bringBack(const core::AlbumId& albumId);
 
     shell::ListHost<LMRLikedAlbumModel> m_liked;

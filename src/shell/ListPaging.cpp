@@ -22,8 +22,8 @@ bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
     // Scrolls that the user's hand makes (not those the list is given).
     const bool byHand = list.isDragging() || list.isDecelerating();
     if (!byHand) return true;
-    if (m_unanswered && m_askedInDrag == list.dragCount()) return false;
-    m_askedInDrag = list.dragCount();
+    if (m_unanswered && m_askedInGesture == list.gestureCount()) return false;
+    m_askedInGesture = list.gestureCount();
     return true;
 }
 

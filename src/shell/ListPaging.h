@@ -100,9 +100,11 @@ public:
     // of the end, not loading, not at the end. A failed state does not block
     // it, but a list whose last page went unanswered (failed or refused) asks
     // again at most once in each gesture of the user's (a drag with the glide
-    // after it, or a run of wheel notches), however many scrolls it makes: a
-    // service that fails at once is not asked at every scroll. A true answer
-    // counts as asked: the caller sends the page.
+    // after it, or turns of the wheel with no pause of a second or more
+    // between them, ScrollView::gestureCount), however many scrolls it makes:
+    // a service that fails at once is not asked at every scroll nor at every
+    // notch of a slowly turned wheel. A true answer counts as asked: the
+    // caller sends the page.
     bool shouldLoadMore(const platform::ScrollView& list) const;
     // Scrolled down and within 200 pt of the end of the content.
     static bool isNearTheEnd(const platform::ScrollView& list);
@@ -159,8 +161,8 @@ private:
     bool m_noMore = false;
     quint64 m_firstPages = 0;  // first pages sent so far
     bool m_unanswered = false; // the last page answered was not accepted
-    // The list's drag in which the load-more test last said yes.
-    mutable std::optional<quint64> m_askedInDrag;
+    // The list's gesture in which the load-more test last said yes.
+    mutable std::optional<quint64> m_askedInGesture;
 };
 
 // A paged list of records of type T, with its optional cache.
@@ -214,10 +216,9 @@ public:
         m_items.clear();
         clearPaging();
     }
-    // Local changes (an item added or removed on the device); the cache is
+    // A local change (an item added on the device); the cache is
     // the owner's to save.
     void prepend(const Ptr& item) { m_items.prepend(item); }
-    Ptr takeAt(int index) { return m_items.takeAt(index); }
 
     HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
         return send(true, request, context, accept(request.cacheKey), std::move(done));

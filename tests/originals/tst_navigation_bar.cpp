@@ -8,7 +8,10 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/ViewCategories.h"
 #include "support/Pictures.h"
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
+
+#include <QRegularExpression>
 
 using namespace originals_kit;
 using testsupport::FakeReply;
@@ -17,6 +20,44 @@ namespace {
 // A page that draws its own header: it hides the navigation bar whenever it
 // comes on screen and leaves it hidden.
 const QString kBarHidingPage = QStringLiteral("LMROtherUserCenterViewController");
+
+// The top of a stack's screens: the status strip and the bar.
+QImage top(platform::NavigationController* nav) {
+    return nav->view()->grab(QRect(0, 0, nav->view()->width(), platform::NavigationBar::kHeight)).toImage();
+}
+
+// Where the two screens of a transition stand at one moment: the one on the
+// right (the entering screen of a push, the leaving one of a pop) from
+// `split` on, each shifted from how it looks at rest.
+struct Halves {
+    QImage left;
+    int leftAt;
+    QImage right;
+    int rightAt;
+};
+
+// Every pixel of `shot`, away from the seam, is that of the screen on its
+// side as it looks at rest: its own bar (or none), never the other's, never
+// a bare top.
+QString sidesDiffer(const QImage& shot, const Halves& h) {
+    // The status strip, and the bar's rows above and below its items.
+    for (int y : {1, 10, 19, 23, 60, 63}) {
+        for (int x = 0; x < shot.width(); x += 3) {
+            if (qAbs(x - h.rightAt) <= 1) continue;
+            const bool right = x > h.rightAt;
+            const QImage& rest = right ? h.right : h.left;
+            const int at = x - (right ? h.rightAt : h.leftAt);
+            if (at < 0 || at >= rest.width()) continue;
+            if (shot.pixelColor(x, y) != rest.pixelColor(at, y))
+                return QStringLiteral("(%1, %2) on the %3: %4, at rest %5")
+                    .arg(x)
+                    .arg(y)
+                    .arg(right ? "right" : "left", shot.pixelColor(x, y).name(),
+                         rest.pixelColor(at, y).name());
+        }
+    }
+    return {};
+}
 
 bool hasItem(platform::ViewController* screen, const QString& title) {
     const auto* item = screen->navigationItem();
@@ -144,6 +185,112 @@ private slots:
         QVERIFY(!w->nav->isNavigationBarHidden());
         QVERIFY(w->nav->navigationBar()->isVisible());
         if (!item.isEmpty()) QTRY_VERIFY(hasItem(screen, item));
+    }
+
+    // Every push and pop the app makes between two screens whose bars differ
+    // (shown or hidden, clear or opaque, their colours): half way, each screen
+    // slides with its own bar, as it looks at rest.
+    void eachScreenSlidesWithItsOwnBar_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QVariantMap>("fromArgs");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QVariantMap>("toArgs");
+        const QVariantMap none, painter{{"uid", 5}}, user{{"uid", 6}}, painting{{"pid", 7}},
+            post{{"pid", "3600"}};
+        const QString painterPage = QStringLiteral("LMRUserOriginalInfoViewController");
+        const QString userPage = QStringLiteral("LMROtherUserCenterViewController");
+        const QString dailyPosts = QStringLiteral("LMRDalilyUserInfoViewController");
+        const QString paintingDetail = QStringLiteral("LMROriginalPaintingDetailViewController");
+        const QString dailyPost = QStringLiteral("LMRDalilyDetailViewController");
+        const QString albumDetail = QStringLiteral("LMROriginalAlbumDetailViewController");
+        const QString me = QStringLiteral("LMRUserCenterViewController");
+        // Opaque to clear, and back.
+        QTest::newRow("painter leaderboard > painter page")
+            << "LMRPaintingLeaderboardViewController" << none << painterPage << painter;
+        QTest::newRow("album detail > painter page") << albumDetail << painting << painterPage << painter;
+        QTest::newRow("album list > painter page")
+            << "LMROriginalAlbumCollectionView" << none << painterPage << painter;
+        QTest::newRow("painter page > painting") << painterPage << painter << paintingDetail << painting;
+        QTest::newRow("daily posts > post") << dailyPosts << user << dailyPost << post;
+        // Clear to none.
+        QTest::newRow("painter page > user page") << painterPage << painter << userPage << user;
+        QTest::newRow("user page > daily posts") << userPage << user << dailyPosts << user;
+        QTest::newRow("me > daily posts") << me << none << dailyPosts << user;
+        // Opaque to none.
+        QTest::newRow("painting > user page") << paintingDetail << painting << userPage << user;
+        QTest::newRow("paintings > user page")
+            << "LMROriginalPaintingViewController" << none << userPage << user;
+        QTest::newRow("post > user page") << dailyPost << post << userPage << user;
+        QTest::newRow("daily wall > user page") << "LMRDailyViewController" << none << userPage << user;
+        QTest::newRow("user page > fans") << userPage << user << "LMRUserFansViewController" << user;
+        QTest::newRow("me > settings") << me << none << "LMRSettingViewController" << none;
+        QTest::newRow("me > messages") << me << none << "LMRMessageViewController" << none;
+        // White to the album browser's colours.
+        QTest::newRow("album detail > album browser")
+            << albumDetail << painting << "LMRAlbumBrowserViewController"
+            << QVariantMap{{"images",
+                            QStringList{platform::Configuration::instance().apiBase() + "/img/avatar.jpg"}}};
+    }
+    void eachScreenSlidesWithItsOwnBar() {
+        QFETCH(QString, from);
+        QFETCH(QVariantMap, fromArgs);
+        QFETCH(QString, to);
+        QFETCH(QVariantMap, toArgs);
+        w->signIn("AK-BARS");
+        QString shotName = QString::fromUtf8(QTest::currentDataTag());
+        shotName.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+        platform::NavigationController* nav = w->nav;
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        const auto settle = [&] {
+            clock.advance(500);
+            QVERIFY(w->api.waitForQuiet());
+            w->flush();
+            clock.advance(500);
+        };
+        platform::ViewController* below = shell::ScreenRegistry::make(from, fromArgs);
+        QVERIFY(below);
+        nav->pushViewController(below, false);
+        settle();
+        const QImage belowAtRest = top(nav);
+        const bool barBelow = !nav->isNavigationBarHidden();
+        // The bar a screen has at rest: none, or how it looks.
+        const auto barAtRest = [nav] {
+            return nav->isNavigationBarHidden() ? std::optional<platform::NavigationBarLook>()
+                                                : nav->navigationBar()->look();
+        };
+        const auto belowBar = barAtRest();
+
+        platform::ViewController* above = shell::ScreenRegistry::make(to, toArgs);
+        QVERIFY(above);
+        nav->pushViewController(above, true);
+        clock.advance(175);
+        const QImage pushing = top(nav);
+        testsupport::saveScreenshot(nav->view(), "bar-push-" + shotName);
+        const int aboveAt = above->view()->x(), belowAt = below->view()->x();
+
+        QVERIFY(aboveAt > 100 && aboveAt < 275);
+        clock.advance(400);
+        QCOMPARE(nav->topViewController(), above);
+        const QString pushed = sidesDiffer(pushing, {belowAtRest, belowAt, top(nav), aboveAt});
+        QVERIFY2(pushed.isEmpty(), qPrintable("push: " + pushed));
+
+        settle();
+        QVERIFY(barAtRest() != belowBar); // a transition between two bars
+        const QImage aboveAtRest = top(nav);
+        nav->popViewController(true);
+        clock.advance(175);
+        const QImage popping = top(nav);
+        testsupport::saveScreenshot(nav->view(), "bar-pop-" + shotName);
+        const int leavingAt = above->view()->x(), backAt = below->view()->x();
+        QVERIFY(leavingAt > 100 && leavingAt < 275);
+        clock.advance(400);
+        QCOMPARE(nav->topViewController(), below);
+        QCOMPARE(!nav->isNavigationBarHidden(), barBelow);
+        const QString popped = sidesDiffer(popping, {top(nav), backAt, aboveAtRest, leavingAt});
+        QVERIFY2(popped.isEmpty(), qPrintable("pop: " + popped));
+        // Back at rest, the screen below looks as it did.
+        settle();
+        QCOMPARE(sidesDiffer(top(nav), {belowAtRest, 0, belowAtRest, 0}), QString());
     }
 
     // The painter page's bar fades in over its header as before: clear at

@@ -20,11 +20,13 @@
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
 #include "support/HandledReplies.h"
+#include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEvent>
 
 using albums::kToken;
 using testsupport::FakeReply;
@@ -68,6 +70,38 @@ LMRPhotoListModelPtr card(const QString& like = "0") {
 
 bool showsHeart(platform::Button* button, const char* name) {
     return button->image() == platform::Images::named(name);
+}
+
+// The parts of the window that its views are asked to paint, in the
+// window's coordinates.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* window) : m_window(window) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(o);
+            painted += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(m_window, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// How many pixels of `shot` outside `spared` differ from `before`.
+int changedOutside(const QImage& shot, const QImage& before, const QRect& spared) {
+    int changed = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!spared.contains(x, y) && shot.pixel(x, y) != before.pixel(x, y)) ++changed;
+    return changed;
 }
 } // namespace
 
@@ -401,6 +435,81 @@ private slots:
         QVERIFY(viewer->downloadBtn()->isVisible());
         QVERIFY(!viewer->deleteBtn()->isVisible());
         QVERIFY(viewer->progressLabel()->text().isEmpty());
+    }
+    // A tip over the share panel: whatever the tip's pop-in and pop-out draw,
+    // the screens under it stay as they were, on the screen and in what they
+    // are asked to paint. The panel lets the opaque photo page under it show
+    // through, and the viewer holds a web view: in a real window Qt then
+    // paints the panel over itself wherever the window is repainted for the
+    // tip's frames beyond what they draw, and the panel turns white (the
+    // offscreen platform draws no web view with the graphics card, so there
+    // only the check of what is painted sees it).
+    void aTipOverTheSharePanelLeavesWhatIsUnderIt_data() {
+        QTest::addColumn<bool>("onAPhoto");
+        QTest::addColumn<bool>("barsHidden");
+        QTest::newRow("a photo, its bars hidden") << true << true;
+        QTest::newRow("a photo, its bars shown") << true << false;
+        QTest::newRow("the grid") << false << false;
+    }
+    void aTipOverTheSharePanelLeavesWhatIsUnderIt() {
+        QFETCH(bool, onAPhoto);
+        QFETCH(bool, barsHidden);
+        for (int i = 1; i <= 4; ++i)
+            w->api.on("GET", QStringLiteral("/img/%1.jpg").arg(i),
+                      FakeReply::raw(testsupport::jpeg(QColor::fromHsv(i * 70, 180, 200), 375, 500), "image/jpeg"));
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        openLoaded({{"dataID", "9"}});
+        if (onAPhoto) {
+            viewer->setCurrentPhotoIndex(1);
+            viewer->hideGrid();
+            clock.advance(1000);
+            // For good: the bars neither come back nor leave on their own
+            // while the frames are compared.
+            viewer->setControlsHidden(barsHidden, false, true);
+        }
+        const int shownPhoto = onAPhoto ? 1 : 0;
+        QVERIFY(QTest::qWaitFor([&] { return !viewer->photos().value(shownPhoto)->underlyingImage().isNull(); }, 10000));
+        QVERIFY(w->api.waitForQuiet());
+        w->flush();
+        viewer->shareTap();
+        clock.advance(1500); // the targets have flown in, their names faded in
+        QCoreApplication::processEvents();
+        const QImage before = testsupport::drawnOnScreen(w->window);
+
+        // As the notice of a share comes: a tip on the window.
+        QPointer<LMRTipView> tip =
+            new LMRTipView(QStringLiteral("链接已复制，可粘贴分享给好友"), LMRTipTypePlain, w->window);
+        // All that the tip may draw at its largest (1.3 times), and an edge.
+        const QRect tipArea = [&] {
+            const QRect g = tip->geometry();
+            const int dx = int(g.width() * 0.15) + 2, dy = int(g.height() * 0.15) + 2;
+            return g.adjusted(-dx, -dy, dx, dy);
+        }();
+        PaintSpy spy(w->window); // made after the tip, so that it watches the tip's label too
+        int frames = 0, worst = 0, worstFrame = -1;
+        for (; tip && frames < 200; ++frames) {
+            clock.advance(16);
+            QCoreApplication::processEvents(); // draws the frame into the window
+            const int changed = changedOutside(testsupport::drawnOnScreen(w->window), before, tipArea);
+            if (changed > worst) {
+                worst = changed;
+                worstFrame = frames;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!tip);
+        QVERIFY2(worst == 0, qPrintable(QStringLiteral("%1 pixels outside the tip changed in frame %2 of %3")
+                                            .arg(worst)
+                                            .arg(worstFrame)
+                                            .arg(frames)));
+        const QRect paintedBeyond = (spy.painted - tipArea).boundingRect();
+        QVERIFY2(paintedBeyond.isEmpty(), qPrintable(QStringLiteral("painted beyond the tip: %1,%2 %3x%4")
+                                                          .arg(paintedBeyond.x())
+                                                          .arg(paintedBeyond.y())
+                                                          .arg(paintedBeyond.width())
+                                                          .arg(paintedBeyond.height())));
+        QCoreApplication::processEvents();
+        QCOMPARE(changedOutside(testsupport::drawnOnScreen(w->window), before, {}), 0);
     }
 };
 

@@ -211,6 +211,77 @@ private slots:
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 1);
     }
 
+    // A heart tap takes the item out at once; its card shrinks, turns over
+    // and flies off past the top left corner in 0.4 s (the list's 0.3 s at
+    // three quarters of the pace) while the cards below close up. A second
+    // heart meanwhile, on a card still on its way up, goes the same way.
+    void aRemovedItemFliesOutAndTheOthersCloseUp() {
+        kit::World::signIn("AK-LIKED");
+        likeOnDevice("151");
+        likeOnDevice("150");
+        likeOnDevice("7");
+        showScreen(likedPage(51, 4));
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        const auto place = [this](int item) { return list->layoutAttributesForItem({0, item})->frame; };
+        const auto shownAt = [this](QWidget* view) {
+            return QRectF(view->geometry()).translated(list->contentOffset());
+        };
+        const QRectF top = place(0), second = place(1);
+        QPointer<LMRLikedListCollectionViewCell> next = cell(1), third = cell(2);
+
+        cell(0)->tapLiked();
+        QCOMPARE(aids(), (QStringList{"50", "49", "48"}));
+        QCOMPARE(list->disappearingItems().size(), 1);
+        QCOMPARE(list->disappearingItems().first().frame, top);
+        clock.advance(100);
+        QVERIFY(!testsupport::saveScreenshot(w->window, "liked-removal-leaving").isEmpty());
+        clock.advance(100);
+        platform::LayoutAttributes out = list->disappearingItems().first();
+        QVERIFY(out.frame.width() < top.width() && out.frame.width() > 1);
+        QVERIFY(out.frame.center().x() < top.center().x());
+        QVERIFY(out.frame.center().y() < top.center().y());
+        QVERIFY(out.rotation > 0.5 && out.rotation < M_PI - 0.5);
+        // The card below is on its way up to the first place.
+        QCOMPARE(next->indexPath().item, 0);
+        QVERIFY(shownAt(next).top() < second.top() && shownAt(next).top() > top.top());
+
+        // The second heart, on that card, before it has arrived.
+        cell(0)->tapLiked();
+        QCOMPARE(aids(), (QStringList{"49", "48"}));
+        QCOMPARE(list->disappearingItems().size(), 2);
+        clock.advance(120); // the list's 0.3 s are over: the first still flies
+        QCOMPARE(list->disappearingItems().size(), 2);
+        out = list->disappearingItems().first();
+        QVERIFY(out.frame.center().x() < -list->width() * 0.8);
+        QVERIFY(out.frame.width() < top.width() * 0.2);
+        QVERIFY(out.rotation > M_PI * 0.8);
+        clock.advance(100); // 0.42 s after the first heart
+        QCOMPARE(list->disappearingItems().size(), 1);
+        clock.advance(200);
+        QVERIFY(list->disappearingItems().isEmpty());
+
+        // Every card in its place, the third first.
+        QCOMPARE(cell(0), third.data());
+        QCOMPARE(shownAt(third), top);
+        for (int item = 0; item < 2; ++item)
+            QCOMPARE(shownAt(cell(item)), place(item));
+        QCOMPARE(cell(0)->photoTitle->text(), QStringLiteral("喜欢49"));
+        QCOMPARE(cell(1)->photoTitle->text(), QStringLiteral("喜欢48"));
+        // The device's liked list and its cache lost both albums, the server
+        // heard both unlikes.
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(151));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(150));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(7));
+        QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
+        QVERIFY(w->api.waitFor(2, "/like"));
+        QStringList unliked;
+        for (const RecordedRequest& r : w->api.requests("/like")) {
+            QCOMPARE(r.formValue("liked"), QString("0"));
+            unliked << r.formValue("id");
+        }
+        QCOMPARE(testsupport::sorted(unliked), (QStringList{"150", "151"}));
+    }
+
     // The cover fills the card, so the card's corners only show round when
     // the card cuts what it holds: at each corner the list shows through.
     void theCardsHaveRoundCornersOverTheirCover() {

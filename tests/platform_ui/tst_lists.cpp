@@ -84,6 +84,14 @@ public:
     int scrolls = 0;
 };
 
+// Sends every deleted item off the left edge, turned by a radian.
+class AwayLayout : public CollectionViewFlowLayout {
+public:
+    std::optional<LayoutAttributes> finalLayoutAttributesForDisappearingItem(const IndexPath& ip) override {
+        return LayoutAttributes{ElementKind::Cell, ip, QRectF(-100, 0, 10, 10), 1.0};
+    }
+};
+
 // A phone-sized top-level view for a list, on the manual clock.
 QWidget* shownHost() {
     Scheduler::instance().setManual(true, 1'000'000);
@@ -102,8 +110,8 @@ class CollectionViewTest : public QObject {
     CollectionView* cv = nullptr;
     Numbers* numbers = nullptr;
 
-    void build(int count, QSizeF itemSize = {120, 100}) {
-        cv = new CollectionView(nullptr, host);
+    void build(int count, QSizeF itemSize = {120, 100}, CollectionViewFlowLayout* layout = nullptr) {
+        cv = new CollectionView(layout, host);
         cv->setGeometry(host->rect());
         cv->registerCell<NumberCell>("number");
         cv->registerCell<OddCell>("odd");
@@ -455,6 +463,42 @@ private slots:
         QCOMPARE(cv->cellForItemAtIndexPath({0, 0}), zero.data());
         QCOMPARE(cv->cellForItemAtIndexPath({0, 4}), five.data());
         QCOMPARE(cv->contentSize().height(), 33 * 107.0 - 7);
+    }
+
+    // A deletion the layout sends away: the deleted item is drawn on its way
+    // there, the views that stay move to their places over the same time
+    // (longer for a slower view) rather than jump, and a view that comes into
+    // sight as they close up starts where its item was.
+    void aDeletionTheLayoutSendsAwayMovesTheRest() {
+        build(20, {375, 100}, new AwayLayout);
+        const auto shownAt = [this](QWidget* v) { return QRectF(v->geometry()).translated(cv->contentOffset()); };
+        const auto place = [this](int item) { return cv->layoutAttributesForItem({0, item})->frame; };
+        const QRectF first = place(0), second = place(1), lastShown = place(6);
+        QPointer<CollectionViewCell> one = cv->cellForItemAtIndexPath({0, 1});
+        QPointer<CollectionViewCell> slow = cv->cellForItemAtIndexPath({0, 2});
+        slow->setAnimationSpeed(0.5);
+        QVERIFY(!cv->cellForItemAtIndexPath({0, 7}));
+
+        numbers->counts = {19};
+        cv->deleteItems({{0, 0}});
+        QCOMPARE(cv->disappearingItems().size(), 1);
+        QCOMPARE(cv->disappearingItems().first().frame, first);
+        QCOMPARE(shownAt(one), second);
+        QPointer<CollectionViewCell> entering = cv->cellForItemAtIndexPath({0, 6});
+        QVERIFY(entering);
+        QCOMPARE(shownAt(entering).top(), place(6).top() + (second.top() - first.top()));
+        Scheduler::instance().advance(150);
+        QVERIFY(shownAt(one).top() < second.top() && shownAt(one).top() > first.top());
+        QVERIFY(cv->disappearingItems().first().frame.center().x() < first.center().x());
+        Scheduler::instance().advance(200);
+        QVERIFY(cv->disappearingItems().isEmpty());
+        QCOMPARE(shownAt(one), first);
+        QCOMPARE(shownAt(entering), lastShown);
+        QVERIFY(shownAt(slow) != second); // half as fast: still on its way
+        Scheduler::instance().advance(300);
+        QCOMPARE(shownAt(slow), second);
+        for (CollectionViewCell* c : cv->visibleCells())
+            QCOMPARE(shownAt(c), place(c->indexPath().item));
     }
 
     void aDestroyedDataSourceIsForgotten() {

@@ -67,6 +67,20 @@ protected:
     }
 };
 
+// A screen whose bar is dark red while it is on screen.
+class DarkBarScreen : public ViewController {
+protected:
+    void viewDidLoad() override { view()->setStyleSheet(QStringLiteral("background: #20C040;")); }
+    void viewWillAppear(bool) override {
+        m_was = navigationController()->navigationBar()->barTintColor();
+        navigationController()->navigationBar()->setBarTintColor(QColor(0x60, 0, 0));
+    }
+    void viewWillDisappear(bool) override { navigationController()->navigationBar()->setBarTintColor(m_was); }
+
+private:
+    QColor m_was;
+};
+
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -375,7 +389,6 @@ private slots:
         auto* barless = new BarlessScreen;
         first->pushViewController(barless, true);
         Scheduler::instance().advance(175); // half way
-        QVERIFY(!first->navigationBar()->isHidden());
         QCOMPARE(colourAt(10, 40), bar); // the bar, leaving with A
         QCOMPARE(colourAt(10, 100), QColor(0x20, 0x40, 0xC0));
         QCOMPARE(colourAt(360, 10), red); // the new screen's own top, over it
@@ -394,6 +407,36 @@ private slots:
         QCOMPARE(first->navigationBar()->geometry(), QRect(0, 0, 375, NavigationBar::kHeight));
         QCOMPARE(a->view()->geometry().top(), NavigationBar::kHeight);
         QCOMPARE(colourAt(10, 40), bar);
+    }
+
+    // Two screens whose bars differ in colour: each bar slides with its own
+    // screen, the entering one over the other on a push, under it on a pop.
+    void barsThatDifferSlideWithTheirScreens() {
+        first->navigationBar()->setTranslucent(false);
+        const QColor bar = first->navigationBar()->barTintColor(), dark(0x60, 0, 0);
+        const auto colourAt = [&](int x, int y) { return first->view()->grab().toImage().pixelColor(x, y); };
+        auto* darkBarred = new DarkBarScreen;
+        first->pushViewController(darkBarred, true);
+        Scheduler::instance().advance(175);
+        const int seam = darkBarred->view()->x();
+        QVERIFY(seam > 100 && seam < 275);
+        QCOMPARE(colourAt(seam - 10, 10), bar);
+        QCOMPARE(colourAt(seam + 10, 10), dark);
+        QCOMPARE(colourAt(seam + 10, 100), QColor(0x20, 0xC0, 0x40));
+        Scheduler::instance().advance(400);
+        QCOMPARE(colourAt(10, 10), dark);
+        QCOMPARE(first->navigationBar()->geometry(), QRect(0, 0, 375, NavigationBar::kHeight));
+
+        first->popViewController(true);
+        Scheduler::instance().advance(175);
+        const int leaving = darkBarred->view()->x();
+        QVERIFY(leaving > 100 && leaving < 275);
+        QCOMPARE(colourAt(leaving - 10, 10), bar); // A's, coming back from under it
+        QCOMPARE(colourAt(leaving + 10, 10), dark);
+        Scheduler::instance().advance(400);
+        QCOMPARE(colourAt(360, 10), bar);
+        QCOMPARE(first->navigationBar()->geometry(), QRect(0, 0, 375, NavigationBar::kHeight));
+        QCOMPARE(a->view()->geometry().top(), NavigationBar::kHeight);
     }
 
     void opaqueBarPutsTheScreensBelowIt() {

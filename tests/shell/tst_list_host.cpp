@@ -313,6 +313,47 @@ private slots:
         QVERIFY(list.rows.items().isEmpty());
     }
 
+    // A wheel turned slowly over a list whose pages fail, a notch every
+    // 250 ms (each notch a run of its own), is one gesture: it asks once, as
+    // a drag does. A rest of a second, or a drag, begins the next gesture.
+    void aSlowlyTurnedWheelAsksOnceWhilePagesFail() {
+        testsupport::FreshHome home;
+        testsupport::FakeApi api;
+        api.on("GET", kRowsPath, FakeReply::json(rowsReply({7}), 500));
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        clock.setManual(true, 1'700'000'000'000);
+        auto manualClock = qScopeGuard([] { platform::Scheduler::instance().setManual(false); });
+        HostedList list(ListPaging::Refused::Fails, api.baseUrl() + kRowsPath);
+        list.setAlwaysBounceVertical(true);
+        list.show();
+        const auto settled = [&] { QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); })); };
+        const auto slowNotches = [&](int notches) {
+            for (int i = 0; i < notches; ++i) {
+                testsupport::wheelNotches(&list, -1, settled);
+                clock.advance(250);
+            }
+            QVERIFY(api.waitForQuiet());
+        };
+        list.rows.load(false);
+        settled();
+        QCOMPARE(api.count(kRowsPath), 1);
+
+        slowNotches(10);
+        QCOMPARE(api.count(kRowsPath), 2);
+        clock.advance(platform::ScrollView::kWheelGestureGapMs);
+        slowNotches(4);
+        QCOMPARE(api.count(kRowsPath), 3);
+        testsupport::pointerDrag(&list, QPoint(187, 500), QPoint(187, 200), 6, settled);
+        clock.advance(1000);
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 4);
+        // Right after the drag the wheel is a gesture of its own.
+        slowNotches(3);
+        QCOMPARE(api.count(kRowsPath), 5);
+        QCOMPARE(list.rows.status(), ListPaging::Failed);
+        QVERIFY(list.rows.items().isEmpty());
+    }
+
     // Turning the wheel past the top only scrolls: however far, it starts no
     // refresh; a drag of the pointer that far does.
     void aWheelPastTheTopDoesNotRefresh() {

@@ -5,13 +5,59 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QPointer>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
 const QByteArray kMovingFrame = "platform_listFrame"; // content coordinates, while a view moves in
+const QByteArray kOutFrame = "platform_listOutFrame";
+const QByteArray kOutTurn = "platform_listOutTurn";
 } // namespace
 
 namespace platform {
+
+namespace {
+// A deleted item's view on its way out, drawn as it was when it was deleted,
+// over the list's viewport.
+class DisappearingView : public QWidget {
+public:
+    DisappearingView(const QPixmap& picture, const LayoutAttributes& start, ListViewBase* list)
+        : QWidget(list->viewport()), m_picture(picture), m_list(list), m_frame(start.frame),
+          m_rotation(start.rotation) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(list->viewport()->rect());
+        connect(list, &ScrollView::contentOffsetChanged, this, qOverload<>(&QWidget::update));
+    }
+    QRectF frame() const { return m_frame; }
+    qreal rotation() const { return m_rotation; }
+    void setFrame(const QRectF& frame) {
+        m_frame = frame;
+        update();
+    }
+    void setRotation(qreal rotation) {
+        m_rotation = rotation;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_frame.isEmpty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(m_frame.center() - m_list->contentOffset());
+        p.rotate(qRadiansToDegrees(m_rotation));
+        p.drawPixmap(QRectF(-m_frame.width() / 2, -m_frame.height() / 2, m_frame.width(), m_frame.height()),
+                     m_picture, QRectF(m_picture.rect()));
+    }
+
+private:
+    QPixmap m_picture;
+    ListViewBase* m_list;
+    QRectF m_frame;
+    qreal m_rotation;
+};
+} // namespace
 
 ReusableView::ReusableView(QWidget* parent) : QWidget(parent) {}
 
@@ -186,7 +232,10 @@ void ListViewBase::layoutSubviews() {
         if (a.kind == ElementKind::Cell && m_appearing.remove(a.indexPath))
             start = m_layout->initialLayoutAttributesForAppearingItem(a.indexPath);
         if (start)
-            moveInView(v, *start, a.frame);
+            moveView(v, start->frame, a.frame, CollectionViewLayout::kAppearingDurationMs);
+        else if (m_movingUpdate && m_startFrames.contains(it.key()))
+            moveView(v, m_startFrames.value(it.key()), a.frame,
+                     qRound(CollectionViewLayout::kUpdateDurationMs / v->animationSpeed()));
         else
             v->setGeometry(viewportRect(a.frame));
         m_visible.insert(it.key(), v);
@@ -194,6 +243,9 @@ void ListViewBase::layoutSubviews() {
         keepUpdatesEnabled(v);
         v->show();
     }
+    // What flies out flies over the rest.
+    for (const QPointer<QWidget>& out : std::as_const(m_disappearing))
+        if (out) out->raise();
     m_inLayout = false;
 }
 
@@ -235,8 +287,16 @@ void ListViewBase::remap(const std::function<std::optional<IndexPath>(const Inde
 }
 
 void ListViewBase::placeView(ReusableView* view, const QRectF& frame) {
+    const QRectF was = view->m_contentFrame;
     view->m_contentFrame = frame;
-    if (view->property(kMovingFrame.constData()).toBool()) {
+    const bool moving = view->property(kMovingFrame.constData()).toBool();
+    if (m_movingUpdate) {
+        // From where it is, also when it is on its way somewhere else.
+        const QRectF from = moving ? ViewAnimation::modelValue(view, kMovingFrame, was).toRectF() : was;
+        moveView(view, from, frame, qRound(CollectionViewLayout::kUpdateDurationMs / view->animationSpeed()));
+        return;
+    }
+    if (moving) {
         // The move goes on towards the new place.
         QPointer<ReusableView> guarded(view);
         ViewAnimation::setValue(view, kMovingFrame, frame, frame, [this, guarded](const QVariant& value) {
@@ -247,7 +307,7 @@ void ListViewBase::placeView(ReusableView* view, const QRectF& frame) {
     view->setGeometry(viewportRect(frame));
 }
 
-void ListViewBase::moveInView(ReusableView* view, const LayoutAttributes& start, const QRectF& frame) {
+void ListViewBase::moveView(ReusableView* view, const QRectF& start, const QRectF& frame, int durationMs) {
     // Animated in content coordinates, so that scrolling meanwhile keeps the
     // view on its way to its place in the content.
     QPointer<ReusableView> guarded(view);
@@ -255,17 +315,48 @@ void ListViewBase::moveInView(ReusableView* view, const LayoutAttributes& start,
     auto apply = [self, guarded](const QVariant& value) {
         if (self && guarded) guarded->setGeometry(self->viewportRect(value.toRectF()));
     };
-    ViewAnimation::setValue(view, kMovingFrame, start.frame, start.frame, apply);
+    if (!view->property(kMovingFrame.constData()).toBool())
+        ViewAnimation::setValue(view, kMovingFrame, start, start, apply);
     view->setProperty(kMovingFrame.constData(), true);
     ViewAnimation::animate(
-        CollectionViewLayout::kAppearingDurationMs,
-        [view, start, frame, apply] {
-            ViewAnimation::setValue(view, kMovingFrame, start.frame, frame, apply);
-        },
-        [guarded](bool) {
-            if (guarded) guarded->setProperty(kMovingFrame.constData(), false);
+        durationMs,
+        [view, start, frame, apply] { ViewAnimation::setValue(view, kMovingFrame, start, frame, apply); },
+        [guarded](bool finished) {
+            // Another move may have taken over: the last one to end says so.
+            if (guarded && finished && !ViewAnimation::isAnimating(guarded))
+                guarded->setProperty(kMovingFrame.constData(), false);
         },
         view);
+}
+
+void ListViewBase::flyOut(ReusableView* view, const LayoutAttributes& end) {
+    const QRectF start = QRectF(view->geometry()).translated(contentOffset());
+    auto* out = new DisappearingView(view->grab(), {end.kind, end.indexPath, start, 0}, this);
+    out->show();
+    out->raise();
+    m_disappearing.append(out);
+    QPointer<DisappearingView> guarded(out);
+    ViewAnimation::animate(
+        qRound(CollectionViewLayout::kUpdateDurationMs / view->animationSpeed()),
+        [out, start, end] {
+            ViewAnimation::setValue(out, kOutFrame, start, end.frame,
+                                    [out](const QVariant& v) { out->setFrame(v.toRectF()); });
+            ViewAnimation::setValue(out, kOutTurn, 0.0, end.rotation,
+                                    [out](const QVariant& v) { out->setRotation(v.toDouble()); });
+        },
+        [this, guarded](bool) {
+            m_disappearing.removeAll(guarded);
+            delete guarded.data();
+        },
+        out);
+}
+
+QList<LayoutAttributes> ListViewBase::disappearingItems() const {
+    QList<LayoutAttributes> out;
+    for (const QPointer<QWidget>& view : m_disappearing)
+        if (const auto* d = dynamic_cast<const DisappearingView*>(view.data()))
+            out.append({ElementKind::Cell, {}, d->frame(), d->rotation()});
+    return out;
 }
 
 void ListViewBase::insertItems(const QList<IndexPath>& indexPaths) {
@@ -291,12 +382,38 @@ void ListViewBase::deleteItems(const QList<IndexPath>& indexPaths) {
     QHash<int, QList<int>> deleted;
     for (const IndexPath& ip : indexPaths)
         deleted[ip.section].append(ip.item);
-    remap([&](const IndexPath& ip) -> std::optional<IndexPath> {
+    const auto map = [&](const IndexPath& ip) -> std::optional<IndexPath> {
         const QList<int> gone = deleted.value(ip.section);
         if (gone.contains(ip.item)) return std::nullopt;
         const int before = int(std::count_if(gone.begin(), gone.end(), [&](int g) { return g < ip.item; }));
         return IndexPath{ip.section, ip.item - before};
-    });
+    };
+    // Deleted views the layout sends somewhere fly there, and then the views
+    // that stay move to their places rather than jump.
+    if (m_layout && m_layoutValid) {
+        for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+            if (it.key().kind != ElementKind::Cell || map(it.key().indexPath)) continue;
+            if (const auto end = m_layout->finalLayoutAttributesForDisappearingItem(it.key().indexPath)) {
+                flyOut(it.value(), *end);
+                m_movingUpdate = true;
+            }
+        }
+    }
+    if (m_movingUpdate) {
+        // Where the items that come into view as the others close up start:
+        // where they were, as far as a screen below what is shown.
+        const QRectF near = bounds().adjusted(0, 0, 0, boundsSize().height());
+        for (const LayoutAttributes& a : m_layout->layoutAttributesForElementsInRect(near)) {
+            if (a.kind != ElementKind::Cell) {
+                m_startFrames.insert({a.kind, a.indexPath}, a.frame);
+            } else if (const auto to = map(a.indexPath)) {
+                m_startFrames.insert({a.kind, *to}, a.frame);
+            }
+        }
+    }
+    remap(map);
+    m_movingUpdate = false;
+    m_startFrames.clear();
 }
 
 void ListViewBase::reloadItems(const QList<IndexPath>& indexPaths) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -38,8 +39,14 @@ public:
     // Called when the view is dequeued again for another position.
     virtual void prepareForReuse() {}
 
+    // How fast the list's animations of this view run: at 0.75 they take a
+    // third longer than the list's own durations.
+    qreal animationSpeed() const { return m_animationSpeed; }
+    void setAnimationSpeed(qreal speed) { m_animationSpeed = qMax(0.01, speed); }
+
 private:
     friend class ListViewBase;
+    qreal m_animationSpeed = 1;
     QString m_reuseIdentifier;
     QRectF m_contentFrame;
     IndexPath m_indexPath;
@@ -53,6 +60,7 @@ struct LayoutAttributes {
     ElementKind kind = ElementKind::Cell;
     IndexPath indexPath;
     QRectF frame;
+    qreal rotation = 0; // radians, clockwise about the frame's centre
 };
 
 // Places the elements of a list. A layout is asked for the elements in a
@@ -90,6 +98,19 @@ public:
         return std::nullopt;
     }
     virtual void finalizeCollectionViewUpdates() {}
+
+    // Deleted items: the list asks, for each deleted item that is shown (old
+    // numbering), where its view ends up. The view goes there in
+    // kUpdateDurationMs (its frame and its turn), drawn as it was, and is then
+    // taken away; meanwhile the views that stay move to their new places in
+    // the same time. nullopt (the default) takes it away at once, and the
+    // others go to their places at once.
+    static constexpr int kUpdateDurationMs = 300;
+    virtual std::optional<LayoutAttributes>
+    finalLayoutAttributesForDisappearingItem(const IndexPath& indexPath) {
+        Q_UNUSED(indexPath)
+        return std::nullopt;
+    }
 
 protected:
     ListViewBase* list() const { return m_list; }
@@ -158,6 +179,9 @@ public:
 
     // Live views the list holds, shown or pooled (for tests and benchmarks).
     int pooledViewCount() const;
+    // The deleted items on their way out: where each is drawn now, in content
+    // coordinates, and how far it has turned (for tests).
+    QList<LayoutAttributes> disappearingItems() const;
 
 protected:
     void setListLayout(CollectionViewLayout* layout);
@@ -201,7 +225,9 @@ private:
     void keepUpdatesEnabled(ReusableView* view) const;
     void remap(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
     void placeView(ReusableView* view, const QRectF& frame);
-    void moveInView(ReusableView* view, const LayoutAttributes& start, const QRectF& frame);
+    // Moves the view from `start` to its place, both in content coordinates.
+    void moveView(ReusableView* view, const QRectF& start, const QRectF& frame, int durationMs);
+    void flyOut(ReusableView* view, const LayoutAttributes& end);
 
     CollectionViewLayout* m_layout = nullptr;
     bool m_layoutValid = false;
@@ -217,6 +243,11 @@ private:
     QColor m_background = Qt::transparent;
     QList<int> m_itemCounts;
     QSet<IndexPath> m_appearing; // inserted items not yet shown, during an insertion
+    // During a deletion whose views move: where the views that come into view
+    // start (new numbering), from the layout before the deletion.
+    bool m_movingUpdate = false;
+    QHash<Key, QRectF> m_startFrames;
+    QList<QPointer<QWidget>> m_disappearing;
 };
 
 } // namespace platform

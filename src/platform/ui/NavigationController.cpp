@@ -300,6 +300,10 @@ void NavigationBar::resizeEvent(QResizeEvent* event) {
 
 void NavigationBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintBackground(p);
+}
+
+void NavigationBar::paintBackground(QPainter& p) const {
     if (m_background) {
         if (!m_background->isNull()) p.drawImage(rect(), *m_background);
     } else {
@@ -313,6 +317,72 @@ void NavigationBar::paintEvent(QPaintEvent*) {
         p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 77));
     }
 }
+
+bool NavigationBar::isItemView(const QWidget* view) const {
+    if (view == m_title || view == m_back || view == m_titleView) return true;
+    for (const auto& v : m_left)
+        if (v == view) return true;
+    for (const auto& v : m_right)
+        if (v == view) return true;
+    return false;
+}
+
+NavigationBarLook NavigationBar::look() const {
+    QImage backdrop(size(), QImage::Format_ARGB32_Premultiplied);
+    backdrop.fill(Qt::transparent);
+    {
+        QPainter p(&backdrop);
+        paintBackground(p);
+        for (QObject* child : children()) {
+            auto* view = qobject_cast<QWidget*>(child);
+            if (!view || view->isHidden() || isItemView(view)) continue;
+            // As the screen shows it: a background only where the view fills its own.
+            view->render(&p, view->pos(), QRegion(),
+                         view->autoFillBackground() ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                                                    : QWidget::RenderFlags(QWidget::DrawChildren));
+        }
+    }
+    return {backdrop, m_translucent, m_tint, m_titleColor};
+}
+
+QImage NavigationBar::picture() const {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const_cast<NavigationBar*>(this)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool NavigationBarLook::isOpaque() const {
+    if (backdrop.isNull()) return false;
+    for (int y = 0; y < backdrop.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(backdrop.constScanLine(y));
+        for (int x = 0; x < backdrop.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
+namespace {
+// The bar of the screen that leaves, as it was, sliding away with it.
+class BarPicture : public QWidget {
+public:
+    BarPicture(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(rect(), m_picture); }
+
+private:
+    QImage m_picture;
+};
+
+// A screen's view keeps, while the screen is covered, where it lay when it
+// was left.
+const char kLeftAt[] = "platform_navigationLeftAt";
+} // namespace
 
 // ---------------------------------------------------------------- controller
 
@@ -365,9 +435,10 @@ QRect NavigationController::contentRect(bool barShown) const {
 }
 
 void NavigationController::viewDidLayoutSubviews() {
+    // While screens slide the transition places the bar and them.
+    if (m_finish) return;
     m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
-    if (!m_finish)
-        if (ViewController* top = topViewController()) top->view()->setGeometry(contentRect());
+    if (ViewController* top = topViewController()) top->view()->setGeometry(contentRect());
 }
 
 QList<ViewController*> NavigationController::childViewControllersForAppearance() const {
@@ -411,9 +482,24 @@ void NavigationController::finishTransition() {
     finish();
 }
 
+QRect NavigationController::enteringRect(ViewController* to, bool forward, bool barShown) const {
+    QWidget* toView = to->view();
+    const QVariant leftAt = toView->property(kLeftAt);
+    if (!forward && leftAt.isValid()) return leftAt.toRect();
+    if (barShown && !m_bar->isTranslucent() && !m_bar->look().isOpaque()) return contentRect(false);
+    return contentRect(barShown);
+}
+
 void NavigationController::transition(ViewController* from, ViewController* to, bool forward, bool animated,
                                       const QList<ViewController*>& dropped) {
     emit viewControllersChanged();
+    const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
+    animated = animated && isViewLoaded() && visible && from && to && from != to;
+    // The bar as the leaving screen has it, its items too, before the
+    // screens' appearance changes it.
+    const bool barBefore = !m_barHidden;
+    const NavigationBarLook lookBefore = animated && barBefore ? m_bar->look() : NavigationBarLook{};
+    const QImage pictureBefore = animated && barBefore ? m_bar->picture() : QImage();
     updateBar();
     if (!isViewLoaded()) {
         for (ViewController* d : dropped) {
@@ -423,7 +509,6 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         return;
     }
     QWidget* host = view();
-    const bool barBefore = !m_barHidden;
     const QRect content = contentRect();
     QWidget* toView = to ? to->view() : nullptr;
     if (toView) {
@@ -437,41 +522,42 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             from->view()->raise();
     }
     m_bar->raise();
-    const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-    animated = animated && visible && from && to && from != to;
     if (visible && from != to) {
         if (from) from->beginAppearanceTransition(false, animated);
         if (to) to->beginAppearanceTransition(true, animated);
     }
-    // The screens' appearance may have shown or hidden the bar: each screen
-    // slides with the bar it has. A bar that one of the two has and the
-    // other has not moves with its screen, and the other screen slides over
-    // it or from under it, so the top is never left bare while they move.
+    // The screens' appearance has set the bar the entering screen wants.
     const bool barAfter = !m_barHidden;
-    const QRect toContent = contentRect(barAfter);
-    const bool barMoves = animated && barBefore != barAfter;
-    const bool barLeaves = barMoves && barBefore;
-    // A bar that leaves with the screen going away keeps that screen's items.
-    if (barLeaves) updateBar(from, m_stack.contains(from) ? m_stack.value(m_stack.indexOf(from) - 1) : to);
+    const bool barsDiffer = animated && (barBefore != barAfter || (barBefore && m_bar->look() != lookBefore));
+    const QRect toContent = animated ? enteringRect(to, forward, barAfter) : contentRect(barAfter);
     QPointer<ViewController> fromRef(from), toRef(to);
     QList<QPointer<ViewController>> droppedRefs;
     for (ViewController* d : dropped)
         droppedRefs << d;
-    m_finish = [this, fromRef, toRef, droppedRefs, visible, forward, content, barMoves, barLeaves] {
-        if (barMoves) {
-            m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
-            m_bar->setVisible(!m_barHidden);
-            m_bar->raise();
-        }
-        if (barLeaves) updateBar();
+    m_finish = [this, fromRef, toRef, droppedRefs, visible, forward, content] {
+        // A transition cut short by the next one ends where it was going.
+        for (QObject* moved :
+             {static_cast<QObject*>(m_bar.data()),
+              fromRef && fromRef->isViewLoaded() ? static_cast<QObject*>(fromRef->view()) : nullptr,
+              toRef ? static_cast<QObject*>(toRef->view()) : nullptr})
+            if (moved) ViewAnimation::removeAnimations(moved);
+        m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
+        m_bar->setVisible(!m_barHidden);
+        m_bar->raise();
         if (fromRef && fromRef != toRef && fromRef->isViewLoaded()) {
             fromRef->view()->hide();
             fromRef->view()->setGeometry(content);
+            fromRef->view()->setProperty(kLeftAt, content);
         }
         if (toRef) toRef->view()->setGeometry(contentRect());
         if (visible && fromRef != toRef) {
             if (fromRef) fromRef->endAppearanceTransition();
             if (toRef) toRef->endAppearanceTransition();
+        }
+        // What the entering screen did as it appeared may move the screens' area.
+        if (toRef) {
+            toRef->view()->setGeometry(contentRect());
+            toRef->view()->setProperty(kLeftAt, QVariant());
         }
         if (forward && toRef) toRef->didMoveToParentViewController(this);
         for (const auto& d : droppedRefs) {
@@ -494,22 +580,34 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     toView->setGeometry(toContent.translated(toStart, 0));
     fromView->setGeometry(content);
     const QRect bar(0, 0, w, NavigationBar::kHeight);
-    if (barMoves) {
-        QWidget* above = forward ? toView : fromView;
-        QWidget* owner = barBefore ? fromView : toView;
-        m_bar->setGeometry(bar.translated(barBefore ? 0 : toStart, 0));
-        m_bar->setVisible(true);
-        if (owner == above)
-            m_bar->raise();
+    // Each bar over its own screen: the entering screen over the leaving one
+    // on a push, under it on a pop.
+    QPointer<QWidget> leavingBar;
+    if (barsDiffer && barBefore) {
+        leavingBar = new BarPicture(pictureBefore, host);
+        leavingBar->setGeometry(bar);
+        leavingBar->show();
+        if (forward)
+            leavingBar->stackUnder(toView);
         else
-            m_bar->stackUnder(above);
+            leavingBar->raise();
     }
+    if (barsDiffer && barAfter) {
+        m_bar->setGeometry(bar.translated(toStart, 0));
+        if (!forward) m_bar->stackUnder(fromView);
+    }
+    if (leavingBar)
+        m_finish = [finish = std::move(m_finish), leavingBar] {
+            delete leavingBar.data();
+            finish();
+        };
     ViewAnimation::animate(
         kTransitionMs, 0, AnimationCurve::EaseInOut,
         [&] {
             setFrame(toView, toContent);
             setFrame(fromView, content.translated(fromEnd, 0));
-            if (barMoves) setFrame(m_bar, bar.translated(barBefore ? fromEnd : 0, 0));
+            if (barsDiffer && barAfter) setFrame(m_bar, bar);
+            if (leavingBar) setFrame(leavingBar, bar.translated(fromEnd, 0));
         },
         [this](bool) { finishTransition(); }, animationContext());
 }

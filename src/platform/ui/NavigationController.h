@@ -8,8 +8,24 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace platform {
+
+// What a navigation bar shows apart from its items: two screens whose bars
+// look alike share the bar while they slide; bars that differ slide each with
+// its screen.
+struct NavigationBarLook {
+    // The background, the hairline and the views lowered under the items, as
+    // drawn (transparent where nothing is).
+    QImage backdrop;
+    bool translucent = false;
+    QColor tint;
+    QColor titleColor;
+    bool operator==(const NavigationBarLook&) const = default;
+    // Nothing under the bar shows through it.
+    bool isOpaque() const;
+};
 
 // The bar of a navigation stack. It spans the status-bar strip and the bar
 // proper, (0, 0, width, 64); its items sit in the lower 44 pt. Views added to
@@ -51,6 +67,10 @@ public:
     // Shows a screen's item; `backTitle` empty with `showBack` gives the bare arrow.
     void setItem(NavigationItem* item, const QString& fallbackTitle, bool showBack, const QString& backTitle);
 
+    NavigationBarLook look() const;
+    // The bar as drawn, its items too; transparent where nothing is.
+    QImage picture() const;
+
 signals:
     void backRequested();
     // The screens' area changed (translucency).
@@ -63,6 +83,8 @@ protected:
 private:
     void rebuild();
     void layoutItems();
+    void paintBackground(QPainter& painter) const;
+    bool isItemView(const QWidget* view) const;
     QWidget* viewFor(BarButtonItem* item);
     void release(QWidget* view);
 
@@ -85,7 +107,10 @@ private:
 
 // A stack of screens with a navigation bar. Pushes slide in from the right
 // and pops slide out to the right (0.35 s when animated); a new transition
-// first ends the one under way.
+// first ends the one under way. Each screen sets the bar it wants as it
+// appears (shown or hidden, its colours): when the two screens of a
+// transition want bars that differ, each bar slides with its screen, so
+// neither screen ever shows the other's bar, nor a bare top.
 class NavigationController : public ViewController {
     Q_OBJECT
 public:
@@ -124,6 +149,10 @@ protected:
 private:
     void transition(ViewController* from, ViewController* to, bool forward, bool animated,
                     const QList<ViewController*>& dropped);
+    // Where `to` lies as it slides in: where it was left when it comes back,
+    // else below the bar it will have, or under it when that bar lets what
+    // is below show through.
+    QRect enteringRect(ViewController* to, bool forward, bool barShown) const;
     void finishTransition();
     void updateBar();
     // The bar shows `top`'s items, with a way back to `below` when there is one.

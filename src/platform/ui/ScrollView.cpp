@@ -336,6 +336,10 @@ void ScrollView::beginDrag(DragSource source) {
     stopOffsetAnimation();
     m_decelerating = false;
     m_dragging = true;
+    const bool wheelGoesOn = source == DragSource::Wheel && m_drags > 0 && m_dragSource == DragSource::Wheel &&
+                             m_lastNotchMs &&
+                             Scheduler::instance().nowMs() - *m_lastNotchMs < kWheelGestureGapMs;
+    if (!wheelGoesOn) ++m_gestures;
     m_dragSource = source;
     ++m_drags;
     m_dragStartOffset = m_offset;
@@ -439,6 +443,7 @@ void ScrollView::wheelEvent(QWheelEvent* event) {
         delta.setY(0);
     event->accept();
     if (!m_dragging) beginDrag(DragSource::Wheel);
+    m_lastNotchMs = Scheduler::instance().nowMs();
     // Past an edge the wheel moves the content at half speed, up to a limit.
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
     const auto axis = [this](qreal cur, qreal step, qreal min, qreal max) {

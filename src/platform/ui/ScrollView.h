@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <optional>
 
 namespace platform {
 
@@ -102,9 +103,14 @@ public:
     // refresh); a wheel only scrolls.
     enum class DragSource { Pointer, Wheel };
     DragSource dragSource() const { return m_dragSource; }
-    // Drags begun so far, a run of wheel notches counting as one: what tells
-    // one gesture of the user's from the next.
+    // Drags begun so far, a run of wheel notches counting as one.
     quint64 dragCount() const { return m_drags; }
+    // Gestures of the user's begun so far: what tells one from the next. A
+    // pointer drag is one; so are turns of the wheel that follow each other
+    // by less than kWheelGestureGapMs, however slowly the wheel turns, though
+    // each pause of more than 150 ms ends a run of notches (a drag).
+    static constexpr qint64 kWheelGestureGapMs = 1000;
+    quint64 gestureCount() const { return m_gestures; }
 
     // Views placed in content coordinates; they move with the content. The
     // scroll view's viewport becomes their parent.
@@ -167,6 +173,8 @@ private:
     bool m_touchStoppedMovement = false;
     DragSource m_dragSource = DragSource::Pointer;
     quint64 m_drags = 0;
+    quint64 m_gestures = 0;
+    std::optional<qint64> m_lastNotchMs; // the scheduler's clock
     bool m_stopping = false;
     QPointF m_dragStartOffset;
     QPointF m_dragDelta;

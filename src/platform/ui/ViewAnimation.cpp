@@ -360,10 +360,14 @@ public:
                       r.height() * scale);
     }
 
-    void changed() {
-        updateBoundingRect();
-        update();
-    }
+    // Repaints the view's new frame only. Qt asks boundingRectFor() afresh
+    // whenever it repaints a widget, so the rectangle is not announced with
+    // updateBoundingRect(): that repaints the whole parent on every frame, and
+    // in a window holding a web view Qt then paints a translucent view (a
+    // share panel) over what it left on the screen instead of over the opaque
+    // views beneath it, which turns it white. What the last frame drew beyond
+    // the new one is repainted by showEffect().
+    void changed() { update(); }
 
     // Where the view's last frame may have drawn, in its parent's coordinates:
     // a scaled frame reaches past the view's own rectangle, and an edge drawn
@@ -424,11 +428,12 @@ void repaintUnder(QWidget* host, const QRect& area, const QWidget* except) {
 
 void showEffect(QWidget* view, qreal opacity, qreal scale) {
     ViewEffect* e = effectOf(view);
-    // Qt repaints a view's own rectangle as its effect changes or goes, not
-    // all that a scaled frame drew beyond it: that is repainted here, or the
-    // frame's edges stay on the screen after the animation.
+    // Qt repaints where a view's new frame goes, not all that the last frame
+    // drew beyond it: that is repainted here, or the frame's edges stay on the
+    // screen after the animation.
     QWidget* parent = view->parentWidget();
-    const QRect drawn = e && e->scale != 1 && parent && view->isVisible() ? e->drawnArea(view) : QRect();
+    const bool resized = e && (e->scale != 1 || scale != 1);
+    const QRect drawn = resized && parent && view->isVisible() ? e->drawnArea(view) : QRect();
     if (opacity >= 1 && scale == 1) {
         if (e) view->setGraphicsEffect(nullptr);
     } else {
