@@ -18,6 +18,7 @@ namespace {
 
 using requests::Endpoint;
 using requests::Params;
+using requests::send;
 using requests::Write;
 
 // Every accounts request is a POST with the common parameters.
@@ -40,26 +41,7 @@ QString infoText(const ReplyEnvelope& reply) {
     return info.typeId() == QMetaType::QString ? info.toString() : QString();
 }
 
-using Reading = std::function<void(const ReplyEnvelope&)>;
-
-// Sends `endpoint`; a reply with code 1 goes to `confirmed`, any other reply
-// and every failure to `failure`.
-void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Reading confirmed,
-          Failed failure, HTTPRequestClient::BodyBlock body = {}) {
-    requests::send(
-        endpoint, fields, context,
-        [confirmed = std::move(confirmed), failure](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                if (confirmed) confirmed(reply);
-            } else if (failure) {
-                failure(Error::refusal(reply));
-            }
-        },
-        [failure](const HTTPError& error) {
-            if (failure) failure(Error::failure(error));
-        },
-        std::move(body));
-}
+using Reading = requests::Accepted;
 
 // What a confirmed reply hands each kind of caller: the reply itself, the
 // text it confirms with, or nothing.
@@ -209,17 +191,18 @@ void updateUserInfo(const Profile& profile, Done success, Failed failure, QObjec
 void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)> success, Failed failure,
                   QObject* context) {
     const SignedInRecord sentFor = SignedInRecord::current();
-    send(
+    requests::sendFor(
         post("updateAvatar", LMRConstant::URLApiUpdateAvatar(), Write::Protected), {}, context,
-        [sentFor, success = std::move(success), failure](const ReplyEnvelope& reply) {
+        [](const ReplyEnvelope& reply) -> std::optional<QString> {
             const QVariant avatar = reply.value(QStringLiteral("avatar"));
-            if (avatar.typeId() != QMetaType::QString || avatar.toString().isEmpty()) {
-                qCWarning(lcAccountRequests) << "a confirmed avatar upload without the new avatar";
-                if (failure) failure(Error::damaged());
-                return;
-            }
+            if (avatar.typeId() == QMetaType::QString && !avatar.toString().isEmpty())
+                return avatar.toString();
+            qCWarning(lcAccountRequests) << "a confirmed avatar upload without the new avatar";
+            return std::nullopt;
+        },
+        [sentFor, success = std::move(success)](const QString& url) {
             SavedAvatar saved;
-            saved.url = avatar.toString();
+            saved.url = url;
             if (sentFor.change([&saved](LMRUserInfoModel& user) { user.avatar = saved.url; }))
                 saved.user = sentFor.user();
             saved.keepPicture = [sentFor](const QImage& picture) {
@@ -227,7 +210,7 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
             };
             if (success) success(saved);
         },
-        failure,
+        std::move(failure),
         [jpeg](MultipartFormData& form) {
             form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                         QStringLiteral("image/jpeg"));

@@ -29,7 +29,7 @@ namespace accounts {
 // Why a request did not go through.
 using Error = requests::Error;
 
-using Failed = std::function<void(const Error& error)>;
+using Failed = requests::Failed;
 using Done = std::function<void()>;
 // The reply of a request that signs in, whole: completing the sign-in reads
 // its access key and user record.

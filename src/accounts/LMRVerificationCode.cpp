@@ -1,7 +1,6 @@
 #include "LMRVerificationCode.h"
 
 #include "community/LMRConnectionHelper.h"
-#include "core/LMRConstant.h"
 #include "platform/base/LifetimeGuard.h"
 #include "shell/ActionFeedback.h"
 #include "shell/Function.h"
@@ -26,11 +25,9 @@ bool LMRVerificationCode::request(const QString& type, const QString& identity, 
     if (Function::empty(identity) || !m_button) return false;
     if (m_button->title() != kIdleTitle || m_sending) return false;
     m_sending = true;
-    const QVariantMap fields{{QLatin1String(LMRConstant::ParamType), type},
-                             {QLatin1String(LMRConstant::ParamIdentity), identity},
-                             {QStringLiteral("send"), send}};
     LMRConnectionHelper::getAuthCode(
-        fields, platform::LifetimeGuard(this).wrap([this, countdownSeconds] {
+        {.type = type, .identity = identity, .send = send},
+        platform::LifetimeGuard(this).wrap([this, countdownSeconds] {
             m_sending = false;
             QPointer<platform::Button> button = m_button;
             Function::countdownWithTimer(

@@ -12,33 +12,11 @@ using requests::Params;
 using requests::Write;
 using Mode = HTTPRequestClient::ResponseMode;
 
-RequestError refusal(const ReplyEnvelope& reply) {
-    return RequestError::refusal(reply);
-}
-
-RequestError failure(const HTTPError& error) {
-    return RequestError::failure(error);
-}
-
-RequestError damaged() {
-    return RequestError::damaged();
-}
-
 namespace {
 
-requests::Failed failing(Failed failed) {
-    return [failed = std::move(failed)](const HTTPError& error) {
-        if (failed) failed(failure(error));
-    };
-}
-
 // A comment write answered with the comment's record in `data`.
-requests::Replied commentReply(std::function<void(const LMRCommentModelPtr&)> sent, Failed failed) {
-    return [sent = std::move(sent), failed = std::move(failed)](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) {
-            if (failed) failed(refusal(reply));
-            return;
-        }
+requests::Accepted commentReply(std::function<void(const LMRCommentModelPtr&)> sent) {
+    return [sent = std::move(sent)](const ReplyEnvelope& reply) {
         if (sent) sent(std::make_shared<LMRCommentModel>(reply.data().toMap()));
     };
 }
@@ -68,7 +46,7 @@ void sendText(const QVariant& itemId, int type, const QString& content, const QV
                             .url = LMRConstant::URLCommentAdd(),
                             .write = write,
                             .mode = rawReplies ? Mode::Raw : Mode::Json};
-    requests::send(endpoint, fields, context, commentReply(std::move(sent), failed), failing(failed));
+    requests::send(endpoint, fields, context, commentReply(std::move(sent)), std::move(failed));
 }
 
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
@@ -83,7 +61,7 @@ void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject
         form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
                                     QStringLiteral("image/jpeg"));
     };
-    requests::send(endpoint, fields, context, commentReply(std::move(sent), failed), failing(failed),
+    requests::send(endpoint, fields, context, commentReply(std::move(sent)), std::move(failed),
                    std::move(body));
 }
 
@@ -107,22 +85,13 @@ void poll(const char* name, const QString& url, QObject* context, Polled polled,
     const Endpoint endpoint{.name = name, .url = url, .timeout = kPollTimeout};
     // The answer is for the user signed in with this access key.
     const QString ak = Session::currentAccessKey();
-    requests::send(
-        endpoint, {}, context,
-        [ak, polled = std::move(polled), failed](const ReplyEnvelope& reply) {
+    requests::sendFor(
+        endpoint, {}, context, requests::dataItems,
+        [ak, polled = std::move(polled)](const QVariantList& items) {
             const bool stillApplies = Session::currentUser() && Session::currentAccessKey() == ak;
-            if (!reply.isSuccess()) {
-                if (failed) failed(refusal(reply));
-                return;
-            }
-            const std::optional<QVariantList> items = shell::ListPaging::dataArray(reply);
-            if (!items) {
-                if (failed) failed(damaged());
-                return;
-            }
-            if (polled) polled(*items, stillApplies);
+            if (polled) polled(items, stillApplies);
         },
-        failing(failed));
+        std::move(failed));
 }
 } // namespace
 
@@ -138,6 +107,21 @@ shell::ListPaging::Request page(const QString& url, const QVariantMap& fields) {
     return shell::ListPaging::request({.name = "message_page", .url = url}, fields);
 }
 
+shell::ListPaging::Request commentsReceivedPage() {
+    return page(LMRConstant::URLCommentHistory(), {});
+}
+
+shell::ListPaging::Request likesReceivedPage() {
+    return page(LMRConstant::URLLikeHistory(), {});
+}
+
+shell::ListPaging::Request userCommentsPage(bool received, qint64 uid, int type, bool later) {
+    const QString url = received ? LMRConstant::URLCommentHistory() : LMRConstant::URLCommentMy();
+    QVariantMap fields{{QStringLiteral("uid"), uid}, {QStringLiteral("type"), type}};
+    if (later) fields.insert(QStringLiteral("id"), uid);
+    return page(url, fields);
+}
+
 } // namespace messages
 
 void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
@@ -151,14 +135,10 @@ void updateShippingAddress(const QString& addressee, const QString& address, con
                              {QStringLiteral("phone"), phone}};
     requests::send(
         endpoint, fields, context,
-        [saved = std::move(saved), failed](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (failed) failed(refusal(reply));
-                return;
-            }
+        [saved = std::move(saved)](const ReplyEnvelope&) {
             if (saved) saved();
         },
-        failing(failed));
+        std::move(failed));
 }
 
 } // namespace community

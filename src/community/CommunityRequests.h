@@ -23,12 +23,7 @@ namespace community {
 
 // Why a request brought no record.
 using RequestError = requests::Error;
-using Failed = std::function<void(const RequestError& error)>;
-
-// The common reading: code 1 goes to `accepted`, anything else to `failed`.
-RequestError refusal(const ReplyEnvelope& reply);
-RequestError failure(const HTTPError& error);
-RequestError damaged();
+using Failed = requests::Failed;
 
 namespace comments {
 
@@ -71,6 +66,15 @@ void pollLikes(QObject* context, Polled polled, Failed failed);
 // received (/like/history) or comments sent (/comment/my), whichever `url`
 // names, with the list's own fields; read by the list's paging.
 shell::ListPaging::Request page(const QString& url, const QVariantMap& fields);
+
+// The lists of the message centre: comments and likes others left on the
+// user's works, the list adding only its paging keys.
+shell::ListPaging::Request commentsReceivedPage();
+shell::ListPaging::Request likesReceivedPage();
+// A page of the comments user `uid` received (or sent) on works of `type`. A
+// later page (one after a row held) names the user under both keys the
+// server reads a user id by; the list adds the paging keys of its last row.
+shell::ListPaging::Request userCommentsPage(bool received, qint64 uid, int type, bool later);
 
 } // namespace messages
 

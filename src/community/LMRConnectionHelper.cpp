@@ -19,65 +19,40 @@ Endpoint post(const char* name, const QString& url) {
     return {.name = name, .method = "POST", .url = url, .params = Params::Common};
 }
 
-requests::Failed failing(LMRConnectionHelper::Failed failed) {
-    return [failed = std::move(failed)](const HTTPError& error) {
-        if (failed) failed(Error::failure(error));
-    };
-}
-
 // An action: nothing when the server took it, else why not.
 void action(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHelper::Ended ended,
             QObject* context) {
     requests::send(
         endpoint, fields, context,
-        [ended](const ReplyEnvelope& reply) {
-            if (!ended) return;
-            if (reply.isSuccess())
-                ended(std::nullopt);
-            else
-                ended(Error::refusal(reply));
+        [ended](const ReplyEnvelope&) {
+            if (ended) ended(std::nullopt);
         },
-        [ended](const HTTPError& error) {
-            if (ended) ended(Error::failure(error));
+        [ended](const Error& error) {
+            if (ended) ended(error);
         });
-}
-
-// A request whose `replied` runs on code 1; a refusal or a failure reaches `failed`.
-void request(const Endpoint& endpoint, const QVariantMap& fields,
-             std::function<void(const ReplyEnvelope&)> replied, LMRConnectionHelper::Failed failed,
-             QObject* context) {
-    requests::send(
-        endpoint, fields, context,
-        [replied = std::move(replied), failed](const ReplyEnvelope& reply) {
-            if (reply.isSuccess())
-                replied(reply);
-            else if (failed)
-                failed(Error::refusal(reply));
-        },
-        failing(failed));
 }
 
 template <class T>
 void listRequest(const Endpoint& endpoint, const QVariantMap& fields, QVariant (*array)(const ReplyEnvelope&),
                  LMRConnectionHelper::Records<T> success, LMRConnectionHelper::Failed failure,
                  QObject* context) {
-    request(
-        endpoint, fields,
+    requests::send(
+        endpoint, fields, context,
         [=](const ReplyEnvelope& reply) {
             if (success) success(recordsOfArray<T>(array(reply)));
         },
-        failure, context);
+        failure);
 }
 
 // A POST whose success carries nothing.
 void write(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHelper::Done success,
            LMRConnectionHelper::Failed failure, QObject* context) {
-    request(
-        endpoint, fields,
+    requests::send(
+        endpoint, fields, context,
         [success](const ReplyEnvelope&) {
             if (success) success();
         },
-        failure, context);
+        failure);
 }
 
 QVariant info(const ReplyEnvelope& reply) {
@@ -98,26 +73,23 @@ void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, F
     write(post("sendCode", LMRConstant::URLUserSendCode()), fields, success, failure, context);
 }
 
+void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context) {
+    getAuthCode({{QLatin1String(LMRConstant::ParamType), code.type},
+                 {QLatin1String(LMRConstant::ParamIdentity), code.identity},
+                 {QStringLiteral("send"), code.send}},
+                std::move(success), std::move(failure), context);
+}
+
 void LMRConnectionHelper::getUserinfo(const core::UserId& uid,
                                       std::function<void(const LMRGetUserInfoModelPtr&)> success,
-                                      std::function<void(const HTTPError&)> failure, QObject* context) {
+                                      Failed failure, QObject* context) {
     requests::send(
         get("userinfo", LMRConstant::URLUserUserinfo(), Params::Bare), {{QStringLiteral("id"), uid.toInt()}},
         context,
-        [=](const ReplyEnvelope& reply) {
-            if (reply.isSuccess()) {
-                if (success) success(std::make_shared<LMRGetUserInfoModel>(reply.data().toMap()));
-                return;
-            }
-            HTTPError refused;
-            refused.kind = HTTPError::Refused;
-            refused.description = QStringLiteral("refused with code %1").arg(reply.code());
-            refused.reply = reply.root();
-            if (failure) failure(refused);
+        [success](const ReplyEnvelope& reply) {
+            if (success) success(std::make_shared<LMRGetUserInfoModel>(reply.data().toMap()));
         },
-        [=](const HTTPError& error) {
-            if (failure) failure(error);
-        });
+        std::move(failure));
 }
 
 void LMRConnectionHelper::attentionUser(const core::UserId& uid, Ended ended, QObject* context) {
@@ -196,18 +168,18 @@ void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success
 
 void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVariant&)> success, Done failure,
                                                 QObject* context) {
-    requests::send(
+    requests::sendFor(
         get("shippingAddress", LMRConstant::URLUserShippingAddress(), Params::Bare), {}, context,
-        [=](const ReplyEnvelope& reply) {
+        [](const ReplyEnvelope& reply) -> std::optional<QVariant> {
+            // No address yet, or the address object.
             const QVariant data = reply.data();
-            const bool address = data.isNull() || data.typeId() == QMetaType::QVariantMap;
-            if (reply.isSuccess() && address) {
-                if (success) success(data);
-            } else if (failure) {
-                failure();
-            }
+            if (data.isNull() || data.typeId() == QMetaType::QVariantMap) return data;
+            return std::nullopt;
         },
-        [=](const HTTPError&) {
+        [success](const QVariant& address) {
+            if (success) success(address);
+        },
+        [failure](const Error&) {
             if (failure) failure();
         });
 }

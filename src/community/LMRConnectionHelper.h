@@ -32,10 +32,18 @@ public:
     // POST /user/sendCode with the caller's fields (type, identity, send).
     static void getAuthCode(const QVariantMap& fields, Done success, Failed failure,
                             QObject* context = nullptr);
-    // GET /user/userinfo?id= without the common parameters. A reply the server
-    // refuses reaches the failure callback as HTTPError::Refused with the reply.
-    static void getUserinfo(const core::UserId& uid, std::function<void(const LMRGetUserInfoModelPtr& user)> success,
-                            std::function<void(const HTTPError& error)> failure, QObject* context = nullptr);
+    // A verification code as a code form asks for it: the kind of identity
+    // (as the server names it), the identity, and `send` as the form gives it.
+    struct AuthCode {
+        QString type;
+        QString identity;
+        int send = 0;
+    };
+    static void getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context = nullptr);
+    // GET /user/userinfo?id= without the common parameters.
+    static void getUserinfo(const core::UserId& uid,
+                            std::function<void(const LMRGetUserInfoModelPtr& user)> success, Failed failure,
+                            QObject* context = nullptr);
     // The actions: follow, unfollow, check-in.
     static void attentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
     static void unattentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);

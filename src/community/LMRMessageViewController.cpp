@@ -45,7 +45,7 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
                              [this](bool next) {
                                  // With no row held a next page is the first one.
                                  m_askedFirst = !next || m_rows.isEmpty();
-                                 return community::messages::page(m_kind.url, pageParameters(!m_askedFirst));
+                                 return pageRequest(!m_askedFirst);
                              },
                          .pageDone =
                              [this](shell::ListPaging::Outcome outcome) {
@@ -73,8 +73,8 @@ void LMRMessageListTableView::loadPage(bool more) {
     m_rows.load(more);
 }
 
-QVariantMap LMRMessageListTableView::pageParameters(bool) const {
-    return {};
+shell::ListPaging::Request LMRMessageListTableView::pageRequest(bool) const {
+    return m_kind.page();
 }
 
 int LMRMessageListTableView::numberOfRowsInSection(platform::TableView*, int) {
@@ -104,16 +104,17 @@ void LMRMessageListTableView::didSelectRowAtIndexPath(platform::TableView*,
 }
 
 LMRMessageCommentTableView::LMRMessageCommentTableView(QWidget* parent)
-    : LMRMessageListTableView(
-          {LMRConstant::URLCommentHistory(), QLatin1String(LMRConstant::KeyMessageCommentList), true},
-          parent) {
+    : LMRMessageListTableView({&community::messages::commentsReceivedPage,
+                               QLatin1String(LMRConstant::KeyMessageCommentList), true},
+                              parent) {
     fetchPageDataByCache();
     loadPage(false);
 }
 
 LMRMessageLikedTableView::LMRMessageLikedTableView(QWidget* parent)
     : LMRMessageListTableView(
-          {LMRConstant::URLLikeHistory(), QLatin1String(LMRConstant::KeyMessageLikedList), false}, parent) {
+          {&community::messages::likesReceivedPage, QLatin1String(LMRConstant::KeyMessageLikedList), false},
+          parent) {
     fetchPageDataByCache();
     loadPage(false);
 }

@@ -18,7 +18,8 @@ class LMRMessageListTableView : public platform::TableView,
     Q_OBJECT
 public:
     struct Kind {
-        QString url;
+        // The list's page request, without the paging keys of its last row.
+        std::function<shell::ListPaging::Request()> page;
         QString cacheKey;      // empty: nothing cached
         bool comments = false; // rows as tall as their text, or LMRMessageLikedTableViewCell's
     };
@@ -46,9 +47,9 @@ public:
     void tellIfBlankAfterFailure();
 
 protected:
-    void setUrl(const QString& url) { m_kind.url = url; }
-    // Sent with a page besides the paging keys of the last row.
-    virtual QVariantMap pageParameters(bool next) const;
+    // A page's request before the paging keys of the last row are added;
+    // `later`: a page after a row held.
+    virtual shell::ListPaging::Request pageRequest(bool later) const;
     // After every answer or failure, before the refresh indicator's end is scheduled.
     virtual void pageEnded(shell::ListPaging::Outcome) {}
 

@@ -1,5 +1,6 @@
 #include "LMRUserCommentsViewController.h"
 
+#include "CommunityRequests.h"
 #include "CommunityRoutes.h"
 #include "core/LMRConstant.h"
 #include "platform/ui/Button.h"
@@ -28,8 +29,8 @@ const QList<const char*>& LMRCommentsTableView::keys() {
     return keys;
 }
 
-QString LMRCommentsTableView::urlOfKey(const char* key) {
-    return keys().indexOf(key) < 3 ? LMRConstant::URLCommentHistory() : LMRConstant::URLCommentMy();
+bool LMRCommentsTableView::receivedOfKey(const char* key) {
+    return keys().indexOf(key) < 3;
 }
 
 int LMRCommentsTableView::typeOfKey(const char* key) {
@@ -39,11 +40,10 @@ int LMRCommentsTableView::typeOfKey(const char* key) {
 }
 
 LMRCommentsTableView::LMRCommentsTableView(QWidget* parent)
-    : LMRMessageListTableView({QString(), QString(), true}, parent) {}
+    : LMRMessageListTableView({{}, QString(), true}, parent) {}
 
 void LMRCommentsTableView::setKey(const char* key) {
     m_kCache = key;
-    setUrl(urlOfKey(key));
 }
 
 void LMRCommentsTableView::loadData(const char* key, qint64 uid) {
@@ -58,20 +58,12 @@ void LMRCommentsTableView::loadPage(bool more, qint64 uid, const char* key) {
     LMRMessageListTableView::loadPage(more);
 }
 
-QVariantMap LMRCommentsTableView::pageParameters(bool next) const {
-    const int type = typeOfKey(m_kCache);
-    QVariantMap parameters;
-    if (next) {
-        // Later pages name the user under both keys the server reads a user id by.
-        parameters = shell::ListPaging::pagingKeys(rows().constLast()->Id);
-        parameters.insert(QVariantMap{
-            {QStringLiteral("type"), type}, {QStringLiteral("uid"), m_uid}, {QStringLiteral("id"), m_uid}});
-    } else {
-        parameters = {{QStringLiteral("uid"), m_uid}, {QStringLiteral("type"), type}};
-    }
+shell::ListPaging::Request LMRCommentsTableView::pageRequest(bool later) const {
+    const shell::ListPaging::Request request =
+        community::messages::userCommentsPage(receivedOfKey(m_kCache), m_uid, typeOfKey(m_kCache), later);
     qCDebug(lcUserComments).noquote()
-        << QStringLiteral("api=%1,parameter=").arg(urlOfKey(m_kCache)) << parameters;
-    return parameters;
+        << QStringLiteral("api=%1,parameter=").arg(request.endpoint.url) << request.fields;
+    return request;
 }
 
 void LMRCommentsTableView::pageEnded(shell::ListPaging::Outcome outcome) {

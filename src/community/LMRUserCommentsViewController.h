@@ -20,9 +20,10 @@ class LMRCommentsTableView : public LMRMessageListTableView {
 public:
     explicit LMRCommentsTableView(QWidget* parent = nullptr);
 
-    // The six list keys in the screen's order, and what each asks for.
+    // The six list keys in the screen's order, and what each asks for:
+    // comments received or sent, on works of which type.
     static const QList<const char*>& keys();
-    static QString urlOfKey(const char* key);
+    static bool receivedOfKey(const char* key);
     static int typeOfKey(const char* key);
 
     // Stores the key and the user; asks for the first page while no page
@@ -36,7 +37,7 @@ public:
     bool isFirstEnter() const { return m_isFirstEnter; }
 
 protected:
-    QVariantMap pageParameters(bool next) const override;
+    shell::ListPaging::Request pageRequest(bool later) const override;
     void pageEnded(shell::ListPaging::Outcome outcome) override;
     void didSelectRowAtIndexPath(platform::TableView* tableView,
                                  const platform::IndexPath& indexPath) override;

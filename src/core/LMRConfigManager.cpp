@@ -101,7 +101,6 @@ HTTPOperationPtr LMRConfigManager::updateUserInfo() {
                                       .url = LMRConstant::URLUserGetUserInfo(),
                                       .params = requests::Params::Common};
     return requests::send(endpoint, {}, sharedInstance(), [sentFor](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) return;
         // A reply without a user object would blank the profile: keep the one
         // we have.
         if (reply.info().typeId() != QMetaType::QVariantMap) return;
@@ -123,7 +122,8 @@ HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     const requests::Endpoint lookup{.name = "lookup", .url = config.lookupBase() + QStringLiteral("/lookup")};
-    return requests::send(
+    // The store's answer is no envelope.
+    return requests::sendForEveryAnswer(
         lookup, {{QStringLiteral("id"), config.storeId()}}, this,
         [this, mayShowAlert](const ReplyEnvelope& reply) {
             if (coerce::toInt(reply.value(QStringLiteral("resultCount"))) == 0) return;

@@ -9,6 +9,37 @@ Q_LOGGING_CATEGORY(lcRequests, "lumora.requests")
 
 namespace requests {
 
+namespace {
+
+// Sends the endpoint's request as it is configured; every answer reaches
+// `answered`, a request without one `failed`, as Failed.
+HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                          Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
+    auto client = HTTPManager::manager(context);
+    client->setResponseMode(endpoint.mode);
+    if (endpoint.timeout > 0) client->setTimeoutInterval(endpoint.timeout);
+    const QVariantMap sent = parameters(endpoint, fields);
+    // Replies are logged by their code only: profiles and addresses carry
+    // what must not reach a log. Failures are logged by the client.
+    auto ok = [name = endpoint.name, answered = std::move(answered)](const ReplyEnvelope& reply) {
+        qCDebug(lcRequests) << name << "code" << reply.code();
+        if (answered) answered(reply);
+    };
+    auto fail = [failed = std::move(failed)](const HTTPOperationPtr&, const HTTPError& error) {
+        if (failed) failed(Error::failure(error));
+    };
+    const bool post = endpoint.write == Write::Protected || endpoint.method == "POST";
+    if (endpoint.write == Write::Protected)
+        return body ? client->tPOST(endpoint.url, sent, std::move(body), std::move(ok), std::move(fail))
+                    : client->tPOST(endpoint.url, sent, std::move(ok), std::move(fail));
+    if (post)
+        return body ? client->POST(endpoint.url, sent, std::move(body), std::move(ok), std::move(fail))
+                    : client->POST(endpoint.url, sent, std::move(ok), std::move(fail));
+    return client->GET(endpoint.url, sent, std::move(ok), std::move(fail));
+}
+
+} // namespace
+
 Error Error::refusal(const ReplyEnvelope& reply) {
     return {.kind = Refused, .message = reply.msg(), .cause = {}};
 }
@@ -25,39 +56,65 @@ QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields) {
     return endpoint.params == Params::Common ? FunctionBase::commonParameters(fields) : fields;
 }
 
-HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Replied replied,
-                      Failed failed, HTTPRequestClient::BodyBlock body) {
-    auto client = HTTPManager::manager(context);
-    client->setResponseMode(endpoint.mode);
-    if (endpoint.timeout > 0) client->setTimeoutInterval(endpoint.timeout);
-    const QVariantMap sent = parameters(endpoint, fields);
-    // Replies are logged by their code only: profiles and addresses carry
-    // what must not reach a log. Failures are logged by the client.
-    auto ok = [name = endpoint.name, replied = std::move(replied)](const ReplyEnvelope& reply) {
-        qCDebug(lcRequests) << name << "code" << reply.code();
-        if (replied) replied(reply);
+HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                      Accepted accepted, Failed failed, HTTPRequestClient::BodyBlock body) {
+    Answered answered = [accepted = std::move(accepted), failed](const ReplyEnvelope& reply) {
+        if (reply.isSuccess()) {
+            if (accepted) accepted(reply);
+        } else if (failed) {
+            failed(Error::refusal(reply));
+        }
     };
-    auto fail = [failed = std::move(failed)](const HTTPOperationPtr&, const HTTPError& error) {
-        if (failed) failed(error);
-    };
-    const bool post = endpoint.write == Write::Protected || endpoint.method == "POST";
-    if (endpoint.write == Write::Protected)
-        return body ? client->tPOST(endpoint.url, sent, std::move(body), std::move(ok), std::move(fail))
-                    : client->tPOST(endpoint.url, sent, std::move(ok), std::move(fail));
-    if (post)
-        return body ? client->POST(endpoint.url, sent, std::move(body), std::move(ok), std::move(fail))
-                    : client->POST(endpoint.url, sent, std::move(ok), std::move(fail));
-    return client->GET(endpoint.url, sent, std::move(ok), std::move(fail));
+    return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
+}
+
+HTTPOperationPtr sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                                    Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
+    return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
+}
+
+std::optional<QVariantMap> dataObject(const ReplyEnvelope& reply) {
+    const QVariant data = reply.data();
+    if (data.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return data.toMap();
+}
+
+std::optional<QVariantList> dataList(const ReplyEnvelope& reply) {
+    const QVariant data = reply.data();
+    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return data.toList();
+}
+
+std::optional<QVariantList> dataItems(const ReplyEnvelope& reply) {
+    if (!reply.isJson()) return std::nullopt;
+    const QVariant data = reply.data();
+    if (FunctionBase::empty(data)) return QVariantList{};
+    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return data.toList();
+}
+
+std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringList& path) {
+    if (path == QStringList{QStringLiteral("data")}) return dataItems(reply);
+    if (!reply.isJson()) return std::nullopt;
+    QVariant data = QVariant(reply.root());
+    for (const QString& key : path) {
+        if (FunctionBase::empty(data)) return QVariantList{};
+        if (data.typeId() != QMetaType::QVariantMap) return std::nullopt;
+        data = data.toMap().value(key);
+    }
+    if (FunctionBase::empty(data)) return QVariantList{};
+    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return data.toList();
 }
 
 HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
                            std::function<void(bool taken)> taken) {
     return send(
         endpoint, fields, nullptr,
-        [taken](const ReplyEnvelope& reply) {
-            if (taken) taken(reply.isSuccess());
+        [taken](const ReplyEnvelope&) {
+            if (taken) taken(true);
         },
-        [taken](const HTTPError&) {
+        [taken](const Error&) {
             if (taken) taken(false);
         });
 }

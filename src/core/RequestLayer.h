@@ -1,18 +1,27 @@
 #pragma once
 
 #include "HTTPRequestClient.h"
+#include "RecordFields.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
 
 class QObject;
 
 // What every subsystem's request layer is written in: one Endpoint per
-// request the server knows, sent by `send`. Screens and cells call their
-// subsystem's layer, never the request factory; the layer reads each reply
-// once and hands its callers records.
+// request the server knows, sent by `send` (or `sendFor`, which also reads
+// the payload). Screens and cells call their subsystem's layer, never the
+// request factory; the rule that tells a taken reply from a refusal or a
+// failure is applied here, once, and the layers hand their callers records
+// or an Error.
 namespace requests {
 
 // Whether the five common parameters (dk, ak, v, channel, os) go under the
@@ -34,9 +43,6 @@ struct Endpoint {
 // The parameters the endpoint sends for these fields: the common ones first
 // when it takes them, the caller's fields winning for an equal key.
 QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields);
-
-using Replied = std::function<void(const ReplyEnvelope& reply)>;
-using Failed = std::function<void(const HTTPError& error)>;
 
 // Why a request brought its caller nothing it can use: what every layer
 // hands its callers on the failure path.
@@ -66,11 +72,83 @@ struct Error {
     static Error damaged();
 };
 
-// Sends the endpoint's request. Exactly one of `replied` and `failed` runs,
-// on the main thread, and neither once `context` (when given) has gone.
-// `body` adds the file parts of a multipart POST.
-HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Replied replied,
-                      Failed failed = {}, HTTPRequestClient::BodyBlock body = {});
+// The failure callback of every request layer.
+using Failed = std::function<void(const Error& error)>;
+// A reply the rule below takes: `code` 1.
+using Accepted = std::function<void(const ReplyEnvelope& reply)>;
+// Any answer, as it came.
+using Answered = std::function<void(const ReplyEnvelope& reply)>;
+
+// Sends the endpoint's request and reads the reply by the rule every request
+// follows: `code` 1 goes on to `accepted`; any other answer (a body that is
+// not a JSON object too) reaches `failed` as Refused, with the server's
+// `msg`; a request without a usable answer reaches it as Failed. Exactly one
+// of them runs, on the main thread, and neither once `context` (when given)
+// has gone. `body` adds the file parts of a multipart POST.
+HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                      Accepted accepted, Failed failed = {}, HTTPRequestClient::BodyBlock body = {});
+
+// Readers of what an accepted reply carries, for `sendFor`: the payload as
+// the request asks for it, or nothing when the reply carries something else.
+//
+// `data` as an object.
+std::optional<QVariantMap> dataObject(const ReplyEnvelope& reply);
+// `data` as a list.
+std::optional<QVariantList> dataList(const ReplyEnvelope& reply);
+// The items of a page under `data`: an empty `data` (none, null, "", [] or
+// {}) is a page without items, a list its items. `code` is not looked at; a
+// body that is not a JSON object gives nothing.
+std::optional<QVariantList> dataItems(const ReplyEnvelope& reply);
+// The same for the items at `path` (keys from the root); an empty value on
+// the way reads as a page without items.
+std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringList& path);
+// The `data` object as a record T.
+template <class T> std::optional<std::shared_ptr<T>> dataRecord(const ReplyEnvelope& reply) {
+    const std::optional<QVariantMap> data = dataObject(reply);
+    if (!data) return std::nullopt;
+    return std::make_shared<T>(*data);
+}
+// The `data` list as records T; elements that are no object are left out.
+template <class T> std::optional<QList<std::shared_ptr<T>>> dataRecords(const ReplyEnvelope& reply) {
+    const std::optional<QVariantList> data = dataList(reply);
+    if (!data) return std::nullopt;
+    return ::records::recordsOfArray<T>(*data);
+}
+// The items under `data` (see dataItems) as records T.
+template <class T> std::optional<QList<std::shared_ptr<T>>> itemRecords(const ReplyEnvelope& reply) {
+    const std::optional<QVariantList> items = dataItems(reply);
+    if (!items) return std::nullopt;
+    return ::records::recordsOfArray<T>(*items);
+}
+
+// What a reader gives, when it gives something.
+template <class Read> using PayloadOf = typename std::invoke_result_t<Read, const ReplyEnvelope&>::value_type;
+
+// Sends as `send` does and reads an accepted reply with `read` (one of the
+// readers above, or the request's own): what it gives goes on to `done`; a
+// reply it gives nothing for reaches `failed` as Damaged.
+template <class Read>
+HTTPOperationPtr sendFor(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Read read,
+                         std::function<void(const PayloadOf<Read>& payload)> done, Failed failed,
+                         HTTPRequestClient::BodyBlock body = {}) {
+    Accepted accepted = [read = std::move(read), done = std::move(done), failed](const ReplyEnvelope& reply) {
+        auto payload = read(reply);
+        if (!payload) {
+            if (failed) failed(Error::damaged());
+        } else if (done) {
+            done(*payload);
+        }
+    };
+    return send(endpoint, fields, context, std::move(accepted), std::move(failed), std::move(body));
+}
+
+// For the replies the rule above does not read: those whose other `code`s
+// mean something to their caller, and bodies that are no envelope (the store
+// lookup). Every answer reaches `answered` as it came; only a request without
+// a usable answer reaches `failed`, as Failed.
+HTTPOperationPtr sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                                    Answered answered, Failed failed = {},
+                                    HTTPRequestClient::BodyBlock body = {});
 
 // Sends a write whose caller only needs to know whether the server took it:
 // `taken(true)` for `code` 1, `taken(false)` for any other answer and for a

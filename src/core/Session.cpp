@@ -3,7 +3,6 @@
 #include "CacheManager.h"
 #include "Coerce.h"
 #include "LMRConstant.h"
-#include "RequestLayer.h"
 #include "SignedInRecord.h"
 #include "UserDefaultsManager.h"
 #include "platform/base/Configuration.h"

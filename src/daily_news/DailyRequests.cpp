@@ -27,28 +27,6 @@ QVariantMap idField(const QVariant& id) {
     return {{QStringLiteral("id"), id}};
 }
 
-void fail(const Failed& failed, Error error) {
-    if (failed) failed(error);
-}
-Error refusal(const ReplyEnvelope& reply) {
-    return Error::refusal(reply);
-}
-requests::Failed noAnswer(Failed failed) {
-    return [failed = std::move(failed)](const HTTPError& http) {
-        fail(failed, Error::failure(http));
-    };
-}
-
-// A reply whose `data` object is the record.
-template <class T>
-requests::Replied recordOf(std::function<void(const std::shared_ptr<T>&)> done, Failed failed) {
-    return [done = std::move(done), failed = std::move(failed)](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) return fail(failed, refusal(reply));
-        if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, Error::damaged());
-        if (done) done(std::make_shared<T>(reply.data().toMap()));
-    };
-}
-
 // The picture of an upload, as the server expects it.
 HTTPRequestClient::BodyBlock jpegPart(const QByteArray& jpeg) {
     return [jpeg](MultipartFormData& form) {
@@ -102,22 +80,22 @@ shell::ListPaging::Request moreNewsPage(const QString& category) {
 
 void fetchPostDetail(const core::PostId& pid, QObject* context,
                      std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed) {
-    requests::send(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()), context,
-                   recordOf<LMRDailyDetailModel>(std::move(done), failed), noAnswer(failed));
+    requests::sendFor(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()), context,
+                      requests::dataRecord<LMRDailyDetailModel>, std::move(done), std::move(failed));
 }
 
 void fetchDailyUser(const core::UserId& uid, QObject* context,
                     std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed) {
-    requests::send(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid.toInt()), context,
-                   recordOf<LMRDailyUserinfoModel>(std::move(done), failed), noAnswer(failed));
+    requests::sendFor(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid.toInt()), context,
+                      requests::dataRecord<LMRDailyUserinfoModel>, std::move(done), std::move(failed));
 }
 
 void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
                       std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed) {
     Endpoint article = get("news_detail", LMRConstant::URLApiNewsdetail());
     article.params = Params::Common;
-    requests::send(article, idField(pid.toString()), context, recordOf<LMRNewsDetailModel>(std::move(done), failed),
-                   noAnswer(failed));
+    requests::sendFor(article, idField(pid.toString()), context, requests::dataRecord<LMRNewsDetailModel>,
+                      std::move(done), std::move(failed));
 }
 
 // ------------------------------------------------------------ writes
@@ -135,21 +113,19 @@ void tipOffPost(const core::PostId& id) {
 void deletePost(const core::PostId& id, Done deleted, Failed failed) {
     requests::send(
         write("daily_delete", LMRConstant::URLDailyDelete(), Mode::Raw), idField(id.toString()), nullptr,
-        [deleted = std::move(deleted), failed](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return fail(failed, refusal(reply));
+        [deleted = std::move(deleted)](const ReplyEnvelope&) {
             if (deleted) deleted();
         },
-        noAnswer(failed));
+        std::move(failed));
 }
 
 void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed) {
     requests::send(
         write("upload_thumb", LMRConstant::URLUserUploadThumb()), {}, nullptr,
-        [done = std::move(done), failed](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return fail(failed, refusal(reply));
+        [done = std::move(done)](const ReplyEnvelope& reply) {
             if (done) done(coerce::toString(reply.data()));
         },
-        noAnswer(failed), jpegPart(jpeg));
+        std::move(failed), jpegPart(jpeg));
 }
 
 void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
@@ -157,9 +133,9 @@ void sendDailyPost(const QString& content, int type, const QByteArray& imageData
     const QVariantMap fields{{QStringLiteral("content"), content}, {QStringLiteral("type"), type}};
     requests::send(
         write("daily_post", LMRConstant::URLDailyPost(), Mode::Raw), fields, nullptr,
-        [done](const ReplyEnvelope& reply) { done(reply.isSuccess()); },
-        [done](const HTTPError& error) {
-            qCWarning(lcDaily) << "daily post: not sent:" << error.description;
+        [done](const ReplyEnvelope&) { done(true); },
+        [done](const Error& error) {
+            if (!error.refused()) qCWarning(lcDaily) << "daily post: not sent:" << error.cause.description;
             done(false);
         },
         jpegPart(imageData));

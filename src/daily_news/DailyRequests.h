@@ -28,7 +28,7 @@ namespace daily {
 // Why a request gave no record.
 using Error = requests::Error;
 
-using Failed = std::function<void(const Error& error)>;
+using Failed = requests::Failed;
 using Done = std::function<void()>;
 
 // ------------------------------------------------------------ pages

@@ -12,6 +12,7 @@ namespace {
 
 using requests::Endpoint;
 using requests::Params;
+using requests::send;
 
 constexpr double kNewsTimeout = 30;
 const QString kTopicCategory = QStringLiteral("游戏资讯");
@@ -59,27 +60,6 @@ Endpoint guessLeaderboardEndpoint() {
         .name = "guess_leaderboard", .url = LMRConstant::URLApiGuessLeaderboard(), .params = Params::Common};
 }
 
-void fail(const LMRGameRequests::Failed& failed, const RequestError& e) {
-    if (failed) failed(e);
-}
-
-using Read = std::function<void(const ReplyEnvelope& reply)>;
-
-// Sends the endpoint: a reply with `code` 1 goes to `read`, any other to
-// `failed` as a refusal, a request without a reply as a failure.
-void send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Read read,
-          LMRGameRequests::Failed failed) {
-    requests::send(
-        endpoint, fields, context,
-        [read = std::move(read), failed](const ReplyEnvelope& reply) {
-            if (reply.isSuccess())
-                read(reply);
-            else
-                fail(failed, RequestError::refusal(reply));
-        },
-        [failed](const HTTPError& cause) { fail(failed, RequestError::failure(cause)); });
-}
-
 // The question objects of a round, in order; anything else is left out.
 QVariantList questionsOf(const QVariant& data) {
     QVariantList out;
@@ -94,25 +74,14 @@ QVariantList questionsOf(const QVariant& data) {
 void LMRGameRequests::activityDetail(const core::ActivityId& activityID, QObject* context,
                                      std::function<void(const LMRActivityInfoModelPtr&)> loaded,
                                      Failed failed) {
-    send(
-        activityDetailEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
-        [loaded, failed](const ReplyEnvelope& reply) {
-            if (reply.data().typeId() != QMetaType::QVariantMap) return fail(failed, RequestError::damaged());
-            if (loaded) loaded(std::make_shared<LMRActivityInfoModel>(reply.data().toMap()));
-        },
-        failed);
+    requests::sendFor(activityDetailEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
+                      requests::dataRecord<LMRActivityInfoModel>, std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
                                          Records<LMRActivityPrizeUserModel> loaded, Failed failed) {
-    send(
-        activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
-        [loaded, failed](const ReplyEnvelope& reply) {
-            if (reply.data().typeId() != QMetaType::QVariantList)
-                return fail(failed, RequestError::damaged());
-            if (loaded) loaded(records::recordsOfArray<LMRActivityPrizeUserModel>(reply.data()));
-        },
-        failed);
+    requests::sendFor(activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
+                      requests::dataRecords<LMRActivityPrizeUserModel>, std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::activityLike(const core::ActivityId& aid, std::function<void(bool taken)> taken) {
@@ -174,7 +143,7 @@ void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
         [loaded](const ReplyEnvelope& reply) {
             GameNewsPage page;
             page.banners = gameNewsBanners(reply);
-            const auto items = shell::ListPaging::dataArray(reply, gameNewsItems());
+            const auto items = requests::itemsAt(reply, gameNewsItems());
             page.readable = items.has_value();
             if (items) {
                 page.ended = items->isEmpty();
@@ -229,7 +198,7 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const QVa
     // has gone by the time the answer arrives. Only the callbacks follow it.
     const platform::LifetimeGuard caller(context);
     auto toCaller = [caller, failed](const RequestError& e) {
-        if (caller.alive()) fail(failed, e);
+        if (failed && caller.alive()) failed(e);
     };
     send(
         guessEndpoint(), {{QStringLiteral("result"), 1}}, nullptr,

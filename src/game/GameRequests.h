@@ -52,7 +52,7 @@ struct GuessLeaderboard {
 // got none. Callbacks may be empty; with a `context`, none runs once it has gone.
 class LMRGameRequests {
 public:
-    using Failed = std::function<void(const RequestError& error)>;
+    using Failed = requests::Failed;
     template <class T> using Records = std::function<void(const QList<std::shared_ptr<T>>& records)>;
 
     LMRGameRequests() = delete;

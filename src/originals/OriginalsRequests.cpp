@@ -33,53 +33,8 @@ Endpoint protectedPost(const char* name, const QString& url) {
     return Endpoint{.name = name, .method = "POST", .url = url, .write = Write::Protected};
 }
 
-RequestError refusal(const ReplyEnvelope& reply) {
-    return {RequestError::Refused, reply.msg(), {}};
-}
-RequestError damaged(const ReplyEnvelope& reply) {
-    return {RequestError::Damaged, reply.msg(), {}};
-}
-
 template <class F, class... A> void call(const F& f, A&&... args) {
     if (f) f(std::forward<A>(args)...);
-}
-
-::requests::Failed failedWith(Failure failure) {
-    return [failure = std::move(failure)](const HTTPError& error) {
-        call(failure, RequestError::failure(error));
-    };
-}
-
-// A read whose `data` must be a dictionary.
-template <class T>
-void loadRecord(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                std::function<void(const std::shared_ptr<T>&)> success, Failure failure) {
-    ::requests::send(
-        endpoint, fields, context,
-        [success, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            const QVariant data = reply.data();
-            if (data.typeId() != QMetaType::QVariantMap) return call(failure, damaged(reply));
-            call(success, std::make_shared<T>(data.toMap()));
-        },
-        failedWith(failure));
-}
-
-// A read whose `data` must be a list; with `emptyIsAList` an empty `data`
-// (null, "", …) reads as one without items.
-void loadList(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, bool emptyIsAList,
-              std::function<void(const QVariantList& items, const ReplyEnvelope& reply)> read,
-              Failure failure) {
-    ::requests::send(
-        endpoint, fields, context,
-        [emptyIsAList, read, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            const QVariant data = reply.data();
-            if (emptyIsAList && FunctionBase::empty(data)) return read(QVariantList{}, reply);
-            if (data.typeId() != QMetaType::QVariantList) return call(failure, damaged(reply));
-            read(data.toList(), reply);
-        },
-        failedWith(failure));
 }
 
 // A write the server answers with code 1 or its reason, applied to the
@@ -89,13 +44,12 @@ void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClien
     const SignedInRecord sender = SignedInRecord::current();
     ::requests::send(
         endpoint, fields, nullptr,
-        [sender, done, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
+        [sender, done](const ReplyEnvelope&) {
             call(done, SenderRecord([sender](const std::function<void(LMRUserInfoModel&)>& edit) {
                      return sender.change(edit);
                  }));
         },
-        failedWith(failure), std::move(body));
+        std::move(failure), std::move(body));
 }
 
 QVariantMap likeFields(const QString& oid, bool liked) {
@@ -134,50 +88,37 @@ shell::ListPaging::Request likersPage(const core::PaintingId& pid) {
 
 void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>&)> success,
                  Failure failure) {
-    loadList(
-        get("banner", LMRConstant::URLStartupBanner()), {}, context, true,
-        [success](const QVariantList& rows, const ReplyEnvelope&) {
-            call(success, recordsOfArray<LMRBannerModel>(rows));
-        },
-        std::move(failure));
+    ::requests::sendFor(get("banner", LMRConstant::URLStartupBanner()), {}, context,
+                        ::requests::itemRecords<LMRBannerModel>, std::move(success), std::move(failure));
 }
 
 void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
-    loadRecord<LMROriginalDetailModel>(
-        get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
-        {{QStringLiteral("id"), pid.toString()}}, context, std::move(success), std::move(failure));
+    ::requests::sendFor(get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
+                        {{QStringLiteral("id"), pid.toString()}}, context,
+                        ::requests::dataRecord<LMROriginalDetailModel>, std::move(success),
+                        std::move(failure));
 }
 
 void loadPainterInfo(const core::UserId& uid, QObject* context,
                      std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
-    loadRecord<LMRPaintingInfoModel>(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
-                                     {{QStringLiteral("id"), uid.toInt()}}, context, std::move(success),
-                                     std::move(failure));
+    ::requests::sendFor(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
+                        {{QStringLiteral("id"), uid.toInt()}}, context,
+                        ::requests::dataRecord<LMRPaintingInfoModel>, std::move(success), std::move(failure));
 }
 
 void loadLeaderboard(int type, QObject* context,
                      std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
                      Failure failure) {
-    loadList(
+    ::requests::sendFor(
         get("leaderboard", LMRConstant::URLUserLeaderboard()), {{QStringLiteral("type"), type}}, context,
-        false,
-        [success](const QVariantList& data, const ReplyEnvelope&) {
-            QList<LMRPaintingLeaderboardModelPtr> rows;
-            for (const QVariant& row : data)
-                if (row.typeId() == QMetaType::QVariantMap)
-                    rows << std::make_shared<LMRPaintingLeaderboardModel>(row.toMap());
-            call(success, rows);
-        },
-        std::move(failure));
+        ::requests::dataRecords<LMRPaintingLeaderboardModel>, std::move(success), std::move(failure));
 }
 
 void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success, Failure failure) {
-    loadList(
-        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, true,
-        [success](const QVariantList& tags, const ReplyEnvelope& reply) {
-            call(success, records::textsOf(tags), FunctionBase::empty(reply.data()));
-        },
+    ::requests::sendFor(
+        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, ::requests::dataItems,
+        [success](const QVariantList& tags) { call(success, records::textsOf(tags), tags.isEmpty()); },
         std::move(failure));
 }
 
@@ -219,11 +160,7 @@ void applyToPaint(const QString& content, const QString& phone, const QList<QIma
     ::requests::send(
         protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
         {{QStringLiteral("content"), content}, {QStringLiteral("phone"), phone}}, context,
-        [applied, failure](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) return call(failure, refusal(reply));
-            call(applied);
-        },
-        failedWith(failure),
+        [applied](const ReplyEnvelope&) { call(applied); }, std::move(failure),
         [pictures](MultipartFormData& form) { appendApplicationPictures(pictures, form); });
 }
 
@@ -263,10 +200,10 @@ void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData&
 }
 
 void applyByEmail(const QString& email, std::function<void(const QString&)> answered, Failure failure) {
-    ::requests::send(
+    // Whatever its `code`, the answer's `msg` is what the user is told.
+    ::requests::sendForEveryAnswer(
         post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common), {{QStringLiteral("email"), email}},
-        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); },
-        failedWith(failure));
+        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); }, std::move(failure));
 }
 
 } // namespace originals

@@ -29,7 +29,7 @@ namespace originals {
 using RequestError = requests::Error;
 
 using Done = std::function<void()>;
-using Failure = std::function<void(const RequestError& error)>;
+using Failure = requests::Failed;
 
 // Applies `edit` to the record of the user who was signed in when the request
 // went out, and archives it; false, with nothing changed, once that user has

@@ -186,9 +186,4 @@ private:
     QString m_cellIdentifier;
 };
 
-// lastId and lastTime of an album, the paging keys of every album grid.
-template <class Album> QVariantMap albumPagingKeys(const Album& album) {
-    return shell::ListPaging::pagingKeys(album.dataID, album.postTime);
-}
-
 } // namespace pictures

@@ -229,7 +229,7 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
         self->showGrid(true);
         self->addTopBar();
         self->removeLoadingView();
-    }, [self](const community::RequestError& why) {
+    }, [self](const pictures::RequestError& why) {
         // The cover stays over the placeholder grid, saying so; back leaves.
         if (self && self->m_loadingLabel) self->m_loadingLabel->setText(shell::loadFailedText(why));
     });

@@ -61,7 +61,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
                 QLatin1String(LMRConstant::NotificationNewsCarouselSaved));
             platform::CollectionView::reloadData();
         },
-        [this](const community::RequestError&) { m_carouselUnanswered = true; });
+        [this](const pictures::RequestError&) { m_carouselUnanswered = true; });
 }
 
 platform::CollectionReusableView*

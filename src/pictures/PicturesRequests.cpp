@@ -3,7 +3,6 @@
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
-#include "shell/Function.h"
 
 namespace pictures {
 
@@ -23,32 +22,19 @@ Endpoint albumsEndpoint(const char* name, Mode mode, double timeout) {
             .mode = mode};
 }
 
-requests::Failed failing(community::Failed failed) {
-    return [failed = std::move(failed)](const HTTPError& error) {
-        if (failed) failed(community::failure(error));
-    };
-}
-
 // `usable` decides whether a detail of a reply with code 1 is what the
 // caller needs.
 void detail(const Endpoint& endpoint, const QString& albumId, QObject* context,
             std::function<bool(const LMRPhotoDetailModel&)> usable,
-            std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
-    requests::send(
+            std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
+    requests::sendFor(
         endpoint, {{QStringLiteral("id"), albumId}}, context,
-        [usable = std::move(usable), done = std::move(done), failed](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (failed) failed(community::refusal(reply));
-                return;
-            }
+        [usable = std::move(usable)](const ReplyEnvelope& reply) -> std::optional<LMRPhotoDetailModelPtr> {
             auto record = std::make_shared<LMRPhotoDetailModel>(reply.root());
-            if (!usable(*record)) {
-                if (failed) failed(community::damaged());
-                return;
-            }
-            if (done) done(record);
+            if (!usable(*record)) return std::nullopt;
+            return record;
         },
-        failing(failed));
+        std::move(done), std::move(failed));
 }
 
 } // namespace
@@ -95,7 +81,7 @@ shell::ListPaging::Request likedAlbumsPage() {
 }
 
 void albumDetail(const core::AlbumId& albumId, QObject* context,
-                 std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
+                 std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
     const Endpoint endpoint{.name = "album_detail",
                             .url = LMRConstant::URLPictureImageList(),
                             .timeout = kAlbumTimeout,
@@ -106,7 +92,7 @@ void albumDetail(const core::AlbumId& albumId, QObject* context,
 }
 
 void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
-                     std::function<void(const LMRPhotoDetailModelPtr&)> done, community::Failed failed) {
+                     std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
     const Endpoint endpoint{.name = "lost_album_detail", .url = LMRConstant::URLPictureImageList()};
     detail(
         endpoint, albumId.toString(), context,
@@ -115,22 +101,9 @@ void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
 }
 
 void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>&)> done,
-              community::Failed failed) {
-    requests::send(
-        {.name = "startup_slider", .url = LMRConstant::URLStartupSlider()}, {}, context,
-        [done = std::move(done), failed](const ReplyEnvelope& reply) {
-            if (!reply.isSuccess()) {
-                if (failed) failed(community::refusal(reply));
-                return;
-            }
-            const QVariant data = reply.data();
-            if (!Function::empty(data) && data.typeId() != QMetaType::QVariantList) {
-                if (failed) failed(community::damaged());
-                return;
-            }
-            if (done) done(recordsOfArray<LMRNewsCarouselModel>(data));
-        },
-        failing(failed));
+              Failed failed) {
+    requests::sendFor({.name = "startup_slider", .url = LMRConstant::URLStartupSlider()}, {}, context,
+                      requests::itemRecords<LMRNewsCarouselModel>, std::move(done), std::move(failed));
 }
 
 HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked,

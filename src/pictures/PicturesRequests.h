@@ -2,9 +2,9 @@
 
 #include "core/Ids.h"
 #include "LMRPhotoDetailModel.h"
-#include "community/CommunityRequests.h"
 #include "core/HTTPRequestClient.h"
 #include "core/LMRNewsCarouselModel.h"
+#include "core/RequestLayer.h"
 #include "shell/ListPaging.h"
 
 #include <QList>
@@ -14,11 +14,11 @@
 
 // The albums tab's requests. Lists get their page request here (read by
 // their paging); the other requests are read once here and hand back a record
-// or a community::RequestError. With a `context`, no callback runs once it
-// has gone.
+// or a RequestError. With a `context`, no callback runs once it has gone.
 namespace pictures {
 
-using community::RequestError;
+using RequestError = requests::Error;
+using Failed = requests::Failed;
 
 // Album pages (GET /picture/special with the common parameters): the latest
 // albums (replies read whatever their type, 30 s) and the recommended ones for
@@ -41,19 +41,22 @@ shell::ListPaging::Request likedAlbumsPage();
 // reply type, 30 s): the record of a reply with code 1 and pages; Damaged
 // for one without pages.
 void albumDetail(const core::AlbumId& albumId, QObject* context,
-                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
-                 community::Failed failed = {});
+                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done, Failed failed = {});
 // The same for a downloaded album's folder that lost its record (JSON
 // replies, the client's own timeout): Damaged for a reply with neither a
 // cover nor pages.
 void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
-                     std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
-                     community::Failed failed = {});
+                     std::function<void(const LMRPhotoDetailModelPtr& detail)> done, Failed failed = {});
 
 // The banners over the latest albums (GET /startup/slider): an empty `data`
 // is no banner; a `data` that is not a list is Damaged.
 void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>& banners)> done,
-              community::Failed failed = {});
+              Failed failed = {});
+
+// lastId and lastTime of an album, the paging keys of every album grid.
+template <class Album> QVariantMap albumPagingKeys(const Album& album) {
+    return shell::ListPaging::pagingKeys(album.dataID, album.postTime);
+}
 
 // Likes or unlikes an album (a protected write to /like; id, liked, type 4);
 // `taken` hears whether the server took it.

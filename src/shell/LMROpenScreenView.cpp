@@ -202,7 +202,6 @@ void LMROpenScreenView::loadInfo() {
 void LMROpenScreenView::requestPaintingInfo() {
     const requests::Endpoint openScreen{.name = "openScreen", .url = LMRConstant::URLStartupOpenScreen()};
     requests::send(openScreen, {}, nullptr, [](const ReplyEnvelope& reply) {
-        if (!reply.isSuccess()) return;
         const QVariantMap data = reply.data().toMap();
         const QVariant image = data.value(QStringLiteral("image"));
         if (Function::empty(image)) {

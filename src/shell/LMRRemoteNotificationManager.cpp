@@ -101,9 +101,8 @@ HTTPOperationPtr LMRRemoteNotificationManager::registerDeviceToken(const QString
                                       .url = LMRConstant::URLUserRegisterToken(),
                                       .params = requests::Params::Common,
                                       .timeout = 30};
-    return requests::send(endpoint, fields, nullptr, [version](const ReplyEnvelope& reply) {
-        qCDebug(lcPush) << "token upload code" << reply.code();
-        if (reply.isSuccess()) CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
+    return requests::send(endpoint, fields, nullptr, [version](const ReplyEnvelope&) {
+        CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
     });
 }
 

@@ -42,25 +42,11 @@ QVariantMap ListPaging::pagingKeys(const QVariant& lastId, qint64 lastTime) {
 }
 
 std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
-    if (!reply.isJson()) return std::nullopt;
-    const QVariant data = reply.data();
-    if (Function::empty(data)) return QVariantList{};
-    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
-    return data.toList();
+    return requests::dataItems(reply);
 }
 
 std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply, const QStringList& payload) {
-    if (payload == QStringList{QStringLiteral("data")}) return dataArray(reply);
-    if (!reply.isJson()) return std::nullopt;
-    QVariant data = QVariant(reply.root());
-    for (const QString& key : payload) {
-        if (Function::empty(data)) return QVariantList{};
-        if (data.typeId() != QMetaType::QVariantMap) return std::nullopt;
-        data = data.toMap().value(key);
-    }
-    if (Function::empty(data)) return QVariantList{};
-    if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
-    return data.toList();
+    return requests::itemsAt(reply, payload);
 }
 
 void ListPaging::clearPaging() {
@@ -82,13 +68,11 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
         m_unanswered = outcome != Outcome::Page;
         if (done) done(outcome);
     };
-    auto success = [this, first, current, finish, accept, payload = request.payload,
-                    replied = request.replied](const ReplyEnvelope& reply) {
+    auto accepted = [this, first, current, finish, accept, payload = request.payload,
+                     replied = request.replied](const ReplyEnvelope& reply) {
         if (!current()) return;
-        if (!reply.isSuccess()) // `code` not 1, or no JSON object at all
-            return finish(m_refused == Refused::StaysIdle ? Outcome::Refused : Outcome::Failed);
         if (replied) replied(reply);
-        const std::optional<QVariantList> items = dataArray(reply, payload);
+        const std::optional<QVariantList> items = requests::itemsAt(reply, payload);
         if (!items) return finish(Outcome::Refused);
         accept(first, *items);
         if (items->isEmpty())
@@ -97,10 +81,12 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
             m_noMore = false;
         finish(Outcome::Page);
     };
-    auto failure = [current, finish](const HTTPError&) {
-        if (current()) finish(Outcome::Failed);
+    auto failed = [this, current, finish](const requests::Error& error) {
+        if (!current()) return;
+        if (error.refused() && m_refused == Refused::StaysIdle) return finish(Outcome::Refused);
+        finish(Outcome::Failed);
     };
-    return requests::send(request.endpoint, request.fields, context, std::move(success), std::move(failure));
+    return requests::send(request.endpoint, request.fields, context, std::move(accepted), std::move(failed));
 }
 
 void ListPaging::endRefreshingLater(std::function<void()> end, QObject* context) {

@@ -172,10 +172,7 @@ const QHash<QString, Launch>& operations() {
                                      .arg(u->follow)
                                      .arg(u->role);
                  },
-                 [c](const HTTPError& e) {
-                     ++c->failures;
-                     c->error = e;
-                 });
+                 refused(c));
          }},
         {"attentionUser",
          [](auto c) {
@@ -717,7 +714,7 @@ private slots:
         QCOMPARE(calls->result.toString(), QString("42:画师:1:1"));
     }
 
-    // A refusal ends the caller's wait through failure, with the reply; nothing is shown.
+    // A refusal ends the caller's wait through failure, with the server's reason; nothing is shown.
     void profileAndAddressEndTheWaitSilently_data() {
         QTest::addColumn<QString>("op");
         QTest::addColumn<FakeReply>("reply");
@@ -744,9 +741,12 @@ private slots:
         if (!calls) return;
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->successes, 0);
-        if (errorKind >= 0) QCOMPARE(int(calls->error.kind), errorKind);
-        if (errorKind == HTTPError::Refused)
-            QCOMPARE(calls->error.reply.value("msg").toString(), QString("用户不存在"));
+        if (errorKind == HTTPError::Refused) {
+            QCOMPARE(calls->refusal, int(requests::Error::Refused));
+            QCOMPARE(calls->result.toString(), QString("用户不存在"));
+        } else if (errorKind >= 0) {
+            QCOMPARE(int(calls->error.kind), errorKind);
+        }
         QCOMPARE(alerts.count(), 0);
     }
 

@@ -24,7 +24,7 @@ struct Calls : testsupport::RequestCalls<std::monostate, QVariant> {
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
-community::Failed failed(const CallsPtr& c) {
+pictures::Failed failed(const CallsPtr& c) {
     return [c](const pictures::RequestError& e) {
         ++c->failures;
         c->kind = e.kind;
