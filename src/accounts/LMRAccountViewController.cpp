@@ -450,10 +450,6 @@ void LMRAccountViewController::painterOriginalTap() {
     shell::routes::push(this, shell::routes::make(shell::routes::MyPaintings{}));
 }
 
-void LMRAccountViewController::originalTap() {
-    painterOriginalTap();
-}
-
 void LMRAccountViewController::painterDailyTap() {
     const LMRUserInfoModelPtr user = Session::currentUser();
     shell::routes::push(

@@ -124,7 +124,6 @@ public:
     void painterDailyTap();
     void readerGuessPassTap();
     void readerDailyTap();
-    void originalTap();
     void messageTap();
 
 protected:

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QVariantMap>
 
-// The local record of an activity the user liked on its detail screen; kept
-// in the game's liked activities (game::LikedActivities), cached under
-// KeyActivityLiked.
+// The local record of an activity the user liked on its detail screen: the
+// like store keeps the list of them under KeyActivityLiked, newest first
+// (game::keepLikedActivities).
 class LMRActivityLikedModel : public records::Record<LMRActivityLikedModel> {
 public:
     static constexpr const char* ClassName = "LMRActivityLikedModel";

@@ -81,7 +81,7 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pag
                               },
                           .beforeOwnLoad = [this] { willLoadOnItsOwn(); },
                           .mayLoadMore = {}});
-    // The cells' icons decode on a worker now, so that a cell that first shows
+    // The cells' icons decode on a worker ahead of time, so that a cell that first shows
     // one of them while the list scrolls (the first liked post) does not decode
     // it on the GUI thread.
     platform::Images::decodeAhead({QStringLiteral("avatar-default"), QStringLiteral("liked-red-small"),

@@ -18,10 +18,6 @@ qint64 LMRNewsDataModel::dataTypeString(const QString& type) {
     return LMRNewsDataTypePost;
 }
 
-QList<LMRNewsListModelPtr> LMRNewsDataModel::handleNewsList(const QVariant& list) {
-    return records::recordsOfArray<LMRNewsListModel>(list);
-}
-
 const records::Fields<LMRNewsDataModel>& LMRNewsDataModel::fields() {
     using namespace records;
     using R = LMRNewsDataModel;

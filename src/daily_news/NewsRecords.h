@@ -37,7 +37,6 @@ public:
     enum LMRNewsDataType : qint64 { LMRNewsDataTypePost = 0, LMRNewsDataTypeAD = 1 };
     // "post_ad" an advertisement, anything else an article group.
     static qint64 dataTypeString(const QString& type);
-    static QList<LMRNewsListModelPtr> handleNewsList(const QVariant& list);
 
     qint64 type = LMRNewsDataTypePost;
     qint64 time = 0;

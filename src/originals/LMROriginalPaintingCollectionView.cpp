@@ -63,7 +63,7 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
                                   // banners it did not give before are asked for once more.
                                   if (m_bannersUnanswered) loadBanner();
                               }});
-    // The cards' icons decode on a worker now, so that a card that first shows
+    // The cards' icons decode on a worker ahead of time, so that a card that first shows
     // one of them while the list scrolls (the first liked painting) does not
     // decode it on the GUI thread.
     platform::Images::decodeAhead({originals::smallHeart(true), originals::smallHeart(false),

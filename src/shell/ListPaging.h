@@ -217,10 +217,9 @@ public:
         m_items.clear();
         clearPaging();
     }
-    // Local changes (an item added or removed on the device); the cache is
+    // A local change (an item added on the device); the cache is
     // the owner's to save.
     void prepend(const Ptr& item) { m_items.prepend(item); }
-    Ptr takeAt(int index) { return m_items.takeAt(index); }
 
     HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
         return send(true, request, context, accept(request.cacheKey), std::move(done));

@@ -19,8 +19,13 @@ const QString kBind = QStringLiteral("/user/bind");
 const QString kUnbind = QStringLiteral("/user/unbind");
 const FakeReply kDropped{200, {}, "application/json", 0, true};
 
+// The digests the server is sent: md5 of the password and the tests' salt, in capitals.
+const QMap<QString, QString> kDigests{{"oldpass", "6ED632F175AA71C1789F41DE3E86E169"},
+                                      {"newpass", "1D7A300B4BDDE7191E074780C044BCC8"},
+                                      {"rightpw", "04F5FBDD2F3097D1255E6BD9D2E8A17D"},
+                                      {"secret1", "872800F23E6B0CC62C6A66D3424A293C"}};
 QString saltedMd5(const QString& password) {
-    return Function::md5(password + LMRConstant::passwordSalt());
+    return kDigests.value(password);
 }
 LMRUserInfoModelPtr me() {
     return Session::currentUser();

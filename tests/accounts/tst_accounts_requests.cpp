@@ -271,7 +271,7 @@ private slots:
             for (const auto& part : r.parts)
                 if (part.name == "t")
                     QCOMPARE(QString::fromUtf8(part.data),
-                             FunctionBase::md5("tok-7" + LMRConstant::writeKey()));
+                             QString("79F47F356CFCD34421632C11310BD798")); // "tok-7", signed
         } else {
             QVERIFY(r.header("content-type").startsWith("application/x-www-form-urlencoded"));
             keys = r.formKeys();

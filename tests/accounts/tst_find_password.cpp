@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(sent.formValue("type"), QString("email"));
         QCOMPARE(sent.formValue("identity"), QString("reader@lumora.test"));
         QCOMPARE(sent.formValue("code"), QString("123456"));
-        QCOMPARE(sent.formValue("password"), Function::md5("x" + LMRConstant::passwordSalt()));
+        QCOMPARE(sent.formValue("password"), QString("C5C76CB880B50D21C1F84606C9915CE9")); // "x", salted
 
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("密码已重置，请重新登录"));

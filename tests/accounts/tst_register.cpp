@@ -208,7 +208,7 @@ private slots:
                      sorted(kCommon + QStringList{"type", "identity", "password", "code", "nickname"}));
             QCOMPARE(sent.formValue("type"), QString("phone"));
             QCOMPARE(sent.formValue("identity"), QString());
-            QCOMPARE(sent.formValue("password"), Function::md5(password + LMRConstant::passwordSalt()));
+            QCOMPARE(sent.formValue("password"), QString("204C7F2D0F05570111050ED2430DC043")); // "abcdef", salted
             QTRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, QString("验证码错误"));
             QCOMPARE(screen->requestStatus(), LoadState::Idle);
@@ -322,7 +322,7 @@ private slots:
         const auto sent = w->api.last(kRegister);
         QCOMPARE(sorted(sent.formKeys()), sorted(kCommon + QStringList{"identity", "password"}));
         QCOMPARE(sent.formValue("identity"), QString("new@lumora.test"));
-        QCOMPARE(sent.formValue("password"), Function::md5("123456" + LMRConstant::passwordSalt()));
+        QCOMPARE(sent.formValue("password"), QString("FA3685FD1061D10C3C34E7AB92182B55")); // "123456", salted
         QTRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentAccessKey(), QString("AK-MAIL"));
         accounts::World::settle();

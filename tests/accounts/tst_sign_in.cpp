@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(sent.formValue("identity"), QString(" 13800000001"));
         const QString digest = sent.formValue("password");
         QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(digest).hasMatch());
-        QCOMPARE(digest, Function::md5(QStringLiteral("pa55 密码") + LMRConstant::passwordSalt()));
+        QCOMPARE(digest, QString("7E7B1084192BFDE1F8217E1531510292")); // "pa55 密码", salted
         QCOMPARE(sent.formValue("ak"), QString(""));
         QCOMPARE(sent.formValue("channel"), QString("AppStore"));
         QCOMPARE(sent.formValue("os"), QString("iOS"));

@@ -509,7 +509,7 @@ private slots:
         if (common) expected += kCommon;
         if (protectedWrite) {
             expected += "t";
-            QCOMPARE(param(r, "t"), FunctionBase::md5(QStringLiteral("tok-42") + LMRConstant::writeKey()));
+            QCOMPARE(param(r, "t"), QString("448FECBB07921AE007B299EF9EAA8F0D")); // "tok-42", signed
         }
         // A GET on a legacy URL keeps the URL's own query ahead of its parameters.
         if (method == "GET" && !act.isEmpty()) {

@@ -256,7 +256,7 @@ private slots:
             // The token first, then the write signed with it.
             QCOMPARE(sent.first().method, QString("POST"));
             QCOMPARE(sent.first().path, QString("/user/atk"));
-            expected.insert("t", FunctionBase::md5("tok-9" + LMRConstant::writeKey()));
+            expected.insert("t", "C26D5B267F326E3D04F5F2E2388FCB4D"); // "tok-9", signed
         }
         const QVariantMap carried = fieldsOf(r);
         QStringList keys = expected.keys();

@@ -218,9 +218,9 @@ private slots:
         QCOMPARE(r.queryValue("id"), QString("77"));
         QCOMPARE(first->analysisWebView()->requestURL(), QString("http://127.0.0.1:1/web/article-77.html"));
         QCOMPARE(first->categoryLabel()->text(), QString("COS鉴赏"));
-        QCOMPARE(first->timeLabel()->text(), Function::formatterTimeMMdd(1'600'000'000));
+        QCOMPARE(first->timeLabel()->text(), QString("09/13")); // its time, 1600000000
         QVERIFY(!first->sharedView()->isHidden());
-        const QColor category = Function::newsCategoryViewColor("COS鉴赏");
+        const QColor category("#6665FF"); // COS鉴赏's colour
         QCOMPARE(first->mainColor(), category);
         QCOMPARE(first->categoryView()->backgroundColor(), category);
         QCOMPARE(first->timeLabel()->textColor(), category);
@@ -309,7 +309,7 @@ private slots:
         s->sharedTap();
         auto* panel = s->view()->findChild<LMRSharedView*>();
         QVERIFY(panel);
-        QCOMPARE(panel->backgroundColor(), Function::sharedBackgroundViewColor("COS鉴赏"));
+        QCOMPARE(panel->backgroundColor(), palette::withAlpha(QColor("#25255F"), 0.8)); // COS鉴赏's dark colour
         QCOMPARE(panel->SWsharedTitle(), QString("文章5 http://127.0.0.1:1/web/article-5.html"));
         QCOMPARE(panel->SWsharedImageURL(), articleJson("5").value("coverImage").toString());
         QCOMPARE(panel->WSsharedURL(), QString("http://127.0.0.1:1/web/article-5.html"));

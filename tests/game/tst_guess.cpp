@@ -132,15 +132,15 @@ class GuessGameTest : public QObject {
         return up;
     }
 
-    // Every panel hidden is at its resting place and every panel shown is
-    // exactly one rise above it.
+    // Every panel hidden rests just below the screen's bottom edge and every
+    // panel shown is 100 points above that.
     void checkPanelsPlaced() const {
-        const int rest = screen->panelRestingY();
+        const int rest = screen->view()->height();
         for (platform::View* p :
              {screen->nextQuestionView(), screen->backAgainView(), screen->checkLoadingView()}) {
             const bool up = screen->isPanelShown(p);
             QCOMPARE(p->isVisible(), up);
-            QCOMPARE(platform::frame(p).y(), up ? rest - Screen::kPanelRise : rest);
+            QCOMPARE(platform::frame(p).y(), up ? rest - 100 : rest);
         }
     }
 

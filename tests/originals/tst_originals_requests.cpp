@@ -331,7 +331,7 @@ private slots:
         }
         if (protectedWrite)
             QCOMPARE(carried.value("t").toString(),
-                     FunctionBase::md5(QStringLiteral("tok-9") + LMRConstant::writeKey()));
+                     QString("C26D5B267F326E3D04F5F2E2388FCB4D")); // "tok-9", signed
         QStringList partNames;
         for (const auto& part : r.parts) {
             if (part.fileName.isEmpty()) continue;

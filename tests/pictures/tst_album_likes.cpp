@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(like.formValue("id"), QString("20"));
         QCOMPARE(like.formValue("liked"), QString("1"));
         QCOMPARE(like.formValue("type"), QString("4"));
-        QCOMPARE(like.formValue("t"), Function::md5("tok-42" + LMRConstant::writeKey()));
+        QCOMPARE(like.formValue("t"), QString("448FECBB07921AE007B299EF9EAA8F0D")); // "tok-42", signed
         QVERIFY(like.header("lumora").startsWith("ak=AK-LIKE&dk="));
 
         // Redrawn, the card shows the server's count plus the device's like.

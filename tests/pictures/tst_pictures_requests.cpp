@@ -212,7 +212,7 @@ private slots:
         if (common) expected += kCommon;
         if (protectedWrite) {
             expected += "t";
-            QCOMPARE(r.param("t"), FunctionBase::md5(QStringLiteral("tok-42") + LMRConstant::writeKey()));
+            QCOMPARE(r.param("t"), QString("448FECBB07921AE007B299EF9EAA8F0D")); // "tok-42", signed
         }
         QCOMPARE(sorted(r.paramKeys()), sorted(expected));
         for (auto it = fields.begin(); it != fields.end(); ++it)

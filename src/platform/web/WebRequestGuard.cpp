@@ -46,10 +46,6 @@ void WebRequestGuard::setPrivateQueryItems(const QStringList& names) {
     privateNames() = names;
 }
 
-QStringList WebRequestGuard::privateQueryItems() {
-    return privateNames();
-}
-
 bool WebRequestGuard::isConfiguredHost(const QUrl& url) {
     return isNetworkUrl(url) && Configuration::instance().isServiceUrl(url);
 }

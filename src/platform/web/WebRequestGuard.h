@@ -27,7 +27,6 @@ public:
     // Installed once on the profile (the profile owns it).
     static void installOn(QWebEngineProfile* profile);
     static void setPrivateQueryItems(const QStringList& names);
-    static QStringList privateQueryItems();
 
     // Whether `url` is of one of the configured hosts (scheme, host and port).
     static bool isConfiguredHost(const QUrl& url);
