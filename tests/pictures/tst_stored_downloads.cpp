@@ -231,10 +231,10 @@ private slots:
     void aNewDownloadInALongListStartsAtOnceAndOutlivesAKillOnceStored() {
         World w;
         constexpr int count = 20'000;
-        testsupport::writeBytes(
-            FileManager::plistPath(CacheManager::FileName),
-            platform::plist::serialize(QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
-                                       platform::plist::Format::Xml));
+        testsupport::writeBytes(FileManager::plistPath(CacheManager::FileName),
+                                platform::plist::serialize(
+                                    QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+                                    platform::plist::Format::Xml));
         downloadkit::Album a;
         a.id = "new";
         a.fileName = "album_new";
