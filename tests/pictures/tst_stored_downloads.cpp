@@ -49,9 +49,10 @@ private slots:
         const bool running = r && r->isRunning();
         if (untilWritten) {
             say(running ? (store.isSaving() ? "running while saving" : "running, saved") : "not running");
-            QTest::qWaitFor([&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); },
-                            600'000);
-            say(QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms");
+            const bool stored = QTest::qWaitFor(
+                [&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); }, 600'000);
+            say(stored ? QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms"
+                       : QByteArray("not stored"));
         } else {
             // The flush has the list on disk before the child says it runs.
             CacheManager::flush();
