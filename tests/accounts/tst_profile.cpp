@@ -52,6 +52,16 @@ class ProfileTest : public QObject {
         screen->updateInfo();
         QVERIFY(w->api.waitForAnswered(1, kSave));
     }
+    // The last save sent the whole profile: these three values and the usual keys.
+    void checkSent(const QString& nickname, const QString& signature, const QString& gender) const {
+        const auto sent = w->api.last(kSave);
+        QStringList keys = sent.formKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "gender", "nickname", "os", "signature", "v"}));
+        QCOMPARE(sent.formValue("nickname"), nickname);
+        QCOMPARE(sent.formValue("signature"), signature);
+        QCOMPARE(sent.formValue("gender"), gender);
+    }
 
 private slots:
     void init() { w = std::make_unique<accounts::World>(); }
@@ -159,13 +169,8 @@ private slots:
         }
         save();
         QVERIFY(!screen->updateItem()->isEnabled());
-        const auto sent = w->api.last(kSave);
-        QStringList keys = sent.formKeys();
-        keys.sort();
-        QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "gender", "nickname", "os", "signature", "v"}));
-        QCOMPARE(sent.formValue("nickname"), sentNickname);
-        QCOMPARE(sent.formValue("signature"), sentSignature);
-        QCOMPARE(sent.formValue("gender"), sentGender);
+        checkSent(sentNickname, sentSignature, sentGender);
+        if (QTest::currentTestFailed()) return;
 
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
@@ -268,13 +273,7 @@ private slots:
         QCOMPARE(genderShown(), gender);
 
         save();
-        const auto sent = w->api.last(kSave);
-        QStringList keys = sent.formKeys();
-        keys.sort();
-        QCOMPARE(keys, (QStringList{"ak", "channel", "dk", "gender", "nickname", "os", "signature", "v"}));
-        QCOMPARE(sent.formValue("nickname"), nickname);
-        QCOMPARE(sent.formValue("signature"), signature);
-        QCOMPARE(sent.formValue("gender"), sentGender);
+        checkSent(nickname, signature, sentGender);
     }
 
     void aFailedSaveKeepsTheRecord_data() {
