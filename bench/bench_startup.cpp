@@ -35,18 +35,13 @@
 //    2 ms). It, the painting and the tab bar's icons decode on three worker
 //    threads started before the configuration is read.
 //  - the first frame's own drawing took 14 ms, most of it opening the CJK
-//    font for the start screen's caption ("by 雾屿") and shaping it; the
-//    caption is now drawn on a worker thread from the start of the launch and
-//    the labels copy the drawing (platform::Label::drawAhead).
+//    font for the start screen's caption ("by 雾屿") and shaping it.
 //  - reading a bundled PNG (the tab bar's icons) without naming its format
 //    loaded every installed image plugin (tiff, webp, mng and their
 //    libraries) under the reader's lock, which held the start screen's JPEG
 //    decodes back; bundled pictures are now read as the format their name
 //    says. The search field's clear button was the other such reader on the
 //    way to the first frame (the style's picture file); it is drawn now.
-//  - a 750 x 1334 picture written into fresh memory took a page fault per
-//    4 KB page, about 4 ms in all here; large pictures decode into memory
-//    mapped and filled in one call.
 //  - the main thread then spent about 40 ms between main() and the first
 //    frame against 9 ms for the bare window. Timed per step (wall and thread
 //    time): 15 to 20 ms of it was waiting, not working. Building the albums
@@ -54,10 +49,7 @@
 //    empty text out and so waited for the font database while the caption's
 //    worker held it (opening fontconfig's configuration and the CJK font took
 //    that worker 33 ms of processor time). The field is now made when the
-//    bar is first shown, and the caption's drawings are kept in a file beside
-//    the start screen's picture and read back at the next launch while the
-//    texts, fonts and installed fonts are the same: the first frame uses no
-//    font at all.
+//    bar is first shown.
 //  - the first frame's drawing (7 ms) scaled the two full-screen pictures
 //    down to the window at every paint, and decoding them whole touched
 //    4 MB of fresh memory, which on this virtual machine costs about 3 ms a

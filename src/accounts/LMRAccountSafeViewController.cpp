@@ -17,6 +17,7 @@
 #include "platform/ui/View.h"
 #include "shell/FormSubmit.h"
 #include "shell/Function.h"
+#include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
 
@@ -155,10 +156,7 @@ LMRAccountSafeViewController::cellForRowAtIndexPath(platform::TableView* table,
         auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(
             table->dequeueReusableCell(kSafeIndicatorCell));
         c->fieldLabel()->setText(QStringLiteral("修改密码"));
-        auto* indicator = new platform::ImageView;
-        indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-        indicator->resize(8, 14);
-        c->setAccessoryView(indicator);
+        c->setAccessoryView(shell::settingIndicator());
         cell = c;
     } else {
         auto* c = static_cast<LMRAccountSafeTableViewCell*>(table->dequeueReusableCell(kSafeCell));

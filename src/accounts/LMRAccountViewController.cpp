@@ -40,13 +40,6 @@ QString likedCount() {
     return count(CacheManager::objectArrayCountForKey(LMRConstant::KeyUserLiked));
 }
 
-platform::ImageView* indicator() {
-    auto* view = new platform::ImageView;
-    view->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-    view->resize(8, 14);
-    return view;
-}
-
 platform::Label* countLabel(QWidget* parent) {
     auto* label = new platform::Label(parent);
     label->setFont(palette::systemFont(palette::TextSize::Footnote));
@@ -141,7 +134,7 @@ platform::TableViewCell* LMRAccountTableView::cellForRowAtIndexPath(platform::Ta
     auto* cell = static_cast<LMRSettingTableViewCell*>(dequeueReusableCell(kAccountCell));
     const int index = indexOfRow(indexPath);
     setRow(cell, m_list.value(index));
-    cell->setAccessoryView(indicator());
+    cell->setAccessoryView(shell::settingIndicator());
     const bool upload = index == 0 && m_role == 1;
     if (upload) cell->titleLabel()->setTextColor(palette::RegisterBlue);
     cell->setSelectionStyle(upload ? platform::TableViewCell::SelectionStyle::None
@@ -230,7 +223,7 @@ platform::TableViewCell* LMRSettingTableView::cellForRowAtIndexPath(platform::Ta
     if (index == 1)
         accessory = LMRUserSettingTableView::propertyResultLabel();
     else if (index > 1)
-        accessory = indicator();
+        accessory = shell::settingIndicator();
     cell->setAccessoryView(accessory);
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     return cell;

@@ -45,8 +45,10 @@ void LMRChangePasswordTableViewCell::resizeEvent(QResizeEvent* event) {
 
 // ------------------------------------------------------------ list
 
-LMRChangePasswordTableView::LMRChangePasswordTableView(QWidget* parent)
-    : platform::TableView(platform::TableView::Style::Grouped, parent) {
+LMRChangePasswordTableView::LMRChangePasswordTableView(platform::ViewController* screen,
+                                                       platform::BarButtonItem* changeItem, QWidget* parent)
+    : platform::TableView(platform::TableView::Style::Grouped, parent), m_screen(screen),
+      m_changeItem(changeItem) {
     registerCell<LMRChangePasswordTableViewCell>(kPasswordCell);
     setScrollEnabled(false);
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -104,14 +106,8 @@ LMRChangePasswordTableView::cellForRowAtIndexPath(platform::TableView*,
     return cell;
 }
 
-LMRChangePasswordViewController* LMRChangePasswordTableView::vc() {
-    if (!m_vc) m_vc = qobject_cast<LMRChangePasswordViewController*>(Function::viewController(this));
-    return m_vc;
-}
-
 void LMRChangePasswordTableView::setChangeItemEnabled(bool enabled) {
-    if (LMRChangePasswordViewController* owner = vc())
-        if (platform::BarButtonItem* item = owner->changeItem()) item->setEnabled(enabled);
+    if (m_changeItem) m_changeItem->setEnabled(enabled);
 }
 
 void LMRChangePasswordTableView::changeTextField(platform::TextField* field) {
@@ -157,7 +153,7 @@ void LMRChangePasswordTableView::changePassword() {
             if (!self) return;
             shell::okAlert(QStringLiteral("修改成功"), self, [self](int button) {
                 if (button != 0) return;
-                Function::popSoon(self ? self->vc() : nullptr);
+                Function::popSoon(self ? self->m_screen.data() : nullptr);
             });
         }),
         submit.failed(lcChangePassword, "password change failed:", QStringLiteral("修改失败，请重试")));
@@ -174,7 +170,7 @@ void LMRChangePasswordViewController::viewDidLoad() {
         QStringLiteral("修改"), [this] { changePassword(); }, this);
     navigationItem()->setRightBarButtonItem(m_changeItem);
     m_changeItem->setEnabled(false);
-    m_tableView = new LMRChangePasswordTableView(view());
+    m_tableView = new LMRChangePasswordTableView(this, m_changeItem, view());
     viewDidLayoutSubviews();
 }
 

@@ -27,8 +27,9 @@ private:
 };
 
 // The old password and the new one twice, one row each (field tags 0, 1, 2).
-// The owner's "修改" can be used while all three hold 6 or more characters;
-// whether the new ones agree is checked on the tap.
+// The screen's "修改" can be used while all three hold 6 or more characters;
+// whether the new ones agree is checked on the tap. The screen that makes the
+// list hands it that item and itself, to go back once the password changed.
 class LMRChangePasswordTableView : public platform::TableView,
                                    public platform::TableViewDataSource,
                                    public platform::TableViewDelegate {
@@ -36,7 +37,8 @@ class LMRChangePasswordTableView : public platform::TableView,
 public:
     static constexpr int kMinLength = 6;
 
-    explicit LMRChangePasswordTableView(QWidget* parent = nullptr);
+    LMRChangePasswordTableView(platform::ViewController* screen, platform::BarButtonItem* changeItem,
+                               QWidget* parent);
     ~LMRChangePasswordTableView() override;
 
     QString oldPw() const { return m_oldPw; }
@@ -57,11 +59,10 @@ public:
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
 
 private:
-    LMRChangePasswordViewController* vc();
-
     QString m_oldPw, m_newPw1, m_newPw2;
     int m_oldLength = 0, m_newLength1 = 0, m_newLength2 = 0;
-    QPointer<LMRChangePasswordViewController> m_vc;
+    QPointer<platform::ViewController> m_screen;
+    QPointer<platform::BarButtonItem> m_changeItem;
     QPointer<platform::TapGestureRecognizer> m_tapGes;
 };
 

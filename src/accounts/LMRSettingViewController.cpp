@@ -103,12 +103,8 @@ QWidget* LMRUserSettingTableView::setAccessoryView(int index) const {
     case 1:
         return propertyResultLabel();
     case 2:
-    case 3: {
-        auto* indicator = new platform::ImageView;
-        indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-        indicator->resize(8, 14);
-        return indicator;
-    }
+    case 3:
+        return shell::settingIndicator();
     case 4: {
         auto* label = new platform::Label(accountText());
         QFont font = palette::systemFont(palette::TextSize::Body);

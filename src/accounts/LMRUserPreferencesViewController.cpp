@@ -15,6 +15,7 @@
 #include "platform/ui/StatusBar.h"
 #include "shell/FormSubmit.h"
 #include "shell/Function.h"
+#include "shell/LMRSettingTableViewCell.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -235,10 +236,7 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
         auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(dequeueReusableCell(kPreferencesIndicatorCell));
         c->fieldLabel()->setText(indexPath.section == 4 ? QStringLiteral("收件地址")
                                                         : QStringLiteral("账号安全"));
-        auto* indicator = new platform::ImageView;
-        indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-        indicator->resize(8, 14);
-        c->setAccessoryView(indicator);
+        c->setAccessoryView(shell::settingIndicator());
         cell = c;
         break;
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "shell/ListHost.h"
+#include "shell/Routes.h"
 
 #include <QPointer>
 
@@ -85,7 +86,7 @@ public:
 // The message centre: comments and likes under a segmented title. Screens
 // pushed from it that change one of its lists set the list's flag; from then
 // on every appearance reloads that list.
-class LMRMessageViewController : public platform::ViewController {
+class LMRMessageViewController : public platform::ViewController, public shell::routes::WorkChangeListener {
     Q_OBJECT
 public:
     explicit LMRMessageViewController(QObject* parent = nullptr);
@@ -94,6 +95,8 @@ public:
     void setIsCommentChange(bool change) { m_isCommentChange = change; }
     bool isLikedChange() const { return m_isLikedChange; }
     void setIsLikedChange(bool change) { m_isLikedChange = change; }
+    void workLikesChanged() override { setIsLikedChange(true); }
+    void workCommentsChanged() override { setIsCommentChange(true); }
 
     void segmentAction(int index);
     void selectComments();

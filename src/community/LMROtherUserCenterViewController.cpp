@@ -124,10 +124,7 @@ LMROtherUserCenterViewController::cellForRowAtIndexPath(platform::TableView* tab
     const Row& row = kRows[qBound(0, indexPath.row(), int(std::size(kRows)) - 1)];
     cell->titleLabel()->setText(QString::fromUtf16(row.title));
     cell->iconImageView()->setImage(platform::Images::named(QLatin1String(row.icon)));
-    auto* indicator = new platform::ImageView;
-    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-    indicator->resize(indicator->sizeHint());
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(shell::settingIndicator(shell::IndicatorWidth::Picture));
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     return cell;
 }

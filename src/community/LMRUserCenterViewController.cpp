@@ -241,10 +241,7 @@ LMRUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
     }
     cell->titleLabel()->setText(title);
     cell->iconImageView()->setImage(platform::Images::named(icon));
-    auto* indicator = new platform::ImageView;
-    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-    indicator->resize(indicator->sizeHint());
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(shell::settingIndicator(shell::IndicatorWidth::Picture));
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
 
     // Only the guess row carries the red dot, whichever cell it is given.

@@ -168,10 +168,7 @@ LMRUserRankDetailViewController::cellForRowAtIndexPath(platform::TableView* tabl
     auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(kRowCell));
     cell->iconImageView()->setImage(platform::Images::named(QStringLiteral("setting-huangdian")));
     cell->titleLabel()->setText(m_titles.value(indexPath.section));
-    auto* indicator = new platform::ImageView;
-    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
-    indicator->resize(indicator->sizeHint());
-    cell->setAccessoryView(indicator);
+    cell->setAccessoryView(shell::settingIndicator(shell::IndicatorWidth::Picture));
     cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
     return cell;
 }

@@ -31,22 +31,10 @@ bool FileManager::isPlainComponent(const QString& name) {
 }
 
 QString FileManager::resolve(const QString& relative) {
-    // The stores resolve the same name on every read: the last answer is kept
-    // for as long as the data folder stays where it is.
-    struct Last {
-        QString home, relative, resolved;
-    };
-    thread_local Last last;
-    const QString home = platform::Configuration::instance().dataHome();
-    if (!last.home.isNull() && home == last.home && relative == last.relative) return last.resolved;
     const QStringList parts = relative.split(u'/');
-    QString resolved;
-    bool plain = true;
     for (const QString& p : parts)
-        plain = plain && isPlainComponent(p);
-    if (plain) resolved = QDir(infoPath()).filePath(parts.join(u'/'));
-    last = {home, relative, resolved};
-    return resolved;
+        if (!isPlainComponent(p)) return {};
+    return QDir(infoPath()).filePath(parts.join(u'/'));
 }
 
 bool FileManager::hasFolder(const QString& path) {

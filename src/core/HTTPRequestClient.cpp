@@ -77,37 +77,6 @@ QString forLog(const QUrl& url) {
     return logQuote(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString(), 400);
 }
 
-// As QUrl::toPercentEncoding writes text (every byte of its UTF-8 but the
-// unreserved letters, digits and "-._~" as %XX in capitals), straight into the
-// form or query being built.
-inline char* percentEncode(char* out, uchar c) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-        *out++ = char(c);
-    } else {
-        *out++ = '%';
-        *out++ = hex[c >> 4];
-        *out++ = hex[c & 0xF];
-    }
-    return out;
-}
-
-char* percentEncodeInto(char* out, const QString& text) {
-    const qsizetype n = text.size();
-    const QChar* chars = text.constData();
-    qsizetype i = 0;
-    for (; i < n && chars[i].unicode() < 0x80; ++i)
-        out = percentEncode(out, uchar(chars[i].unicode()));
-    if (i < n) {
-        // The rest from the first other character as UTF-8 (the ASCII before
-        // it reads the same either way).
-        for (const char b : QStringView(text).sliced(i).toUtf8())
-            out = percentEncode(out, uchar(b));
-    }
-    return out;
-}
-
 // Empty or white space only, as QByteArray::trimmed() would leave it empty.
 bool isBlank(const QByteArray& bytes) {
     for (const char c : bytes)
@@ -279,15 +248,11 @@ qsizetype HTTPRequestClient::indexOfHeader(const QByteArray& name) const {
 }
 
 void HTTPRequestClient::setHeader(const QByteArray& name, const QString& value) {
-    setHeaderBytes(name, value.toUtf8());
-}
-
-void HTTPRequestClient::setHeaderBytes(const QByteArray& name, const QByteArray& value) {
     const qsizetype i = indexOfHeader(name);
     if (i < 0)
-        m_headers.append({name, value});
+        m_headers.append({name, value.toUtf8()});
     else
-        m_headers[i].second = value;
+        m_headers[i].second = value.toUtf8();
 }
 
 QString HTTPRequestClient::header(const QByteArray& name) const {
@@ -308,21 +273,11 @@ QList<QPair<QString, QString>> HTTPRequestClient::encodeParameters(const QVarian
 }
 
 QByteArray HTTPRequestClient::percentEncoded(const QList<QPair<QString, QString>>& fields) {
-    // Room for the longest encoding (a UTF-16 unit is at most three UTF-8
-    // bytes of three characters each), cut to what was written.
-    qsizetype room = 0;
-    for (const auto& [key, value] : fields)
-        room += 9 * (key.size() + value.size()) + 2;
-    QByteArray out(room, Qt::Uninitialized);
-    char* const begin = out.data();
-    char* p = begin;
+    QByteArray out;
     for (const auto& [key, value] : fields) {
-        if (p != begin) *p++ = '&';
-        p = percentEncodeInto(p, key);
-        *p++ = '=';
-        p = percentEncodeInto(p, value);
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     }
-    out.truncate(p - begin);
     return out;
 }
 

@@ -125,8 +125,6 @@ public:
 
     // Header fields, sent in the order they were first set.
     void setHeader(const QByteArray& name, const QString& value);
-    // The same with the value already encoded as UTF-8.
-    void setHeaderBytes(const QByteArray& name, const QByteArray& value);
     QString header(const QByteArray& name) const;
 
     // Seconds without an answer before the request fails; 60 unless set.

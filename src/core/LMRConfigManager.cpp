@@ -113,12 +113,8 @@ qint64 LMRConfigManager::launchCount() const {
 }
 
 HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
+    // Written at the end of the turn; the launch statistic waits for it (LMRAnalysis).
     const qint64 launches = FunctionBase::recordStartUpTime();
-    // On disk before the launch statistic names it: a launch ended in its
-    // first moments is not counted again by the next. Long values of the
-    // file are written back as the text they were read as, so this costs a
-    // copy of the file, not an encoding of its lists.
-    CacheManager::store().flush();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
     const requests::Endpoint lookup{.name = "lookup", .url = config.lookupBase() + QStringLiteral("/lookup")};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordFields.h"
+#include "shell/PostFields.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,7 +10,7 @@
 
 // One daily post as its detail page shows it. Fetched anew for every post
 // shown; no cache holds it. `oid` is the same value as a list post's `Id`.
-class LMRDailyDetailModel : public records::Record<LMRDailyDetailModel> {
+class LMRDailyDetailModel : public records::Record<LMRDailyDetailModel>, public shell::Post {
 public:
     static constexpr const char* ClassName = "LMRDailyDetailModel";
     static const records::Fields<LMRDailyDetailModel>& fields();
@@ -25,14 +26,6 @@ public:
     QList<QVariantMap> likedUserList() const;
 
     core::PostId oid;
-    QString picture;
-    qint64 createTime = 0;
-    core::UserId uid;
-    QString avatar;
-    QString nickname;
-    QString content;
-    qint64 liked = 0;
-    qint64 likedNum = 0;
     qint64 author = 0;
     QVariant likedUsers; // as the server sent it
 };

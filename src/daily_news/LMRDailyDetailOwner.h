@@ -3,12 +3,11 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
 class LMRDailyWallListModel;
 
 // What the screen showing a daily post offers the post's list and header:
-// its comment bar and the input in it. Found from a view through the screen
-// that owns it; a view on a screen that offers none does nothing of this.
+// its comment bar and the input in it. The screen hands it to the list it
+// makes, the list to its header; a list without one does nothing of this.
 class LMRDailyDetailOwner {
 public:
     virtual ~LMRDailyDetailOwner() = default;
@@ -21,6 +20,4 @@ public:
     // The post as the list that opens the screen shows it (its id included):
     // a comment sent on the screen counts from its comment count.
     virtual void setListedPost(const std::shared_ptr<LMRDailyWallListModel>& post) { (void)post; }
-
-    static LMRDailyDetailOwner* of(const QWidget* view);
 };

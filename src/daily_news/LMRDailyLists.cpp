@@ -3,7 +3,6 @@
 #include "DailyCache.h"
 #include "DailyRequests.h"
 #include "LMRDailyDetailOwner.h"
-#include "LMRDailyTagViewController.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -186,11 +185,6 @@ shell::ListPaging::Request LMRDailyWallCollectionView::pageRequest(bool) const {
 
 LMRDailyTagCollectionView::LMRDailyTagCollectionView(QWidget* parent)
     : LMRDailyListView(QMarginsF(0, 5, 0, 10), parent) {}
-
-QString LMRDailyTagCollectionView::keyword() const {
-    auto* screen = qobject_cast<LMRDailyTagViewController*>(Function::viewController(this));
-    return screen ? screen->keyword() : QString();
-}
 
 void LMRDailyTagCollectionView::loadPage(bool next) {
     if (shell::topics::topicOfKeyword(keyword()).isEmpty()) return;

@@ -125,12 +125,16 @@ protected:
 };
 
 // The posts of one topic (GET /Daily/all with `topic`), the topic being the
-// keyword of the topic screen that holds the list; nothing is kept, and the
-// pictures are shown at their full height.
+// keyword the topic screen hands it; nothing is kept, and the pictures are
+// shown at their full height.
 class LMRDailyTagCollectionView : public LMRDailyListView {
     Q_OBJECT
 public:
     explicit LMRDailyTagCollectionView(QWidget* parent = nullptr);
+
+    // The topic with its marks, "#name#".
+    QString keyword() const { return m_keyword; }
+    void setKeyword(const QString& keyword) { m_keyword = keyword; }
 
     // The keyword's topic is asked for; a keyword under two characters names
     // none and nothing is asked.
@@ -144,7 +148,7 @@ protected:
     bool capsPictures() const override { return false; }
 
 private:
-    QString keyword() const;
+    QString m_keyword;
 };
 
 // One of the day, week and month leaderboards (GET /Daily/leaderboard): a

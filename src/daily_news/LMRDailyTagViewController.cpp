@@ -30,6 +30,7 @@ void LMRDailyTagViewController::viewWillAppear(bool animated) {
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     setTitle(m_keyword);
     if (!m_tagCollectionView) return;
+    m_tagCollectionView->setKeyword(m_keyword);
     if (m_keyword != m_shownKeyword) m_tagCollectionView->clearPosts();
     m_shownKeyword = m_keyword;
     m_tagCollectionView->loadPage(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordFields.h"
+#include "shell/PostFields.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -9,7 +10,7 @@
 // One post of the daily wall as the daily lists hold it. The two heights are
 // worked out by the lists when a page arrives (computeHeights) and archived
 // with the post; read back from an archive they are whole points.
-class LMRDailyWallListModel : public records::Record<LMRDailyWallListModel> {
+class LMRDailyWallListModel : public records::Record<LMRDailyWallListModel>, public shell::Post {
 public:
     static constexpr const char* ClassName = "LMRDailyWallListModel";
     static const records::Fields<LMRDailyWallListModel>& fields();
@@ -27,14 +28,6 @@ public:
     double cellHeight() const { return pictureHeight + contentHeight + 92; }
 
     core::PostId Id;
-    QString picture;
-    qint64 createTime = 0;
-    core::UserId uid;
-    QString avatar;
-    QString nickname;
-    QString content;
-    qint64 liked = 0;
-    qint64 likedNum = 0;
     qint64 comments = 0;
     qint64 type = 0;
     double pictureHeight = 0;

@@ -24,6 +24,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/LikeTap.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 #include "shell/TopicLinks.h"
 #include "shell/UiKit.h"
 
@@ -36,10 +37,6 @@ const QString LMRDalilyCollectionDetailHeaderView::kDeleteTitle = QStringLiteral
 const QString LMRDalilyCollectionDetailHeaderView::kDeleting = QStringLiteral("删除中");
 const QString LMRDalilyCollectionDetailHeaderView::kDeleteFailed = QStringLiteral("糟了，删除失败！");
 const QString LMRDalilyCollectionDetailHeaderView::kTippedOff = QStringLiteral("已举报");
-
-LMRDailyDetailOwner* LMRDailyDetailOwner::of(const QWidget* view) {
-    return dynamic_cast<LMRDailyDetailOwner*>(Function::viewController(view));
-}
 
 namespace {
 constexpr int kHeaderAvatarSide = 60;
@@ -247,21 +244,17 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
     layoutParts();
 
     if (detailModel)
-        if (LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this)) owner->showCommentBar();
+        if (m_owner) m_owner->showCommentBar();
 }
 
 void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
     platform::ViewController* owner = Function::viewController(this);
     platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
     if (!nav) return;
-    const QList<platform::ViewController*> stack = nav->viewControllers();
-    const qsizetype at = stack.indexOf(owner);
-    if (at > 0) {
-        if (auto* below = qobject_cast<LMRDailyTagViewController*>(stack.at(at - 1))) {
-            below->setKeyword(topic);
-            nav->popViewController(true);
-            return;
-        }
+    if (auto* below = shell::routes::below<LMRDailyTagViewController>(owner)) {
+        below->setKeyword(topic);
+        nav->popViewController(true);
+        return;
     }
     auto* tag = new LMRDailyTagViewController;
     tag->setKeyword(topic);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 
+class LMRDailyDetailOwner;
 class LMRWindowLoadingView;
 
 // The post above its comments: picture, author, date, text with topic links,
@@ -41,6 +42,8 @@ public:
     // "MM月dd日" in local time.
     static QString formatterTimeMMdd(qint64 seconds);
 
+    // The screen's comment bar, shown once the post is; none: left alone.
+    void setOwner(LMRDailyDetailOwner* owner) { m_owner = owner; }
     LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
     void setDetailModel(const LMRDailyDetailModelPtr& detailModel);
     bool dailyLiked() const { return m_dailyLiked; }
@@ -79,6 +82,7 @@ private:
     void showLiked();
     void showState(const likes::State& state);
 
+    LMRDailyDetailOwner* m_owner = nullptr;
     LMRDailyDetailModelPtr m_detailModel;
     bool m_dailyLiked = false;
     QString m_likeImageName;

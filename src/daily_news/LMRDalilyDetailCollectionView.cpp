@@ -12,8 +12,8 @@
 namespace {
 }
 
-LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
-    : platform::CollectionView(nullptr, parent) {
+LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent, LMRDailyDetailOwner* owner)
+    : platform::CollectionView(nullptr, parent), m_owner(owner) {
     setBackgroundColor(Qt::transparent);
     setContentInset(QMarginsF(0, 0, 0, 10));
     setAlwaysBounceVertical(true);
@@ -28,8 +28,7 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent)
 
     m_host = new community::CommentDetailHost(this, community::threads::dailyDetail);
     m_host->commentList()->setReplyHandler([this](const LMRCommentModelPtr&, const QString& placeholder) {
-        LMRDailyDetailOwner* owner = LMRDailyDetailOwner::of(this);
-        return owner && owner->beginReply(placeholder);
+        return m_owner && m_owner->beginReply(placeholder);
     });
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
@@ -92,6 +91,7 @@ platform::CollectionReusableView* LMRDalilyDetailCollectionView::viewForSuppleme
         dequeueReusableSupplementaryView(kind, LMRDalilyCollectionDetailHeaderView::Identifier, indexPath));
     if (!header) return nullptr;
     m_headerView = header;
+    header->setOwner(m_owner);
     header->setVisible(bool(m_detailModel));
     if (m_detailModel && header->detailModel() != m_detailModel) header->setDetailModel(m_detailModel);
     return header;

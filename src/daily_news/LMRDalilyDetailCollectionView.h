@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 
+class LMRDailyDetailOwner;
 class LMRDalilyCollectionDetailHeaderView;
 
 // The body of a daily post's page: the post as the header of its one
@@ -22,7 +23,8 @@ public:
     using Success = std::function<void(const LMRDailyDetailModelPtr& post)>;
     using Failure = std::function<void()>;
 
-    explicit LMRDalilyDetailCollectionView(QWidget* parent = nullptr);
+    // `owner`, the screen's comment bar, serves replies and is handed to the header.
+    explicit LMRDalilyDetailCollectionView(QWidget* parent = nullptr, LMRDailyDetailOwner* owner = nullptr);
 
     using platform::CollectionView::cellForItemAtIndexPath;
     using platform::CollectionView::reloadData;
@@ -69,6 +71,7 @@ public:
     void scrollViewDidScroll(platform::ScrollView* scrollView) override;
 
 private:
+    LMRDailyDetailOwner* m_owner = nullptr;
     QString m_pid;
     LMRDailyDetailModelPtr m_detailModel;
     double m_headerViewHeight = 0;

@@ -23,7 +23,7 @@ void LMRDalilyDetailViewController::viewDidLoad() {
     QPalette pal = view()->palette();
     pal.setColor(QPalette::Window, Qt::white);
     view()->setPalette(pal);
-    m_list = new LMRDalilyDetailCollectionView(view());
+    m_list = new LMRDalilyDetailCollectionView(view(), this);
     m_list->show();
     m_commentView = m_list->detailHost()->makeBar({}, view());
     m_commentView->setVisible(false);

@@ -1,12 +1,11 @@
 #include "LMRNewsDetailViewController.h"
 
 #include "DailyRequests.h"
-#include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/Images.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewAnimation.h"
@@ -16,6 +15,7 @@
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 #include <QChildEvent>
 #include <QJsonDocument>
@@ -445,11 +445,6 @@ void LMRNewsDetailViewController::commentAnswered(const community::CommentSendOu
 }
 
 void LMRNewsDetailViewController::markCommentChange() {
-    platform::NavigationController* nav = navigationController();
-    if (!nav) return;
-    const auto stack = nav->viewControllers();
-    const qsizetype at = stack.indexOf(this);
-    if (at < 1) return;
-    if (auto* centre = qobject_cast<LMRMessageViewController*>(stack.at(at - 1)))
-        centre->setIsCommentChange(true);
+    if (auto* centre = shell::routes::below<shell::routes::WorkChangeListener>(this))
+        centre->workCommentsChanged();
 }

@@ -51,9 +51,9 @@ LMRGameCollectionViewFL::initialLayoutAttributesForAppearingItem(const platform:
 // ---------------------------------------------------------------------------
 // List
 
-LMRGameCollectionView::LMRGameCollectionView(QWidget* parent)
+LMRGameCollectionView::LMRGameCollectionView(QWidget* parent, LMRGameCommentInput* input)
     : platform::CollectionView(new LMRGameCollectionViewFL, parent),
-      m_layout(static_cast<LMRGameCollectionViewFL*>(collectionViewLayout())),
+      m_layout(static_cast<LMRGameCollectionViewFL*>(collectionViewLayout())), m_input(input),
       m_host(new community::CommentDetailHost(this, community::threads::activity)) {
     community::CommentListHost::registerCells(this, kCommentCellIdentifier, kReplyCellIdentifier);
     m_host->commentList()->setCellIdentifiers(kCommentCellIdentifier, kReplyCellIdentifier);
@@ -109,8 +109,7 @@ void LMRGameCollectionView::loadActivityLearboard() {
 
 bool LMRGameCollectionView::startReply(const LMRCommentModelPtr& comment, const QString& placeholder) {
     Q_UNUSED(comment)
-    auto* input = dynamic_cast<LMRGameCommentInput*>(Function::viewController(this));
-    platform::TextView* textView = input ? input->commentTextView() : nullptr;
+    platform::TextView* textView = m_input ? m_input->commentTextView() : nullptr;
     if (!textView || !textView->becomeFirstResponder()) return false;
     textView->setText(QString());
     textView->setPlaceholder(placeholder);

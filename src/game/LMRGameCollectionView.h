@@ -11,7 +11,7 @@
 
 class LMRGameHeaderCollectionRV;
 
-// What the activity list needs of the screen that holds it: the comment text
+// What the activity list needs of the screen that makes it: the comment text
 // view a reply starts in.
 class LMRGameCommentInput {
 public:
@@ -56,7 +56,8 @@ public:
     using Success = std::function<void(const game::LMRActivityInfoModelPtr& activity)>;
     using Failure = std::function<void()>;
 
-    explicit LMRGameCollectionView(QWidget* parent = nullptr);
+    // Without `input` a reply starts nowhere.
+    explicit LMRGameCollectionView(QWidget* parent = nullptr, LMRGameCommentInput* input = nullptr);
 
     // Loads the activity, then (type 1) its prize winners and its first
     // comment page. A refused reply loads nothing more.
@@ -103,6 +104,7 @@ private:
     bool startReply(const LMRCommentModelPtr& comment, const QString& placeholder);
 
     LMRGameCollectionViewFL* m_layout;
+    LMRGameCommentInput* m_input;
     community::CommentDetailHost* m_host;
     qint64 m_activityID = 0;
     game::LMRActivityInfoModelPtr m_activity;

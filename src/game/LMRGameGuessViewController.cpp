@@ -48,7 +48,7 @@ void LMRGameGuessViewController::viewDidLoad() {
     // may reach the screen: its rows and fields are being taken apart.
     connect(view(), &QObject::destroyed, this,
             [this] { platform::NotificationCenter::defaultCenter().removeObserver(this); });
-    m_table = new LMRGameGuessTableView(view());
+    m_table = new LMRGameGuessTableView(this, view());
     m_table->setGeometry(view()->rect());
     m_table->show();
     m_table->loadPage(m_id);
@@ -148,8 +148,8 @@ private:
     LMRGameGuessTableView* m_list;
 };
 
-LMRGameGuessTableView::LMRGameGuessTableView(QWidget* parent)
-    : platform::TableView(Style::Plain, parent), m_source(std::make_unique<Source>(this)) {
+LMRGameGuessTableView::LMRGameGuessTableView(LMRGameGuessViewController* quiz, QWidget* parent)
+    : platform::TableView(Style::Plain, parent), m_quiz(quiz), m_source(std::make_unique<Source>(this)) {
     setDataSource(m_source.get());
     setDelegate(m_source.get());
     setContentInset(QMarginsF(0, 2, 0, 5));
@@ -164,9 +164,9 @@ LMRGameGuessTableView::LMRGameGuessTableView(QWidget* parent)
     m_rightItem = new platform::BarButtonItem(
         QStringLiteral("提交答案"), [this] { rightItemTap(); }, this);
     m_rightItem->setEnabled(false);
-    if (LMRGameGuessViewController* screen = owner()) {
-        screen->setRightItem(m_rightItem);
-        screen->navigationItem()->setRightBarButtonItem(m_rightItem);
+    if (m_quiz) {
+        m_quiz->setRightItem(m_rightItem);
+        m_quiz->navigationItem()->setRightBarButtonItem(m_rightItem);
     }
 }
 
@@ -179,10 +179,6 @@ LMRGameGuessTableView::~LMRGameGuessTableView() {
     // A send still under way when the quiz goes: its answer is dropped, so
     // the overlay it put over the window goes too.
     if (m_loading) m_loading->hideAnimated();
-}
-
-LMRGameGuessViewController* LMRGameGuessTableView::owner() const {
-    return qobject_cast<LMRGameGuessViewController*>(Function::viewController(this));
 }
 
 void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
@@ -238,7 +234,7 @@ void LMRGameGuessTableView::changeTextField(QObject* object) {
 }
 
 void LMRGameGuessTableView::rightItemTap() {
-    LMRGameGuessViewController* screen = owner();
+    LMRGameGuessViewController* screen = m_quiz;
     if (!screen) return;
     if (m_rightItem) m_rightItem->setEnabled(false);
     QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
@@ -257,7 +253,7 @@ void LMRGameGuessTableView::rightItemTap() {
             auto* alert = platform::AlertController::alert(
                 QString(), QStringLiteral("提交成功"), QStringLiteral("确定"), {}, [self](int index) {
                     if (index != 0 || !self) return;
-                    QPointer<LMRGameGuessViewController> quiz = self->owner();
+                    QPointer<LMRGameGuessViewController> quiz = self->m_quiz;
                     Function::runBlockAfterDelay(0.1, [quiz] {
                         if (!quiz || !quiz->navigationController()) return;
                         if (quiz->navigationController()->topViewController() == quiz)

@@ -83,8 +83,9 @@ class LMRGameGuessTableView : public platform::TableView {
 public:
     static constexpr qreal kRowHeight = 42;
 
-    // Made inside the quiz screen's view: the send item goes on that screen.
-    explicit LMRGameGuessTableView(QWidget* parent);
+    // Made by the quiz screen inside its view: the send item goes on that
+    // screen, which names the answers' question set and activity.
+    LMRGameGuessTableView(LMRGameGuessViewController* quiz, QWidget* parent);
     ~LMRGameGuessTableView() override;
 
     void loadPage(qint64 questionSetId);
@@ -99,8 +100,8 @@ private:
     friend class Source;
     platform::TableViewCell* cellForRow(int row);
     void changeTextField(QObject* field);
-    LMRGameGuessViewController* owner() const;
 
+    QPointer<LMRGameGuessViewController> m_quiz;
     std::unique_ptr<Source> m_source;
     QStringList m_questionArray;
     QStringList m_answerArray;

@@ -28,7 +28,7 @@ platform::ViewController* LMRGameViewController::makeFromArgs(const QVariantMap&
 }
 
 void LMRGameViewController::viewDidLoad() {
-    m_collectionView = new LMRGameCollectionView(view());
+    m_collectionView = new LMRGameCollectionView(view(), this);
     m_collectionView->setBackgroundColor(palette::ListBackground);
 
     community::CommentBar::Settings settings;

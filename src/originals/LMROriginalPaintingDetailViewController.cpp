@@ -2,7 +2,6 @@
 
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
-#include "community/LMRMessageViewController.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/ui/MenuController.h"
@@ -10,6 +9,7 @@
 #include "shell/Function.h"
 #include "shell/LMRSharedView.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 const QString LMROriginalPaintingDetailViewController::kShareTitleFormat =
     QStringLiteral("来自「%1」画师 #雾屿#");
@@ -77,6 +77,7 @@ platform::CollectionReusableView* LMROriginalPaintingDetailCollectionView::viewF
         if (!m_model) return nullptr;
         auto* header = static_cast<LMRPaintingDetailCollectionHeaderView*>(
             dequeueReusableSupplementaryView(kind, QString::fromLatin1(kHeaderIdentifier), indexPath));
+        header->setDetailHost(m_detailHost);
         header->setOriginalDetailModel(m_model);
         m_headerView = header;
         return header;
@@ -121,6 +122,7 @@ void LMROriginalPaintingDetailViewController::viewDidLoad() {
     view()->setPalette(colours);
 
     m_list = new LMROriginalPaintingDetailCollectionView(view());
+    m_list->setDetailHost(this);
     m_bar = m_list->detailHost()->makeBar({}, view());
     m_bar->hide();
     QPointer<community::CommentBar> bar = m_bar;
@@ -179,8 +181,8 @@ void LMROriginalPaintingDetailViewController::sendPhotoTap() {
 void LMROriginalPaintingDetailViewController::sendAnswered(const community::CommentSendOutcome& outcome) {
     // An answered text comment, taken or refused, changes the message centre's comments.
     if (outcome.photo || outcome.kind == community::CommentSendOutcome::Failed) return;
-    if (auto* centre = qobject_cast<LMRMessageViewController*>(originals::screenBelow(this)))
-        centre->setIsCommentChange(true);
+    if (auto* centre = shell::routes::below<shell::routes::WorkChangeListener>(this))
+        centre->workCommentsChanged();
 }
 
 void LMROriginalPaintingDetailViewController::shareTap() {

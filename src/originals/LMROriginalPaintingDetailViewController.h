@@ -53,6 +53,8 @@ public:
     bool noMore() const { return m_host->noMore(); }
 
     community::CommentDetailHost* detailHost() const { return m_host; }
+    // The screen the list is on, handed to the header.
+    void setDetailHost(LMRPaintingDetailHost* host) { m_detailHost = host; }
     community::CommentThread* thread() const { return m_host->thread(); }
     community::CommentListHost* commentHost() const { return m_host->commentList(); }
     LMRLoadingFooterCollectionReusableView* footerView() const { return m_host->footer(); }
@@ -77,6 +79,7 @@ private:
     LMROriginalDetailModelPtr m_model;
     double m_headerViewHeight = 0;
     community::CommentDetailHost* m_host = nullptr;
+    LMRPaintingDetailHost* m_detailHost = nullptr;
     QPointer<LMRPaintingDetailCollectionHeaderView> m_headerView;
 };
 

@@ -5,7 +5,6 @@
 #include "OriginalLikes.h"
 #include "OriginalsRequests.h"
 #include "community/CommunityRoutes.h"
-#include "community/LMRMessageViewController.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -54,15 +53,6 @@ void forgetPainting(const QString& oid) {
                                     QString::fromLatin1(LMRConstant::KeyOriginalPaintingList));
 }
 } // namespace
-
-namespace originals {
-platform::ViewController* screenBelow(const platform::ViewController* screen) {
-    if (!screen || !screen->navigationController()) return nullptr;
-    const auto stack = screen->navigationController()->viewControllers();
-    const qsizetype at = stack.indexOf(const_cast<platform::ViewController*>(screen));
-    return at > 0 ? stack.at(at - 1) : nullptr;
-}
-} // namespace originals
 
 double LMRPaintingDetailCollectionHeaderView::pictureHeight(const QString& picture) {
     const QSizeF size = Function::getPictureSize(picture);
@@ -161,10 +151,6 @@ platform::ViewController* LMRPaintingDetailCollectionHeaderView::owner() const {
     return Function::viewController(this);
 }
 
-LMRPaintingDetailHost* LMRPaintingDetailCollectionHeaderView::host() const {
-    return dynamic_cast<LMRPaintingDetailHost*>(owner());
-}
-
 void LMRPaintingDetailCollectionHeaderView::setLikeImage(bool liked) {
     likeBtn->setImage(platform::Images::named(liked ? "game-liked-red" : "game-liked-gray"));
 }
@@ -211,8 +197,8 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
         }
     }
     layoutSubviews();
-    if (LMRPaintingDetailHost* h = host())
-        if (QWidget* bar = h->commentView()) bar->show();
+    if (m_host)
+        if (QWidget* bar = m_host->commentView()) bar->show();
 }
 
 void LMRPaintingDetailCollectionHeaderView::showLike(const likes::State& like) {
@@ -227,8 +213,8 @@ void LMRPaintingDetailCollectionHeaderView::likeTap() {
     // feed's cached list.
     if (!originals::tapPaintingLike(this, m_model->oid, originals::likeOf(*m_model))) return;
     LMRAnimateHelper::springWithView(likeBtn, 0.5);
-    if (auto* centre = qobject_cast<LMRMessageViewController*>(originals::screenBelow(owner())))
-        centre->setIsLikedChange(true);
+    if (auto* centre = shell::routes::below<shell::routes::WorkChangeListener>(owner()))
+        centre->workLikesChanged();
 }
 
 void LMRPaintingDetailCollectionHeaderView::deleteBtnClick() {
@@ -272,8 +258,8 @@ void LMRPaintingDetailCollectionHeaderView::avatarImageTap() {
 }
 
 void LMRPaintingDetailCollectionHeaderView::avatarLikedCountLabelTap() {
-    if (LMRPaintingDetailHost* h = host())
-        if (platform::TextView* text = h->commentTextView()) text->resignFirstResponder();
+    if (m_host)
+        if (platform::TextView* text = m_host->commentTextView()) text->resignFirstResponder();
     if (!m_model || m_model->likedNum == 0) return;
     LMROriginalLikedListView::open(this, m_oid);
 }
@@ -288,7 +274,7 @@ void LMRPaintingDetailCollectionHeaderView::imageViewTap() {
 void LMRPaintingDetailCollectionHeaderView::tagTapped(const QString& tag) {
     platform::ViewController* screen = owner();
     if (!screen) return;
-    if (auto* search = qobject_cast<LMROriginalTagSearchViewController*>(originals::screenBelow(screen))) {
+    if (auto* search = shell::routes::below<LMROriginalTagSearchViewController>(screen)) {
         search->setKeyword(tag);
         screen->navigationController()->popViewController(true);
         return;

@@ -18,7 +18,8 @@ class ViewController;
 
 // What the painting detail header uses of the screen that shows it: the
 // comment bar it reveals once it has a painting, and the bar's text, which a
-// tap on the like count closes.
+// tap on the like count closes. The screen hands it to its list, the list to
+// the header.
 class LMRPaintingDetailHost {
 public:
     virtual ~LMRPaintingDetailHost() = default;
@@ -53,6 +54,8 @@ public:
 
     explicit LMRPaintingDetailCollectionHeaderView(QWidget* parent = nullptr);
 
+    // The screen's comment bar; without a host the header leaves it alone.
+    void setDetailHost(LMRPaintingDetailHost* host) { m_host = host; }
     void setOriginalDetailModel(const LMROriginalDetailModelPtr& model);
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
     QString oid() const { return m_oid; }
@@ -89,11 +92,11 @@ protected:
 
 private:
     platform::ViewController* owner() const;
-    LMRPaintingDetailHost* host() const;
     void setLikeImage(bool liked);
     void showLike(const likes::State& like);
     void layoutSubviews();
 
+    LMRPaintingDetailHost* m_host = nullptr;
     LMROriginalDetailModelPtr m_model;
     QString m_oid;
     bool m_liked = false;
@@ -102,8 +105,3 @@ private:
     int m_pictureHeight = 0;
     int m_textHeight = 0;
 };
-
-namespace originals {
-// The screen directly below `screen` on its navigation stack; null when none.
-platform::ViewController* screenBelow(const platform::ViewController* screen);
-} // namespace originals

@@ -120,12 +120,8 @@ bool LMRUserOriginalInfoCollectionHeaderView::isCardShown() const {
     return !m_content->isHidden();
 }
 
-LMRPainterTabsOwner* LMRUserOriginalInfoCollectionHeaderView::owner() const {
-    return dynamic_cast<LMRPainterTabsOwner*>(Function::viewController(this));
-}
-
 void LMRUserOriginalInfoCollectionHeaderView::paintingBtnClick() {
-    LMRPainterTabsOwner* o = owner();
+    LMRPainterTabsOwner* o = m_owner;
     if (!o || !o->collectionView() || !o->albumCollectionView()) return;
     o->collectionView()->show();
     o->albumCollectionView()->hide();
@@ -133,7 +129,7 @@ void LMRUserOriginalInfoCollectionHeaderView::paintingBtnClick() {
 }
 
 void LMRUserOriginalInfoCollectionHeaderView::albumBtnClick() {
-    LMRPainterTabsOwner* o = owner();
+    LMRPainterTabsOwner* o = m_owner;
     if (!o || !o->collectionView() || !o->albumCollectionView()) return;
     o->collectionView()->hide();
     o->albumCollectionView()->show();

@@ -20,8 +20,8 @@ public:
 
 // The painter card above a painter's grids: avatar, nickname, gender, the
 // counts of paintings, guess days and likes, the two tab buttons and a button
-// to the painter's daily page. Its owner (see LMRPainterTabsOwner) is the
-// screen that holds it.
+// to the painter's daily page. The grid that shows it hands it the screen
+// whose grids its tabs switch (see LMRPainterTabsOwner).
 class LMRUserOriginalInfoCollectionHeaderView : public platform::CollectionReusableView {
     Q_OBJECT
 public:
@@ -30,6 +30,8 @@ public:
 
     explicit LMRUserOriginalInfoCollectionHeaderView(QWidget* parent = nullptr);
 
+    // Without an owner the tabs do nothing.
+    void setTabsOwner(LMRPainterTabsOwner* owner) { m_owner = owner; }
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
     void setPaintingInfoModel(const LMRPaintingInfoModelPtr& card);
 
@@ -59,9 +61,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    LMRPainterTabsOwner* owner() const;
     void layoutCard();
 
+    LMRPainterTabsOwner* m_owner = nullptr;
     QWidget* m_content = nullptr;
     LMRPaintingInfoModelPtr m_card;
     QString m_genderIcon;

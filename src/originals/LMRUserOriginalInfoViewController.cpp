@@ -32,11 +32,12 @@ double halfWidth() {
 LMRUserOriginalInfoCollectionHeaderView* dequeueHeader(platform::CollectionView* grid,
                                                        const platform::IndexPath& indexPath,
                                                        const LMRPaintingInfoModelPtr& card,
-                                                       bool paintingsShown) {
+                                                       bool paintingsShown, LMRPainterTabsOwner* tabs) {
     auto* header =
         static_cast<LMRUserOriginalInfoCollectionHeaderView*>(grid->dequeueReusableSupplementaryView(
             platform::ElementKind::Header,
             QString::fromLatin1(LMRUserOriginalInfoCollectionView::kHeaderIdentifier), indexPath));
+    header->setTabsOwner(tabs);
     header->setCardShown(bool(card));
     if (!card) return header;
     header->setPaintingInfoModel(card);
@@ -72,8 +73,9 @@ LMRUserOriginalInfoCollectionFlowLayout::LMRUserOriginalInfoCollectionFlowLayout
 
 // ------------------------------------------------------------ paintings grid
 
-LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* parent)
-    : platform::CollectionView(new LMRUserOriginalInfoCollectionFlowLayout, parent),
+LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* parent,
+                                                                     LMRPainterTabsOwner* tabs)
+    : platform::CollectionView(new LMRUserOriginalInfoCollectionFlowLayout, parent), m_tabs(tabs),
       m_works(originals::worksPaging({}, shell::ListPaging::NotLoaded), {.dragRefreshes = true}) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
@@ -159,7 +161,7 @@ LMRUserOriginalInfoCollectionView::cellForItemAtIndexPath(platform::CollectionVi
 
 platform::CollectionReusableView* LMRUserOriginalInfoCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
-    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, true);
+    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, true, m_tabs);
     auto* footer = dequeueReusableSupplementaryView(kind, QString::fromLatin1(kFooterIdentifier), indexPath);
     m_works.setFooter(footer);
     return footer;
@@ -174,17 +176,7 @@ void LMRUserOriginalInfoCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const LMRUserOriginalModelPtr item = m_works.at(indexPath.item);
     if (!item) return;
-    auto* page = qobject_cast<LMRUserOriginalInfoViewController*>(Function::viewController(this));
-    platform::NavigationController* nav = page ? page->navigationController() : nullptr;
-    if (page && nav && page->isDetailControllerPush()) {
-        const QList<platform::ViewController*> stack = nav->viewControllers();
-        const int at = int(stack.indexOf(page));
-        if (auto* below = at > 0 ? dynamic_cast<LMRPaintingPidReceiver*>(stack.at(at - 1)) : nullptr) {
-            below->setPid(item->pid.value());
-            nav->popViewController(true);
-            return;
-        }
-    }
+    if (m_paintingChosen && m_paintingChosen(item->pid)) return;
     shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->pid}));
 }
 
@@ -204,8 +196,8 @@ public:
 };
 } // namespace
 
-LMRUserInfoAlbumCollectionView::LMRUserInfoAlbumCollectionView(QWidget* parent)
-    : platform::CollectionView(new AlbumTabLayout, parent) {
+LMRUserInfoAlbumCollectionView::LMRUserInfoAlbumCollectionView(QWidget* parent, LMRPainterTabsOwner* tabs)
+    : platform::CollectionView(new AlbumTabLayout, parent), m_tabs(tabs) {
     setBackgroundColor(Qt::transparent);
     setAlwaysBounceVertical(true);
     setContentInset(QMarginsF(0, 20, 0, 10));
@@ -248,7 +240,7 @@ LMRUserInfoAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
 
 platform::CollectionReusableView* LMRUserInfoAlbumCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
-    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, false);
+    if (kind == platform::ElementKind::Header) return dequeueHeader(this, indexPath, m_card, false, m_tabs);
     auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(dequeueReusableSupplementaryView(
         kind, QString::fromLatin1(LMRUserOriginalInfoCollectionView::kFooterIdentifier), indexPath));
     // Nothing loads here.
@@ -273,8 +265,9 @@ void LMRUserOriginalInfoViewController::viewDidLoad() {
     QPalette p = view()->palette();
     p.setColor(QPalette::Window, palette::ListBackground);
     view()->setPalette(p);
-    m_grid = new LMRUserOriginalInfoCollectionView(view());
-    m_albums = new LMRUserInfoAlbumCollectionView(view());
+    m_grid = new LMRUserOriginalInfoCollectionView(view(), this);
+    m_grid->setPaintingChosen([this](const core::PaintingId& pid) { return handBack(pid); });
+    m_albums = new LMRUserInfoAlbumCollectionView(view(), this);
     m_albums->hide();
     m_backView = new platform::View(view());
     m_backView->setBackgroundColor(Qt::transparent);
@@ -324,6 +317,15 @@ void LMRUserOriginalInfoViewController::viewWillDisappear(bool) {
 
 void LMRUserOriginalInfoViewController::backTap() {
     if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+bool LMRUserOriginalInfoViewController::handBack(const core::PaintingId& pid) {
+    if (!m_isDetailControllerPush) return false;
+    auto* album = shell::routes::below<LMRPaintingPidReceiver>(this);
+    if (!album) return false;
+    album->setPid(pid.value());
+    navigationController()->popViewController(true);
+    return true;
 }
 
 void LMRUserOriginalInfoViewController::dailyTap() {

@@ -16,7 +16,8 @@ class View;
 }
 
 // A screen that can take a painting chosen on a painter page it opened: the
-// painter page hands the painting's id back instead of opening its detail.
+// painter page, directly above it, hands the painting's id back instead of
+// opening its detail.
 class LMRPaintingPidReceiver {
 public:
     virtual ~LMRPaintingPidReceiver() = default;
@@ -52,8 +53,16 @@ public:
     static constexpr char kHeaderIdentifier[] = "LMRUserOriginalInfoCollectionHeaderView";
     static constexpr char kFooterIdentifier[] = "LMRLoadingFooterCollectionReusableView";
 
-    explicit LMRUserOriginalInfoCollectionView(QWidget* parent = nullptr);
+    // What a tap on a painting does before the grid opens its detail: true
+    // when the page took the painting (and the grid opens nothing).
+    using PaintingChosen = std::function<bool(const core::PaintingId& pid)>;
+
+    // `tabs`, the page's two grids, is handed to the painter header.
+    explicit LMRUserOriginalInfoCollectionView(QWidget* parent = nullptr,
+                                               LMRPainterTabsOwner* tabs = nullptr);
     using platform::CollectionView::cellForItemAtIndexPath;
+
+    void setPaintingChosen(PaintingChosen chosen) { m_paintingChosen = std::move(chosen); }
 
     // The painter card, then (on success) the first page of works.
     void loadOriginalPaintingInfo(qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
@@ -92,6 +101,8 @@ private:
     void applyBarColour(double y);
 
     qint64 m_uid = 0;
+    LMRPainterTabsOwner* m_tabs = nullptr;
+    PaintingChosen m_paintingChosen;
     shell::ListHost<LMRUserOriginalModel> m_works;
     LMRPaintingInfoModelPtr m_card;
     double m_previousOffsetY = 0;
@@ -105,7 +116,7 @@ class LMRUserInfoAlbumCollectionView : public platform::CollectionView,
     Q_OBJECT
 public:
     static constexpr int kTiles = 10;
-    explicit LMRUserInfoAlbumCollectionView(QWidget* parent = nullptr);
+    explicit LMRUserInfoAlbumCollectionView(QWidget* parent = nullptr, LMRPainterTabsOwner* tabs = nullptr);
     using platform::CollectionView::cellForItemAtIndexPath;
 
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
@@ -125,6 +136,7 @@ protected:
                                                           int section) override;
 
 private:
+    LMRPainterTabsOwner* m_tabs = nullptr;
     LMRPaintingInfoModelPtr m_card;
 };
 
@@ -149,6 +161,9 @@ public:
 
     void backTap();
     void dailyTap();
+    // A painting tapped on the grid: a page opened from an album detail hands
+    // it back to that screen, directly below, and goes.
+    bool handBack(const core::PaintingId& pid);
 
 protected:
     void viewDidLoad() override;

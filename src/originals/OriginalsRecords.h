@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RecordFields.h"
+#include "shell/PostFields.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@
 // One painting of the paintings feed and of a tag's results. The list that
 // builds it fills pictureHeight and contentHeight (originals::measure), which
 // are archived with it so that sizing a card never measures text.
-class LMROriginalListModel : public records::Record<LMROriginalListModel> {
+class LMROriginalListModel : public records::Record<LMROriginalListModel>, public shell::Post {
 public:
     static constexpr const char* ClassName = "LMROriginalListModel";
     static const records::Fields<LMROriginalListModel>& fields();
@@ -23,14 +24,6 @@ public:
     explicit LMROriginalListModel(const QVariantMap& json) { initWithModel(json); }
 
     core::PaintingId oid;
-    QString picture; // its file name carries the size: _w<width>_h<height>_s<bytes>
-    qint64 createTime = 0;
-    core::UserId uid;
-    QString avatar; // "avatar-default" when the server sends none
-    QString nickname;
-    QString content; // tags stand between two marks, "#" or "＃"
-    qint64 liked = 0;
-    qint64 likedNum = 0;
     QVariantList likedUsers; // dictionaries with `avatar` and `role`, as received
     qint64 pictureHeight = 0;
     double contentHeight = 0;
@@ -38,7 +31,7 @@ public:
 using LMROriginalListModelPtr = std::shared_ptr<LMROriginalListModel>;
 
 // One painting on its detail screen.
-class LMROriginalDetailModel : public records::Record<LMROriginalDetailModel> {
+class LMROriginalDetailModel : public records::Record<LMROriginalDetailModel>, public shell::Post {
 public:
     static constexpr const char* ClassName = "LMROriginalDetailModel";
     static const records::Fields<LMROriginalDetailModel>& fields();
@@ -46,14 +39,6 @@ public:
     explicit LMROriginalDetailModel(const QVariantMap& json) { initWithModel(json); }
 
     core::PaintingId oid;
-    QString picture;
-    qint64 createTime = 0;
-    core::UserId uid;
-    QString avatar;
-    QString nickname;
-    QString content;
-    qint64 liked = 0;
-    qint64 likedNum = 0;
     qint64 author = 0;
     QVariantList likedUsers;
 };

@@ -60,10 +60,8 @@ void DownloadStore::clear() {
     m_records.clear();
 }
 
-bool DownloadStore::save(std::function<void()> whenWritten) {
+bool DownloadStore::save() {
     ensureRead();
-    // The next archive made holds the list as it is now.
-    if (whenWritten) m_waiting.append({m_generation + 1, std::move(whenWritten)});
     m_dirty = true;
     if (!QCoreApplication::instance()) return saveNow();
     if (!m_archiveQueued) {
@@ -85,6 +83,20 @@ QList<LMRDownloadListModelPtr> copiesOf(const QList<LMRDownloadListModelPtr>& re
         copies.append(r->storedCopy());
     return copies;
 }
+
+// The list's archives are made on a thread of their own, one at a time, not
+// in the shared pool, where they would queue behind the decodes of the
+// pictures on screen: a download started from an album's viewer is stored
+// as soon as its list is archived and written.
+QThreadPool& archiveThread() {
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(once)
+    return pool;
+}
 } // namespace
 
 void DownloadStore::archiveOnWorker() {
@@ -95,7 +107,7 @@ void DownloadStore::archiveOnWorker() {
     const QString home = platform::Configuration::instance().dataHome();
     QObject* context = m_context.get(); // lives as long as the process
     m_lastArchiving = generation;
-    QThreadPool::globalInstance()->start([copies = copiesOf(m_records), generation, home, context]() mutable {
+    archiveThread().start([copies = copiesOf(m_records), generation, home, context]() mutable {
         const CacheManager::Archived archived = CacheManager::archive(platform::recordList(copies));
         copies.clear();
         QMetaObject::invokeMethod(
@@ -110,7 +122,6 @@ void DownloadStore::stored(const CacheManager::Archived& archived, quint64 gener
     m_storedGeneration = generation;
     if (!CacheManager::saveArchived(archived, listKey()))
         qWarning("the download list could not be archived; it is kept in memory");
-    runWaiting();
 }
 
 bool DownloadStore::saveNow() {
@@ -118,29 +129,8 @@ bool DownloadStore::saveNow() {
     m_dirty = false;
     // Anything still on the worker is older than this and will be dropped.
     m_storedGeneration = ++m_generation;
-    const bool saved = CacheManager::saveArchived(
-        CacheManager::archive(platform::recordList(copiesOf(m_records))), listKey());
-    runWaiting();
-    return saved;
-}
-
-void DownloadStore::runWaiting() {
-    QList<std::function<void()>> waiting;
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->generation > m_storedGeneration) {
-            ++it;
-            continue;
-        }
-        waiting.append(std::move(it->run));
-        it = m_waiting.erase(it);
-    }
-    if (waiting.isEmpty()) return;
-    // Once the file holds the list, on a turn of their own: a flush (quit,
-    // another data folder) is not the place to start anything.
-    CacheManager::whenWritten([waiting] {
-        for (const auto& run : waiting)
-            run();
-    });
+    return CacheManager::saveArchived(CacheManager::archive(platform::recordList(copiesOf(m_records))),
+                                      listKey());
 }
 
 void DownloadStore::reset() {

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <functional>
 #include <memory>
 
 namespace pictures {
@@ -37,10 +36,9 @@ public:
     // Empties the list in memory, once a save still on its way is stored;
     // the cache keeps what it holds.
     void clear();
-    // Saves the whole list under KeyDownloadList. `whenWritten`, if given,
-    // runs once the cache file holds the list as it is now (or once it was
-    // tried). False only when the list cannot be archived.
-    bool save(std::function<void()> whenWritten = {});
+    // Saves the whole list under KeyDownloadList. False only when the list
+    // cannot be archived.
+    bool save();
     // A save is waiting to be archived or stored.
     bool isSaving() const { return m_dirty || m_lastArchiving > m_storedGeneration; }
     // Forgets the list: it is read from the cache when next asked for (after
@@ -54,7 +52,6 @@ private:
     void stored(const CacheManager::Archived& archived, quint64 generation, const QString& home);
     // Archives and stores the list on this thread, when a save waits.
     bool saveNow();
-    void runWaiting();
 
     QList<LMRDownloadListModelPtr> m_records;
     bool m_read = false;
@@ -66,11 +63,6 @@ private:
     quint64 m_generation = 0;
     quint64 m_lastArchiving = 0; // the last handed to a worker
     quint64 m_storedGeneration = 0;
-    struct Waiting {
-        quint64 generation; // runs once an archive of this number or later is stored
-        std::function<void()> run;
-    };
-    QList<Waiting> m_waiting;
     std::unique_ptr<QObject> m_context; // receives the worker's archives on the main thread
 };
 

@@ -82,17 +82,12 @@ LMRDownloadListModelPtr LMRDownloadManager::startDownload(const LMRDownloadListM
         return existing;
     }
     DownloadStore::shared().prepend(record);
-    // The chain starts once the cache file lists the album: a download cut
-    // off by a kill or a power cut is still listed at the next start (as
-    // interrupted), so its folder can be resumed or deleted. Paused, deleted
-    // or resumed meanwhile, the record is left as it is.
-    std::weak_ptr<LMRDownloadListModel> weak = record;
-    DownloadStore::shared().save([weak] {
-        const auto r = weak.lock();
-        if (r && r->status() == LMRDownloadStatusDownloading && !r->isRunning() &&
-            DownloadStore::shared().records().contains(r))
-            r->downloadImages();
-    });
+    // Saved and started at once: the chain does not wait for the file, which
+    // a long list takes a while to write. The save is on its way meanwhile; a
+    // download cut off by a kill before the file lists it leaves its folder,
+    // which the downloads screen lists again (restoreLostDownloads).
+    saveDownloadList();
+    record->downloadImages();
     return record;
 }
 

@@ -13,8 +13,8 @@ public:
     LMRDownloadManager() = delete;
 
     // Every running download becomes interrupted and the list is saved under
-    // KeyDownloadList (when one was running: the list is saved at every other change). For the background and crash hooks: the fetch under way
-    // finishes, and the chain stops before the next page.
+    // KeyDownloadList (when one was running: the list is saved at every other change). For the background and
+    // crash hooks: the fetch under way finishes, and the chain stops before the next page.
     static void handleDownloadList();
     // Stops the record's chain and removes its album folder; on success the
     // record leaves the list, the list is saved and `success` runs, otherwise
@@ -24,8 +24,9 @@ public:
 
     // Starts the download of an album: the list's record of the same album
     // when there is one (resumed unless it is done; a chain still running is
-    // kept, not doubled), otherwise `record`, put at the front of the list.
-    // Returns the record that now stands for the album.
+    // kept, not doubled), otherwise `record`, put at the front of the list,
+    // saved and started at once. Returns the record that now stands for the
+    // album.
     static LMRDownloadListModelPtr startDownload(const LMRDownloadListModelPtr& record);
 
     // Brings back albums whose folders are on disk but named by no record of

@@ -74,11 +74,10 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     registerShellRecords();
-    // The first frame's pictures decode, and its captions are drawn, on worker
-    // threads while the shell is built: started as soon as the stored files
-    // may be read (they read the start screen's record), after the upgrade
-    // fixes, which move an older version's cache file into place only where
-    // no file was made yet.
+    // The first frame's pictures decode on worker threads while the shell is
+    // built: started as soon as the stored files may be read (they read the
+    // start screen's record), after the upgrade fixes, which move an older
+    // version's cache file into place only where no file was made yet.
     LMRConfigManager::configApplication([] { LMROpenScreenView::decodePicturesAhead(); });
     installUncaughtExceptionHandler();
     installQuitOnTerminationSignals();

@@ -2,6 +2,7 @@
 
 #include "AppHooks.h"
 #include "Function.h"
+#include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
@@ -23,9 +24,20 @@ void LMRAnalysis::analysis(int type) {
     default:
         return;
     }
-    const requests::Endpoint statistics{.name = "statistics",
-                                        .method = "POST",
-                                        .url = LMRConstant::URLApiStatistics(),
-                                        .params = requests::Params::Common};
-    requests::send(statistics, fields, nullptr, {});
+    const auto send = [fields] {
+        const requests::Endpoint statistics{.name = "statistics",
+                                            .method = "POST",
+                                            .url = LMRConstant::URLApiStatistics(),
+                                            .params = requests::Params::Common};
+        requests::send(statistics, fields, nullptr, {});
+    };
+    // The launch is named once the cache file holds its count, so that no
+    // count is named twice (a launch cut off before that is counted again by
+    // the next). The file is written at the end of the turn on a thread of
+    // its own: the count does not hold up the first frame, which a long
+    // download list (a file of tens of megabytes) would.
+    if (type == LMRAnalysisTypeLaunch)
+        CacheManager::whenWritten(send);
+    else
+        send();
 }

@@ -8,7 +8,8 @@ class LMRAnalysis {
 public:
     LMRAnalysis() = delete;
 
-    // Launch: the launch counter as `time`. Background: the ids of the
+    // Launch: the launch counter as `time`, sent once the cache file holds
+    // it (CacheManager::whenWritten). Background: the ids of the
     // downloaded albums, in list order, joined with "," as `id` (none
     // without the albums library's AppHooks::downloadedAlbumIds). Any other
     // type sends nothing.

@@ -29,19 +29,11 @@ constexpr int kInfoHeight = 140; // the foot of the launch image under the pictu
 
 // The name and author sit on a light shade at the foot of the picture, on the
 // right; below the picture the launch image shows the application's name.
-platform::Label::DrawnAhead nameCaption(const QString& text, const QSize& screen) {
-    return {text, palette::boldSystemFont(palette::TextSize::Callout), Qt::white,
-            QSize(screen.width() - 30, 22), Qt::AlignRight | Qt::AlignVCenter};
-}
-platform::Label::DrawnAhead authorCaption(const QString& text, const QSize& screen) {
-    return {text, palette::systemFont(palette::TextSize::Caption), palette::TextOnPicture,
-            QSize(screen.width() - 30, 18), Qt::AlignRight | Qt::AlignVCenter};
-}
-void styleCaption(platform::Label* label, const platform::Label::DrawnAhead& caption, int top) {
-    label->setGeometry(QRect(QPoint(15, top), caption.size));
-    label->setAlignment(caption.alignment);
-    label->setFont(caption.font);
-    label->setTextColor(caption.color);
+void styleCaption(platform::Label* label, const QFont& font, const QColor& color, const QRect& frame) {
+    label->setGeometry(frame);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(font);
+    label->setTextColor(color);
 }
 
 // The name and author shown for a stored picture's record, or for the bundled one.
@@ -87,9 +79,11 @@ LMROpenScreenView::LMROpenScreenView(QWidget* parent) : platform::View(parent) {
     shade->setBackgroundColor(palette::StartCaptionShade);
 
     m_nameLabel = new platform::Label(this);
-    styleCaption(m_nameLabel, nameCaption({}, size()), pictureBottom - 50);
+    styleCaption(m_nameLabel, palette::boldSystemFont(palette::TextSize::Callout), Qt::white,
+                 QRect(15, pictureBottom - 50, w - 30, 22));
     m_authorLabel = new platform::Label(this);
-    styleCaption(m_authorLabel, authorCaption({}, size()), pictureBottom - 26);
+    styleCaption(m_authorLabel, palette::systemFont(palette::TextSize::Caption), palette::TextOnPicture,
+                 QRect(15, pictureBottom - 26, w - 30, 18));
 }
 
 LMROpenScreenView* LMROpenScreenView::instanceScreenView() {
@@ -133,14 +127,13 @@ QString LMROpenScreenView::launchImageName(const QSize& size) {
 
 namespace {
 // The launch image and the picture being decoded ahead at the size they show
-// (for the screen they were decoded for), the file the picture was read from
-// (empty for the bundled one), and the caption drawn ahead.
+// (for the screen they were decoded for), and the file the picture was read
+// from (empty for the bundled one).
 struct PicturesAhead {
     QSize screen;
     std::shared_future<QImage> launchImage;
     QString path;
     std::shared_future<QImage> image;
-    std::vector<platform::Label::DrawnAhead> captions;
 };
 PicturesAhead& picturesAhead() {
     static PicturesAhead ahead;
@@ -166,9 +159,6 @@ void LMROpenScreenView::decodePicturesAhead() {
         ahead.image =
             platform::Images::namedFillingAhead(QStringLiteral("open_screen_default.jpg"), picture, ratio);
     }
-    const auto [name, author] = captionTexts(record.get());
-    ahead.captions = platform::Label::drawAhead({nameCaption(name, screen), authorCaption(author, screen)},
-                                                captionsFilePath());
 }
 
 void LMROpenScreenView::forgetPicturesAhead() {
@@ -183,11 +173,6 @@ void LMROpenScreenView::loadLaunchImageView() {
         return;
     }
     m_launchImageView->setImage(platform::Images::named(launchImageName(platform::Screen::bounds().size())));
-}
-
-QString LMROpenScreenView::captionsFilePath() {
-    const QString folder = FileManager::folderPath(QStringLiteral("OpenScreen"));
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("captions"));
 }
 
 QString LMROpenScreenView::pictureFilePath() {
@@ -209,11 +194,9 @@ void LMROpenScreenView::loadInfo() {
                 ? ahead.image.get()
                 : platform::Images::named(QStringLiteral("open_screen_default.jpg")));
     }
-    // Without drawings (no launch drew ahead) the labels lay their text out.
-    ahead.captions.resize(2);
     const auto [name, author] = captionTexts(record.get());
-    m_nameLabel->setText(name, ahead.captions[0]);
-    m_authorLabel->setText(author, ahead.captions[1]);
+    m_nameLabel->setText(name);
+    m_authorLabel->setText(author);
 }
 
 void LMROpenScreenView::requestPaintingInfo() {

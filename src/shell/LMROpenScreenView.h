@@ -37,8 +37,7 @@ public:
 
     // At launch, before the screens are built: decodes the pictures the start
     // screen will show on worker threads, so they are ready for its first
-    // frame, and draws the picture's name and author there too;
-    // forgetPicturesAhead() drops (waiting for) what no start screen took.
+    // frame; forgetPicturesAhead() drops (waiting for) what no start screen took.
     static void decodePicturesAhead();
     static void forgetPicturesAhead();
 
@@ -46,8 +45,6 @@ public:
     static QString launchImageName(const QSize& size);
     // Library/Info/OpenScreen/os.jpg (the folder is made when missing).
     static QString pictureFilePath();
-    // Beside it: the captions drawn at a launch, kept for the next one.
-    static QString captionsFilePath();
 
     platform::ImageView* launchImageView() const { return m_launchImageView; }
     platform::ImageView* paintingImageView() const { return m_paintingImageView; }

@@ -1,6 +1,7 @@
 #include "LMRSettingTableViewCell.h"
 
 #include "Palette.h"
+#include "platform/base/Images.h"
 
 #include <QEvent>
 
@@ -24,4 +25,11 @@ void LMRSettingTableViewCell::layoutViews() {
     m_iconImageView->setGeometry(15, (h - kIconSize) / 2, kIconSize, kIconSize);
     const int x = 15 + kIconSize + 13;
     m_titleLabel->setGeometry(x, 0, qMax(0, contentView()->width() - x), h);
+}
+
+platform::ImageView* shell::settingIndicator(IndicatorWidth width) {
+    auto* indicator = new platform::ImageView;
+    indicator->setImage(platform::Images::named(QStringLiteral("setting-indicator")));
+    indicator->resize(width == IndicatorWidth::Narrow ? QSize(8, 14) : indicator->sizeHint());
+    return indicator;
 }

@@ -36,3 +36,12 @@ private:
     QPointer<platform::Label> m_titleLabel;
     QPointer<platform::ImageView> m_iconImageView;
 };
+
+namespace shell {
+// How wide the settings rows' disclosure indicator stands: squeezed into
+// 8 × 14 on the settings and account pages, at its picture's own size on the
+// user centre, other users' pages and the level page.
+enum class IndicatorWidth { Narrow, Picture };
+// The disclosure indicator ("setting-indicator") as a row's accessory view.
+platform::ImageView* settingIndicator(IndicatorWidth width = IndicatorWidth::Narrow);
+} // namespace shell

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,8 +129,10 @@ public:
     template <class T, class Id> static std::function<QVariantMap(const T&)> keysOf(Id T::*id) {
         return [id](const T& last) { return pagingKeys(last.*id); };
     }
-    template <class T, class Id, class Time>
-    static std::function<QVariantMap(const T&)> keysOf(Id T::*id, Time T::*time) {
+    // The time may be a member of a base the record shares with others.
+    template <class T, class Id, class Time, class TimeOwner>
+    requires std::derived_from<T, TimeOwner>
+    static std::function<QVariantMap(const T&)> keysOf(Id T::*id, Time TimeOwner::*time) {
         return [id, time](const T& last) { return pagingKeys(last.*id, last.*time); };
     }
 

@@ -21,6 +21,13 @@ bool isRegistered(const char* name) {
     return ScreenRegistry::has(QLatin1String(name));
 }
 
+platform::ViewController* screenBelow(const platform::ViewController* screen) {
+    if (!screen || !screen->navigationController()) return nullptr;
+    const QList<platform::ViewController*> stack = screen->navigationController()->viewControllers();
+    const qsizetype at = stack.indexOf(const_cast<platform::ViewController*>(screen));
+    return at > 0 ? stack.at(at - 1) : nullptr;
+}
+
 void push(platform::ViewController* from, platform::ViewController* screen) {
     platform::NavigationController* navigation = from ? from->navigationController() : nullptr;
     if (!navigation) {

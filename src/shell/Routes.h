@@ -54,6 +54,25 @@ template <class Route> bool isRegistered() {
 void push(QWidget* from, platform::ViewController* screen);
 void push(platform::ViewController* from, platform::ViewController* screen);
 
+// The screen directly below `screen` on its navigation stack, as a T; null
+// when there is none or it is another kind. A screen hands something back to
+// the screen it lies on (a chosen topic or painting, word of a change) only
+// through this.
+platform::ViewController* screenBelow(const platform::ViewController* screen);
+template <class T> T* below(const platform::ViewController* screen) {
+    return dynamic_cast<T*>(screenBelow(screen));
+}
+
+// A screen that lists what others did with the user's works (the message
+// centre): a work's detail pushed directly above it says that the user liked
+// or commented there, and it reloads that list when it shows again.
+class WorkChangeListener {
+public:
+    virtual ~WorkChangeListener() = default;
+    virtual void workLikesChanged() = 0;
+    virtual void workCommentsChanged() = 0;
+};
+
 // ---- pictures
 
 // The album viewer: an album by its id, with the card the caller shows (its

@@ -148,8 +148,8 @@ private slots:
             QVariantMap cache = platform::plist::parse(cacheFile(downloadListArchive()))->toMap();
             cache.insert(LMRConstant::KeyOpenScreen, openScreenArchive()); // so that os.jpg is read
             writeBytes(h + '/' + kCache, platform::plist::serialize(cache, Format::Xml));
-            for (const char* file : {"Library/Info/OpenScreen/os.jpg", "Library/Info/OpenScreen/captions",
-                                     "Device/identifier", "Library/Preferences/lumora.plist"})
+            for (const char* file :
+                 {"Library/Info/OpenScreen/os.jpg", "Device/identifier", "Library/Preferences/lumora.plist"})
                 pipeAt(h + '/' + file);
         });
         prepare("cache-pipe", [this](const QString& h) { pipeAt(h + '/' + kCache); });

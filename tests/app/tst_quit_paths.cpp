@@ -1,5 +1,6 @@
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
+#include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/LMRDownloadManager.h"
 #include "pictures/PicturesModule.h"
@@ -75,6 +76,9 @@ private slots:
         installQuitOnTerminationSignals();
         LMRDownloadManager::startDownload(record);
         QTRY_VERIFY_WITH_TIMEOUT(record->downloadProgress() >= 0.5f, 60000);
+        // The download starts before its list is written: running, and in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !pictures::DownloadStore::shared().isSaving() && !CacheManager::store().hasPendingWrites(), 120000);
         std::printf("running\n");
         std::fflush(stdout);
         if (how == "exception")

@@ -100,12 +100,15 @@ private slots:
         QCOMPARE(seen["startUp"].value("fixedUp").toString(), QString("1.7"));
         QVERIFY(!seen["startUp"].value("launches").isValid());
         QCOMPARE(seen["startUp"].value("user").toBool(), false);
-        // Counted, and on disk as soon as it is counted.
+        // Counted, and written to the file at the end of the turn (the
+        // launch statistic waits for it; a long list makes the file large).
         QCOMPARE(seen["prepared"].value("counted").toLongLong(), 1);
         QCOMPARE(seen["prepared"].value("launches").toLongLong(), 1);
-        const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
-        QVERIFY(file.has_value());
-        QCOMPARE(file->toMap().value(LMRConstant::KeyStartUpTime).toLongLong(), 1);
+        const auto onDisk = [] {
+            const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
+            return file ? file->toMap().value(LMRConstant::KeyStartUpTime).toLongLong() : -1;
+        };
+        QTRY_COMPARE(onDisk(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));

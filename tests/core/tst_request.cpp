@@ -127,6 +127,9 @@ private slots:
         QCOMPARE(r.formValue("flag"), QString("1"));
         QCOMPARE(r.formValue("nested[a]"), QString("1"));
         QVERIFY(r.query.isEmpty());
+        // On the wire: every byte but the unreserved ones escaped, in capitals.
+        QCOMPARE(r.body, QByteArray("flag=1&id=5&ids%5B%5D=1&ids%5B%5D=2&ids%5B%5D=x"
+                                    "&name=%E4%B8%AD%20%E6%96%87%26%3D%2B%25&nested%5Ba%5D=1&price=1.5&whole=3"));
     }
 
     void multipartCarriesFieldsAndEveryFilePart() {

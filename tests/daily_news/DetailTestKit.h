@@ -59,7 +59,7 @@ public:
 
     void viewDidLoad() override {
         platform::ViewController::viewDidLoad();
-        list = new LMRDalilyDetailCollectionView(view());
+        list = new LMRDalilyDetailCollectionView(view(), this);
         list->setGeometry(view()->rect());
         list->show();
     }

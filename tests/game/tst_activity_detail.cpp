@@ -96,7 +96,7 @@ public:
 
 protected:
     void viewDidLoad() override {
-        list = new LMRGameCollectionView(view());
+        list = new LMRGameCollectionView(view(), this);
         list->setGeometry(view()->rect().adjusted(0, 0, 0, -44));
         list->show();
         textView = new platform::TextView(view());

@@ -81,6 +81,7 @@ protected:
         albums = new platform::CollectionView(nullptr, view());
         albums->hide();
         header = new LMRUserOriginalInfoCollectionHeaderView(view());
+        header->setTabsOwner(this);
         header->setGeometry(0, 0, 375, 220);
     }
 };

@@ -87,6 +87,7 @@ class PaintingHeaderTest : public QObject {
             w->showScreen(host);
         }
         header = new LMRPaintingDetailCollectionHeaderView(host->view());
+        header->setDetailHost(host);
         header->setGeometry(0, 0, platform::Screen::width(),
                             int(LMRPaintingDetailCollectionHeaderView::headerHeight(*model)));
         header->show();

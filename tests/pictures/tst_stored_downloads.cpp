@@ -8,6 +8,7 @@
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 using downloadkit::World;
@@ -23,10 +25,14 @@ namespace {
 
 const char kKilledChildHome[] = "LUMORA_KILLED_DOWNLOAD_HOME";
 const char kKilledChildAlbum[] = "LUMORA_KILLED_DOWNLOAD_ALBUM";
+const char kKilledChildWait[] = "LUMORA_KILLED_DOWNLOAD_WAIT";
 
 // Run only in the child process StoredDownloadListTest starts: the download
 // of the album it is given starts in the data folder it is given, and the
-// child says so and waits, doing nothing more, to be killed.
+// child says so and waits, doing nothing more, to be killed. With
+// kKilledChildWait "written" it says too whether the list was still on its
+// way to the file when the download started, and then, once the file holds
+// the list, "stored" and how long that took.
 class KilledDownloadChild : public QObject {
     Q_OBJECT
 private slots:
@@ -34,15 +40,32 @@ private slots:
         platform::Configuration::instance().setDataHome(qEnvironmentVariable(kKilledChildHome));
         pictures::registerPicturesRecords();
         const QVariantMap album = QJsonDocument::fromJson(qgetenv(kKilledChildAlbum)).object().toVariantMap();
+        const bool untilWritten = qgetenv(kKilledChildWait) == "written";
+        auto& store = pictures::DownloadStore::shared();
+        store.records(); // read before the clock starts, as the downloads screen has it
+        QElapsedTimer clock;
+        clock.start();
         const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(album));
-        // The chain starts once the file lists the album: the flush writes it,
-        // and the turn that follows starts the chain.
-        CacheManager::flush();
-        QCoreApplication::processEvents();
-        std::printf("%s\n", r && r->isRunning() ? "running" : "not running");
-        std::fflush(stdout);
+        const bool running = r && r->isRunning();
+        if (untilWritten) {
+            say(running ? (store.isSaving() ? "running while saving" : "running, saved") : "not running");
+            QTest::qWaitFor([&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); },
+                            600'000);
+            say(QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms");
+        } else {
+            // The flush has the list on disk before the child says it runs.
+            CacheManager::flush();
+            QCoreApplication::processEvents();
+            say(running ? "running" : "not running");
+        }
         for (;;)
             ::pause();
+    }
+
+private:
+    static void say(const QByteArray& line) {
+        std::printf("%s\n", line.constData());
+        std::fflush(stdout);
     }
 };
 
@@ -107,6 +130,36 @@ QByteArray downloadListArchive(int count) {
     return p.bytes(top);
 }
 
+// Starts KilledDownloadChild for `album` in the world's data folder, reads
+// what it says until it says `last` (or ends), kills it and gives what it said.
+QByteArray saidByKilledChild(const World& w, const downloadkit::Album& album, const QByteArray& wait,
+                             const QByteArray& last) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kKilledChildHome, w.home.path());
+    env.insert(kKilledChildAlbum, QJsonDocument(QJsonObject::fromVariantMap(album.json())).toJson());
+    env.insert(kKilledChildWait, wait);
+    env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+    child.setProcessEnvironment(env);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {"KilledDownloadChild"});
+    // A sanitizer build starting on a loaded machine of two cores takes
+    // its time: each wait ends as soon as the child is heard from.
+    if (!child.waitForStarted(120'000)) return {};
+    QByteArray said;
+    const auto heard = [&] {
+        for (const QByteArray& line : said.split('\n'))
+            if (line.contains(last)) return true;
+        return false;
+    };
+    while (!heard() && child.state() == QProcess::Running && child.waitForReadyRead(300'000))
+        said += child.readAllStandardOutput();
+    said += child.readAllStandardOutput();
+    child.kill(); // SIGKILL: no quit, no hook
+    child.waitForFinished(120'000);
+    return said;
+}
+
 } // namespace
 
 // The download list as start-up finds it in the cache file.
@@ -152,24 +205,7 @@ private slots:
     void aDownloadKilledMidwayIsListedInterruptedAndResumes() {
         World w;
         const downloadkit::Album a = w.album("7", 3);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kKilledChildHome, w.home.path());
-        env.insert(kKilledChildAlbum, QJsonDocument(QJsonObject::fromVariantMap(a.json())).toJson());
-        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
-        child.setProcessEnvironment(env);
-        child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(QCoreApplication::applicationFilePath(), {"KilledDownloadChild"});
-        // A sanitizer build starting on a loaded machine of two cores takes
-        // its time: each wait ends as soon as the child is heard from.
-        QVERIFY(child.waitForStarted(120'000));
-        QByteArray said;
-        while (!said.contains("running\n") && child.state() == QProcess::Running &&
-               child.waitForReadyRead(300'000))
-            said += child.readAllStandardOutput();
-        said += child.readAllStandardOutput();
-        child.kill();
-        QVERIFY(child.waitForFinished(120'000));
+        const QByteArray said = saidByKilledChild(w, a, "flush", "running");
         QVERIFY2(said.split('\n').contains("running"), said.constData());
 
         // The next start.
@@ -187,6 +223,37 @@ private slots:
         QCOMPARE(r->status(), int(LMRDownloadStatusDone));
         QCOMPARE(downloadkit::filesBelow(w.downloads() + "/album_7").size(), 1 + 2 * 4);
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
+    }
+
+    // With 20,000 records in the file, a new download runs before its list
+    // is written (that takes a while), and once the file holds it a kill
+    // loses nothing: the next start lists it first, interrupted.
+    void aNewDownloadInALongListStartsAtOnceAndOutlivesAKillOnceStored() {
+        World w;
+        constexpr int count = 20'000;
+        testsupport::writeBytes(
+            FileManager::plistPath(CacheManager::FileName),
+            platform::plist::serialize(QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+                                       platform::plist::Format::Xml));
+        downloadkit::Album a;
+        a.id = "new";
+        a.fileName = "album_new";
+        a.cover = "http://127.0.0.1:9/new/cover.jpg"; // nothing answers: the chain never ends by itself
+        a.images = {"http://127.0.0.1:9/new/1.jpg"};
+
+        const QByteArray said = saidByKilledChild(w, a, "written", "stored");
+        const QList<QByteArray> lines = said.split('\n');
+        QVERIFY2(lines.contains("running while saving"), said.constData());
+        QVERIFY2(said.contains("stored after"), said.constData());
+        for (const QByteArray& line : lines)
+            if (line.startsWith("stored after")) qInfo("%s", line.constData());
+
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), count + 1);
+        QCOMPARE(records.first()->fileName, QString("album_new"));
+        QCOMPARE(records.first()->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
     }
 
     // A long list the application wrote is read whole: 40,000 records of ten
@@ -281,34 +348,40 @@ private slots:
         QCOMPARE(list.toList().size(), 2);
     }
 
-    // A new download's first picture is asked for only once the cache file
-    // lists the album: cut off at any moment, it is found again.
-    void aDownloadStartsOnceTheFileListsIt() {
+    // A new download starts at once, without waiting for the cache file (a
+    // long list takes a while to write), and the file lists it soon after;
+    // one paused at once is stored paused.
+    void aNewDownloadStartsAtOnceAndIsStored() {
         World w;
-        downloadkit::Album a = w.album("31", 1);
         const QString path = FileManager::plistPath(CacheManager::FileName);
-        std::atomic<int> listedWhenAsked{-1};
-        const QByteArray cover = a.bytes.value("/pics/31-cover.jpg");
-        w.api.on("GET", "/pics/31-cover.jpg", [&, cover](const testsupport::RecordedRequest&) {
+        const auto listed = [&](const QString& album) -> std::optional<int> {
             const auto file = platform::plist::readFile(path);
-            const QByteArray list =
-                file ? file->toMap().value(LMRConstant::KeyDownloadList).toByteArray() : QByteArray();
-            listedWhenAsked = list.contains("album_31") ? 1 : 0;
-            return testsupport::FakeReply::raw(cover, "image/jpeg");
-        });
-        const auto r = LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-        QVERIFY(!r->isRunning());
+            bool ok = false;
+            const auto stored = platform::recordsFrom<LMRDownloadListModel>(
+                platform::KeyedUnarchiver::unarchive(
+                    file ? file->toMap().value(LMRConstant::KeyDownloadList).toByteArray() : QByteArray(),
+                    &ok)
+                    .toList());
+            for (const auto& r : stored)
+                if (r->fileName == album) return r->status();
+            return std::nullopt;
+        };
+        const auto r = LMRDownloadManager::startDownload(
+            std::make_shared<LMRDownloadListModel>(w.album("31", 1).json()));
+        QVERIFY(r->isRunning());
+        QVERIFY(pictures::DownloadStore::shared().isSaving());
+        QVERIFY(!listed("album_31"));
+        QTRY_VERIFY(listed("album_31").has_value());
         QVERIFY(w.runUntil([&] { return w.done == 1; }));
-        QCOMPARE(listedWhenAsked.load(), 1);
 
-        // Paused before it started, it stays paused.
         auto b = LMRDownloadManager::startDownload(
-            std::make_shared<LMRDownloadListModel>(w.album("32", 1).json()));
+            std::make_shared<LMRDownloadListModel>(w.album("32", 2).json()));
+        QVERIFY(b->isRunning());
         b->setStatus(LMRDownloadStatusInterrupted);
-        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QTRY_VERIFY(listed("album_32") == int(LMRDownloadStatusInterrupted));
         QVERIFY(w.api.waitForQuiet());
-        QCOMPARE(w.api.count("/pics/32-cover.jpg"), 0);
         QVERIFY(!b->isRunning());
+        QCOMPARE(b->status(), int(LMRDownloadStatusInterrupted));
     }
 
     // Why a download stopped stays with its record, in the file too, until

@@ -11,13 +11,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointF>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <bit>
 #include <future>
 #include <limits>
 
@@ -157,6 +163,142 @@ public:
     QVariantList tags;
 };
 
+namespace {
+
+// A property-list value spelled out kind by kind, numbers and reals to the
+// bit, as the script below prints what plistlib reads.
+QJsonValue exactly(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<PlistUid>())
+        return QJsonObject{{"u", QString::number(v.value<PlistUid>().value)}};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QJsonObject{{"b", v.toBool()}};
+    case QMetaType::LongLong:
+        return QJsonObject{{"i", QString::number(v.toLongLong())}};
+    case QMetaType::Double:
+        return QJsonObject{
+            {"r", QStringLiteral("%1").arg(std::bit_cast<quint64>(v.toDouble()), 16, 16, QChar(u'0'))}};
+    case QMetaType::QString:
+        return QJsonObject{{"s", v.toString()}};
+    case QMetaType::QByteArray:
+        return QJsonObject{{"d", QString::fromLatin1(v.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+        return QJsonObject{{"t", QString::number(v.toDateTime().toMSecsSinceEpoch() * 1000)}};
+    case QMetaType::QVariantList: {
+        QJsonArray a;
+        for (const QVariant& item : v.toList())
+            a.append(exactly(item));
+        return a;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject m;
+        const QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m.insert(it.key(), exactly(it.value()));
+        return QJsonObject{{"m", m}};
+    }
+    default:
+        return QJsonObject{{"unknown", QString::fromLatin1(v.typeName())}};
+    }
+}
+
+// Reads the binary property lists named by its arguments with plistlib and
+// prints them as `exactly` spells them, in a JSON array.
+constexpr const char* kPlistlibExactly = R"(
+import base64, datetime, json, plistlib, struct, sys
+sys.setrecursionlimit(10000)
+def exactly(v):
+    if isinstance(v, bool): return {"b": v}
+    if isinstance(v, int): return {"i": str(v)}
+    if isinstance(v, float): return {"r": struct.pack(">d", v).hex()}
+    if isinstance(v, str): return {"s": v}
+    if isinstance(v, bytes): return {"d": base64.b64encode(v).decode()}
+    if isinstance(v, plistlib.UID): return {"u": str(v.data)}
+    if isinstance(v, datetime.datetime):
+        return {"t": str((v - datetime.datetime(1970, 1, 1)) // datetime.timedelta(microseconds=1))}
+    if isinstance(v, list): return [exactly(x) for x in v]
+    if isinstance(v, dict): return {"m": {k: exactly(x) for k, x in v.items()}}
+    raise TypeError(type(v))
+read = []
+for name in sys.argv[1:]:
+    with open(name, "rb") as f:
+        read.append(exactly(plistlib.load(f, fmt=plistlib.FMT_BINARY)))
+sys.stdout.write(json.dumps(read))
+)";
+
+// Binary lists of every kind, and of the sizes at which lengths, numbers,
+// references and offsets take more bytes: what is written, what every reader
+// must read back, and the width of a reference.
+struct BinaryCase {
+    const char* name;
+    QVariant value, expected;
+    int refSize;
+};
+QList<BinaryCase> binaryCases() {
+    QList<BinaryCase> cases;
+    const auto row = [&](const char* name, const QVariant& v, int refSize = 1) {
+        cases.append({name, v, v, refSize});
+    };
+    row("texts",
+        QVariantList{"", "ascii", QString(14, u'a'), QString(15, u'b'), "图集 · 二",
+                     QString::fromUtf8("\xF0\x9F\x98\x80 emoji \xF0\xA0\x80\x80"), QString(300, u'猫')});
+    cases.append({"U+0000 and lone surrogates",
+                  QVariantList{QString("a") + QChar(0) + "b", QString("x") + QChar(0xd800) + "y",
+                               QString("z") + QChar(0xdc00), QString(QChar(0)) + "图"},
+                  QVariantList{"ab", "x?y", "z?", "图"}, 1});
+    row("integers",
+        QVariantList{qlonglong(0), qlonglong(255), qlonglong(256), qlonglong(65535), qlonglong(65536),
+                     qlonglong(4294967295LL), qlonglong(4294967296LL), qlonglong(-1), qlonglong(-256),
+                     std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()});
+    cases.append({"integers of other widths",
+                  QVariantList{int(-7), uint(7), QVariant::fromValue(short(-2)),
+                               QVariant::fromValue(quint64(1) << 40)},
+                  QVariantList{qlonglong(-7), qlonglong(7), qlonglong(-2), qlonglong(1) << 40}, 1});
+    row("reals", QVariantList{1.5, 0.1, 1e300, -2.0, 0.0, -0.0, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 5e-324});
+    row("booleans", QVariantList{true, false, true});
+    row("dates", QVariantList{QDateTime::fromMSecsSinceEpoch(1700000000000, QTimeZone::utc()),
+                              QDateTime::fromMSecsSinceEpoch(1700000000500, QTimeZone::utc()),
+                              QDateTime::fromMSecsSinceEpoch(978307200000, QTimeZone::utc()),
+                              QDateTime::fromMSecsSinceEpoch(946684800000, QTimeZone::utc())});
+    row("data",
+        QVariantList{QByteArray(), QByteArray(14, 'x'), QByteArray(15, '\0'), QByteArray(300, '\xff')});
+    QByteArray large(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char((i * 2654435761u) >> 24);
+    row("a megabyte of data", large);
+    row("empty containers", QVariantList{QVariantList{}, QVariantMap{}, QVariantMap{{"", QVariantList{}}}});
+    row("an empty dictionary at the top", QVariantMap{});
+    QVariantList uids;
+    for (quint64 u : {0ULL, 255ULL, 256ULL, 65535ULL, 65536ULL, 0xffffffffULL})
+        uids << QVariant::fromValue(PlistUid{u});
+    row("UIDs", uids);
+    QVariantMap wide;
+    for (int i = 0; i < 40; ++i)
+        wide.insert(QStringLiteral("key%1").arg(i),
+                    i % 3 ? QVariant(QString::number(i)) : QVariant(qlonglong(i)));
+    row("dictionary of 40", wide);
+    QVariant deep = QVariantList{"bottom"};
+    for (int i = 0; i < 100; ++i)
+        deep = QVariantMap{{"d", deep}, {"n", qlonglong(i)}};
+    row("100 deep", deep);
+    QVariant deepest = QVariantList{};
+    for (int i = 0; i < plist::kMaxDepth; ++i)
+        deepest = QVariantList{deepest};
+    row("as deep as allowed", deepest, 2); // 257 objects
+    QVariantList some;                     // more objects than one-byte references reach
+    for (int i = 0; i < 300; ++i)
+        some << QStringLiteral("t%1").arg(i);
+    row("300 texts", some, 2);
+    QVariantList many; // more objects and bytes than two-byte references and offsets reach
+    for (int i = 0; i < 70000; ++i)
+        many << QStringLiteral("text %1").arg(i) << qlonglong(i % 7);
+    row("70,000 texts", many, 4);
+    return cases;
+}
+
+} // namespace
+
 class ArchiveTest : public QObject {
     Q_OBJECT
 private slots:
@@ -185,58 +327,71 @@ private slots:
         }
     }
 
-    // Binary lists of every kind, and of the sizes at which lengths, numbers,
-    // references and offsets take more bytes, read back as written, by the
-    // checked reader and by the object reader alike.
+    // Every case read back as written by libplist's reader (through the
+    // checks before it) and the object reader, compared kind by kind and bit
+    // for bit (a real's sign, a NaN).
     void binaryListsReadBackAsWritten_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("expected");
-        const auto row = [](const char* name, const QVariant& v) { QTest::newRow(name) << v << v; };
-        row("texts", QVariantList{"", "ascii", QString(14, u'a'), QString(15, u'b'), "图集 · 二",
-                                  QString::fromUtf8("\xF0\x9F\x98\x80 emoji"), QString(300, u'猫')});
-        QTest::newRow("U+0000 and a lone surrogate")
-            << QVariant(QVariantList{QString("a") + QChar(0) + "b", QString("x") + QChar(0xd800) + "y"})
-            << QVariant(QVariantList{"ab", "x?y"});
-        row("integers",
-            QVariantList{qlonglong(0), qlonglong(255), qlonglong(256), qlonglong(65535), qlonglong(65536),
-                         qlonglong(4294967295LL), qlonglong(4294967296LL), qlonglong(-1),
-                         std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min()});
-        row("reals", QVariantList{1.5, 0.1, 1e300, -2.0, 0.0});
-        row("booleans", QVariantList{true, false});
-        QTest::newRow("date") << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()))
-                              << QVariant(QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
-        row("data",
-            QVariantList{QByteArray(), QByteArray(14, 'x'), QByteArray(15, '\0'), QByteArray(300, '\xff')});
-        QVariantList uids;
-        for (quint64 u : {0ULL, 255ULL, 256ULL, 70000ULL})
-            uids << QVariant::fromValue(PlistUid{u});
-        row("UIDs", uids);
-        QVariantMap wide;
-        for (int i = 0; i < 40; ++i)
-            wide.insert(QStringLiteral("key%1").arg(i),
-                        i % 3 ? QVariant(QString::number(i)) : QVariant(qlonglong(i)));
-        row("dictionary of 40", wide);
-        QVariant deep = QVariantList{"bottom"};
-        for (int i = 0; i < 100; ++i)
-            deep = QVariantMap{{"d", deep}, {"n", qlonglong(i)}};
-        row("100 deep", deep);
-        QVariantList many; // more objects and bytes than two-byte references and offsets reach
-        for (int i = 0; i < 70000; ++i)
-            many << QStringLiteral("text %1").arg(i) << qlonglong(i % 7);
-        row("70,000 texts", many);
+        QTest::addColumn<int>("refSize");
+        for (const BinaryCase& c : binaryCases())
+            QTest::newRow(c.name) << c.value << c.expected << c.refSize;
     }
     void binaryListsReadBackAsWritten() {
         QFETCH(QVariant, value);
         QFETCH(QVariant, expected);
+        QFETCH(int, refSize);
         bool ok = false;
         const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
         QVERIFY(ok);
+        QCOMPARE(int(bytes.at(bytes.size() - 32 + 7)), refSize);
+        const QJsonValue want = exactly(expected);
         const auto back = plist::parse(bytes);
         QVERIFY(back.has_value());
-        QCOMPARE(*back, expected);
+        QVERIFY2(exactly(*back) == want, "libplist's reader reads another value");
         const plist::BinaryObjects objects(bytes);
         QVERIFY(objects.isValid());
         QCOMPARE(objects.top(), quint64(0));
+    }
+
+    // The same cases read by Python's plistlib, where python3 is installed
+    // (one process for them all).
+    void plistlibReadsWhatIsWritten() {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) QSKIP("python3 is not installed: plistlib's reading is not checked");
+        QTemporaryDir dir;
+        QStringList args{QStringLiteral("-c"), QString::fromLatin1(kPlistlibExactly)};
+        const QList<BinaryCase> cases = binaryCases();
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            args << dir.filePath(QString::number(i));
+            QFile file(args.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(plist::serialize(cases[i].value, plist::Format::Binary));
+        }
+        QProcess reader;
+        reader.start(python, args);
+        QVERIFY(reader.waitForFinished(300000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QJsonArray read = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(read.size(), cases.size());
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            QVERIFY2(read.at(i) == exactly(cases[i].expected), cases[i].name);
+    }
+
+    // Equal texts, numbers and keys are one object, referred to from every
+    // place that holds them, as libplist writes them.
+    void equalValuesAreWrittenOnce() {
+        QVariantList list;
+        for (int i = 0; i < 5000; ++i)
+            list << QVariantMap{{"title", QStringLiteral("图集 %1").arg(i % 10)},
+                                {"status", qlonglong(i % 3)},
+                                {"ref", QVariant::fromValue(PlistUid{quint64(i % 2)})}};
+        bool ok = false;
+        const QByteArray bytes = plist::serialize(list, plist::Format::Binary, &ok);
+        QVERIFY(ok);
+        // The array, its 5,000 dictionaries, three keys, ten titles, three statuses and two UIDs.
+        QCOMPARE(plist::BinaryObjects(bytes).count(), quint64(1 + 5000 + 3 + 10 + 3 + 2));
+        QCOMPARE(plist::parse(bytes)->toList(), list);
     }
 
     void whatABinaryListCannotHoldIsRefused() {
@@ -247,6 +402,10 @@ private slots:
         for (int i = 0; i <= plist::kMaxDepth; ++i)
             deep = QVariantList{deep};
         QVERIFY(plist::serialize(deep, plist::Format::Binary, &ok).isEmpty());
+        QVERIFY(!ok);
+        // libplist's reader refuses a UID over 32 bits: not written, rather than unreadable.
+        plist::serialize(QVariantList{QVariant::fromValue(PlistUid{0x100000000ULL})}, plist::Format::Binary,
+                         &ok);
         QVERIFY(!ok);
     }
 

@@ -1,13 +1,9 @@
 #include "platform/base/Images.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -32,51 +28,6 @@ private:
     QEvent::Type m_type;
     int* m_count;
 };
-
-// A label as the screen shows it: over a coloured backdrop.
-QImage drawnOver(QWidget* backdrop) {
-    return backdrop->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The largest difference of a colour channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return 255;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
-// The start screen's caption, or one like it.
-Label::DrawnAhead caption(const QString& text, int pixelSize, bool bold, Qt::Alignment alignment) {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return {text, font, QColor(0xF0, 0xF0, 0xF0), QSize(280, 22), alignment};
-}
-
-Label* captionLabel(QWidget* parent, const Label::DrawnAhead& style) {
-    auto* label = new Label(parent);
-    label->setGeometry(QRect(QPoint(10, 10), style.size));
-    label->setFont(style.font);
-    label->setTextColor(style.color);
-    label->setAlignment(style.alignment);
-    return label;
-}
-
-QWidget* backdrop() {
-    auto* widget = new QWidget;
-    widget->resize(300, 42);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(0x40, 0x60, 0x80));
-    widget->setPalette(palette);
-    return widget;
-}
 } // namespace
 
 // Work kept off the path to the first frame, and pictures decoded ahead.
@@ -285,143 +236,6 @@ private slots:
         QVERIFY(
             Images::decodeFileFillingAhead(dir.filePath("missing.jpg"), QSize(10, 10), 1.0).get().isNull());
         QVERIFY(Images::namedFillingAhead("no-such-picture", QSize(10, 10), 1.0).get().isNull());
-    }
-
-    void aLabelDrawnAheadLooksAsItsOwnDrawing_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("pixelSize");
-        QTest::addColumn<bool>("bold");
-        QTest::addColumn<int>("alignment");
-        const int right = Qt::AlignRight | Qt::AlignVCenter;
-        QTest::newRow("author") << QStringLiteral("by 雾屿") << 12 << false << right;
-        QTest::newRow("name") << QStringLiteral("daz") << 16 << true << right;
-        QTest::newRow("chinese name, left")
-            << QStringLiteral("晨雾里的樱花") << 16 << true << int(Qt::AlignLeft);
-        QTest::newRow("longer than the label") << QString(60, QChar(u'樱')) << 12 << false << right;
-    }
-
-    void aLabelDrawnAheadLooksAsItsOwnDrawing() {
-        QFETCH(QString, text);
-        QFETCH(int, pixelSize);
-        QFETCH(bool, bold);
-        QFETCH(int, alignment);
-        const Label::DrawnAhead style = caption(text, pixelSize, bold, Qt::Alignment(alignment));
-        const auto drawn = Label::drawAhead({style, caption("second", 12, false, Qt::AlignLeft)});
-        QCOMPARE(drawn.size(), size_t(2));
-        std::unique_ptr<QWidget> plain(backdrop()), ahead(backdrop());
-        captionLabel(plain.get(), style)->setText(text);
-        captionLabel(ahead.get(), style)->setText(text, drawn[0]);
-        // Text drawn straight onto an opaque backdrop is blended with a gamma
-        // that a transparent drawing cannot have, so the edges of some
-        // glyphs come out a few grey levels apart; nothing else may differ.
-        const QImage shown = drawnOver(ahead.get());
-        QVERIFY2(largestDifference(shown, drawnOver(plain.get())) <= 24,
-                 qPrintable(QString::number(largestDifference(shown, drawnOver(plain.get())))));
-        // Another last character is told apart.
-        std::unique_ptr<QWidget> other(backdrop());
-        captionLabel(other.get(), style)->setText(text.chopped(1) + "x");
-        QVERIFY(largestDifference(shown, drawnOver(other.get())) > 24);
-    }
-
-    // Drawings kept in a file serve the next call for the same texts; other
-    // texts, or a damaged file, are drawn again (and kept in its place).
-    void drawingsKeptForTheNextLaunch_data() {
-        QTest::addColumn<QString>("file"); // what the file holds before the second call
-        for (const char* file : {"kept", "other texts", "damaged", "truncated", "huge", "missing"})
-            QTest::newRow(file) << QString(file);
-    }
-
-    void drawingsKeptForTheNextLaunch() {
-        QFETCH(QString, file);
-        // Kept in the data folder, as everything the application writes.
-        testsupport::FreshHome home;
-        const QString kept = QDir(home.path()).filePath("OpenScreen/captions");
-        const std::vector<Label::DrawnAhead> texts{
-            caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight),
-            caption("daz", 16, true, Qt::AlignLeft)};
-        const std::vector<QImage> fresh = Label::drawAhead(texts).front().drawings.get();
-        QCOMPARE(Label::drawAhead(texts, kept).front().drawings.get(), fresh);
-        QVERIFY(QFile::exists(kept));
-        QFile f(kept);
-        if (file == "other texts") {
-            QVERIFY(QFile::remove(kept));
-            Label::drawAhead(
-                {caption("晨雾", 12, false, Qt::AlignRight), caption("daz", 16, true, Qt::AlignLeft)}, kept)
-                .front()
-                .drawings.wait();
-        } else if (file == "damaged") {
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not drawings");
-        } else if (file == "truncated") {
-            QVERIFY(f.resize(f.size() - 100));
-        } else if (file == "huge") {
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(9 << 20, 'x'));
-        } else if (file == "missing") {
-            QVERIFY(QFile::remove(kept));
-        } else {
-            // The next call shows what the file holds: mark the first drawing's
-            // last pixel, at the end of its pixels in the file.
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            const qint64 lastPixel = f.size() - fresh[1].sizeInBytes() - 4 - 4;
-            QVERIFY(f.seek(lastPixel));
-            QVERIFY(f.write("\x01\x02\x03\xff", 4) == 4);
-        }
-        f.close();
-        const std::vector<QImage> second = Label::drawAhead(texts, kept).front().drawings.get();
-        QCOMPARE(second.size(), size_t(2));
-        QCOMPARE(second[1], fresh[1]);
-        if (file == "kept") {
-            QVERIFY(second[0] != fresh[0]);
-            QCOMPARE(second[0].pixel(second[0].width() - 1, second[0].height() - 1), qRgba(3, 2, 1, 255));
-            return;
-        }
-        QCOMPARE(second[0], fresh[0]);
-        // Kept again for the call after.
-        QCOMPARE(Label::drawAhead(texts, kept).front().drawings.get(), fresh);
-        QVERIFY(QFileInfo(kept).size() < (1 << 20));
-    }
-
-    // A label copies its drawing only while it shows what was drawn; any change
-    // and it lays its text out itself.
-    void aLabelDrawnAheadDrawsItselfOnceAnythingDiffers_data() {
-        QTest::addColumn<QString>("change");
-        for (const char* change : {"nothing", "text", "font", "colour", "size", "alignment", "styled range"})
-            QTest::newRow(change) << QString(change);
-    }
-
-    void aLabelDrawnAheadDrawsItselfOnceAnythingDiffers() {
-        QFETCH(QString, change);
-        Label::DrawnAhead style =
-            caption(QStringLiteral("by 雾屿"), 12, false, Qt::AlignRight | Qt::AlignVCenter);
-        // A drawing that no label would make: all red.
-        QImage red(style.size, QImage::Format_ARGB32_Premultiplied);
-        red.fill(Qt::red);
-        std::promise<std::vector<QImage>> promise;
-        promise.set_value({red});
-        style.drawings = promise.get_future().share();
-        std::unique_ptr<QWidget> ahead(backdrop());
-        Label* label = captionLabel(ahead.get(), style);
-        label->setText(style.text, style);
-        if (change == "text") label->setText(QStringLiteral("by 晨雾"));
-        if (change == "font") label->setFont(caption({}, 14, true, {}).font);
-        if (change == "colour") label->setTextColor(Qt::black);
-        if (change == "size") label->resize(style.size + QSize(-20, 0));
-        if (change == "alignment") label->setAlignment(Qt::AlignLeft);
-        if (change == "styled range") label->addAttributes(0, 2, Qt::yellow);
-        const QImage shown = drawnOver(ahead.get());
-        QCOMPARE(shown.pixelColor(label->geometry().center()) == QColor(Qt::red), change == "nothing");
-        if (change == "nothing") return;
-        // What it shows is what a label without a drawing shows.
-        std::unique_ptr<QWidget> plain(backdrop());
-        Label* same = captionLabel(plain.get(), style);
-        same->setText(label->text());
-        same->setFont(label->font());
-        same->setTextColor(label->textColor());
-        same->resize(label->size());
-        same->setAlignment(label->alignment());
-        if (change == "styled range") same->addAttributes(0, 2, Qt::yellow);
-        QCOMPARE(shown, drawnOver(plain.get()));
     }
 };
 

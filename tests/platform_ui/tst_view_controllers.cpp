@@ -81,6 +81,22 @@ private:
     QColor m_was;
 };
 
+// A screen under a clear bar, which it clears as it loads, and that hides
+// the tab bar while it is in the stack.
+class ClearBarScreen : public ViewController {
+public:
+    ClearBarScreen() { setHidesBottomBarWhenPushed(true); }
+
+protected:
+    void viewDidLoad() override {
+        view()->setStyleSheet(QStringLiteral("background: #20C040;"));
+        if (auto* nav = navigationController()) nav->navigationBar()->setBackgroundImage(QImage());
+    }
+    void viewWillDisappear(bool) override {
+        if (auto* nav = navigationController()) nav->navigationBar()->setBackgroundImage(std::nullopt);
+    }
+};
+
 void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -437,6 +453,26 @@ private slots:
         QCOMPARE(colourAt(360, 10), bar);
         QCOMPARE(first->navigationBar()->geometry(), QRect(0, 0, 375, NavigationBar::kHeight));
         QCOMPARE(a->view()->geometry().top(), NavigationBar::kHeight);
+    }
+
+    // The tab bar going away lays the stack out, which loads the entering
+    // screen before it slides in: the bar it sets as it loads is not the one
+    // leaving with A.
+    void aScreenSettingItsBarAsItLoadsLeavesTheOldBarWithTheOldScreen() {
+        first->navigationBar()->setTranslucent(false);
+        const QColor bar = first->navigationBar()->barTintColor();
+        auto* clear = new ClearBarScreen;
+        first->pushViewController(clear, true);
+        Scheduler::instance().advance(175);
+        QVERIFY(tabs->tabBar()->isHidden());
+        const int seam = clear->view()->x();
+        QVERIFY(seam > 100 && seam < 275);
+        const QImage shot = first->view()->grab().toImage();
+        for (const int x : {10, seam / 2, seam - 10})
+            for (const int y : {2, 30, 60})
+                QCOMPARE(shot.pixelColor(x, y), bar);
+        QCOMPARE(shot.pixelColor(seam + 10, 10), QColor(0x20, 0xC0, 0x40)); // the new screen under its clear bar
+        Scheduler::instance().advance(400);
     }
 
     void opaqueBarPutsTheScreensBelowIt() {

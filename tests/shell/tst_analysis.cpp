@@ -1,5 +1,6 @@
 #include "core/RequestTestKit.h"
 
+#include "core/FileManager.h"
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesModule.h"
@@ -7,9 +8,11 @@
 #include "shell/Function.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/LMRAnalysisWebView.h"
+#include "platform/base/PropertyList.h"
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>
+#include <atomic>
 
 using namespace kit;
 using testsupport::evaluate;
@@ -55,6 +58,26 @@ private slots:
         QCOMPARE(r.formValue("type"), QString("3"));
         QCOMPARE(r.formValue("ak"), QString("AK-9"));
         QCOMPARE(r.header("x-requested-with"), QString("XMLHttpRequest"));
+    }
+
+    // The launch is named once the cache file holds its count, not while
+    // the count waits to be written: a launch cut off in between is counted
+    // again by the next, never named twice.
+    void launchIsNamedOnceTheFileHoldsItsCount() {
+        std::atomic<qlonglong> onDiskWhenNamed{-1};
+        w->api.on("POST", "/api/statistics", [&](const testsupport::RecordedRequest&) {
+            const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
+            onDiskWhenNamed = file ? file->toMap().value(LMRConstant::KeyStartUpTime).toLongLong() : 0;
+            return FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"));
+        });
+        QVERIFY(CacheManager::flush());
+        Function::recordStartUpTime();
+        Function::recordStartUpTime();
+        QVERIFY(CacheManager::store().hasPendingWrites());
+        const auto r = posted(LMRAnalysisTypeLaunch);
+        QCOMPARE(r.formValue("time"), QString("2"));
+        QTRY_VERIFY(onDiskWhenNamed.load() != -1); // the server's handler has run
+        QCOMPARE(onDiskWhenNamed.load(), 2);
     }
 
     // The shell asks the albums library through its hook; without the

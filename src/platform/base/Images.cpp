@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <memory>
-#include <sys/mman.h>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcImages, "lumora.images")
@@ -26,45 +25,6 @@ QString pathFor(const QString& name) {
     for (const QString& candidate : {base, base + ".png", base + ".jpg"})
         if (QFile::exists(candidate)) return candidate;
     return {};
-}
-
-// A picture of `size` and `format` to decode or draw into: a large one in
-// memory mapped and filled in one call, as a decoder writing into fresh
-// memory takes a page fault for each 4 KB page, and a thousand faults cost
-// more than decoding a full-screen picture. Null for a small one (the decoder
-// makes its own).
-QImage blankPicture(const QSize& size, QImage::Format format) {
-    constexpr qsizetype kMapFrom = 1 << 20;
-    if (!size.isValid() || format == QImage::Format_Invalid) return {};
-    const qsizetype bytesPerLine =
-        ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-    if (qsizetype(bytes) < kMapFrom) return {};
-    void* memory =
-        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) return {};
-    struct Mapping {
-        void* memory;
-        size_t bytes;
-    };
-    return QImage(
-        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
-        [](void* info) {
-            const auto* mapping = static_cast<Mapping*>(info);
-            munmap(mapping->memory, mapping->bytes);
-            delete mapping;
-        },
-        new Mapping{memory, bytes});
-}
-
-// Reads the picture (at the reader's scaled size, when it has one).
-QImage readPicture(QImageReader& reader) {
-    QImage image = blankPicture(reader.scaledSize().isValid() ? reader.scaledSize() : reader.size(),
-                                reader.imageFormat());
-    // A decoder that makes another size or format replaces the image (and the
-    // mapping goes with it).
-    if (!reader.read(&image)) return {};
-    return image;
 }
 
 // Bundled pictures are what their suffix says. Reading each as that format
@@ -85,7 +45,7 @@ QImage decode(const QString& name) {
     } else {
         QImageReader reader;
         readAsItsSuffix(reader, path);
-        img = readPicture(reader);
+        img = reader.read();
         if (!img.isNull())
             img.setDevicePixelRatio(2.0);
         else
@@ -104,7 +64,7 @@ QImage readFilling(QImageReader& reader, qreal pictureRatio, const QSize& bounds
     const QSize source = reader.size();
     const QSize shown = (QSizeF(bounds) * ratio).toSize();
     const auto whole = [&] {
-        QImage image = readPicture(reader);
+        QImage image = reader.read();
         if (!image.isNull()) image.setDevicePixelRatio(pictureRatio);
         return image;
     };
@@ -117,14 +77,13 @@ QImage readFilling(QImageReader& reader, qreal pictureRatio, const QSize& bounds
            read.height() / 2 >= 0.9 * filled.height() && source.width() / (read.width() / 2) <= 8)
         read /= 2;
     if (read != source) reader.setScaledSize(read);
-    QImage picture = readPicture(reader);
+    QImage picture = reader.read();
     if (picture.isNull()) return {};
     if (picture.size() != shown) {
         // The drawing covers all of it: an opaque picture stays opaque.
         const QImage::Format format =
             picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-        QImage drawn = blankPicture(shown, format);
-        if (drawn.isNull()) drawn = QImage(shown, format);
+        QImage drawn(shown, format);
         if (picture.hasAlphaChannel()) drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -225,7 +184,7 @@ QImage Images::readFile(const QString& path) {
     if (!DataFolder::openFile(file, path, DataFolder::kMaxPictureBytes)) return {};
     QImageReader reader(&file);
     reader.setAutoTransform(true);
-    return readPicture(reader);
+    return reader.read();
 }
 
 QByteArray Images::jpeg(const QImage& image, int quality) {

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -15,19 +17,10 @@ QHash<QString, CodableRegistry::Factory>& registry() {
 }
 constexpr qint64 kEpoch2001 = 978307200;
 
-QVariant uid(quint64 v) {
-    return QVariant::fromValue(PlistUid{v});
-}
 bool isUid(const QVariant& v) {
     return v.metaType() == QMetaType::fromType<PlistUid>();
 }
 
-QVariant classDict(const QString& name, const QStringList& chain) {
-    QVariantMap c;
-    c.insert("$classname", name);
-    c.insert("$classes", QVariant(chain));
-    return c;
-}
 } // namespace
 
 void CodableRegistry::add(const QString& className, Factory factory) {
@@ -44,18 +37,43 @@ bool CodableRegistry::contains(const QString& className) {
 }
 
 // ---------------------------------------------------------------- writing
+//
+// The archive's property list is made as the objects are archived, straight
+// into the binary writer: a list of thousands of records is archived without
+// a QVariant of each of its objects first.
 
 class ArchiveWriter {
 public:
-    QVariantList objects{QStringLiteral("$null")};
+    using Ref = plist::BinaryWriter::Ref;
+    plist::BinaryWriter list;
+    // $objects, in order: each archived object's place in the list.
+    std::vector<Ref> objects;
     QHash<QString, quint64> classes;
     bool ok = true;
     int depth = 0;
 
-    quint64 classRef(const QString& name, const QStringList& chain) {
+    // A dictionary of the entries, its keys in order (as a QVariantMap has them).
+    Ref dict(QList<std::pair<QString, Ref>> entries) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Ref> keys, values;
+        keys.reserve(size_t(entries.size()));
+        values.reserve(size_t(entries.size()));
+        for (const auto& [key, value] : entries) {
+            keys.push_back(list.text(key));
+            values.push_back(value);
+        }
+        return list.dict(keys.data(), values.data(), qsizetype(keys.size()));
+    }
+    Ref uid(quint64 index) { return list.uid(index); }
+
+    // The class's dictionary in $objects; its chain is itself and NSObject.
+    quint64 classRef(const QString& name) {
         auto it = classes.constFind(name);
         if (it != classes.constEnd()) return *it;
-        objects.append(classDict(name, chain));
+        const Ref names[] = {list.text(name), list.text(QStringLiteral("NSObject"))};
+        objects.push_back(dict(
+            {{QStringLiteral("$classes"), list.array(names, 2)}, {QStringLiteral("$classname"), names[0]}}));
         const quint64 ref = quint64(objects.size() - 1);
         classes.insert(name, ref);
         return ref;
@@ -63,7 +81,7 @@ public:
 
     // A value as it stands inside an object's field dictionary: numbers and
     // booleans inline, everything else as a reference into $objects.
-    QVariant field(const QVariant& v) {
+    Ref field(const QVariant& v) {
         switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -71,7 +89,7 @@ public:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-            return v;
+            return list.value(v);
         default:
             return uid(ref(v));
         }
@@ -86,21 +104,21 @@ public:
             --depth;
             return 0;
         }
-        const qsizetype slot = objects.size();
-        objects.append(QVariant()); // reserve: children follow their parent
-        QVariant out;
+        const size_t slot = objects.size();
+        objects.push_back(0); // reserve: children follow their parent
+        Ref out = 0;
         if (v.metaType() == QMetaType::fromType<CodablePtr>()) {
             const CodablePtr rec = v.value<CodablePtr>();
             if (!rec) {
-                objects.removeLast();
+                objects.pop_back();
                 --depth;
                 return 0;
             }
             KeyedEncoder enc(this);
             rec->encodeWithCoder(enc);
-            QVariantMap m = enc.m_fields;
-            m.insert("$class", uid(classRef(rec->className(), {rec->className(), "NSObject"})));
-            out = m;
+            QList<std::pair<QString, Ref>> fields = std::move(enc.m_fields);
+            fields.append({QStringLiteral("$class"), uid(classRef(rec->className()))});
+            out = dict(std::move(fields));
         } else {
             switch (v.typeId()) {
             case QMetaType::QString:
@@ -111,43 +129,42 @@ public:
             case QMetaType::ULongLong:
             case QMetaType::Double:
             case QMetaType::QByteArray:
-                out = v;
+                out = list.value(v);
                 break;
             case QMetaType::QDateTime: {
-                QVariantMap m;
-                m.insert("NS.time", double(v.toDateTime().toMSecsSinceEpoch()) / 1000.0 - double(kEpoch2001));
-                m.insert("$class", uid(classRef("NSDate", {"NSDate", "NSObject"})));
-                out = m;
+                const Ref time =
+                    list.value(double(v.toDateTime().toMSecsSinceEpoch()) / 1000.0 - double(kEpoch2001));
+                out = dict({{QStringLiteral("NS.time"), time},
+                            {QStringLiteral("$class"), uid(classRef(QStringLiteral("NSDate")))}});
                 break;
             }
             case QMetaType::QVariantList:
             case QMetaType::QStringList: {
-                QVariantList refs;
+                std::vector<Ref> refs;
                 for (const QVariant& item : v.toList())
-                    refs.append(uid(ref(item)));
-                QVariantMap m;
-                m.insert("NS.objects", refs);
-                m.insert("$class", uid(classRef("NSArray", {"NSArray", "NSObject"})));
-                out = m;
+                    refs.push_back(uid(ref(item)));
+                const Ref array = list.array(refs.data(), qsizetype(refs.size()));
+                out = dict({{QStringLiteral("NS.objects"), array},
+                            {QStringLiteral("$class"), uid(classRef(QStringLiteral("NSArray")))}});
                 break;
             }
             case QMetaType::QVariantMap: {
-                QVariantList keys, values;
+                std::vector<Ref> keys, values;
                 const QVariantMap src = v.toMap();
                 for (auto it = src.begin(); it != src.end(); ++it) {
-                    keys.append(uid(ref(it.key())));
-                    values.append(uid(ref(it.value())));
+                    keys.push_back(uid(ref(it.key())));
+                    values.push_back(uid(ref(it.value())));
                 }
-                QVariantMap m;
-                m.insert("NS.keys", keys);
-                m.insert("NS.objects", values);
-                m.insert("$class", uid(classRef("NSDictionary", {"NSDictionary", "NSObject"})));
-                out = m;
+                const Ref keyArray = list.array(keys.data(), qsizetype(keys.size()));
+                const Ref valueArray = list.array(values.data(), qsizetype(values.size()));
+                out = dict({{QStringLiteral("NS.keys"), keyArray},
+                            {QStringLiteral("NS.objects"), valueArray},
+                            {QStringLiteral("$class"), uid(classRef(QStringLiteral("NSDictionary")))}});
                 break;
             }
             default:
                 ok = false;
-                objects.removeLast();
+                objects.pop_back();
                 --depth;
                 return 0;
             }
@@ -160,23 +177,30 @@ public:
 
 void KeyedEncoder::encode(const QString& key, const QVariant& value) {
     if (!value.isValid()) return; // nothing is simply not written
-    m_fields.insert(key, m_writer->field(value));
+    const ArchiveWriter::Ref ref = m_writer->field(value);
+    for (auto& field : m_fields)
+        if (field.first == key) {
+            field.second = ref; // the last value given for a key stands
+            return;
+        }
+    m_fields.append({key, ref});
 }
 
 QByteArray KeyedArchiver::archivedData(const QVariant& root, bool* ok) {
     ArchiveWriter w;
+    w.objects.push_back(w.list.text(QStringLiteral("$null")));
     const quint64 top = w.ref(root);
-    QVariantMap topDict;
-    topDict.insert("root", uid(top));
-    QVariantMap archive;
-    archive.insert("$archiver", "NSKeyedArchiver");
-    archive.insert("$version", qlonglong(100000));
-    archive.insert("$top", topDict);
-    archive.insert("$objects", w.objects);
-    bool serialOk = false;
-    const QByteArray bytes = plist::serialize(archive, plist::Format::Binary, &serialOk);
-    if (ok) *ok = w.ok && serialOk;
-    return (w.ok && serialOk) ? bytes : QByteArray();
+    const ArchiveWriter::Ref topDict = w.dict({{QStringLiteral("root"), w.uid(top)}});
+    const ArchiveWriter::Ref objects = w.list.array(w.objects.data(), qsizetype(w.objects.size()));
+    const ArchiveWriter::Ref archive =
+        w.dict({{QStringLiteral("$archiver"), w.list.text(QStringLiteral("NSKeyedArchiver"))},
+                {QStringLiteral("$version"), w.list.value(qlonglong(100000))},
+                {QStringLiteral("$top"), topDict},
+                {QStringLiteral("$objects"), objects}});
+    const bool written = w.ok && w.list.ok();
+    const QByteArray bytes = written ? w.list.finish(archive) : QByteArray();
+    if (ok) *ok = !bytes.isEmpty();
+    return bytes;
 }
 
 // ---------------------------------------------------------------- reading

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -82,7 +83,8 @@ private:
     friend class ArchiveWriter;
     explicit KeyedEncoder(class ArchiveWriter* w) : m_writer(w) {}
     class ArchiveWriter* m_writer;
-    QVariantMap m_fields;
+    // Each key's value, as an object of the archive's property list.
+    QList<std::pair<QString, quint32>> m_fields;
 };
 
 class KeyedDecoder {

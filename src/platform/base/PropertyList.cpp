@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <plist/plist.h>
 #include <vector>
 
@@ -331,6 +334,429 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
 
 } // namespace
 
+// ---------------------------------------------------------------- binary writer
+//
+// Each object is made once, in the order asked for: a leaf (text, number,
+// data, date, UID) is encoded at once, and an equal one made before is found
+// by its bytes and given instead, as libplist writes equal leaves once; a
+// container keeps its references. finish() then knows the count, and so the
+// width of a reference, and lays everything out in one buffer of the exact
+// size: header, objects in order, offset table, trailer.
+//
+// What is made goes into blocks that are never moved or copied while the
+// list grows: on a virtual machine every page touched anew costs a fault, and
+// the archive of 20,000 downloads is tens of megabytes. (QByteArray's own
+// append of a few bytes would also cost a hundred times a plain store.)
+
+struct BinaryWriter::Private {
+    enum class Kind : quint8 { Leaf, Array, Dict };
+    struct Object {
+        const void* where; // Leaf: its bytes; Array, Dict: its references (a dictionary's keys, then values)
+        quint32 size;      // Leaf: bytes; Array: elements; Dict: pairs
+        Kind kind;
+    };
+    struct Slot {
+        quint32 hash;
+        quint32 object; // its index + 1; 0 for an empty slot
+    };
+
+    // Memory taken in pieces from blocks that stay where they are.
+    class Blocks {
+    public:
+        // `n` bytes in one piece, aligned as the block; null when memory ran out.
+        char* take(size_t n) {
+            if (n > m_left || !m_free) {
+                const size_t size = std::max<size_t>(n, kBlock);
+                char* block = new (std::nothrow) char[size];
+                if (!block) return nullptr;
+                m_blocks.emplace_back(block);
+                m_free = block;
+                m_left = size;
+            }
+            char* p = m_free;
+            m_free += n;
+            m_left -= n;
+            return p;
+        }
+        // Gives back the last `n` bytes taken.
+        void giveBack(size_t n) {
+            m_free -= n;
+            m_left += n;
+        }
+
+    private:
+        static constexpr size_t kBlock = size_t(1) << 20;
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* m_free = nullptr;
+        size_t m_left = 0;
+    };
+
+    static constexpr size_t kObjectsPerChunk = size_t(1) << 16;
+    std::vector<std::unique_ptr<Object[]>> objectChunks;
+    size_t count = 0;
+    Blocks leafBytes, refBytes;
+    Slot* table = nullptr; // the leaves made, by their bytes: open addressing
+    std::vector<Ref> uids; // the UIDs made, by value: their object + 1, or 0
+    size_t tableSize = 0, leaves = 0;
+    bool ok = true;
+
+    ~Private() { std::free(table); }
+
+    Object& object(size_t i) { return objectChunks[i / kObjectsPerChunk][i % kObjectsPerChunk]; }
+
+    // 1, 2, 4 or 8 bytes: what numbers below `n` need (libplist's rule).
+    static unsigned widthOf(quint64 n) {
+        return n < 0x100 ? 1 : n < 0x10000 ? 2 : n < 0x100000000ull ? 4 : 8;
+    }
+    static char* putBigEndian(char* out, quint64 v, unsigned n) {
+        for (unsigned i = n; i-- > 0;)
+            *out++ = char(v >> (8 * i));
+        return out;
+    }
+    // An integer object: 1, 2 or 4 bytes read as unsigned, 8 as signed.
+    static size_t intSize(quint64 v) { return 1 + widthOf(v); }
+    static char* putInt(char* out, quint64 v) {
+        const unsigned n = widthOf(v);
+        *out++ = char(0x10 | (n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : 3));
+        return putBigEndian(out, v, n);
+    }
+    // A kind's marker with its length: in the marker below 15, else as an
+    // integer object after it.
+    static size_t markerSize(quint64 length) { return length < 15 ? 1 : 1 + intSize(length); }
+    static char* putMarker(char* out, uchar kind, quint64 length) {
+        if (length < 15) {
+            *out++ = char(kind | length);
+            return out;
+        }
+        *out++ = char(kind | 0x0f);
+        return putInt(out, length);
+    }
+
+    Ref newObject(Kind kind, const void* where, quint64 size) {
+        // References are kept in 32 bits; more objects than that is more than
+        // any reader takes.
+        if (count >= 0xfffffffeu || size > 0xffffffffu) {
+            ok = false;
+            return 0;
+        }
+        if (count % kObjectsPerChunk == 0) {
+            Object* chunk = new (std::nothrow) Object[kObjectsPerChunk];
+            if (!chunk) {
+                ok = false;
+                return 0;
+            }
+            objectChunks.emplace_back(chunk);
+        }
+        object(count) = {where, quint32(size), kind};
+        return Ref(count++);
+    }
+
+    // Room for a leaf of `n` bytes; null once something failed.
+    char* leafRoom(size_t n) {
+        char* p = ok && n <= 0xffffffffu ? leafBytes.take(n) : nullptr;
+        if (!p) ok = false;
+        return p;
+    }
+    // The leaf just encoded at `bytes`: an object of its own, or the one made
+    // before with the same bytes (and these are given back).
+    Ref leaf(const char* bytes, size_t n) {
+        const quint32 hash = quint32(qHashBits(bytes, n));
+        if (2 * (leaves + 1) > tableSize && !growTable()) return 0;
+        const size_t mask = tableSize - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = table[i];
+            if (slot.object == 0) {
+                const Ref index = newObject(Kind::Leaf, bytes, n);
+                slot = {hash, index + 1};
+                ++leaves;
+                return index;
+            }
+            if (slot.hash != hash) continue;
+            const Object& o = object(slot.object - 1);
+            if (o.size == n && std::memcmp(o.where, bytes, n) == 0) {
+                leafBytes.giveBack(n);
+                return slot.object - 1;
+            }
+        }
+    }
+    bool growTable() {
+        const size_t size = std::max<size_t>(1024, 2 * tableSize);
+        // Cleared in one sweep: pages first touched at random, or first read
+        // and then written, cost more faults.
+        auto* grown = static_cast<Slot*>(std::malloc(size * sizeof(Slot)));
+        if (!grown) {
+            ok = false;
+            return false;
+        }
+        std::memset(grown, 0, size * sizeof(Slot));
+        const size_t mask = size - 1;
+        for (size_t k = 0; k < tableSize; ++k) {
+            if (!table[k].object) continue;
+            size_t i = table[k].hash & mask;
+            while (grown[i].object)
+                i = (i + 1) & mask;
+            grown[i] = table[k];
+        }
+        std::free(table);
+        table = grown;
+        tableSize = size;
+        return true;
+    }
+
+    Ref number(quint8 marker, quint64 bits, unsigned n) {
+        char* p = leafRoom(1 + n);
+        if (!p) return 0;
+        *p = char(marker);
+        putBigEndian(p + 1, bits, n);
+        return leaf(p, 1 + n);
+    }
+    Ref integer(quint64 bits) {
+        const size_t n = intSize(bits);
+        char* p = leafRoom(n);
+        if (!p) return 0;
+        putInt(p, bits);
+        return leaf(p, n);
+    }
+
+    // A text as the format holds it: ASCII when every character is, UTF-16
+    // (big-endian) otherwise. U+0000 is left out and a lone surrogate becomes
+    // "?", as the text writer's UTF-8 has them.
+    Ref text(const QString& s) {
+        const qsizetype n = s.size();
+        const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+        qsizetype nuls = 0;
+        bool ascii = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            nuls += u[i] == 0;
+            ascii = ascii && u[i] < 0x80;
+        }
+        const quint64 length = quint64(n - nuls);
+        const size_t size = markerSize(length) + (ascii ? 1 : 2) * length;
+        char* const start = leafRoom(size);
+        if (!start) return 0;
+        char* out = putMarker(start, ascii ? 0x50 : 0x60, length);
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t c = u[i];
+            if (c == 0) continue;
+            if (ascii) {
+                *out++ = char(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+                out = putBigEndian(out, c, 2);
+                c = u[++i];
+            } else if (QChar::isSurrogate(c)) {
+                c = u'?';
+            }
+            out = putBigEndian(out, c, 2);
+        }
+        return leaf(start, size);
+    }
+
+    Ref uid(quint64 v) {
+        // libplist's reader refuses a UID over 32 bits.
+        if (v > 0xffffffffull) {
+            ok = false;
+            return 0;
+        }
+        // A keyed archive's UIDs are the places of its objects, nearly all
+        // named once: found by their value, they stay out of the leaves' table.
+        if (v < 4 * quint64(count) + 1024) {
+            if (v >= uids.size()) uids.resize(size_t(std::max<quint64>(v + 1, 2 * uids.size())), 0);
+            Ref& known = uids[size_t(v)];
+            if (!known) {
+                const unsigned n = widthOf(v);
+                char* p = leafRoom(1 + n);
+                if (!p) return 0;
+                *p = char(0x80 | (n - 1));
+                putBigEndian(p + 1, v, n);
+                known = newObject(Kind::Leaf, p, 1 + n) + 1;
+            }
+            return known - 1;
+        }
+        const unsigned n = widthOf(v);
+        return number(quint8(0x80 | (n - 1)), v, n);
+    }
+
+    // Room for the references of a container of `n` of them.
+    Ref* refRoom(quint64 n) {
+        Ref* p =
+            ok && n <= 0xffffffffu ? reinterpret_cast<Ref*>(refBytes.take(size_t(n) * sizeof(Ref))) : nullptr;
+        if (!p) ok = false;
+        return p;
+    }
+
+    Ref value(const QVariant& v, int depth) {
+        if (!ok) return 0;
+        if (depth > kMaxDepth) {
+            ok = false;
+            return 0;
+        }
+        if (v.metaType() == QMetaType::fromType<PlistUid>()) return uid(v.value<PlistUid>().value);
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return text(v.toString());
+        case QMetaType::Bool:
+            return number(v.toBool() ? 0x09 : 0x08, 0, 0);
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
+            return integer(v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong
+                               ? v.toULongLong()
+                               : quint64(v.toLongLong()));
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            // Four bytes where a float holds the value exactly, as libplist writes it.
+            const double d = v.toDouble();
+            const float f = float(d);
+            if (double(f) == d) return number(0x22, std::bit_cast<quint32>(f), 4);
+            return number(0x23, std::bit_cast<quint64>(d), 8);
+        }
+        case QMetaType::QByteArray: {
+            // Made each time, as libplist writes data.
+            const QByteArray b = v.toByteArray();
+            const size_t size = markerSize(quint64(b.size())) + size_t(b.size());
+            char* p = leafRoom(size);
+            if (!p) return 0;
+            std::memcpy(putMarker(p, 0x40, quint64(b.size())), b.constData(), size_t(b.size()));
+            return newObject(Kind::Leaf, p, size);
+        }
+        case QMetaType::QDateTime: {
+            // Whole seconds and microseconds added up, as libplist makes a date.
+            const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - kEpoch2001 * 1000;
+            const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+            const double seconds = double(sec) + double((ms - sec * 1000) * 1000) / 1000000;
+            return number(0x33, std::bit_cast<quint64>(seconds), 8);
+        }
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList: {
+            const QVariantList list = v.toList();
+            Ref* refs = refRoom(quint64(list.size()));
+            if (!refs) return 0;
+            const Ref index = newObject(Kind::Array, refs, quint64(list.size()));
+            for (qsizetype i = 0; i < list.size() && ok; ++i)
+                refs[i] = value(list.at(i), depth + 1);
+            return index;
+        }
+        case QMetaType::QVariantMap: {
+            const QVariantMap map = v.toMap();
+            const qsizetype n = map.size();
+            Ref* refs = refRoom(2 * quint64(n));
+            if (!refs) return 0;
+            const Ref index = newObject(Kind::Dict, refs, quint64(n));
+            qsizetype i = 0;
+            for (auto it = map.begin(); it != map.end() && ok; ++it, ++i) {
+                refs[i] = text(it.key());
+                refs[n + i] = value(it.value(), depth + 1);
+            }
+            return index;
+        }
+        default:
+            ok = false;
+            return 0;
+        }
+    }
+
+    Ref container(Kind kind, const Ref* first, const Ref* second, qsizetype n) {
+        if (!ok || n < 0) {
+            ok = false;
+            return 0;
+        }
+        Ref* refs = refRoom((second ? 2 : 1) * quint64(n));
+        if (!refs) return 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            refs[i] = first[i];
+            if (second) refs[n + i] = second[i];
+        }
+        for (qsizetype i = 0; i < (second ? 2 : 1) * n; ++i)
+            if (refs[i] >= count) ok = false; // not an object made here
+        return newObject(kind, refs, quint64(n));
+    }
+
+    QByteArray finish(Ref top) {
+        if (!ok || top >= count) return {};
+        ok = false; // spent
+        const unsigned refSize = widthOf(count);
+        const auto sizeOf = [&](const Object& o) -> quint64 {
+            if (o.kind == Kind::Leaf) return o.size;
+            return markerSize(o.size) + (o.kind == Kind::Array ? 1 : 2) * quint64(o.size) * refSize;
+        };
+        quint64 table = 8;
+        for (size_t k = 0; k < count; ++k)
+            table += sizeOf(object(k));
+        const unsigned offsetSize = widthOf(table);
+        const quint64 size = table + count * offsetSize + 32;
+        if (size > quint64(std::numeric_limits<qsizetype>::max())) return {};
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        char* const start = bytes.data();
+        char* out = start;
+        char* offsets = start + table;
+        std::memcpy(out, "bplist00", 8);
+        out += 8;
+        for (size_t k = 0; k < count; ++k) {
+            const Object& o = object(k);
+            offsets = putBigEndian(offsets, quint64(out - start), offsetSize);
+            if (o.kind == Kind::Leaf) {
+                std::memcpy(out, o.where, o.size);
+                out += o.size;
+                continue;
+            }
+            out = putMarker(out, o.kind == Kind::Array ? 0xa0 : 0xd0, o.size);
+            const Ref* ref = static_cast<const Ref*>(o.where);
+            const Ref* end = ref + (o.kind == Kind::Array ? 1 : 2) * size_t(o.size);
+            for (; ref != end; ++ref)
+                out = putBigEndian(out, *ref, refSize);
+        }
+        out = offsets;
+        std::memset(out, 0, 6);
+        out += 6;
+        *out++ = char(offsetSize);
+        *out++ = char(refSize);
+        out = putBigEndian(out, count, 8);
+        out = putBigEndian(out, top, 8);
+        out = putBigEndian(out, table, 8);
+        Q_ASSERT(out == start + size);
+        return bytes;
+    }
+};
+
+BinaryWriter::BinaryWriter() : d(std::make_unique<Private>()) {}
+
+BinaryWriter::~BinaryWriter() = default;
+
+BinaryWriter::Ref BinaryWriter::value(const QVariant& v) {
+    return d->value(v, 0);
+}
+
+BinaryWriter::Ref BinaryWriter::text(const QString& s) {
+    return d->ok ? d->text(s) : 0;
+}
+
+BinaryWriter::Ref BinaryWriter::uid(quint64 v) {
+    return d->ok ? d->uid(v) : 0;
+}
+
+BinaryWriter::Ref BinaryWriter::array(const Ref* elements, qsizetype n) {
+    return d->container(Private::Kind::Array, elements, nullptr, n);
+}
+
+BinaryWriter::Ref BinaryWriter::dict(const Ref* keys, const Ref* values, qsizetype n) {
+    return d->container(Private::Kind::Dict, keys, values, n);
+}
+
+bool BinaryWriter::ok() const {
+    return d->ok;
+}
+
+QByteArray BinaryWriter::finish(Ref top) {
+    return d->finish(top);
+}
+
 // ---------------------------------------------------------------- binary objects
 
 BinaryObjects::BinaryObjects(const QByteArray& bytes)
@@ -600,6 +1026,12 @@ bool isPlistValue(const QVariant& value) {
 }
 
 QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
+    if (format == Format::Binary) {
+        BinaryWriter writer;
+        const QByteArray bytes = writer.finish(writer.value(value));
+        if (okOut) *okOut = !bytes.isEmpty();
+        return bytes;
+    }
     bool ok = true;
     PlistGuard g;
     g.p = fromVariant(value, &ok, 0);
@@ -607,11 +1039,7 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     if (!ok || !g.p) return {};
     char* out = nullptr;
     uint32_t len = 0;
-    if (format == Format::Xml) {
-        plist_to_xml(g.p, &out, &len);
-    } else {
-        plist_to_bin(g.p, &out, &len);
-    }
+    plist_to_xml(g.p, &out, &len);
     QByteArray r(out, qsizetype(len));
     free(out);
     if (r.isEmpty() && okOut) *okOut = false;

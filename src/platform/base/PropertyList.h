@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -35,8 +36,12 @@ inline constexpr int kMaxDepth = 256;
 // XML or binary, detected from the bytes. nullopt when the bytes are not a
 // property list, or hold a text or key with U+0000, or nest too deep.
 std::optional<QVariant> parse(const QByteArray& bytes);
-// Empty with *ok = false when the value holds something a property list cannot.
-// U+0000 is left out of texts and keys: the format's texts cannot hold it.
+// Empty with *ok = false when the value holds something a property list cannot
+// (or, in the binary form, a UID over 32 bits, which libplist does not read).
+// U+0000 is left out of texts and keys: the format's texts cannot hold it; a
+// lone surrogate is written as "?". XML is libplist's writer; the binary form
+// is written here, in time that grows with the value (libplist's grows with
+// its square).
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 // What parse(serialize(value, Format::Xml)) gives, worked out without doing it
@@ -45,6 +50,38 @@ bool isPlistValue(const QVariant& value);
 // -0.0 and other reals that are not finite, texts with U+0000, a broken
 // surrogate or a leading byte-order mark, anything not a property-list value).
 std::optional<QVariant> xmlRoundTrip(const QVariant& value);
+
+// A binary property list made one object at a time, for a caller that makes
+// its values as it goes (the keyed archiver) rather than holding them all in
+// a QVariant first; serialize() writes the binary form with it. Objects may be
+// made in any order, a container from objects already made. Equal texts,
+// numbers, dates and UIDs are one object, as libplist writes them; references
+// are as wide as the count of objects needs. What serialize() refuses makes
+// `ok()` false. Its time grows with the list (libplist's own writer looks each
+// object up in a hash table of a fixed size, and so grows with its square).
+class BinaryWriter {
+public:
+    using Ref = quint32;
+    BinaryWriter();
+    ~BinaryWriter();
+    BinaryWriter(const BinaryWriter&) = delete;
+    BinaryWriter& operator=(const BinaryWriter&) = delete;
+
+    // A whole value, a container with everything it holds.
+    Ref value(const QVariant& v);
+    Ref text(const QString& s);
+    Ref uid(quint64 v);
+    Ref array(const Ref* elements, qsizetype n);
+    Ref dict(const Ref* keys, const Ref* values, qsizetype n);
+    bool ok() const;
+    // The list whose top object is `top`; empty once something was refused.
+    // The writer is spent.
+    QByteArray finish(Ref top);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // A binary property list read one object at a time through its offset table,
 // without following references: a container gives the indices of its

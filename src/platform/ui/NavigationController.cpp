@@ -492,14 +492,15 @@ QRect NavigationController::enteringRect(ViewController* to, bool forward, bool 
 
 void NavigationController::transition(ViewController* from, ViewController* to, bool forward, bool animated,
                                       const QList<ViewController*>& dropped) {
-    emit viewControllersChanged();
     const bool visible = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     animated = animated && isViewLoaded() && visible && from && to && from != to;
-    // The bar as the leaving screen has it, its items too, before the
-    // screens' appearance changes it.
+    // The bar as the leaving screen has it, its items too, before anything
+    // loads the entering screen: a screen may set the bar as it loads, and
+    // whoever hears of the change may lay the stack out, which loads it.
     const bool barBefore = !m_barHidden;
     const NavigationBarLook lookBefore = animated && barBefore ? m_bar->look() : NavigationBarLook{};
     const QImage pictureBefore = animated && barBefore ? m_bar->picture() : QImage();
+    emit viewControllersChanged();
     updateBar();
     if (!isViewLoaded()) {
         for (ViewController* d : dropped) {

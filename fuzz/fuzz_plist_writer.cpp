@@ -1,0 +1,251 @@
+// Fuzz target: the binary property-list writer, checked by the readers. The
+// first byte chooses what the rest is:
+//  - even: a property list (XML or binary); what the reader accepts is
+//    written in the binary form and must read back as the same value;
+//  - odd: a recipe for a value (below), which may hold what no reader gives:
+//    U+0000, lone surrogates, any integer, real or UID, long and deep lists.
+//    What is written must read back as the value the writer promises (U+0000
+//    left out, a lone surrogate as "?", integers as 64-bit), and a value the
+//    writer refuses must be one it may refuse (a UID over 32 bits, too deep).
+// Every list written is also walked object by object with the object reader.
+#include "platform/base/PropertyList.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "plist writer: %s\n", what);
+    std::abort();
+}
+
+// Reads the recipe's bytes in order; past the end everything is zero.
+struct Recipe {
+    const uint8_t* p;
+    size_t left;
+    // Values still to be made: the readers refuse a list of more than a
+    // million, and a run must stay short.
+    qint64 budget = 80'000;
+    uint8_t byte() {
+        if (!left) return 0;
+        --left;
+        return *p++;
+    }
+    quint64 bytes(unsigned n) {
+        quint64 v = 0;
+        for (unsigned i = 0; i < n; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+};
+
+// The text the writer promises to write for `s`.
+QString written(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isNull()) continue;
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            out.append(c);
+            out.append(s.at(++i));
+        } else {
+            out.append(c.isSurrogate() ? QChar(u'?') : c);
+        }
+    }
+    return out;
+}
+
+// Builds a value from the recipe, and beside it the value the readers must
+// give for it. `refusable` is set where the writer may refuse the value.
+void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refusable) {
+    const uint8_t op = r.byte();
+    --r.budget;
+    if (depth > plist::kMaxDepth) *refusable = true; // too deep to be written
+    switch (op % 10) {
+    case 0: { // a text of UTF-16 code units as they come
+        QString s;
+        for (unsigned n = r.byte(); n > 0 && r.left; --n)
+            s.append(QChar(char16_t(r.bytes(2))));
+        *value = s;
+        *expected = written(s);
+        return;
+    }
+    case 1: { // an integer, in one of the widths a caller may hand in
+        const quint64 bits = r.bytes(1u << (op / 10 % 4));
+        switch (op / 40) {
+        case 0:
+            *value = qlonglong(bits);
+            break;
+        case 1:
+            *value = int(qint32(bits));
+            break;
+        case 2:
+            *value = uint(quint32(bits));
+            break;
+        default:
+            *value = QVariant::fromValue(quint64(bits));
+            break;
+        }
+        *expected = qlonglong(value->typeId() == QMetaType::ULongLong ? value->toULongLong()
+                                                                      : quint64(value->toLongLong()));
+        return;
+    }
+    case 2: // a real, any bits
+        *value = std::bit_cast<double>(r.bytes(8));
+        *expected = *value;
+        return;
+    case 3:
+        *value = bool(op & 0x10);
+        *expected = *value;
+        return;
+    case 4: { // data
+        QByteArray d;
+        for (unsigned n = r.bytes(2) % 1024; n > 0 && r.left; --n)
+            d.append(char(r.byte()));
+        *value = d;
+        *expected = d;
+        return;
+    }
+    case 5: { // a date within seventeen years of 2001
+        const qint64 ms = qint64(r.bytes(5)) - (qint64(1) << 39);
+        *value = QDateTime::fromMSecsSinceEpoch(978307200000 + ms, QTimeZone::utc());
+        *expected = *value;
+        return;
+    }
+    case 6: { // a UID, over 32 bits now and then
+        const quint64 uid = r.bytes(op & 0x10 ? 8 : 4);
+        *value = QVariant::fromValue(PlistUid{uid});
+        *expected = *value;
+        if (uid > 0xffffffffull) *refusable = true;
+        return;
+    }
+    case 7:
+    case 8: { // a list or a dictionary of the next elements; now and then the same element many times
+        if (depth > plist::kMaxDepth + 2 || r.budget <= 0) {
+            *value = *expected = QVariantList{};
+            return;
+        }
+        const unsigned n = r.byte();
+        const unsigned repeat = op & 0x80 ? 300 * (1 + (op >> 4 & 7)) : 1;
+        QVariantList list, expectedList;
+        QVariantMap map, expectedMap;
+        for (unsigned i = 0; i < n && r.left && r.budget > 0; ++i) {
+            QVariant v, e;
+            const qint64 before = r.budget;
+            build(r, depth + 1, &v, &e, refusable);
+            // Each copy is written again in full: it costs what the first did.
+            const qint64 weight = std::max<qint64>(1, before - r.budget);
+            for (unsigned k = 0; k < repeat && (k == 0 || r.budget > 0); ++k) {
+                if (k) r.budget -= weight;
+                if (op % 10 == 7) {
+                    list.append(v);
+                    expectedList.append(e);
+                } else {
+                    // Keys of ASCII letters: no two keys become one when written.
+                    const QString key = QString::number(i * repeat + k, 36) + QChar(u'a' + r.byte() % 26);
+                    map.insert(key, v);
+                    expectedMap.insert(key, e);
+                }
+            }
+        }
+        if (op % 10 == 7) {
+            *value = list;
+            *expected = expectedList;
+        } else {
+            *value = map;
+            *expected = expectedMap;
+        }
+        return;
+    }
+    default: { // a text many times over: one object, many references
+        const QString s = QStringLiteral("text %1").arg(r.byte());
+        const qint64 most = op & 0x80 ? 70000 : 300;
+        const qint64 n = std::min<qint64>(qint64(r.bytes(2)) % most, std::max<qint64>(r.budget, 0));
+        r.budget -= n;
+        *value = *expected = QVariantList(n, s);
+        return;
+    }
+    }
+}
+
+// Whether `got` is what reading back a list written from `want` must give.
+// Dates: libplist's reader gives whole seconds and microseconds apart, and so
+// loses up to a second's fraction (and its sign before 2001).
+bool same(const QVariant& want, const QVariant& got) {
+    if (want.metaType() == QMetaType::fromType<PlistUid>())
+        return got.metaType() == want.metaType() && got.value<PlistUid>() == want.value<PlistUid>();
+    if (got.typeId() != want.typeId()) return false;
+    switch (want.typeId()) {
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(want.toDouble()) == std::bit_cast<quint64>(got.toDouble());
+    case QMetaType::QDateTime:
+        return std::llabs(want.toDateTime().toMSecsSinceEpoch() - got.toDateTime().toMSecsSinceEpoch()) <
+               2000;
+    case QMetaType::QVariantList: {
+        const QVariantList a = want.toList(), b = got.toList();
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (!same(a.at(i), b.at(i))) return false;
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap a = want.toMap(), b = got.toMap();
+        if (a.keys() != b.keys()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it)
+            if (!same(it.value(), b.value(it.key()))) return false;
+        return true;
+    }
+    default:
+        return want == got;
+    }
+}
+
+// Every object of the list, read one at a time.
+void walk(const QByteArray& bytes) {
+    const plist::BinaryObjects objects(bytes);
+    if (!objects.isValid()) fail("the object reader refuses the list");
+    for (quint64 i = 0; i < objects.count(); ++i) {
+        const auto o = objects.object(i);
+        if (o.kind == plist::BinaryObjects::Kind::Invalid) fail("an object the object reader cannot read");
+        for (quint64 k = 0; k < o.references(); ++k)
+            if (objects.reference(o, k) >= objects.count()) fail("a reference out of range");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    QVariant value, expected;
+    bool refusable = false;
+    if (data[0] % 2 == 0) {
+        const auto parsed =
+            plist::parse(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+        if (!parsed) return 0;
+        value = expected = *parsed;
+    } else {
+        Recipe r{data + 1, size - 1};
+        build(r, 0, &value, &expected, &refusable);
+    }
+    bool ok = false;
+    const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
+    if (!ok) {
+        if (!refusable) fail("a value the writer must write was refused");
+        return 0;
+    }
+    walk(bytes);
+    const auto back = plist::parse(bytes);
+    if (!back) fail("written, yet libplist's reader (or the checks before it) refuses it");
+    if (!same(expected, *back)) fail("read back as another value");
+    return 0;
+}
