@@ -76,8 +76,8 @@
 #include "originals/OriginalsModule.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesModule.h"
-#include "platform/web/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRTabBarController.h"
@@ -151,7 +151,8 @@ int seedDownloads(int argc, char** argv, int count) {
 }
 
 int runChild(int argc, char** argv, const char* kind) {
-    if (std::strncmp(kind, "seed-downloads-", 15) == 0) return seedDownloads(argc, argv, std::atoi(kind + 15));
+    if (std::strncmp(kind, "seed-downloads-", 15) == 0)
+        return seedDownloads(argc, argv, std::atoi(kind + 15));
     const bool bare = std::strncmp(kind, "bare", 4) == 0;
     const bool memory = std::strstr(kind, "-memory") != nullptr;
     if (!bare) platform::WebView::addLinkScheme("lumora");

@@ -291,7 +291,8 @@ void LMRAccountViewController::viewDidLoad() {
     m_header = new community::UserHeaderView({.badgeVisibleAtStart = false}, view());
     m_header->levelButton()->hide();
     m_header->levelLabel()->hide();
-    m_header->headBtn()->setGeometry((w - kAccountAvatarSize) / 2, 30, kAccountAvatarSize, kAccountAvatarSize);
+    m_header->headBtn()->setGeometry((w - kAccountAvatarSize) / 2, 30, kAccountAvatarSize,
+                                     kAccountAvatarSize);
     m_header->avatarView()->setGeometry(0, 0, kAccountAvatarSize, kAccountAvatarSize);
     m_header->avatarView()->setCornerRadius(kAccountAvatarSize / 2.0);
     connect(m_header->headBtn(), &platform::Button::clicked, this, &LMRAccountViewController::avatarTap);

@@ -61,8 +61,9 @@ void LMRUserPreferencesTableViewAvatarCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int h = contentView()->height();
     m_fieldLabel->setGeometry(kPreferencesSide, 0, 100, h);
-    m_avatarImage->setGeometry(contentView()->width() - kPreferencesSide - kPreferencesAvatarSize, (h - kPreferencesAvatarSize) / 2,
-                               kPreferencesAvatarSize, kPreferencesAvatarSize);
+    m_avatarImage->setGeometry(contentView()->width() - kPreferencesSide - kPreferencesAvatarSize,
+                               (h - kPreferencesAvatarSize) / 2, kPreferencesAvatarSize,
+                               kPreferencesAvatarSize);
 }
 
 LMRUserPreferencesTableViewFieldCell::LMRUserPreferencesTableViewFieldCell(QWidget* parent)
@@ -83,7 +84,8 @@ void LMRUserPreferencesTableViewFieldCell::layoutRow() {
     const int h = contentView()->height();
     m_fieldLabel->setGeometry(kPreferencesSide, 0, 80, h);
     const int drop = shell::labelBaselineDrop(m_fieldLabel->font(), m_fieldLabel->text(), h, h);
-    m_fieldTF->setGeometry(kPreferencesSide + 80, drop, qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
+    m_fieldTF->setGeometry(kPreferencesSide + 80, drop,
+                           qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
 }
 
 LMRUserPreferencesTableViewPickerCell::LMRUserPreferencesTableViewPickerCell(QWidget* parent)
@@ -99,7 +101,8 @@ void LMRUserPreferencesTableViewPickerCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
     const int h = contentView()->height();
     m_fieldLabel->setGeometry(kPreferencesSide, 0, 80, h);
-    m_infoLabel->setGeometry(kPreferencesSide + 80, 0, qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
+    m_infoLabel->setGeometry(kPreferencesSide + 80, 0,
+                             qMax(0, contentView()->width() - 2 * kPreferencesSide - 80), h);
 }
 
 LMRUserPreferencesTableViewIndicatorCell::LMRUserPreferencesTableViewIndicatorCell(QWidget* parent)
@@ -109,7 +112,8 @@ LMRUserPreferencesTableViewIndicatorCell::LMRUserPreferencesTableViewIndicatorCe
 
 void LMRUserPreferencesTableViewIndicatorCell::resizeEvent(QResizeEvent* event) {
     platform::TableViewCell::resizeEvent(event);
-    m_fieldLabel->setGeometry(kPreferencesSide, 0, qMax(0, contentView()->width() - kPreferencesSide), contentView()->height());
+    m_fieldLabel->setGeometry(kPreferencesSide, 0, qMax(0, contentView()->width() - kPreferencesSide),
+                              contentView()->height());
 }
 
 // ------------------------------------------------------------ list
@@ -233,7 +237,8 @@ LMRUserPreferencesTableView::cellForRowAtIndexPath(platform::TableView*,
         break;
     }
     default: {
-        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(dequeueReusableCell(kPreferencesIndicatorCell));
+        auto* c = static_cast<LMRUserPreferencesTableViewIndicatorCell*>(
+            dequeueReusableCell(kPreferencesIndicatorCell));
         c->fieldLabel()->setText(indexPath.section == 4 ? QStringLiteral("收件地址")
                                                         : QStringLiteral("账号安全"));
         c->setAccessoryView(shell::settingIndicator());
@@ -341,17 +346,16 @@ void LMRUserPreferencesTableView::updateInfo() {
     profile.nickname = m_nickName.value_or(m_shownNickName);
     profile.signature = m_signature.value_or(m_shownSignature);
     profile.gender = m_userGender;
-    accounts::updateUserInfo(
-        profile,
-        submit.succeeded([self] {
-            if (!self) return;
-            shell::okAlert(QStringLiteral("更新成功"), self,
-                           [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
-        }),
-        submit.failed([self](const accounts::Error& error) {
-            if (!error.refused()) qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
-            if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
-        }));
+    accounts::updateUserInfo(profile, submit.succeeded([self] {
+        if (!self) return;
+        shell::okAlert(QStringLiteral("更新成功"), self,
+                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
+    }),
+                             submit.failed([self](const accounts::Error& error) {
+                                 if (!error.refused())
+                                     qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
+                                 if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
+                             }));
 }
 
 void LMRUserPreferencesTableView::showAvatarSheet() {

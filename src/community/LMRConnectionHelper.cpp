@@ -1,9 +1,9 @@
 #include "LMRConnectionHelper.h"
 
-#include "core/Session.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
+#include "core/Session.h"
 #include "shell/Function.h"
 
 namespace {

@@ -120,7 +120,8 @@ int LMROtherUserCenterViewController::numberOfRowsInSection(platform::TableView*
 platform::TableViewCell*
 LMROtherUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
                                                         const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(
+        table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
     const Row& row = kRows[qBound(0, indexPath.row(), int(std::size(kRows)) - 1)];
     cell->titleLabel()->setText(QString::fromUtf16(row.title));
     cell->iconImageView()->setImage(platform::Images::named(QLatin1String(row.icon)));

@@ -225,7 +225,8 @@ std::optional<qreal> LMRUserCenterViewController::heightForHeaderInSection(platf
 platform::TableViewCell*
 LMRUserCenterViewController::cellForRowAtIndexPath(platform::TableView* table,
                                                    const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRSettingTableViewCell*>(table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
+    auto* cell = static_cast<LMRSettingTableViewCell*>(
+        table->dequeueReusableCell(LMRSettingTableViewCell::Identifier));
     QString title;
     QString icon;
     const int row = indexPath.row();

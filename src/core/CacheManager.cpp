@@ -838,9 +838,8 @@ public:
     }
 
     void add(const QString& key, Change change) {
-        const QVariant raw = CacheManager::valueForKey(key);
-        if (raw.typeId() != QMetaType::QByteArray || !change) return;
-        m_queued.append({key, raw.toByteArray(), std::move(change)});
+        if (CacheManager::valueForKey(key).typeId() != QMetaType::QByteArray || !change) return;
+        m_queued.append({key, std::move(change)});
         if (!QCoreApplication::instance()) {
             completeNow();
             return;
@@ -866,10 +865,9 @@ public:
     // queued changes on this thread.
     void completeNow() {
         if (m_running) takeBatch(m_batch);
-        const QList<Job> jobs = std::exchange(m_queued, {});
         QList<Made> made;
-        for (const Job& job : jobs)
-            made.append(make(job));
+        for (const Work& work : takeQueued())
+            made.append(make(work));
         store(made, platform::Configuration::instance().dataHome());
         runWaiting();
     }
@@ -877,22 +875,49 @@ public:
 private:
     struct Job {
         QString key;
-        QByteArray raw;
         Change change;
+    };
+    // The changes of one batch to one key, made one after the other on the
+    // archive the key held when the batch began: a change asked while an
+    // earlier one is on its way starts from what that one stored.
+    struct Work {
+        QString key;
+        QByteArray raw;
+        QList<Change> changes;
     };
     struct Made {
         QString key;
-        QByteArray raw;                  // what the change started from
+        QByteArray raw;                  // what the changes started from
         CacheManager::Archived archived; // invalid: nothing changed, or it did not decode
     };
 
-    static Made make(const Job& job) {
-        Made m{job.key, job.raw, {}};
+    QList<Work> takeQueued() {
+        QList<Work> works;
+        QHash<QString, qsizetype> at;
+        for (Job& job : std::exchange(m_queued, {})) {
+            const auto found = at.constFind(job.key);
+            if (found != at.cend()) {
+                works[*found].changes.append(std::move(job.change));
+                continue;
+            }
+            const QVariant raw = CacheManager::valueForKey(job.key);
+            if (raw.typeId() != QMetaType::QByteArray) continue;
+            at.insert(job.key, works.size());
+            works.append({job.key, raw.toByteArray(), {std::move(job.change)}});
+        }
+        return works;
+    }
+
+    static Made make(const Work& work) {
+        Made m{work.key, work.raw, {}};
         bool ok = false;
-        const QVariant value = KeyedUnarchiver::unarchive(job.raw, &ok);
+        const QVariant value = KeyedUnarchiver::unarchive(work.raw, &ok);
         if (!ok || value.typeId() != QMetaType::QVariantList) return m;
         QVariantList records = value.toList();
-        if (job.change(records)) m.archived = CacheManager::archive(records);
+        bool changed = false;
+        for (const Change& change : work.changes)
+            changed = change(records) || changed;
+        if (changed) m.archived = CacheManager::archive(records);
         return m;
     }
 
@@ -915,10 +940,10 @@ private:
         m_result = promise->get_future();
         m_home = platform::Configuration::instance().dataHome();
         const quint64 batch = ++m_batch;
-        m_thread = std::thread([jobs = std::exchange(m_queued, {}), promise, batch] {
+        m_thread = std::thread([works = takeQueued(), promise, batch] {
             QList<Made> made;
-            for (const Job& job : jobs)
-                made.append(make(job));
+            for (const Work& work : works)
+                made.append(make(work));
             promise->set_value(std::move(made));
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(

@@ -175,7 +175,8 @@ public:
     static Archived archive(const QVariant& value);
     static bool saveArchived(const Archived& archived, const QString& key);
     // Changes the array of records under `key` off the main thread: the
-    // archive the key holds now is decoded on a thread of the cache's, the
+    // archive the key holds once the changes asked before this one are
+    // stored is decoded on a thread of the cache's, the
     // records (the array hook does not see them) go through `change` there,
     // which says whether it changed any, and a changed array is archived
     // there too. The archive is then stored on the main thread, as

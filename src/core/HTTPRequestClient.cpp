@@ -88,8 +88,8 @@ bool isBlank(const QByteArray& bytes) {
 bool isJsonType(QByteArrayView contentType) {
     const qsizetype semicolon = contentType.indexOf(';');
     const QByteArrayView mime = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
-    for (const QByteArrayView accepted : {QByteArrayView("application/json"), QByteArrayView("text/json"),
-                                          QByteArrayView("text/javascript")})
+    for (const QByteArrayView accepted :
+         {QByteArrayView("application/json"), QByteArrayView("text/json"), QByteArrayView("text/javascript")})
         if (mime.size() == accepted.size() && qstrnicmp(mime.data(), accepted.data(), mime.size()) == 0)
             return true;
     return false;
@@ -213,7 +213,8 @@ void HTTPRequestOperation::finished() {
     if (isBlank(m_body)) return deliver(ReplyEnvelope::fromDocument(m_body, QJsonDocument()));
     std::optional<ReplyEnvelope> envelope;
     if (isJsonType(contentType)) envelope = ReplyEnvelope::read(m_body);
-    if (!envelope) return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
+    if (!envelope)
+        return fail(HTTPError{HTTPError::Content, m_status, QStringLiteral("reply is not JSON"), {}});
     deliver(*envelope);
 }
 

@@ -101,8 +101,9 @@ void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
 // ------------------------------------------------------------ writes
 
 void likePost(const core::PostId& id, bool liked, std::function<void(bool taken)> taken) {
-    const QVariantMap fields{
-        {QStringLiteral("id"), id.toString()}, {QStringLiteral("liked"), liked ? 1 : 0}, {QStringLiteral("type"), 3}};
+    const QVariantMap fields{{QStringLiteral("id"), id.toString()},
+                             {QStringLiteral("liked"), liked ? 1 : 0},
+                             {QStringLiteral("type"), 3}};
     requests::sendWrite(write("like", LMRConstant::URLLike()), fields, std::move(taken));
 }
 

@@ -9,8 +9,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/NotificationCenter.h"
 
-namespace {
-}
+namespace {}
 
 LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent, LMRDailyDetailOwner* owner)
     : platform::CollectionView(nullptr, parent), m_owner(owner) {
@@ -22,8 +21,8 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent, LM
     flowLayout()->setFooterReferenceSize(QSizeF(platform::Screen::width(), 50));
     registerSupplementaryView<LMRDalilyCollectionDetailHeaderView>(
         platform::ElementKind::Header, LMRDalilyCollectionDetailHeaderView::Identifier);
-    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                      LMRLoadingFooterCollectionReusableView::Identifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
+        platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
     community::CommentListHost::registerCells(this);
 
     m_host = new community::CommentDetailHost(this, community::threads::dailyDetail);
@@ -82,8 +81,8 @@ LMRDalilyDetailCollectionView::referenceSizeForHeaderInSection(platform::Collect
 platform::CollectionReusableView* LMRDalilyDetailCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Footer) {
-        auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-            dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
+        auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(dequeueReusableSupplementaryView(
+            kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
         m_host->setFooter(footer);
         return footer;
     }

@@ -2,9 +2,9 @@
 
 #include "GameRequests.h"
 #include "core/Coerce.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/ActionFeedback.h"

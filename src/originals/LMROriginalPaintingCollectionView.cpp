@@ -56,13 +56,14 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
     registerSupplementaryView<LMROriginalPaintingCollectionHeaderView>(
         platform::ElementKind::Header, QString::fromLatin1(kHeaderIdentifier));
     m_paintings.attach(this, {.request = [this](bool) { return pageRequest(); },
-                              .pageDone = [this](Outcome outcome) {
-                                  if (outcome != Outcome::Page) return;
-                                  platform::CollectionView::reloadData();
-                                  // The service answers again (after an offline start, say):
-                                  // banners it did not give before are asked for once more.
-                                  if (m_bannersUnanswered) loadBanner();
-                              }});
+                              .pageDone =
+                                  [this](Outcome outcome) {
+                                      if (outcome != Outcome::Page) return;
+                                      platform::CollectionView::reloadData();
+                                      // The service answers again (after an offline start, say):
+                                      // banners it did not give before are asked for once more.
+                                      if (m_bannersUnanswered) loadBanner();
+                                  }});
     // The cards' icons decode on a worker ahead of time, so that a card that first shows
     // one of them while the list scrolls (the first liked painting) does not
     // decode it on the GUI thread.

@@ -4,8 +4,8 @@
 #include "TileColours.h"
 #include "community/CommunityRoutes.h"
 #include "core/Function.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -87,9 +87,10 @@ LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* pa
     setDataSource(this);
     setDelegate(this);
     m_works.attach(this, {.request = [this](bool) { return originals::worksPage(m_uid); },
-                          .pageDone = [this](Outcome outcome) {
-                              if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-                          }});
+                          .pageDone =
+                              [this](Outcome outcome) {
+                                  if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                              }});
 }
 
 void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(

@@ -135,8 +135,8 @@ void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<voi
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
-    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()), {{QStringLiteral("id"), oid.toString()}}, {},
-          std::move(deleted), std::move(failure));
+    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()),
+          {{QStringLiteral("id"), oid.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
 void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure) {

@@ -1,10 +1,10 @@
 #include "LMRDownloadListCollectionViewCell.h"
 
 #include "core/LMRConstant.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "shell/Function.h"
 #include "shell/LMRTipView.h"

@@ -200,7 +200,8 @@ void LMRDownloadListModel::takeStateFromFiles() {
     const int page = pagesOnDisk();
     const int count = pageCount();
     m_downloadProgress = float(page / double(count));
-    m_status = page == count && hasPicture(coverFilePath()) ? LMRDownloadStatusDone : LMRDownloadStatusInterrupted;
+    m_status =
+        page == count && hasPicture(coverFilePath()) ? LMRDownloadStatusDone : LMRDownloadStatusInterrupted;
 }
 
 bool LMRDownloadListModel::checkFilesOfDone(bool again) {

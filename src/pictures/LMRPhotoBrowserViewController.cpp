@@ -212,27 +212,30 @@ void LMRPhotoBrowserViewController::setPages(const QList<XJPhoto::Ptr>& photos,
 
 void LMRPhotoBrowserViewController::loadDataWithImageID() {
     QPointer<LMRPhotoBrowserViewController> self(this);
-    pictures::albumDetail(m_dataID, this, [self](const LMRPhotoDetailModelPtr& model) {
-        if (!self) return;
-        // The server's word on the album's like.
-        likes::Store::shared().heard(core::AlbumId(self->m_dataID),
-                                     LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
-        self->setDetailModel(model);
-        self->setTitle(model->title);
-        QList<XJPhoto::Ptr> photos, thumbs;
-        const QStringList pages = QStringList{model->coverImage} + model->imageURLs;
-        for (int i = 0; i < pages.size(); ++i) {
-            thumbs.append(photoFromURL(pages[i], i == 0 ? 0 : 1));
-            photos.append(photoFromURL(pages[i], 4));
-        }
-        self->setPages(photos, thumbs);
-        self->showGrid(true);
-        self->addTopBar();
-        self->removeLoadingView();
-    }, [self](const pictures::RequestError& why) {
-        // The cover stays over the placeholder grid, saying so; back leaves.
-        if (self && self->m_loadingLabel) self->m_loadingLabel->setText(shell::loadFailedText(why));
-    });
+    pictures::albumDetail(
+        m_dataID, this,
+        [self](const LMRPhotoDetailModelPtr& model) {
+            if (!self) return;
+            // The server's word on the album's like.
+            likes::Store::shared().heard(core::AlbumId(self->m_dataID),
+                                         LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
+            self->setDetailModel(model);
+            self->setTitle(model->title);
+            QList<XJPhoto::Ptr> photos, thumbs;
+            const QStringList pages = QStringList{model->coverImage} + model->imageURLs;
+            for (int i = 0; i < pages.size(); ++i) {
+                thumbs.append(photoFromURL(pages[i], i == 0 ? 0 : 1));
+                photos.append(photoFromURL(pages[i], 4));
+            }
+            self->setPages(photos, thumbs);
+            self->showGrid(true);
+            self->addTopBar();
+            self->removeLoadingView();
+        },
+        [self](const pictures::RequestError& why) {
+            // The cover stays over the placeholder grid, saying so; back leaves.
+            if (self && self->m_loadingLabel) self->m_loadingLabel->setText(shell::loadFailedText(why));
+        });
 }
 
 void LMRPhotoBrowserViewController::setDownloadModel(const LMRDownloadListModelPtr& model) {

@@ -87,8 +87,9 @@ void albumDetail(const core::AlbumId& albumId, QObject* context,
                             .timeout = kAlbumTimeout,
                             .mode = Mode::Raw};
     detail(
-        endpoint, albumId.toString(), context, [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); },
-        std::move(done), std::move(failed));
+        endpoint, albumId.toString(), context,
+        [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); }, std::move(done),
+        std::move(failed));
 }
 
 void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Ids.h"
 #include "LMRPhotoDetailModel.h"
 #include "core/HTTPRequestClient.h"
+#include "core/Ids.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "core/RequestLayer.h"
 #include "shell/ListPaging.h"

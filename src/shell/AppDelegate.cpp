@@ -11,8 +11,8 @@
 #include "LMRTabBarController.h"
 #include "ShellRecords.h"
 #include "core/LMRConfigManager.h"
-#include "platform/ui/AlertController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 

@@ -21,6 +21,7 @@ void installShell() {
                                [](const shell::ScreenRegistry::Args&) { return new LMRInfoViewController; });
     // What a share did on the desktop (copied to the clipboard) shows as a tip.
     platform::DesktopSocialService::setNoticePresenter([](const QString& notice) {
-        if (platform::Window* window = platform::Window::keyWindow()) new LMRTipView(notice, LMRTipTypePlain, window);
+        if (platform::Window* window = platform::Window::keyWindow())
+            new LMRTipView(notice, LMRTipTypePlain, window);
     });
 }

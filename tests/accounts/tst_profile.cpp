@@ -187,7 +187,7 @@ private slots:
     // never a value the record took behind an edit, nor a stale one the rows
     // no longer show.
     void aLateRefreshIsFollowedUntilAnEdit_data() {
-        QTest::addColumn<QString>("before"); // what the user did before the refresh landed
+        QTest::addColumn<QString>("before");   // what the user did before the refresh landed
         QTest::addColumn<QString>("nickname"); // the rows after the refresh
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("gender");

@@ -208,7 +208,8 @@ private slots:
                      sorted(kCommon + QStringList{"type", "identity", "password", "code", "nickname"}));
             QCOMPARE(sent.formValue("type"), QString("phone"));
             QCOMPARE(sent.formValue("identity"), QString());
-            QCOMPARE(sent.formValue("password"), QString("204C7F2D0F05570111050ED2430DC043")); // "abcdef", salted
+            QCOMPARE(sent.formValue("password"),
+                     QString("204C7F2D0F05570111050ED2430DC043")); // "abcdef", salted
             QTRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, QString("验证码错误"));
             QCOMPARE(screen->requestStatus(), LoadState::Idle);

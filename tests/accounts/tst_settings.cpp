@@ -196,8 +196,8 @@ private slots:
         signIn("13800000001", "雾屿", "");
         open();
         QCOMPARE(accessoryLabel(3)->text(), QString("13800000001"));
-        QVERIFY(accounts::lateRefresh(w->api,
-                                      {{"uid", 7}, {"nickname", "新名字"}, {"phone", ""}, {"email", "a@b.c"}}));
+        QVERIFY(accounts::lateRefresh(
+            w->api, {{"uid", 7}, {"nickname", "新名字"}, {"phone", ""}, {"email", "a@b.c"}}));
         QCOMPARE(accessoryLabel(3)->text(), QString("新名字"));
         QCOMPARE(cell(0)->titleLabel()->text(), QString("清除缓存"));
     }

@@ -300,8 +300,8 @@ private slots:
     void plantedLinksLeaveTheOutsideAlone() {
         QCOMPARE(testsupport::treeSnapshot(sentinel), sentinelBefore);
         const Run& r = runs.at("links");
-        for (const char* path : {"Library/Info/Info-Default.plist", "Library/Preferences/lumora.plist",
-                                 "Device/identifier"})
+        for (const char* path :
+             {"Library/Info/Info-Default.plist", "Library/Preferences/lumora.plist", "Device/identifier"})
             QVERIFY2(!QFileInfo(r.home + '/' + path).isSymLink(), path); // replaced by our own
         // The start picture and the image cache are written only once pictures
         // have arrived, which on a busy machine can be after the run has quit:

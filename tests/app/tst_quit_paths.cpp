@@ -77,8 +77,9 @@ private slots:
         LMRDownloadManager::startDownload(record);
         QTRY_VERIFY_WITH_TIMEOUT(record->downloadProgress() >= 0.5f, 60000);
         // The download starts before its list is written: running, and in the file.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !pictures::DownloadStore::shared().isSaving() && !CacheManager::store().hasPendingWrites(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures::DownloadStore::shared().isSaving() &&
+                                     !CacheManager::store().hasPendingWrites(),
+                                 120000);
         std::printf("running\n");
         std::fflush(stdout);
         if (how == "exception")

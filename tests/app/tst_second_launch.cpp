@@ -33,6 +33,23 @@ public:
 
     qint64 pid() const { return m_process.processId(); }
     bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Stops it and waits until every one of its threads has stopped: kill()
+    // returns before a thread busy in a write has reached the stop.
+    bool stop() {
+        if (!signal(SIGSTOP)) return false;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
+        return QTest::qWaitFor([&] {
+            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile stat(tasks + '/' + task + "/stat");
+                if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
+                const QByteArray line = stat.readAll();
+                // "pid (name) S ...": the state follows the last ')'.
+                const qsizetype at = line.lastIndexOf(')');
+                if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
+            }
+            return true;
+        }, 10000);
+    }
     // Its output so far.
     QByteArray log() {
         m_log += m_process.readAll();
@@ -122,7 +139,7 @@ private slots:
         args.replaceInStrings("SHOTS", shots.filePath("shots"));
         // The first copy stands still meanwhile, so that whatever changes in
         // the folder was written by the second launch.
-        QVERIFY(first->signal(SIGSTOP));
+        QVERIFY(first->stop());
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
         QCOMPARE(second.finish(), status);

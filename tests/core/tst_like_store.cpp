@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <future>
 
 using testsupport::FreshHome;
 
@@ -317,6 +319,49 @@ private slots:
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "stale")}, kList);
         QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
         QCOMPARE(CacheManager::records<LMRActivityLikedModel>(kList).at(0)->title, QStringLiteral("liked"));
+    }
+
+    // Changes to one cached list asked one after the other all reach the
+    // file, whether they go in one batch or the later one is asked while the
+    // earlier is still being made off the main thread.
+    void changesOfOneListAllReachTheFile_data() {
+        QTest::addColumn<bool>("whileTheFirstIsMade");
+        QTest::newRow("in one turn") << false;
+        QTest::newRow("while the first is being made") << true;
+    }
+    void changesOfOneListAllReachTheFile() {
+        QFETCH(bool, whileTheFirstIsMade);
+        CacheManager::saveRecords(
+            QList<LMRActivityLikedModelPtr>{activity(1, "not liked"), activity(2, "not liked")}, kList);
+        QVERIFY(CacheManager::flush());
+        auto retitle = [](int index, const char* title) {
+            return [index, title](QVariantList& records) {
+                const auto a = std::dynamic_pointer_cast<LMRActivityLikedModel>(
+                    records.at(index).value<platform::CodablePtr>());
+                a->title = QString::fromLatin1(title);
+                return true;
+            };
+        };
+        std::promise<void> go;
+        std::shared_future<void> gate = go.get_future().share();
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        CacheManager::changeRecordsLater(kList, [=](QVariantList& records) {
+            *started = true;
+            if (whileTheFirstIsMade) gate.wait();
+            return retitle(0, "liked")(records);
+        });
+        if (whileTheFirstIsMade) QTRY_VERIFY(started->load());
+        CacheManager::changeRecordsLater(kList, retitle(1, "liked"));
+        CacheManager::changeRecordsLater(kList, retitle(0, "not liked"));
+        go.set_value();
+        auto written = std::make_shared<bool>(false);
+        CacheManager::whenWritten([written] { *written = true; });
+        QTRY_VERIFY(*written);
+        const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
+            platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
+        QCOMPARE(onDisk.size(), 2);
+        QCOMPARE(onDisk.at(0)->title, QStringLiteral("not liked"));
+        QCOMPARE(onDisk.at(1)->title, QStringLiteral("liked"));
     }
 
     void aSignOutForgetsTheStatesAfterWritingThemBack() {

@@ -128,8 +128,9 @@ private slots:
         QCOMPARE(r.formValue("nested[a]"), QString("1"));
         QVERIFY(r.query.isEmpty());
         // On the wire: every byte but the unreserved ones escaped, in capitals.
-        QCOMPARE(r.body, QByteArray("flag=1&id=5&ids%5B%5D=1&ids%5B%5D=2&ids%5B%5D=x"
-                                    "&name=%E4%B8%AD%20%E6%96%87%26%3D%2B%25&nested%5Ba%5D=1&price=1.5&whole=3"));
+        QCOMPARE(r.body,
+                 QByteArray("flag=1&id=5&ids%5B%5D=1&ids%5B%5D=2&ids%5B%5D=x"
+                            "&name=%E4%B8%AD%20%E6%96%87%26%3D%2B%25&nested%5Ba%5D=1&price=1.5&whole=3"));
     }
 
     void multipartCarriesFieldsAndEveryFilePart() {
@@ -181,16 +182,18 @@ private slots:
             << FakeReply::json(QByteArray(R"({"data":1})")) << false << true << false << "";
         // A byte-order mark before a key is read as the document reads it.
         QTest::newRow("byte-order mark before the key")
-            << FakeReply::json(QByteArray("{\"\xEF\xBB\xBF" "code\":1,\"data\":[]}")) << false << true << true
-            << "";
+            << FakeReply::json(QByteArray("{\"\xEF\xBB\xBF"
+                                          "code\":1,\"data\":[]}"))
+            << false << true << true << "";
         QTest::newRow("script type accepted")
             << FakeReply::raw(R"({"code":1})", "text/javascript") << false << true << true << "";
         QTest::newRow("type in capitals with a charset")
-            << FakeReply::raw(R"({"code":1})", "Application/JSON ; charset=utf-8") << false << true << true << "";
+            << FakeReply::raw(R"({"code":1})", "Application/JSON ; charset=utf-8") << false << true << true
+            << "";
         QTest::newRow("json in a longer type")
             << FakeReply::raw(R"({"code":1})", "application/jsonp") << false << false << true << "";
-        QTest::newRow("json array to json client") << FakeReply::json(QByteArray("[1,2]")) << false << true << false
-                                                   << "";
+        QTest::newRow("json array to json client")
+            << FakeReply::json(QByteArray("[1,2]")) << false << true << false << "";
         QTest::newRow("html to json client")
             << FakeReply::raw("<html>oops</html>", "text/html") << false << false << false << "";
         QTest::newRow("broken json") << FakeReply::json(QByteArray(R"({"code":1)")) << false << false << false
@@ -393,8 +396,9 @@ private slots:
         platform::Configuration::instance().setLookupBase(store.baseUrl());
         store.on("GET", "/lookup", FakeReply::json(QByteArray(R"({"resultCount":0})")));
         auto out = std::make_shared<Outcome>();
-        HTTPManager::manager()->GET(store.baseUrl() + "/lookup", FunctionBase::commonParameters({{"id", "1"}}),
-                                    onSuccess(out), onFailure(out));
+        HTTPManager::manager()->GET(store.baseUrl() + "/lookup",
+                                    FunctionBase::commonParameters({{"id", "1"}}), onSuccess(out),
+                                    onFailure(out));
         QVERIFY(out->wait());
         const RecordedRequest r = store.last("/lookup");
         QVERIFY(r.header("lumora").isEmpty());

@@ -94,7 +94,10 @@ struct World : dailykit::World {
         if (!host) push();
         host->list->loadDailyDetail(coerce::toString(post.value("oid").toVariant()), {}, {});
         if (!QTest::qWaitFor(
-                [this] { return api.answered(kComments) > 0 && host->list->requestStatus() != LoadState::Loading; }, 5000))
+                [this] {
+                    return api.answered(kComments) > 0 && host->list->requestStatus() != LoadState::Loading;
+                },
+                5000))
             return false;
         host->list->layoutIfNeeded();
         return true;

@@ -22,7 +22,7 @@ const QByteArray kJpeg = "\xFF\xD8jpeg-bytes\xFF\xD9";
 struct Seen {
     int calls = 0;
     QString outcome;
-    std::shared_ptr<void> list; // a paged list, kept until its page arrives
+    std::shared_ptr<void> list;                                   // a paged list, kept until its page arrives
     std::shared_ptr<QObject> owner = std::make_shared<QObject>(); // the list's owner, as a screen would be
 };
 using SeenPtr = std::shared_ptr<Seen>;
@@ -59,14 +59,15 @@ void loadFirstPage(const SeenPtr& s, const shell::ListPaging::Request& request, 
     settings.refused = shell::ListPaging::Refused::StaysIdle;
     auto list = std::make_shared<List>(settings);
     s->list = list;
-    list->loadFirstPage(request, s->owner.get(), [s, list = list.get(), id](shell::ListPaging::Outcome outcome) {
-        if (outcome != shell::ListPaging::Outcome::Page)
-            return settle(s, outcome == shell::ListPaging::Outcome::Refused ? "refused" : "no answer");
-        QStringList ids;
-        for (const auto& item : list->items())
-            ids << id(*item);
-        settle(s, "page:" + ids.join(','));
-    });
+    list->loadFirstPage(
+        request, s->owner.get(), [s, list = list.get(), id](shell::ListPaging::Outcome outcome) {
+            if (outcome != shell::ListPaging::Outcome::Page)
+                return settle(s, outcome == shell::ListPaging::Outcome::Refused ? "refused" : "no answer");
+            QStringList ids;
+            for (const auto& item : list->items())
+                ids << id(*item);
+            settle(s, "page:" + ids.join(','));
+        });
 }
 QString postId(const LMRDailyWallListModel& p) {
     return p.Id.toString();

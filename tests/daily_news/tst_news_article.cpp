@@ -309,7 +309,8 @@ private slots:
         s->sharedTap();
         auto* panel = s->view()->findChild<LMRSharedView*>();
         QVERIFY(panel);
-        QCOMPARE(panel->backgroundColor(), palette::withAlpha(QColor("#25255F"), 0.8)); // COS鉴赏's dark colour
+        QCOMPARE(panel->backgroundColor(),
+                 palette::withAlpha(QColor("#25255F"), 0.8)); // COS鉴赏's dark colour
         QCOMPARE(panel->SWsharedTitle(), QString("文章5 http://127.0.0.1:1/web/article-5.html"));
         QCOMPARE(panel->SWsharedImageURL(), articleJson("5").value("coverImage").toString());
         QCOMPARE(panel->WSsharedURL(), QString("http://127.0.0.1:1/web/article-5.html"));

@@ -690,7 +690,6 @@ private slots:
         platform::Scheduler::instance().advance(400);
         QCOMPARE(screen->commentViewConstrainBottom(), keyboard);
     }
-
 };
 
 LUMORA_TEST(ActivityDetailListTest)

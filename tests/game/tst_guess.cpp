@@ -12,8 +12,8 @@
 #include "platform/ui/PhotoFilter.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/Palette.h"
 #include "shell/LMRTipView.h"
+#include "shell/Palette.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>

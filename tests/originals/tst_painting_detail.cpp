@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(screen->navigationItem()->rightBarButtonItem(), screen->shareItem());
         QVERIFY(list()->headerView());
         // The 750 × 500 picture at 375 (250), the fixed rows (265) and the text's lines.
-        QVERIFY2(list()->headerViewHeight() > 250.0 + 265, qPrintable(QString::number(list()->headerViewHeight())));
+        QVERIFY2(list()->headerViewHeight() > 250.0 + 265,
+                 qPrintable(QString::number(list()->headerViewHeight())));
         QVERIFY(qAbs(list()->headerView()->height() - list()->headerViewHeight()) < 1);
         QTRY_VERIFY(bar()->isVisible());
         const auto first = w->api.last("/comment");

@@ -455,8 +455,9 @@ private slots:
         QFETCH(bool, onAPhoto);
         QFETCH(bool, barsHidden);
         for (int i = 1; i <= 4; ++i)
-            w->api.on("GET", QStringLiteral("/img/%1.jpg").arg(i),
-                      FakeReply::raw(testsupport::jpeg(QColor::fromHsv(i * 70, 180, 200), 375, 500), "image/jpeg"));
+            w->api.on(
+                "GET", QStringLiteral("/img/%1.jpg").arg(i),
+                FakeReply::raw(testsupport::jpeg(QColor::fromHsv(i * 70, 180, 200), 375, 500), "image/jpeg"));
         platform::Scheduler& clock = platform::Scheduler::instance();
         openLoaded({{"dataID", "9"}});
         if (onAPhoto) {
@@ -468,7 +469,8 @@ private slots:
             viewer->setControlsHidden(barsHidden, false, true);
         }
         const int shownPhoto = onAPhoto ? 1 : 0;
-        QVERIFY(QTest::qWaitFor([&] { return !viewer->photos().value(shownPhoto)->underlyingImage().isNull(); }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !viewer->photos().value(shownPhoto)->underlyingImage().isNull(); }, 10000));
         QVERIFY(w->api.waitForQuiet());
         w->flush();
         viewer->shareTap();
@@ -504,10 +506,10 @@ private slots:
                                             .arg(frames)));
         const QRect paintedBeyond = (spy.painted - tipArea).boundingRect();
         QVERIFY2(paintedBeyond.isEmpty(), qPrintable(QStringLiteral("painted beyond the tip: %1,%2 %3x%4")
-                                                          .arg(paintedBeyond.x())
-                                                          .arg(paintedBeyond.y())
-                                                          .arg(paintedBeyond.width())
-                                                          .arg(paintedBeyond.height())));
+                                                         .arg(paintedBeyond.x())
+                                                         .arg(paintedBeyond.y())
+                                                         .arg(paintedBeyond.width())
+                                                         .arg(paintedBeyond.height())));
         QCoreApplication::processEvents();
         QCOMPARE(changedOutside(testsupport::drawnOnScreen(w->window), before, {}), 0);
     }

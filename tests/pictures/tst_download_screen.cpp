@@ -340,7 +340,7 @@ private slots:
         Album orphan = w->album("502", 2);
         for (const Album* a : {&refused, &orphan})
             w->api.on("GET", QStringLiteral("/pics/%1-p2.jpg").arg(a->id),
-                       testsupport::FakeReply::raw("gone", "text/plain", 404));
+                      testsupport::FakeReply::raw("gone", "text/plain", 404));
         QJsonObject details{{"code", 1},
                             {"id", "502"},
                             {"title", QStringLiteral("找回的图集")},
@@ -392,7 +392,7 @@ private slots:
         // Resumed, the found album fetches only what it lacks and completes.
         const int restoredAt = cell(0)->model()->dataID == "502" ? 0 : 1;
         w->api.on("GET", "/pics/502-p2.jpg",
-                   testsupport::FakeReply::raw(orphan.bytes.value("/pics/502-p2.jpg"), "image/jpeg"));
+                  testsupport::FakeReply::raw(orphan.bytes.value("/pics/502-p2.jpg"), "image/jpeg"));
         w->api.clearLog();
         tap(cell(restoredAt)->continueButton());
         QVERIFY(w->runUntil([&] { return w->done == 1; }));

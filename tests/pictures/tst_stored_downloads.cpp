@@ -49,9 +49,10 @@ private slots:
         const bool running = r && r->isRunning();
         if (untilWritten) {
             say(running ? (store.isSaving() ? "running while saving" : "running, saved") : "not running");
-            QTest::qWaitFor([&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); },
-                            600'000);
-            say(QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms");
+            const bool stored = QTest::qWaitFor(
+                [&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); }, 600'000);
+            say(stored ? QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms"
+                       : QByteArray("not stored"));
         } else {
             // The flush has the list on disk before the child says it runs.
             CacheManager::flush();
@@ -231,10 +232,10 @@ private slots:
     void aNewDownloadInALongListStartsAtOnceAndOutlivesAKillOnceStored() {
         World w;
         constexpr int count = 20'000;
-        testsupport::writeBytes(
-            FileManager::plistPath(CacheManager::FileName),
-            platform::plist::serialize(QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
-                                       platform::plist::Format::Xml));
+        testsupport::writeBytes(FileManager::plistPath(CacheManager::FileName),
+                                platform::plist::serialize(
+                                    QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+                                    platform::plist::Format::Xml));
         downloadkit::Album a;
         a.id = "new";
         a.fileName = "album_new";

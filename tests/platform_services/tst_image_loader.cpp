@@ -122,7 +122,10 @@ private slots:
         QList<QPair<qint64, qint64>> reports;
         Outcome done;
         loader.load(
-            url("/big.jpg"), [&](qint64 received, qint64 expected) { reports.append({received, expected}); },
+            url("/big.jpg"),
+            [&](qint64 received, qint64 expected) {
+                reports.append({received, expected});
+            },
             done.completion());
         QTRY_COMPARE(done.calls, 1);
         QVERIFY(!done.error);
@@ -156,9 +159,9 @@ private slots:
         Outcome cancelled;
         int progressCalls = 0;
         auto* context = new QObject;
-        const ImageLoadToken token = loader.load(u, [&](qint64, qint64) { ++progressCalls; }, cancelled.completion(), context);
-        if (!onDisk)
-            QVERIFY(api->waitFor(1, "/slow.jpg"));
+        const ImageLoadToken token = loader.load(
+            u, [&](qint64, qint64) { ++progressCalls; }, cancelled.completion(), context);
+        if (!onDisk) QVERIFY(api->waitFor(1, "/slow.jpg"));
         if (byContext)
             delete context;
         else
@@ -175,8 +178,7 @@ private slots:
         QCOMPARE(progressCalls, 0);
         // An aborted download leaves nothing behind: the second load asked again.
         QCOMPARE(api->count("/slow.jpg"), onDisk ? 0 : 2);
-        if (!byContext)
-            delete context;
+        if (!byContext) delete context;
         token.cancel(); // long finished: harmless
     }
 
@@ -190,11 +192,12 @@ private slots:
         api->on("GET", "/shared.jpg", jpegReply(testsupport::jpeg(Qt::blue, 640, 480, true), 150));
         Outcome a, b;
         QList<qint64> progressA, progressB;
-        const ImageLoadToken ta = loader.load(url("/shared.jpg"), [&](qint64 r, qint64) { progressA << r; }, a.completion());
-        const ImageLoadToken tb = loader.load(url("/shared.jpg"), [&](qint64 r, qint64) { progressB << r; }, b.completion());
+        const ImageLoadToken ta = loader.load(
+            url("/shared.jpg"), [&](qint64 r, qint64) { progressA << r; }, a.completion());
+        const ImageLoadToken tb = loader.load(
+            url("/shared.jpg"), [&](qint64 r, qint64) { progressB << r; }, b.completion());
         QVERIFY(ta.isValid() && tb.isValid() && ta.id() != tb.id());
-        if (cancelFirst)
-            ta.cancel();
+        if (cancelFirst) ta.cancel();
         QTRY_COMPARE(b.calls, 1);
         QTRY_VERIFY(loader.isIdle());
         QCOMPARE(a.calls, cancelFirst ? 0 : 1);
@@ -213,13 +216,15 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<ImageLoadError::Kind>("kind");
         QTest::addColumn<int>("code");
-        QTest::newRow("404") << FakeReply::raw("not here", "text/plain", 404) << ImageLoadError::Kind::Http << 404;
+        QTest::newRow("404") << FakeReply::raw("not here", "text/plain", 404) << ImageLoadError::Kind::Http
+                             << 404;
         QTest::newRow("500") << FakeReply::raw("", "text/plain", 500) << ImageLoadError::Kind::Http << 500;
         QTest::newRow("html instead of a picture")
             << FakeReply::raw("<html>login</html>", "text/html") << ImageLoadError::Kind::NotAnImage << 0;
         QTest::newRow("jpeg type, text body")
             << FakeReply::raw("{\"code\":0}", "image/jpeg") << ImageLoadError::Kind::NotAnImage << 0;
-        QTest::newRow("empty body") << FakeReply::raw("", "image/jpeg") << ImageLoadError::Kind::EmptyReply << 0;
+        QTest::newRow("empty body") << FakeReply::raw("", "image/jpeg") << ImageLoadError::Kind::EmptyReply
+                                    << 0;
     }
     void failedLoadsCacheNothing() {
         QFETCH(FakeReply, reply);
@@ -423,7 +428,9 @@ class ImageDownloaderTest : public QObject {
     ImageLoadToken fetch(const QString& path, Result& r, QObject* context = nullptr) {
         return downloader.download(
             QUrl(api->baseUrl() + path), ImageDownloader::Priority::Low,
-            [&r](qint64 a, qint64 b) { r.progress.append({a, b}); },
+            [&r](qint64 a, qint64 b) {
+                r.progress.append({a, b});
+            },
             [&r](const QByteArray& d, const ImageLoadError& e) {
                 ++r.calls;
                 r.data = d;
@@ -451,9 +458,12 @@ private slots:
         QTest::addColumn<int>("code");
         const QByteArray picture = testsupport::jpeg(Qt::magenta, 300, 200, true);
         QTest::newRow("picture") << FakeReply::raw(picture, "image/jpeg") << ImageLoadError::Kind::None << 0;
-        QTest::newRow("any bytes") << FakeReply::raw("plain text", "text/plain") << ImageLoadError::Kind::None << 0;
-        QTest::newRow("404") << FakeReply::raw("gone", "text/plain", 404) << ImageLoadError::Kind::Http << 404;
-        QTest::newRow("503") << FakeReply::raw("busy", "text/plain", 503) << ImageLoadError::Kind::Http << 503;
+        QTest::newRow("any bytes") << FakeReply::raw("plain text", "text/plain") << ImageLoadError::Kind::None
+                                   << 0;
+        QTest::newRow("404") << FakeReply::raw("gone", "text/plain", 404) << ImageLoadError::Kind::Http
+                             << 404;
+        QTest::newRow("503") << FakeReply::raw("busy", "text/plain", 503) << ImageLoadError::Kind::Http
+                             << 503;
         QTest::newRow("empty") << FakeReply::raw("", "image/jpeg") << ImageLoadError::Kind::EmptyReply << 0;
     }
     void answersArriveAsTheyCame() {

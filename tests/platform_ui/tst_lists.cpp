@@ -1,6 +1,6 @@
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/CollectionView.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -471,7 +471,9 @@ private slots:
     // sight as they close up starts where its item was.
     void aDeletionTheLayoutSendsAwayMovesTheRest() {
         build(20, {375, 100}, new AwayLayout);
-        const auto shownAt = [this](QWidget* v) { return QRectF(v->geometry()).translated(cv->contentOffset()); };
+        const auto shownAt = [this](QWidget* v) {
+            return QRectF(v->geometry()).translated(cv->contentOffset());
+        };
         const auto place = [this](int item) { return cv->layoutAttributesForItem({0, item})->frame; };
         const QRectF first = place(0), second = place(1), lastShown = place(6);
         QPointer<CollectionViewCell> one = cv->cellForItemAtIndexPath({0, 1});

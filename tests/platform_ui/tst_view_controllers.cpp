@@ -1,7 +1,7 @@
-#include "platform/ui/Button.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -405,7 +405,7 @@ private slots:
         auto* barless = new BarlessScreen;
         first->pushViewController(barless, true);
         Scheduler::instance().advance(175); // half way
-        QCOMPARE(colourAt(10, 40), bar); // the bar, leaving with A
+        QCOMPARE(colourAt(10, 40), bar);    // the bar, leaving with A
         QCOMPARE(colourAt(10, 100), QColor(0x20, 0x40, 0xC0));
         QCOMPARE(colourAt(360, 10), red); // the new screen's own top, over it
         QCOMPARE(colourAt(360, 100), red);
@@ -471,7 +471,8 @@ private slots:
         for (const int x : {10, seam / 2, seam - 10})
             for (const int y : {2, 30, 60})
                 QCOMPARE(shot.pixelColor(x, y), bar);
-        QCOMPARE(shot.pixelColor(seam + 10, 10), QColor(0x20, 0xC0, 0x40)); // the new screen under its clear bar
+        QCOMPARE(shot.pixelColor(seam + 10, 10),
+                 QColor(0x20, 0xC0, 0x40)); // the new screen under its clear bar
         Scheduler::instance().advance(400);
     }
 

@@ -4,11 +4,11 @@
 #include "pictures/DownloadStore.h"
 #include "pictures/LMRDownloadListModel.h"
 #include "pictures/PicturesModule.h"
+#include "platform/base/PropertyList.h"
 #include "shell/AppHooks.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysis.h"
 #include "shell/LMRAnalysisWebView.h"
-#include "platform/base/PropertyList.h"
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "ShellTestKit.h"
+#include "core/FileManager.h"
 #include "core/HTTPManager.h"
 #include "core/Session.h"
+#include "platform/base/PropertyList.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusBar.h"
-#include "core/FileManager.h"
-#include "platform/base/PropertyList.h"
 #include "shell/AppDelegate.h"
 #include "shell/Function.h"
 #include "shell/LMRNavigationController.h"
@@ -35,7 +35,8 @@ const char kPaintingCommentPush[] =
     R"({"aps":{"alert":"新评论","data":{"type":"painter_comment","content":{"type":1,"id":77}}}})";
 
 // The screens a launch or a running application may open.
-const char* const kRoutedScreens[] = {"LMRPhotoBrowserViewController", "LMROriginalPaintingDetailViewController",
+const char* const kRoutedScreens[] = {"LMRPhotoBrowserViewController",
+                                      "LMROriginalPaintingDetailViewController",
                                       "LMROriginalPaintingViewController", "LMRNewsMoreViewController"};
 
 // Tells of each request as the application sends it; its address is known
@@ -110,15 +111,16 @@ class AppDelegateTest : public QObject {
                 Qt::QueuedConnection);
             log << QStringLiteral("#%1").arg(requests.size());
             requests.append(
-                {reply, QStringLiteral(" root=%1 visible=%2 statusBar=%3")
-                            .arg(w && qobject_cast<LMRTabBarController*>(w->rootViewController()) ? "tabs" : "-")
-                            .arg(w && w->isVisible() ? "yes" : "no")
-                            .arg(int(platform::StatusBar::shared().style()))});
+                {reply,
+                 QStringLiteral(" root=%1 visible=%2 statusBar=%3")
+                     .arg(w && qobject_cast<LMRTabBarController*>(w->rootViewController()) ? "tabs" : "-")
+                     .arg(w && w->isVisible() ? "yes" : "no")
+                     .arg(int(platform::StatusBar::shared().style()))});
         });
         for (const char* name : kRoutedScreens)
             shell::ScreenRegistry::add(name, [this, name](const QVariantMap& args) {
-                log << QStringLiteral("open %1%2").arg(name, args.isEmpty() ? QString()
-                                                                         : " " + args.first().toString());
+                log << QStringLiteral("open %1%2")
+                           .arg(name, args.isEmpty() ? QString() : " " + args.first().toString());
                 return new shell::PlaceholderViewController(name, args);
             });
         shell::AppHooks::handleDownloadList() = [this] {
@@ -194,8 +196,9 @@ private slots:
         QVERIFY(world->api.waitFor(1, "/api/statistics"));
         noteStatistics();
 
-        const QStringList expected = QStringList{"configApplication", "registerRemoteNotification"} + routed +
-                                     QStringList{"startMessagePolling", "statistics root=tabs visible=yes statusBar=0"};
+        const QStringList expected =
+            QStringList{"configApplication", "registerRemoteNotification"} + routed +
+            QStringList{"startMessagePolling", "statistics root=tabs visible=yes statusBar=0"};
         QCOMPARE(log, expected);
         QVERIFY(delegate->window()->isVisible());
         QCOMPARE(platform::Window::keyWindow(), delegate->window());
@@ -257,7 +260,8 @@ private slots:
         log.clear();
         Application::shared().setState(Application::State::Background);
         noteStatistics();
-        QCOMPARE(log, (QStringList{"handleDownloadList active=yes", "statistics root=tabs visible=yes statusBar=0"}));
+        QCOMPARE(log, (QStringList{"handleDownloadList active=yes",
+                                   "statistics root=tabs visible=yes statusBar=0"}));
         QVERIFY(!delegate->isActive());
         QVERIFY(world->api.waitFor(2, "/api/statistics"));
         // The launch's and the background's, in whichever order they arrived.
@@ -344,10 +348,14 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("atLaunch");
-        QTest::newRow("paintings at launch") << "Original" << "LMROriginalPaintingViewController" << true;
-        QTest::newRow("paintings while running") << "Original" << "LMROriginalPaintingViewController" << false;
-        QTest::newRow("news at launch") << "News" << "LMRNewsMoreViewController" << true;
-        QTest::newRow("news while running") << "News" << "LMRNewsMoreViewController" << false;
+        QTest::newRow("paintings at launch") << "Original"
+                                             << "LMROriginalPaintingViewController" << true;
+        QTest::newRow("paintings while running") << "Original"
+                                                 << "LMROriginalPaintingViewController" << false;
+        QTest::newRow("news at launch") << "News"
+                                        << "LMRNewsMoreViewController" << true;
+        QTest::newRow("news while running") << "News"
+                                            << "LMRNewsMoreViewController" << false;
     }
 
     void eachQuickActionOpensItsScreenOnce() {

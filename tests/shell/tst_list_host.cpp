@@ -1,6 +1,6 @@
 #include "core/Coerce.h"
-#include "platform/ui/CollectionView.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/CollectionView.h"
 #include "shell/ListHost.h"
 #include "support/FakeApi.h"
 #include "support/ListTestHelpers.h"
@@ -110,9 +110,9 @@ public:
                                                          const platform::IndexPath& indexPath) override {
         return dequeueReusableCell("row", indexPath);
     }
-    platform::CollectionReusableView* viewForSupplementaryElement(platform::CollectionView*,
-                                                                  platform::ElementKind kind,
-                                                                  const platform::IndexPath& indexPath) override {
+    platform::CollectionReusableView*
+    viewForSupplementaryElement(platform::CollectionView*, platform::ElementKind kind,
+                                const platform::IndexPath& indexPath) override {
         auto* footer = dequeueReusableSupplementaryView(kind, "footer", indexPath);
         rows.setFooter(footer);
         return footer;
@@ -153,24 +153,25 @@ private slots:
         QTest::newRow("next page") << R::Fails << page({9, 8}) << Then::Scroll << page({7})
                                    << QList<qint64>{9, 8, 7} << QStringList{"", "8"} << LoadState::Idle
                                    << Stopped;
-        QTest::newRow("empty next page") << R::Fails << page({9, 8}) << Then::Scroll << page({})
-                                         << QList<qint64>{9, 8} << QStringList{"", "8"} << LoadState::Idle
-                                         << Stopped;
+        QTest::newRow("empty next page")
+            << R::Fails << page({9, 8}) << Then::Scroll << page({}) << QList<qint64>{9, 8}
+            << QStringList{"", "8"} << LoadState::Idle << Stopped;
         QTest::newRow("empty first page") << R::Fails << page({}) << Then::Nothing << none << QList<qint64>{}
                                           << QStringList{""} << LoadState::Idle << Stopped;
-        QTest::newRow("refused, fails") << R::Fails << page({9}, 0) << Then::Nothing << none << QList<qint64>{}
-                                        << QStringList{""} << LoadState::Failed << Failed;
+        QTest::newRow("refused, fails") << R::Fails << page({9}, 0) << Then::Nothing << none
+                                        << QList<qint64>{} << QStringList{""} << LoadState::Failed << Failed;
         QTest::newRow("refused, stays idle")
             << R::StaysIdle << page({9}, 0) << Then::Nothing << none << QList<qint64>{} << QStringList{""}
             << LoadState::Idle << Stopped;
         QTest::newRow("not JSON") << R::StaysIdle
-                                  << std::optional<FakeReply>(FakeReply::raw("<html>busy</html>", "text/html"))
+                                  << std::optional<FakeReply>(
+                                         FakeReply::raw("<html>busy</html>", "text/html"))
                                   << Then::Nothing << none << QList<qint64>{} << QStringList{""}
                                   << LoadState::Failed << Failed;
-        QTest::newRow("failed next page") << R::StaysIdle << page({9, 8}) << Then::Scroll
-                                          << std::optional<FakeReply>(FakeReply::json(rowsReply({7}), 500))
-                                          << QList<qint64>{9, 8} << QStringList{"", "8"} << LoadState::Failed
-                                          << Failed;
+        QTest::newRow("failed next page")
+            << R::StaysIdle << page({9, 8}) << Then::Scroll
+            << std::optional<FakeReply>(FakeReply::json(rowsReply({7}), 500)) << QList<qint64>{9, 8}
+            << QStringList{"", "8"} << LoadState::Failed << Failed;
         // Nothing to page after: the bare first page.
         QTest::newRow("empty list scrolled")
             << R::Fails << none << Then::Scroll << page({5, 4}) << QList<qint64>{5, 4} << QStringList{""}

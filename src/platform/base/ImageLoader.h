@@ -117,7 +117,8 @@ public:
 
     // A picture held in memory completes before this returns (the token is then
     // empty); every other answer comes later on the main thread.
-    ImageLoadToken load(const QUrl& url, Progress progress, Completion completion, QObject* context = nullptr);
+    ImageLoadToken load(const QUrl& url, Progress progress, Completion completion,
+                        QObject* context = nullptr);
     void cancel(const ImageLoadToken& token);
 
     // From memory, else from the disk cache (read here, on the calling thread);

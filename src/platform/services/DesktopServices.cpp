@@ -1,25 +1,25 @@
 #include "platform/services/DesktopServices.h"
 
 #include "platform/base/Configuration.h"
-#include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
 #include "platform/base/LifetimeGuard.h"
 #include "platform/base/LogQuote.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Scheduler.h"
+#include "platform/services/DesktopPhotoPickerView.h"
 
+#include <QApplication>
+#include <QAudioDevice>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QRegularExpression>
 #include <QSoundEffect>
@@ -40,23 +40,19 @@ struct SaveJob {
 };
 
 PhotoSaveResult writePicture(const SaveJob& job) {
-    if (job.image.isNull())
-        return {false, {}, QStringLiteral("no picture")};
-    if (!QDir().mkpath(job.folder))
-        return {false, {}, QStringLiteral("cannot create the folder")};
+    if (job.image.isNull()) return {false, {}, QStringLiteral("no picture")};
+    if (!QDir().mkpath(job.folder)) return {false, {}, QStringLiteral("cannot create the folder")};
     const bool png = job.image.hasAlphaChannel();
     const QString ext = png ? QStringLiteral("png") : QStringLiteral("jpg");
     for (int n = 0; n < 1000; ++n) {
         const QString name = n == 0 ? job.stem : QStringLiteral("%1-%2").arg(job.stem).arg(n);
         QFile file(QDir(job.folder).filePath(name + u'.' + ext));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists())
-                continue;
+            if (file.exists()) continue;
             return {false, {}, file.errorString()};
         }
         QImageWriter writer(&file, png ? "PNG" : "JPEG");
-        if (!png)
-            writer.setQuality(95);
+        if (!png) writer.setQuality(95);
         if (!writer.write(job.image) || !file.flush()) {
             const QString error = writer.errorString();
             file.remove();
@@ -77,28 +73,25 @@ PhotoSaveResult writePicture(const SaveJob& job) {
 DesktopPhotoLibrary::DesktopPhotoLibrary(const QString& folder) : m_folder(folder) {}
 
 QString DesktopPhotoLibrary::folder() const {
-    if (!m_folder.isEmpty())
-        return m_folder;
+    if (!m_folder.isEmpty()) return m_folder;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty())
-        return QDir(pictures).filePath(QStringLiteral("lumora"));
+    if (!pictures.isEmpty()) return QDir(pictures).filePath(QStringLiteral("lumora"));
     return QDir(Configuration::instance().dataHome()).filePath(QStringLiteral("Pictures"));
 }
 
 void DesktopPhotoLibrary::saveImage(const QImage& image, SaveCompletion completion, QObject* context) {
-    SaveJob job{image, folder(), QStringLiteral("lumora-") + Scheduler::instance().now().toString("yyyyMMdd-HHmmss-zzz")};
+    SaveJob job{image, folder(),
+                QStringLiteral("lumora-") + Scheduler::instance().now().toString("yyyyMMdd-HHmmss-zzz")};
     runInBackground<PhotoSaveResult>(
         *QThreadPool::globalInstance(), [job] { return writePicture(job); },
         [completion = std::move(completion)](PhotoSaveResult result) {
-            if (completion)
-                completion(result);
+            if (completion) completion(result);
         },
         context);
 }
 
 QString DesktopPhotoLibrary::fileForAssetUrl(const QUrl& url) const {
-    if (!isAssetUrl(url))
-        return {};
+    if (!isAssetUrl(url)) return {};
     const QUrlQuery query(url);
     const QString id = query.queryItemValue(QStringLiteral("id"));
     const QString ext = query.queryItemValue(QStringLiteral("ext")).toLower();
@@ -113,8 +106,7 @@ void DesktopPhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion comp
     runInBackground<QImage>(
         *QThreadPool::globalInstance(), [path] { return Images::readFile(path); },
         [completion = std::move(completion)](QImage image) {
-            if (completion)
-                completion(image);
+            if (completion) completion(image);
         },
         context);
 }
@@ -131,8 +123,7 @@ DesktopPhotoPicker::~DesktopPhotoPicker() {
 }
 
 QString DesktopPhotoPicker::folder() const {
-    if (!m_folder.isEmpty())
-        return m_folder;
+    if (!m_folder.isEmpty()) return m_folder;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return pictures.isEmpty() ? QDir::homePath() : pictures;
 }
@@ -142,8 +133,8 @@ bool DesktopPhotoPicker::isSourceTypeAvailable(ImagePickerController::SourceType
 }
 
 QStringList DesktopPhotoPicker::imageSuffixes() {
-    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-            QStringLiteral("bmp"), QStringLiteral("webp")};
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("gif"), QStringLiteral("bmp"),  QStringLiteral("webp")};
 }
 
 QStringList DesktopPhotoPicker::movieSuffixes() {
@@ -153,14 +144,12 @@ QStringList DesktopPhotoPicker::movieSuffixes() {
 namespace {
 // The window a picker shows in: the presenter's, else the one in front.
 QWidget* hostWindow(QWidget* presenter) {
-    if (presenter)
-        return presenter->window();
+    if (presenter) return presenter->window();
     return QApplication::activeWindow();
 }
 
 void takeDown(DesktopPhotoPickerView* view) {
-    if (!view)
-        return;
+    if (!view) return;
     view->disconnect();
     view->hide();
     view->deleteLater();
@@ -177,8 +166,7 @@ PickedMedia DesktopPhotoPicker::mediaFromFile(const QString& path, bool edited) 
     QImageReader reader(path);
     reader.setAutoTransform(true);
     media.originalImage = reader.read();
-    if (edited)
-        media.editedImage = squareCrop(media.originalImage);
+    if (edited) media.editedImage = squareCrop(media.originalImage);
     return media;
 }
 
@@ -186,7 +174,9 @@ DesktopPhotoPickerView* DesktopPhotoPicker::viewFor(const ImagePickerController*
     return m_views.value(picker).data();
 }
 
-DesktopPhotoPickerView* DesktopPhotoPicker::multiView() const { return m_multi.data(); }
+DesktopPhotoPickerView* DesktopPhotoPicker::multiView() const {
+    return m_multi.data();
+}
 
 void DesktopPhotoPicker::open(ImagePickerController* picker, QWidget* presenter) {
     QWidget* window = hostWindow(presenter);
@@ -195,23 +185,19 @@ void DesktopPhotoPicker::open(ImagePickerController* picker, QWidget* presenter)
         return;
     }
     QStringList suffixes = imageSuffixes();
-    if (picker->mediaTypes().contains(MediaType::Movie))
-        suffixes += movieSuffixes();
+    if (picker->mediaTypes().contains(MediaType::Movie)) suffixes += movieSuffixes();
     auto* view = new DesktopPhotoPickerView(window, folder(), suffixes, 1);
     m_views.insert(picker, view);
     QPointer<ImagePickerController> guard(picker);
     QObject::connect(view, &DesktopPhotoPickerView::cancelled, picker, [guard] {
-        if (guard)
-            guard->cancel();
+        if (guard) guard->cancel();
     });
     QObject::connect(view, &DesktopPhotoPickerView::chosen, picker, [guard](const QStringList& files) {
-        if (!guard || files.isEmpty())
-            return;
+        if (!guard || files.isEmpty()) return;
         const PickedMedia media = mediaFromFile(files.first(), guard->allowsEditing());
         // A file that is not a readable picture picks nothing; the picker
         // stays, as it does for an item its owner does not take.
-        if (media.mediaType == MediaType::Image && media.originalImage.isNull())
-            return;
+        if (media.mediaType == MediaType::Image && media.originalImage.isNull()) return;
         guard->finishPicking(media);
     });
 }
@@ -220,16 +206,15 @@ void DesktopPhotoPicker::close(ImagePickerController* picker) {
     takeDown(m_views.take(picker));
 }
 
-void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* presenter, MultiCompletion completion,
-                                    QObject* context) {
+void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* presenter,
+                                    MultiCompletion completion, QObject* context) {
     takeDown(m_multi);
     const LifetimeGuard guard(context);
     auto answer = std::make_shared<MultiCompletion>(std::move(completion));
     QWidget* window = hostWindow(presenter);
     if (!window) {
         postToMain([guard, answer] {
-            if (guard.alive() && *answer)
-                (*answer)({});
+            if (guard.alive() && *answer) (*answer)({});
         });
         return;
     }
@@ -238,25 +223,22 @@ void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* pr
     m_multi = view;
     auto finish = [view, guard, answer](const MultiPickResult& result) {
         takeDown(view);
-        if (!guard.alive() || !*answer)
-            return;
+        if (!guard.alive() || !*answer) return;
         (*answer)(result);
     };
-    QObject::connect(view, &DesktopPhotoPickerView::chosen, view, [options, finish](const QStringList& paths) {
-        MultiPickResult result;
-        for (const QString& path : paths) {
-            if (result.assets.size() >= options.maximumCount)
-                break;
-            const PickedMedia media = mediaFromFile(path, false);
-            if (media.mediaType != MediaType::Image || media.originalImage.isNull())
-                continue;
-            result.assets.append({thumbnail(media.originalImage), media.originalImage, media.url});
-        }
-        result.cancelled = result.assets.size() < qMax(1, options.minimumCount);
-        if (result.cancelled)
-            result.assets.clear();
-        finish(result);
-    });
+    QObject::connect(
+        view, &DesktopPhotoPickerView::chosen, view, [options, finish](const QStringList& paths) {
+            MultiPickResult result;
+            for (const QString& path : paths) {
+                if (result.assets.size() >= options.maximumCount) break;
+                const PickedMedia media = mediaFromFile(path, false);
+                if (media.mediaType != MediaType::Image || media.originalImage.isNull()) continue;
+                result.assets.append({thumbnail(media.originalImage), media.originalImage, media.url});
+            }
+            result.cancelled = result.assets.size() < qMax(1, options.minimumCount);
+            if (result.cancelled) result.assets.clear();
+            finish(result);
+        });
     QObject::connect(view, &DesktopPhotoPickerView::cancelled, view, [finish] { finish({}); });
 }
 
@@ -265,7 +247,8 @@ void DesktopPhotoPicker::pickImages(const MultiPickOptions& options, QWidget* pr
 
 namespace {
 QClipboard* clipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                        : nullptr;
 }
 } // namespace
 
@@ -286,7 +269,8 @@ void DesktopPasteboard::setString(const QString& text) {
 
 bool DesktopUrlOpener::isAllowed(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QUrl DesktopUrlOpener::desktopAddress(const QUrl& url) {
@@ -306,21 +290,25 @@ bool DesktopUrlOpener::openUrl(const QUrl& url) {
 // ---------------------------------------------------------------------------
 // Push
 
-bool DesktopPushService::isEnabled() { return qgetenv("LUMORA_PUSH").trimmed().toLower() == "on"; }
+bool DesktopPushService::isEnabled() {
+    return qgetenv("LUMORA_PUSH").trimmed().toLower() == "on";
+}
 
 QByteArray DesktopPushService::installationToken() {
-    return QCryptographicHash::hash("push:" + DeviceIdentifier::value().toLatin1(), QCryptographicHash::Sha256);
+    return QCryptographicHash::hash("push:" + DeviceIdentifier::value().toLatin1(),
+                                    QCryptographicHash::Sha256);
 }
 
 void DesktopPushService::registerForRemoteNotifications(TokenHandler onToken, QObject* context) {
     m_requested = true;
-    if (!isEnabled() || !onToken)
-        return;
+    if (!isEnabled() || !onToken) return;
     const QByteArray token = installationToken();
     postToMain([onToken = std::move(onToken), token] { onToken(token); }, context);
 }
 
-bool DesktopPushService::isRegisteredForRemoteNotifications() const { return m_requested && isEnabled(); }
+bool DesktopPushService::isRegisteredForRemoteNotifications() const {
+    return m_requested && isEnabled();
+}
 
 // ---------------------------------------------------------------------------
 // Sound
@@ -328,13 +316,15 @@ bool DesktopPushService::isRegisteredForRemoteNotifications() const { return m_r
 DesktopSound::DesktopSound() = default;
 DesktopSound::~DesktopSound() = default;
 
-bool DesktopSound::hasAudioOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
+bool DesktopSound::hasAudioOutput() {
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
 
 bool DesktopSound::play(const QString& path, float volume) {
-    if (!QFile::exists(path) || !hasAudioOutput())
-        return false;
+    if (!QFile::exists(path) || !hasAudioOutput()) return false;
     m_player = std::make_unique<QSoundEffect>();
-    m_player->setSource(path.startsWith(u':') ? QUrl(QStringLiteral("qrc") + path) : QUrl::fromLocalFile(path));
+    m_player->setSource(path.startsWith(u':') ? QUrl(QStringLiteral("qrc") + path)
+                                              : QUrl::fromLocalFile(path));
     m_player->setVolume(qBound(0.0f, volume, 1.0f));
     m_player->play();
     return true;
@@ -361,9 +351,12 @@ bool DesktopSocialService::handleOpenURL(const QUrl& url) {
 namespace {
 const char* targetName(ShareTarget target) {
     switch (target) {
-    case ShareTarget::WeChatSession: return "chat";
-    case ShareTarget::WeChatTimeline: return "timeline";
-    case ShareTarget::SinaWeibo: return "microblog";
+    case ShareTarget::WeChatSession:
+        return "chat";
+    case ShareTarget::WeChatTimeline:
+        return "timeline";
+    case ShareTarget::SinaWeibo:
+        return "microblog";
     }
     return "?";
 }
@@ -381,8 +374,7 @@ DesktopSocialService::NoticePresenter& noticePresenter() {
 
 void notify(const QString& notice) {
     qInfo("share: %s", qUtf8Printable(notice));
-    if (noticePresenter())
-        noticePresenter()(notice);
+    if (noticePresenter()) noticePresenter()(notice);
 }
 } // namespace
 
@@ -413,17 +405,18 @@ void DesktopSocialService::post(const SharePost& post, ShareCompletion completio
         if (link.isEmpty())
             link = post.pictureResourceUrl.isEmpty() ? defaults.pictureResourceUrl : post.pictureResourceUrl;
         if (!link.isEmpty()) {
-            const QString text = post.text.isEmpty() || post.text.contains(link) ? link : post.text + u' ' + link;
+            const QString text =
+                post.text.isEmpty() || post.text.contains(link) ? link : post.text + u' ' + link;
             Services::pasteboard().setString(text);
             notice = kLinkCopied;
         }
     }
-    if (!notice.isEmpty())
-        postToMain([notice] { notify(notice); }, context);
+    if (!notice.isEmpty()) postToMain([notice] { notify(notice); }, context);
     postToMain(
         [completion = std::move(completion)] {
             if (completion)
-                completion({false, QStringLiteral("no sharing service on this system; copied to the clipboard")});
+                completion(
+                    {false, QStringLiteral("no sharing service on this system; copied to the clipboard")});
         },
         context);
 }
@@ -433,12 +426,10 @@ void DesktopSocialService::openSinaWeiboEditor(QWidget* presenter) {
           qUtf8Printable(logQuote(shareDefaults().shareText)));
     const ShareDefaults& defaults = shareDefaults();
     QStringList parts;
-    if (!defaults.shareText.isEmpty())
-        parts << defaults.shareText;
+    if (!defaults.shareText.isEmpty()) parts << defaults.shareText;
     if (!defaults.pictureResourceUrl.isEmpty() && !defaults.shareText.contains(defaults.pictureResourceUrl))
         parts << defaults.pictureResourceUrl;
-    if (parts.isEmpty())
-        return;
+    if (parts.isEmpty()) return;
     Services::pasteboard().setString(parts.join(u' '));
     postToMain([] { notify(kTextCopied); }, presenter);
 }
@@ -454,12 +445,14 @@ QVariantMap DesktopSocialService::demoProfile(const QString& platform) {
                 {QStringLiteral("screen_name"), QStringLiteral("演示微信用户")},
                 {QStringLiteral("gender"), 0},
                 // The last segment is the picture size; the sign-in asks for 132.
-                {QStringLiteral("profile_image_url"), base + QStringLiteral("/img/avatar-wechat-demo_w132_h132_s4356.jpg?s=0")}};
+                {QStringLiteral("profile_image_url"),
+                 base + QStringLiteral("/img/avatar-wechat-demo_w132_h132_s4356.jpg?s=0")}};
     if (platform == kSinaWeibo)
         return {{QStringLiteral("uid"), QStringLiteral("demo-weibo-uid")},
                 {QStringLiteral("screen_name"), QStringLiteral("演示微博用户")},
                 {QStringLiteral("gender"), 1},
-                {QStringLiteral("profile_image_url"), base + QStringLiteral("/img/avatar-weibo-demo_w180_h180_s8100.jpg")}};
+                {QStringLiteral("profile_image_url"),
+                 base + QStringLiteral("/img/avatar-weibo-demo_w180_h180_s8100.jpg")}};
     return {};
 }
 
@@ -471,35 +464,36 @@ void DesktopSocialService::authorize(const QString& platform, QWidget*, bool, Au
         response = {200, QStringLiteral("demo account authorised")};
         SocialAccount demo;
         demo.userName = demoProfile(platform).value(QStringLiteral("screen_name")).toString();
-        demo.openId = platform == kWeChatSession ? QStringLiteral("demo-wechat-openid") : QStringLiteral("demo-weibo-uid");
-        if (platform == kWeChatSession)
-            demo.unionId = QStringLiteral("demo-wechat-unionid");
+        demo.openId = platform == kWeChatSession ? QStringLiteral("demo-wechat-openid")
+                                                 : QStringLiteral("demo-weibo-uid");
+        if (platform == kWeChatSession) demo.unionId = QStringLiteral("demo-wechat-unionid");
         demo.accessToken = QStringLiteral("demo");
         m_accounts.insert(platform, demo);
     } else {
         response = {known ? 0 : 404, QStringLiteral("no sign-in service on this system")};
-        qInfo("sign-in with %s: not authorised (no sign-in service on this system)", qUtf8Printable(platform));
+        qInfo("sign-in with %s: not authorised (no sign-in service on this system)",
+              qUtf8Printable(platform));
     }
     postToMain(
         [completion = std::move(completion), response] {
-            if (completion)
-                completion(response);
+            if (completion) completion(response);
         },
         context);
 }
 
-void DesktopSocialService::requestProfile(const QString& platform, ProfileCompletion completion, QObject* context) {
+void DesktopSocialService::requestProfile(const QString& platform, ProfileCompletion completion,
+                                          QObject* context) {
     SocialProfileResponse response;
-    if (m_accounts.contains(platform) && isDemoSignInEnabled())
-        response = {200, demoProfile(platform)};
+    if (m_accounts.contains(platform) && isDemoSignInEnabled()) response = {200, demoProfile(platform)};
     postToMain(
         [completion = std::move(completion), response] {
-            if (completion)
-                completion(response);
+            if (completion) completion(response);
         },
         context);
 }
 
-SocialAccount DesktopSocialService::account(const QString& platform) const { return m_accounts.value(platform); }
+SocialAccount DesktopSocialService::account(const QString& platform) const {
+    return m_accounts.value(platform);
+}
 
 } // namespace platform

@@ -3,8 +3,8 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QPainter>
-#include <QShowEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QtMath>
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-constexpr qreal kDragSlop = 8;            // movement that turns a press into a drag
+constexpr qreal kDragSlop = 8;        // movement that turns a press into a drag
 constexpr qreal kMaxOverscroll = 150; // how far a wheel may pull past an edge
 constexpr qint64 kVelocityWindowMs = 100;
 constexpr qint64 kWheelEndMs = 150;
@@ -336,8 +336,8 @@ void ScrollView::beginDrag(DragSource source) {
     stopOffsetAnimation();
     m_decelerating = false;
     m_dragging = true;
-    const bool wheelGoesOn = source == DragSource::Wheel && m_drags > 0 && m_dragSource == DragSource::Wheel &&
-                             m_lastNotchMs &&
+    const bool wheelGoesOn = source == DragSource::Wheel && m_drags > 0 &&
+                             m_dragSource == DragSource::Wheel && m_lastNotchMs &&
                              Scheduler::instance().nowMs() - *m_lastNotchMs < kWheelGestureGapMs;
     if (!wheelGoesOn) ++m_gestures;
     m_dragSource = source;
