@@ -191,11 +191,15 @@ void LMRLoginViewController::loginTap() {
     });
     m_emailTextField->resignFirstResponder();
     m_passwordTextField->resignFirstResponder();
-    accounts::login(identity, password, submit.succeeded([self](const ReplyEnvelope& reply) {
-                        if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
-                            shell::okAlert(QStringLiteral("登录失败，请重试"), self->view());
-                    }),
-                    submit.failed(lcSignIn, "sign-in failed:", QStringLiteral("登录失败，请重试")));
+    // The submit ends once the sign-in is taken in.
+    accounts::login(
+        identity, password,
+        [self, submit](const ReplyEnvelope& reply) {
+            if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
+                shell::okAlert(QStringLiteral("登录失败，请重试"), self->view());
+            submit.end();
+        },
+        submit.failed(lcSignIn, "sign-in failed:", QStringLiteral("登录失败，请重试")));
 }
 
 void LMRLoginViewController::weChatTap() {

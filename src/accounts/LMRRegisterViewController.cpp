@@ -127,14 +127,11 @@ void LMRRegisterViewController::registerTap() {
     });
     didTapAnywhere();
     accounts::emailRegister(
-        email, password,
-        submit.succeeded([self, loading](const ReplyEnvelope& reply) {
+        email, password, submit.succeeded([self, loading](const ReplyEnvelope& reply) {
             if (accounts::completeLogin(reply, self, QString(), loading)) return;
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
         }),
-        submit.failed([loading](const accounts::Error& error) {
-            if (!error.refused())
-                qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
+        submit.failed(lcEmailRegister, "registration failed:", [loading](const accounts::Error& error) {
             if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
         }));
 }

@@ -351,9 +351,7 @@ void LMRUserPreferencesTableView::updateInfo() {
         shell::okAlert(QStringLiteral("更新成功"), self,
                        [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
     }),
-                             submit.failed([self](const accounts::Error& error) {
-                                 if (!error.refused())
-                                     qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
+                             submit.failed(lcProfile, "profile save failed:", [self](const accounts::Error&) {
                                  if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
                              }));
 }
