@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
@@ -345,7 +346,8 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     if (setsPassword && m_passwordTF->text().isEmpty()) return;
 
     m_requestStatus = LoadState::Loading;
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    QPointer<LMRBindUserInfoViewController> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState status) { self->m_requestStatus = status; });
     accounts::Binding binding;
     binding.bind = bind;
     binding.isPhone = m_isPhone;
@@ -355,26 +357,16 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     binding.uid = user->uid.toInt();
     if (setsPassword) binding.password = passwordTF()->text();
 
-    QPointer<LMRBindUserInfoViewController> self(this);
     // No context: a change the server confirmed goes into the record even when
     // the screen has gone.
     accounts::bindIdentity(
         binding,
-        [self](const QString& message) {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        submit.succeeded([self](const QString& message) {
             if (!self) return;
-            self->m_requestStatus = LoadState::Idle;
             shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popViewController(true);
             });
-        },
-        [self](const accounts::Error& error) {
-            const bool refused = error.refused();
-            if (!refused) qCInfo(lcBinding) << "binding request failed:" << error.cause.description;
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
-            shell::okAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
-        });
+        }),
+        submit.failed(lcBinding, "binding request failed:", QStringLiteral("提交失败，请重试")));
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -141,29 +142,21 @@ void LMRChangePasswordTableView::changePassword() {
     if (m_newPw1 != m_newPw2) return shell::okAlert(QStringLiteral("两次新密码不一致"), this);
     if (!Session::anyoneSignedIn()) return;
     setChangeItemEnabled(false);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    didTapAnywhere();
     QPointer<LMRChangePasswordTableView> self(this);
+    // A refusal leaves "修改" off until a field changes.
+    const shell::FormSubmit submit(this, [self](LoadState status) {
+        if (status == LoadState::Failed) self->setChangeItemEnabled(true);
+    });
+    didTapAnywhere();
     accounts::changePassword(
-        m_oldPw, m_newPw1,
-        [self] {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        m_oldPw, m_newPw1, submit.succeeded([self] {
             if (!self) return;
             shell::okAlert(QStringLiteral("修改成功"), self, [self](int button) {
                 if (button != 0) return;
                 Function::popSoon(self ? self->m_screen.data() : nullptr);
             });
-        },
-        [self](const accounts::Error& error) {
-            const bool refused = error.refused();
-            if (!refused) qCInfo(lcChangePassword) << "password change failed:" << error.cause.description;
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            // A refusal leaves "修改" off until a field changes.
-            if (refused) return shell::okAlert(error.message, self);
-            self->setChangeItemEnabled(true);
-            shell::okAlert(QStringLiteral("修改失败，请重试"), self);
-        });
+        }),
+        submit.failed(lcChangePassword, "password change failed:", QStringLiteral("修改失败，请重试")));
 }
 
 // ------------------------------------------------------------ screen

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/ViewAnimation.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -145,12 +146,11 @@ void LMRFeedbackViewController::sendTap() {
     if (navigationItem()->rightBarButtonItem() == m_activityItem) return;
     navigationItem()->setRightBarButtonItem(m_activityItem);
 
+    // The spinner is the wait: a success leaves it, as the screen goes.
+    const shell::FormSubmit submit(this, shell::FormSubmit::ShownByForm());
     accounts::feedback(
-        mail, content, [this] { alertSuccess(); },
-        [this](const accounts::Error& error) {
-            if (!error.refused()) qCInfo(lcFeedback) << "feedback failed:" << error.cause.description;
-            alertError();
-        },
+        mail, content, submit.succeeded([this] { alertSuccess(); }),
+        submit.failed(lcFeedback, "feedback failed:", [this](const accounts::Error&) { alertError(); }),
         this);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -196,25 +197,16 @@ void LMRModPasswordViewController::comitTap() {
     if (password != m_verwordTF->text()) return shell::okAlert(QStringLiteral("确认密码不一致"), view());
     if (m_requestStatus == LoadState::Loading) return;
     m_requestStatus = LoadState::Loading;
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     QPointer<LMRModPasswordViewController> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState status) { self->m_requestStatus = status; });
     accounts::findPassword(
         {m_type, m_identity, password, m_vercode},
-        [self](const QString& message) {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        submit.succeeded([self](const QString& message) {
             if (!self) return;
-            self->m_requestStatus = LoadState::Idle;
             shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())
                     self->navigationController()->popToRootViewController(true);
             });
-        },
-        [self](const accounts::Error& error) {
-            const bool refused = error.refused();
-            if (!refused) qCInfo(lcRecovery) << "password reset failed:" << error.cause.description;
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            self->m_requestStatus = refused ? LoadState::Idle : LoadState::Failed;
-            shell::okAlert(error.text(QStringLiteral("提交失败，请重试")), self->view());
-        });
+        }),
+        submit.failed(lcRecovery, "password reset failed:", QStringLiteral("提交失败，请重试")));
 }

@@ -17,6 +17,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -182,30 +183,23 @@ void LMRLoginViewController::loginTap() {
 
     m_loginBtn->setBackgroundColor(palette::ButtonBusy);
     m_requestStatus = LoadState::Loading;
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    m_emailTextField->resignFirstResponder();
-    m_passwordTextField->resignFirstResponder();
-
     // No context: a sign-in the server confirmed counts even after Cancel.
     QPointer<LMRLoginViewController> self(this);
-    const auto settle = [self](LoadState status) {
-        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-        if (!self) return;
+    const shell::FormSubmit submit(this, [self](LoadState status) {
         self->m_requestStatus = status;
         self->setLoginButtonNormal();
-    };
+    });
+    m_emailTextField->resignFirstResponder();
+    m_passwordTextField->resignFirstResponder();
+    // The submit ends once the sign-in is taken in.
     accounts::login(
         identity, password,
-        [self, settle](const ReplyEnvelope& reply) {
+        [self, submit](const ReplyEnvelope& reply) {
             if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
                 shell::okAlert(QStringLiteral("登录失败，请重试"), self->view());
-            settle(LoadState::Idle);
+            submit.end();
         },
-        [self, settle](const accounts::Error& error) {
-            if (!error.refused()) qCInfo(lcSignIn) << "sign-in failed:" << error.cause.description;
-            settle(error.refused() ? LoadState::Idle : LoadState::Failed);
-            if (self) shell::okAlert(error.text(QStringLiteral("登录失败，请重试")), self->view());
-        });
+        submit.failed(lcSignIn, "sign-in failed:", QStringLiteral("登录失败，请重试")));
 }
 
 void LMRLoginViewController::weChatTap() {

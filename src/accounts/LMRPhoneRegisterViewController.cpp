@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -138,24 +139,16 @@ void LMRPhoneRegisterViewController::gisterTap() {
     if (password.size() <= 5) return shell::okAlert(QStringLiteral("密码需大于5位数"), view());
 
     m_requestStatus = LoadState::Loading;
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     // No context: a registration the server accepted signs in even after the
     // screen has gone.
     QPointer<LMRPhoneRegisterViewController> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState status) { self->m_requestStatus = status; });
     accounts::phoneRegister(
         {m_phoneTF->text(), password, m_vercodeTF->text(), m_nickTF->text()},
-        [self](const ReplyEnvelope& reply) {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (self) self->m_requestStatus = LoadState::Idle;
+        submit.succeeded([self](const ReplyEnvelope& reply) {
             platform::ViewController* screen = self.data();
             if (!accounts::completeLogin(reply, screen, QStringLiteral("email")) && self)
                 shell::okAlert(QStringLiteral("注册失败，请重试"), self->view());
-        },
-        [self](const accounts::Error& error) {
-            if (!error.refused()) qCInfo(lcRegister) << "registration failed:" << error.cause.description;
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            self->m_requestStatus = error.refused() ? LoadState::Idle : LoadState::Failed;
-            shell::okAlert(error.text(QStringLiteral("注册失败，请重试")), self->view());
-        });
+        }),
+        submit.failed(lcRegister, "registration failed:", QStringLiteral("注册失败，请重试")));
 }

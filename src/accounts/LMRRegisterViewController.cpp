@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -118,28 +119,19 @@ void LMRRegisterViewController::registerTap() {
     m_passwordTipLabel->setTextColor(palette::TipGrey);
     m_registerBtn->setBackgroundColor(palette::ButtonBusy);
     m_requestStatus = LoadState::Loading;
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    didTapAnywhere();
-
     // No context: an accepted registration signs in even after the screen has gone.
     QPointer<LMRRegisterViewController> self(this);
-    const auto settle = [self](LoadState status) {
-        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-        if (!self) return;
+    const shell::FormSubmit submit(this, [self](LoadState status) {
         self->m_requestStatus = status;
         self->m_registerBtn->setBackgroundColor(palette::RegisterBlue);
-    };
+    });
+    didTapAnywhere();
     accounts::emailRegister(
-        email, password,
-        [self, loading, settle](const ReplyEnvelope& reply) {
-            settle(LoadState::Idle);
+        email, password, submit.succeeded([self, loading](const ReplyEnvelope& reply) {
             if (accounts::completeLogin(reply, self, QString(), loading)) return;
             if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
-        },
-        [loading, settle](const accounts::Error& error) {
-            if (!error.refused())
-                qCInfo(lcEmailRegister) << "registration failed:" << error.cause.description;
-            settle(error.refused() ? LoadState::Idle : LoadState::Failed);
+        }),
+        submit.failed(lcEmailRegister, "registration failed:", [loading](const accounts::Error& error) {
             if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
-        });
+        }));
 }

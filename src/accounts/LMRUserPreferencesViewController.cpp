@@ -13,6 +13,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/LMRWindowLoadingView.h"
@@ -331,7 +332,13 @@ void LMRUserPreferencesTableView::pickerSelected(int row, QWidget* element) {
 
 void LMRUserPreferencesTableView::updateInfo() {
     setUpdateItemEnabled(false);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    // No context: a save the server confirmed goes into the record even when
+    // the screen has gone, but only into the record of the user who saved. A
+    // refusal leaves "更新" off.
+    QPointer<LMRUserPreferencesTableView> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState status) {
+        if (status == LoadState::Failed) self->setUpdateItemEnabled(true);
+    });
     didTapAnywhere();
     // What the rows show: an untouched field its value from the record as the
     // rows last took it.
@@ -339,27 +346,14 @@ void LMRUserPreferencesTableView::updateInfo() {
     profile.nickname = m_nickName.value_or(m_shownNickName);
     profile.signature = m_signature.value_or(m_shownSignature);
     profile.gender = m_userGender;
-    // No context: a save the server confirmed goes into the record even when
-    // the screen has gone, but only into the record of the user who saved.
-    QPointer<LMRUserPreferencesTableView> self(this);
-    accounts::updateUserInfo(
-        profile,
-        [self] {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            shell::okAlert(QStringLiteral("更新成功"), self, [self](int) {
-                Function::popSoon(self ? Function::viewController(self) : nullptr);
-            });
-        },
-        [self](const accounts::Error& error) {
-            const bool refused = error.refused();
-            if (!refused) qCInfo(lcProfile) << "profile save failed:" << error.cause.description;
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (!self) return;
-            // A refusal leaves "更新" off.
-            if (!refused) self->setUpdateItemEnabled(true);
-            shell::okAlert(QStringLiteral("更新失败，请重试"), self);
-        });
+    accounts::updateUserInfo(profile, submit.succeeded([self] {
+        if (!self) return;
+        shell::okAlert(QStringLiteral("更新成功"), self,
+                       [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
+    }),
+                             submit.failed(lcProfile, "profile save failed:", [self](const accounts::Error&) {
+                                 if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
+                             }));
 }
 
 void LMRUserPreferencesTableView::showAvatarSheet() {

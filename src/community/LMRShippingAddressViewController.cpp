@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -130,30 +131,24 @@ void LMRShippingAddressTableView::updateShippingAddress() {
         return;
     m_saving = true;
     setUpdateItemEnabled(false);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    didTapAnywhere();
     QPointer<LMRShippingAddressTableView> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState) { self->saveEnded(); });
+    didTapAnywhere();
     community::updateShippingAddress(
         m_addressee, m_address, m_phone, nullptr,
-        [self] {
+        submit.succeeded([self] {
             if (!self) return;
-            self->saveEnded();
             shell::okAlert(QStringLiteral("更新成功"), self,
-                      [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
-        },
-        [self](const community::RequestError& error) {
-            if (!self) return;
-            self->saveEnded();
-            if (error.kind == community::RequestError::Failed)
-                return shell::okAlert(QStringLiteral("更新失败，请重试"), self);
-            shell::okAlert(error.message, self);
-        });
+                           [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
+        }),
+        submit.failed([self](const community::RequestError& error) {
+            if (self) shell::okAlert(error.text(QStringLiteral("更新失败，请重试")), self);
+        }));
 }
 
 void LMRShippingAddressTableView::saveEnded() {
     m_saving = false;
     setUpdateItemEnabled(true);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 int LMRShippingAddressTableView::numberOfSectionsInTableView(platform::TableView*) {

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/FormSubmit.h"
 #include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
@@ -261,14 +262,16 @@ void LMRTicketAddressViewController::commitTap() {
     const SignedInRecord buyer = SignedInRecord::current();
     m_status = LoadState::Loading;
     if (platform::BarButtonItem* item = commitItem()) item->setEnabled(false);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
     // No context: the tickets are spent whether or not the form is still
     // there, so the user is told either way; over the window when it has gone.
     QPointer<LMRTicketAddressViewController> self(this);
+    const shell::FormSubmit submit(this, [self](LoadState status) {
+        self->m_status = status;
+        if (platform::BarButtonItem* item = self->commitItem()) item->setEnabled(true);
+    });
     LMRConnectionHelper::buyGiftWithInfo(
         order,
-        [self, buyer, spent] {
-            requestEnded(self, LoadState::Idle);
+        submit.succeeded([self, buyer, spent] {
             // The balance follows on every screen that shows it.
             community::ticketsChanged(buyer, spent);
             platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
@@ -278,15 +281,10 @@ void LMRTicketAddressViewController::commitTap() {
                                                      self->navigationController()->popViewController(true);
                                              })
                 ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
-        },
+        }),
         // A refusal and a failed request alike; the alert says which.
-        shell::alertFailure(QStringLiteral("兑换失败！"), [self] { requestEnded(self, LoadState::Failed); }));
+        submit.failed(shell::alertFailure(QStringLiteral("兑换失败！"), [self] {
+            if (self) self->m_status = LoadState::Failed;
+        })));
 }
 
-void LMRTicketAddressViewController::requestEnded(LMRTicketAddressViewController* form,
-                                                  LoadState status) {
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-    if (!form) return;
-    form->m_status = status;
-    if (platform::BarButtonItem* item = form->commitItem()) item->setEnabled(true);
-}

@@ -91,8 +91,6 @@ protected:
 private:
     void fieldEdited(int tag, const QString& text);
     void setImported(const QString& addressee, const QString& phone, const QString& address);
-    // The form may have gone by the time its request ends.
-    static void requestEnded(LMRTicketAddressViewController* form, LoadState status);
 
     LMRGiftListModelPtr m_model;
     QString m_num = QStringLiteral("1");

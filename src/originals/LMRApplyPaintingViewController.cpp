@@ -10,8 +10,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
-#include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 
 namespace {
@@ -127,29 +127,17 @@ void LMRApplyPaintingViewController::didTapAnywhere() {
 void LMRApplyPaintingViewController::applyTap() {
     platform::endEditing(view());
     m_rightItem->setEnabled(false);
-    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
-    QWidget* host = navigationController() ? navigationController()->view() : view();
-    loading->setParent(host);
-    loading->show(QStringLiteral("申请中"));
+    const shell::FormSubmit submit(this, {QStringLiteral("申请中"), QStringLiteral("申请失败！")},
+                                   shell::FormSubmit::enabling(m_rightItem));
 
     // The pictures as they were picked, in the order chosen.
     const QList<QImage> pictures = *m_grid->imagesFull();
     QPointer<LMRApplyPaintingViewController> self(this);
-    QPointer<platform::BarButtonItem> button = m_rightItem;
-    originals::applyToPaint(
-        m_textView->text(), m_phone->text(), pictures, this,
-        [self, loading, button] {
-            if (button) button->setEnabled(true);
-            if (loading) loading->hideAnimated();
-            if (!self) return;
-            platform::AlertController::alert({}, QStringLiteral("申请成功"), QStringLiteral("确定"), {},
-                                             [self](int) { Function::popSoon(self); })
-                ->show(self->view());
-        },
-        [loading, button](const originals::RequestError& error) {
-            if (button) button->setEnabled(true);
-            if (loading)
-                loading->hide(error.kind == originals::RequestError::Refused ? error.message
-                                                                             : QStringLiteral("申请失败！"));
-        });
+    originals::applyToPaint(m_textView->text(), m_phone->text(), pictures, this, submit.succeeded([self] {
+        if (!self) return;
+        platform::AlertController::alert({}, QStringLiteral("申请成功"), QStringLiteral("确定"), {},
+                                         [self](int) { Function::popSoon(self); })
+            ->show(self->view());
+    }),
+                            submit.failed());
 }

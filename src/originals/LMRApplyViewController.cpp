@@ -8,6 +8,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -71,30 +72,26 @@ void LMRApplyViewController::applyTap() {
     if (Function::empty(email) || m_requestStatus == LoadState::Loading) return;
     m_requestStatus = LoadState::Loading;
     m_applyBtn->setBackgroundColor(palette::ButtonBusy);
-    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-    m_emailTextField->resignFirstResponder();
-
     QPointer<LMRApplyViewController> self(this);
-    const auto settle = [self](LoadState status) {
-        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-        if (!self) return false;
+    const shell::FormSubmit submit(this, [self](LoadState status) {
         self->m_requestStatus = status;
         self->m_applyBtn->setBackgroundColor(palette::RegisterBlue);
-        return true;
-    };
+    });
+    m_emailTextField->resignFirstResponder();
+
     // The reply's `code` is not looked at: an accepted and a refused
     // application both show the server's words.
     originals::applyByEmail(
         email,
-        [self, settle](const QString& message) {
-            if (!settle(LoadState::Idle)) return;
+        submit.succeeded([self](const QString& message) {
+            if (!self) return;
             platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
-        },
-        [self, settle](const originals::RequestError&) {
-            if (!settle(LoadState::Failed)) return;
+        }),
+        submit.failed([self](const originals::RequestError&) {
+            if (!self) return;
             platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
                                              QStringLiteral("确定"), {})
                 ->show(self->view());
             self->m_emailTextField->becomeFirstResponder();
-        });
+        }));
 }

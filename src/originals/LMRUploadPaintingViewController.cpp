@@ -15,8 +15,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
-#include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/ViewCategories.h"
 
@@ -162,36 +162,20 @@ void LMRUploadPaintingViewController::didFinishPicking(platform::ImagePickerCont
 void LMRUploadPaintingViewController::uploadTap() {
     platform::endEditing(view());
     m_rightItem->setEnabled(false);
-    QPointer<LMRWindowLoadingView> loading = LMRWindowLoadingView::instanceWindowLoadingView();
-    QWidget* host = navigationController() ? navigationController()->view() : view();
-    loading->setParent(host);
-    loading->show(QStringLiteral("上传中"));
+    const shell::FormSubmit submit(this, {QStringLiteral("上传中"), QStringLiteral("糟了，上传失败！")},
+                                   shell::FormSubmit::enabling(m_rightItem));
     // No picture, or one that did not encode: nothing worth sending.
-    if (m_imageData.isEmpty()) {
-        m_rightItem->setEnabled(true);
-        loading->hide(QStringLiteral("糟了，上传失败！"));
-        return;
-    }
+    if (m_imageData.isEmpty()) return submit.end(originals::RequestError());
 
     QPointer<LMRUploadPaintingViewController> self(this);
-    QPointer<platform::BarButtonItem> button = m_rightItem;
     // No context: a success counts the painting even when the screen has gone.
     originals::uploadPainting(
-        m_textView->text(), m_imageData,
-        [self, loading, button](const originals::SenderRecord& painter) {
-            if (button) button->setEnabled(true);
+        m_textView->text(), m_imageData, submit.succeeded([self](const originals::SenderRecord& painter) {
             countOneMorePainting(painter);
-            if (loading) loading->hideAnimated();
             if (!self) return;
             platform::AlertController::alert({}, QStringLiteral("上传成功"), QStringLiteral("确定"), {},
                                              [self](int) { Function::popSoon(self); })
                 ->show(self->view());
-        },
-        [loading, button](const originals::RequestError& error) {
-            if (button) button->setEnabled(true);
-            if (loading)
-                loading->hide(error.kind == originals::RequestError::Refused
-                                  ? error.message
-                                  : QStringLiteral("糟了，上传失败！"));
-        });
+        }),
+        submit.failed());
 }

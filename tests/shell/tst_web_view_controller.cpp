@@ -217,6 +217,9 @@ private slots:
         api->on("GET", "/a.html",
                 page("A", "<a id='next' href='/b.html?ak=SECRETACCESS&dk=DEVICE0123456789&x=1'>next</a>"));
         api->on("GET", "/b.html", page("B", "b"));
+        // The service's own pages get the keys, whichever names the guard
+        // keeps from other hosts.
+        api->useForAllHosts();
         open("/a.html");
         g_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
