@@ -40,8 +40,8 @@ void FormSubmit::end() const {
 }
 
 void FormSubmit::end(const requests::Error& error) const {
-    // A refusal's message as it stands, even an empty one.
-    if (m_loading) m_loading->hide(error.refused() ? error.message : m_loadingFailure);
+    // A refusal's message as it stands; the failure text where it gives none.
+    if (m_loading) m_loading->hide(error.text(m_loadingFailure));
     finish(error.refused() ? LoadState::Idle : LoadState::Failed);
 }
 

@@ -185,6 +185,9 @@ private slots:
                                  << FakeReply::json(
                                         testsupport::envelope(QJsonValue(), 0, "今日上传已达上限"))
                                  << "今日上传已达上限";
+        QTest::newRow("refused without a reason")
+            << "/user/uploadPicture" << FakeReply::json(testsupport::envelope(QJsonValue(), 0, ""))
+            << "糟了，上传失败！";
         QTest::newRow("dropped") << "/user/uploadPicture" << FakeReply{200, {}, "application/json", 0, true}
                                  << "糟了，上传失败！";
         QTest::newRow("not JSON") << "/user/uploadPicture" << FakeReply::raw("<html>", "text/html")
