@@ -28,7 +28,7 @@ QList<LMRUserInfoModelPtr> makeUsers(int n) {
     QList<LMRUserInfoModelPtr> users;
     for (int i = 0; i < n; ++i) {
         auto u = std::make_shared<LMRUserInfoModel>();
-        u->uid = 1000 + i;
+        u->uid = core::UserId(1000 + i);
         u->nickName = QStringLiteral("用户%1").arg(i);
         u->avatar = QStringLiteral("http://img.example/avatar_%1_w100_h100_s2000.jpg").arg(i);
         u->signature = QStringLiteral("签名 %1").arg(i);

@@ -361,10 +361,10 @@ void LMRAccountViewController::viewWillAppear(bool animated) {
     else
         showSignedOut();
 
-    if (m_guessViewController && !Function::empty(m_dataIDInGuess)) {
+    if (m_guessViewController && !m_dataIDInGuess.isEmpty()) {
         shell::routes::AlbumViewer album(m_dataIDInGuess);
         album.guessCollection = true;
-        m_dataIDInGuess.clear();
+        m_dataIDInGuess = {};
         m_guessViewController = false;
         shell::routes::push(this, shell::routes::make(album));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/UserHeaderView.h"
+#include "core/Ids.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -92,8 +93,8 @@ public:
 
     // An album the guess game hands over: shown when the page appears again
     // after the game.
-    QString dataIDInGuess() const { return m_dataIDInGuess; }
-    void setDataIDInGuess(const QString& dataID) { m_dataIDInGuess = dataID; }
+    const core::AlbumId& dataIDInGuess() const { return m_dataIDInGuess; }
+    void setDataIDInGuess(const core::AlbumId& dataID) { m_dataIDInGuess = dataID; }
     // Whether the page left for the guess game (and still waits for its album).
     bool holdsGuessViewController() const { return m_guessViewController; }
 
@@ -135,7 +136,7 @@ private:
     void showSignedOut();
     void showSignedIn();
 
-    QString m_dataIDInGuess;
+    core::AlbumId m_dataIDInGuess;
     bool m_guessViewController = false;
     QPointer<community::UserHeaderView> m_header;
     QPointer<community::CounterStrip> m_generalInfoView, m_painterInfoView;

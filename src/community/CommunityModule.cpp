@@ -24,7 +24,7 @@ template <class Screen> platform::ViewController* plain(const shell::ScreenRegis
 
 template <class List> platform::ViewController* followList(const shell::ScreenRegistry::Args& args) {
     auto* list = new List;
-    list->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
+    list->setUid(core::UserId(coerce::toInt(args.value(QStringLiteral("uid")))));
     return list;
 }
 } // namespace

@@ -115,8 +115,9 @@ shell::ListPaging::Request likesReceivedPage() {
     return page(LMRConstant::URLLikeHistory(), {});
 }
 
-shell::ListPaging::Request userCommentsPage(bool received, qint64 uid, int type, bool later) {
+shell::ListPaging::Request userCommentsPage(bool received, const core::UserId& user, int type, bool later) {
     const QString url = received ? LMRConstant::URLCommentHistory() : LMRConstant::URLCommentMy();
+    const qint64 uid = user.toInt();
     QVariantMap fields{{QStringLiteral("uid"), uid}, {QStringLiteral("type"), type}};
     if (later) fields.insert(QStringLiteral("id"), uid);
     return page(url, fields);

@@ -74,7 +74,7 @@ shell::ListPaging::Request likesReceivedPage();
 // A page of the comments user `uid` received (or sent) on works of `type`. A
 // later page (one after a row held) names the user under both keys the
 // server reads a user id by; the list adds the paging keys of its last row.
-shell::ListPaging::Request userCommentsPage(bool received, qint64 uid, int type, bool later);
+shell::ListPaging::Request userCommentsPage(bool received, const core::UserId& uid, int type, bool later);
 
 } // namespace messages
 

@@ -26,7 +26,7 @@ LMROtherUserCenterViewController::LMROtherUserCenterViewController(QObject* pare
 
 platform::ViewController* LMROtherUserCenterViewController::makeFromArgs(const QVariantMap& args) {
     auto* page = new LMROtherUserCenterViewController;
-    page->setUid(coerce::toInt(args.value(QStringLiteral("uid"))));
+    page->setUid(shell::routes::OtherUserPage::from(args).uid);
     return page;
 }
 

@@ -19,9 +19,9 @@ public:
     // Registered by name: the argument "uid".
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 
-    qint64 uid() const { return m_uid; }
+    const core::UserId& uid() const { return m_uid; }
     // Before the push: the page asks for the profile when its view loads.
-    void setUid(qint64 uid) { m_uid = uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
 
     bool isAttention() const { return m_isAttention; }
     qint64 role() const { return m_role; }
@@ -50,7 +50,7 @@ private:
     void showProfile(const LMRGetUserInfoModel& user);
     void setAttention(bool attention);
 
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     qint64 m_role = 0;
     bool m_isAttention = false;
     bool m_hasProfile = false;

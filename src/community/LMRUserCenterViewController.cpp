@@ -37,9 +37,9 @@ constexpr Row kSection2[] = {{u"猜图", "setting-guess"},
                              {u"设置", "setting-setting"}};
 const QString kGuessDot = QStringLiteral("guessRedDot");
 
-qint64 signedInUid() {
+core::UserId signedInUid() {
     const LMRUserInfoModelPtr user = Session::currentUser();
-    return user ? user->uid.toInt() : 0;
+    return core::UserId(user ? user->uid.toInt() : 0);
 }
 } // namespace
 
@@ -123,7 +123,7 @@ void LMRUserCenterViewController::viewWillAppear(bool animated) {
     updateUserInfo();
     // Another user (or none) since the page was last shown: it starts again
     // at its top, with the first row in view.
-    const qint64 uid = Session::anyoneSignedIn() ? signedInUid() : 0;
+    const core::UserId uid = Session::anyoneSignedIn() ? signedInUid() : core::UserId(0);
     if (uid != std::exchange(m_shownUid, uid) && m_table)
         m_table->setContentOffset(m_table->minimumContentOffset());
 }
@@ -269,7 +269,7 @@ void LMRUserCenterViewController::didSelectRowAtIndexPath(platform::TableView*,
     if (settings) return push(shell::routes::make(shell::routes::Settings{}));
     if (!Session::anyoneSignedIn()) return Function::presentLogin(view());
     const LMRUserInfoModelPtr user = Session::currentUser();
-    const qint64 uid = signedInUid();
+    const core::UserId uid = signedInUid();
     if (section == 0 && row == 0) {
         if (user && user->role == 1)
             uploadPick();

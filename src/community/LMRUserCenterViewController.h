@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UserHeaderView.h"
+#include "core/Ids.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -62,5 +63,5 @@ private:
     QString m_rightLab1;
     QString m_leftImg1;
     // Whom the page last showed (0: nobody signed in).
-    qint64 m_shownUid = 0;
+    core::UserId m_shownUid{0};
 };

@@ -46,13 +46,13 @@ void LMRCommentsTableView::setKey(const char* key) {
     m_kCache = key;
 }
 
-void LMRCommentsTableView::loadData(const char* key, qint64 uid) {
+void LMRCommentsTableView::loadData(const char* key, const core::UserId& uid) {
     setKey(key);
     m_uid = uid;
     if (m_isFirstEnter) loadPage(false, uid, key);
 }
 
-void LMRCommentsTableView::loadPage(bool more, qint64 uid, const char* key) {
+void LMRCommentsTableView::loadPage(bool more, const core::UserId& uid, const char* key) {
     setKey(key);
     m_uid = uid;
     LMRMessageListTableView::loadPage(more);
@@ -94,7 +94,7 @@ void LMRCommentsTableView::didSelectRowAtIndexPath(platform::TableView*,
 
 LMRUserCommentsViewController* LMRUserCommentsViewController::make(const core::UserId& uid) {
     auto* screen = new LMRUserCommentsViewController;
-    screen->setUid(uid.toInt());
+    screen->setUid(uid);
     shell::routes::describe(screen, shell::routes::UserComments{uid});
     return screen;
 }

@@ -28,12 +28,12 @@ public:
 
     // Stores the key and the user; asks for the first page while no page
     // with items has come.
-    void loadData(const char* key, qint64 uid);
-    void loadPage(bool more, qint64 uid, const char* key);
+    void loadData(const char* key, const core::UserId& uid);
+    void loadPage(bool more, const core::UserId& uid, const char* key);
     using LMRMessageListTableView::loadPage;
 
     const char* kCache() const { return m_kCache; }
-    qint64 uid() const { return m_uid; }
+    const core::UserId& uid() const { return m_uid; }
     bool isFirstEnter() const { return m_isFirstEnter; }
 
 protected:
@@ -46,7 +46,7 @@ private:
     void setKey(const char* key);
 
     const char* m_kCache = nullptr;
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     bool m_isFirstEnter = true;
 };
 
@@ -61,8 +61,8 @@ public:
     // made by name.
     static LMRUserCommentsViewController* make(const core::UserId& uid);
 
-    qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid) { m_uid = uid; }
+    const core::UserId& uid() const { return m_uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
 
     void segmentAction(int index);
     void didBtn(int tag);
@@ -84,7 +84,7 @@ private:
     // and marks kind button `button`.
     void showList(int index, int button);
 
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     bool m_isGet = true;
     int m_currentGetIndex = 0;
     int m_currentPostIndex = 0;

@@ -135,7 +135,7 @@ LMRUserFansViewController::LMRUserFansViewController(QObject* parent)
 void LMRUserFollowListViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
     const LMRUserInfoModelPtr me = Session::currentUser();
-    const bool mine = m_uid == (me ? me->uid.toInt() : 0);
+    const bool mine = m_uid.toInt() == (me ? me->uid.toInt() : 0);
     if (m_kind == Kind::Following)
         setTitle(mine ? QStringLiteral("我的关注") : QStringLiteral("Ta的关注"));
     else
@@ -233,7 +233,7 @@ void LMRUserFollowListViewController::openUser(const LMRUserFansListModelPtr& re
     platform::NavigationController* nav = navigationController();
     if (!record || !nav) return;
     auto* page = new LMROtherUserCenterViewController;
-    page->setUid(record->uid.toInt());
+    page->setUid(record->uid);
     nav->pushViewController(page, true);
 }
 

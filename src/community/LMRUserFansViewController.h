@@ -65,8 +65,8 @@ class LMRUserFollowListViewController : public platform::ViewController,
 public:
     enum class Kind { Following, Followers };
 
-    qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid) { m_uid = uid; }
+    const core::UserId& uid() const { return m_uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
     Kind kind() const { return m_kind; }
 
     const QList<LMRUserFansListModelPtr>& list() const { return m_list; }
@@ -93,7 +93,7 @@ private:
     void followChanged(likes::Kind kind, const QString& id, const likes::State& state);
 
     Kind m_kind;
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     QList<LMRUserFansListModelPtr> m_list;
     QPointer<platform::TableView> m_table;
 };

@@ -13,18 +13,21 @@
 // archives carry what they carried before; two ids of a kind are the same
 // when their decimal texts are, so 5 and "5" name one thing.
 //
-// A raw number or text becomes an id of any kind without ceremony; an id of
-// one kind never becomes an id of another.
+// A number or a text becomes an id only where the code says so, once, where
+// the value comes in (a record's field, a route's argument, a reply):
+// core::AlbumId(text), or fromVariant for a value kept as received. An id of
+// one kind never becomes an id of another; a screen that must treat one as
+// another writes the conversion out.
 namespace core {
 
 template <class Kind> class Id {
 public:
     using Tag = Kind;
     Id() = default;
-    Id(qint64 number) : m_value(qlonglong(number)) {}
-    Id(int number) : m_value(qlonglong(number)) {}
-    Id(const QString& text) : m_value(text) {}
-    Id(const char* text) : m_value(QString::fromUtf8(text)) {}
+    explicit Id(qint64 number) : m_value(qlonglong(number)) {}
+    explicit Id(int number) : m_value(qlonglong(number)) {}
+    explicit Id(const QString& text) : m_value(text) {}
+    explicit Id(const char* text) : m_value(QString::fromUtf8(text)) {}
     // A value as received: kept as it is, read through the coercions.
     static Id fromVariant(const QVariant& received) {
         Id id;

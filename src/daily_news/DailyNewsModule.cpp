@@ -26,14 +26,14 @@ namespace {
 // and arguments (shell::screenNameOf) either way.
 platform::ViewController* makeNewsArticle(const routes::NewsArticle& route) {
     auto* screen = new LMRNewsDetailViewController;
-    screen->setPid(route.pid.toString());
+    screen->setPid(route.pid);
     if (route.mainColor && route.mainColor->isValid()) screen->setMainColor(*route.mainColor);
     return routes::describe(screen, route);
 }
 
 platform::ViewController* makeDailyPost(const routes::DailyPost& route) {
     auto* screen = new LMRDalilyDetailViewController;
-    screen->setPid(route.pid.toString());
+    screen->setPid(route.pid);
     return routes::describe(screen, route);
 }
 
@@ -86,7 +86,7 @@ void daily::install() {
                                [](const Args& args) { return makeDailyPost(routes::DailyPost::from(args)); });
     shell::ScreenRegistry::add(QLatin1String(routes::UserDailyPosts::kName), [](const Args& args) {
         auto* screen = new LMRDalilyUserInfoViewController;
-        screen->setUid(routes::UserDailyPosts::from(args).uid.toInt());
+        screen->setUid(routes::UserDailyPosts::from(args).uid);
         return screen;
     });
     shell::ScreenRegistry::add(QStringLiteral("LMRDailyPostView"),

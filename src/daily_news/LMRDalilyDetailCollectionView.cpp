@@ -37,13 +37,14 @@ LMRDalilyDetailCollectionView::LMRDalilyDetailCollectionView(QWidget* parent, LM
     setDelegate(this);
 }
 
-void LMRDalilyDetailCollectionView::loadDailyDetail(const QString& pid, Success success, Failure failure) {
+void LMRDalilyDetailCollectionView::loadDailyDetail(const core::PostId& pid, Success success,
+                                                    Failure failure) {
     m_pid = pid;
     m_detailModel = nullptr;
     m_headerViewHeight = 0;
     using Post = LMRDailyDetailModelPtr;
     m_host->load<Post>(
-        pid,
+        pid.toString(),
         [pid](QObject* context, auto ok, auto notOk) {
             // Refused (or a post that is not an object): no comment is asked for.
             daily::fetchPostDetail(pid, context, ok, notOk);

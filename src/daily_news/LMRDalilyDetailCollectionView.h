@@ -32,13 +32,13 @@ public:
     // Shows the post `pid`: its detail, then its first page of comments.
     // `success` gets the post; `failure` runs when the request fails. A
     // refused detail shows nothing and asks for no comments.
-    void loadDailyDetail(const QString& pid, Success success, Failure failure);
+    void loadDailyDetail(const core::PostId& pid, Success success, Failure failure);
     // The first (false) or next (true) page of comments.
     void loadComment(bool more) { m_host->loadComments(more); }
     // A comment just sent, put at the top; the reply target is cleared.
     void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
-    QString pid() const { return m_pid; }
+    const core::PostId& pid() const { return m_pid; }
     LMRDailyDetailModelPtr detailModel() const { return m_detailModel; }
     // Loading while the post or a page is being fetched.
     LoadState requestStatus() const { return m_host->requestStatus(); }
@@ -72,7 +72,7 @@ public:
 
 private:
     LMRDailyDetailOwner* m_owner = nullptr;
-    QString m_pid;
+    core::PostId m_pid;
     LMRDailyDetailModelPtr m_detailModel;
     double m_headerViewHeight = 0;
     community::CommentDetailHost* m_host = nullptr;

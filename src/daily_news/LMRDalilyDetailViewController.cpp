@@ -81,11 +81,11 @@ bool LMRDalilyDetailViewController::beginReply(const QString& placeholder) {
 
 void LMRDalilyDetailViewController::setListedPost(const LMRDailyWallListModelPtr& post) {
     m_listedPost = post;
-    if (post) m_pid = post->Id.toString();
+    if (post) m_pid = post->Id;
 }
 
 void LMRDalilyDetailViewController::countSentComment() {
-    const core::PostId id(m_pid);
+    const core::PostId id = m_pid;
     // The count the post carries: the store's, else the card's that opened
     // the page, else a cached list's. The detail itself counts no comments,
     // and the comments loaded here are only the pages seen so far.

@@ -21,8 +21,8 @@ public:
 
     explicit LMRDalilyDetailViewController(QObject* parent = nullptr);
 
-    QString pid() const { return m_pid; }
-    void setPid(const QString& pid) { m_pid = pid; }
+    const core::PostId& pid() const { return m_pid; }
+    void setPid(const core::PostId& pid) { m_pid = pid; }
 
     LMRDalilyDetailCollectionView* dalilyDetailCollectionView() const { return m_list; }
     community::CommentBar* commentView() const { return m_commentView; }
@@ -47,8 +47,8 @@ private:
     // A text comment sent: one more comment on the post, in the like store.
     void countSentComment();
 
-    QString m_pid;
-    QString m_previousPid;
+    core::PostId m_pid;
+    core::PostId m_previousPid;
     LMRDailyWallListModelPtr m_listedPost;
     LMRDailyDetailModelPtr m_detailModel;
     QPointer<platform::BarButtonItem> m_shareItem;

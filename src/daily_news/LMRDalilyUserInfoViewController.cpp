@@ -258,7 +258,8 @@ LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
     return m_userinfoModel ? m_posts.status() : m_userStatus;
 }
 
-void LMRDailyUserInfoCollectionView::loadDailyUserinfo(qint64 uid, Success success, Failure failure) {
+void LMRDailyUserInfoCollectionView::loadDailyUserinfo(const core::UserId& uid, Success success,
+                                                       Failure failure) {
     m_uid = uid;
     m_userStatus = LoadState::Loading;
     if (!m_userinfoModel) m_posts.setStatus(LoadState::Idle);
@@ -386,7 +387,7 @@ void LMRDalilyUserInfoViewController::viewWillAppear(bool animated) {
     m_list->offsetChanged();
     if (platform::NavigationController* nav = navigationController())
         NavigationBarCustom::lmrSetShadowImage(nav->navigationBar());
-    if (m_uid == 0) return;
+    if (m_uid.toInt() == 0) return;
     QPointer<LMRDalilyUserInfoViewController> self(this);
     m_list->loadDailyUserinfo(m_uid,
                               [self](const LMRDailyUserinfoModelPtr& user) {

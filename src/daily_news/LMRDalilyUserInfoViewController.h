@@ -113,7 +113,7 @@ public:
     using platform::CollectionView::reloadData;
 
     // The user `uid`, then their first page of posts.
-    void loadDailyUserinfo(qint64 uid, Success success, Failure failure);
+    void loadDailyUserinfo(const core::UserId& uid, Success success, Failure failure);
     void loadPage(bool more) { m_posts.load(more); }
 
     const QList<LMRDailyWallListModelPtr>& userDailyArray() const { return m_posts.items(); }
@@ -144,7 +144,7 @@ public:
     void offsetChanged();
 
 private:
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     LMRDailyUserinfoModelPtr m_userinfoModel;
     shell::ListHost<LMRDailyWallListModel> m_posts;
     LoadState m_userStatus = LoadState::Idle;
@@ -160,8 +160,8 @@ class LMRDalilyUserInfoViewController : public platform::ViewController {
 public:
     explicit LMRDalilyUserInfoViewController(QObject* parent = nullptr);
 
-    qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid) { m_uid = uid; }
+    const core::UserId& uid() const { return m_uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
     LMRDailyUserInfoCollectionView* dailyUserinfoCollectionView() const { return m_list; }
     LMRDailyUserinfoModelPtr userinfoModel() const { return m_userinfoModel; }
     void backViewTap();
@@ -174,7 +174,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     LMRDailyUserinfoModelPtr m_userinfoModel;
     QPointer<LMRDailyUserInfoCollectionView> m_list;
 };

@@ -34,9 +34,9 @@ QString detailKey() {
 
 // The cached article of `pid`; nothing when the entry is missing or is not an
 // article (it is then fetched again).
-LMRNewsDetailModelPtr cachedArticle(const QString& pid) {
+LMRNewsDetailModelPtr cachedArticle(const core::ArticleId& pid) {
     const QVariantMap all = CacheManager::objectValueForKey(detailKey()).toMap();
-    return platform::recordFrom<LMRNewsDetailModel>(all.value(pid));
+    return platform::recordFrom<LMRNewsDetailModel>(all.value(pid.toString()));
 }
 
 void cacheArticle(const LMRNewsDetailModelPtr& model) {
@@ -315,7 +315,7 @@ void LMRNewsDetailViewController::loadViewData() {
     m_sharedView->setBackgroundColor(palette::withAlpha(m_mainColor, 0.85));
     m_statusBarView->setBackgroundColor(palette::withAlpha(m_mainColor, 0.55));
     m_finishLoadPage = false;
-    m_webView->loadUrl(pageUrl(m_pid));
+    m_webView->loadUrl(pageUrl(m_pid.toString()));
 }
 
 void LMRNewsDetailViewController::webViewDidFinishLoad() {
@@ -406,7 +406,7 @@ void LMRNewsDetailViewController::sharedTap() {
 void LMRNewsDetailViewController::buildCommentBar() {
     m_thread = new community::CommentThread(community::threads::newsArticle, this);
     m_thread->setHostView(view());
-    m_thread->setItemId(m_pid);
+    m_thread->setItemId(m_pid.toString());
 
     community::CommentBar::Settings settings;
     settings.photoButton = false;

@@ -37,8 +37,8 @@ public:
     explicit LMRNewsDetailViewController(QObject* parent = nullptr);
     ~LMRNewsDetailViewController() override;
 
-    QString pid() const { return m_pid; }
-    void setPid(const QString& pid) { m_pid = pid; }
+    const core::ArticleId& pid() const { return m_pid; }
+    void setPid(const core::ArticleId& pid) { m_pid = pid; }
     // Invalid until set by the caller or taken from the article's category.
     QColor mainColor() const { return m_mainColor; }
     void setMainColor(const QColor& color) { m_mainColor = color; }
@@ -122,7 +122,7 @@ private:
     void animateButtons(double alpha);
     void showArticle(const LMRNewsDetailModelPtr& model);
 
-    QString m_pid;
+    core::ArticleId m_pid;
     QColor m_mainColor;
     LMRNewsDetailModelPtr m_detailModel;
     bool m_finishLoadPage = false;

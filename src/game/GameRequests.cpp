@@ -175,7 +175,7 @@ void LMRGameRequests::guessRound(QObject* context, std::function<void(const Gues
         [loaded](const ReplyEnvelope& reply) {
             GuessRound round;
             round.passedToday = coerce::toBool(reply.value(QStringLiteral("result")));
-            round.albumId = reply.value(QStringLiteral("id"));
+            round.albumId = core::AlbumId::fromVariant(reply.value(QStringLiteral("id")));
             round.chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
             round.questions = questionsOf(reply.data());
             if (loaded) loaded(round);
@@ -192,7 +192,7 @@ void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> load
         failed);
 }
 
-void LMRGameRequests::guessPassed(QObject* context, std::function<void(const QVariant&)> passed,
+void LMRGameRequests::guessPassed(QObject* context, std::function<void(const core::AlbumId&)> passed,
                                   Failed failed) {
     // Sent without the context: the day passed counts even when the screen
     // has gone by the time the answer arrives. Only the callbacks follow it.
@@ -206,7 +206,8 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const QVa
             if (!coerce::toBool(reply.value(QStringLiteral("result"))))
                 return toCaller(RequestError::refusal(reply));
             player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
-            if (passed && caller.alive()) passed(reply.value(QStringLiteral("id")));
+            if (passed && caller.alive())
+                passed(core::AlbumId::fromVariant(reply.value(QStringLiteral("id"))));
         },
         toCaller);
 }

@@ -36,7 +36,7 @@ struct GameNewsPage {
 // The day's round of the guess game.
 struct GuessRound {
     bool passedToday = false; // the day's set is already passed: open `albumId`
-    QVariant albumId;         // as the server sent it
+    core::AlbumId albumId;    // as the server sent it
     int chance = 0;           // chances left
     QVariantList questions;   // the question objects (image, option, answer), in the server's order
 };
@@ -104,7 +104,7 @@ public:
     // confirms counts one more day passed for the user who sent it (not for
     // whoever is signed in by then), even once `context` has gone; `passed`
     // gets the reward album. A reply without the confirmation is Refused.
-    static void guessPassed(QObject* context, std::function<void(const QVariant& albumId)> passed,
+    static void guessPassed(QObject* context, std::function<void(const core::AlbumId& albumId)> passed,
                             Failed failed);
     // GET /api/guessLeaderboard (common parameters).
     static void guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard& board)> loaded,

@@ -78,12 +78,13 @@ LMRGameHeaderCollectionRV* LMRGameCollectionView::headerView() const {
     return qobject_cast<LMRGameHeaderCollectionRV*>(supplementaryView(platform::ElementKind::Header, 0));
 }
 
-void LMRGameCollectionView::loadActivityInfo(qint64 activityID, Success success, Failure failure) {
+void LMRGameCollectionView::loadActivityInfo(const core::ActivityId& activityID, Success success,
+                                             Failure failure) {
     m_activityID = activityID;
     m_activity.reset();
     using Activity = game::LMRActivityInfoModelPtr;
     m_host->load<Activity>(
-        activityID, // the thread holds nothing until the activity has loaded
+        activityID.toInt(), // the thread holds nothing until the activity has loaded
         [activityID](QObject* context, auto ok, auto notOk) {
             // Refused, or no activity in it: no comment is asked for.
             game::LMRGameRequests::activityDetail(activityID, context, ok, notOk);

@@ -61,13 +61,13 @@ public:
 
     // Loads the activity, then (type 1) its prize winners and its first
     // comment page. A refused reply loads nothing more.
-    void loadActivityInfo(qint64 activityID, Success success, Failure failure);
+    void loadActivityInfo(const core::ActivityId& activityID, Success success, Failure failure);
     void loadActivityLearboard();
     void loadComment(bool more) { m_host->loadComments(more); }
     // A comment sent from the screen, shown at the top; the reply is done.
     void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
-    qint64 activityID() const { return m_activityID; }
+    const core::ActivityId& activityID() const { return m_activityID; }
     game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     QVariant replyCID() const { return thread()->replyTarget(); }
     void setReplyCID(const core::CommentId& cid) { thread()->setReplyTarget(cid); }
@@ -106,6 +106,6 @@ private:
     LMRGameCollectionViewFL* m_layout;
     LMRGameCommentInput* m_input;
     community::CommentDetailHost* m_host;
-    qint64 m_activityID = 0;
+    core::ActivityId m_activityID;
     game::LMRActivityInfoModelPtr m_activity;
 };

@@ -37,7 +37,7 @@ LMRGameGuessViewController::~LMRGameGuessViewController() {
 
 platform::ViewController* LMRGameGuessViewController::makeFromArgs(const QVariantMap& args) {
     auto* quiz = new LMRGameGuessViewController;
-    quiz->setAid(coerce::toInt(args.value(QStringLiteral("aid"))));
+    quiz->setAid(core::ActivityId(coerce::toInt(args.value(QStringLiteral("aid")))));
     quiz->setId(coerce::toInt(args.value(QStringLiteral("Id"))));
     return quiz;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Ids.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -23,8 +24,8 @@ public:
     // Registered by name: `aid` (the activity) and `Id` (the question set).
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 
-    qint64 aid() const { return m_aid; }
-    void setAid(qint64 aid) { m_aid = aid; }
+    const core::ActivityId& aid() const { return m_aid; }
+    void setAid(const core::ActivityId& aid) { m_aid = aid; }
     qint64 Id() const { return m_id; }
     void setId(qint64 id) { m_id = id; }
 
@@ -42,7 +43,7 @@ protected:
 private:
     void keyboardWillShowHide(const QVariantMap& userInfo);
 
-    qint64 m_aid = 0;
+    core::ActivityId m_aid;
     qint64 m_id = 0;
     QPointer<LMRGameGuessTableView> m_table;
     QPointer<platform::BarButtonItem> m_rightItem;

@@ -213,7 +213,7 @@ void LMRGameHeaderCollectionRV::statusViewTap() {
     if (m_activity->type == 2) {
         if (!nav) return;
         auto* quiz = new LMRGameGuessViewController;
-        quiz->setAid(m_activity->aid.toInt());
+        quiz->setAid(m_activity->aid);
         quiz->setId(coerce::toInt(m_activity->attr));
         nav->pushViewController(quiz, true);
         return;

@@ -131,7 +131,7 @@ void LMRGameNewsADHeaderCollectionReusableView::adTap() {
     const game::LMRGameNewsADModel& banner = *m_adModel;
     if (Function::empty(banner.pid) || coerce::toInt(banner.pid) == 0) return pushWebPage(this, banner.url);
     if (banner.type == QLatin1String("post") || banner.type == QLatin1String("game")) {
-        pushFrom(this, shell::routes::make(shell::routes::NewsArticle{banner.pid, {}}));
+        pushFrom(this, shell::routes::make(shell::routes::NewsArticle{core::ArticleId(banner.pid), {}}));
         return;
     }
     pushWebPage(this, banner.url);

@@ -23,7 +23,7 @@ LMRGameViewController::LMRGameViewController(QObject* parent) : platform::ViewCo
 
 platform::ViewController* LMRGameViewController::makeFromArgs(const QVariantMap& args) {
     auto* screen = new LMRGameViewController;
-    screen->setActivityID(shell::routes::Activity::from(args).activityID.toInt());
+    screen->setActivityID(shell::routes::Activity::from(args).activityID);
     return screen;
 }
 

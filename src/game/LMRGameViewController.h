@@ -24,8 +24,8 @@ public:
     explicit LMRGameViewController(QObject* parent = nullptr);
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 
-    qint64 activityID() const { return m_activityID; }
-    void setActivityID(qint64 activityID) { m_activityID = activityID; }
+    const core::ActivityId& activityID() const { return m_activityID; }
+    void setActivityID(const core::ActivityId& activityID) { m_activityID = activityID; }
     game::LMRActivityInfoModelPtr activityInfoModel() const { return m_activity; }
     bool activityLiked() const { return m_activityLiked; }
     // The record the last like of this activity made in this run (on any of
@@ -66,7 +66,7 @@ private:
     void activityLoaded(const game::LMRActivityInfoModelPtr& activity);
     void showLike(const likes::State& state);
 
-    qint64 m_activityID = 0;
+    core::ActivityId m_activityID;
     game::LMRActivityInfoModelPtr m_activity;
     bool m_activityLiked = false;
     bool m_likeFollowed = false;

@@ -448,7 +448,7 @@ void LMRGuessViewController::allPass() {
     QPointer<LMRGuessViewController> self = this;
     game::LMRGameRequests::guessPassed(
         this,
-        [self](const QVariant& albumId) {
+        [self](const core::AlbumId& albumId) {
             if (!self) return;
             self->hideCheckLoadingView();
             self->pushPhotoBrowser(albumId);
@@ -476,15 +476,15 @@ void LMRGuessViewController::noChance() {
     alert->show(isViewLoaded() ? view() : nullptr);
 }
 
-void LMRGuessViewController::pushPhotoBrowser(const QVariant& albumId) {
+void LMRGuessViewController::pushPhotoBrowser(const core::AlbumId& albumId) {
     // An id that is neither a number nor a text opens nothing, as a push
     // without an id does.
-    const QString id = coerce::toString(albumId).trimmed();
+    const QString id = albumId.toString().trimmed();
     if (id.isEmpty()) return;
     QPointer<platform::NavigationController> nav = navigationController();
     if (!nav) return;
     nav->popToRootViewController(false);
-    shell::routes::AlbumViewer album(id);
+    shell::routes::AlbumViewer album{core::AlbumId(id)};
     album.guessCollection = true;
     nav->pushViewController(shell::routes::make(album), true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HTTPRequestClient.h"
+#include "core/Ids.h"
 #include "platform/ui/ViewController.h"
 
 #include <QImage>
@@ -46,7 +47,7 @@ public:
     void setGuessImageFilter(const QString& name);
     void allPass();
     void noChance();
-    void pushPhotoBrowser(const QVariant& albumId);
+    void pushPhotoBrowser(const core::AlbumId& albumId);
     void nextQuestionTap();
     void backAgainTap();
 

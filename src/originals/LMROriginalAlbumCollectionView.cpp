@@ -91,14 +91,14 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
     likes::Store::shared().watch<core::OriginalAlbumKind>(
-        this, [this] { return core::OriginalAlbumId(m_oid); },
-        [this](const likes::State& like) { showLike(like); });
+        this, [this] { return m_oid; }, [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
 }
 
-void LMROriginalAlbumCollectionViewCell::showAlbum(const QString& oid, const likes::State& like) {
+void LMROriginalAlbumCollectionViewCell::showAlbum(const core::OriginalAlbumId& oid,
+                                                   const likes::State& like) {
     m_oid = oid;
     showLike(like);
 }
@@ -226,7 +226,7 @@ void LMROriginalAlbumCollectionView::tapAvatarImage(LMROriginalAlbumCollectionVi
     const LMROriginalListModelPtr album = albumOf(cell);
     if (!album) return;
     auto* page = new LMRUserOriginalInfoViewController;
-    page->setUid(album->uid.toInt());
+    page->setUid(album->uid);
     shell::routes::push(this, page);
 }
 
@@ -235,7 +235,7 @@ void LMROriginalAlbumCollectionView::didSelectItemAtIndexPath(platform::Collecti
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
     if (!album) return;
     auto* detail = new LMROriginalAlbumDetailViewController;
-    detail->setPid(album->oid.toInt());
+    detail->setPid(core::OriginalAlbumId(album->oid.toInt()));
     shell::routes::push(this, detail);
 }
 
@@ -252,7 +252,7 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
     // A tile without an entry shows the layout's unliked "+0".
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
     cell->showAlbum(
-        album ? originals::albumKey(album->oid).toString() : QString(),
+        album ? originals::albumKey(album->oid) : core::OriginalAlbumId(),
         album ? likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album))
               : likes::State{});
     cell->originalPainting1->setBackgroundColor(originals::randomTileColour());

@@ -43,8 +43,8 @@ public:
     void setLiked(bool liked);
     // The album the tile shows (empty: a tile without an entry) and its like;
     // the tile follows the like store while it shows the album.
-    QString oid() const { return m_oid; }
-    void showAlbum(const QString& oid, const likes::State& like);
+    const core::OriginalAlbumId& oid() const { return m_oid; }
+    void showAlbum(const core::OriginalAlbumId& oid, const likes::State& like);
     void showLike(const likes::State& like);
     LMROriginalAlbumCollectionViewCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(LMROriginalAlbumCollectionViewCellDelegate* delegate) { m_delegate = delegate; }
@@ -71,7 +71,7 @@ private:
     void layoutSubviews();
 
     bool m_liked = false;
-    QString m_oid;
+    core::OriginalAlbumId m_oid;
     LMROriginalAlbumCollectionViewCellDelegate* m_delegate = nullptr;
 };
 

@@ -45,7 +45,7 @@ QString& albumDeletePath() {
 
 // The album out of the painter's albums and the album list, both saved; the
 // archived count one lower (never below 0).
-void forgetAlbum(qint64 oid, const originals::SenderRecord& painter) {
+void forgetAlbum(const core::PaintingId& oid, const originals::SenderRecord& painter) {
     originals::forgetCachedOriginal(oid, QString::fromLatin1(LMRConstant::KeyUserOriginalMoreList),
                                     QString::fromLatin1(LMRConstant::KeyOriginalAlbumList));
     painter([](LMRUserInfoModel& user) { user.originalNum = qMax<qint64>(user.originalNum - 1, 0); });
@@ -137,7 +137,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     if (!model) return;
     const LMRUserInfoModelPtr user = Session::currentUser();
     deleteBtn->setVisible(Session::anyoneSignedIn() && user && user->uid == model->uid);
-    m_oid = model->oid.toInt();
+    m_oid = model->oid;
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
     const likes::State like =
         likes::Store::shared().stateOr(originals::albumKey(model->oid), originals::likeOf(*model));
@@ -202,7 +202,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
         loading->hide(failed);
         return;
     }
-    const qint64 oid = m_oid;
+    const core::PaintingId oid = m_oid;
     originals::deleteAlbum(
         deletePath(), core::OriginalAlbumId::fromVariant(m_model->oid.value()),
         [screen, loading, oid](const originals::SenderRecord& painter) {
@@ -220,7 +220,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
 void LMROriginalAlbumDetailCollectionHeader::avatarImageTap() {
     if (!m_model) return;
     auto* page = new LMRUserOriginalInfoViewController;
-    page->setUid(m_model->uid.toInt());
+    page->setUid(m_model->uid);
     page->setIsDetailControllerPush(true);
     shell::routes::push(this, page);
 }
@@ -340,13 +340,13 @@ LMROriginalAlbumDetailViewController::LMROriginalAlbumDetailViewController(QObje
     m_thread = new community::CommentThread(community::threads::album, this);
 }
 
-void LMROriginalAlbumDetailViewController::setPid(qint64 pid) {
+void LMROriginalAlbumDetailViewController::setPid(const core::OriginalAlbumId& pid) {
     m_pid = pid;
-    m_thread->setItemId(pid);
+    m_thread->setItemId(pid.toInt());
 }
 
-void LMROriginalAlbumDetailViewController::setPid(const QVariant& pid) {
-    setPid(coerce::toInt(pid));
+void LMROriginalAlbumDetailViewController::setPid(const core::PaintingId& pid) {
+    setPid(core::OriginalAlbumId(pid.toInt()));
 }
 
 void LMROriginalAlbumDetailViewController::viewDidLoad() {

@@ -49,7 +49,7 @@ public:
 
     void setOriginalDetailModel(const LMROriginalDetailModelPtr& model);
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
-    qint64 oid() const { return m_oid; }
+    const core::PaintingId& oid() const { return m_oid; }
     bool albumLiked() const { return m_liked; }
 
     void likeBtnClick();
@@ -79,7 +79,7 @@ private:
     void layoutSubviews();
 
     LMROriginalDetailModelPtr m_model;
-    qint64 m_oid = 0;
+    core::PaintingId m_oid;
     bool m_liked = false;
     int m_gridHeight = 0;
     std::array<int, kLikerSlots> m_likerWidth{};
@@ -139,11 +139,11 @@ public:
 
     explicit LMROriginalAlbumDetailViewController(QObject* parent = nullptr);
 
-    qint64 pid() const { return m_pid; }
-    void setPid(qint64 pid);
+    const core::OriginalAlbumId& pid() const { return m_pid; }
+    void setPid(const core::OriginalAlbumId& pid);
     // The painter page opened from this album hands a painting back; it is
-    // kept and nothing more is done with it.
-    void setPid(const QVariant& pid) override;
+    // kept, as the album's number, and nothing more is done with it.
+    void setPid(const core::PaintingId& pid) override;
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
     void setOriginalDetailModel(const LMROriginalDetailModelPtr& model) { m_model = model; }
 
@@ -161,7 +161,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    qint64 m_pid = 0;
+    core::OriginalAlbumId m_pid;
     LMROriginalDetailModelPtr m_model;
     community::CommentThread* m_thread = nullptr;
     QPointer<LMROriginalAlbumDetailCollectionView> m_list;

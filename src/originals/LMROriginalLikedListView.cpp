@@ -125,7 +125,7 @@ LMROriginalLikedListView* LMROriginalLikedListView::instanceOriginalLikedListVie
     return new LMROriginalLikedListView;
 }
 
-LMROriginalLikedListView* LMROriginalLikedListView::open(QWidget* from, const QString& pid) {
+LMROriginalLikedListView* LMROriginalLikedListView::open(QWidget* from, const core::PaintingId& pid) {
     auto* popup = instanceOriginalLikedListView();
     popup->setPid(pid);
     popup->show();

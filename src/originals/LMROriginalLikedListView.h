@@ -46,8 +46,8 @@ public:
     using platform::TableView::cellForRowAtIndexPath;
     using platform::TableView::numberOfRowsInSection;
 
-    QString pid() const { return m_pid; }
-    void setPid(const QString& pid) { m_pid = pid; }
+    const core::PaintingId& pid() const { return m_pid; }
+    void setPid(const core::PaintingId& pid) { m_pid = pid; }
     // The first page (more false) or the one after the last row.
     void loadPage(bool more);
 
@@ -70,7 +70,7 @@ protected:
     void pressEnded(const QPointF& point, bool tap) override;
 
 private:
-    QString m_pid;
+    core::PaintingId m_pid;
     shell::ListHost<LMRMessageListModel> m_rows;
 };
 
@@ -84,10 +84,10 @@ class LMROriginalLikedListView : public AttachableView {
 public:
     static LMROriginalLikedListView* instanceOriginalLikedListView();
     // Makes a popup for `pid`, shows it and adds it to the window of `from`.
-    static LMROriginalLikedListView* open(QWidget* from, const QString& pid);
+    static LMROriginalLikedListView* open(QWidget* from, const core::PaintingId& pid);
 
-    QString pid() const { return m_pid; }
-    void setPid(const QString& pid) { m_pid = pid; }
+    const core::PaintingId& pid() const { return m_pid; }
+    void setPid(const core::PaintingId& pid) { m_pid = pid; }
     // Hands the id to the list and asks for its first page. Hides
     // QWidget::show on purpose: the popup appears once it is added.
     void show();
@@ -104,7 +104,7 @@ protected:
 private:
     explicit LMROriginalLikedListView(QWidget* parent = nullptr);
 
-    QString m_pid;
+    core::PaintingId m_pid;
     int m_margin = 0;
     bool m_closed = false;
     QPointer<platform::View> m_listFrame;

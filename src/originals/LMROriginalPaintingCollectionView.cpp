@@ -150,7 +150,7 @@ void LMROriginalPaintingCollectionView::tapAvatarImage(LMROriginalPaintingCollec
 void LMROriginalPaintingCollectionView::tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* cell) {
     const LMROriginalListModelPtr item = paintingOf(cell);
     if (!item || item->likedNum == 0) return;
-    LMROriginalLikedListView::open(this, item->oid.toString());
+    LMROriginalLikedListView::open(this, item->oid);
 }
 
 void LMROriginalPaintingCollectionView::tagTapped(const QString& tag) {

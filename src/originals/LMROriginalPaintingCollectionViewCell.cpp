@@ -76,8 +76,7 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     setLiked(false);
 
     likes::Store::shared().watch<core::PaintingKind>(
-        this, [this] { return core::PaintingId(m_oid); },
-        [this](const likes::State& like) { showLike(like); });
+        this, [this] { return m_oid; }, [this](const likes::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
@@ -108,7 +107,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
         avatarVIcons[i]->setVisible(coerce::toString(liker.value(QStringLiteral("role"))) ==
                                     QLatin1String("painter"));
     }
-    m_oid = painting.oid.toString();
+    m_oid = painting.oid;
     layoutSubviews();
 }
 

@@ -45,8 +45,8 @@ public:
     // The heart and the count of a like (the card shows a painting's like as
     // the like store holds it, and follows it while it shows that painting).
     void showLike(const likes::State& like);
-    QString oid() const { return m_oid; }
-    void setOid(const QString& oid) { m_oid = oid; }
+    const core::PaintingId& oid() const { return m_oid; }
+    void setOid(const core::PaintingId& oid) { m_oid = oid; }
     LMROriginalPaintingCollectionViewCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(LMROriginalPaintingCollectionViewCellDelegate* delegate) { m_delegate = delegate; }
 
@@ -79,7 +79,7 @@ private:
     void layoutSubviews();
 
     bool m_liked = false;
-    QString m_oid;
+    core::PaintingId m_oid;
     LMROriginalPaintingCollectionViewCellDelegate* m_delegate = nullptr;
     int m_pictureHeight = 0;
 };

@@ -38,13 +38,13 @@ LMROriginalPaintingDetailCollectionView::LMROriginalPaintingDetailCollectionView
     community::CommentListHost::registerCells(this);
 }
 
-void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const QString& pid, Success success,
-                                                                         Failure failure) {
+void LMROriginalPaintingDetailCollectionView::loadOriginalPaintingDetail(const core::PaintingId& pid,
+                                                                         Success success, Failure failure) {
     m_pid = pid;
     m_model.reset();
     using Painting = LMROriginalDetailModelPtr;
     m_host->load<Painting>(
-        pid,
+        pid.toString(),
         [pid](QObject* context, auto ok, auto notOk) {
             // After a refused or damaged answer nothing more is asked for.
             originals::loadPaintingDetail(pid, context, ok, notOk);

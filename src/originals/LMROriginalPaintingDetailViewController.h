@@ -36,13 +36,13 @@ public:
 
     // The painting's detail, then (when it came) its first comment page. The
     // success block runs with the detail before the comments are asked for.
-    void loadOriginalPaintingDetail(const QString& pid, Success success = {}, Failure failure = {});
+    void loadOriginalPaintingDetail(const core::PaintingId& pid, Success success = {}, Failure failure = {});
     // The first comment page (more = false) or the next one.
     void loadComment(bool more) { m_host->loadComments(more); }
     // A comment sent from the screen, on top; the reply target ends.
     void addComment(const LMRCommentModelPtr& comment) { m_host->addComment(comment); }
 
-    QString pid() const { return m_pid; }
+    const core::PaintingId& pid() const { return m_pid; }
     QVariant replyCID() const { return thread()->replyTarget(); }
     void setReplyCID(const core::CommentId& cid) { thread()->setReplyTarget(cid); }
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
@@ -75,7 +75,7 @@ protected:
                                                           int section) override;
 
 private:
-    QString m_pid;
+    core::PaintingId m_pid;
     LMROriginalDetailModelPtr m_model;
     double m_headerViewHeight = 0;
     community::CommentDetailHost* m_host = nullptr;
@@ -94,8 +94,8 @@ public:
 
     explicit LMROriginalPaintingDetailViewController(QObject* parent = nullptr);
 
-    QString pid() const { return m_pid; }
-    void setPid(const QString& pid) { m_pid = pid; }
+    const core::PaintingId& pid() const { return m_pid; }
+    void setPid(const core::PaintingId& pid) { m_pid = pid; }
 
     LMROriginalPaintingDetailCollectionView* collectionView() const { return m_list; }
     community::CommentBar* commentBar() const { return m_bar; }
@@ -119,8 +119,8 @@ private:
     void detailArrived(const LMROriginalDetailModelPtr& model);
     void sendAnswered(const community::CommentSendOutcome& outcome);
 
-    QString m_pid;
-    QString m_previousPid;
+    core::PaintingId m_pid;
+    core::PaintingId m_previousPid;
     LMROriginalDetailModelPtr m_model;
     QPointer<platform::BarButtonItem> m_shareItem;
     QPointer<LMROriginalPaintingDetailCollectionView> m_list;

@@ -80,7 +80,7 @@ LMROriginalSingleCollectionViewCell::LMROriginalSingleCollectionViewCell(QWidget
     likedCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     likedCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     likes::Store::shared().watch<core::PaintingKind>(
-        this, [this] { return core::PaintingId(m_pid); },
+        this, [this] { return m_pid; },
         [this](const likes::State& like) { likedCountLabel->setText(originals::countText(like.count)); });
 }
 
@@ -91,7 +91,7 @@ void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalMode
     paintingGradientConstraintHeight = gradientHeight;
     coverImage->setImageWithURL(QUrl(painting.picture));
     dateLable->setText(date);
-    m_pid = painting.pid.toString();
+    m_pid = painting.pid;
     // The count as sent, unless the store knows the painting.
     const auto known = likes::Store::shared().state(painting.pid);
     likedCountLabel->setText(known ? originals::countText(known->count)

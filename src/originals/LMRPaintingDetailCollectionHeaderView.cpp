@@ -48,8 +48,8 @@ void countOnePaintingLess(const originals::SenderRecord& painter) {
 
 // Takes the deleted painting out of the user's works and the feed, both saved
 // (an absent list as an empty one).
-void forgetPainting(const QString& oid) {
-    originals::forgetCachedOriginal(coerce::toInt(oid), QString::fromLatin1(LMRConstant::KeyUserOriginalList),
+void forgetPainting(const core::PaintingId& oid) {
+    originals::forgetCachedOriginal(oid, QString::fromLatin1(LMRConstant::KeyUserOriginalList),
                                     QString::fromLatin1(LMRConstant::KeyOriginalPaintingList));
 }
 } // namespace
@@ -140,7 +140,7 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     platform::onTap(paintingImage, [this] { imageViewTap(); });
     setLikeImage(false);
     likes::Store::shared().watch<core::PaintingKind>(
-        this, [this] { return m_model ? core::PaintingId(m_oid) : core::PaintingId(); },
+        this, [this] { return m_model ? m_oid : core::PaintingId(); },
         [this](const likes::State& like) {
             originals::takeLike(*m_model, like);
             showLike(like);
@@ -161,7 +161,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     const LMRUserInfoModelPtr user = Session::currentUser();
     // Signed out, a record without `uid` would match the empty user's 0.
     deleteBtn->setVisible(Session::anyoneSignedIn() && user && user->uid == model->uid);
-    m_oid = model->oid.toString();
+    m_oid = model->oid;
 
     m_pictureHeight = int(pictureHeight(model->picture));
     paintingImage->setImageWithURL(QUrl(model->picture));
@@ -235,7 +235,7 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
         screen && screen->navigationController() ? screen->navigationController()->view() : window();
     loading->setParent(over);
     loading->show(kDeleting);
-    const QString oid = m_model->oid.toString();
+    const core::PaintingId oid = m_model->oid;
     // No context: once the server has deleted the painting the caches and
     // the count follow, also when the screen has gone meanwhile.
     originals::deletePainting(

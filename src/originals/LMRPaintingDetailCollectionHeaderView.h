@@ -58,7 +58,7 @@ public:
     void setDetailHost(LMRPaintingDetailHost* host) { m_host = host; }
     void setOriginalDetailModel(const LMROriginalDetailModelPtr& model);
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
-    QString oid() const { return m_oid; }
+    const core::PaintingId& oid() const { return m_oid; }
     bool patintingLiked() const { return m_liked; }
 
     void likeTap();
@@ -98,7 +98,7 @@ private:
 
     LMRPaintingDetailHost* m_host = nullptr;
     LMROriginalDetailModelPtr m_model;
-    QString m_oid;
+    core::PaintingId m_oid;
     bool m_liked = false;
     std::array<int, kLikerSlots> m_likerWidth{};
     std::array<int, kLikerSlots> m_likerSpace{};

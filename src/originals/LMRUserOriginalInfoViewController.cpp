@@ -94,7 +94,8 @@ LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* pa
 }
 
 void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
-    qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success, std::function<void()> failure) {
+    const core::UserId& uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
+    std::function<void()> failure) {
     m_uid = uid;
     m_works.setStatus(shell::ListPaging::Loading);
     if (auto* footer = footerView()) footer->stop();
@@ -324,7 +325,7 @@ bool LMRUserOriginalInfoViewController::handBack(const core::PaintingId& pid) {
     if (!m_isDetailControllerPush) return false;
     auto* album = shell::routes::below<LMRPaintingPidReceiver>(this);
     if (!album) return false;
-    album->setPid(pid.value());
+    album->setPid(pid);
     navigationController()->popViewController(true);
     return true;
 }

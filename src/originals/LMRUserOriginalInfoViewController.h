@@ -21,7 +21,7 @@ class View;
 class LMRPaintingPidReceiver {
 public:
     virtual ~LMRPaintingPidReceiver() = default;
-    virtual void setPid(const QVariant& pid) = 0;
+    virtual void setPid(const core::PaintingId& pid) = 0;
 };
 
 // A painting of the painter page: a square tile of half the screen's width.
@@ -65,12 +65,13 @@ public:
     void setPaintingChosen(PaintingChosen chosen) { m_paintingChosen = std::move(chosen); }
 
     // The painter card, then (on success) the first page of works.
-    void loadOriginalPaintingInfo(qint64 uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
+    void loadOriginalPaintingInfo(const core::UserId& uid,
+                                  std::function<void(const LMRPaintingInfoModelPtr&)> success,
                                   std::function<void()> failure);
     void loadPage(bool more);
     void controlEventValueChanged() { m_works.refresh(); }
 
-    qint64 uid() const { return m_uid; }
+    const core::UserId& uid() const { return m_uid; }
     QList<LMRUserOriginalModelPtr> userOriginalInfoArray() const { return m_works.items(); }
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
     LoadState requestStatus() const { return m_works.status(); }
@@ -100,7 +101,7 @@ protected:
 private:
     void applyBarColour(double y);
 
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     LMRPainterTabsOwner* m_tabs = nullptr;
     PaintingChosen m_paintingChosen;
     shell::ListHost<LMRUserOriginalModel> m_works;
@@ -147,8 +148,8 @@ class LMRUserOriginalInfoViewController : public platform::ViewController, publi
 public:
     explicit LMRUserOriginalInfoViewController(QObject* parent = nullptr);
 
-    qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid) { m_uid = uid; }
+    const core::UserId& uid() const { return m_uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
     bool isDetailControllerPush() const { return m_isDetailControllerPush; }
     void setIsDetailControllerPush(bool fromDetail) { m_isDetailControllerPush = fromDetail; }
     LMRPaintingInfoModelPtr paintingInfoModel() const { return m_card; }
@@ -173,7 +174,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     bool m_isDetailControllerPush = false;
     LMRPaintingInfoModelPtr m_card;
     QPointer<LMRUserOriginalInfoCollectionView> m_grid;

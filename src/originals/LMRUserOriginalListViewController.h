@@ -21,8 +21,8 @@ class LMRUserOriginalListViewController : public platform::ViewController,
 public:
     explicit LMRUserOriginalListViewController(QObject* parent = nullptr);
 
-    qint64 uid() const { return m_uid; }
-    void setUid(qint64 uid) { m_uid = uid; }
+    const core::UserId& uid() const { return m_uid; }
+    void setUid(const core::UserId& uid) { m_uid = uid; }
 
     platform::CollectionView* userOriginal() const { return m_grid; }
     QList<LMRUserOriginalModelPtr> originalArr() const { return m_rows.items(); }
@@ -53,7 +53,7 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    qint64 m_uid = 0;
+    core::UserId m_uid;
     QPointer<platform::CollectionView> m_grid;
     shell::ListHost<LMRUserOriginalModel> m_rows;
 };

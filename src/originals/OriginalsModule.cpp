@@ -48,25 +48,25 @@ void originals::install() {
         screen->setImageData(routes::UploadPainting::from(args).imageData);
         return screen;
     });
-    // The painting's id as text; a number becomes its digits.
+    // The painting's id as received; its requests send its text (a number's digits).
     ScreenRegistry::add(QLatin1String(shell::routes::PaintingDetail::kName),
                         [](const ScreenRegistry::Args& args) {
                             auto* screen = new LMROriginalPaintingDetailViewController;
-                            screen->setPid(routes::PaintingDetail::from(args).pid.toString());
+                            screen->setPid(routes::PaintingDetail::from(args).pid);
                             return screen;
                         });
     ScreenRegistry::add(QStringLiteral("LMRPainterOriginalViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPainterOriginalViewController; });
     ScreenRegistry::add(QLatin1String(routes::UserPaintings::kName), [](const ScreenRegistry::Args& args) {
         auto* screen = new LMRUserOriginalListViewController;
-        screen->setUid(routes::UserPaintings::from(args).uid.toInt());
+        screen->setUid(routes::UserPaintings::from(args).uid);
         return screen;
     });
     // `isDetailControllerPush` only from an album detail, which takes the chosen painting back.
     ScreenRegistry::add(
         QLatin1String(shell::routes::PainterPage::kName), [](const ScreenRegistry::Args& args) {
             auto* screen = new LMRUserOriginalInfoViewController;
-            screen->setUid(routes::PainterPage::from(args).uid.toInt());
+            screen->setUid(routes::PainterPage::from(args).uid);
             screen->setIsDetailControllerPush(args.value(QStringLiteral("isDetailControllerPush")).toBool());
             return screen;
         });
@@ -76,7 +76,8 @@ void originals::install() {
     ScreenRegistry::add(QStringLiteral("LMROriginalAlbumDetailViewController"),
                         [](const ScreenRegistry::Args& args) {
                             auto* screen = new LMROriginalAlbumDetailViewController;
-                            screen->setPid(coerce::toInt(args.value(QStringLiteral("pid"))));
+                            screen->setPid(
+                                core::OriginalAlbumId(coerce::toInt(args.value(QStringLiteral("pid")))));
                             return screen;
                         });
     ScreenRegistry::add(QStringLiteral("LMRApplyPaintingViewController"),

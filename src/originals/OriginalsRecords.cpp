@@ -14,16 +14,16 @@ void registerRecords() {
     LMRPaintingInfoModel::registerForArchiving();
 }
 
-void forgetCachedOriginal(qint64 id, const QString& worksKey, const QString& listKey) {
+void forgetCachedOriginal(const core::PaintingId& id, const QString& worksKey, const QString& listKey) {
     auto works = CacheManager::records<LMRUserOriginalModel>(worksKey);
     for (qsizetype i = 0; i < works.size(); ++i)
-        if (works.at(i)->pid.toInt() == id) {
+        if (works.at(i)->pid.toInt() == id.toInt()) {
             works.removeAt(i);
             break;
         }
     auto list = CacheManager::records<LMROriginalListModel>(listKey);
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (list.at(i)->oid.toInt() == id) {
+        if (list.at(i)->oid.toInt() == id.toInt()) {
             list.removeAt(i);
             break;
         }

@@ -99,7 +99,7 @@ inline constexpr char kAvatarDefault[] = "avatar-default";
 // Takes the original `id` out of the cached list of the user's works under
 // `worksKey` (by `pid`) and the cached list under `listKey` (by `oid`), both
 // saved again (an absent list as an empty one).
-void forgetCachedOriginal(qint64 id, const QString& worksKey, const QString& listKey);
+void forgetCachedOriginal(const core::PaintingId& id, const QString& worksKey, const QString& listKey);
 
 // Registers the archived records with the unarchiver.
 void registerRecords();

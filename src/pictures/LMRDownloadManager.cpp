@@ -209,7 +209,7 @@ void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<vo
         if (id.isEmpty()) continue;
         QPointer<QObject> guard(context);
         pictures::lostAlbumDetail(
-            id, context, [guard, folder, id, changed](const LMRPhotoDetailModelPtr& found) {
+            core::AlbumId(id), context, [guard, folder, id, changed](const LMRPhotoDetailModelPtr& found) {
                 if (!guard) return;
                 // Listed meanwhile (another answer, or the user downloaded it again).
                 for (const auto& r : records())

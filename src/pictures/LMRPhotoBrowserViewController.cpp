@@ -43,8 +43,7 @@ XJPhoto::Ptr photoFromURL(const QString& url, int type) {
 LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {
     // A like given to this album elsewhere (a card, the liked screen) shows here.
     likes::Store::shared().watch<core::AlbumKind>(
-        this, [this] { return core::AlbumId(m_dataID); },
-        [this](const likes::State& state) { showLike(state.liked); });
+        this, [this] { return m_dataID; }, [this](const likes::State& state) { showLike(state.liked); });
 }
 
 LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
@@ -53,7 +52,7 @@ LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
 
 LMRPhotoBrowserViewController* LMRPhotoBrowserViewController::make(const shell::routes::AlbumViewer& album) {
     auto* viewer = new LMRPhotoBrowserViewController;
-    viewer->setDataID(album.dataID.toString());
+    viewer->setDataID(album.dataID);
     viewer->setListModel(std::dynamic_pointer_cast<LMRPhotoListModel>(album.card));
     if (auto record = std::dynamic_pointer_cast<LMRDownloadListModel>(album.downloadRecord))
         viewer->setDownloadModel(record);
@@ -100,7 +99,7 @@ void LMRPhotoBrowserViewController::viewDidLoad() {
 
     // A page view of this album: the endpoint address with the id right after it.
     LMRAnalysisWebView::addTo(view(), QStringLiteral("%1%2?dk=%3&ak=%4")
-                                          .arg(LMRConstant::URLPictureImageList(), m_dataID,
+                                          .arg(LMRConstant::URLPictureImageList(), m_dataID.toString(),
                                                platform::DeviceIdentifier::value(), QString()));
 
     if (m_loadingView) m_loadingView->raise();
@@ -217,7 +216,7 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
         [self](const LMRPhotoDetailModelPtr& model) {
             if (!self) return;
             // The server's word on the album's like.
-            likes::Store::shared().heard(core::AlbumId(self->m_dataID),
+            likes::Store::shared().heard(self->m_dataID,
                                          LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
             self->setDetailModel(model);
             self->setTitle(model->title);
@@ -371,8 +370,7 @@ likes::State LMRPhotoBrowserViewController::shownLike() const {
                         : m_detailModel ? m_detailModel->like
                                         : 0;
     const bool isLiked = m_likedModel != nullptr;
-    return likes::Store::shared().stateOr(core::AlbumId(m_dataID),
-                                          {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
+    return likes::Store::shared().stateOr(m_dataID, {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
 }
 
 void LMRPhotoBrowserViewController::showLike(bool liked) {
@@ -397,7 +395,7 @@ void LMRPhotoBrowserViewController::downloadTap() {
         for (const QString& url : std::as_const(m_detailModel->imageURLs))
             images.append(url);
         record = std::make_shared<LMRDownloadListModel>(
-            QVariantMap{{QStringLiteral("id"), m_dataID},
+            QVariantMap{{QStringLiteral("id"), m_dataID.toString()},
                         {QStringLiteral("title"), m_detailModel->title},
                         {QStringLiteral("fileName"), m_detailModel->fileName},
                         {QStringLiteral("coverImage"), m_detailModel->coverImage},
@@ -431,7 +429,8 @@ void LMRPhotoBrowserViewController::redownloadTap() {
 }
 
 void LMRPhotoBrowserViewController::handleDownloadProgress(const platform::Notification& notification) {
-    if (notification.userInfo.value(QStringLiteral("dataID")).toString() != m_dataID || !m_topView) return;
+    if (notification.userInfo.value(QStringLiteral("dataID")).toString() != m_dataID.toString() || !m_topView)
+        return;
     const float progress = notification.userInfo.value(QStringLiteral("progress")).toFloat();
     m_progressLabel->setText(QString::asprintf("%.1f %%", double(progress) * 100));
     // An interruption is announced as progress: the record's status tells.
@@ -491,9 +490,10 @@ void LMRPhotoBrowserViewController::likedTap() {
 // ---------------------------------------------------------------------------
 // Share, save, cloud drive, info
 
-QString LMRPhotoBrowserViewController::shareLink(const QString& albumId) {
+QString LMRPhotoBrowserViewController::shareLink(const core::AlbumId& albumId) {
     return platform::Configuration::instance().webBase() +
-           QStringLiteral("/artbook/%1.html").arg(QString::fromLatin1(QUrl::toPercentEncoding(albumId)));
+           QStringLiteral("/artbook/%1.html")
+               .arg(QString::fromLatin1(QUrl::toPercentEncoding(albumId.toString())));
 }
 
 QString LMRPhotoBrowserViewController::webURL(const XJPhoto::Ptr& photo) {
@@ -510,10 +510,10 @@ void LMRPhotoBrowserViewController::shareTap() {
     if (m_photos.isEmpty()) return;
     if (m_detailModel) {
         m_shareText = m_detailModel->title;
-        m_sharePhotoID = m_detailModel->dataID.toString();
+        m_sharePhotoID = m_detailModel->dataID;
     } else if (m_downloadModel) {
         m_shareText = m_downloadModel->title;
-        m_sharePhotoID = m_downloadModel->dataID.toString();
+        m_sharePhotoID = m_downloadModel->dataID;
     }
     const QString link = shareLink(m_sharePhotoID);
     const QString first = bareURL(m_photos.first());

@@ -41,8 +41,8 @@ public:
     static LMRPhotoBrowserViewController* make(const shell::routes::AlbumViewer& album);
     static platform::ViewController* makeFromArgs(const QVariantMap& args);
 
-    QString dataID() const { return m_dataID; }
-    void setDataID(const QString& dataID) { m_dataID = dataID; }
+    const core::AlbumId& dataID() const { return m_dataID; }
+    void setDataID(const core::AlbumId& dataID) { m_dataID = dataID; }
     LMRPhotoListModelPtr listModel() const { return m_listModel; }
     void setListModel(const LMRPhotoListModelPtr& model) { m_listModel = model; }
     LMRDownloadListModelPtr downloadModel() const { return m_downloadModel; }
@@ -105,10 +105,10 @@ public:
     platform::BarButtonItem* shareItem() const { return m_shareItem; }
     platform::BarButtonItem* downloadItem() const { return m_downloadItem; }
     QString shareText() const { return m_shareText; }
-    QString sharePhotoID() const { return m_sharePhotoID; }
+    const core::AlbumId& sharePhotoID() const { return m_sharePhotoID; }
 
     // The share link of an album on the maker's site.
-    static QString shareLink(const QString& albumId);
+    static QString shareLink(const core::AlbumId& albumId);
 
 protected:
     void viewDidLoad() override;
@@ -130,7 +130,7 @@ private:
     // The page's web address up to its first "?".
     static QString bareURL(const XJPhoto::Ptr& photo);
 
-    QString m_dataID;
+    core::AlbumId m_dataID;
     LMRPhotoListModelPtr m_listModel;
     LMRDownloadListModelPtr m_downloadModel;
     bool m_guessCollection = false;
@@ -139,7 +139,8 @@ private:
     QList<XJPhoto::Ptr> m_thumbs;
     LMRDownloadListModelPtr m_myDownloadModel;
     LMRLikedModelPtr m_likedModel;
-    QString m_shareText, m_sharePhotoID;
+    QString m_shareText;
+    core::AlbumId m_sharePhotoID;
     XJPhoto::Ptr m_saveSDPhoto;
     QString m_saveHDImageURL;
     QList<platform::BarButtonItem*> m_rightItems;

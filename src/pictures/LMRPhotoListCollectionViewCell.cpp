@@ -43,8 +43,7 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     setLiked(false);
     // Another card or the album viewer showing the same album likes it here too.
     likes::Store::shared().watch<core::AlbumKind>(
-        this, [this] { return core::AlbumId(dataID); },
-        [this](const likes::State& state) { showLike(state); });
+        this, [this] { return dataID; }, [this](const likes::State& state) { showLike(state); });
     // After a sign-out or sign-in the liked list decides again.
     connect(&likes::Store::shared(), &likes::Store::cleared, this, [this] {
         if (listModel) showLike(LMRPhotoAlbumHelper::shownState(listModel));
@@ -78,7 +77,7 @@ void LMRPhotoListCollectionViewCell::showCard(const LMRPhotoListModelPtr& card) 
     picLabel->setText(card->count);
     frontCover->setImageWithURL(QUrl(Function::cutPhotoWithURL(card->coverImage, 0)));
     listModel = card;
-    dataID = card->dataID.toString();
+    dataID = card->dataID;
     showLike(LMRPhotoAlbumHelper::shownState(card));
 }
 

@@ -39,7 +39,7 @@ public:
     // The heart turns red or grey.
     void setLiked(bool liked);
     LMRPhotoListModelPtr listModel;
-    QString dataID;
+    core::AlbumId dataID;
     LMRPhotoListCollectionViewCellDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(LMRPhotoListCollectionViewCellDelegate* delegate) { m_delegate.set(delegate); }
 

@@ -165,7 +165,7 @@ void LMRCarouselView::openBanner(const LMRBannerModel& banner, platform::ViewCon
         pushArticle(banner.attr, from);
         break;
     case 4:
-        pushActivity(coerce::toInt(banner.attr), from);
+        pushActivity(core::ActivityId(coerce::toInt(banner.attr)), from);
         break;
     default:
         break;

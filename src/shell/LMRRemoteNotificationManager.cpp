@@ -44,11 +44,16 @@ struct Route {
 
 namespace routes = shell::routes;
 constexpr Route kRoutes[] = {
-    {"collection", [](const QVariant& id) { return routes::make(routes::AlbumViewer(decimalText(id))); }},
-    {"post", [](const QVariant& id) { return routes::make(routes::NewsArticle{decimalText(id)}); }},
-    {"activity", [](const QVariant& id) { return routes::make(routes::Activity{coerce::toInt(id)}); }},
-    {"painting", [](const QVariant& id) { return routes::make(routes::PaintingDetail{asText(id)}); }},
-    {"painter", [](const QVariant& id) { return routes::make(routes::PainterPage{coerce::toInt(id)}); }},
+    {"collection",
+     [](const QVariant& id) { return routes::make(routes::AlbumViewer(core::AlbumId(decimalText(id)))); }},
+    {"post",
+     [](const QVariant& id) { return routes::make(routes::NewsArticle{core::ArticleId(decimalText(id))}); }},
+    {"activity",
+     [](const QVariant& id) { return routes::make(routes::Activity{core::ActivityId(coerce::toInt(id))}); }},
+    {"painting",
+     [](const QVariant& id) { return routes::make(routes::PaintingDetail{core::PaintingId(asText(id))}); }},
+    {"painter",
+     [](const QVariant& id) { return routes::make(routes::PainterPage{core::UserId(coerce::toInt(id))}); }},
 };
 
 // Shows a routed screen over what the user sees.
@@ -138,5 +143,5 @@ void LMRRemoteNotificationManager::handleNotificationForPainter(const QVariantMa
     const QVariantMap content = data.value(QStringLiteral("content")).toMap();
     const QVariant id = content.value(QStringLiteral("id"));
     if (coerce::toInt(content.value(QStringLiteral("type"))) != 1 || !usable(id)) return;
-    show(routes::make(routes::PaintingDetail{asText(id)}));
+    show(routes::make(routes::PaintingDetail{core::PaintingId(asText(id))}));
 }

@@ -51,7 +51,7 @@ QVariantMap AlbumViewer::args() const {
 
 AlbumViewer AlbumViewer::from(const QVariantMap& args) {
     AlbumViewer viewer;
-    viewer.dataID = coerce::toString(args.value(QStringLiteral("dataID")));
+    viewer.dataID = core::AlbumId(coerce::toString(args.value(QStringLiteral("dataID"))));
     viewer.card = platform::recordFrom<platform::Codable>(args.value(QStringLiteral("listModel")));
     viewer.downloadRecord =
         platform::recordFrom<platform::Codable>(args.value(QStringLiteral("downloadModel")));

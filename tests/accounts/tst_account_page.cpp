@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 1);
         QVERIFY(page->holdsGuessViewController());
 
-        page->setDataIDInGuess("2060");
+        page->setDataIDInGuess(core::AlbumId("2060"));
         appearAgain();
         QCOMPARE(nav->viewControllers().size(), 2);
         QCOMPARE(shell::screenNameOf(nav->topViewController()), QString("LMRPhotoBrowserViewController"));
@@ -297,7 +297,7 @@ private slots:
 
         // Another screen on top notes nothing.
         nav->popToRootViewController(false);
-        page->setDataIDInGuess("2061");
+        page->setDataIDInGuess(core::AlbumId("2061"));
         tapRow(page->accountTableView(), 1, 1);
         accounts::World::settle();
         QVERIFY(!page->holdsGuessViewController());

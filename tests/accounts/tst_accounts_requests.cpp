@@ -436,7 +436,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 30000));
         QCOMPARE(calls->successes, 1);
         const auto other = Session::currentUser();
-        QCOMPARE(other->uid, qint64(8));
+        QCOMPARE(other->uid, core::UserId(qint64(8)));
         QCOMPARE(describe(other), QString("||0|小明||0|"));
         QVERIFY(!storedUser());
         if (op == "updateAvatar") QCOMPARE(calls->result, QString("avatars/new.png (nobody's)"));

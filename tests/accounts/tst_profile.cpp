@@ -358,7 +358,7 @@ private slots:
         }
         QVERIFY(!storedUser());
         if (meanwhile == "other") {
-            QCOMPARE(Session::currentUser()->uid, 20002);
+            QCOMPARE(Session::currentUser()->uid, core::UserId(20002));
             QCOMPARE(Session::currentUser()->nickName, QString("小明"));
             QCOMPARE(Session::currentUser()->gender, 0);
         }

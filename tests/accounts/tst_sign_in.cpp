@@ -126,7 +126,7 @@ private slots:
         const auto user = storedUser();
         QVERIFY(user);
         QCOMPARE(user->ak, QString("AK-NEW"));
-        QCOMPARE(user->uid, 10001);
+        QCOMPARE(user->uid, core::UserId(10001));
         QCOMPARE(user->nickName, QString("雾屿旅人"));
         QCOMPARE(Session::currentUser()->phone, QString("13800000001"));
         QCOMPARE(logins.objects, (QVariantList{QVariantMap{{"mode", "email"}}}));

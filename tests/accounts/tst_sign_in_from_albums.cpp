@@ -37,7 +37,7 @@ private slots:
         screen->passwordTextField()->setText("123456");
         screen->loginTap();
         QTRY_VERIFY(Session::anyoneSignedIn());
-        QCOMPARE(Session::currentUser()->uid, 10002);
+        QCOMPARE(Session::currentUser()->uid, core::UserId(10002));
         platform::Scheduler::instance().advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w.nav->presentedViewController());

@@ -157,7 +157,7 @@ private slots:
         testsupport::FreshHome home;
         auto user = std::make_shared<LMRUserInfoModel>();
         user->ak = QStringLiteral("open-option-visitor");
-        user->uid = 7;
+        user->uid = core::UserId(7);
         user->nickName = QStringLiteral("访客");
         UserDefaultsManager::saveObjectValue(platform::recordVariant(user), LMRConstant::KeyUserInfo);
         QVERIFY(platform::UserDefaults::standard().synchronize());

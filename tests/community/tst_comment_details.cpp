@@ -110,17 +110,17 @@ Opened make(Kind kind) {
     switch (kind) {
     case Kind::Daily: {
         auto* s = new LMRDalilyDetailViewController;
-        s->setPid("7");
+        s->setPid(core::PostId("7"));
         return {s, nullptr, nullptr, nullptr};
     }
     case Kind::Painting: {
         auto* s = new LMROriginalPaintingDetailViewController;
-        s->setPid("7");
+        s->setPid(core::PaintingId("7"));
         return {s, nullptr, nullptr, nullptr};
     }
     case Kind::Activity: {
         auto* s = new LMRGameViewController;
-        s->setActivityID(7);
+        s->setActivityID(core::ActivityId(7));
         return {s, nullptr, nullptr, nullptr};
     }
     }
@@ -309,7 +309,7 @@ private slots:
             break;
         }
         case Case::Sent: {
-            o.host->thread()->setReplyTarget(19, QStringLiteral("回复 路人第19条"));
+            o.host->thread()->setReplyTarget(core::CommentId(19), QStringLiteral("回复 路人第19条"));
             type("你好");
             send()->click();
             QCOMPARE(send()->title(), s.sendingTitle);
@@ -331,7 +331,7 @@ private slots:
             const LMRCommentModelPtr top = o.host->thread()->commentAt(0);
             QCOMPARE(top->content, QString("你好"));
             QCOMPARE(top->nickName, QString("我自己"));
-            QCOMPARE(top->uid, 77);
+            QCOMPARE(top->uid, core::UserId(77));
             QVERIFY(!o.host->thread()->replyTarget().isValid());
             QVERIFY(input()->text().isEmpty());
             QCOMPARE(input()->placeholder(), QString("快来留言吧~"));

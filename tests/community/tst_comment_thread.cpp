@@ -175,7 +175,7 @@ private slots:
         }
 
         // Text, as a reply where replies exist.
-        t->setReplyTarget(11);
+        t->setReplyTarget(core::CommentId(11));
         w->api.clearLog();
         QVERIFY(t->sendText(QStringLiteral("好看")));
         QVERIFY(w->api.waitFor(1, kAdd));
@@ -212,7 +212,7 @@ private slots:
         }
 
         // Report.
-        t->report(12);
+        t->report(core::CommentId(12));
         if (!report.isEmpty()) {
             QVERIFY(w->api.waitFor(1, kReport));
             const RecordedRequest r = w->api.last(kReport);
@@ -239,7 +239,7 @@ private slots:
                                                    {{"uid", 1}, {"nickname", "别人"}, {"role", ""}}))));
         QSignalSpy answered(t, &CommentThread::sendAnswered);
         QSignalSpy inserted(t, &CommentThread::commentInserted);
-        t->setReplyTarget(11);
+        t->setReplyTarget(core::CommentId(11));
         QVERIFY(!t->sendText(QString())); // nothing while empty
         QVERIFY(t->sendText(QStringLiteral("我的评论")));
         QVERIFY(answered.wait());
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(contents(t), QStringList({"我的评论", "第12条", "第11条"}));
         const LMRCommentModelPtr mine = t->commentAt(0);
         QCOMPARE(mine->nickName, QStringLiteral("画师小林"));
-        QCOMPARE(mine->uid, 5);
+        QCOMPARE(mine->uid, core::UserId(5));
         QCOMPARE(mine->role, 1);
         QCOMPARE(mine->avatar, QStringLiteral("http://127.0.0.1:1/me.jpg"));
         QCOMPARE(mine->cid.value(), QVariant(99ll));
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(t);
         w->api.on("POST", kAdd, FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("评论太快了"))));
         QSignalSpy answered(t, &CommentThread::sendAnswered);
-        t->setReplyTarget(11);
+        t->setReplyTarget(core::CommentId(11));
         community::CommentBar* bar = barFor(t, w->screen->view());
         bar->textView()->setText(QStringLiteral("再来"));
         bar->sendComment();

@@ -163,7 +163,7 @@ const QHash<QString, Launch>& operations() {
         {"getUserinfo",
          [](auto c) {
              H::getUserinfo(
-                 42,
+                 core::UserId(42),
                  [c](const LMRGetUserInfoModelPtr& u) {
                      ++c->successes;
                      c->result = QStringLiteral("%1:%2:%3:%4")
@@ -176,18 +176,22 @@ const QHash<QString, Launch>& operations() {
          }},
         {"attentionUser",
          [](auto c) {
-             H::attentionUser(42, overlaid(c, u"关注中...", u"关注好友成功！", u"关注好友失败！"));
+             H::attentionUser(core::UserId(42),
+                              overlaid(c, u"关注中...", u"关注好友成功！", u"关注好友失败！"));
          }},
         {"unattentionUser",
          [](auto c) {
-             H::unattentionUser(42, overlaid(c, u"取消关注...", u"取消关注成功！", u"取消关注失败！"));
+             H::unattentionUser(core::UserId(42),
+                                overlaid(c, u"取消关注...", u"取消关注成功！", u"取消关注失败！"));
          }},
         {"checkinSuccess",
          [](auto c) { H::checkinSuccess(overlaid(c, u"签到中...", u"签到成功！", u"签到失败！")); }},
         {"getAttentionListUser",
-         [](auto c) { H::getAttentionListUser(42, records<LMRUserFansListModel>(c), failed(c)); }},
+         [](auto c) {
+             H::getAttentionListUser(core::UserId(42), records<LMRUserFansListModel>(c), failed(c));
+         }},
         {"getFansListUser",
-         [](auto c) { H::getFansListUser(42, records<LMRUserFansListModel>(c), failed(c)); }},
+         [](auto c) { H::getFansListUser(core::UserId(42), records<LMRUserFansListModel>(c), failed(c)); }},
         {"getGiftListSuccess",
          [](auto c) { H::getGiftListSuccess(records<LMRGiftListModel>(c), failed(c)); }},
         {"getMyGiftListUser",
@@ -237,18 +241,19 @@ const QHash<QString, Launch>& operations() {
         // A report's answer is not read: it counts as sent at once.
         {"report",
          [](auto c) {
-             community::comments::report(55, 1, community::comments::Report::Plain, nullptr);
+             community::comments::report(core::CommentId(55), 1, community::comments::Report::Plain, nullptr);
              ++c->successes;
          }},
         {"reportWithCommon",
          [](auto c) {
-             community::comments::report(55, 4, community::comments::Report::PlainWithCommonParameters,
-                                         nullptr);
+             community::comments::report(core::CommentId(55), 4,
+                                         community::comments::Report::PlainWithCommonParameters, nullptr);
              ++c->successes;
          }},
         {"reportProtected",
          [](auto c) {
-             community::comments::report(55, 3, community::comments::Report::Protected, nullptr);
+             community::comments::report(core::CommentId(55), 3, community::comments::Report::Protected,
+                                         nullptr);
              ++c->successes;
          }},
         {"pollComments", [](auto c) { community::messages::pollComments(nullptr, polled(c), refused(c)); }},

@@ -423,7 +423,7 @@ private slots:
             QVERIFY(w->api.waitForQuiet());
             w->flush();
             QCOMPARE(w->api.count(kProfile), 0);
-            QCOMPARE(me()->uid, 8);
+            QCOMPARE(me()->uid, core::UserId(8));
             QVERIFY(!UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo));
             return;
         }

@@ -298,7 +298,7 @@ private slots:
         tapRow(1, 1);
         auto* follows = qobject_cast<LMRUserAttentionViewController*>(w->nav->topViewController());
         QVERIFY(follows);
-        QCOMPARE(follows->uid(), 7);
+        QCOMPARE(follows->uid(), core::UserId(7));
         w->nav->popToRootViewController(false);
     }
 

@@ -246,7 +246,7 @@ private slots:
             p->tableView()->delegate()->didSelectRowAtIndexPath(p->tableView(), {0, row});
             auto* list = qobject_cast<LMRUserFollowListViewController*>(w->nav->topViewController());
             QVERIFY(list);
-            QCOMPARE(list->uid(), 42);
+            QCOMPARE(list->uid(), core::UserId(42));
             QCOMPARE(list->title(), titles[row]);
             w->nav->popViewController(false);
         }
@@ -344,10 +344,11 @@ private slots:
         cell(2)->headBtn()->click();
         auto* pageOpened = qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController());
         QVERIFY(pageOpened);
-        QCOMPARE(pageOpened->uid(), 502);
+        QCOMPARE(pageOpened->uid(), core::UserId(502));
         w->nav->popViewController(false);
         table->delegate()->didSelectRowAtIndexPath(table, {0, 0});
-        QCOMPARE(qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController())->uid(), 500);
+        QCOMPARE(qobject_cast<LMROtherUserCenterViewController*>(w->nav->topViewController())->uid(),
+                 core::UserId(500));
     }
 
     // One user on a page and in a list under it: a follow given on either

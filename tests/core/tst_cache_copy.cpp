@@ -337,7 +337,7 @@ private slots:
         replaceFile(theirs);
         const auto third = CacheManager::records<LMRUserInfoModel>("KeyUsers");
         QCOMPARE(third.size(), 2);
-        QCOMPARE(third[0]->uid, 6);
+        QCOMPARE(third[0]->uid, core::UserId(6));
     }
 };
 

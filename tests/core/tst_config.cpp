@@ -29,7 +29,7 @@ LMRConfigManager* config() {
 LMRUserInfoModelPtr makeUser(const QString& ak, qint64 uid) {
     auto u = std::make_shared<LMRUserInfoModel>();
     u->ak = ak;
-    u->uid = uid;
+    u->uid = core::UserId(uid);
     u->nickName = QStringLiteral("旧名字");
     return u;
 }
@@ -130,7 +130,7 @@ private slots:
 
         const auto activities = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(activities.size(), 1);
-        QCOMPARE(activities[0]->aid, 12);
+        QCOMPARE(activities[0]->aid, core::ActivityId(12));
         QCOMPARE(activities[0]->title, QString("活动"));
         QCOMPARE(activities[0]->coverImage, QString("http://i/a.jpg"));
         // Archived under its own keys, the id as a number.
@@ -146,7 +146,7 @@ private slots:
 
         // The user kept only in the cache file is found, used and copied to user defaults.
         QVERIFY(Session::currentUser());
-        QCOMPARE(Session::currentUser()->uid, 5);
+        QCOMPARE(Session::currentUser()->uid, core::UserId(5));
         QCOMPARE(Session::currentAccessKey(), QString("AK-CACHED"));
         const auto copied = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(copied);
@@ -178,14 +178,14 @@ private slots:
         QCOMPARE(r.method, QString("POST"));
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "os", "v"}));
         QCOMPARE(r.formValue("ak"), QString("AK-OLD"));
-        QCOMPARE(Session::currentUser()->uid, 9);
+        QCOMPARE(Session::currentUser()->uid, core::UserId(9));
         QCOMPARE(Session::currentUser()->nickName, QString("新名字"));
         QCOMPARE(Session::currentUser()->role, 1);
         QCOMPARE(Session::currentAccessKey(), QString("AK-OLD"));
         QCOMPARE(Session::currentUser()->ak, QString("AK-OLD"));
         const auto saved = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(saved);
-        QCOMPARE(saved->uid, 9);
+        QCOMPARE(saved->uid, core::UserId(9));
     }
 
     void userRefreshThatChangesNothing_data() {
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
         if (signInAgain) {
             QCOMPARE(Session::currentAccessKey(), QString("AK-SECOND"));
-            QCOMPARE(Session::currentUser()->uid, 2);
+            QCOMPARE(Session::currentUser()->uid, core::UserId(2));
         } else {
             QVERIFY(Session::currentAccessKey().isEmpty());
             QVERIFY(!Session::currentUser());

@@ -11,7 +11,16 @@ using core::UserId;
 // Ids of different kinds never stand for each other.
 static_assert(!std::is_convertible_v<UserId, PaintingId>);
 static_assert(!std::is_convertible_v<core::PostId, core::ArticleId>);
+static_assert(!std::is_convertible_v<core::AlbumId, core::OriginalAlbumId>);
+static_assert(!std::is_constructible_v<core::AlbumId, core::OriginalAlbumId>);
 static_assert(!std::is_convertible_v<UserId, qint64>);
+// A number or a text becomes an id only where the code names the kind.
+static_assert(!std::is_convertible_v<int, core::AlbumId>);
+static_assert(!std::is_convertible_v<qint64, UserId>);
+static_assert(!std::is_convertible_v<QString, PaintingId>);
+static_assert(!std::is_convertible_v<const char*, core::PostId>);
+static_assert(!std::is_convertible_v<QVariant, core::ActivityId>);
+static_assert(std::is_constructible_v<core::AlbumId, QString> && std::is_constructible_v<UserId, qint64>);
 
 class IdsTest : public QObject {
     Q_OBJECT

@@ -32,7 +32,7 @@ QVariantMap writtenSoFar() {
 
 LMRActivityLikedModelPtr activity(qint64 aid, const QString& title) {
     auto a = std::make_shared<LMRActivityLikedModel>();
-    a->aid = aid;
+    a->aid = core::ActivityId(aid);
     a->title = title;
     return a;
 }

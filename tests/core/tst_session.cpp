@@ -95,10 +95,10 @@ private slots:
 
         const Session session = Session::current();
         QCOMPARE(session.accessKey, ak);
-        QCOMPARE(session.user ? session.user->uid : qint64(0), uid);
+        QCOMPARE(session.user ? session.user->uid.toInt() : qint64(0), uid);
         QCOMPARE(session.user ? session.user->ak : QString(), uid ? ak : QString());
         const auto stored = storedUser();
-        QCOMPARE(stored ? stored->uid : qint64(0), uid);
+        QCOMPARE(stored ? stored->uid.toInt() : qint64(0), uid);
         QCOMPARE(notices, notice.isEmpty() ? QStringList{} : QStringList{notice});
 
         auto out = std::make_shared<Outcome>();
@@ -169,9 +169,9 @@ private slots:
         QVERIFY(!sentFor.isCurrent());
         QCOMPARE(Session::currentAccessKey(), anotherSignsIn ? QString("AK-SECOND") : QString(""));
         const auto user = Session::currentUser();
-        QCOMPARE(user ? user->uid : 0, qint64(anotherSignsIn ? 2 : 0));
+        QCOMPARE(user ? user->uid.toInt() : 0, qint64(anotherSignsIn ? 2 : 0));
         const auto stored = storedUser();
-        QCOMPARE(stored ? stored->uid : 0, qint64(anotherSignsIn ? 2 : 0));
+        QCOMPARE(stored ? stored->uid.toInt() : 0, qint64(anotherSignsIn ? 2 : 0));
         if (user) QCOMPARE(user->nickName, QString("新用户"));
     }
 };

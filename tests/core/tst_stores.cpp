@@ -172,7 +172,7 @@ private slots:
         platform::UserDefaults::standard().reload();
         const auto back = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(back);
-        QCOMPARE(back->uid, 5);
+        QCOMPARE(back->uid, core::UserId(5));
         QCOMPARE(UserDefaultsManager::valueForKey(LMRConstant::KeySavePictureType).toInt(), 2);
         QVERIFY(UserDefaultsManager::removeObjectForKey(LMRConstant::KeyUserInfo));
         platform::UserDefaults::standard().reload();
@@ -352,7 +352,7 @@ private slots:
     void numericTextsAndMistypedFields() {
         LMRUserInfoModel u(
             QVariantMap{{"uid", "42"}, {"guess_pass", 3.0}, {"ticket", QVariantList{}}, {"nickname", 12}});
-        QCOMPARE(u.uid, 42);
+        QCOMPARE(u.uid, core::UserId(42));
         QCOMPARE(u.guessPass, 3);
         QCOMPARE(u.guess_pass, 3);
         QCOMPARE(u.ticket, 0);

@@ -92,7 +92,7 @@ struct World : dailykit::World {
         api.on("GET", kDetail, FakeReply::json(testsupport::envelope(post)));
         api.on("GET", kComments, FakeReply::json(firstPage));
         if (!host) push();
-        host->list->loadDailyDetail(coerce::toString(post.value("oid").toVariant()), {}, {});
+        host->list->loadDailyDetail(core::PostId(coerce::toString(post.value("oid").toVariant())), {}, {});
         if (!QTest::qWaitFor(
                 [this] {
                     return api.answered(kComments) > 0 && host->list->requestStatus() != LoadState::Loading;

@@ -79,8 +79,8 @@ private slots:
         const auto back =
             platform::recordFrom<LMRDailyDetailModel>(platform::KeyedUnarchiver::unarchive(archive));
         QVERIFY(back);
-        QCOMPARE(back->oid, QString("9"));
-        QCOMPARE(back->uid, 5);
+        QCOMPARE(back->oid, core::PostId(QString("9")));
+        QCOMPARE(back->uid, core::UserId(5));
         QCOMPARE(back->likedNum, 6);
         QCOMPARE(back->likedUserList().size(), 2);
         QCOMPARE(back->likedUserList().first().value("role").toString(), QString("painter"));
@@ -96,8 +96,9 @@ private slots:
             return FakeReply::json(testsupport::envelope(QJsonArray{}));
         });
         auto* list = w->host->list;
-        list->loadDailyDetail("55", [&](const LMRDailyDetailModelPtr& p) { succeeded = p && p->oid == "55"; },
-                              {});
+        list->loadDailyDetail(
+            core::PostId("55"),
+            [&](const LMRDailyDetailModelPtr& p) { succeeded = p && p->oid == core::PostId("55"); }, {});
         QCOMPARE(list->requestStatus(), LoadState::Loading);
         QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 20; }, 5000));
         QVERIFY(succeeded);
@@ -172,7 +173,7 @@ private slots:
         w->api.on("GET", kDetail, reply);
         int failures = 0, successes = 0;
         w->host->list->loadDailyDetail(
-            "8", [&](const LMRDailyDetailModelPtr&) { ++successes; }, [&] { ++failures; });
+            core::PostId("8"), [&](const LMRDailyDetailModelPtr&) { ++successes; }, [&] { ++failures; });
         QVERIFY(w->api.waitForAnswered(1, kDetail));
         QVERIFY(w->api.waitForQuiet());
         { QFETCH(int, status); QCOMPARE(w->host->list->requestStatus(), LoadState(status)); }
@@ -198,13 +199,13 @@ private slots:
                                                              : detailkit::commentsFrom(200, 2));
         });
         auto* list = w->host->list;
-        list->loadDailyDetail("1", {}, {});
+        list->loadDailyDetail(core::PostId("1"), {}, {});
         QVERIFY(w->api.waitFor(1, kDetail));
-        list->loadDailyDetail("2", {}, {});
+        list->loadDailyDetail(core::PostId("2"), {}, {});
         QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, 5000));
         QVERIFY(w->api.waitForAnswered(2, kDetail));
         QVERIFY(w->api.waitForQuiet());
-        QCOMPARE(list->detailModel()->oid, QString("2"));
+        QCOMPARE(list->detailModel()->oid, core::PostId(QString("2")));
         QCOMPARE(list->commentCount(), 2);
         QCOMPARE(list->thread()->commentAt(0)->cid.toInt(), 200);
         QCOMPARE(w->api.count(kComments), 1);

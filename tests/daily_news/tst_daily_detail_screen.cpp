@@ -97,11 +97,11 @@ private slots:
         // Another post given while covered is loaded on the way back.
         auto* again = new platform::ViewController;
         w->nav->pushViewController(again, false);
-        screen->setPid("8");
+        screen->setPid(core::PostId("8"));
         w->nav->popViewController(false);
         QVERIFY(!screen->commentView()->isVisible());
-        QVERIFY(
-            QTest::qWaitFor([&] { return list->detailModel() && list->detailModel()->oid == "8"; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return list->detailModel() && list->detailModel()->oid == core::PostId("8"); }, 5000));
         QCOMPARE(w->api.last(kDetail).queryValue("id"), QString("8"));
         QTRY_VERIFY(screen->commentView()->isVisible());
     }
@@ -367,7 +367,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card->geometry().center());
         screen = qobject_cast<LMRDalilyDetailViewController*>(w->nav->topViewController());
         QVERIFY(screen);
-        QCOMPARE(screen->pid(), QString("7"));
+        QCOMPARE(screen->pid(), core::PostId(QString("7")));
         auto* detail = screen->dalilyDetailCollectionView();
         QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); },
                                 5000));

@@ -96,14 +96,14 @@ const QHash<QString, Op>& operations() {
         pages("topicPostsPage", &postId, [] { return daily::topicPostsPage("原创#绘画"); });
         pages("wallPage", &postId, [] { return daily::wallPage(); });
         pages("leaderboardPage", &postId, [] { return daily::leaderboardPage(3); });
-        pages("userPostsPage", &postId, [] { return daily::userPostsPage(1001); });
+        pages("userPostsPage", &postId, [] { return daily::userPostsPage(core::UserId(1001)); });
         pages("newsPage", &groupTime, [] { return daily::newsPage(std::nullopt); });
         pages("newsPage later", &groupTime, [] { return daily::newsPage(qint64(1700000000)); });
         pages("moreNewsPage", &articleId, [] { return daily::moreNewsPage("wonderful"); });
 
         o.insert("fetchPostDetail", {[](const SeenPtr& s) {
                      daily::fetchPostDetail(
-                         "77", nullptr,
+                         core::PostId("77"), nullptr,
                          [s](const LMRDailyDetailModelPtr& p) {
                              settle(s, "post:" + p->oid.toString() + ":" + p->nickname);
                          },
@@ -111,7 +111,7 @@ const QHash<QString, Op>& operations() {
                  }});
         o.insert("fetchDailyUser", {[](const SeenPtr& s) {
                      daily::fetchDailyUser(
-                         1001, nullptr,
+                         core::UserId(1001), nullptr,
                          [s](const LMRDailyUserinfoModelPtr& u) {
                              settle(s, QStringLiteral("user:%1:%2:%3")
                                            .arg(u->Id.toString(), u->nickname)
@@ -121,18 +121,19 @@ const QHash<QString, Op>& operations() {
                  }});
         o.insert("fetchNewsArticle", {[](const SeenPtr& s) {
                      daily::fetchNewsArticle(
-                         "n5", nullptr,
+                         core::ArticleId("n5"), nullptr,
                          [s](const LMRNewsDetailModelPtr& a) {
                              settle(s, "article:" + a->pid.toString() + ":" + a->title);
                          },
                          failed(s));
                  }});
-        o.insert("likePost", {[](const SeenPtr&) { daily::likePost("77", true); }, {}, false});
-        o.insert("unlikePost", {[](const SeenPtr&) { daily::likePost("77", false); }, {}, false});
-        o.insert("tipOffPost", {[](const SeenPtr&) { daily::tipOffPost("77"); }, {}, false});
+        o.insert("likePost", {[](const SeenPtr&) { daily::likePost(core::PostId("77"), true); }, {}, false});
+        o.insert("unlikePost",
+                 {[](const SeenPtr&) { daily::likePost(core::PostId("77"), false); }, {}, false});
+        o.insert("tipOffPost", {[](const SeenPtr&) { daily::tipOffPost(core::PostId("77")); }, {}, false});
         o.insert("deletePost", {[](const SeenPtr& s) {
                      daily::deletePost(
-                         "77", [s] { settle(s, "deleted"); }, failed(s));
+                         core::PostId("77"), [s] { settle(s, "deleted"); }, failed(s));
                  }});
         o.insert("uploadCover", {[](const SeenPtr& s) {
                      daily::uploadCover(
@@ -367,7 +368,8 @@ private slots:
         auto seen = std::make_shared<Seen>();
         auto* screen = new QObject;
         daily::fetchPostDetail(
-            "77", screen, [seen](const LMRDailyDetailModelPtr&) { settle(seen, "post"); }, failed(seen));
+            core::PostId("77"), screen, [seen](const LMRDailyDetailModelPtr&) { settle(seen, "post"); },
+            failed(seen));
         delete screen;
         QVERIFY(w->api.waitForAnswered(1, "/Daily/detail"));
         w->flush();

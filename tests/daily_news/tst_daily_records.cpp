@@ -51,7 +51,7 @@ private slots:
         QFETCH(QString, avatar);
         QFETCH(qint64, type);
         const LMRDailyWallListModel post(json);
-        QCOMPARE(post.Id, id);
+        QCOMPARE(post.Id, core::PostId(id));
         QCOMPARE(post.avatar, avatar);
         QCOMPARE(post.type, type);
         QCOMPARE(Function::dailyTypeString(post.type), type == 5 ? QString("吐槽") : QString("日常"));
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(back.size(), 1);
         QCOMPARE(back[0]->pictureHeight, 240.0);
         QCOMPARE(back[0]->contentHeight, 33.0);
-        QCOMPARE(back[0]->Id, QString("9"));
+        QCOMPARE(back[0]->Id, core::PostId(QString("9")));
         QCOMPARE(back[0]->likedNum, 12);
         QCOMPARE(back[0]->createTime, 1600000000);
         QCOMPARE(back[0]->content, QString("#漫展#"));
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(dailykit::onDisk(KeyDailyAllRCList)[2]->comments, 6);
         QVERIFY(!CacheManager::hasCache(KeyDailyAllCPList));
 
-        QCOMPARE(daily::removePost("5", daily::allListKeys()),
+        QCOMPARE(daily::removePost(core::PostId("5"), daily::allListKeys()),
                  (QStringList{KeyDailyAllRCList, KeyDailyAllTCList, KeyDailyDayLearboardList}));
         QCOMPARE(dailykit::cachedIds(KeyDailyAllRCList), (QStringList{"1", "5"}));
         QVERIFY(dailykit::cachedIds(KeyDailyAllTCList).isEmpty());

@@ -153,7 +153,7 @@ private slots:
         push(10001);
         w->api.on("GET", kUser, reply);
         // The push's own request may have been answered already: ask again with the refusal.
-        page->dailyUserinfoCollectionView()->loadDailyUserinfo(10002, {}, {});
+        page->dailyUserinfoCollectionView()->loadDailyUserinfo(core::UserId(10002), {}, {});
         QVERIFY(w->api.waitForQuiet());
         // The server has answered; the list takes the answer on its next turn.
         QFETCH(int, status);

@@ -107,8 +107,8 @@ private slots:
         QVERIFY(group.list.isEmpty());
         QCOMPARE(LMRNewsCarouselModel(json).type, slideType);
         QCOMPARE(LMRNewsCarouselModel(json).pid, id);
-        QCOMPARE(LMRNewsListModel(json).pid, id);
-        QCOMPARE(LMRNewsMoreListModel(json).pid, id);
+        QCOMPARE(LMRNewsListModel(json).pid, core::ArticleId(id));
+        QCOMPARE(LMRNewsMoreListModel(json).pid, core::ArticleId(id));
     }
 
     void numericTextsAndArchivesKeepTheirValues() {
@@ -124,11 +124,11 @@ private slots:
         QCOMPARE(g->time, 1600000000);
         QCOMPARE(g->createTime, 1600000100);
         QCOMPARE(g->list.size(), 3);
-        QCOMPARE(g->list[1]->pid, QString("b"));
+        QCOMPARE(g->list[1]->pid, core::ArticleId(QString("b")));
         auto more = std::make_shared<LMRNewsMoreListModel>(QVariantMap{
             {"id", 4}, {"title", "t"}, {"category", "c"}, {"coverImage", "u"}, {"postTime", "77"}});
         QCOMPARE(more->postTime, 77);
-        QCOMPARE(LMRNewsCarouselModel(QVariantMap{{"aid", "12"}}).aid, 12);
+        QCOMPARE(LMRNewsCarouselModel(QVariantMap{{"aid", "12"}}).aid, core::ActivityId(12));
 
         CacheManager::saveRecords(QList{g}, "KeyA");
         CacheManager::saveRecords(QList{more}, "KeyB");
@@ -147,7 +147,7 @@ private slots:
             QCOMPARE(back->list[i]->coverImage, g->list[i]->coverImage);
         }
         const auto moreBack = CacheManager::records<LMRNewsMoreListModel>("KeyB").first();
-        QCOMPARE(moreBack->pid, QString("4"));
+        QCOMPARE(moreBack->pid, core::ArticleId(QString("4")));
         QCOMPARE(moreBack->postTime, 77);
         QCOMPARE(moreBack->coverImage, QString("u"));
     }

@@ -126,7 +126,7 @@ class ActivityDetailListTest : public QObject {
         QCoreApplication::processEvents();
         testsupport::HandledReplies handled;
         list()->loadActivityInfo(
-            9,
+            core::ActivityId(9),
             [this](const game::LMRActivityInfoModelPtr& a) {
                 ++succeeded;
                 given = a;
@@ -326,7 +326,7 @@ private slots:
     void anAddedCommentMovesIntoPlace() {
         w->api.on("GET", kPage, FakeReply::json(comments::page({})));
         load(detail(activity(3)));
-        list()->setReplyCID(55);
+        list()->setReplyCID(core::CommentId(55));
         auto sent = std::make_shared<LMRCommentModel>(comment(99, "新评论").toVariantMap());
         list()->addComment(sent);
         QCOMPARE(list()->numberOfItemsInSection(0), 1);
@@ -350,7 +350,7 @@ private slots:
         QCoreApplication::processEvents();
         bool called = false;
         list()->loadActivityInfo(
-            9, [&called](const game::LMRActivityInfoModelPtr&) { called = true; }, [] {});
+            core::ActivityId(9), [&called](const game::LMRActivityInfoModelPtr&) { called = true; }, [] {});
         QVERIFY(w->api.waitFor(1, kDetail));
         delete list();
         host->list = nullptr;
@@ -484,7 +484,7 @@ private slots:
         QCOMPARE(likedCount(), 1);
         QCOMPARE(storedLikedCount(), 1);
         const auto first = screen->activityLikedModel();
-        QCOMPARE(first->aid, 9);
+        QCOMPARE(first->aid, core::ActivityId(9));
         QCOMPARE(first->title, QString("春日插画大赛"));
         QCOMPARE(screen->likedBtn()->image(), named("game-liked-red"));
         QVERIFY(platform::ViewAnimation::isAnimating(screen->likedBtn())); // springs back from half size
@@ -518,11 +518,11 @@ private slots:
         screen->likedTap();
         const auto cached = CacheManager::records<LMRActivityLikedModel>(LMRConstant::KeyActivityLiked);
         QCOMPARE(cached.size(), 1);
-        QCOMPARE(cached[0]->aid, 9);
+        QCOMPARE(cached[0]->aid, core::ActivityId(9));
         QVERIFY(CacheManager::flush());
         const auto stored = likedOnDisk();
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored[0]->aid, 9);
+        QCOMPARE(stored[0]->aid, core::ActivityId(9));
         QCOMPARE(stored[0]->title, QString("春日插画大赛"));
         screen->likedTap();
         QVERIFY(CacheManager::flush());
@@ -532,7 +532,7 @@ private slots:
     void unlikingAServerLikeRemovesNothing() {
         w->signIn("ak-like");
         auto mine = std::make_shared<LMRActivityLikedModel>();
-        mine->aid = 9; // liked in an earlier run
+        mine->aid = core::ActivityId(9); // liked in an earlier run
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{mine}, LMRConstant::KeyActivityLiked);
         openActivity(activity(3, {{"liked", 1}}));
         screen->likedTap();
@@ -544,7 +544,7 @@ private slots:
     void aTextCommentWithAReply() {
         comments::World::signInAs(QStringLiteral("我自己"), 77);
         openActivity();
-        screen->collectionView()->setReplyCID(19);
+        screen->collectionView()->setReplyCID(core::CommentId(19));
         type("你好");
         QCOMPARE(platform::alpha(screen->actionView()), 0.0);
         platform::Scheduler::instance().advance(600);
@@ -567,7 +567,7 @@ private slots:
         const auto top = list->thread()->commentAt(0);
         QCOMPARE(top->content, QString("你好"));
         QCOMPARE(top->nickName, QString("我自己"));
-        QCOMPARE(top->uid, 77);
+        QCOMPARE(top->uid, core::UserId(77));
         QVERIFY(!list->replyCID().isValid());
         QVERIFY(screen->commentTextView()->text().isEmpty());
         QCOMPARE(screen->commentTextView()->placeholder(), QString("快来留言吧~"));
@@ -606,7 +606,7 @@ private slots:
         QFETCH(QString, text);
         w->signIn("ak-p");
         openActivity();
-        screen->collectionView()->setReplyCID(19);
+        screen->collectionView()->setReplyCID(core::CommentId(19));
         w->api.on("POST", kAdd, reply);
         QImage photo(40, 30, QImage::Format_RGB32);
         photo.fill(QColor("#F0AD4E"));

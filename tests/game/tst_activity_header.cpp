@@ -175,7 +175,7 @@ private slots:
         if (opens == "LMRGameGuessViewController") {
             auto* quiz = qobject_cast<LMRGameGuessViewController*>(top);
             QVERIFY(quiz);
-            QCOMPARE(quiz->aid(), 9);
+            QCOMPARE(quiz->aid(), core::ActivityId(9));
             QCOMPARE(quiz->Id(), 31);
         } else {
             auto* page = qobject_cast<LMRWebViewController*>(top);

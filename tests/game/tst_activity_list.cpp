@@ -113,7 +113,7 @@ private slots:
         QVERIFY(handled.waitFor(1, "/Activity/all"));
         QCoreApplication::processEvents();
         QCOMPARE(list()->listData().size(), 8);
-        QCOMPARE(list()->listData().first()->aid, 20);
+        QCOMPARE(list()->listData().first()->aid, core::ActivityId(20));
         QCOMPARE(cachedIds(), ids(list()->listData()));
         const auto first = w->api.last("/Activity/all");
         QCOMPARE(first.method, QString("GET"));
@@ -135,7 +135,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->api.last("/Activity/all").queryValue("lastId"), QString("13"));
         QCOMPARE(list()->listData().size(), 12);
-        QCOMPARE(list()->listData().last()->aid, 9);
+        QCOMPARE(list()->listData().last()->aid, core::ActivityId(9));
         QCOMPARE(cachedIds().size(), 12);
         QVERIFY(!list()->noMore());
     }

@@ -86,7 +86,7 @@ private slots:
             platform::recordFrom<game::LMRActivityInfoModel>(platform::KeyedUnarchiver::unarchive(
                 platform::KeyedArchiver::archivedData(platform::recordVariant(copy))));
         QVERIFY(back);
-        QCOMPARE(back->aid, 9);
+        QCOMPARE(back->aid, core::ActivityId(9));
         QCOMPARE(back->title, QString("春日"));
         QCOMPARE(back->coverImage, QString("http://x/c.jpg"));
         QCOMPARE(back->status, 2);
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(back->shareUrl, QString("http://x/s"));
         QCOMPARE(back->type, 2);
         QCOMPARE(back->prizeUser.size(), 1);
-        QCOMPARE(back->prizeUser[0]->uid, 5);
+        QCOMPARE(back->prizeUser[0]->uid, core::UserId(5));
         QCOMPARE(back->prizeUser[0]->nickName, QString("丙"));
         const auto info = back->activityInfo();
         QCOMPARE(info.title, QString("春日"));
@@ -127,8 +127,8 @@ private slots:
                                                           {"nickname", "丁"},
                                                           {"createTime", 5},
                                                           {"role", 1}});
-        QCOMPARE(c.uid, 3);
-        QCOMPARE(c.cid, 44);
+        QCOMPARE(c.uid, core::UserId(3));
+        QCOMPARE(c.cid, core::CommentId(44));
         QCOMPARE(c.nickName, QString("丁"));
         QCOMPARE(c.role, 0);
     }

@@ -133,13 +133,13 @@ private slots:
 
         QTRY_COMPARE(home->newsData().size(), 1);
         QTRY_COMPARE(home->newsData()[0]->time, 300);
-        QTRY_COMPARE(home->wonderfulTopicArray()[0]->pid, QString("21"));
+        QTRY_COMPARE(home->wonderfulTopicArray()[0]->pid, core::ArticleId(QString("21")));
         QCOMPARE(home->carouselData().size(), 1);
         QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList)[0]->pid,
                  QString("12"));
         QCOMPARE(CacheManager::records<LMRNewsDataModel>(LMRConstant::KeyGameNewsList)[0]->time, 300);
         QCOMPARE(CacheManager::records<LMRNewsMoreListModel>(LMRConstant::KeyGameSpecialList)[0]->pid,
-                 QString("21"));
+                 core::ArticleId(QString("21")));
     }
 
     void sizesAndCells() {

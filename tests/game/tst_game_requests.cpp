@@ -52,7 +52,7 @@ const QHash<QString, Launch>& operations() {
     static const QHash<QString, Launch> ops{
         {"activityDetail",
          [](auto c, auto ctx) {
-             R::activityDetail(9, ctx,
+             R::activityDetail(core::ActivityId(9), ctx,
                                got<const game::LMRActivityInfoModelPtr&>(
                                    c, std::function([](const game::LMRActivityInfoModelPtr& a) {
                                        return QStringLiteral("%1:%2:%3:%4")
@@ -66,7 +66,7 @@ const QHash<QString, Launch>& operations() {
         {"activityPrizeUsers",
          [](auto c, auto ctx) {
              R::activityPrizeUsers(
-                 9, ctx,
+                 core::ActivityId(9), ctx,
                  got<const QList<game::LMRActivityPrizeUserModelPtr>&>(
                      c, std::function([](const QList<game::LMRActivityPrizeUserModelPtr>& l) {
                          QStringList out;
@@ -80,7 +80,8 @@ const QHash<QString, Launch>& operations() {
          [](auto c, auto ctx) {
              // What comes back is whether the server took it.
              Q_UNUSED(ctx)
-             R::activityLike(5, [c](bool taken) { ++(taken ? c->successes : c->failures); });
+             R::activityLike(core::ActivityId(5),
+                             [c](bool taken) { ++(taken ? c->successes : c->failures); });
          }},
         {"activityList",
          [](auto c, auto ctx) { loadFirstPage<game::LMRActivityListModel>(c, R::activityList(), ctx); }},
@@ -94,7 +95,7 @@ const QHash<QString, Launch>& operations() {
         {"quizAnswers",
          [](auto c, auto ctx) {
              R::quizAnswers(
-                 31, 9, {"", "春 天", "a&b"}, ctx, [c] { ++c->successes; }, failed(c));
+                 31, core::ActivityId(9), {"", "春 天", "a&b"}, ctx, [c] { ++c->successes; }, failed(c));
          }},
         {"gameNews",
          [](auto c, auto ctx) {
@@ -146,10 +147,10 @@ const QHash<QString, Launch>& operations() {
          }},
         {"guessPassed",
          [](auto c, auto ctx) {
-             R::guessPassed(
-                 ctx,
-                 got<const QVariant&>(c, std::function([](const QVariant& id) { return id.toString(); })),
-                 failed(c));
+             R::guessPassed(ctx, got<const core::AlbumId&>(c, std::function([](const core::AlbumId& id) {
+                                                               return id.toString();
+                                                           })),
+                            failed(c));
          }},
         {"guessLeaderboard",
          [](auto c, auto ctx) {

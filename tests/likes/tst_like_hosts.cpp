@@ -371,7 +371,7 @@ public:
         }
         if (detail) w.nav->popViewController(false);
         detail = new LMROriginalPaintingDetailViewController;
-        detail->setPid("5");
+        detail->setPid(core::PaintingId("5"));
         w.nav->pushViewController(detail, false);
         QVERIFY(handled.waitFor(1, "/painting/originalDetail"));
         QVERIFY(QTest::qWaitFor([this] { return header() && header()->originalDetailModel(); }));
@@ -402,7 +402,7 @@ public:
         w.nav->pushViewController(above, false);
         header = new LMROriginalAlbumDetailCollectionHeader(above->view());
         auto detail = std::make_shared<LMROriginalDetailModel>(originals_kit::painting(49).toVariantMap());
-        detail->oid = "049"; // the same album as the tile's "49"
+        detail->oid = core::PaintingId("049"); // the same album as the tile's "49"
         header->setOriginalDetailModel(detail);
         header->show();
         w.api.clearLog();

@@ -64,7 +64,7 @@ class AlbumDetailTest : public QObject {
     void showAlbum(qint64 pid = 7) {
         w->showScreen();
         screen = new LMROriginalAlbumDetailViewController;
-        screen->setPid(pid);
+        screen->setPid(core::OriginalAlbumId(pid));
         w->nav->pushViewController(screen, false);
         QVERIFY(screen->view());
         QVERIFY(QTest::qWaitForWindowActive(w->window));
@@ -168,7 +168,7 @@ private slots:
         cacheAlbums(cached);
         showAlbum();
         auto model = album(7, 8, 2);
-        model->oid = "07";
+        model->oid = core::PaintingId("07");
         header()->setOriginalDetailModel(model);
         header()->likeBtnClick();
         QVERIFY(header()->albumLiked());
@@ -243,7 +243,7 @@ private slots:
         QTRY_COMPARE(archivedPaintings(), qMax<qint64>(paintingsBefore - 1, 0));
         const auto albums = CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList);
         QCOMPARE(albums.size(), 1);
-        QCOMPARE(albums[0]->oid, QString("6"));
+        QCOMPARE(albums[0]->oid, core::PaintingId(QString("6")));
         QVERIFY(CacheManager::records<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalMoreList).isEmpty());
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), screen.data());
@@ -258,11 +258,11 @@ private slots:
         QTRY_COMPARE(w->nav->viewControllers().size(), 3);
         auto* page = qobject_cast<LMRUserOriginalInfoViewController*>(w->nav->topViewController());
         QVERIFY(page);
-        QCOMPARE(page->uid(), qint64(8));
+        QCOMPARE(page->uid(), core::UserId(qint64(8)));
         QVERIFY(page->isDetailControllerPush());
         // A painting chosen there comes back to the album screen, which keeps it.
-        static_cast<LMRPaintingPidReceiver*>(screen.data())->setPid(QVariant("12"));
-        QCOMPARE(screen->pid(), qint64(12));
+        static_cast<LMRPaintingPidReceiver*>(screen.data())->setPid(core::PaintingId("12"));
+        QCOMPARE(screen->pid(), core::OriginalAlbumId(qint64(12)));
     }
 
     void aCommentGoesToTheAlbum_data() {
@@ -303,7 +303,7 @@ private slots:
             const auto sent = screen->thread()->commentAt(0);
             QVERIFY(sent);
             QCOMPARE(sent->nickName, QString("小明"));
-            QCOMPARE(sent->uid, qint64(7));
+            QCOMPARE(sent->uid, core::UserId(qint64(7)));
             QCOMPARE(sent->content, QString("  "));
         } else {
             QCOMPARE(alerts->last().message, alert);
@@ -361,7 +361,7 @@ private slots:
             shell::ScreenRegistry::make("LMROriginalAlbumDetailViewController", {{"pid", 7.0}}));
         auto* detail = qobject_cast<LMROriginalAlbumDetailViewController*>(made.get());
         QVERIFY(detail);
-        QCOMPARE(detail->pid(), qint64(7));
+        QCOMPARE(detail->pid(), core::OriginalAlbumId(qint64(7)));
         QVERIFY(detail->hidesBottomBarWhenPushed());
     }
 

@@ -146,12 +146,12 @@ private slots:
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(5, cell->height() / 2));
         auto* detail = qobject_cast<LMROriginalAlbumDetailViewController*>(w->nav->topViewController());
         QVERIFY(detail);
-        QCOMPARE(detail->pid(), qint64(6));
+        QCOMPARE(detail->pid(), core::OriginalAlbumId(qint64(6)));
         w->nav->popViewController(false);
         tile(1)->tapAvatarImage();
         auto* painter = qobject_cast<LMRUserOriginalInfoViewController*>(w->nav->topViewController());
         QVERIFY(painter);
-        QCOMPARE(painter->uid(), qint64(106));
+        QCOMPARE(painter->uid(), core::UserId(qint64(106)));
     }
 
     void theNextPageFollowsTheLastEntry() {

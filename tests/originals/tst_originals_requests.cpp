@@ -69,8 +69,11 @@ const QHash<QString, Launch>& operations() {
         {"tagPaintingsPage",
          [](auto c, auto ctx) { loadFirstPage(c, ctx, o::tagPaintingsPage(QStringLiteral("春天"))); }},
         {"worksPage", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::worksPage()); }},
-        {"worksPageOf", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::worksPage(42)); }},
-        {"likersPage", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::likersPage(QStringLiteral("77"))); }},
+        {"worksPageOf", [](auto c, auto ctx) { loadFirstPage(c, ctx, o::worksPage(core::UserId(42))); }},
+        {"likersPage",
+         [](auto c, auto ctx) {
+             loadFirstPage(c, ctx, o::likersPage(core::PaintingId(QStringLiteral("77"))));
+         }},
         {"loadBanners",
          [](auto c, auto ctx) {
              o::loadBanners(
@@ -87,7 +90,7 @@ const QHash<QString, Launch>& operations() {
         {"loadPaintingDetail",
          [](auto c, auto ctx) {
              o::loadPaintingDetail(
-                 QStringLiteral("77"), ctx,
+                 core::PaintingId(QStringLiteral("77")), ctx,
                  [c](const LMROriginalDetailModelPtr& p) {
                      ++c->successes;
                      c->result =
@@ -98,7 +101,7 @@ const QHash<QString, Launch>& operations() {
         {"loadPainterInfo",
          [](auto c, auto ctx) {
              o::loadPainterInfo(
-                 42, ctx,
+                 core::UserId(42), ctx,
                  [c](const LMRPaintingInfoModelPtr& p) {
                      ++c->successes;
                      c->result =
@@ -129,13 +132,16 @@ const QHash<QString, Launch>& operations() {
                  },
                  failed(c));
          }},
-        {"likePainting", [](auto, auto) { o::likePainting(QStringLiteral("77"), true); }},
-        {"likeAlbum", [](auto, auto) { o::likeAlbum(QStringLiteral("77"), false); }},
+        {"likePainting", [](auto, auto) { o::likePainting(core::PaintingId(QStringLiteral("77")), true); }},
+        {"likeAlbum", [](auto, auto) { o::likeAlbum(core::OriginalAlbumId(QStringLiteral("77")), false); }},
         {"deletePainting",
-         [](auto c, auto) { o::deletePainting(QStringLiteral("77"), written(c), failed(c)); }},
+         [](auto c, auto) {
+             o::deletePainting(core::PaintingId(QStringLiteral("77")), written(c), failed(c));
+         }},
         {"deleteAlbum",
          [](auto c, auto) {
-             o::deleteAlbum(QStringLiteral("/user/albumDelete"), QStringLiteral("77"), written(c), failed(c));
+             o::deleteAlbum(QStringLiteral("/user/albumDelete"), core::OriginalAlbumId(QStringLiteral("77")),
+                            written(c), failed(c));
          }},
         {"uploadPainting",
          [](auto c, auto) {

@@ -52,8 +52,8 @@ QJsonObject row(qint64 uid, int num, int ranking) {
 // The album detail that opened a painter page, taking a painting back.
 class AlbumDetailStandIn : public platform::ViewController, public LMRPaintingPidReceiver {
 public:
-    QVariant pid;
-    void setPid(const QVariant& id) override { pid = id; }
+    core::PaintingId pid;
+    void setPid(const core::PaintingId& id) override { pid = id; }
 };
 
 double barAlpha(platform::NavigationController* nav) {
@@ -68,7 +68,7 @@ class PainterPageTest : public QObject {
 
     Page* showPage(qint64 uid = 1005, platform::ViewController* below = nullptr) {
         auto* page = new Page;
-        page->setUid(uid);
+        page->setUid(core::UserId(uid));
         if (below) {
             w->showScreen(below);
             w->nav->pushViewController(page, false);
@@ -314,7 +314,7 @@ private slots:
         QTest::mouseClick(board->numCollectionView()->cellForItemAtIndexPath({0, 2}), Qt::LeftButton);
         QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
                      QString("LMRUserOriginalInfoViewController"));
-        QCOMPARE(qobject_cast<Page*>(w->nav->topViewController())->uid(), qint64(13));
+        QCOMPARE(qobject_cast<Page*>(w->nav->topViewController())->uid(), core::UserId(qint64(13)));
     }
 
     void aRefusedLeaderboardStaysEmpty_data() {
@@ -405,7 +405,7 @@ private slots:
     void screensAreRegisteredByName() {
         std::unique_ptr<platform::ViewController> page(shell::ScreenRegistry::make(
             "LMRUserOriginalInfoViewController", {{"uid", 5}, {"isDetailControllerPush", true}}));
-        QCOMPARE(qobject_cast<Page*>(page.get())->uid(), qint64(5));
+        QCOMPARE(qobject_cast<Page*>(page.get())->uid(), core::UserId(qint64(5)));
         QVERIFY(qobject_cast<Page*>(page.get())->isDetailControllerPush());
         QVERIFY(shell::ScreenRegistry::has("LMRPaintingLeaderboardViewController"));
     }

@@ -101,7 +101,7 @@ class PainterWorksTest : public QObject {
     }
     LMRUserOriginalListViewController* showTheirs(qint64 uid) {
         auto* screen = new LMRUserOriginalListViewController;
-        screen->setUid(uid);
+        screen->setUid(core::UserId(uid));
         w->showScreen(screen);
         return screen;
     }
@@ -387,7 +387,8 @@ private slots:
         QVERIFY(shell::ScreenRegistry::has("LMRPainterOriginalViewController"));
         std::unique_ptr<platform::ViewController> screen(
             shell::ScreenRegistry::make("LMRUserOriginalListViewController", {{"uid", 5}}));
-        QCOMPARE(qobject_cast<LMRUserOriginalListViewController*>(screen.get())->uid(), qint64(5));
+        QCOMPARE(qobject_cast<LMRUserOriginalListViewController*>(screen.get())->uid(),
+                 core::UserId(qint64(5)));
     }
 };
 

@@ -16,10 +16,14 @@ using namespace originals_kit;
 namespace {
 struct Taps : LMROriginalPaintingCollectionViewCellDelegate {
     QStringList calls;
-    void tapLiked(LMROriginalPaintingCollectionViewCell* c) override { calls << "liked:" + c->oid(); }
-    void tapAvatarImage(LMROriginalPaintingCollectionViewCell* c) override { calls << "avatar:" + c->oid(); }
+    void tapLiked(LMROriginalPaintingCollectionViewCell* c) override {
+        calls << "liked:" + c->oid().toString();
+    }
+    void tapAvatarImage(LMROriginalPaintingCollectionViewCell* c) override {
+        calls << "avatar:" + c->oid().toString();
+    }
     void tapLikedQuantityView(LMROriginalPaintingCollectionViewCell* c) override {
-        calls << "count:" + c->oid();
+        calls << "count:" + c->oid().toString();
     }
 };
 
@@ -68,7 +72,7 @@ private slots:
         showCard(record(painting(2, "y", 2, 1, 2)));
         QCOMPARE(shown(cell->avatars), (QList<bool>{true, true, false, false, false}));
         QCOMPARE(shown(cell->avatarVIcons), (QList<bool>{true, false, false, false, false}));
-        QCOMPARE(cell->oid(), QString("2"));
+        QCOMPARE(cell->oid(), core::PaintingId(QString("2")));
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedQuantityLabel->text(), QString("+2"));
 

@@ -51,7 +51,7 @@ class PaintingDetailTest : public QObject {
     void showDetail(const QString& pid, platform::ViewController* below = nullptr) {
         w->showScreen(below);
         screen = new LMROriginalPaintingDetailViewController;
-        screen->setPid(pid);
+        screen->setPid(core::PaintingId(pid));
         w->nav->pushViewController(screen, false);
         QVERIFY(QTest::qWaitForWindowActive(w->window));
     }
@@ -153,7 +153,7 @@ private slots:
         showDetail("7");
         QVERIFY(w->api.waitFor(1, "/comment"));
         w->nav->pushViewController(new platform::ViewController, false);
-        screen->setPid("8");
+        screen->setPid(core::PaintingId("8"));
         w->nav->popViewController(false);
         QVERIFY(!bar()->isVisible());
         QCOMPARE(list()->thread()->count(), 0);
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet(500));
         QCOMPARE(list()->thread()->count(), 3);
         QCOMPARE(list()->thread()->commentAt(0)->cid.toString(), QString("800"));
-        QCOMPARE(screen->originalDetailModel()->oid, QString("8"));
+        QCOMPARE(screen->originalDetailModel()->oid, core::PaintingId(QString("8")));
     }
 
     void aDetailThatDoesNotComeShowsNothing_data() {
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(top->nickName, QString("小明"));
         QCOMPARE(top->avatar, QString("http://me/avatar.jpg"));
         QCOMPARE(top->role, qint64(1));
-        QCOMPARE(top->uid, qint64(9));
+        QCOMPARE(top->uid, core::UserId(qint64(9)));
         QCOMPARE(top->content, QString("  "));
         QCOMPARE(bar()->textView()->text(), QString());
         QCOMPARE(bar()->textView()->placeholder(), QString("快来留言吧~"));
@@ -352,7 +352,7 @@ private slots:
             shell::ScreenRegistry::make("LMROriginalPaintingDetailViewController", {{"pid", pid}}));
         auto* detail = qobject_cast<LMROriginalPaintingDetailViewController*>(made.get());
         QVERIFY(detail);
-        QCOMPARE(detail->pid(), QString("7"));
+        QCOMPARE(detail->pid(), core::PaintingId(QString("7")));
         QVERIFY(detail->hidesBottomBarWhenPushed());
     }
 

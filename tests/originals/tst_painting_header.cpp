@@ -374,7 +374,7 @@ private slots:
             return FakeReply::json(pages == 1 ? page(first) : page({liker(80, false)}));
         });
         w->showScreen();
-        auto* shown = LMROriginalLikedListView::open(w->screen->view(), "5");
+        auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
         QVERIFY(shown->activity()->isAnimating());
         QTRY_COMPARE(shown->tableView()->rows().size(), 10);
         QVERIFY(!shown->activity()->isAnimating());
@@ -408,7 +408,7 @@ private slots:
     void anEmptyFirstPageEndsThePopup() {
         w->api.on("GET", "/like/paintingList", FakeReply::json(page({})));
         w->showScreen();
-        auto* shown = LMROriginalLikedListView::open(w->screen->view(), "5");
+        auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
         QVERIFY(w->api.waitForAnswered(1, "/like/paintingList"));
         QTRY_VERIFY(!shown->activity()->isAnimating());
         QVERIFY(shown->tableView()->noMore());
@@ -433,7 +433,7 @@ private slots:
             return ++pages == 1 ? FakeReply::json(page(first)) : reply;
         });
         w->showScreen();
-        auto* shown = LMROriginalLikedListView::open(w->screen->view(), "5");
+        auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
         QTRY_COMPARE(shown->tableView()->rows().size(), 10);
         shown->activity()->startAnimating(); // as if still waiting
         shown->tableView()->setContentOffset(QPointF(0, 1000));
@@ -458,7 +458,7 @@ private slots:
         for (int i = 0; i < 6; ++i)
             rows << liker(100 - i, i % 2 == 0);
         w->api.on("GET", "/like/paintingList", FakeReply::json(page(rows)));
-        auto* shown = LMROriginalLikedListView::open(header, "6");
+        auto* shown = LMROriginalLikedListView::open(header, core::PaintingId("6"));
         QTRY_COMPARE(shown->tableView()->rows().size(), 6);
         QTRY_VERIFY(shown->isVisible());
         auto* row = qobject_cast<LMROriginalLikedListTableViewCell*>(

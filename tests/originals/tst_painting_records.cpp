@@ -70,12 +70,12 @@ private slots:
         const LMROriginalListModel item(j);
         QCOMPARE((QList<qint64>{item.createTime, item.uid.toInt(), item.liked, item.likedNum}),
                  (QList<qint64>(4, number)));
-        QCOMPARE(item.oid, id);
+        QCOMPARE(item.oid, core::PaintingId(id));
         const LMROriginalDetailModel detail(j);
         QCOMPARE(detail.author, number);
-        QCOMPARE(detail.oid, id);
+        QCOMPARE(detail.oid, core::PaintingId(id));
         const LMRUserOriginalModel own(j);
-        QCOMPARE(own.pid, id);
+        QCOMPARE(own.pid, core::PaintingId(id));
         const LMRPaintingInfoModel card(j);
         QCOMPARE((QList<qint64>{card.gender, card.guessPass, card.originalNum}), (QList<qint64>(3, number)));
         const LMRPaintingLeaderboardModel row(j);
@@ -109,7 +109,7 @@ private slots:
         const QVariantList data{json("{\"oid\":1}"), 5, "x", QVariantList{}, json("{\"oid\":2}")};
         const auto items = recordsOfArray<LMROriginalListModel>(data);
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[1]->oid, QString("2"));
+        QCOMPARE(items[1]->oid, core::PaintingId(QString("2")));
     }
 
     void theCacheKeepsEveryField() {
@@ -137,7 +137,7 @@ private slots:
                  "\"z\",\"role\":\"user\"}]}"));
         const auto detailBack = throughTheCache(detail);
         QVERIFY(detailBack);
-        QCOMPARE(detailBack->oid, QString("3"));
+        QCOMPARE(detailBack->oid, core::PaintingId(QString("3")));
         QCOMPARE(detailBack->author, qint64(2));
         QCOMPARE(detailBack->likedNum, qint64(8));
         QCOMPARE(detailBack->avatar, QString("avatar-default"));

@@ -122,7 +122,7 @@ private slots:
         QVERIFY(!cell->liked());
         QVERIFY(showsHeart(cell, "liked-gray-small"));
         QCOMPARE(cell->likedLabel->text(), after);
-        QVERIFY(!likedIds().contains(cell->dataID));
+        QVERIFY(!likedIds().contains(cell->dataID.toString()));
         QCOMPARE(cachedLikedIds(), likedIds());
         QVERIFY(w->api.waitFor(1, "/like"));
         QCOMPARE(w->api.last("/like").formValue("liked"), QString("0"));
@@ -133,7 +133,7 @@ private slots:
         cell = w->cell(item);
         QVERIFY(!cell->liked());
         // A count already at 0 stays there, whatever the label says.
-        likes::Store::shared().put(core::AlbumId(cell->dataID), {true, 0});
+        likes::Store::shared().put(cell->dataID, {true, 0});
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
         cell->likedLabel->setText("5");
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(CacheManager::flush());
         w->cell(0)->tapLiked(); // 20: liked, 8
         const auto cached = CacheManager::records<LMRPhotoListModel>(LMRConstant::KeyPhotoList);
-        QCOMPARE(cached.value(0)->dataID, QString("20"));
+        QCOMPARE(cached.value(0)->dataID, core::AlbumId(QString("20")));
         QCOMPARE(cached.value(0)->liked, qint64(1));
         QCOMPARE(cached.value(0)->like, QString("7"));
 
@@ -195,10 +195,10 @@ private slots:
         release.set_value();
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
         QTRY_VERIFY(CacheManager::hasCache(LMRConstant::KeyNewsCarousel));
-        QCOMPARE(w->cell(0)->dataID, QString("20"));
+        QCOMPARE(w->cell(0)->dataID, core::AlbumId(QString("20")));
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));
-        QCOMPARE(w->cell(1)->dataID, QString("19"));
+        QCOMPARE(w->cell(1)->dataID, core::AlbumId(QString("19")));
         QVERIFY(!w->cell(1)->liked());
         QCOMPARE(w->cell(1)->likedLabel->text(), QString("0"));
     }

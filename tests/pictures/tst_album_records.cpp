@@ -64,7 +64,7 @@ private slots:
         const QVariantList data{json(R"({"id":1})"), 5, "x", QVariantList{}, json(R"({"id":2})")};
         const auto cards = recordsOfArray<LMRPhotoListModel>(data);
         QCOMPARE(cards.size(), 2);
-        QCOMPARE(cards[1]->dataID, QString("2"));
+        QCOMPARE(cards[1]->dataID, core::AlbumId(QString("2")));
     }
 
     void carouselTypesFollowTheirTexts_data() {
@@ -86,9 +86,9 @@ private slots:
     void carouselIdsAndActivityIds() {
         const LMRNewsCarouselModel n(json(R"({"id":1024,"aid":"12","url":"w/p","coverImage":"w/c.jpg"})"));
         QCOMPARE(n.pid, QString("1024"));
-        QCOMPARE(n.aid, qint64(12));
+        QCOMPARE(n.aid, core::ActivityId(qint64(12)));
         QCOMPARE(LMRNewsCarouselModel(json(R"({"id":"abc"})")).pid, QString("abc"));
-        QCOMPARE(LMRNewsCarouselModel(json(R"({"id":"abc"})")).aid, qint64(0));
+        QCOMPARE(LMRNewsCarouselModel(json(R"({"id":"abc"})")).aid, core::ActivityId(qint64(0)));
     }
 
     void likeRecordReadsTheGuessFlagAsABoolean_data() {
@@ -128,7 +128,7 @@ private slots:
         const auto i = throughTheCache(item);
         QVERIFY(i);
         QCOMPARE((QStringList{i->aid, i->title, i->coverImage}), (QStringList{"51", "雪", "c"}));
-        QCOMPARE(i->pid, qint64(9));
+        QCOMPARE(i->pid, core::AlbumId(qint64(9)));
         QCOMPARE(i->like, qint64(8));
 
         const auto slide = std::make_shared<LMRNewsCarouselModel>(
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(s);
         QCOMPARE(s->type, qint64(2));
         QCOMPARE((QStringList{s->pid, s->url, s->coverImage}), (QStringList{"301", "u", "c"}));
-        QCOMPARE(s->aid, qint64(12));
+        QCOMPARE(s->aid, core::ActivityId(qint64(12)));
     }
 };
 

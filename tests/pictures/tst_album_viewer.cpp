@@ -61,7 +61,7 @@ QByteArray body(const QJsonObject& o) {
 
 LMRPhotoListModelPtr card(const QString& like = "0") {
     auto c = std::make_shared<LMRPhotoListModel>();
-    c->dataID = "9";
+    c->dataID = core::AlbumId("9");
     c->title = "卡片标题";
     c->count = "6";
     c->like = like;
@@ -298,7 +298,7 @@ private slots:
         // The share panel gets the link and the title, and no picture address.
         viewer->shareTap();
         QCOMPARE(viewer->shareText(), QString("九号图集"));
-        QCOMPARE(viewer->sharePhotoID(), QString("9"));
+        QCOMPARE(viewer->sharePhotoID(), core::AlbumId(QString("9")));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.requests(kImageList).size(), 0);
     }
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(c->liked, 1);
         QCOMPARE(viewer->shownLike().count, 1);
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-red-big"));
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("9")));
         QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
         QVERIFY(w->api.waitFor(1, "/like"));
         RecordedRequest r = w->api.last("/like");
@@ -331,7 +331,7 @@ private slots:
         viewer->likedTap();
         QCOMPARE(c->like, QString("0"));
         QCOMPARE(viewer->shownLike().count, 0);
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("9"));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("9")));
         QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
     }
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(viewer->progressLabel()->isVisible());
         const auto record = LMRDownloadManager::records().value(0);
         QVERIFY(record);
-        QCOMPARE(record->dataID, QString("9"));
+        QCOMPARE(record->dataID, core::AlbumId(QString("9")));
         QCOMPARE(viewer->myDownloadModel(), record);
         QTRY_VERIFY_WITH_TIMEOUT(viewer->deleteBtn()->isVisible(), 10000);
         QVERIFY(!viewer->progressLabel()->isVisible());

@@ -358,7 +358,7 @@ private slots:
         QVERIFY(CacheManager::flush());
         const auto cached = CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList);
         QCOMPARE(cached.size(), 1);
-        QCOMPARE(cached.first()->dataID, QString("5001"));
+        QCOMPARE(cached.first()->dataID, core::AlbumId(QString("5001")));
 
         // A folder that is already gone: the record still goes.
         QVERIFY(QDir(w->downloads() + "/album_5001").removeRecursively());
@@ -430,7 +430,7 @@ private slots:
                                {"guessCollection", 1},
                                {"ignored", "x"}};
         auto running = std::make_shared<LMRDownloadListModel>(json);
-        QCOMPARE(running->dataID, QString("7000"));
+        QCOMPARE(running->dataID, core::AlbumId(QString("7000")));
         QCOMPARE(running->imageURLs, QStringList({"http://h/1.jpg", "12"}));
         QVERIFY(running->guessCollection);
         QCOMPARE(running->status(), int(LMRDownloadStatusDownloading));
@@ -443,7 +443,7 @@ private slots:
                                           LMRConstant::KeyDownloadList));
         const auto back = CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList);
         QCOMPARE(back.size(), 2);
-        QCOMPARE(back[0]->dataID, QString("7000"));
+        QCOMPARE(back[0]->dataID, core::AlbumId(QString("7000")));
         QCOMPARE(back[0]->title, QString("夏日"));
         QCOMPARE(back[0]->coverImage, QString("http://h/c.jpg"));
         QCOMPARE(back[0]->fileName, QString("f7000"));

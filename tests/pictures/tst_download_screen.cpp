@@ -115,16 +115,16 @@ private slots:
 
         // List order: the newest record first. A finished album whose files
         // are gone is shown as interrupted, to be resumed or deleted.
-        QCOMPARE(cell(0)->model()->dataID, QString("102"));
+        QCOMPARE(cell(0)->model()->dataID, core::AlbumId(QString("102")));
         QVERIFY(cell(0)->frontCover()->image().isNull());
         QCOMPARE(cell(0)->model()->status(), int(LMRDownloadStatusInterrupted));
         QVERIFY(cell(0)->downloadView()->isHidden());
         QVERIFY(!cell(0)->optionView()->isHidden());
         QCOMPARE(cell(0)->stopReasonLabel()->text(), QStringLiteral("图片文件已不在磁盘上"));
-        QCOMPARE(cell(1)->model()->dataID, QString("101"));
+        QCOMPARE(cell(1)->model()->dataID, core::AlbumId(QString("101")));
         QVERIFY(cell(1)->downloadView()->isHidden());
         QVERIFY(!cell(1)->optionView()->isHidden());
-        QCOMPARE(cell(2)->model()->dataID, QString("100"));
+        QCOMPARE(cell(2)->model()->dataID, core::AlbumId(QString("100")));
         QVERIFY(testsupport::looksLike(cell(2)->frontCover()->image(), QColor(200, 40, 40)));
         QVERIFY(cell(2)->downloadView()->isHidden() && cell(2)->optionView()->isHidden());
         Q_UNUSED(done)
@@ -360,7 +360,8 @@ private slots:
 
         // The stored list holds only the first album, with a NUL in its title
         // (which no writer of ours can store), and the second has no record.
-        QVERIFY(pictures::DownloadStore::shared().remove(LMRDownloadManager::recordForDataID("502")));
+        QVERIFY(pictures::DownloadStore::shared().remove(
+            LMRDownloadManager::recordForDataID(core::AlbumId("502"))));
         QVERIFY(LMRDownloadManager::saveDownloadList());
         QVERIFY(CacheManager::flush());
         QByteArray stored = CacheManager::valueForKey(LMRConstant::KeyDownloadList).toByteArray();
@@ -390,7 +391,7 @@ private slots:
         QCOMPARE(CacheManager::records<LMRDownloadListModel>(LMRConstant::KeyDownloadList).size(), 2);
 
         // Resumed, the found album fetches only what it lacks and completes.
-        const int restoredAt = cell(0)->model()->dataID == "502" ? 0 : 1;
+        const int restoredAt = cell(0)->model()->dataID == core::AlbumId("502") ? 0 : 1;
         w->api.on("GET", "/pics/502-p2.jpg",
                   testsupport::FakeReply::raw(orphan.bytes.value("/pics/502-p2.jpg"), "image/jpeg"));
         w->api.clearLog();
@@ -401,7 +402,7 @@ private slots:
         tap(cell(1 - restoredAt)->deleteButton());
         QVERIFY(!QFileInfo::exists(w->downloads() + "/album_501"));
         QCOMPARE(LMRDownloadManager::records().size(), 1);
-        QCOMPARE(LMRDownloadManager::records().first()->dataID, QString("502"));
+        QCOMPARE(LMRDownloadManager::records().first()->dataID, core::AlbumId(QString("502")));
     }
 
     // A cache file that does not read is set aside whole, and the albums on
@@ -492,7 +493,7 @@ private slots:
         QCOMPARE(navigation->viewControllers().size(), 3);
         auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(navigation->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->dataID(), QString("300"));
+        QCOMPARE(viewer->dataID(), core::AlbumId(QString("300")));
         QCOMPARE(viewer->downloadModel(), record);
         QCOMPARE(viewer->guessCollection(), true);
     }

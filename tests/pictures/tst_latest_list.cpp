@@ -263,8 +263,8 @@ private slots:
         w->showList();
         w->list->loadDataWithURL();
         QVERIFY(w->settled());
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("19"));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("20")));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("19")));
         QCOMPARE(CacheManager::objectArrayCountForKey(LMRConstant::KeyUserLiked), 2);
         QVERIFY(!w->cell(0)->liked());
         QCOMPARE(w->cell(0)->likedLabel->text(), QString("7"));
@@ -408,7 +408,7 @@ private slots:
         QTest::mouseClick(w->list->viewport(), Qt::LeftButton, {}, cardRect.center() - QPoint(0, 40));
         auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(w->nav->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->dataID(), QString("19"));
+        QCOMPARE(viewer->dataID(), core::AlbumId(QString("19")));
         QCOMPARE(viewer->listModel(), w->list->dataArray().at(1));
         w->nav->popViewController(false);
 

@@ -92,7 +92,7 @@ private slots:
             const QColor colour = i < 3 ? QColor(Qt::white) : QColor::fromHsvF(0.9, 0.69, 0.69, 1);
             QCOMPARE(cell->leaderboardLabel->textColor(), colour);
             QCOMPARE(cell->photoTitle->text(), QStringLiteral("图集%1").arg(i + 1));
-            QCOMPARE(cell->dataID, QString::number(i + 1));
+            QCOMPARE(cell->dataID, core::AlbumId(QString::number(i + 1)));
             QCOMPARE(cell->listModel->dataID, cell->dataID);
         }
     }
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("11"));
         QCOMPARE(cell->listModel->like, QString("11"));
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("2"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("2")));
         QVERIFY(w->api.waitFor(1, "/like"));
         QCOMPARE(w->api.last("/like").formValue("id"), QString("2"));
         QCOMPARE(w->api.last("/like").formValue("liked"), QString("1"));

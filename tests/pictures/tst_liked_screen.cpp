@@ -185,8 +185,8 @@ private slots:
         showScreen(likedPage(51, 2));
         cell(0)->tapLiked();
         QCOMPARE(aids(), QStringList{"50"});
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(151));
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(7));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(core::AlbumId(151)));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(core::AlbumId(7)));
         QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
         QVERIFY(w->api.waitFor(1, "/like"));
         const RecordedRequest r = w->api.last("/like");
@@ -269,9 +269,9 @@ private slots:
         QCOMPARE(cell(1)->photoTitle->text(), QStringLiteral("喜欢48"));
         // The device's liked list and its cache lost both albums, the server
         // heard both unlikes.
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(151));
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(150));
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(7));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(core::AlbumId(151)));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithAlbumId(core::AlbumId(150)));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithAlbumId(core::AlbumId(7)));
         QCOMPARE(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size(), 1);
         QVERIFY(w->api.waitFor(2, "/like"));
         QStringList unliked;
@@ -318,7 +318,7 @@ private slots:
         platform::Scheduler::instance().advance(1000);
         auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(w->nav->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->dataID(), QString("150"));
+        QCOMPARE(viewer->dataID(), core::AlbumId(QString("150")));
         // Coming back redraws without asking the server.
         w->api.clearLog();
         w->nav->popViewController(false);

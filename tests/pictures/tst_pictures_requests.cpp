@@ -75,8 +75,10 @@ const QHash<QString, Launch>& operations() {
         {"themes", [](auto c) { loadPage(c, pictures::themesPage()); }},
         {"leaderboard", [](auto c) { loadPage(c, pictures::leaderboardPage()); }},
         {"liked", [](auto c) { loadPage(c, pictures::likedAlbumsPage()); }},
-        {"albumDetail", [](auto c) { pictures::albumDetail("42", nullptr, detail(c), failed(c)); }},
-        {"lostAlbumDetail", [](auto c) { pictures::lostAlbumDetail("42", nullptr, detail(c), failed(c)); }},
+        {"albumDetail",
+         [](auto c) { pictures::albumDetail(core::AlbumId("42"), nullptr, detail(c), failed(c)); }},
+        {"lostAlbumDetail",
+         [](auto c) { pictures::lostAlbumDetail(core::AlbumId("42"), nullptr, detail(c), failed(c)); }},
         {"carousel",
          [](auto c) {
              pictures::carousel(
@@ -91,7 +93,7 @@ const QHash<QString, Launch>& operations() {
         // The like's answer is not read: it counts as sent at once.
         {"like",
          [](auto c) {
-             pictures::postAlbumLike(42, true);
+             pictures::postAlbumLike(core::AlbumId(42), true);
              ++c->successes;
          }},
     };

@@ -152,12 +152,12 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(page({album(20, 900, "7", 0)})));
         showList();
         QVERIFY(settled());
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("20")));
         w->api.on("GET", kSpecial, FakeReply::json(page({album(18, 800, "7", 0)})));
         list->loadMoreData();
         QVERIFY(settled());
-        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID("20"));
-        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID("18"));
+        QVERIFY(LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("20")));
+        QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("18")));
     }
 
     void aFailedLaterPageOffersARetry() {

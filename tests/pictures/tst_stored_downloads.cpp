@@ -215,7 +215,7 @@ private slots:
         const auto records = LMRDownloadManager::records();
         QCOMPARE(records.size(), 1);
         const auto r = records.first();
-        QCOMPARE(r->dataID, QString("7"));
+        QCOMPARE(r->dataID, core::AlbumId(QString("7")));
         QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
         QCOMPARE(r->pageCount(), 4);
 
@@ -273,7 +273,7 @@ private slots:
         LMRConfigManager::prepareData();
         const auto records = LMRDownloadManager::records();
         QCOMPARE(records.size(), count);
-        QCOMPARE(records.first()->dataID, QString("0"));
+        QCOMPARE(records.first()->dataID, core::AlbumId(QString("0")));
         QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
         QCOMPARE(records.last()->pageCount(), 11);
         QVERIFY(CacheManager::setAsideFiles().isEmpty());
@@ -308,10 +308,10 @@ private slots:
         QVERIFY(!store.isRead());
         const auto back = store.records();
         QCOMPARE(back.size(), 2);
-        QCOMPARE(back[0]->dataID, QString("12"));
+        QCOMPARE(back[0]->dataID, core::AlbumId(QString("12")));
         QCOMPARE(back[0]->pageCount(), 3);
         QCOMPARE(back[0]->status(), int(LMRDownloadStatusInterrupted)); // saved while not done
-        QCOMPARE(back[1]->dataID, QString("11"));
+        QCOMPARE(back[1]->dataID, core::AlbumId(QString("11")));
         QCOMPARE(back[1]->status(), int(LMRDownloadStatusDone));
         QVERIFY(back[1] != first);
     }

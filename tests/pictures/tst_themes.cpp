@@ -320,7 +320,7 @@ private slots:
         list->didSelectItemAtIndexPath(list, {0, 2});
         auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(navigation->topViewController());
         QVERIFY(viewer);
-        QCOMPARE(viewer->dataID(), QString("98"));
+        QCOMPARE(viewer->dataID(), core::AlbumId(QString("98")));
     }
 
     // After a good first page, a next page that is refused, unreadable or

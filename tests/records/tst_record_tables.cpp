@@ -117,7 +117,7 @@ private slots:
             platform::KeyedArchiver::archivedData(platform::recordVariant(user)), &ok));
         QVERIFY(ok && back);
         QCOMPARE(back->avatarImage.size(), QSize(6, 3));
-        QCOMPARE(back->uid, qint64(5));
+        QCOMPARE(back->uid, core::UserId(qint64(5)));
     }
 };
 

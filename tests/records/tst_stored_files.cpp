@@ -147,7 +147,7 @@ private slots:
         const auto user = Session::currentUser();
         QVERIFY(user);
         QCOMPARE(user->ak, QString("ak-7f3e"));
-        QCOMPARE(user->uid, qint64(10086));
+        QCOMPARE(user->uid, core::UserId(qint64(10086)));
         QCOMPARE(user->nickName, QString("小梅"));
         QCOMPARE(user->role, qint64(1));
         QCOMPARE(user->guessPass, qint64(17));

@@ -28,7 +28,7 @@ public:
 
 CodablePtr slide(qint64 type, const QString& pid = {}, qint64 aid = 0, const QString& url = {}) {
     auto s = std::make_shared<Slide>();
-    s->item = {type, pid, aid, url, QString()};
+    s->item = {type, pid, core::ActivityId(aid), url, QString()};
     return s;
 }
 

@@ -23,7 +23,7 @@ void World::signOut() {
 void World::signIn(const QString& ak, qint64 uid) {
     auto user = std::make_shared<LMRUserInfoModel>();
     user->ak = ak;
-    user->uid = uid;
+    user->uid = core::UserId(uid);
     user->nickName = QStringLiteral("小明");
     Session::restore(user, ak);
 }
