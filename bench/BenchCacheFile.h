@@ -21,7 +21,7 @@ struct CacheFile {
     QVariantMap values;
 
     // The records of the archived list under `key` as the file holds them
-    // (not as a read through the cache, which lays the like store over them).
+    // (not as a read through the cache, which lays the reaction store over them).
     template <class T> QList<std::shared_ptr<T>> records() const {
         bool ok = false;
         const QVariant list = platform::KeyedUnarchiver::unarchive(values.value(key).toByteArray(), &ok);

@@ -8,7 +8,7 @@
 #include "BenchCacheFile.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/DailyNewsModule.h"
 #include "daily_news/LMRDailyWallListModel.h"
@@ -49,12 +49,12 @@ QList<LMRDailyWallListModelPtr> posts(int from, int n) {
 }
 
 // Ends the event-loop turn and waits, without spinning, until the file holds
-// what it saved: the like store's changes of the lists (made off the main
+// what it saved: the reaction store's changes of the lists (made off the main
 // thread from the end of the turn on) and the cache's write of the file.
 void endTurn() {
     QEventLoop loop;
     bool done = false;
-    likes::Store::shared().whenWritten([&] {
+    reactions::Store::shared().whenWritten([&] {
         done = true;
         loop.quit();
     });
@@ -123,7 +123,7 @@ void BM_LikeRewriteOfTenListsOverOneSave(benchmark::State& state) {
         CacheManager::saveRecords(list, key);
     CacheManager::flush();
     const LMRDailyWallListModelPtr post = list.at(100);
-    likes::Store& store = likes::Store::shared();
+    reactions::Store& store = reactions::Store::shared();
     qint64 likeNs = 0, flushNs = 0, bareNs = 0, guiCpuNs = 0, allCpuNs = 0;
     QElapsedTimer t;
     for (auto _ : state) {

@@ -11,14 +11,14 @@ QString idOf(const core::UserId& uid) {
 }
 
 bool isFollowed(const core::UserId& uid, bool followed) {
-    return likes::Store::shared().stateOr(core::UserId(idOf(uid)), {followed, 0}).liked;
+    return reactions::Store::shared().stateOr(core::UserId(idOf(uid)), {followed, 0}).liked;
 }
 
 void toggle(const core::UserId& uid, bool followed) {
     const auto ended = [uid, followed, sentBy = Session::currentAccessKey()](const auto& why) {
         if (why || Session::currentAccessKey() != sentBy) return;
-        likes::Store& store = likes::Store::shared();
-        likes::State state = store.stateOr(core::UserId(idOf(uid)), {followed, 0});
+        reactions::Store& store = reactions::Store::shared();
+        reactions::State state = store.stateOr(core::UserId(idOf(uid)), {followed, 0});
         if (state.liked == !followed) return;
         state.liked = !followed;
         state.count = qMax<qint64>(state.count + (state.liked ? 1 : -1), 0);

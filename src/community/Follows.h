@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/Ids.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include <QObject>
 #include <QString>
 
 // Whether the signed-in user follows a user, as every screen showing that
-// user shows it: the like store's state of kind User (`liked`: followed,
+// user shows it: the reaction store's state of kind User (`liked`: followed,
 // `count`: that user's followers), so a follow given on one screen shows on
 // every other one at once.
 namespace community::follows {
@@ -27,9 +27,9 @@ void toggle(const core::UserId& uid, bool followed);
 
 // Calls `show(followed)` in `context` for each change of `uid`'s state.
 template <class F> void onChange(QObject* context, const core::UserId& uid, F show) {
-    QObject::connect(&likes::Store::shared(), &likes::Store::changed, context,
-                     [id = idOf(uid), show](likes::Kind kind, const QString& changed, const likes::State& s) {
-                         if (kind == likes::Kind::User && changed == id) show(s.liked);
+    QObject::connect(&reactions::Store::shared(), &reactions::Store::changed, context,
+                     [id = idOf(uid), show](reactions::Kind kind, const QString& changed, const reactions::State& s) {
+                         if (kind == reactions::Kind::User && changed == id) show(s.liked);
                      });
 }
 

@@ -157,7 +157,7 @@ void LMRUserFollowListViewController::viewDidLoad() {
     m_table->setTableHeaderView(header);
     m_table->show();
 
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
+    connect(&reactions::Store::shared(), &reactions::Store::changed, this,
             &LMRUserFollowListViewController::followChanged);
     m_list.clear();
     const auto received = [this](const QList<LMRUserFansListModelPtr>& records) {
@@ -179,9 +179,9 @@ void LMRUserFollowListViewController::viewDidLoad() {
                                                                  alive.wrap([this] { listAnswered(); })));
 }
 
-void LMRUserFollowListViewController::followChanged(likes::Kind kind, const QString& id,
-                                                    const likes::State& state) {
-    if (kind != likes::Kind::User) return;
+void LMRUserFollowListViewController::followChanged(reactions::Kind kind, const QString& id,
+                                                    const reactions::State& state) {
+    if (kind != reactions::Kind::User) return;
     bool shown = false;
     for (const LMRUserFansListModelPtr& record : std::as_const(m_list))
         if (community::follows::idOf(record->uid) == id) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRSocialModels.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -90,7 +90,7 @@ private:
     LMRUserFansListModelPtr recordOf(LMRUserFansTableViewCell* cell) const;
     void openUser(const LMRUserFansListModelPtr& record);
     void listAnswered();
-    void followChanged(likes::Kind kind, const QString& id, const likes::State& state);
+    void followChanged(reactions::Kind kind, const QString& id, const reactions::State& state);
 
     Kind m_kind;
     core::UserId m_uid;

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 // The local record of an activity the user liked on its detail screen: the
-// like store keeps the list of them under KeyActivityLiked, newest first
+// reaction store keeps the list of them under KeyActivityLiked, newest first
 // (game::keepLikedActivities).
 class LMRActivityLikedModel : public records::Record<LMRActivityLikedModel> {
 public:

@@ -29,12 +29,12 @@ QString typeKey(qint64 type) {
     }
 }
 
-likes::State likeState(const LMRDailyWallListModel& post) {
+reactions::State likeState(const LMRDailyWallListModel& post) {
     return {post.liked != 0, post.likedNum, post.comments};
 }
 
-bool applyLike(LMRDailyWallListModel& post, const likes::State& state) {
-    const likes::State before = likeState(post);
+bool applyLike(LMRDailyWallListModel& post, const reactions::State& state) {
+    const reactions::State before = likeState(post);
     post.liked = state.liked ? 1 : 0;
     post.likedNum = state.count;
     if (state.comments >= 0) post.comments = state.comments;
@@ -43,12 +43,12 @@ bool applyLike(LMRDailyWallListModel& post, const likes::State& state) {
 
 void followLikes() {
     for (const QString& key : allListKeys())
-        likes::Store::shared().followList<LMRDailyWallListModel>(
+        reactions::Store::shared().followList<LMRDailyWallListModel>(
             key, [](const LMRDailyWallListModel& post) { return post.Id; }, applyLike);
 }
 
-std::optional<likes::State> tapLike(QWidget* host, const core::PostId& postId, const likes::State& shown) {
-    return shell::tapLike(host, postId, shown, [postId](bool liked, likes::Answered answered) {
+std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId, const reactions::State& shown) {
+    return shell::tapLike(host, postId, shown, [postId](bool liked, reactions::Answered answered) {
         likePost(postId, liked, std::move(answered));
     });
 }

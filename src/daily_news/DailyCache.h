@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDailyWallListModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,17 +20,17 @@ const QStringList& allListKeys();
 QString typeKey(qint64 type);
 
 // A post's like state and comment count as a list record holds them.
-likes::State likeState(const LMRDailyWallListModel& post);
+reactions::State likeState(const LMRDailyWallListModel& post);
 // Copies a state into a list record (its comment count only when the state
 // counts comments); true when the record changed.
-bool applyLike(LMRDailyWallListModel& post, const likes::State& state);
-// Makes the ten cached lists follow the like store: a like or a comment
+bool applyLike(LMRDailyWallListModel& post, const reactions::State& state);
+// Makes the ten cached lists follow the reaction store: a like or a comment
 // shows in every list holding the post when it is next read, and is written
 // into the file at the end of the turn.
 void followLikes();
 // The one post like (see shell::tapLike): the protected write to /like.
 // Nothing when signed out.
-std::optional<likes::State> tapLike(QWidget* host, const core::PostId& postId, const likes::State& shown);
+std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId, const reactions::State& shown);
 // The first copy of the post in the cached lists, in table order, or null.
 LMRDailyWallListModelPtr cachedPost(const core::PostId& postId);
 

@@ -53,7 +53,7 @@ LMRDailyListView::LMRDailyListView(const QMarginsF& insets, QWidget* parent, Pag
                   for (const auto& post : page) {
                       post->computeHeights(capped);
                       // The server's word on the post's like and comments.
-                      likes::Store::shared().heard(post->Id, daily::likeState(*post));
+                      reactions::Store::shared().heard(post->Id, daily::likeState(*post));
                   }
               };
               return settings;

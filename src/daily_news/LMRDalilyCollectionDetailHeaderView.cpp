@@ -123,9 +123,9 @@ LMRDalilyCollectionDetailHeaderView::LMRDalilyCollectionDetailHeaderView(QWidget
         m_likedBadges.append(badge);
     }
     // A like given to the post anywhere shows here at once.
-    likes::Store::shared().watch<core::PostKind>(
+    reactions::Store::shared().watch<core::PostKind>(
         this, [this] { return m_detailModel ? m_detailModel->oid : core::PostId(); },
-        [this](const likes::State& state) { showState(state); });
+        [this](const reactions::State& state) { showState(state); });
     showLiked();
 }
 
@@ -174,11 +174,11 @@ void LMRDalilyCollectionDetailHeaderView::showLiked() {
     m_likeBtn->setImage(platform::Images::named(m_likeImageName));
 }
 
-likes::State LMRDalilyCollectionDetailHeaderView::likeState(const LMRDailyDetailModel& post) {
+reactions::State LMRDalilyCollectionDetailHeaderView::likeState(const LMRDailyDetailModel& post) {
     return {post.liked != 0, post.likedNum, -1}; // the header counts no comments
 }
 
-void LMRDalilyCollectionDetailHeaderView::showState(const likes::State& state) {
+void LMRDalilyCollectionDetailHeaderView::showState(const reactions::State& state) {
     // The record follows, so that showing it again shows the same.
     if (m_detailModel) {
         m_detailModel->liked = state.liked ? 1 : 0;
@@ -219,8 +219,8 @@ void LMRDalilyCollectionDetailHeaderView::setDetailModel(const LMRDailyDetailMod
         m_avatarImage->setImage(placeholder);
     }
 
-    const likes::State fromRecord = likeState(post);
-    showState(detailModel ? likes::Store::shared().stateOr(post.oid, fromRecord) : fromRecord);
+    const reactions::State fromRecord = likeState(post);
+    showState(detailModel ? reactions::Store::shared().stateOr(post.oid, fromRecord) : fromRecord);
 
     m_desLabel->setText(post.content);
     shell::topics::markTopics(m_desLabel);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDailyDetailModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -17,7 +17,7 @@ class LMRWindowLoadingView;
 // The post above its comments: picture, author, date, text with topic links,
 // likes with up to five of those who liked it, and the post's own actions
 // (like, delete for its author, tip-off, the author's page, the picture full
-// screen, a topic's page). The like and its count are the like store's, so a
+// screen, a topic's page). The like and its count are the reaction store's, so a
 // like shows at once on every cell and list holding the post; a delete is
 // written into the cached daily lists at once.
 class LMRDalilyCollectionDetailHeaderView : public platform::CollectionReusableView {
@@ -72,7 +72,7 @@ public:
     // The like button's picture by name: "game-liked-red" or "game-liked-gray".
     QString likeImageName() const { return m_likeImageName; }
     // A post's like as its detail holds it (no comment count).
-    static likes::State likeState(const LMRDailyDetailModel& post);
+    static reactions::State likeState(const LMRDailyDetailModel& post);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,7 +80,7 @@ protected:
 private:
     void layoutParts();
     void showLiked();
-    void showState(const likes::State& state);
+    void showState(const reactions::State& state);
 
     LMRDailyDetailOwner* m_owner = nullptr;
     LMRDailyDetailModelPtr m_detailModel;

@@ -90,9 +90,9 @@ LMRDalilyCollectionViewCell::LMRDalilyCollectionViewCell(QWidget* parent)
     platform::onTap(m_likedView, [this] { tapLiked(); });
     platform::onTap(m_avatarImage, [this] { tapAvatarImage(); });
     // A like or a comment given to the same post anywhere shows here at once.
-    likes::Store::shared().watch<core::PostKind>(
+    reactions::Store::shared().watch<core::PostKind>(
         this, [this] { return m_model ? m_model->Id : core::PostId(); },
-        [this](const likes::State& state) { showState(state); });
+        [this](const reactions::State& state) { showState(state); });
     showLiked();
 }
 
@@ -145,12 +145,12 @@ void LMRDalilyCollectionViewCell::setModel(const LMRDailyWallListModelPtr& model
     m_dalilyLabel->setText(Function::dailyTypeString(post.type));
     m_descriptionLabel->setText(post.content);
     shell::topics::markTopics(m_descriptionLabel);
-    const likes::State shown = daily::likeState(post);
-    showState(model ? likes::Store::shared().stateOr(post.Id, shown) : shown);
+    const reactions::State shown = daily::likeState(post);
+    showState(model ? reactions::Store::shared().stateOr(post.Id, shown) : shown);
     layoutParts();
 }
 
-void LMRDalilyCollectionViewCell::showState(const likes::State& state) {
+void LMRDalilyCollectionViewCell::showState(const reactions::State& state) {
     // The list's item is the cell's record: the list shows what the cell shows.
     if (m_model) daily::applyLike(*m_model, state);
     m_liked = state.liked;
@@ -194,7 +194,7 @@ void LMRDalilyCollectionViewCell::actionSheetClickedButtonAtIndex(int buttonInde
     if (buttonIndex < 0 || buttonIndex >= kQuickComments.size() || !m_model) return;
     m_comment = kQuickComments.at(buttonIndex);
     sendComment();
-    showState(likes::Store::shared().addComment(m_model->Id, daily::likeState(*m_model)));
+    showState(reactions::Store::shared().addComment(m_model->Id, daily::likeState(*m_model)));
 }
 
 void LMRDalilyCollectionViewCell::sendComment() {

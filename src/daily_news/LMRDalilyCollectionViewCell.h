@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRDailyWallListModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -17,7 +17,7 @@ class CommentThread;
 // One daily post in a daily list: picture, poster, category badge, text with
 // its topic links, comment and like counts. The cell likes and unlikes the
 // post, sends a quick comment, opens the poster's page and the topic screen.
-// Its like and comment counts are the like store's: a like or a quick
+// Its like and comment counts are the reaction store's: a like or a quick
 // comment changes the post held by the list, every cell and screen showing
 // it and the cached lists holding it at once; the server's answer is not read.
 class LMRDalilyCollectionViewCell : public platform::CollectionViewCell {
@@ -70,7 +70,7 @@ private:
     void layoutParts();
     void sendComment();
     void showLiked();
-    void showState(const likes::State& state);
+    void showState(const reactions::State& state);
 
     LMRDailyWallListModelPtr m_model;
     bool m_liked = false;

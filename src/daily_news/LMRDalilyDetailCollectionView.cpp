@@ -1,6 +1,6 @@
 #include "LMRDalilyDetailCollectionView.h"
 
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include "DailyRequests.h"
 #include "LMRDailyDetailOwner.h"
@@ -51,7 +51,7 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const core::PostId& pid, Suc
         },
         [this](const Post& post) {
             // The server's word on the post's like.
-            likes::Store::shared().heard(post->oid, LMRDalilyCollectionDetailHeaderView::likeState(*post));
+            reactions::Store::shared().heard(post->oid, LMRDalilyCollectionDetailHeaderView::likeState(*post));
             m_detailModel = post;
             m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
         },

@@ -91,16 +91,16 @@ void LMRDalilyDetailViewController::countSentComment() {
     // and the comments loaded here are only the pages seen so far.
     LMRDailyWallListModelPtr listed = m_listedPost && m_listedPost->Id == id ? m_listedPost : nullptr;
     if (!listed) listed = daily::cachedPost(id);
-    const std::optional<likes::State> known = likes::Store::shared().state(id);
+    const std::optional<reactions::State> known = reactions::Store::shared().state(id);
     if (!listed && !(known && known->comments >= 0)) return; // nothing shows the post's comment count
-    likes::State shown = listed ? daily::likeState(*listed) : *known;
+    reactions::State shown = listed ? daily::likeState(*listed) : *known;
     if (m_detailModel && m_detailModel->oid == id) {
         shown.liked = m_detailModel->liked != 0;
         shown.count = m_detailModel->likedNum;
     }
     // One more than the count, and never fewer than the comments seen here.
     const qint64 loaded = m_list ? m_list->commentCount() : 0;
-    likes::Store::shared().addComment(id, shown, loaded);
+    reactions::Store::shared().addComment(id, shown, loaded);
 }
 
 void LMRDalilyDetailViewController::shareTap() {

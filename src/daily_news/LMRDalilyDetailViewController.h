@@ -44,7 +44,7 @@ protected:
     void viewDidLayoutSubviews() override;
 
 private:
-    // A text comment sent: one more comment on the post, in the like store.
+    // A text comment sent: one more comment on the post, in the reaction store.
     void countSentComment();
 
     core::PostId m_pid;

@@ -2,7 +2,7 @@
 
 #include "core/LMRConstant.h"
 
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include "LMRActivityInfoModel.h"
 #include "LMRGameGuessViewController.h"
@@ -19,9 +19,9 @@
 void game::keepLikedActivities() {
     // The activities liked on their detail screens, newest first: an unlike
     // takes out only the record a like of this run made.
-    likes::Store::shared().keepLikedList<LMRActivityLikedModel>(
+    reactions::Store::shared().keepLikedList<LMRActivityLikedModel>(
         QString::fromLatin1(LMRConstant::KeyActivityLiked),
-        [](const LMRActivityLikedModel& a) { return a.aid; }, likes::Store::Unlike::OwnRecord);
+        [](const LMRActivityLikedModel& a) { return a.aid; }, reactions::Store::Unlike::OwnRecord);
 }
 
 void game::install() {

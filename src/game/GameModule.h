@@ -5,6 +5,6 @@
 // Call once at start-up, before the application delegate is built.
 namespace game {
 void install();
-// The like store keeps the liked activities' list (KeyActivityLiked).
+// The reaction store keeps the liked activities' list (KeyActivityLiked).
 void keepLikedActivities();
 } // namespace game

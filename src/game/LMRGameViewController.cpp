@@ -2,7 +2,7 @@
 
 #include "GameRequests.h"
 #include "LMRGameHeaderCollectionRV.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/base/Images.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationController.h"
@@ -111,17 +111,17 @@ void LMRGameViewController::handleActivityLiked() {
     if (!m_activity) return;
     // The detail is the server's word, unless a tap on the activity is still
     // waiting for its answer.
-    likes::Store& store = likes::Store::shared();
+    reactions::Store& store = reactions::Store::shared();
     store.heard(m_activity->aid, {m_activity->liked != 0, m_activity->like});
     showLike(store.stateOr(m_activity->aid, {m_activity->liked != 0, m_activity->like}));
     if (m_likeFollowed) return;
     m_likeFollowed = true;
     store.watch<core::ActivityKind>(
         this, [this] { return m_activity ? m_activity->aid : core::ActivityId(); },
-        [this](const likes::State& state) { showLike(state); });
+        [this](const reactions::State& state) { showLike(state); });
 }
 
-void LMRGameViewController::showLike(const likes::State& state) {
+void LMRGameViewController::showLike(const reactions::State& state) {
     m_activityLiked = state.liked;
     m_activity->liked = state.liked ? 1 : 0;
     m_activity->like = state.count;
@@ -130,7 +130,7 @@ void LMRGameViewController::showLike(const likes::State& state) {
 }
 
 LMRActivityLikedModelPtr LMRGameViewController::activityLikedModel() const {
-    return m_activity ? likes::Store::shared().madeRecord<LMRActivityLikedModel>(m_activity->aid) : nullptr;
+    return m_activity ? reactions::Store::shared().madeRecord<LMRActivityLikedModel>(m_activity->aid) : nullptr;
 }
 
 void LMRGameViewController::likedTap() {
@@ -144,7 +144,7 @@ void LMRGameViewController::likedTap() {
     // Like and unlike send the same request.
     const auto now = shell::tapLike(
         this, aid, {m_activityLiked, a.like},
-        [aid](bool, likes::Answered answered) {
+        [aid](bool, reactions::Answered answered) {
             game::LMRGameRequests::activityLike(aid, std::move(answered));
         },
         record);

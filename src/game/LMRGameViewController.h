@@ -4,7 +4,7 @@
 #include "LMRGameCollectionView.h"
 #include "community/CommentBar.h"
 #include "core/LMRActivityLikedModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -64,7 +64,7 @@ protected:
 
 private:
     void activityLoaded(const game::LMRActivityInfoModelPtr& activity);
-    void showLike(const likes::State& state);
+    void showLike(const reactions::State& state);
 
     core::ActivityId m_activityID;
     game::LMRActivityInfoModelPtr m_activity;

@@ -7,7 +7,7 @@
 #include "TileColours.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -45,7 +45,7 @@ shell::PagedList<LMROriginalListModel>::Settings albumPaging() {
     settings.received = [](const QList<LMROriginalListModelPtr>& page, bool) {
         for (const auto& album : page)
             if (album)
-                likes::Store::shared().heard(originals::albumKey(album->oid), originals::likeOf(*album));
+                reactions::Store::shared().heard(originals::albumKey(album->oid), originals::likeOf(*album));
     };
     return settings;
 }
@@ -90,20 +90,20 @@ LMROriginalAlbumCollectionViewCell::LMROriginalAlbumCollectionViewCell(QWidget* 
     likedQuantityLabel->setTextColor(palette::Muted);
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
-    likes::Store::shared().watch<core::OriginalAlbumKind>(
-        this, [this] { return m_oid; }, [this](const likes::State& like) { showLike(like); });
+    reactions::Store::shared().watch<core::OriginalAlbumKind>(
+        this, [this] { return m_oid; }, [this](const reactions::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
 }
 
 void LMROriginalAlbumCollectionViewCell::showAlbum(const core::OriginalAlbumId& oid,
-                                                   const likes::State& like) {
+                                                   const reactions::State& like) {
     m_oid = oid;
     showLike(like);
 }
 
-void LMROriginalAlbumCollectionViewCell::showLike(const likes::State& like) {
+void LMROriginalAlbumCollectionViewCell::showLike(const reactions::State& like) {
     setLiked(like.liked);
     likedQuantityLabel->setText(originals::countText(like.count));
 }
@@ -207,15 +207,15 @@ bool LMROriginalAlbumCollectionView::tapLiked(LMROriginalAlbumCollectionViewCell
     // followCachedLikes).
     return originals::tapAlbumLike(
                cell, album->oid,
-               likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album)),
+               reactions::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album)),
                true)
         .has_value();
 }
 
 void LMROriginalAlbumCollectionView::followLikes() {
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind != likes::Kind::OriginalAlbum) return;
+    connect(&reactions::Store::shared(), &reactions::Store::changed, this,
+            [this](reactions::Kind kind, const QString& id, const reactions::State& like) {
+                if (kind != reactions::Kind::OriginalAlbum) return;
                 for (const auto& album : m_albums.items())
                     if (originals::albumKey(album->oid) == core::OriginalAlbumId(id))
                         originals::takeLike(*album, like);
@@ -253,8 +253,8 @@ LMROriginalAlbumCollectionView::cellForItemAtIndexPath(platform::CollectionView*
     const LMROriginalListModelPtr album = m_albums.at(indexPath.item);
     cell->showAlbum(
         album ? originals::albumKey(album->oid) : core::OriginalAlbumId(),
-        album ? likes::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album))
-              : likes::State{});
+        album ? reactions::Store::shared().stateOr(originals::albumKey(album->oid), originals::likeOf(*album))
+              : reactions::State{});
     cell->originalPainting1->setBackgroundColor(originals::randomTileColour());
     cell->originalPainting2->setBackgroundColor(originals::randomTileColour());
     return cell;

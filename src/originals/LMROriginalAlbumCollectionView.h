@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -42,10 +42,10 @@ public:
     bool liked() const { return m_liked; }
     void setLiked(bool liked);
     // The album the tile shows (empty: a tile without an entry) and its like;
-    // the tile follows the like store while it shows the album.
+    // the tile follows the reaction store while it shows the album.
     const core::OriginalAlbumId& oid() const { return m_oid; }
-    void showAlbum(const core::OriginalAlbumId& oid, const likes::State& like);
-    void showLike(const likes::State& like);
+    void showAlbum(const core::OriginalAlbumId& oid, const reactions::State& like);
+    void showLike(const reactions::State& like);
     LMROriginalAlbumCollectionViewCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(LMROriginalAlbumCollectionViewCellDelegate* delegate) { m_delegate = delegate; }
 
@@ -133,7 +133,7 @@ protected:
 private:
     // The entry of the tile's row, when there is one.
     LMROriginalListModelPtr albumOf(const LMROriginalAlbumCollectionViewCell* cell) const;
-    // Keeps the entries in step with the like store.
+    // Keeps the entries in step with the reaction store.
     void followLikes();
 
     shell::ListHost<LMROriginalListModel> m_albums;

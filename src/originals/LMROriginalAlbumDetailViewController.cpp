@@ -119,9 +119,9 @@ LMROriginalAlbumDetailCollectionHeader::LMROriginalAlbumDetailCollectionHeader(Q
     m_gridHeight = int(1.5 * platform::Screen::width());
 
     connect(likeBtn, &QAbstractButton::clicked, this, &LMROriginalAlbumDetailCollectionHeader::likeBtnClick);
-    likes::Store::shared().watch<core::OriginalAlbumKind>(
+    reactions::Store::shared().watch<core::OriginalAlbumKind>(
         this, [this] { return m_model ? originals::albumKey(m_model->oid) : core::OriginalAlbumId(); },
-        [this](const likes::State& like) {
+        [this](const reactions::State& like) {
             originals::takeLike(*m_model, like);
             showLike(like);
         });
@@ -139,8 +139,8 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     deleteBtn->setVisible(Session::anyoneSignedIn() && user && user->uid == model->uid);
     m_oid = model->oid;
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
-    const likes::State like =
-        likes::Store::shared().stateOr(originals::albumKey(model->oid), originals::likeOf(*model));
+    const reactions::State like =
+        reactions::Store::shared().stateOr(originals::albumKey(model->oid), originals::likeOf(*model));
     originals::takeLike(*model, like);
     showLike(like);
     desLabel->setText(model->content);
@@ -165,7 +165,7 @@ void LMROriginalAlbumDetailCollectionHeader::setOriginalDetailModel(const LMROri
     layoutSubviews();
 }
 
-void LMROriginalAlbumDetailCollectionHeader::showLike(const likes::State& like) {
+void LMROriginalAlbumDetailCollectionHeader::showLike(const reactions::State& like) {
     m_liked = like.liked;
     likeBtn->setImage(platform::Images::named(m_liked ? "game-liked-red" : "game-liked-gray"));
     likeCountLabel->setText(originals::countText(like.count));

@@ -5,7 +5,7 @@
 #include "community/CommentBar.h"
 #include "community/CommentCells.h"
 #include "community/CommentThread.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -74,7 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showLike(const likes::State& like);
+    void showLike(const reactions::State& like);
     void deleteAlbum();
     void layoutSubviews();
 

@@ -8,7 +8,7 @@
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/ui/Label.h"
@@ -130,13 +130,13 @@ void LMROriginalPaintingCollectionView::tapLiked(LMROriginalPaintingCollectionVi
     // The store tells every card, list and cached list showing the painting
     // (this list's records included, see followLikes).
     originals::tapPaintingLike(this, item->oid,
-                               likes::Store::shared().stateOr(item->oid, originals::likeOf(*item)));
+                               reactions::Store::shared().stateOr(item->oid, originals::likeOf(*item)));
 }
 
 void LMROriginalPaintingCollectionView::followLikes() {
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& like) {
-                if (kind != likes::Kind::Painting) return;
+    connect(&reactions::Store::shared(), &reactions::Store::changed, this,
+            [this](reactions::Kind kind, const QString& id, const reactions::State& like) {
+                if (kind != reactions::Kind::Painting) return;
                 for (const auto& item : m_paintings.items())
                     if (item->oid == core::PaintingId(id)) originals::takeLike(*item, like);
             });

@@ -90,7 +90,7 @@ private:
     // The page request of the list's mode.
     shell::ListPaging::Request pageRequest() const;
     LMROriginalListModelPtr paintingOf(const LMROriginalPaintingCollectionViewCell* cell) const;
-    // Keeps the records in step with the like store.
+    // Keeps the records in step with the reaction store.
     void followLikes();
 
     Mode m_mode;

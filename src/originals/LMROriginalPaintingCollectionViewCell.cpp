@@ -75,8 +75,8 @@ LMROriginalPaintingCollectionViewCell::LMROriginalPaintingCollectionViewCell(QWi
     likedQuantityLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     setLiked(false);
 
-    likes::Store::shared().watch<core::PaintingKind>(
-        this, [this] { return m_oid; }, [this](const likes::State& like) { showLike(like); });
+    reactions::Store::shared().watch<core::PaintingKind>(
+        this, [this] { return m_oid; }, [this](const reactions::State& like) { showLike(like); });
 
     platform::onTap(likedView, [this] { tapLiked(); });
     platform::onTap(avatarImage, [this] { tapAvatarImage(); });
@@ -93,7 +93,7 @@ void LMROriginalPaintingCollectionViewCell::showPainting(
     descriptionLabel->setText(painting.content);
     shell::topics::markTopics(descriptionLabel);
     setLiked(false);
-    showLike(likes::Store::shared().stateOr(painting.oid, originals::likeOf(painting)));
+    showLike(reactions::Store::shared().stateOr(painting.oid, originals::likeOf(painting)));
     for (int i = 0; i < kLikerSlots; ++i) {
         avatars[i]->cancelImageLoad();
         avatars[i]->hide();
@@ -116,7 +116,7 @@ void LMROriginalPaintingCollectionViewCell::setLiked(bool liked) {
     likedImageView->setImage(platform::Images::named(originals::smallHeart(liked)));
 }
 
-void LMROriginalPaintingCollectionViewCell::showLike(const likes::State& like) {
+void LMROriginalPaintingCollectionViewCell::showLike(const reactions::State& like) {
     setLiked(like.liked);
     likedQuantityLabel->setText(originals::countText(like.count));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 
 #include <QPointer>
@@ -43,8 +43,8 @@ public:
     bool liked() const { return m_liked; }
     void setLiked(bool liked);
     // The heart and the count of a like (the card shows a painting's like as
-    // the like store holds it, and follows it while it shows that painting).
-    void showLike(const likes::State& like);
+    // the reaction store holds it, and follows it while it shows that painting).
+    void showLike(const reactions::State& like);
     const core::PaintingId& oid() const { return m_oid; }
     void setOid(const core::PaintingId& oid) { m_oid = oid; }
     LMROriginalPaintingCollectionViewCellDelegate* delegate() const { return m_delegate; }

@@ -79,9 +79,9 @@ LMROriginalSingleCollectionViewCell::LMROriginalSingleCollectionViewCell(QWidget
     likedCountLabel->setTextColor(Qt::white);
     likedCountLabel->setFont(palette::systemFont(palette::TextSize::Caption));
     likedCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    likes::Store::shared().watch<core::PaintingKind>(
+    reactions::Store::shared().watch<core::PaintingKind>(
         this, [this] { return m_pid; },
-        [this](const likes::State& like) { likedCountLabel->setText(originals::countText(like.count)); });
+        [this](const reactions::State& like) { likedCountLabel->setText(originals::countText(like.count)); });
 }
 
 void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalModel& painting,
@@ -93,7 +93,7 @@ void LMROriginalSingleCollectionViewCell::showPainting(const LMRUserOriginalMode
     dateLable->setText(date);
     m_pid = painting.pid;
     // The count as sent, unless the store knows the painting.
-    const auto known = likes::Store::shared().state(painting.pid);
+    const auto known = reactions::Store::shared().state(painting.pid);
     likedCountLabel->setText(known ? originals::countText(known->count)
                                    : QStringLiteral("+%1").arg(painting.like));
     layoutContent();

@@ -53,7 +53,7 @@ protected:
     virtual void layoutContent();
 
 private:
-    core::PaintingId m_pid; // the painting shown: its count follows the like store
+    core::PaintingId m_pid; // the painting shown: its count follows the reaction store
 };
 
 // Square cards two to a line: s × s, 12 apart, a footer W × 50.

@@ -139,9 +139,9 @@ LMRPaintingDetailCollectionHeaderView::LMRPaintingDetailCollectionHeaderView(QWi
     // Once: the list refills the header on every reload.
     platform::onTap(paintingImage, [this] { imageViewTap(); });
     setLikeImage(false);
-    likes::Store::shared().watch<core::PaintingKind>(
+    reactions::Store::shared().watch<core::PaintingKind>(
         this, [this] { return m_model ? m_oid : core::PaintingId(); },
-        [this](const likes::State& like) {
+        [this](const reactions::State& like) {
             originals::takeLike(*m_model, like);
             showLike(like);
         });
@@ -168,7 +168,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
     avatarImage->setImageWithURL(QUrl(model->avatar), platform::Images::named(originals::kAvatarDefault));
 
     // The store's like where it holds one: the record follows it.
-    const likes::State like = likes::Store::shared().stateOr(model->oid, originals::likeOf(*model));
+    const reactions::State like = reactions::Store::shared().stateOr(model->oid, originals::likeOf(*model));
     originals::takeLike(*model, like);
     showLike(like);
 
@@ -201,7 +201,7 @@ void LMRPaintingDetailCollectionHeaderView::setOriginalDetailModel(const LMROrig
         if (QWidget* bar = m_host->commentView()) bar->show();
 }
 
-void LMRPaintingDetailCollectionHeaderView::showLike(const likes::State& like) {
+void LMRPaintingDetailCollectionHeaderView::showLike(const reactions::State& like) {
     m_liked = like.liked;
     setLikeImage(m_liked);
     likeCountLabel->setText(originals::countText(like.count));

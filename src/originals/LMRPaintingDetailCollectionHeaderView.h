@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 
 #include <QPointer>
@@ -93,7 +93,7 @@ protected:
 private:
     platform::ViewController* owner() const;
     void setLikeImage(bool liked);
-    void showLike(const likes::State& like);
+    void showLike(const reactions::State& like);
     void layoutSubviews();
 
     LMRPaintingDetailHost* m_host = nullptr;

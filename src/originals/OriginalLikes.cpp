@@ -9,11 +9,11 @@
 namespace originals {
 
 namespace {
-template <class Record> likes::State recordedLike(const Record& painting) {
+template <class Record> reactions::State recordedLike(const Record& painting) {
     return {painting.liked != 0, painting.likedNum};
 }
 
-template <class Record> bool copyLike(Record& painting, const likes::State& like) {
+template <class Record> bool copyLike(Record& painting, const reactions::State& like) {
     const qint64 liked = like.liked ? 1 : 0;
     if (painting.liked == liked && painting.likedNum == like.count) return false;
     painting.liked = liked;
@@ -29,39 +29,39 @@ core::OriginalAlbumId albumKey(const core::PaintingId& oid) {
     return number ? core::OriginalAlbumId(id) : core::OriginalAlbumId(text);
 }
 
-likes::State likeOf(const LMROriginalListModel& painting) {
+reactions::State likeOf(const LMROriginalListModel& painting) {
     return recordedLike(painting);
 }
 
-likes::State likeOf(const LMROriginalDetailModel& painting) {
+reactions::State likeOf(const LMROriginalDetailModel& painting) {
     return recordedLike(painting);
 }
 
-void heardLike(const core::PaintingId& oid, const likes::State& replied) {
-    likes::Store::shared().heard(oid, replied);
+void heardLike(const core::PaintingId& oid, const reactions::State& replied) {
+    reactions::Store::shared().heard(oid, replied);
 }
 
-std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
-                                            const likes::State& shown) {
-    return shell::tapLike(host, oid, shown, [oid](bool liked, likes::Answered answered) {
+std::optional<reactions::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
+                                            const reactions::State& shown) {
+    return shell::tapLike(host, oid, shown, [oid](bool liked, reactions::Answered answered) {
         likePainting(oid, liked, std::move(answered));
     });
 }
 
-std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
-                                         const likes::State& shown, bool sent) {
-    likes::Send send;
+std::optional<reactions::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const reactions::State& shown, bool sent) {
+    reactions::Send send;
     if (sent)
         send = [album = core::OriginalAlbumId::fromVariant(oid.value())](
-                   bool liked, likes::Answered answered) { likeAlbum(album, liked, std::move(answered)); };
+                   bool liked, reactions::Answered answered) { likeAlbum(album, liked, std::move(answered)); };
     return shell::tapLike(host, albumKey(oid), shown, send);
 }
 
-bool takeLike(LMROriginalListModel& painting, const likes::State& like) {
+bool takeLike(LMROriginalListModel& painting, const reactions::State& like) {
     return copyLike(painting, like);
 }
 
-bool takeLike(LMROriginalDetailModel& painting, const likes::State& like) {
+bool takeLike(LMROriginalDetailModel& painting, const reactions::State& like) {
     return copyLike(painting, like);
 }
 
@@ -70,20 +70,20 @@ QString countText(qint64 count) {
 }
 
 void followCachedLikes() {
-    auto& store = likes::Store::shared();
+    auto& store = reactions::Store::shared();
     store.followList<LMROriginalListModel>(
         QString::fromLatin1(LMRConstant::KeyOriginalPaintingList),
         [](const LMROriginalListModel& p) { return p.oid; },
-        [](LMROriginalListModel& p, const likes::State& s) { return copyLike(p, s); });
+        [](LMROriginalListModel& p, const reactions::State& s) { return copyLike(p, s); });
     store.followList<LMROriginalListModel>(
         QString::fromLatin1(LMRConstant::KeyOriginalAlbumList),
         [](const LMROriginalListModel& a) { return albumKey(a.oid); },
-        [](LMROriginalListModel& a, const likes::State& s) { return copyLike(a, s); });
+        [](LMROriginalListModel& a, const reactions::State& s) { return copyLike(a, s); });
     // The signed-in painter's own paintings show only the count, as text.
     store.followList<LMRUserOriginalModel>(
         QString::fromLatin1(LMRConstant::KeyUserOriginalList),
         [](const LMRUserOriginalModel& p) { return p.pid; },
-        [](LMRUserOriginalModel& p, const likes::State& s) {
+        [](LMRUserOriginalModel& p, const reactions::State& s) {
             const QString count = QString::number(s.count);
             if (p.like == count) return false;
             p.like = count;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Ids.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -19,26 +19,26 @@ namespace originals {
 core::OriginalAlbumId albumKey(const core::PaintingId& oid);
 
 // A painting's like as its record holds it.
-likes::State likeOf(const LMROriginalListModel& painting);
-likes::State likeOf(const LMROriginalDetailModel& painting);
-// What a reply said of a painting's like, told to the like store.
-void heardLike(const core::PaintingId& oid, const likes::State& replied);
+reactions::State likeOf(const LMROriginalListModel& painting);
+reactions::State likeOf(const LMROriginalDetailModel& painting);
+// What a reply said of a painting's like, told to the reaction store.
+void heardLike(const core::PaintingId& oid, const reactions::State& replied);
 
 // The one painting like (see shell::tapLike): the protected write to /like.
 // Nothing when signed out.
-std::optional<likes::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
-                                            const likes::State& shown);
+std::optional<reactions::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
+                                            const reactions::State& shown);
 // The one album like: `sent` says whether the tap writes to /painting/liked
 // (the album screen's header writes nothing). Nothing when signed out.
-std::optional<likes::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
-                                         const likes::State& shown, bool sent);
+std::optional<reactions::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
+                                         const reactions::State& shown, bool sent);
 // Copies a like into a record; true when anything changed.
-bool takeLike(LMROriginalListModel& painting, const likes::State& like);
-bool takeLike(LMROriginalDetailModel& painting, const likes::State& like);
+bool takeLike(LMROriginalListModel& painting, const reactions::State& like);
+bool takeLike(LMROriginalDetailModel& painting, const reactions::State& like);
 // The "+N" a like count shows.
 QString countText(qint64 count);
 
-// The cached lists whose records show likes follow the like store: a like
+// The cached lists whose records show likes follow the reaction store: a like
 // given anywhere shows in them when they are read and is written into their
 // file at the end of the turn.
 void followCachedLikes();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
-// The device's record of an album the user liked; the like store keeps
+// The device's record of an album the user liked; the reaction store keeps
 // them, newest first, cached under KeyUserLiked.
 class LMRLikedModel : public records::Record<LMRLikedModel> {
 public:

@@ -5,7 +5,7 @@
 #include "PicturesRequests.h"
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "core/ReplyEnvelope.h"
 #include "core/Session.h"
 #include "platform/base/Geometry.h"
@@ -32,7 +32,7 @@ void showNetworkActivity(bool on) {
 }
 
 // A liked item as the album cards show it: liked, its count with that like.
-likes::State likedState(const LMRLikedAlbumModel& item) {
+reactions::State likedState(const LMRLikedAlbumModel& item) {
     return {true, qMax<qint64>(0, item.like) + 1};
 }
 } // namespace
@@ -118,7 +118,7 @@ shell::PagedList<LMRLikedAlbumModel>::Settings likedPages() {
     settings.emptyFirstPageClears = false;
     settings.received = [](const QList<LMRLikedAlbumModelPtr>& page, bool) {
         for (const LMRLikedAlbumModelPtr& item : page)
-            if (item) likes::Store::shared().heard(item->pid, likedState(*item));
+            if (item) reactions::Store::shared().heard(item->pid, likedState(*item));
     };
     return settings;
 }
@@ -156,9 +156,9 @@ LMRLikedListCollectionView::LMRLikedListCollectionView(QWidget* parent)
     // An album unliked anywhere (here, or in the album viewer opened from
     // here) leaves the list without asking the server; an unlike undone
     // brings it back.
-    connect(&likes::Store::shared(), &likes::Store::changed, this,
-            [this](likes::Kind kind, const QString& id, const likes::State& state) {
-                if (kind != likes::Kind::Album) return;
+    connect(&reactions::Store::shared(), &reactions::Store::changed, this,
+            [this](reactions::Kind kind, const QString& id, const reactions::State& state) {
+                if (kind != reactions::Kind::Album) return;
                 if (state.liked)
                     bringBack(core::AlbumId(id));
                 else
@@ -175,7 +175,7 @@ void LMRLikedListCollectionView::showOnlyLiked(bool animated) {
     for (int i = 0; i < items.size(); ++i) {
         const LMRLikedAlbumModelPtr& item = items.at(i);
         const qint64 album = item ? item->pid.toInt() : 0;
-        const auto known = item ? likes::Store::shared().state(item->pid) : std::nullopt;
+        const auto known = item ? reactions::Store::shared().state(item->pid) : std::nullopt;
         if (known && !known->liked) {
             m_unliked.insert(album, {item, i});
             changed = true;
@@ -270,7 +270,7 @@ void LMRLikedListCollectionView::tapLiked(LMRLikedListCollectionViewCell* cell) 
     // Always an unlike: what this list shows is liked. The store's notice
     // takes the item out.
     LMRPhotoAlbumHelper::tapLike(this, item->pid,
-                                 likes::Store::shared().stateOr(item->pid, likedState(*item)), nullptr);
+                                 reactions::Store::shared().stateOr(item->pid, likedState(*item)), nullptr);
 }
 
 LMRLikedViewController::LMRLikedViewController(QObject* parent) : platform::ViewController(parent) {

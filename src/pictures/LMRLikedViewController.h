@@ -98,7 +98,7 @@ protected:
                                   const platform::IndexPath& indexPath) override;
 
 private:
-    // Takes out the items the like store knows as not liked; each is kept to
+    // Takes out the items the reaction store knows as not liked; each is kept to
     // come back where it stood should its unlike be undone. `animated`: in
     // sight, they go with their animation (otherwise the list is redrawn).
     void showOnlyLiked(bool animated);

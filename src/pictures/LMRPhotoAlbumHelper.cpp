@@ -7,19 +7,19 @@
 #include "shell/LikeTap.h"
 
 namespace {
-likes::Store& store() {
-    return likes::Store::shared();
+reactions::Store& store() {
+    return reactions::Store::shared();
 }
 } // namespace
 
 void LMRPhotoAlbumHelper::followLikes() {
     store().keepLikedList<LMRLikedModel>(
         QString::fromLatin1(LMRConstant::KeyUserLiked), [](const LMRLikedModel& r) { return r.dataID; },
-        likes::Store::Unlike::AnyRecord);
+        reactions::Store::Unlike::AnyRecord);
     for (const char* key : {LMRConstant::KeyPhotoList, LMRConstant::KeyRecommendPhotoList})
         store().followList<LMRPhotoListModel>(
             QString::fromLatin1(key), [](const LMRPhotoListModel& a) { return a.dataID; },
-            [](LMRPhotoListModel& a, const likes::State& s) { return takeLike(a, s); });
+            [](LMRPhotoListModel& a, const reactions::State& s) { return takeLike(a, s); });
 }
 
 HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& albumId, bool isLiked,
@@ -28,7 +28,7 @@ HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& al
 }
 
 QList<LMRLikedModelPtr> LMRPhotoAlbumHelper::likedRecords() {
-    return store().likedRecords<LMRLikedModel>(likes::Kind::Album);
+    return store().likedRecords<LMRLikedModel>(reactions::Kind::Album);
 }
 
 LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithDataID(const core::AlbumId& dataID) {
@@ -43,7 +43,7 @@ LMRLikedModelPtr LMRPhotoAlbumHelper::likedRecordWithAlbumId(const core::AlbumId
     return {};
 }
 
-likes::State LMRPhotoAlbumHelper::repliedState(const core::AlbumId& dataID, qint64 like) {
+reactions::State LMRPhotoAlbumHelper::repliedState(const core::AlbumId& dataID, qint64 like) {
     const bool isLiked = likedRecordWithDataID(dataID) != nullptr;
     return {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)};
 }
@@ -52,21 +52,21 @@ void LMRPhotoAlbumHelper::heardCards(const QList<LMRPhotoListModelPtr>& albums, 
     for (const auto& album : albums) {
         if (!album) continue;
         const qint64 like = qMax<qint64>(0, coerce::toInt(album->like));
-        store().heard(album->dataID, reconcile && album->liked == 0 ? likes::State{false, like}
+        store().heard(album->dataID, reconcile && album->liked == 0 ? reactions::State{false, like}
                                                                     : repliedState(album->dataID, like));
     }
 }
 
-likes::State LMRPhotoAlbumHelper::shownState(const core::AlbumId& dataID, qint64 like) {
+reactions::State LMRPhotoAlbumHelper::shownState(const core::AlbumId& dataID, qint64 like) {
     return store().stateOr(dataID, repliedState(dataID, like));
 }
 
-likes::State LMRPhotoAlbumHelper::shownState(const LMRPhotoListModelPtr& card) {
+reactions::State LMRPhotoAlbumHelper::shownState(const LMRPhotoListModelPtr& card) {
     if (!card) return {};
     return shownState(card->dataID, coerce::toInt(card->like));
 }
 
-bool LMRPhotoAlbumHelper::takeLike(LMRPhotoListModel& card, const likes::State& s) {
+bool LMRPhotoAlbumHelper::takeLike(LMRPhotoListModel& card, const reactions::State& s) {
     const qint64 liked = s.liked ? 1 : 0;
     const QString like = QString::number(qMax<qint64>(0, s.count - liked));
     if (card.liked == liked && card.like == like) return false;
@@ -76,29 +76,29 @@ bool LMRPhotoAlbumHelper::takeLike(LMRPhotoListModel& card, const likes::State& 
 }
 
 namespace {
-likes::Send albumWrite(const core::AlbumId& dataID) {
-    return [dataID](bool liked, likes::Answered answered) {
+reactions::Send albumWrite(const core::AlbumId& dataID) {
+    return [dataID](bool liked, reactions::Answered answered) {
         LMRPhotoAlbumHelper::postPhotoLikedByID(dataID, liked, std::move(answered));
     };
 }
 } // namespace
 
-std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(QWidget* host, const core::AlbumId& dataID,
-                                                         const likes::State& shown,
+std::optional<reactions::State> LMRPhotoAlbumHelper::tapLike(QWidget* host, const core::AlbumId& dataID,
+                                                         const reactions::State& shown,
                                                          const LMRLikedModelPtr& record) {
     return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
 }
 
-std::optional<likes::State> LMRPhotoAlbumHelper::tapLike(platform::ViewController* host,
+std::optional<reactions::State> LMRPhotoAlbumHelper::tapLike(platform::ViewController* host,
                                                          const core::AlbumId& dataID,
-                                                         const likes::State& shown,
+                                                         const reactions::State& shown,
                                                          const LMRLikedModelPtr& record) {
     return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
 }
 
-std::optional<likes::State> LMRPhotoAlbumHelper::tapCardLike(QWidget* host, const core::AlbumId& dataID,
+std::optional<reactions::State> LMRPhotoAlbumHelper::tapCardLike(QWidget* host, const core::AlbumId& dataID,
                                                              const QString& title, const QString& coverImage,
-                                                             const likes::State& shown) {
+                                                             const reactions::State& shown) {
     const auto record =
         std::make_shared<LMRLikedModel>(QVariantMap{{QStringLiteral("id"), dataID.toString()},
                                                     {QStringLiteral("title"), title},

@@ -3,7 +3,7 @@
 #include "LMRLikedModel.h"
 #include "LMRPhotoListModel.h"
 #include "core/HTTPRequestClient.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include <QList>
 #include <QString>
@@ -16,14 +16,14 @@ class ViewController;
 }
 
 // Album likes: the like write to the server, and the device's liked list
-// (newest first, cached under KeyUserLiked, kept by the like store from the
-// taps) that, with the like store, decides every heart. An album card's
+// (newest first, cached under KeyUserLiked, kept by the reaction store from the
+// taps) that, with the reaction store, decides every heart. An album card's
 // `like` leaves out the user's own like: a liked album shows it plus one.
 class LMRPhotoAlbumHelper {
 public:
     LMRPhotoAlbumHelper() = delete;
 
-    // Makes the like store keep the liked list and the cached album lists.
+    // Makes the reaction store keep the liked list and the cached album lists.
     static void followLikes();
 
     // The like or unlike as a protected write; `taken` hears whether the
@@ -42,28 +42,28 @@ public:
     // What an album's reply shows of it by the liked list: liked when the
     // list holds it, and the count `like` (which leaves out the user's own
     // like) plus that like.
-    static likes::State repliedState(const core::AlbumId& dataID, qint64 like);
-    // A page of album cards, told to the like store as what the server says
+    static reactions::State repliedState(const core::AlbumId& dataID, qint64 like);
+    // A page of album cards, told to the reaction store as what the server says
     // of them. With `reconcile`, an album that arrives with `liked` 0 is not
     // liked and its record leaves the liked list; otherwise the list decides.
     static void heardCards(const QList<LMRPhotoListModelPtr>& albums, bool reconcile);
     // What a host shows of an album: the store's state where it holds one,
     // else the reply's state by the liked list.
-    static likes::State shownState(const core::AlbumId& dataID, qint64 like);
-    static likes::State shownState(const LMRPhotoListModelPtr& card);
+    static reactions::State shownState(const core::AlbumId& dataID, qint64 like);
+    static reactions::State shownState(const LMRPhotoListModelPtr& card);
     // Copies a state into a card record (its `like` without the user's own
     // like); true when anything changed.
-    static bool takeLike(LMRPhotoListModel& card, const likes::State& state);
+    static bool takeLike(LMRPhotoListModel& card, const reactions::State& state);
 
     // The one album like (see shell::tapLike): `shown` is what the host
     // shows; a like puts `record` at the front of the liked list, an unlike
     // takes the album's record out. Nothing when signed out.
-    static std::optional<likes::State> tapLike(QWidget* host, const core::AlbumId& dataID,
-                                               const likes::State& shown, const LMRLikedModelPtr& record);
-    static std::optional<likes::State> tapLike(platform::ViewController* host, const core::AlbumId& dataID,
-                                               const likes::State& shown, const LMRLikedModelPtr& record);
+    static std::optional<reactions::State> tapLike(QWidget* host, const core::AlbumId& dataID,
+                                               const reactions::State& shown, const LMRLikedModelPtr& record);
+    static std::optional<reactions::State> tapLike(platform::ViewController* host, const core::AlbumId& dataID,
+                                               const reactions::State& shown, const LMRLikedModelPtr& record);
     // A card's like: the record it likes holds the card's id, title and cover.
-    static std::optional<likes::State> tapCardLike(QWidget* host, const core::AlbumId& dataID,
+    static std::optional<reactions::State> tapCardLike(QWidget* host, const core::AlbumId& dataID,
                                                    const QString& title, const QString& coverImage,
-                                                   const likes::State& shown);
+                                                   const reactions::State& shown);
 };

@@ -42,8 +42,8 @@ XJPhoto::Ptr photoFromURL(const QString& url, int type) {
 
 LMRPhotoBrowserViewController::LMRPhotoBrowserViewController(QObject* parent) : XJPhotoBrowser(parent) {
     // A like given to this album elsewhere (a card, the liked screen) shows here.
-    likes::Store::shared().watch<core::AlbumKind>(
-        this, [this] { return m_dataID; }, [this](const likes::State& state) { showLike(state.liked); });
+    reactions::Store::shared().watch<core::AlbumKind>(
+        this, [this] { return m_dataID; }, [this](const reactions::State& state) { showLike(state.liked); });
 }
 
 LMRPhotoBrowserViewController::~LMRPhotoBrowserViewController() {
@@ -216,7 +216,7 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
         [self](const LMRPhotoDetailModelPtr& model) {
             if (!self) return;
             // The server's word on the album's like.
-            likes::Store::shared().heard(self->m_dataID,
+            reactions::Store::shared().heard(self->m_dataID,
                                          LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
             self->setDetailModel(model);
             self->setTitle(model->title);
@@ -363,14 +363,14 @@ void LMRPhotoBrowserViewController::handleLikedBtn() {
     showLike(shownLike().liked);
 }
 
-likes::State LMRPhotoBrowserViewController::shownLike() const {
+reactions::State LMRPhotoBrowserViewController::shownLike() const {
     // The card's count leaves out the user's own like, as the lists read it.
     // Opened without a card, the loaded album's count stands in for it.
     const qint64 like = m_listModel     ? coerce::toInt(m_listModel->like)
                         : m_detailModel ? m_detailModel->like
                                         : 0;
     const bool isLiked = m_likedModel != nullptr;
-    return likes::Store::shared().stateOr(m_dataID, {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
+    return reactions::Store::shared().stateOr(m_dataID, {isLiked, qMax<qint64>(0, like) + (isLiked ? 1 : 0)});
 }
 
 void LMRPhotoBrowserViewController::showLike(bool liked) {
@@ -455,7 +455,7 @@ void LMRPhotoBrowserViewController::handleDownloadDone(const platform::Notificat
 // Like
 
 void LMRPhotoBrowserViewController::likedTap() {
-    const likes::State shown = shownLike();
+    const reactions::State shown = shownLike();
     LMRLikedModelPtr record;
     if (!shown.liked && Session::anyoneSignedIn()) {
         QVariantMap json;

@@ -4,7 +4,7 @@
 #include "LMRLikedModel.h"
 #include "LMRPhotoDetailModel.h"
 #include "LMRPhotoListModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "photobrowser/XJPhotoBrowser.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -76,7 +76,7 @@ public:
     void handleDownloadBtn();
     void handleLikedBtn();
     // What the heart shows when nothing newer is known, and the heart itself.
-    likes::State shownLike() const;
+    reactions::State shownLike() const;
     void showLike(bool liked);
 
     void downloadTap();

@@ -42,10 +42,10 @@ LMRPhotoListCollectionViewCell::LMRPhotoListCollectionViewCell(QWidget* parent)
     tap->addToView(tapLikedView);
     setLiked(false);
     // Another card or the album viewer showing the same album likes it here too.
-    likes::Store::shared().watch<core::AlbumKind>(
-        this, [this] { return dataID; }, [this](const likes::State& state) { showLike(state); });
+    reactions::Store::shared().watch<core::AlbumKind>(
+        this, [this] { return dataID; }, [this](const reactions::State& state) { showLike(state); });
     // After a sign-out or sign-in the liked list decides again.
-    connect(&likes::Store::shared(), &likes::Store::cleared, this, [this] {
+    connect(&reactions::Store::shared(), &reactions::Store::cleared, this, [this] {
         if (listModel) showLike(LMRPhotoAlbumHelper::shownState(listModel));
     });
 }
@@ -81,7 +81,7 @@ void LMRPhotoListCollectionViewCell::showCard(const LMRPhotoListModelPtr& card) 
     showLike(LMRPhotoAlbumHelper::shownState(card));
 }
 
-void LMRPhotoListCollectionViewCell::showLike(const likes::State& state) {
+void LMRPhotoListCollectionViewCell::showLike(const reactions::State& state) {
     setLiked(state.liked);
     likedLabel->setText(QString::number(state.count));
 }
@@ -89,7 +89,7 @@ void LMRPhotoListCollectionViewCell::showLike(const likes::State& state) {
 void LMRPhotoListCollectionViewCell::tapLiked() {
     const QString title = listModel ? listModel->title : QString();
     const QString cover = listModel ? listModel->coverImage : QString();
-    const likes::State shown =
+    const reactions::State shown =
         listModel ? LMRPhotoAlbumHelper::shownState(listModel) : LMRPhotoAlbumHelper::shownState(dataID, 0);
     const auto next = LMRPhotoAlbumHelper::tapCardLike(this, dataID, title, cover, shown);
     if (!next) return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRPhotoListModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 
 #include <QPointer>
@@ -44,7 +44,7 @@ public:
     void setDelegate(LMRPhotoListCollectionViewCellDelegate* delegate) { m_delegate.set(delegate); }
 
     // Shows `card`: title, picture count, cover, and the heart and count as
-    // the like store has them, or else as the device's liked list has them
+    // the reaction store has them, or else as the device's liked list has them
     // (the count then holds the user's own like).
     void showCard(const LMRPhotoListModelPtr& card);
 
@@ -57,7 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showLike(const likes::State& state);
+    void showLike(const reactions::State& state);
     bool m_liked = false;
     platform::InterfacePointer<LMRPhotoListCollectionViewCellDelegate> m_delegate;
     QWidget* m_countMark = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 
 #include <optional>
 
@@ -18,14 +18,14 @@ bool signedInOrAsk(platform::ViewController* host);
 
 // The one way every host likes or unlikes a thing. Signed out: the sign-in
 // screen is presented over `host`'s screen, nothing changes and nothing is
-// given back. Signed in: the like store takes the tap (see
-// likes::Store::tap: the count never below 0, `send` writes it, a refusal is
+// given back. Signed in: the reaction store takes the tap (see
+// reactions::Store::tap: the count never below 0, `send` writes it, a refusal is
 // the store's to undo) and the state every host now shows is given back.
 template <class Host, class K>
-std::optional<likes::State> tapLike(Host* host, const core::Id<K>& id, const likes::State& shown,
-                                    const likes::Send& send, const platform::CodablePtr& record = {}) {
+std::optional<reactions::State> tapLike(Host* host, const core::Id<K>& id, const reactions::State& shown,
+                                    const reactions::Send& send, const platform::CodablePtr& record = {}) {
     if (!signedInOrAsk(host)) return std::nullopt;
-    return likes::Store::shared().tap(id, shown, send, record);
+    return reactions::Store::shared().tap(id, shown, send, record);
 }
 
 } // namespace shell

@@ -1,7 +1,7 @@
 #include "DetailTestKit.h"
 
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "core/Session.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDailyTagViewController.h"
@@ -374,7 +374,7 @@ private slots:
         type(input(), "meow");
         send()->click();
         QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 11; }, 5000));
-        QCOMPARE(likes::Store::shared().state(core::PostId("7"))->comments, 25);
+        QCOMPARE(reactions::Store::shared().state(core::PostId("7"))->comments, 25);
 
         w->nav->popViewController(false);
         list->layoutIfNeeded();

@@ -1,7 +1,7 @@
 #include "DailyTestKit.h"
 
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "core/RecordFields.h"
 #include "daily_news/DailyCache.h"
 #include "daily_news/LMRDailyLists.h"
@@ -59,10 +59,10 @@ private slots:
         const QByteArray withoutBefore = file().value(without).toByteArray();
 
         const LMRDailyWallListModelPtr liked = posts.at(150);
-        const likes::State before = daily::likeState(*liked);
-        likes::Store::shared().tap(liked->Id, before, {});
+        const reactions::State before = daily::likeState(*liked);
+        reactions::Store::shared().tap(liked->Id, before, {});
         auto written = std::make_shared<bool>(false);
-        likes::Store::shared().whenWritten([written] { *written = true; });
+        reactions::Store::shared().whenWritten([written] { *written = true; });
         QTRY_VERIFY_WITH_TIMEOUT(*written, 60000);
 
         for (const QString& key : daily::allListKeys()) {

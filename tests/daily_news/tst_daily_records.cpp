@@ -12,7 +12,7 @@
 #include <cmath>
 
 // The daily post record, its heights, the cached lists' keys, how they
-// follow the like store and lose a removed post, and the topics of a post's
+// follow the reaction store and lose a removed post, and the topics of a post's
 // text.
 class DailyRecordsTest : public QObject {
     Q_OBJECT
@@ -133,7 +133,7 @@ private slots:
         CacheManager::saveRecords(make({2}), KeyDailyWallList);
         QVERIFY(CacheManager::flush());
         // A like counted without comments leaves the lists' comment counts.
-        likes::Store::shared().put(core::PostId("5"), {true, 4, -1});
+        reactions::Store::shared().put(core::PostId("5"), {true, 4, -1});
         QVERIFY(!CacheManager::store().hasPendingWrites());
         const auto rc = CacheManager::records<LMRDailyWallListModel>(KeyDailyAllRCList);
         QCOMPARE(rc[0]->likedNum, 3);
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(rc[1]->comments, 1);
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllTCList)[0]->likedNum, 4);
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyWallList)[0]->likedNum, 3);
-        likes::Store::shared().put(core::PostId("5"), {true, 4, 6});
+        reactions::Store::shared().put(core::PostId("5"), {true, 4, 6});
         QVERIFY(CacheManager::flush());
         QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList)[0]->likedNum, 4);
         QCOMPARE(dailykit::onDisk(KeyDailyDayLearboardList)[0]->comments, 6);

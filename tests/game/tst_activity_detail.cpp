@@ -4,7 +4,7 @@
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/LMRActivityLikedModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "game/GameModule.h"
 #include "game/LMRGameCollectionView.h"
 #include "game/LMRGameHeaderCollectionRV.h"
@@ -400,7 +400,7 @@ class ActivityDetailScreenTest : public QObject {
     }
     static QImage named(const char* name) { return platform::Images::named(QString::fromLatin1(name)); }
     static int likedCount() {
-        return int(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size());
+        return int(reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size());
     }
     static int storedLikedCount() {
         return CacheManager::objectArrayForKey(LMRConstant::KeyActivityLiked).toList().size();

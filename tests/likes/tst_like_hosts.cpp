@@ -5,7 +5,7 @@
 #include "pictures/AlbumsTestKit.h"
 
 #include "core/LMRActivityLikedModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "daily_news/LMRDailyLists.h"
 #include "daily_news/LMRDalilyCollectionViewCell.h"
 #include "game/GameModule.h"
@@ -66,7 +66,7 @@ public:
     // The count the side shows; none for a host that shows no count.
     virtual std::optional<qint64> count(int side) = 0;
     virtual Write write(int side) = 0;
-    virtual std::optional<likes::State> stored() = 0;
+    virtual std::optional<reactions::State> stored() = 0;
     virtual qint64 serverCount() const = 0;
     virtual bool startsLiked() const { return false; }
     // From now on the server says the thing is `liked` by `count` (as its
@@ -76,13 +76,13 @@ public:
     // of its own, the other side's); returns once it is shown.
     virtual void reply(int side) = 0;
     // What the hosts show once the server said so.
-    virtual likes::State truth(bool liked, qint64 count) const { return {liked, count}; }
+    virtual reactions::State truth(bool liked, qint64 count) const { return {liked, count}; }
     // How many things the user's liked list holds where the hosts keep one
     // (held and cached alike; -2 when the two differ), else -1.
     virtual int keptLikes() { return -1; }
     // The records the hosts show from hold what they show, so that a host
     // drawn again from its record shows the same.
-    virtual void recordsHold(const likes::State&) {}
+    virtual void recordsHold(const reactions::State&) {}
 };
 
 int heldAndCached(qsizetype held, qsizetype cached) {
@@ -139,8 +139,8 @@ Write albumWrite() {
 // Albums show the page's count plus the user's own like, when liked.
 class AlbumHostsBase : public HostsIn<albums::World> {
 public:
-    std::optional<likes::State> stored() override { return likes::Store::shared().state(core::AlbumId("9")); }
-    likes::State truth(bool liked, qint64 count) const override { return {liked, count + (liked ? 1 : 0)}; }
+    std::optional<reactions::State> stored() override { return reactions::Store::shared().state(core::AlbumId("9")); }
+    reactions::State truth(bool liked, qint64 count) const override { return {liked, count + (liked ? 1 : 0)}; }
     int keptLikes() override {
         return heldAndCached(LMRPhotoAlbumHelper::likedRecords().size(),
                              CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size());
@@ -298,8 +298,8 @@ public:
         QVERIFY(handled.waitFor(1, "/like/my"));
     }
     // A page without the album says nothing of its count.
-    likes::State truth(bool liked, qint64 count) const override {
-        return liked ? likes::State{true, count + 1} : likes::State{false, 4};
+    reactions::State truth(bool liked, qint64 count) const override {
+        return liked ? reactions::State{true, count + 1} : reactions::State{false, 4};
     }
 };
 
@@ -345,10 +345,10 @@ public:
                     QVERIFY(r.param("dk").isEmpty());
                 }};
     }
-    std::optional<likes::State> stored() override {
-        return likes::Store::shared().state(core::PaintingId("5"));
+    std::optional<reactions::State> stored() override {
+        return reactions::Store::shared().state(core::PaintingId("5"));
     }
-    void recordsHold(const likes::State& s) override {
+    void recordsHold(const reactions::State& s) override {
         const auto item = feed->paintingCollectionView()->originalPaintingArray().first();
         QCOMPARE(item->liked, s.liked ? 1 : 0);
         QCOMPARE(item->likedNum, s.count);
@@ -422,10 +422,10 @@ public:
                     QCOMPARE(r.formValue("type"), QString("1"));
                 }};
     }
-    std::optional<likes::State> stored() override {
-        return likes::Store::shared().state(core::OriginalAlbumId("49"));
+    std::optional<reactions::State> stored() override {
+        return reactions::Store::shared().state(core::OriginalAlbumId("49"));
     }
-    void recordsHold(const likes::State& s) override {
+    void recordsHold(const reactions::State& s) override {
         QCOMPARE(screen->collectionView()->originalAlbumArray().first()->likedNum, s.count);
         QCOMPARE(header->originalDetailModel()->likedNum, s.count);
         QCOMPARE(header->originalDetailModel()->liked, s.liked ? 1 : 0);
@@ -480,8 +480,8 @@ public:
                     QVERIFY(r.hasForm("t"));
                 }};
     }
-    std::optional<likes::State> stored() override { return likes::Store::shared().state(core::PostId("77")); }
-    void recordsHold(const likes::State& s) override {
+    std::optional<reactions::State> stored() override { return reactions::Store::shared().state(core::PostId("77")); }
+    void recordsHold(const reactions::State& s) override {
         QCOMPARE(list->posts().first()->liked, s.liked ? 1 : 0);
         QCOMPARE(list->posts().first()->likedNum, s.count);
         QCOMPARE(w.header()->detailModel()->likedNum, s.count);
@@ -534,8 +534,8 @@ public:
                     QCOMPARE(r.formValue("ak"), QString("AK-LIKE"));
                 }};
     }
-    std::optional<likes::State> stored() override {
-        return likes::Store::shared().state(core::ActivityId("9"));
+    std::optional<reactions::State> stored() override {
+        return reactions::Store::shared().state(core::ActivityId("9"));
     }
     qint64 serverCount() const override { return 3; }
     void serverSays(bool liked, qint64 count) override {
@@ -563,7 +563,7 @@ public:
     int keptLikes() override {
         const QString key = QString::fromLatin1(LMRConstant::KeyActivityLiked);
         return heldAndCached(
-            likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size(),
+            reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size(),
             CacheManager::objectArrayForKey(key).toList().size());
     }
 };
@@ -617,7 +617,7 @@ class LikeHostsTest : public QObject {
         }
         hosts->recordsHold({liked, count});
     }
-    void bothShow(const likes::State& state, const char* when) { bothShow(state.liked, state.count, when); }
+    void bothShow(const reactions::State& state, const char* when) { bothShow(state.liked, state.count, when); }
     // Waits for the `n`th write of a tapped host and checks it.
     void sent(const Write& write, int n, bool liked) {
         testsupport::World& w = hosts->world();
@@ -628,7 +628,7 @@ class LikeHostsTest : public QObject {
     }
 
 private slots:
-    void init() { likes::Store::shared().clear(); }
+    void init() { reactions::Store::shared().clear(); }
     void cleanup() { hosts.reset(); }
 
     void aTapOnEveryLikeHost_data() {
@@ -751,15 +751,15 @@ private slots:
         case Case::FloorAtZero: {
             // Liked by 0, as another screen may have left it.
             if (thing == "album" || thing == "leaderboard" || thing == "liked albums")
-                likes::Store::shared().put(core::AlbumId("9"), {true, 0});
+                reactions::Store::shared().put(core::AlbumId("9"), {true, 0});
             else if (thing == "painting")
-                likes::Store::shared().put(core::PaintingId("5"), {true, 0});
+                reactions::Store::shared().put(core::PaintingId("5"), {true, 0});
             else if (thing == "daily post")
-                likes::Store::shared().put(core::PostId("77"), {true, 0});
+                reactions::Store::shared().put(core::PostId("77"), {true, 0});
             else if (thing == "original album")
-                likes::Store::shared().put(core::OriginalAlbumId("49"), {true, 0});
+                reactions::Store::shared().put(core::OriginalAlbumId("49"), {true, 0});
             else
-                likes::Store::shared().put(core::ActivityId("9"), {true, 0});
+                reactions::Store::shared().put(core::ActivityId("9"), {true, 0});
             bothShow(true, 0, "liked by 0");
             hosts->tap(side);
             bothShow(false, 0, "unliked");

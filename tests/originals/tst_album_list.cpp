@@ -297,7 +297,7 @@ private slots:
         cacheAlbumList({painting(80)}); // the cache has no album 48
         Cell* cell = tile(2);
         // Liked by 0, as another screen may have left it.
-        likes::Store::shared().put(core::OriginalAlbumId("48"), {true, 0});
+        reactions::Store::shared().put(core::OriginalAlbumId("48"), {true, 0});
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedQuantityLabel->text(), QString("+0"));
         cell->tapLiked();

@@ -1,7 +1,7 @@
 #include "OriginalsTestKit.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "originals/LMROriginalMoreSubCollectionView.h"
 #include "originals/LMROriginalSingleCollectionView.h"
 #include "originals/LMRPainterOriginalViewController.h"
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(cellOf<LMROriginalSingleCollectionViewCell>(grid(), 1)->likedCountLabel->text(),
                  QString("+4"));
         // A like given on another screen shows on the card and in the cached works.
-        likes::Store::shared().put(core::PaintingId("5"), {true, 1});
+        reactions::Store::shared().put(core::PaintingId("5"), {true, 1});
         QCOMPARE(first->likedCountLabel->text(), QString("+1"));
         const auto stored = onDisk<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList);
         QCOMPARE(pids(stored), (QStringList{"5", "4"}));

@@ -1,7 +1,7 @@
 #include "OriginalsTestKit.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "originals/LMROriginalPaintingCollectionView.h"
 #include "originals/LMROriginalPaintingViewController.h"
 #include "originals/LMROriginalTagCollectionView.h"
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(stored[1]->likedNum, qint64(3));
 
         // Unliking a painting liked by 0 (as another screen may have left it) stays at +0.
-        likes::Store::shared().put(core::PaintingId("5"), {true, 0});
+        reactions::Store::shared().put(core::PaintingId("5"), {true, 0});
         QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+0"));
         QCOMPARE(feed()->originalPaintingArray()[0]->likedNum, qint64(0));
         cell(feed(), 0)->tapLiked();
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             close(tapped[0]);
-            likes::Store::shared().tap(core::PaintingId("5"), {false, 3}, [](bool, likes::Answered) {});
+            reactions::Store::shared().tap(core::PaintingId("5"), {false, 3}, [](bool, reactions::Answered) {});
             [[maybe_unused]] const ssize_t n = ::write(tapped[1], "t", 1);
             for (;;)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -55,7 +55,7 @@ inline void likedOnDevice(const QString& id) {
     QList<LMRLikedModelPtr> records = LMRPhotoAlbumHelper::likedRecords();
     records.prepend(std::make_shared<LMRLikedModel>(QVariantMap{{"id", id}}));
     CacheManager::saveRecords(records, LMRConstant::KeyUserLiked);
-    likes::Store::shared().reloadLikedLists();
+    reactions::Store::shared().reloadLikedLists();
 }
 
 // A slider of one banner whose picture is album `id`'s cover.
@@ -78,8 +78,8 @@ struct World : testsupport::ScreenWorld<> {
 
     World() : ScreenWorld(1000) {
         pictures::registerPicturesModule();
-        likes::Store::shared().clear();
-        likes::Store::shared().reloadLikedLists();
+        reactions::Store::shared().clear();
+        reactions::Store::shared().reloadLikedLists();
         pictures::LatestAlbums::shared().albums().clear();
         platform::ImageLoader::shared().clearMemory();
         api.on("GET", "/startup/slider", testsupport::FakeReply::json(kEmptySlider));

@@ -133,7 +133,7 @@ private slots:
         cell = w->cell(item);
         QVERIFY(!cell->liked());
         // A count already at 0 stays there, whatever the label says.
-        likes::Store::shared().put(cell->dataID, {true, 0});
+        reactions::Store::shared().put(cell->dataID, {true, 0});
         QVERIFY(cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
         cell->likedLabel->setText("5");
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(onDisk[0]->like, QString("7"));
         QCOMPARE(onDisk[1]->liked, qint64(0));
 
-        likes::Store::shared().clear(); // as after a restart
+        reactions::Store::shared().clear(); // as after a restart
         LMRPhotoListCollectionViewCell card;
         card.showCard(onDisk[0]);
         QVERIFY(card.liked());

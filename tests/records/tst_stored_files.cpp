@@ -5,7 +5,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "core/Session.h"
 #include "game/GameModule.h"
 #include "pictures/DownloadStore.h"
@@ -79,7 +79,7 @@ private slots:
         registerShellRecords();
         pictures::registerPicturesRecords();
         LMRActivityLikedModel::registerForArchiving();
-        // The liked lists the like store keeps.
+        // The liked lists the reaction store keeps.
         LMRPhotoAlbumHelper::followLikes();
         game::keepLikedActivities();
     }
@@ -160,7 +160,7 @@ private slots:
 
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
-        QCOMPARE(likes::Store::shared().likedRecords<LMRActivityLikedModel>(likes::Kind::Activity).size(), 2);
+        QCOMPARE(reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size(), 2);
         const auto downloads = pictures::DownloadStore::shared().records();
         QCOMPARE(downloads.size(), 3);
         QCOMPARE(downloads[1]->fileName, QString("album-602"));

@@ -1,4 +1,4 @@
-#include "LikeStore.h"
+#include "ReactionStore.h"
 
 #include "CacheManager.h"
 #include "LMRConstant.h"
@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-namespace likes {
+namespace reactions {
 
 namespace {
 // A daily post keeps a refused like, shown and in its cached lists, until the
@@ -395,4 +395,4 @@ void Store::saveLikedList(const LikedList& list) {
     CacheManager::saveObjectArray(array, list.key);
 }
 
-} // namespace likes
+} // namespace reactions

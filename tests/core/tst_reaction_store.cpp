@@ -1,4 +1,4 @@
-// Coalesced cache saves and the like store: what a turn of the event loop
+// Coalesced cache saves and the reaction store: what a turn of the event loop
 // writes, what reads see before it is written, and how cached lists follow
 // the store.
 #include "core/CacheManager.h"
@@ -6,7 +6,7 @@
 #include "core/FileManager.h"
 #include "core/LMRActivityLikedModel.h"
 #include "core/LMRConstant.h"
-#include "core/LikeStore.h"
+#include "core/ReactionStore.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PropertyList.h"
@@ -44,15 +44,15 @@ const char kLiked[] = "KeyTestLikedActivities";
 
 } // namespace
 
-class LikeStoreTest : public QObject {
+class ReactionStoreTest : public QObject {
     Q_OBJECT
     std::unique_ptr<FreshHome> home;
 private slots:
     void initTestCase() {
         registerCoreRecords();
-        likes::Store::shared().followList<LMRActivityLikedModel>(
+        reactions::Store::shared().followList<LMRActivityLikedModel>(
             kList, [](const LMRActivityLikedModel& a) { return core::ActivityId(a.aid.toInt()); },
-            [](LMRActivityLikedModel& a, const likes::State& s) {
+            [](LMRActivityLikedModel& a, const reactions::State& s) {
                 const QString title = s.liked ? QStringLiteral("liked") : QStringLiteral("not liked");
                 if (a.title == title) return false;
                 a.title = title;
@@ -61,7 +61,7 @@ private slots:
     }
     void init() {
         home = std::make_unique<FreshHome>();
-        likes::Store::shared().clear();
+        reactions::Store::shared().clear();
     }
     void cleanup() { home.reset(); }
 
@@ -118,10 +118,10 @@ private slots:
     void aTapMovesTheCountByOneAndNeverBelowZero() {
         QFETCH(bool, liked);
         QFETCH(qint64, count);
-        likes::Store& store = likes::Store::shared();
-        QSignalSpy changed(&store, &likes::Store::changed);
-        const likes::State before{liked, count, 7};
-        const likes::State now = store.tap(core::PaintingId("p1"), before, {});
+        reactions::Store& store = reactions::Store::shared();
+        QSignalSpy changed(&store, &reactions::Store::changed);
+        const reactions::State before{liked, count, 7};
+        const reactions::State now = store.tap(core::PaintingId("p1"), before, {});
         QTEST(now.liked, "nowLiked");
         QTEST(now.count, "nowCount");
         QCOMPARE(now.comments, 7);
@@ -155,17 +155,17 @@ private slots:
     void aTapIsPendingUntilItsAnswerThenRepliesAreTheTruth() {
         QFETCH(bool, daily);
         QFETCH(bool, accepted);
-        likes::Store& store = likes::Store::shared();
-        likes::Answered answer;
+        reactions::Store& store = reactions::Store::shared();
+        reactions::Answered answer;
         bool sentLiked = false;
-        const likes::Send send = [&](bool liked, likes::Answered a) {
+        const reactions::Send send = [&](bool liked, reactions::Answered a) {
             sentLiked = liked;
             answer = std::move(a);
         };
         const auto state = [&] {
             return daily ? store.state(core::PostId("8")) : store.state(core::PaintingId("8"));
         };
-        const auto heard = [&](const likes::State& s) {
+        const auto heard = [&](const reactions::State& s) {
             if (daily)
                 store.heard(core::PostId("8"), s);
             else
@@ -175,7 +175,7 @@ private slots:
         heard({false, 4, 2});
         QVERIFY(!state());
 
-        const likes::State before{false, 4, 2};
+        const reactions::State before{false, 4, 2};
         if (daily)
             store.tap(core::PostId("8"), before, send);
         else
@@ -185,7 +185,7 @@ private slots:
         // A page read before the write reached the server: the tap stays, the
         // comment count is taken.
         heard({false, 4, 3});
-        QCOMPARE(*state(), (likes::State{true, 5, 3}));
+        QCOMPARE(*state(), (reactions::State{true, 5, 3}));
 
         answer(accepted);
         QVERIFY(!(daily ? store.isPending(core::PostId("8")) : store.isPending(core::PaintingId("8"))));
@@ -194,10 +194,10 @@ private slots:
         QCOMPARE(state()->comments, 3);
         // The next reply is the truth, whatever the answer was.
         heard({true, 30, -1});
-        QCOMPARE(*state(), (likes::State{true, 30, 3}));
+        QCOMPARE(*state(), (reactions::State{true, 30, 3}));
         // An answer that comes twice, or after the thing was forgotten, changes nothing.
         answer(!accepted);
-        QCOMPARE(*state(), (likes::State{true, 30, 3}));
+        QCOMPARE(*state(), (reactions::State{true, 30, 3}));
     }
 
     // Two taps out at once: the later accepted one is what the server holds.
@@ -215,13 +215,13 @@ private slots:
         QFETCH(bool, likeAccepted);
         QFETCH(bool, unlikeAccepted);
         QFETCH(bool, unlikeAnsweredFirst);
-        likes::Store& store = likes::Store::shared();
-        QList<likes::Answered> answers;
-        const likes::Send send = [&](bool, likes::Answered a) { answers << std::move(a); };
+        reactions::Store& store = reactions::Store::shared();
+        QList<reactions::Answered> answers;
+        const reactions::Send send = [&](bool, reactions::Answered a) { answers << std::move(a); };
         const core::ActivityId id("12");
         store.tap(id, {false, 3}, send);
         store.tap(id, {false, 3}, send);
-        QCOMPARE(*store.state(id), (likes::State{false, 3}));
+        QCOMPARE(*store.state(id), (reactions::State{false, 3}));
         if (unlikeAnsweredFirst) {
             answers[1](unlikeAccepted);
             QVERIFY(store.isPending(id));
@@ -238,16 +238,16 @@ private slots:
 
     // A kind's liked list, kept by the store from the taps.
     void aLikedListFollowsTheTapsAndTheirUndoing() {
-        likes::Store& store = likes::Store::shared();
+        reactions::Store& store = reactions::Store::shared();
         store.keepLikedList<LMRActivityLikedModel>(
             QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
-            likes::Store::Unlike::AnyRecord);
+            reactions::Store::Unlike::AnyRecord);
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "one"), activity(2, "two")},
                                   kLiked);
         store.reloadLikedLists();
         const auto listed = [&] {
             QStringList out;
-            for (const auto& a : store.likedRecords<LMRActivityLikedModel>(likes::Kind::Activity))
+            for (const auto& a : store.likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity))
                 out << a->title;
             return out;
         };
@@ -257,8 +257,8 @@ private slots:
                 out << a->title;
             return out;
         };
-        likes::Answered answer;
-        const likes::Send send = [&](bool, likes::Answered a) { answer = std::move(a); };
+        reactions::Answered answer;
+        const reactions::Send send = [&](bool, reactions::Answered a) { answer = std::move(a); };
         // A like puts its record first; its refusal takes it out again.
         store.tap(core::ActivityId(3), {false, 0}, send, activity(3, "three"));
         QCOMPARE(listed(), (QStringList{"three", "one", "two"}));
@@ -283,7 +283,7 @@ private slots:
         // unliking this run's like removes it.
         store.keepLikedList<LMRActivityLikedModel>(
             QString::fromLatin1(kLiked), [](const LMRActivityLikedModel& a) { return a.aid; },
-            likes::Store::Unlike::OwnRecord);
+            reactions::Store::Unlike::OwnRecord);
         store.tap(core::ActivityId(1), {true, 1}, {});
         QCOMPARE(listed(), (QStringList{"one", "two"}));
         store.tap(core::ActivityId(5), {false, 0}, {}, activity(5, "five"));
@@ -301,23 +301,23 @@ private slots:
         CacheManager::saveRecords(
             QList<LMRActivityLikedModelPtr>{activity(1, "not liked"), activity(2, "not liked")}, kList);
         QVERIFY(CacheManager::flush());
-        likes::Store::shared().tap(core::ActivityId(2), {false, 0}, {});
+        reactions::Store::shared().tap(core::ActivityId(2), {false, 0}, {});
         const auto read = CacheManager::records<LMRActivityLikedModel>(kList);
         QCOMPARE(read.at(0)->title, QStringLiteral("not liked"));
         QCOMPARE(read.at(1)->title, QStringLiteral("liked"));
-        QCOMPARE(likes::Store::shared().keysToWrite(), QStringList{kList});
+        QCOMPARE(reactions::Store::shared().keysToWrite(), QStringList{kList});
         auto written = std::make_shared<bool>(false);
-        likes::Store::shared().whenWritten([written] { *written = true; });
+        reactions::Store::shared().whenWritten([written] { *written = true; });
         QTRY_VERIFY(*written);
-        QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
+        QVERIFY(reactions::Store::shared().keysToWrite().isEmpty());
         const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
             platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
         QCOMPARE(onDisk.size(), 2);
         QCOMPARE(onDisk.at(1)->title, QStringLiteral("liked"));
         // A save of the list by its screen carries the store's state too.
-        likes::Store::shared().tap(core::ActivityId(1), {false, 0}, {});
+        reactions::Store::shared().tap(core::ActivityId(1), {false, 0}, {});
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(1, "stale")}, kList);
-        QVERIFY(likes::Store::shared().keysToWrite().isEmpty());
+        QVERIFY(reactions::Store::shared().keysToWrite().isEmpty());
         QCOMPARE(CacheManager::records<LMRActivityLikedModel>(kList).at(0)->title, QStringLiteral("liked"));
     }
 
@@ -366,10 +366,10 @@ private slots:
 
     void aSignOutForgetsTheStatesAfterWritingThemBack() {
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(3, "not liked")}, kList);
-        likes::Store& store = likes::Store::shared();
-        likes::Answered answer;
-        store.tap(core::ActivityId(3), {false, 0}, [&](bool, likes::Answered a) { answer = std::move(a); });
-        QSignalSpy cleared(&store, &likes::Store::cleared);
+        reactions::Store& store = reactions::Store::shared();
+        reactions::Answered answer;
+        store.tap(core::ActivityId(3), {false, 0}, [&](bool, reactions::Answered a) { answer = std::move(a); });
+        QSignalSpy cleared(&store, &reactions::Store::cleared);
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QCOMPARE(cleared.size(), 1);
         QVERIFY(!store.state(core::ActivityId(3)));
@@ -380,5 +380,5 @@ private slots:
     }
 };
 
-LUMORA_TEST(LikeStoreTest)
-#include "tst_like_store.moc"
+LUMORA_TEST(ReactionStoreTest)
+#include "tst_reaction_store.moc"

@@ -15,10 +15,12 @@
 #include <optional>
 #include <type_traits>
 
-// What the signed-in user has liked, how many like it and how many comments
-// it has, for every kind of thing a user likes. A screen or cell that shows a
-// like asks the store (`stateOr`) and follows its notices (`watch`), so a like
-// given on one screen shows at once on every other screen showing the thing.
+// The reactions to a thing, for every kind of thing a user likes or follows:
+// whether the signed-in user likes it (or, for a user, follows them), how many
+// like it (or follow them) and how many comments it has. A screen or cell that
+// shows one asks the store (`stateOr`) and follows its notices (`watch`), so a
+// like, a follow or a comment given on one screen shows at once on every
+// other screen showing the thing.
 //
 // One rule for every kind. A tap shows at once everywhere and is pending
 // until its write is answered; while it is pending, pages and details that
@@ -35,7 +37,7 @@
 // them from the end of the event-loop turn on, off the main thread. The kinds
 // whose taps the device keeps a list of (`keepLikedList`) have that list kept
 // here too. Main thread only.
-namespace likes {
+namespace reactions {
 
 // Album: a picture album; OriginalAlbum: an album of original paintings;
 // User: a follow (liked: followed, count: the user's fans).
@@ -200,7 +202,7 @@ public:
     }
 
 signals:
-    void changed(likes::Kind kind, const QString& id, const likes::State& state);
+    void changed(reactions::Kind kind, const QString& id, const reactions::State& state);
     void cleared();
 
 private:
@@ -282,4 +284,4 @@ private:
     QList<std::function<void()>> m_afterWriteBack; // whenWritten, before the write-back was made
 };
 
-} // namespace likes
+} // namespace reactions
