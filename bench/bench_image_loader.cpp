@@ -39,8 +39,7 @@ struct Fixture {
 std::unique_ptr<Fixture> g_fixture;
 
 Fixture& fixture() {
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
 }
 
@@ -52,13 +51,10 @@ void loadAll(benchmark::State& state) {
     for (const QUrl& url : fixture().urls)
         loader.load(url, {}, [&](const QImage& image, const platform::ImageLoadError&) {
             failed += image.isNull();
-            if (++done == PictureCount)
-                loop.quit();
+            if (++done == PictureCount) loop.quit();
         });
-    if (done < PictureCount)
-        loop.exec();
-    if (failed)
-        state.SkipWithError("a picture failed to load");
+    if (done < PictureCount) loop.exec();
+    if (failed) state.SkipWithError("a picture failed to load");
 }
 
 void perPicture(benchmark::State& state) {
@@ -105,8 +101,7 @@ void BM_FromDiskCache(benchmark::State& state) {
         for (const QString& file : files) {
             QImageReader reader(file);
             const QImage image = reader.read();
-            if (image.isNull())
-                state.SkipWithError("a bare decode failed");
+            if (image.isNull()) state.SkipWithError("a bare decode failed");
             benchmark::DoNotOptimize(image.constBits());
         }
         bareNs += timer.nsecsElapsed();

@@ -360,8 +360,7 @@ void LMRBindUserInfoViewController::submit(bool bind) {
     // No context: a change the server confirmed goes into the record even when
     // the screen has gone.
     accounts::bindIdentity(
-        binding,
-        submit.succeeded([self](const QString& message) {
+        binding, submit.succeeded([self](const QString& message) {
             if (!self) return;
             shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())

@@ -1,10 +1,10 @@
 #include "LMRFeedbackViewController.h"
 
 #include "AccountRequests.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/FormSubmit.h"
 #include "shell/Function.h"

@@ -200,8 +200,7 @@ void LMRModPasswordViewController::comitTap() {
     QPointer<LMRModPasswordViewController> self(this);
     const shell::FormSubmit submit(this, [self](LoadState status) { self->m_requestStatus = status; });
     accounts::findPassword(
-        {m_type, m_identity, password, m_vercode},
-        submit.succeeded([self](const QString& message) {
+        {m_type, m_identity, password, m_vercode}, submit.succeeded([self](const QString& message) {
             if (!self) return;
             shell::okAlert(message, self->view(), [self](int) {
                 if (self && self->navigationController())

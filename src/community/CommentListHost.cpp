@@ -1,7 +1,7 @@
 #include "CommentListHost.h"
 
-#include "platform/ui/MenuController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/MenuController.h"
 
 namespace community {
 

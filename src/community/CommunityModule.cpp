@@ -42,9 +42,10 @@ void community::install() {
     ScreenRegistry::add(QStringLiteral("LMRUserAttentionViewController"),
                         &followList<LMRUserAttentionViewController>);
     ScreenRegistry::add(QStringLiteral("LMRUserFansViewController"), &followList<LMRUserFansViewController>);
-    ScreenRegistry::add(QLatin1String(shell::routes::UserComments::kName), [](const ScreenRegistry::Args& args) {
-        return LMRUserCommentsViewController::make(shell::routes::UserComments::from(args).uid);
-    });
+    ScreenRegistry::add(
+        QLatin1String(shell::routes::UserComments::kName), [](const ScreenRegistry::Args& args) {
+            return LMRUserCommentsViewController::make(shell::routes::UserComments::from(args).uid);
+        });
     ScreenRegistry::add(QStringLiteral("LMRUserCenterViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRUserCenterViewController; });
     ScreenRegistry::add(QStringLiteral("LMRUserRankDetailViewController"),

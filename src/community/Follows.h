@@ -27,10 +27,11 @@ void toggle(const core::UserId& uid, bool followed);
 
 // Calls `show(followed)` in `context` for each change of `uid`'s state.
 template <class F> void onChange(QObject* context, const core::UserId& uid, F show) {
-    QObject::connect(&reactions::Store::shared(), &reactions::Store::changed, context,
-                     [id = idOf(uid), show](reactions::Kind kind, const QString& changed, const reactions::State& s) {
-                         if (kind == reactions::Kind::User && changed == id) show(s.liked);
-                     });
+    QObject::connect(
+        &reactions::Store::shared(), &reactions::Store::changed, context,
+        [id = idOf(uid), show](reactions::Kind kind, const QString& changed, const reactions::State& s) {
+            if (kind == reactions::Kind::User && changed == id) show(s.liked);
+        });
 }
 
 } // namespace community::follows

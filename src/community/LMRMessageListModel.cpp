@@ -1,8 +1,8 @@
 #include "LMRMessageListModel.h"
 
 #include "core/Coerce.h"
-#include "shell/Function.h"
 #include "platform/base/Geometry.h"
+#include "shell/Function.h"
 
 namespace {
 qint64 roleOfJson(const QVariant& v) {

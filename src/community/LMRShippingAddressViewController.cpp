@@ -3,11 +3,11 @@
 #include "CommunityRequests.h"
 #include "LMRConnectionHelper.h"
 #include "core/LMRConstant.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/StatusBar.h"
 #include "shell/FormSubmit.h"
 #include "shell/Function.h"
@@ -134,16 +134,16 @@ void LMRShippingAddressTableView::updateShippingAddress() {
     QPointer<LMRShippingAddressTableView> self(this);
     const shell::FormSubmit submit(this, [self](LoadState) { self->saveEnded(); });
     didTapAnywhere();
-    community::updateShippingAddress(
-        m_addressee, m_address, m_phone, nullptr,
-        submit.succeeded([self] {
-            if (!self) return;
-            shell::okAlert(QStringLiteral("更新成功"), self,
-                           [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
-        }),
-        submit.failed([self](const community::RequestError& error) {
-            if (self) shell::okAlert(error.text(QStringLiteral("更新失败，请重试")), self);
-        }));
+    community::updateShippingAddress(m_addressee, m_address, m_phone, nullptr, submit.succeeded([self] {
+        if (!self) return;
+        shell::okAlert(QStringLiteral("更新成功"), self,
+                       [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
+    }),
+                                     submit.failed([self](const community::RequestError& error) {
+                                         if (self)
+                                             shell::okAlert(error.text(QStringLiteral("更新失败，请重试")),
+                                                            self);
+                                     }));
 }
 
 void LMRShippingAddressTableView::saveEnded() {

@@ -9,8 +9,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
-#include "shell/FormSubmit.h"
 #include "shell/ActionFeedback.h"
+#include "shell/FormSubmit.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -94,7 +94,8 @@ LMRTicketAddressViewController::LMRTicketAddressViewController(QObject* parent)
 
 LMRTicketAddressViewController::~LMRTicketAddressViewController() {
     // An order still under way reports to nobody: its indicator ends here.
-    if (m_status == LoadState::Loading) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+    if (m_status == LoadState::Loading)
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
 }
 
 platform::ViewController*
@@ -269,22 +270,19 @@ void LMRTicketAddressViewController::commitTap() {
         self->m_status = status;
         if (platform::BarButtonItem* item = self->commitItem()) item->setEnabled(true);
     });
-    LMRConnectionHelper::buyGiftWithInfo(
-        order,
-        submit.succeeded([self, buyer, spent] {
-            // The balance follows on every screen that shows it.
-            community::ticketsChanged(buyer, spent);
-            platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"),
-                                             {},
-                                             [self](int) {
-                                                 if (self && self->navigationController())
-                                                     self->navigationController()->popViewController(true);
-                                             })
-                ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
-        }),
-        // A refusal and a failed request alike; the alert says which.
-        submit.failed(shell::alertFailure(QStringLiteral("兑换失败！"), [self] {
-            if (self) self->m_status = LoadState::Failed;
-        })));
+    LMRConnectionHelper::buyGiftWithInfo(order, submit.succeeded([self, buyer, spent] {
+        // The balance follows on every screen that shows it.
+        community::ticketsChanged(buyer, spent);
+        platform::AlertController::alert(QString(), QStringLiteral("兑换成功！"), QStringLiteral("确定"), {},
+                                         [self](int) {
+                                             if (self && self->navigationController())
+                                                 self->navigationController()->popViewController(true);
+                                         })
+            ->show(self && self->isViewLoaded() && self->view()->isVisible() ? self->view() : nullptr);
+    }),
+                                         // A refusal and a failed request alike; the alert says which.
+                                         submit.failed(
+                                             shell::alertFailure(QStringLiteral("兑换失败！"), [self] {
+                                                 if (self) self->m_status = LoadState::Failed;
+                                             })));
 }
-

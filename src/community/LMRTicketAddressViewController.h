@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LoadState.h"
 #include "LMRSocialModels.h"
+#include "core/LoadState.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"

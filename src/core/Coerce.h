@@ -19,9 +19,15 @@ QString toString(const QVariant& v);
 // An id kept as received: a number stays a number (integers as qlonglong), a text stays a text.
 QVariant asReceived(const QVariant& v);
 
-inline qint64 toInt(const QJsonValue& v) { return toInt(v.toVariant()); }
-inline QString toString(const QJsonValue& v) { return toString(v.toVariant()); }
+inline qint64 toInt(const QJsonValue& v) {
+    return toInt(v.toVariant());
+}
+inline QString toString(const QJsonValue& v) {
+    return toString(v.toVariant());
+}
 // Leading integer of a text, as toInt(QVariant) reads it.
-inline qint64 toInt(const QString& s) { return toInt(QVariant(s)); }
+inline qint64 toInt(const QString& s) {
+    return toInt(QVariant(s));
+}
 
 } // namespace coerce

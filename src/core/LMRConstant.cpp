@@ -4,11 +4,21 @@
 
 namespace LMRConstant {
 
-QString apiURL(const char* path) { return platform::Configuration::instance().apiBase() + QLatin1String(path); }
-QString webURL(const char* path) { return platform::Configuration::instance().webBase() + QLatin1String(path); }
+QString apiURL(const char* path) {
+    return platform::Configuration::instance().apiBase() + QLatin1String(path);
+}
+QString webURL(const char* path) {
+    return platform::Configuration::instance().webBase() + QLatin1String(path);
+}
 
-QString writeKey() { return platform::Configuration::instance().writeKey(); }
-QString signKey() { return platform::Configuration::instance().signKey(); }
-QString passwordSalt() { return platform::Configuration::instance().passwordSalt(); }
+QString writeKey() {
+    return platform::Configuration::instance().writeKey();
+}
+QString signKey() {
+    return platform::Configuration::instance().signKey();
+}
+QString passwordSalt() {
+    return platform::Configuration::instance().passwordSalt();
+}
 
 } // namespace LMRConstant

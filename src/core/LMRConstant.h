@@ -10,92 +10,256 @@ QString apiURL(const char* path);
 QString webURL(const char* path);
 
 // Endpoints on the API host.
-inline QString URLUserAtk() { return apiURL("/user/atk"); }
-inline QString URLUserGetUserInfo() { return apiURL("/user/getUserInfo"); }
-inline QString URLUserRegisterToken() { return apiURL("/user/registerToken"); }
-inline QString URLStartupOpenScreen() { return apiURL("/startup/openscreen"); }
-inline QString URLUserSendCode() { return apiURL("/user/sendCode"); }
-inline QString URLUserUserinfo() { return apiURL("/user/userinfo"); }
-inline QString URLUserShippingAddress() { return apiURL("/user/shippingAddress"); }
-inline QString URLPictureSpecial() { return apiURL("/picture/special"); }
-inline QString URLPictureTheme() { return apiURL("/picture/theme"); }
-inline QString URLPictureThemePicture() { return apiURL("/picture/themePicture"); }
-inline QString URLPictureImageList() { return apiURL("/picture/imageList"); }
-inline QString URLStartupSlider() { return apiURL("/startup/slider"); }
-inline QString URLLikeMy() { return apiURL("/like/my"); }
-inline QString URLLike() { return apiURL("/like"); }
-inline QString URLUserLogin() { return apiURL("/user/login"); }
-inline QString URLUserChannelLogin() { return apiURL("/user/channelLogin"); }
-inline QString URLUserPhoneRegister() { return apiURL("/user/register"); }
-inline QString URLUserEmailRegister() { return apiURL("/user/register"); }
-inline QString URLUserFindPassword() { return apiURL("/user/findPassword"); }
-inline QString URLUserBind() { return apiURL("/user/bind"); }
-inline QString URLUserUnbind() { return apiURL("/user/unbind"); }
-inline QString URLCommentHistory() { return apiURL("/comment/history"); }
-inline QString URLLikeHistory() { return apiURL("/like/history"); }
-inline QString URLCommentMy() { return apiURL("/comment/my"); }
-inline QString URLUserUpdateShippingAddress() { return apiURL("/user/updateShippingAddress"); }
-inline QString URLPaintingOriginalList() { return apiURL("/painting/originalList"); }
-inline QString URLPaintingUserOriginal() { return apiURL("/painting/userOriginal"); }
-inline QString URLPaintingOriginalDetail() { return apiURL("/painting/originalDetail"); }
-inline QString URLPaintingLiked() { return apiURL("/painting/liked"); }
-inline QString URLPaintingHuatiList() { return apiURL("/painting/huatiList"); }
-inline QString URLTopicGetHotTopic() { return apiURL("/topic/getHotTopic"); }
-inline QString URLLikePaintingList() { return apiURL("/like/paintingList"); }
-inline QString URLUserPainterInfo() { return apiURL("/user/painterInfo"); }
-inline QString URLUserOriginalDelete() { return apiURL("/user/originalDelete"); }
-inline QString URLUserUploadPicture() { return apiURL("/user/uploadPicture"); }
-inline QString URLUserApplyPainting() { return apiURL("/user/applyPainting"); }
-inline QString URLUserLeaderboard() { return apiURL("/user/leaderboard"); }
-inline QString URLStartupBanner() { return apiURL("/startup/banner"); }
-inline QString URLDailyWall() { return apiURL("/Daily/wall"); }
-inline QString URLDailyAll() { return apiURL("/Daily/all"); }
-inline QString URLDailyLeaderboard() { return apiURL("/Daily/leaderboard"); }
-inline QString URLDailyDetail() { return apiURL("/Daily/detail"); }
-inline QString URLDailyPost() { return apiURL("/Daily/post"); }
-inline QString URLDailyDelete() { return apiURL("/Daily/delete"); }
-inline QString URLDailyTipoff() { return apiURL("/Daily/tipoff"); }
-inline QString URLDailyUser() { return apiURL("/daily/user"); }
-inline QString URLUserUploadThumb() { return apiURL("/user/uploadThumb"); }
-inline QString URLNewsMore() { return apiURL("/news/more"); }
-inline QString URLComment() { return apiURL("/comment"); }
-inline QString URLCommentAdd() { return apiURL("/comment/add"); }
-inline QString URLCommentReport() { return apiURL("/comment/report"); }
-inline QString URLActivityAll() { return apiURL("/Activity/all"); }
-inline QString URLActivityDetail() { return apiURL("/activity/detail"); }
-inline QString URLActivityLeaderboard() { return apiURL("/activity/leaderboard"); }
-inline QString URLActivityGuessQuestion() { return apiURL("/activity/guessquestion"); }
-inline QString URLActivityGuessAnswer() { return apiURL("/activity/guessanswer"); }
+inline QString URLUserAtk() {
+    return apiURL("/user/atk");
+}
+inline QString URLUserGetUserInfo() {
+    return apiURL("/user/getUserInfo");
+}
+inline QString URLUserRegisterToken() {
+    return apiURL("/user/registerToken");
+}
+inline QString URLStartupOpenScreen() {
+    return apiURL("/startup/openscreen");
+}
+inline QString URLUserSendCode() {
+    return apiURL("/user/sendCode");
+}
+inline QString URLUserUserinfo() {
+    return apiURL("/user/userinfo");
+}
+inline QString URLUserShippingAddress() {
+    return apiURL("/user/shippingAddress");
+}
+inline QString URLPictureSpecial() {
+    return apiURL("/picture/special");
+}
+inline QString URLPictureTheme() {
+    return apiURL("/picture/theme");
+}
+inline QString URLPictureThemePicture() {
+    return apiURL("/picture/themePicture");
+}
+inline QString URLPictureImageList() {
+    return apiURL("/picture/imageList");
+}
+inline QString URLStartupSlider() {
+    return apiURL("/startup/slider");
+}
+inline QString URLLikeMy() {
+    return apiURL("/like/my");
+}
+inline QString URLLike() {
+    return apiURL("/like");
+}
+inline QString URLUserLogin() {
+    return apiURL("/user/login");
+}
+inline QString URLUserChannelLogin() {
+    return apiURL("/user/channelLogin");
+}
+inline QString URLUserPhoneRegister() {
+    return apiURL("/user/register");
+}
+inline QString URLUserEmailRegister() {
+    return apiURL("/user/register");
+}
+inline QString URLUserFindPassword() {
+    return apiURL("/user/findPassword");
+}
+inline QString URLUserBind() {
+    return apiURL("/user/bind");
+}
+inline QString URLUserUnbind() {
+    return apiURL("/user/unbind");
+}
+inline QString URLCommentHistory() {
+    return apiURL("/comment/history");
+}
+inline QString URLLikeHistory() {
+    return apiURL("/like/history");
+}
+inline QString URLCommentMy() {
+    return apiURL("/comment/my");
+}
+inline QString URLUserUpdateShippingAddress() {
+    return apiURL("/user/updateShippingAddress");
+}
+inline QString URLPaintingOriginalList() {
+    return apiURL("/painting/originalList");
+}
+inline QString URLPaintingUserOriginal() {
+    return apiURL("/painting/userOriginal");
+}
+inline QString URLPaintingOriginalDetail() {
+    return apiURL("/painting/originalDetail");
+}
+inline QString URLPaintingLiked() {
+    return apiURL("/painting/liked");
+}
+inline QString URLPaintingHuatiList() {
+    return apiURL("/painting/huatiList");
+}
+inline QString URLTopicGetHotTopic() {
+    return apiURL("/topic/getHotTopic");
+}
+inline QString URLLikePaintingList() {
+    return apiURL("/like/paintingList");
+}
+inline QString URLUserPainterInfo() {
+    return apiURL("/user/painterInfo");
+}
+inline QString URLUserOriginalDelete() {
+    return apiURL("/user/originalDelete");
+}
+inline QString URLUserUploadPicture() {
+    return apiURL("/user/uploadPicture");
+}
+inline QString URLUserApplyPainting() {
+    return apiURL("/user/applyPainting");
+}
+inline QString URLUserLeaderboard() {
+    return apiURL("/user/leaderboard");
+}
+inline QString URLStartupBanner() {
+    return apiURL("/startup/banner");
+}
+inline QString URLDailyWall() {
+    return apiURL("/Daily/wall");
+}
+inline QString URLDailyAll() {
+    return apiURL("/Daily/all");
+}
+inline QString URLDailyLeaderboard() {
+    return apiURL("/Daily/leaderboard");
+}
+inline QString URLDailyDetail() {
+    return apiURL("/Daily/detail");
+}
+inline QString URLDailyPost() {
+    return apiURL("/Daily/post");
+}
+inline QString URLDailyDelete() {
+    return apiURL("/Daily/delete");
+}
+inline QString URLDailyTipoff() {
+    return apiURL("/Daily/tipoff");
+}
+inline QString URLDailyUser() {
+    return apiURL("/daily/user");
+}
+inline QString URLUserUploadThumb() {
+    return apiURL("/user/uploadThumb");
+}
+inline QString URLNewsMore() {
+    return apiURL("/news/more");
+}
+inline QString URLComment() {
+    return apiURL("/comment");
+}
+inline QString URLCommentAdd() {
+    return apiURL("/comment/add");
+}
+inline QString URLCommentReport() {
+    return apiURL("/comment/report");
+}
+inline QString URLActivityAll() {
+    return apiURL("/Activity/all");
+}
+inline QString URLActivityDetail() {
+    return apiURL("/activity/detail");
+}
+inline QString URLActivityLeaderboard() {
+    return apiURL("/activity/leaderboard");
+}
+inline QString URLActivityGuessQuestion() {
+    return apiURL("/activity/guessquestion");
+}
+inline QString URLActivityGuessAnswer() {
+    return apiURL("/activity/guessanswer");
+}
 
 // Endpoints on the web host.
-inline QString URLApiStatistics() { return webURL("/api/statistics"); }
-inline QString URLApiSearch() { return webURL("/api/search"); }
-inline QString URLApiLeaderboard() { return webURL("/api/leaderboard"); }
-inline QString URLApiFeedback() { return webURL("/api/feedback"); }
-inline QString URLApiApplyUser() { return webURL("/api/applyUser"); }
-inline QString URLApiUpdateUserInfo() { return webURL("/api/updateUserInfo"); }
-inline QString URLApiChangePassword() { return webURL("/api/changePassword"); }
-inline QString URLApiLogout() { return webURL("/api/logout"); }
-inline QString URLApiUpdateAvatar() { return webURL("/api/updateAvatar"); }
-inline QString URLApiNews() { return webURL("/api/news"); }
-inline QString URLApiNewsdetail() { return webURL("/api/newsdetail"); }
-inline QString URLApiGuess() { return webURL("/api/guess"); }
-inline QString URLApiGuessLeaderboard() { return webURL("/api/guessLeaderboard"); }
-inline QString URLApiUpdateActivityLike() { return webURL("/api/updateActivityLike"); }
-inline QString URLApiGamenews() { return webURL("/api/gamenews"); }
+inline QString URLApiStatistics() {
+    return webURL("/api/statistics");
+}
+inline QString URLApiSearch() {
+    return webURL("/api/search");
+}
+inline QString URLApiLeaderboard() {
+    return webURL("/api/leaderboard");
+}
+inline QString URLApiFeedback() {
+    return webURL("/api/feedback");
+}
+inline QString URLApiApplyUser() {
+    return webURL("/api/applyUser");
+}
+inline QString URLApiUpdateUserInfo() {
+    return webURL("/api/updateUserInfo");
+}
+inline QString URLApiChangePassword() {
+    return webURL("/api/changePassword");
+}
+inline QString URLApiLogout() {
+    return webURL("/api/logout");
+}
+inline QString URLApiUpdateAvatar() {
+    return webURL("/api/updateAvatar");
+}
+inline QString URLApiNews() {
+    return webURL("/api/news");
+}
+inline QString URLApiNewsdetail() {
+    return webURL("/api/newsdetail");
+}
+inline QString URLApiGuess() {
+    return webURL("/api/guess");
+}
+inline QString URLApiGuessLeaderboard() {
+    return webURL("/api/guessLeaderboard");
+}
+inline QString URLApiUpdateActivityLike() {
+    return webURL("/api/updateActivityLike");
+}
+inline QString URLApiGamenews() {
+    return webURL("/api/gamenews");
+}
 
 // Legacy social endpoints; the query is part of the URL.
-inline QString URLSnsFollowCreate() { return webURL("/sns/api.php?mod=User&act=follow_create"); }
-inline QString URLSnsFollowDestroy() { return webURL("/sns/api.php?mod=User&act=follow_destroy"); }
-inline QString URLSnsCompletetask() { return webURL("/sns/api.php?mod=User&act=completetask"); }
-inline QString URLSnsUserFollowing() { return webURL("/sns/api.php?mod=User&act=user_following"); }
-inline QString URLSnsUserFollowers() { return webURL("/sns/api.php?mod=User&act=user_followers"); }
-inline QString URLSnsGifts() { return webURL("/sns/api.php?mod=User&act=gifts"); }
-inline QString URLSnsUsedGifts() { return webURL("/sns/api.php?mod=User&act=used_gifts"); }
-inline QString URLSnsBuyGift() { return webURL("/sns/api.php?mod=User&act=buy_gift"); }
-inline QString URLSnsGetLevel() { return webURL("/sns/api.php?mod=User&act=get_level"); }
-inline QString URLSnsTasks() { return webURL("/sns/api.php?mod=User&act=tasks"); }
-inline QString URLSnsCheckin() { return webURL("/sns/api.php?mod=User&act=checkin"); }
+inline QString URLSnsFollowCreate() {
+    return webURL("/sns/api.php?mod=User&act=follow_create");
+}
+inline QString URLSnsFollowDestroy() {
+    return webURL("/sns/api.php?mod=User&act=follow_destroy");
+}
+inline QString URLSnsCompletetask() {
+    return webURL("/sns/api.php?mod=User&act=completetask");
+}
+inline QString URLSnsUserFollowing() {
+    return webURL("/sns/api.php?mod=User&act=user_following");
+}
+inline QString URLSnsUserFollowers() {
+    return webURL("/sns/api.php?mod=User&act=user_followers");
+}
+inline QString URLSnsGifts() {
+    return webURL("/sns/api.php?mod=User&act=gifts");
+}
+inline QString URLSnsUsedGifts() {
+    return webURL("/sns/api.php?mod=User&act=used_gifts");
+}
+inline QString URLSnsBuyGift() {
+    return webURL("/sns/api.php?mod=User&act=buy_gift");
+}
+inline QString URLSnsGetLevel() {
+    return webURL("/sns/api.php?mod=User&act=get_level");
+}
+inline QString URLSnsTasks() {
+    return webURL("/sns/api.php?mod=User&act=tasks");
+}
+inline QString URLSnsCheckin() {
+    return webURL("/sns/api.php?mod=User&act=checkin");
+}
 
 // Cache keys (the cache file unless noted).
 inline constexpr char KeyUserAgent[] = "KeyUserAgent";

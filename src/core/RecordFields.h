@@ -86,11 +86,11 @@ template <class T> QList<std::shared_ptr<T>> recordsOfArray(const QVariant& arra
 // store keep) a text of any length. A text row's kind follows from its key
 // (lengthOfKey); a row may name another kind.
 enum class TextLength : qsizetype {
-    Name = 256,         // nickname, name, category, level and task names
-    Title = 1024,       // title, signature
-    Prize = 4 * 1024,   // an activity's prize text
-    Text = 16 * 1024,   // comments, post texts, descriptions, addresses: any other key
-    Html = 512 * 1024,  // HTML shown in a web page: an activity's rules, an article's body
+    Name = 256,        // nickname, name, category, level and task names
+    Title = 1024,      // title, signature
+    Prize = 4 * 1024,  // an activity's prize text
+    Text = 16 * 1024,  // comments, post texts, descriptions, addresses: any other key
+    Html = 512 * 1024, // HTML shown in a web page: an activity's rules, an article's body
 };
 TextLength lengthOfKey(const char* key);
 // `text` cut to `length` characters (never between the halves of a surrogate pair).

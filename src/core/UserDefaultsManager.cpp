@@ -27,14 +27,24 @@ const ArchiveStore& UserDefaultsManager::store() {
     return s;
 }
 
-QVariant UserDefaultsManager::valueForKey(const QString& key) { return store().valueForKey(key); }
-bool UserDefaultsManager::saveValue(const QVariant& value, const QString& key) { return store().saveValue(value, key); }
-QVariant UserDefaultsManager::objectArrayForKey(const QString& key) { return store().objectArrayForKey(key); }
+QVariant UserDefaultsManager::valueForKey(const QString& key) {
+    return store().valueForKey(key);
+}
+bool UserDefaultsManager::saveValue(const QVariant& value, const QString& key) {
+    return store().saveValue(value, key);
+}
+QVariant UserDefaultsManager::objectArrayForKey(const QString& key) {
+    return store().objectArrayForKey(key);
+}
 bool UserDefaultsManager::saveObjectArray(const QVariantList& array, const QString& key) {
     return store().saveObjectArray(array, key);
 }
-bool UserDefaultsManager::removeObjectForKey(const QString& key) { return store().removeObjectForKey(key); }
+bool UserDefaultsManager::removeObjectForKey(const QString& key) {
+    return store().removeObjectForKey(key);
+}
 bool UserDefaultsManager::saveObjectValue(const QVariant& object, const QString& key) {
     return store().saveObjectValue(object, key);
 }
-QVariant UserDefaultsManager::objectValueForKey(const QString& key) { return store().objectValueForKey(key); }
+QVariant UserDefaultsManager::objectValueForKey(const QString& key) {
+    return store().objectValueForKey(key);
+}

@@ -47,7 +47,8 @@ void followLikes() {
             key, [](const LMRDailyWallListModel& post) { return post.Id; }, applyLike);
 }
 
-std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId, const reactions::State& shown) {
+std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId,
+                                        const reactions::State& shown) {
     return shell::tapLike(host, postId, shown, [postId](bool liked, reactions::Answered answered) {
         likePost(postId, liked, std::move(answered));
     });

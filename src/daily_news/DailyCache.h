@@ -30,7 +30,8 @@ bool applyLike(LMRDailyWallListModel& post, const reactions::State& state);
 void followLikes();
 // The one post like (see shell::tapLike): the protected write to /like.
 // Nothing when signed out.
-std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId, const reactions::State& shown);
+std::optional<reactions::State> tapLike(QWidget* host, const core::PostId& postId,
+                                        const reactions::State& shown);
 // The first copy of the post in the cached lists, in table order, or null.
 LMRDailyWallListModelPtr cachedPost(const core::PostId& postId);
 

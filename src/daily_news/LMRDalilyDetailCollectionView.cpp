@@ -51,7 +51,8 @@ void LMRDalilyDetailCollectionView::loadDailyDetail(const core::PostId& pid, Suc
         },
         [this](const Post& post) {
             // The server's word on the post's like.
-            reactions::Store::shared().heard(post->oid, LMRDalilyCollectionDetailHeaderView::likeState(*post));
+            reactions::Store::shared().heard(post->oid,
+                                             LMRDalilyCollectionDetailHeaderView::likeState(*post));
             m_detailModel = post;
             m_headerViewHeight = LMRDalilyCollectionDetailHeaderView::heightFor(*m_detailModel);
         },

@@ -2,9 +2,9 @@
 
 #include "LMRDailyDetailModel.h"
 #include "LMRDailyDetailOwner.h"
+#include "LMRDailyWallListModel.h"
 #include "LMRDalilyCollectionDetailHeaderView.h"
 #include "LMRDalilyDetailCollectionView.h"
-#include "LMRDailyWallListModel.h"
 #include "community/CommentBar.h"
 #include "platform/ui/ViewController.h"
 

@@ -244,8 +244,8 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
     registerCell<LMRDailyUserInfoCollectionViewCell>(LMRDailyUserInfoCollectionViewCell::Identifier);
     registerSupplementaryView<LMRDailyUserInfoCollectionHeaderView>(
         platform::ElementKind::Header, LMRDailyUserInfoCollectionHeaderView::Identifier);
-    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
-                                                                      LMRLoadingFooterCollectionReusableView::Identifier);
+    registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
+        platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
     setDataSource(this);
     setDelegate(this);
     m_posts.attach(this, {.request = [this](bool) { return daily::userPostsPage(m_uid); },
@@ -334,8 +334,8 @@ LMRDailyUserInfoCollectionView::referenceSizeForHeaderInSection(platform::Collec
 platform::CollectionReusableView* LMRDailyUserInfoCollectionView::viewForSupplementaryElement(
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Footer) {
-        platform::CollectionReusableView* footer =
-            dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath);
+        platform::CollectionReusableView* footer = dequeueReusableSupplementaryView(
+            kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath);
         m_posts.setFooter(footer);
         return footer;
     }

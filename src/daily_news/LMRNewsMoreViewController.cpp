@@ -90,14 +90,16 @@ void LMRNewsCarouselHostViewController::viewDidLoad() {
     // Nothing to show yet (a first start): the slides the picture home asks
     // for at start-up fill the card when they come.
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, QLatin1String(LMRConstant::NotificationNewsCarouselSaved), [this](const platform::Notification&) {
+        this, QLatin1String(LMRConstant::NotificationNewsCarouselSaved),
+        [this](const platform::Notification&) {
             if (!m_card || m_card->model()) return;
             if (auto arrived = firstCachedSlide()) m_card->setModel(arrived);
         });
 }
 
 std::shared_ptr<LMRNewsCarouselModel> LMRNewsCarouselHostViewController::firstCachedSlide() {
-    return CacheManager::records<LMRNewsCarouselModel>(QString::fromLatin1(LMRConstant::KeyNewsCarousel)).value(0);
+    return CacheManager::records<LMRNewsCarouselModel>(QString::fromLatin1(LMRConstant::KeyNewsCarousel))
+        .value(0);
 }
 
 void LMRNewsCarouselHostViewController::viewWillAppear(bool animated) {

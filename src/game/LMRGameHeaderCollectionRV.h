@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LMRActivityInfoModel.h"
+#include "platform/services/Services.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/services/Services.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"

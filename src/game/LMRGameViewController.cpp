@@ -130,7 +130,8 @@ void LMRGameViewController::showLike(const reactions::State& state) {
 }
 
 LMRActivityLikedModelPtr LMRGameViewController::activityLikedModel() const {
-    return m_activity ? reactions::Store::shared().madeRecord<LMRActivityLikedModel>(m_activity->aid) : nullptr;
+    return m_activity ? reactions::Store::shared().madeRecord<LMRActivityLikedModel>(m_activity->aid)
+                      : nullptr;
 }
 
 void LMRGameViewController::likedTap() {

@@ -1,9 +1,9 @@
 #include "LMRAlbumBrowserViewController.h"
 
-#include "platform/ui/AlertController.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/ImageLoader.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"

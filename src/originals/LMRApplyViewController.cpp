@@ -81,17 +81,15 @@ void LMRApplyViewController::applyTap() {
 
     // The reply's `code` is not looked at: an accepted and a refused
     // application both show the server's words.
-    originals::applyByEmail(
-        email,
-        submit.succeeded([self](const QString& message) {
-            if (!self) return;
-            platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
-        }),
-        submit.failed([self](const originals::RequestError&) {
-            if (!self) return;
-            platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
-                                             QStringLiteral("确定"), {})
-                ->show(self->view());
-            self->m_emailTextField->becomeFirstResponder();
-        }));
+    originals::applyByEmail(email, submit.succeeded([self](const QString& message) {
+        if (!self) return;
+        platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
+    }),
+                            submit.failed([self](const originals::RequestError&) {
+                                if (!self) return;
+                                platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
+                                                                 QStringLiteral("确定"), {})
+                                    ->show(self->view());
+                                self->m_emailTextField->becomeFirstResponder();
+                            }));
 }

@@ -9,9 +9,9 @@
 #include "core/LMRConstant.h"
 #include "core/ReactionStore.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
@@ -131,7 +131,8 @@ void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
     const int h = height();
     avatarImage->setGeometry(kAlbumMargin, kAlbumMargin, kAlbumAvatar, kAlbumAvatar);
     nameLabel->setGeometry(kAlbumMargin + kAlbumAvatar + 10, 12, w - kAlbumAvatar - 3 * kAlbumMargin, 22);
-    descriptionLabel->setGeometry(kAlbumMargin + kAlbumAvatar + 10, 36, w - kAlbumAvatar - 3 * kAlbumMargin, 20);
+    descriptionLabel->setGeometry(kAlbumMargin + kAlbumAvatar + 10, 36, w - kAlbumAvatar - 3 * kAlbumMargin,
+                                  20);
     // Two pictures side by side, then a strip of 50 for the likers and the heart.
     const int side = (w - 3 * kAlbumMargin) / 2;
     const int pictures = h - kAlbumHeaderHeight - 50;
@@ -139,7 +140,8 @@ void LMROriginalAlbumCollectionViewCell::layoutSubviews() {
     originalPainting2->setGeometry(2 * kAlbumMargin + side, kAlbumHeaderHeight, side, pictures);
     const int strip = kAlbumHeaderHeight + pictures;
     for (int i = 0; i < kLikerSlots; ++i)
-        avatars[i]->setGeometry(kAlbumMargin + i * (kAlbumLiker + kAlbumLikerGap), strip + 10, kAlbumLiker, kAlbumLiker);
+        avatars[i]->setGeometry(kAlbumMargin + i * (kAlbumLiker + kAlbumLikerGap), strip + 10, kAlbumLiker,
+                                kAlbumLiker);
     likedQuantityView->setGeometry(w - kAlbumMargin - 56, strip + 15, 56, 20);
     likedQuantityLabel->setGeometry(0, 0, 56, 20);
     likedView->setGeometry(w - kAlbumMargin - 56 - 36, strip + 10, 32, 30);
@@ -166,9 +168,10 @@ LMROriginalAlbumCollectionView::LMROriginalAlbumCollectionView(QWidget* parent)
     setDataSource(this);
     setDelegate(this);
     m_albums.attach(this, {.request = [](bool) { return originals::paintingsPage(); },
-                           .pageDone = [this](Outcome outcome) {
-                               if (outcome == Outcome::Page) platform::CollectionView::reloadData();
-                           }});
+                           .pageDone =
+                               [this](Outcome outcome) {
+                                   if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                               }});
     followLikes();
 }
 

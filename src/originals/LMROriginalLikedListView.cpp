@@ -2,11 +2,11 @@
 
 #include "OriginalsRecords.h"
 #include "OriginalsRequests.h"
-#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/Images.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
 #include "platform/ui/Label.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
@@ -87,11 +87,12 @@ LMROriginalLikedListTableView::LMROriginalLikedListTableView(QWidget* parent)
     // No separators below the last row.
     setTableFooterView(new QWidget);
     m_rows.attach(this, {.request = [this](bool) { return originals::likersPage(m_pid); },
-                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
-                             if (outcome != shell::ListPaging::Outcome::Page) return;
-                             reloadData();
-                             emit pageShown();
-                         }});
+                         .pageDone =
+                             [this](shell::ListPaging::Outcome outcome) {
+                                 if (outcome != shell::ListPaging::Outcome::Page) return;
+                                 reloadData();
+                                 emit pageShown();
+                             }});
 }
 
 void LMROriginalLikedListTableView::loadPage(bool more) {

@@ -4,8 +4,8 @@
 #include "OriginalsRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "shell/Palette.h"
@@ -140,11 +140,12 @@ LMROriginalSingleCollectionView::LMROriginalSingleCollectionView(QWidget* parent
     setDataSource(this);
     setDelegate(this);
     m_rows.attach(this, {.request = [](bool) { return originals::worksPage(); },
-                         .pageDone = [this](Outcome outcome) {
-                             if (outcome != Outcome::Page) return;
-                             platform::CollectionView::reloadData();
-                             showEmptyState();
-                         }});
+                         .pageDone =
+                             [this](Outcome outcome) {
+                                 if (outcome != Outcome::Page) return;
+                                 platform::CollectionView::reloadData();
+                                 showEmptyState();
+                             }});
     loadPage(false);
 }
 

@@ -116,8 +116,8 @@ platform::CollectionReusableView* LMROriginalTagCollectionView::viewForSupplemen
     platform::CollectionView*, platform::ElementKind kind, const platform::IndexPath& indexPath) {
     if (kind == platform::ElementKind::Header)
         return headerWithSearchBar(this, QString::fromLatin1(kTagHeader), indexPath, m_searchBar);
-    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(
-        dequeueReusableSupplementaryView(kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
+    m_footerView = qobject_cast<LMRLoadingFooterCollectionReusableView*>(dequeueReusableSupplementaryView(
+        kind, LMRLoadingFooterCollectionReusableView::Identifier, indexPath));
     showFooterState();
     return m_footerView;
 }

@@ -1,9 +1,9 @@
 #include "LMRUploadAlbumCollectionView.h"
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
 #include "platform/services/Services.h"
+#include "platform/ui/ImageView.h"
 #include "shell/Function.h"
 #include "shell/Routes.h"
 

@@ -35,9 +35,10 @@ void LMRUserOriginalListViewController::viewDidLoad() {
     m_grid->setGeometry(view()->rect());
     m_grid->show();
     m_rows.attach(m_grid, {.request = [this](bool) { return originals::worksPage(m_uid); },
-                           .pageDone = [this](Outcome outcome) {
-                               if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
-                           }});
+                           .pageDone =
+                               [this](Outcome outcome) {
+                                   if (outcome == Outcome::Page && m_grid) m_grid->reloadData();
+                               }});
     loadPage(false);
 }
 

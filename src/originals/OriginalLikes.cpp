@@ -42,18 +42,20 @@ void heardLike(const core::PaintingId& oid, const reactions::State& replied) {
 }
 
 std::optional<reactions::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
-                                            const reactions::State& shown) {
+                                                const reactions::State& shown) {
     return shell::tapLike(host, oid, shown, [oid](bool liked, reactions::Answered answered) {
         likePainting(oid, liked, std::move(answered));
     });
 }
 
 std::optional<reactions::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
-                                         const reactions::State& shown, bool sent) {
+                                             const reactions::State& shown, bool sent) {
     reactions::Send send;
     if (sent)
-        send = [album = core::OriginalAlbumId::fromVariant(oid.value())](
-                   bool liked, reactions::Answered answered) { likeAlbum(album, liked, std::move(answered)); };
+        send = [album = core::OriginalAlbumId::fromVariant(oid.value())](bool liked,
+                                                                         reactions::Answered answered) {
+            likeAlbum(album, liked, std::move(answered));
+        };
     return shell::tapLike(host, albumKey(oid), shown, send);
 }
 

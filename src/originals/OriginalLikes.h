@@ -27,11 +27,11 @@ void heardLike(const core::PaintingId& oid, const reactions::State& replied);
 // The one painting like (see shell::tapLike): the protected write to /like.
 // Nothing when signed out.
 std::optional<reactions::State> tapPaintingLike(QWidget* host, const core::PaintingId& oid,
-                                            const reactions::State& shown);
+                                                const reactions::State& shown);
 // The one album like: `sent` says whether the tap writes to /painting/liked
 // (the album screen's header writes nothing). Nothing when signed out.
 std::optional<reactions::State> tapAlbumLike(QWidget* host, const core::PaintingId& oid,
-                                         const reactions::State& shown, bool sent);
+                                             const reactions::State& shown, bool sent);
 // Copies a like into a record; true when anything changed.
 bool takeLike(LMROriginalListModel& painting, const reactions::State& like);
 bool takeLike(LMROriginalDetailModel& painting, const reactions::State& like);

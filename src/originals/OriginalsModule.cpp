@@ -73,13 +73,12 @@ void originals::install() {
     ScreenRegistry::add(QStringLiteral("LMRPaintingLeaderboardViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRPaintingLeaderboardViewController; });
     // The album's id as a number.
-    ScreenRegistry::add(QStringLiteral("LMROriginalAlbumDetailViewController"),
-                        [](const ScreenRegistry::Args& args) {
-                            auto* screen = new LMROriginalAlbumDetailViewController;
-                            screen->setPid(
-                                core::OriginalAlbumId(coerce::toInt(args.value(QStringLiteral("pid")))));
-                            return screen;
-                        });
+    ScreenRegistry::add(
+        QStringLiteral("LMROriginalAlbumDetailViewController"), [](const ScreenRegistry::Args& args) {
+            auto* screen = new LMROriginalAlbumDetailViewController;
+            screen->setPid(core::OriginalAlbumId(coerce::toInt(args.value(QStringLiteral("pid")))));
+            return screen;
+        });
     ScreenRegistry::add(QStringLiteral("LMRApplyPaintingViewController"),
                         [](const ScreenRegistry::Args&) { return new LMRApplyPaintingViewController; });
     // `images`: picture URLs, loaded before they are shown; `album` true for the album mode.

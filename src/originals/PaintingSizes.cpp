@@ -1,7 +1,7 @@
 #include "PaintingSizes.h"
 
-#include "shell/Function.h"
 #include "platform/base/Geometry.h"
+#include "shell/Function.h"
 
 #include <cmath>
 

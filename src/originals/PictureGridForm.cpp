@@ -1,8 +1,8 @@
 #include "PictureGridForm.h"
 
 #include "LMRUploadAlbumCollectionView.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 

@@ -16,7 +16,8 @@ AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, 
 
 shell::ListHostBase::Options AlbumListView::hostOptions(const Look& look) {
     shell::ListHostBase::Options options;
-    if (look.footer == Footer::Retry) options.footerRuns = shell::ListHostBase::FooterRuns::WhileNextPageLoads;
+    if (look.footer == Footer::Retry)
+        options.footerRuns = shell::ListHostBase::FooterRuns::WhileNextPageLoads;
     return options;
 }
 
@@ -32,11 +33,12 @@ void AlbumListView::setUp(const QMarginsF& insets) {
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header,
                                                                     m_look.headerIdentifier);
     shell::ListHostBase::Hooks hooks{.request = [this](bool) { return pageRequest(); },
-                                     .pageDone = [this](Outcome outcome) {
-                                         if (outcome != Outcome::Page) return;
-                                         pageArrived();
-                                         platform::CollectionView::reloadData();
-                                     }};
+                                     .pageDone =
+                                         [this](Outcome outcome) {
+                                             if (outcome != Outcome::Page) return;
+                                             pageArrived();
+                                             platform::CollectionView::reloadData();
+                                         }};
     if (m_look.pullToRefresh) hooks.endRefreshing = [this] { resetRefreshControl(); };
     host().attach(this, std::move(hooks));
     setDataSource(this);
@@ -111,8 +113,9 @@ AlbumListView::viewForSupplementaryElement(platform::CollectionView*, platform::
         return headerWithSearchBar(this, m_look.headerIdentifier, indexPath, searchBar());
     }
     platform::CollectionReusableView* footer =
-        m_look.footer == Footer::Retry ? retryFooter(indexPath)
-                                       : dequeueReusableSupplementaryView(kind, m_look.footerIdentifier, indexPath);
+        m_look.footer == Footer::Retry
+            ? retryFooter(indexPath)
+            : dequeueReusableSupplementaryView(kind, m_look.footerIdentifier, indexPath);
     host().setFooter(footer);
     return footer;
 }

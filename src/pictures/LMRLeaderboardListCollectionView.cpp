@@ -5,8 +5,8 @@
 #include "PicturesRequests.h"
 #include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/Function.h"
@@ -118,14 +118,16 @@ shell::ListHostBase::Options leaderboardHost() {
 } // namespace
 
 LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* parent)
-    : platform::CollectionView(new LeaderboardFlowLayout, parent), m_rows(leaderboardRows(), leaderboardHost()) {
+    : platform::CollectionView(new LeaderboardFlowLayout, parent),
+      m_rows(leaderboardRows(), leaderboardHost()) {
     m_rows.attach(this, {.request = [](bool) { return pictures::leaderboardPage(); },
-                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
-                             platform::CollectionView::reloadData();
-                             if (outcome != shell::ListPaging::Outcome::Page) return;
-                             layoutIfNeeded();
-                             reloadCellAnimation();
-                         }});
+                         .pageDone =
+                             [this](shell::ListPaging::Outcome outcome) {
+                                 platform::CollectionView::reloadData();
+                                 if (outcome != shell::ListPaging::Outcome::Page) return;
+                                 layoutIfNeeded();
+                                 reloadCellAnimation();
+                             }});
     setDataSource(this);
     setDelegate(this);
     setBackgroundColor(Qt::transparent);

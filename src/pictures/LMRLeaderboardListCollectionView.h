@@ -31,7 +31,8 @@ protected:
 
 // The section footer: an indicator while the ranking has not arrived, and a
 // retry line after a failed load.
-class LMRLeaderboardFootCollectionReusableView : public platform::CollectionReusableView, public shell::ListFooter {
+class LMRLeaderboardFootCollectionReusableView : public platform::CollectionReusableView,
+                                                 public shell::ListFooter {
     Q_OBJECT
 public:
     explicit LMRLeaderboardFootCollectionReusableView(QWidget* parent = nullptr);

@@ -32,7 +32,7 @@ public:
     LMRLikedAlbumModel() = default;
     explicit LMRLikedAlbumModel(const QVariantMap& json) { initWithModel(json); }
 
-    QString aid;    // the item's own id, the paging key of the next page
+    QString aid;       // the item's own id, the paging key of the next page
     core::AlbumId pid; // the album
     QString title;
     QString coverImage;

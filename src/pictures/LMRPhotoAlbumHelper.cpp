@@ -84,21 +84,22 @@ reactions::Send albumWrite(const core::AlbumId& dataID) {
 } // namespace
 
 std::optional<reactions::State> LMRPhotoAlbumHelper::tapLike(QWidget* host, const core::AlbumId& dataID,
-                                                         const reactions::State& shown,
-                                                         const LMRLikedModelPtr& record) {
+                                                             const reactions::State& shown,
+                                                             const LMRLikedModelPtr& record) {
     return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
 }
 
 std::optional<reactions::State> LMRPhotoAlbumHelper::tapLike(platform::ViewController* host,
-                                                         const core::AlbumId& dataID,
-                                                         const reactions::State& shown,
-                                                         const LMRLikedModelPtr& record) {
+                                                             const core::AlbumId& dataID,
+                                                             const reactions::State& shown,
+                                                             const LMRLikedModelPtr& record) {
     return shell::tapLike(host, dataID, shown, albumWrite(dataID), record);
 }
 
 std::optional<reactions::State> LMRPhotoAlbumHelper::tapCardLike(QWidget* host, const core::AlbumId& dataID,
-                                                             const QString& title, const QString& coverImage,
-                                                             const reactions::State& shown) {
+                                                                 const QString& title,
+                                                                 const QString& coverImage,
+                                                                 const reactions::State& shown) {
     const auto record =
         std::make_shared<LMRLikedModel>(QVariantMap{{QStringLiteral("id"), dataID.toString()},
                                                     {QStringLiteral("title"), title},

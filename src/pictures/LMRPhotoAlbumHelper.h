@@ -59,11 +59,13 @@ public:
     // shows; a like puts `record` at the front of the liked list, an unlike
     // takes the album's record out. Nothing when signed out.
     static std::optional<reactions::State> tapLike(QWidget* host, const core::AlbumId& dataID,
-                                               const reactions::State& shown, const LMRLikedModelPtr& record);
-    static std::optional<reactions::State> tapLike(platform::ViewController* host, const core::AlbumId& dataID,
-                                               const reactions::State& shown, const LMRLikedModelPtr& record);
+                                                   const reactions::State& shown,
+                                                   const LMRLikedModelPtr& record);
+    static std::optional<reactions::State> tapLike(platform::ViewController* host,
+                                                   const core::AlbumId& dataID, const reactions::State& shown,
+                                                   const LMRLikedModelPtr& record);
     // A card's like: the record it likes holds the card's id, title and cover.
     static std::optional<reactions::State> tapCardLike(QWidget* host, const core::AlbumId& dataID,
-                                                   const QString& title, const QString& coverImage,
-                                                   const reactions::State& shown);
+                                                       const QString& title, const QString& coverImage,
+                                                       const reactions::State& shown);
 };

@@ -217,7 +217,7 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
             if (!self) return;
             // The server's word on the album's like.
             reactions::Store::shared().heard(self->m_dataID,
-                                         LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
+                                             LMRPhotoAlbumHelper::repliedState(self->m_dataID, model->like));
             self->setDetailModel(model);
             self->setTitle(model->title);
             QList<XJPhoto::Ptr> photos, thumbs;

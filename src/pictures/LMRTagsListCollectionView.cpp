@@ -81,11 +81,13 @@ shell::PagedList<LMRTagsModel>::Settings themePages() {
 
 LMRTagsListCollectionView::LMRTagsListCollectionView(QWidget* parent)
     : platform::CollectionView(new LMRTagsListCollectionViewFlowLayout, parent),
-      m_tags(themePages(), {.loadMoreOnScroll = false, .footerRuns = shell::ListHostBase::FooterRuns::WhileLoading}) {
+      m_tags(themePages(),
+             {.loadMoreOnScroll = false, .footerRuns = shell::ListHostBase::FooterRuns::WhileLoading}) {
     m_tags.attach(this, {.request = [](bool) { return pictures::themesPage(); },
-                         .pageDone = [this](shell::ListPaging::Outcome outcome) {
-                             if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-                         }});
+                         .pageDone =
+                             [this](shell::ListPaging::Outcome outcome) {
+                                 if (outcome == shell::ListPaging::Outcome::Page) reloadData();
+                             }});
     registerCell<LMRTagsListCollectionViewCell>(LMRTagsListCollectionViewCell::ReuseIdentifier);
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       FooterIdentifier);
@@ -196,8 +198,7 @@ void LMRTagsListCollectionView::layoutSubviews() {
     platform::CollectionView::layoutSubviews();
     // The bar is made when the list first lays out, often before the screen
     // has given the list its size: it spans the list's width as it is now.
-    if (m_searchBar)
-        m_searchBar->resize(int(width() - 2 * contentInset().left()), PictureSearchBar::kHeight);
+    if (m_searchBar) m_searchBar->resize(int(width() - 2 * contentInset().left()), PictureSearchBar::kHeight);
     if (m_firstLayout && isVisible()) {
         m_firstLayout = false;
         setContentOffset(QPointF(contentOffset().x(), 44));

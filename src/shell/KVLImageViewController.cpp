@@ -1,10 +1,10 @@
 #include "KVLImageViewController.h"
 
 #include "LMRTipView.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -187,8 +187,7 @@ void KVLImageViewController::downloadTap() {
 
 void KVLImageViewController::presentFromImageView(ViewController* presenter,
                                                   platform::ImageView* referenceImageView) {
-    if (!presenter && referenceImageView)
-        presenter = ViewController::viewControllerOf(referenceImageView);
+    if (!presenter && referenceImageView) presenter = ViewController::viewControllerOf(referenceImageView);
     platform::Window* window = presenter ? presenter->window() : nullptr;
     if (!window || m_transitioning) return;
     m_referenceImageView = referenceImageView;

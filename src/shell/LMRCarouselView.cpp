@@ -31,11 +31,13 @@ void pushActivity(const core::ActivityId& activityID, platform::ViewController* 
 
 } // namespace
 
-void LMRCarouselView::setNewsItemReader(NewsItemReader reader) { newsItemReader() = std::move(reader); }
+void LMRCarouselView::setNewsItemReader(NewsItemReader reader) {
+    newsItemReader() = std::move(reader);
+}
 
-std::optional<LMRCarouselView::NewsCarouselItem> LMRCarouselView::readNewsItem(const platform::CodablePtr& record) {
-    if (!record || !newsItemReader())
-        return std::nullopt;
+std::optional<LMRCarouselView::NewsCarouselItem>
+LMRCarouselView::readNewsItem(const platform::CodablePtr& record) {
+    if (!record || !newsItemReader()) return std::nullopt;
     return newsItemReader()(record);
 }
 
@@ -45,15 +47,20 @@ LMRCarouselView::LMRCarouselView(QWidget* parent) : platform::CarouselView(paren
     setType(Type::Linear);
     setDecelerationRate(0.2);
     setScrollSpeed(1.95);
-    m_timer = platform::Scheduler::instance().repeat(kSwitchIntervalMs, [this] { switchCarousel(); }, this);
+    m_timer = platform::Scheduler::instance().repeat(
+        kSwitchIntervalMs, [this] { switchCarousel(); }, this);
     m_nextItemIndex = 1;
     m_itemCount = kPlaceholderCount;
     reloadData();
 }
 
-LMRCarouselView::~LMRCarouselView() { platform::Scheduler::instance().cancel(m_timer); }
+LMRCarouselView::~LMRCarouselView() {
+    platform::Scheduler::instance().cancel(m_timer);
+}
 
-bool LMRCarouselView::isTimerRunning() const { return platform::Scheduler::instance().isScheduled(m_timer); }
+bool LMRCarouselView::isTimerRunning() const {
+    return platform::Scheduler::instance().isScheduled(m_timer);
+}
 
 void LMRCarouselView::carouseData(const QList<platform::CodablePtr>& data, int type) {
     m_data = data;
@@ -64,8 +71,7 @@ void LMRCarouselView::carouseData(const QList<platform::CodablePtr>& data, int t
 
 void LMRCarouselView::switchCarousel() {
     // After new, shorter data the next index may lie past the end: start over.
-    if (m_nextItemIndex >= m_itemCount || m_itemCount == 0)
-        m_nextItemIndex = 0;
+    if (m_nextItemIndex >= m_itemCount || m_itemCount == 0) m_nextItemIndex = 0;
     scrollToItemAtIndex(m_nextItemIndex, true);
     m_nextItemIndex += 1;
 }
@@ -74,7 +80,9 @@ void LMRCarouselView::carouselDidEndScrollingAnimation(platform::CarouselView*) 
     m_nextItemIndex = currentItemIndex() + 1;
 }
 
-int LMRCarouselView::numberOfItemsInCarousel(platform::CarouselView*) { return m_itemCount; }
+int LMRCarouselView::numberOfItemsInCarousel(platform::CarouselView*) {
+    return m_itemCount;
+}
 
 QString LMRCarouselView::coverImageAt(int index) const {
     const platform::CodablePtr record = m_data.value(index);
@@ -86,9 +94,9 @@ QString LMRCarouselView::coverImageAt(int index) const {
     return item ? item->coverImage : QString();
 }
 
-QWidget* LMRCarouselView::carouselViewForItemAtIndex(platform::CarouselView*, int index, QWidget* reusingView) {
-    if (m_data.isEmpty())
-        return reusingView;
+QWidget* LMRCarouselView::carouselViewForItemAtIndex(platform::CarouselView*, int index,
+                                                     QWidget* reusingView) {
+    if (m_data.isEmpty()) return reusingView;
     const QUrl url(coverImageAt(index));
     if (reusingView) {
         if (auto* image = reusingView->findChild<platform::ImageView*>()) {
@@ -126,14 +134,12 @@ void LMRCarouselView::carouselDidSelectItemAtIndex(platform::CarouselView*, int 
 
 void LMRCarouselView::selectNewsCarouselItem(int index) {
     const std::optional<NewsCarouselItem> item = readNewsItem(m_data.value(index));
-    if (item)
-        openNewsCarouselItem(*item, platform::ViewController::viewControllerOf(this));
+    if (item) openNewsCarouselItem(*item, platform::ViewController::viewControllerOf(this));
 }
 
 void LMRCarouselView::selectIndexBanner(int index) {
     const auto banner = std::dynamic_pointer_cast<LMRBannerModel>(m_data.value(index));
-    if (banner)
-        openBanner(*banner, platform::ViewController::viewControllerOf(this));
+    if (banner) openBanner(*banner, platform::ViewController::viewControllerOf(this));
 }
 
 void LMRCarouselView::openNewsCarouselItem(const NewsCarouselItem& item, platform::ViewController* from) {

@@ -2,9 +2,9 @@
 
 #include "LMRBannerModel.h"
 #include "core/Ids.h"
-#include "platform/ui/CarouselView.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/CarouselView.h"
 
 #include <QList>
 #include <QSize>
@@ -69,7 +69,8 @@ public:
     static void openBanner(const LMRBannerModel& banner, platform::ViewController* from);
 
     int numberOfItemsInCarousel(platform::CarouselView* carousel) override;
-    QWidget* carouselViewForItemAtIndex(platform::CarouselView* carousel, int index, QWidget* reusingView) override;
+    QWidget* carouselViewForItemAtIndex(platform::CarouselView* carousel, int index,
+                                        QWidget* reusingView) override;
     qreal carouselValueForOption(platform::CarouselView* carousel, platform::CarouselOption option,
                                  qreal value) override;
     void carouselDidSelectItemAtIndex(platform::CarouselView* carousel, int index) override;

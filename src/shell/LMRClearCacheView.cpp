@@ -2,10 +2,10 @@
 
 #include "Palette.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
-#include "platform/ui/Label.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QFontDatabase>

@@ -8,7 +8,8 @@
 
 // The footer of the paged lists: an activity indicator that runs while more
 // pages may come (a failed page stops it).
-class LMRLoadingFooterCollectionReusableView : public platform::CollectionReusableView, public shell::ListFooter {
+class LMRLoadingFooterCollectionReusableView : public platform::CollectionReusableView,
+                                               public shell::ListFooter {
     Q_OBJECT
 public:
     // The reuse identifier the lists register the footer under.

@@ -41,8 +41,7 @@ protected:
         p.save();
         p.setClipPath(circle);
         p.fillRect(bounds, palette::Placeholder);
-        if (!image().isNull())
-            p.drawImage(imageRect(), image());
+        if (!image().isNull()) p.drawImage(imageRect(), image());
         p.restore();
         p.setPen(QPen(Qt::white, kAvatarBorder));
         p.setBrush(Qt::NoBrush);
@@ -54,7 +53,9 @@ protected:
 
 } // namespace
 
-LMRSharedMaskView* LMRSharedMaskView::instanceLMRSharedMaskView() { return new LMRSharedMaskView; }
+LMRSharedMaskView* LMRSharedMaskView::instanceLMRSharedMaskView() {
+    return new LMRSharedMaskView;
+}
 
 LMRSharedMaskView::LMRSharedMaskView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DontShowOnScreen);
@@ -84,8 +85,7 @@ void LMRSharedMaskView::setSharedImageBottomConstraint(int height) {
 }
 
 int LMRSharedMaskView::contentHeight(const QString& text) {
-    if (text.isEmpty())
-        return 0;
+    if (text.isEmpty()) return 0;
     const QFontMetricsF metrics(systemFont(kContentFontSize));
     const QRectF r = metrics.boundingRect(QRectF(0, 0, kContentWidth, 1e7),
                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
@@ -104,7 +104,9 @@ void LMRSharedMaskView::fill(const QImage& picture, const QString& nickname, con
     layout();
 }
 
-void LMRSharedMaskView::setAvatar(const QImage& avatar) { m_avatarImage->setImage(avatar); }
+void LMRSharedMaskView::setAvatar(const QImage& avatar) {
+    m_avatarImage->setImage(avatar);
+}
 
 void LMRSharedMaskView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

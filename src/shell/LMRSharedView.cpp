@@ -3,14 +3,14 @@
 #include "LMRSharedMaskView.h"
 #include "LMRWindowLoadingView.h"
 #include "Palette.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/Images.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/services/Services.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <memory>
@@ -39,7 +39,9 @@ QRect LMRSharedView::designedFrame(int target) {
     return QRect(kTargetCentres[target] - kTargetSize / 2, kTargetTop, kTargetSize, kTargetSize);
 }
 
-LMRSharedView* LMRSharedView::instanceLMRSharedView() { return new LMRSharedView; }
+LMRSharedView* LMRSharedView::instanceLMRSharedView() {
+    return new LMRSharedView;
+}
 
 LMRSharedView::LMRSharedView(QWidget* parent) : platform::View(parent) {
     setBackgroundColor(palette::Frosted);
@@ -99,8 +101,7 @@ void LMRSharedView::wechatFriendImageURL(const QString& imageURL, const QString&
 }
 
 void LMRSharedView::showOver(platform::ViewController* screen) {
-    if (!screen)
-        return;
+    if (!screen) return;
     platform::NavigationController* nav = screen->navigationController();
     QWidget* host = nav ? nav->view() : screen->view();
     setParent(host);
@@ -111,14 +112,12 @@ void LMRSharedView::showOver(platform::ViewController* screen) {
 
 void LMRSharedView::resizeEvent(QResizeEvent* event) {
     platform::View::resizeEvent(event);
-    if (isVisible())
-        layoutSubviews();
+    if (isVisible()) layoutSubviews();
 }
 
 void LMRSharedView::showEvent(QShowEvent* event) {
     platform::View::showEvent(event);
-    if (!m_laidOut)
-        layoutSubviews();
+    if (!m_laidOut) layoutSubviews();
 }
 
 void LMRSharedView::layoutSubviews() {
@@ -160,7 +159,8 @@ void LMRSharedView::layoutSubviews() {
             [button = buttons[i], target = *targets[i]] { platform::setFrame(button, target); },
             [label](bool) {
                 if (label)
-                    ViewAnimation::animate(150, [label] { platform::setAlpha(label, 1); }, {}, label);
+                    ViewAnimation::animate(
+                        150, [label] { platform::setAlpha(label, 1); }, {}, label);
             },
             label);
     }
@@ -173,8 +173,7 @@ void LMRSharedView::tapViewAction() {
     ViewAnimation::animate(
         300, 0, platform::AnimationCurve::EaseInOut, [this] { platform::setAlpha(this, 0); },
         [this](bool finished) {
-            if (finished)
-                removeFromSuperview();
+            if (finished) removeFromSuperview();
         },
         this);
     const struct {
@@ -185,14 +184,16 @@ void LMRSharedView::tapViewAction() {
                  {m_wechatFriendBtn, m_wechatFriendFrame, 400},
                  {m_sinaBtn, m_sinaFrame, 750}};
     for (const auto& e : exits)
-        ViewAnimation::animateSpring(e.duration, 0, kDamping, kVelocity,
-                                     [button = e.button, target = e.target] { platform::setFrame(button, target); });
+        ViewAnimation::animateSpring(
+            e.duration, 0, kDamping, kVelocity,
+            [button = e.button, target = e.target] { platform::setFrame(button, target); });
 }
 
 void LMRSharedView::wechatSessionTap() {
     platform::SocialService& social = platform::Services::social();
-    social.shareDefaults().weChatMessageKind =
-        m_WStype == LMRShareTypePicture ? platform::ShareMessageKind::Picture : platform::ShareMessageKind::WebPage;
+    social.shareDefaults().weChatMessageKind = m_WStype == LMRShareTypePicture
+                                                   ? platform::ShareMessageKind::Picture
+                                                   : platform::ShareMessageKind::WebPage;
     social.shareDefaults().weChatSessionUrl = m_WSsharedURL;
     social.post({{platform::ShareTarget::WeChatSession}, m_WSsharedTitle, QImage(), m_WSsharedImageURL});
 }
@@ -217,12 +218,13 @@ void LMRSharedView::shareCard() {
     // The panel may be dismissed while the pictures load: the chain holds
     // what it needs and lives as long as the overlay.
     const QPointer<LMRWindowLoadingView> overlay = loading;
-    const QString avatarURL = m_avatarURL, nickname = m_nickname, content = m_content, title = m_WFsharedTitle;
+    const QString avatarURL = m_avatarURL, nickname = m_nickname, content = m_content,
+                  title = m_WFsharedTitle;
     platform::ImageLoader::shared().load(
         QUrl(m_WFsharedImageURL), {},
-        [overlay, avatarURL, nickname, content, title](const QImage& picture, const platform::ImageLoadError&) {
-            if (!overlay)
-                return;
+        [overlay, avatarURL, nickname, content, title](const QImage& picture,
+                                                       const platform::ImageLoadError&) {
+            if (!overlay) return;
             if (picture.isNull() || picture.width() <= 0) {
                 // Without a picture there is no card to post.
                 overlay->hide(QStringLiteral("获取图片失败"));
@@ -235,8 +237,7 @@ void LMRSharedView::shareCard() {
                 [overlay, card, title](const QImage& avatar, const platform::ImageLoadError&) {
                     card->setAvatar(avatar);
                     const QImage image = card->render();
-                    if (overlay)
-                        overlay->removeFromSuperview();
+                    if (overlay) overlay->removeFromSuperview();
                     platform::Services::social().post(
                         {{platform::ShareTarget::WeChatTimeline}, title, image, QString()});
                 },

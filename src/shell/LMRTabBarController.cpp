@@ -10,8 +10,8 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/ImageView.h"
 #include "platform/base/Images.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 
 namespace {

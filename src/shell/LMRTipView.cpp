@@ -49,8 +49,7 @@ void LMRTipView::showTip() {
             platform::setAlpha(this, 1);
         },
         // Also when the pop-in was cut short: the tip always leaves.
-        [this](bool) { hideTip(); },
-        this);
+        [this](bool) { hideTip(); }, this);
 }
 
 void LMRTipView::hideTip() {

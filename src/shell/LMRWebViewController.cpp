@@ -41,8 +41,8 @@ void LMRWebViewController::viewDidLoad() {
         m_loadedURL = QUrl(m_requestURL.trimmed());
         m_webView->loadUrl(m_loadedURL);
     } else {
-        qCWarning(lcWebScreen).noquote() << "refused a page address of scheme"
-                                         << logQuote(QUrl(m_requestURL.trimmed()).scheme());
+        qCWarning(lcWebScreen).noquote()
+            << "refused a page address of scheme" << logQuote(QUrl(m_requestURL.trimmed()).scheme());
     }
 
     m_backItem = new platform::BarButtonItem(
@@ -110,7 +110,8 @@ void LMRWebViewController::sharedItemTap() {
 bool LMRWebViewController::isWebPageAddress(const QString& url) {
     const QUrl u(url.trimmed());
     const QString scheme = u.scheme().toLower();
-    return u.isValid() && !u.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return u.isValid() && !u.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 std::optional<LMRWebViewController::ShareLink> LMRWebViewController::shareLinkFrom(const QUrl& url) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/web/WebView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/web/WebView.h"
 
 #include <QPointer>
 #include <QString>

@@ -23,7 +23,8 @@ bool signedInOrAsk(platform::ViewController* host);
 // the store's to undo) and the state every host now shows is given back.
 template <class Host, class K>
 std::optional<reactions::State> tapLike(Host* host, const core::Id<K>& id, const reactions::State& shown,
-                                    const reactions::Send& send, const platform::CodablePtr& record = {}) {
+                                        const reactions::Send& send,
+                                        const platform::CodablePtr& record = {}) {
     if (!signedInOrAsk(host)) return std::nullopt;
     return reactions::Store::shared().tap(id, shown, send, record);
 }

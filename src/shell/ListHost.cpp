@@ -23,7 +23,8 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
 HTTPOperationPtr ListHostBase::load(bool next) {
     Q_ASSERT(m_hooks.request);
     auto done = [this, next](ListPaging::Outcome outcome) {
-        if (next) m_nextPages = outcome == ListPaging::Outcome::Failed ? FooterState::Failed : FooterState::Stopped;
+        if (next)
+            m_nextPages = outcome == ListPaging::Outcome::Failed ? FooterState::Failed : FooterState::Stopped;
         if (m_hooks.pageDone) m_hooks.pageDone(outcome);
         showFooterState();
         if (m_refreshControl || m_hooks.endRefreshing)

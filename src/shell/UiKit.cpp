@@ -35,7 +35,8 @@ platform::Button* button(const ButtonOptions& options) {
 }
 
 void okAlert(const QString& message, QWidget* context, std::function<void(int)> done) {
-    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))->show(context);
+    platform::AlertController::alert(QString(), message, QStringLiteral("确定"), {}, std::move(done))
+        ->show(context);
 }
 
 } // namespace shell

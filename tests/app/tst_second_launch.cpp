@@ -38,17 +38,19 @@ public:
     bool stop() {
         if (!signal(SIGSTOP)) return false;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
-        return QTest::qWaitFor([&] {
-            for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                QFile stat(tasks + '/' + task + "/stat");
-                if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
-                const QByteArray line = stat.readAll();
-                // "pid (name) S ...": the state follows the last ')'.
-                const qsizetype at = line.lastIndexOf(')');
-                if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
-            }
-            return true;
-        }, 10000);
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    QFile stat(tasks + '/' + task + "/stat");
+                    if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
+                    const QByteArray line = stat.readAll();
+                    // "pid (name) S ...": the state follows the last ')'.
+                    const qsizetype at = line.lastIndexOf(')');
+                    if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
+                }
+                return true;
+            },
+            10000);
     }
     // Its output so far.
     QByteArray log() {

@@ -46,9 +46,12 @@ struct ListWorld : World {
 
     ListWorld() {
         platform::ImageLoader::shared().clearMemory();
-        api.on("GET", "/pic/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 40, 40), "image/jpeg"));
-        api.on("GET", "/pic/photo.jpg", FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 40), "image/jpeg"));
-        api.on("GET", "/pic/quoted.jpg", FakeReply::raw(testsupport::jpeg(QColor("#9B59B6"), 60, 40), "image/jpeg"));
+        api.on("GET", "/pic/avatar.jpg",
+               FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 40, 40), "image/jpeg"));
+        api.on("GET", "/pic/photo.jpg",
+               FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 40), "image/jpeg"));
+        api.on("GET", "/pic/quoted.jpg",
+               FakeReply::raw(testsupport::jpeg(QColor("#9B59B6"), 60, 40), "image/jpeg"));
         api.on("GET", "/pic/gone.jpg", FakeReply{404, "no"});
     }
     QString pic(const QString& name) const { return api.baseUrl() + "/pic/" + name + ".jpg"; }

@@ -389,7 +389,10 @@ private slots:
             next ? t->loadNextPage() : t->loadFirstPage();
             QVERIFY(World::pageEnds(t));
             QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
-            { QFETCH(int, status); QCOMPARE(t->paging().status(), LoadState(status)); }
+            {
+                QFETCH(int, status);
+                QCOMPARE(t->paging().status(), LoadState(status));
+            }
             QVERIFY(!t->paging().noMore());
         }
         QCOMPARE(changes.size() + appended.size(), 0);

@@ -60,8 +60,10 @@ private slots:
         community::install();
         w = std::make_unique<comments::World>();
         w->signIn("AK-MSG", 7);
-        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
-        w->api.on("GET", "/img/work.jpg", FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 60), "image/jpeg"));
+        w->api.on("GET", "/img/avatar.jpg",
+                  FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
+        w->api.on("GET", "/img/work.jpg",
+                  FakeReply::raw(testsupport::jpeg(QColor("#F0AD4E"), 60, 60), "image/jpeg"));
         w->api.on("GET", kComments, FakeReply::json(items(w->api.baseUrl(), 100, 10)));
         w->api.on("GET", kLikes, FakeReply::json(items(w->api.baseUrl(), 200, 10)));
     }
@@ -194,7 +196,10 @@ private slots:
         QTEST(int(list->rows().size()), "rows");
         QTEST(int(CacheManager::records<LMRMessageListModel>(LMRConstant::KeyMessageCommentList).size()),
               "rows");
-        { QFETCH(int, status); QCOMPARE(list->requestStatus(), LoadState(status)); }
+        {
+            QFETCH(int, status);
+            QCOMPARE(list->requestStatus(), LoadState(status));
+        }
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyMessageCommentList));
         platform::Scheduler::instance().advance(299);
         QVERIFY(list->refreshControl()->isRefreshing());

@@ -52,7 +52,8 @@ private slots:
         w = std::make_unique<comments::World>();
         w->nav->navigationBar()->setTranslucent(false);
         w->signIn("AK-ME", 7);
-        w->api.on("GET", "/img/prize.png", FakeReply::raw(testsupport::png(QColor("#F7B2D0"), 160, 70), "image/png"));
+        w->api.on("GET", "/img/prize.png",
+                  FakeReply::raw(testsupport::png(QColor("#F7B2D0"), 160, 70), "image/png"));
     }
     void cleanup() { w.reset(); }
 
@@ -120,11 +121,12 @@ private slots:
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << "获取失败！";
         QTest::newRow("data not a list") << FakeReply::json(infoData(QJsonObject{{"id", 1}})) << "";
         // Answers that give no reason still say something.
-        QTest::newRow("refused without a reason") << FakeReply::json(QByteArray(R"({"code":0})")) << "获取失败！";
+        QTest::newRow("refused without a reason")
+            << FakeReply::json(QByteArray(R"({"code":0})")) << "获取失败！";
         QTest::newRow("data a list, no code")
             << FakeReply::json(QByteArray(R"({"data":[{"id":1,"name":"鼠标垫"}]})")) << "获取失败！";
-        QTest::newRow("the reply a list") << FakeReply::json(QByteArray(R"([{"id":1,"name":"鼠标垫"}])"))
-                                          << "获取失败！";
+        QTest::newRow("the reply a list")
+            << FakeReply::json(QByteArray(R"([{"id":1,"name":"鼠标垫"}])")) << "获取失败！";
     }
     void aStoreThatGetsNothing() {
         QFETCH(FakeReply, reply);

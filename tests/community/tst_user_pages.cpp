@@ -85,7 +85,8 @@ private slots:
     void init() {
         community::install();
         w = std::make_unique<comments::World>();
-        w->api.on("GET", "/img/avatar.jpg", FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
+        w->api.on("GET", "/img/avatar.jpg",
+                  FakeReply::raw(testsupport::jpeg(QColor("#5BC0DE"), 60, 60), "image/jpeg"));
     }
     void cleanup() { w.reset(); }
 

@@ -40,7 +40,8 @@ private slots:
         QTest::newRow("md5 utf8") << FunctionBase::md5("中文") << "A7BAC2239FCDCB3A067903D8077C4A07";
         QTest::newRow("sign") << FunctionBase::signWithMainParameter("token123", "1700000000")
                               << "C7C78978775B025C4B3DDC943E9600DE";
-        QTest::newRow("password") << FunctionBase::passwordDigest("secret") << "657E45DA0A98DC26A5DFF8F9E3C81021";
+        QTest::newRow("password") << FunctionBase::passwordDigest("secret")
+                                  << "657E45DA0A98DC26A5DFF8F9E3C81021";
     }
     void digestsAndSignatures() {
         QFETCH(QString, got);

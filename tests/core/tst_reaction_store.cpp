@@ -368,7 +368,8 @@ private slots:
         CacheManager::saveRecords(QList<LMRActivityLikedModelPtr>{activity(3, "not liked")}, kList);
         reactions::Store& store = reactions::Store::shared();
         reactions::Answered answer;
-        store.tap(core::ActivityId(3), {false, 0}, [&](bool, reactions::Answered a) { answer = std::move(a); });
+        store.tap(core::ActivityId(3), {false, 0},
+                  [&](bool, reactions::Answered a) { answer = std::move(a); });
         QSignalSpy cleared(&store, &reactions::Store::cleared);
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationLogoutSuccess);
         QCOMPARE(cleared.size(), 1);

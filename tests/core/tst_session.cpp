@@ -15,7 +15,10 @@ using testsupport::FakeReply;
 namespace {
 ReplyEnvelope signInReply(const QString& ak, qint64 uid) {
     return ReplyEnvelope::parse(
-        QStringLiteral(R"({"code":1,"ak":"%1","info":{"uid":%2,"nickname":"新用户"}})").arg(ak).arg(uid).toUtf8());
+        QStringLiteral(R"({"code":1,"ak":"%1","info":{"uid":%2,"nickname":"新用户"}})")
+            .arg(ak)
+            .arg(uid)
+            .toUtf8());
 }
 
 LMRUserInfoModelPtr storedUser() {
@@ -52,7 +55,8 @@ private slots:
         w = std::make_unique<World>();
         notices.clear();
         auto& centre = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
+        for (const char* name :
+             {LMRConstant::NotificationLoginSuccess, LMRConstant::NotificationLogoutSuccess})
             centre.addObserver(&observer, QLatin1String(name),
                                [this, name](const auto&) { notices << QString::fromLatin1(name); });
         w->api.on("POST", "/user/getUserInfo",
@@ -71,14 +75,22 @@ private slots:
         QTest::addColumn<QString>("ak"); // after it
         QTest::addColumn<qint64>("uid"); // of the record after it; 0: none
         QTest::addColumn<QString>("notice");
-        QTest::newRow("sign in") << "" << "sign in" << "AK-NEW" << qint64(8)
-                                 << LMRConstant::NotificationLoginSuccess;
+        QTest::newRow("sign in") << ""
+                                 << "sign in"
+                                 << "AK-NEW" << qint64(8) << LMRConstant::NotificationLoginSuccess;
         QTest::newRow("sign in over another user")
-            << "AK-OLD" << "sign in" << "AK-NEW" << qint64(8) << LMRConstant::NotificationLoginSuccess;
-        QTest::newRow("sign-in reply without a key") << "" << "sign-in reply without a key" << "" << qint64(0) << "";
-        QTest::newRow("sign out") << "AK-OLD" << "sign out" << "" << qint64(0)
-                                  << LMRConstant::NotificationLogoutSuccess;
-        QTest::newRow("refresh keeps the key") << "AK-OLD" << "refresh" << "AK-OLD" << qint64(9) << "";
+            << "AK-OLD"
+            << "sign in"
+            << "AK-NEW" << qint64(8) << LMRConstant::NotificationLoginSuccess;
+        QTest::newRow("sign-in reply without a key") << ""
+                                                     << "sign-in reply without a key"
+                                                     << "" << qint64(0) << "";
+        QTest::newRow("sign out") << "AK-OLD"
+                                  << "sign out"
+                                  << "" << qint64(0) << LMRConstant::NotificationLogoutSuccess;
+        QTest::newRow("refresh keeps the key") << "AK-OLD"
+                                               << "refresh"
+                                               << "AK-OLD" << qint64(9) << "";
     }
     void changesReachHeadersAndParameters() {
         QFETCH(QString, signedInAs);

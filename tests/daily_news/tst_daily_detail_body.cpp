@@ -176,7 +176,10 @@ private slots:
             core::PostId("8"), [&](const LMRDailyDetailModelPtr&) { ++successes; }, [&] { ++failures; });
         QVERIFY(w->api.waitForAnswered(1, kDetail));
         QVERIFY(w->api.waitForQuiet());
-        { QFETCH(int, status); QCOMPARE(w->host->list->requestStatus(), LoadState(status)); }
+        {
+            QFETCH(int, status);
+            QCOMPARE(w->host->list->requestStatus(), LoadState(status));
+        }
         QTEST(failures == 1, "failed");
         QCOMPARE(successes, 0);
         QCOMPARE(w->api.count(kComments), 0);

@@ -369,8 +369,8 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->pid(), core::PostId(QString("7")));
         auto* detail = screen->dalilyDetailCollectionView();
-        QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); },
-                                5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); }, 5000));
         type(input(), "meow");
         send()->click();
         QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 11; }, 5000));

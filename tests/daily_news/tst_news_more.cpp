@@ -366,9 +366,9 @@ private slots:
 
         const QString cover = moreArticle(1).value("coverImage").toString();
         w->api.on("GET", "/startup/slider",
-                  FakeReply::json(testsupport::envelope(QJsonArray{
-                      QJsonObject{{"type", "post"}, {"id", 301}, {"coverImage", cover}},
-                      QJsonObject{{"type", "post"}, {"id", 302}, {"coverImage", cover}}})));
+                  FakeReply::json(testsupport::envelope(
+                      QJsonArray{QJsonObject{{"type", "post"}, {"id", 301}, {"coverImage", cover}},
+                                 QJsonObject{{"type", "post"}, {"id", 302}, {"coverImage", cover}}})));
         auto* albums = new LMRPhotoListCollectionView; // the picture home's list asks for the slides
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
         QTRY_VERIFY(card->model());

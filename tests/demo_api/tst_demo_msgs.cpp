@@ -86,10 +86,13 @@ private slots:
     void everyRowNamesAWorkTheDemoHas_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
-        QTest::newRow("comments") << "/comment/history" << "";
-        QTest::newRow("likes") << "/like/history" << "";
+        QTest::newRow("comments") << "/comment/history"
+                                  << "";
+        QTest::newRow("likes") << "/like/history"
+                               << "";
         for (const char* type : {"1", "3", "6"})
-            QTest::addRow("received, type %s", type) << "/comment/history" << QString("uid=10001&type=%1").arg(type);
+            QTest::addRow("received, type %s", type)
+                << "/comment/history" << QString("uid=10001&type=%1").arg(type);
     }
     void everyRowNamesAWorkTheDemoHas() {
         QFETCH(QString, path);

@@ -41,10 +41,13 @@ class DemoStoreTest : public QObject {
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
-    QJsonObject social(const QString& method, const QString& act, const QUrlQuery& params, const QString& ak) {
+    QJsonObject social(const QString& method, const QString& act, const QUrlQuery& params,
+                       const QString& ak) {
         return ask(method, "/sns/api.php", params, ak, act);
     }
-    QJsonArray data(const QJsonObject& reply) { return reply.value("info").toObject().value("data").toArray(); }
+    QJsonArray data(const QJsonObject& reply) {
+        return reply.value("info").toObject().value("data").toArray();
+    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
@@ -54,7 +57,8 @@ private slots:
     void levelsAndTasks() {
         const QJsonArray levels = social("GET", "get_level", {}, {}).value("info").toArray();
         QVERIFY(levels.size() >= 2);
-        QVERIFY(levels.at(1).toObject().value("start").toInt() > levels.at(0).toObject().value("start").toInt());
+        QVERIFY(levels.at(1).toObject().value("start").toInt() >
+                levels.at(0).toObject().value("start").toInt());
         const QJsonArray groups = social("GET", "tasks", {}, "store-visitor").value("info").toArray();
         QVERIFY(groups.size() >= 2);
         QVERIFY(groups.last().toObject().value("tasks").toArray().isEmpty());
@@ -62,7 +66,8 @@ private slots:
         const QUrlQuery claim{{"taskid", QString::number(task.value("id").toInteger())},
                               {"tasktype", QString::number(task.value("task_type").toInteger())},
                               {"tasklevel", QString::number(task.value("task_level").toInteger())}};
-        QCOMPARE(social("POST", "completetask", claim, {}).value("msg").toString(), QStringLiteral("请先登录"));
+        QCOMPARE(social("POST", "completetask", claim, {}).value("msg").toString(),
+                 QStringLiteral("请先登录"));
         QVERIFY(!social("POST", "completetask", claim, "store-visitor").value("msg").toString().isEmpty());
     }
 
@@ -159,15 +164,20 @@ private slots:
 
     // The editor's write needs the token and keeps the address per visitor.
     void theShippingAddressIsSavedPerVisitor() {
-        const QUrlQuery address{{"addressee", "王小明"}, {"address", "上海市静安区1号"}, {"phone", "13900000000"}};
-        QCOMPARE(ask("POST", "/user/updateShippingAddress", address, "addr-visitor").value("code").toInt(), 0);
+        const QUrlQuery address{
+            {"addressee", "王小明"}, {"address", "上海市静安区1号"}, {"phone", "13900000000"}};
+        QCOMPARE(ask("POST", "/user/updateShippingAddress", address, "addr-visitor").value("code").toInt(),
+                 0);
         QUrlQuery withToken = address;
         withToken.addQueryItem("t", "token");
-        QCOMPARE(ask("POST", "/user/updateShippingAddress", withToken, "addr-visitor").value("code").toInt(), 1);
-        const QJsonObject saved = ask("GET", "/user/shippingAddress", {}, "addr-visitor").value("data").toObject();
+        QCOMPARE(ask("POST", "/user/updateShippingAddress", withToken, "addr-visitor").value("code").toInt(),
+                 1);
+        const QJsonObject saved =
+            ask("GET", "/user/shippingAddress", {}, "addr-visitor").value("data").toObject();
         QCOMPARE(saved.value("addressee").toString(), QStringLiteral("王小明"));
         QCOMPARE(saved.value("phone").toString(), QStringLiteral("13900000000"));
-        const QJsonObject other = ask("GET", "/user/shippingAddress", {}, "addr-other").value("data").toObject();
+        const QJsonObject other =
+            ask("GET", "/user/shippingAddress", {}, "addr-other").value("data").toObject();
         QVERIFY(other.value("addressee").toString() != QStringLiteral("王小明"));
     }
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/RequestTestKit.h"
-#include "platform/ui/AlertController.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/AlertController.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"

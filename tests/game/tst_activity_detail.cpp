@@ -400,7 +400,8 @@ class ActivityDetailScreenTest : public QObject {
     }
     static QImage named(const char* name) { return platform::Images::named(QString::fromLatin1(name)); }
     static int likedCount() {
-        return int(reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size());
+        return int(
+            reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size());
     }
     static int storedLikedCount() {
         return CacheManager::objectArrayForKey(LMRConstant::KeyActivityLiked).toList().size();

@@ -61,12 +61,16 @@ private slots:
     void anActivityWithALongTextShows() {
         QFETCH(QString, field);
         QFETCH(qsizetype, kept);
-        QJsonObject a{{"id", 9},     {"title", QStringLiteral("春日插画大赛")},
-                      {"image", ""}, {"status", 1},
+        QJsonObject a{{"id", 9},
+                      {"title", QStringLiteral("春日插画大赛")},
+                      {"image", ""},
+                      {"status", 1},
                       {"rule", "<p>规则</p>"},
                       {"prize", QStringLiteral("数位板")},
-                      {"like", 3},   {"liked", 0},
-                      {"attr", ""},  {"type", 1}};
+                      {"like", 3},
+                      {"liked", 0},
+                      {"attr", ""},
+                      {"type", 1}};
         QJsonObject winner{{"id", 100}, {"nickname", QStringLiteral("得主")}, {"avatar", ""}};
         QJsonObject c = comments::comment(30, QStringLiteral("一"));
         if (a.contains(field)) a[field] = mebibyte();
@@ -92,12 +96,9 @@ private slots:
         const auto activity = list->activityInfoModel();
         const auto comment = list->thread()->commentAt(0);
         const QHash<QString, qsizetype> lengths{
-            {"title", screen->title().size()},
-            {"prize", header->notifyTextView()->toPlainText().size()},
-            {"rule", activity->rule.size()},
-            {"winner", header->nickName(1)->text().size()},
-            {"content", comment->content.size()},
-            {"nickname", comment->nickName.size()},
+            {"title", screen->title().size()},    {"prize", header->notifyTextView()->toPlainText().size()},
+            {"rule", activity->rule.size()},      {"winner", header->nickName(1)->text().size()},
+            {"content", comment->content.size()}, {"nickname", comment->nickName.size()},
         };
         QCOMPARE(lengths.value(field), kept);
         if (field == "rule") {
@@ -110,12 +111,15 @@ private slots:
     }
 
     void aLongNameOnTheGuessLeaderboardShows() {
-        const QJsonObject own{{"id", 1}, {"avatar", ""}, {"guess_pass", 2}, {"nickname", mebibyte()}, {"ranking", 0}};
+        const QJsonObject own{
+            {"id", 1}, {"avatar", ""}, {"guess_pass", 2}, {"nickname", mebibyte()}, {"ranking", 0}};
         QJsonArray rank;
         for (int i = 1; i <= 20; ++i)
-            rank.append(QJsonObject{
-                {"id", i}, {"avatar", ""}, {"guess_pass", 30 - i},
-                {"nickname", i == 1 ? mebibyte() : QStringLiteral("玩家")}, {"ranking", i}});
+            rank.append(QJsonObject{{"id", i},
+                                    {"avatar", ""},
+                                    {"guess_pass", 30 - i},
+                                    {"nickname", i == 1 ? mebibyte() : QStringLiteral("玩家")},
+                                    {"ranking", i}});
         w->api.on("GET", "/api/guessLeaderboard",
                   FakeReply::json(gamekit::json({{"code", 1}, {"user", own}, {"rank", rank}})));
         testsupport::HandledReplies handled;
@@ -127,7 +131,8 @@ private slots:
         QCOMPARE(screen->collectionView()->leaderboardData().size(), 20);
         w->window->grab();
         QCOMPARE(screen->nameLabel()->text().size(), lengthOf(TextLength::Name));
-        QCOMPARE(screen->collectionView()->leaderboardData().first()->nickName.size(), lengthOf(TextLength::Name));
+        QCOMPARE(screen->collectionView()->leaderboardData().first()->nickName.size(),
+                 lengthOf(TextLength::Name));
     }
 
     // A refusal's message is shown as it stands, cut to a title's length.

@@ -139,8 +139,12 @@ Write albumWrite() {
 // Albums show the page's count plus the user's own like, when liked.
 class AlbumHostsBase : public HostsIn<albums::World> {
 public:
-    std::optional<reactions::State> stored() override { return reactions::Store::shared().state(core::AlbumId("9")); }
-    reactions::State truth(bool liked, qint64 count) const override { return {liked, count + (liked ? 1 : 0)}; }
+    std::optional<reactions::State> stored() override {
+        return reactions::Store::shared().state(core::AlbumId("9"));
+    }
+    reactions::State truth(bool liked, qint64 count) const override {
+        return {liked, count + (liked ? 1 : 0)};
+    }
     int keptLikes() override {
         return heldAndCached(LMRPhotoAlbumHelper::likedRecords().size(),
                              CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).size());
@@ -480,7 +484,9 @@ public:
                     QVERIFY(r.hasForm("t"));
                 }};
     }
-    std::optional<reactions::State> stored() override { return reactions::Store::shared().state(core::PostId("77")); }
+    std::optional<reactions::State> stored() override {
+        return reactions::Store::shared().state(core::PostId("77"));
+    }
     void recordsHold(const reactions::State& s) override {
         QCOMPARE(list->posts().first()->liked, s.liked ? 1 : 0);
         QCOMPARE(list->posts().first()->likedNum, s.count);
@@ -617,7 +623,9 @@ class LikeHostsTest : public QObject {
         }
         hosts->recordsHold({liked, count});
     }
-    void bothShow(const reactions::State& state, const char* when) { bothShow(state.liked, state.count, when); }
+    void bothShow(const reactions::State& state, const char* when) {
+        bothShow(state.liked, state.count, when);
+    }
     // Waits for the `n`th write of a tapped host and checks it.
     void sent(const Write& write, int n, bool liked) {
         testsupport::World& w = hosts->world();

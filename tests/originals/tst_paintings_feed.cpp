@@ -310,7 +310,8 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             close(tapped[0]);
-            reactions::Store::shared().tap(core::PaintingId("5"), {false, 3}, [](bool, reactions::Answered) {});
+            reactions::Store::shared().tap(core::PaintingId("5"), {false, 3},
+                                           [](bool, reactions::Answered) {});
             [[maybe_unused]] const ssize_t n = ::write(tapped[1], "t", 1);
             for (;;)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -48,8 +48,8 @@ public:
 
 #include "pictures/photobrowser/XJPhotoBrowser.h"
 #include "pictures/photobrowser/XJZoomingScrollView.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"

@@ -1,8 +1,8 @@
 #include "PhotoTestKit.h"
 #include "pictures/photobrowser/XJGridCell.h"
 #include "pictures/photobrowser/XJGridViewController.h"
-#include "platform/ui/CircularProgressView.h"
 #include "platform/base/Geometry.h"
+#include "platform/ui/CircularProgressView.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 

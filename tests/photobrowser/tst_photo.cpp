@@ -140,7 +140,8 @@ private slots:
     }
 
     void webLoadReportsProgressBetweenZeroAndOne() {
-        api->on("GET", "/img/big.jpg", FakeReply::raw(testsupport::jpeg(Qt::red, 900, 900, true), "image/jpeg"));
+        api->on("GET", "/img/big.jpg",
+                FakeReply::raw(testsupport::jpeg(Qt::red, 900, 900, true), "image/jpeg"));
         auto photo = XJPhoto::photoWithURL(QUrl(api->baseUrl() + "/img/big.jpg"));
         phototest::EndLog log;
         photo->loadUnderlyingImageAndNotify();

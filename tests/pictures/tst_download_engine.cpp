@@ -119,7 +119,7 @@ private slots:
 
         QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
         QCOMPARE(describe(w->api.requests()), expectedRequests(a, -1).mid(0, 7)); // that picture finished
-        QCOMPARE(w->progress.last(), 0.5f);                                        // the stop is announced
+        QCOMPARE(w->progress.last(), 0.5f);                                       // the stop is announced
         QCOMPARE(w->statusAtPost.last(), int(LMRDownloadStatusInterrupted));
         QCOMPARE(w->done, 0);
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusInterrupted));

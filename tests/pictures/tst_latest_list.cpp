@@ -193,7 +193,10 @@ private slots:
         w->list->reloadData(held());
         w->list->loadDataWithURL();
         QVERIFY(w->settled());
-        { QFETCH(int, status); QCOMPARE(w->list->loadStatus(), LoadState(status)); }
+        {
+            QFETCH(int, status);
+            QCOMPARE(w->list->loadStatus(), LoadState(status));
+        }
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->heldIds(), w->shownIds());
         QCOMPARE(w->cachedIds(), w->shownIds());

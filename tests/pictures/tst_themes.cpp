@@ -294,7 +294,8 @@ private slots:
         screen->setThemeTitle("会员");
         openList(screen);
         auto* list = screen->searchResultListCollectionView();
-        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
+        QVERIFY(until(
+            [&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
         auto r = api->last("/picture/themePicture");
         QCOMPARE(r.method, QString("GET"));
         QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "os", "themeId", "v"}));
@@ -303,7 +304,8 @@ private slots:
         QCOMPARE(list->searchBar()->placeholder(), QString("搜索#会员#"));
 
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
-        QVERIFY(until([&] { return list->pictureData().size() == 7 && list->requestStatus() == LoadState::Idle; }));
+        QVERIFY(until(
+            [&] { return list->pictureData().size() == 7 && list->requestStatus() == LoadState::Idle; }));
         r = api->last("/picture/themePicture");
         QCOMPARE(r.queryValue("lastId"), QString("95"));
         QCOMPARE(r.queryValue("lastTime"), QString("1499999995"));
@@ -356,7 +358,8 @@ private slots:
         LMRSearchResultListCollectionView* list =
             artbooks ? static_cast<LMRSearchResultListCollectionView*>(screen->benziCollectionView())
                      : screen->searchResultListCollectionView();
-        QVERIFY(until([&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
+        QVERIFY(until(
+            [&] { return list->pictureData().size() == 6 && list->requestStatus() == LoadState::Idle; }));
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->boundsSize().height()));
         QVERIFY(api->waitForAnswered(2, "/picture/themePicture"));
         QVERIFY(until([&] { return list->requestStatus() != LoadState::Loading; }));

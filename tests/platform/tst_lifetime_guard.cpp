@@ -78,7 +78,8 @@ private slots:
             QCOMPARE(owner.watchers(), before + 1);
         }
         for (int i = 0; i < 50; ++i)
-            platform::Scheduler::instance().postAfter(0, [] {}, &owner);
+            platform::Scheduler::instance().postAfter(
+                0, [] {}, &owner);
         QTRY_COMPARE(platform::Scheduler::instance().pendingCount(), pending);
         QCOMPARE(owner.watchers(), before);
     }

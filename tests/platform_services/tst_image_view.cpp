@@ -83,16 +83,19 @@ private slots:
         ImageView view;
         view.resize(64, 48);
         int oldCalls = 0, newCalls = 0;
-        view.setImageWithURL(url("/old.jpg"), {}, {}, [&](const QImage&, const ImageLoadError&, const QUrl&) { ++oldCalls; });
+        view.setImageWithURL(url("/old.jpg"), {}, {},
+                             [&](const QImage&, const ImageLoadError&, const QUrl&) { ++oldCalls; });
         QVERIFY(api->waitFor(1, "/old.jpg"));
-        view.setImageWithURL(url("/new.jpg"), {}, {}, [&](const QImage&, const ImageLoadError&, const QUrl&) { ++newCalls; });
+        view.setImageWithURL(url("/new.jpg"), {}, {},
+                             [&](const QImage&, const ImageLoadError&, const QUrl&) { ++newCalls; });
         QCOMPARE(view.imageURL(), url("/new.jpg"));
         QTRY_COMPARE(newCalls, 1);
         QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
 
         // Let the old picture arrive elsewhere; the reused view must not take it.
         bool otherDone = false;
-        ImageLoader::shared().load(url("/old.jpg"), {}, [&](const QImage&, const ImageLoadError&) { otherDone = true; });
+        ImageLoader::shared().load(url("/old.jpg"), {},
+                                   [&](const QImage&, const ImageLoadError&) { otherDone = true; });
         QTRY_VERIFY(otherDone);
         QCOMPARE(oldCalls, 0);
         QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
@@ -102,13 +105,15 @@ private slots:
         api->on("GET", "/slow.jpg", FakeReply{200, testsupport::jpeg(Qt::red), "image/jpeg", 200});
         int calls = 0;
         auto* view = new ImageView;
-        view->setImageWithURL(url("/slow.jpg"), {}, [&](qint64, qint64) { ++calls; },
-                              [&](const QImage&, const ImageLoadError&, const QUrl&) { ++calls; });
+        view->setImageWithURL(
+            url("/slow.jpg"), {}, [&](qint64, qint64) { ++calls; },
+            [&](const QImage&, const ImageLoadError&, const QUrl&) { ++calls; });
         QVERIFY(api->waitFor(1, "/slow.jpg"));
         delete view;
         QTRY_VERIFY(ImageLoader::shared().isIdle());
         bool otherDone = false;
-        ImageLoader::shared().load(url("/slow.jpg"), {}, [&](const QImage&, const ImageLoadError&) { otherDone = true; });
+        ImageLoader::shared().load(url("/slow.jpg"), {},
+                                   [&](const QImage&, const ImageLoadError&) { otherDone = true; });
         QTRY_VERIFY(otherDone);
         QCOMPARE(calls, 0);
     }

@@ -30,7 +30,8 @@ public slots:
 
 class EnvVar {
 public:
-    EnvVar(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+    EnvVar(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
@@ -326,7 +327,8 @@ private slots:
             QCOMPARE(fakes.photoLibrary->saveRequests.size(), 3);
             QCOMPARE(fakes.photoLibrary->saved, QList<QUrl>{results[0].assetUrl});
             QImage found;
-            Services::photoLibrary().imageForAssetUrl(results[0].assetUrl, [&](const QImage& i) { found = i; });
+            Services::photoLibrary().imageForAssetUrl(results[0].assetUrl,
+                                                      [&](const QImage& i) { found = i; });
             QTRY_COMPARE(found, picture);
 
             Services::pasteboard().setString("code");
@@ -361,7 +363,8 @@ private slots:
         auto* context = new QObject;
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::red);
-        Services::photoLibrary().saveImage(picture, [&](const PhotoSaveResult&) { ++calls; }, context);
+        Services::photoLibrary().saveImage(
+            picture, [&](const PhotoSaveResult&) { ++calls; }, context);
         Services::pushService().registerForRemoteNotifications([&](const QByteArray&) { ++calls; }, context);
         delete context;
         bool turned = false;

@@ -1,5 +1,5 @@
-#include "platform/ui/AlertController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"

@@ -1,11 +1,11 @@
+#include "platform/base/NotificationCenter.h"
+#include "platform/base/Scheduler.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
-#include "platform/base/NotificationCenter.h"
-#include "platform/base/Scheduler.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -13,8 +13,8 @@
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
+#include "platform/base/Scheduler.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/RefreshControl.h"
-#include "platform/base/Scheduler.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "support/TestHelpers.h"

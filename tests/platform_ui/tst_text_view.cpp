@@ -1,7 +1,7 @@
-#include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -161,7 +161,13 @@ private slots:
         button->show();
         int taps = 0, ends = 0;
         connect(button, &Button::clicked, this, [&] { ++taps; });
-        tapWhileKeyboardShows(window, [&] { ++ends; endEditing(window); }, window);
+        tapWhileKeyboardShows(
+            window,
+            [&] {
+                ++ends;
+                endEditing(window);
+            },
+            window);
         QVERIFY(view->becomeFirstResponder());
         QVERIFY(Keyboard::instance().isVisible());
         QTest::mouseClick(button, Qt::LeftButton);

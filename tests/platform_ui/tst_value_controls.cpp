@@ -1,6 +1,6 @@
+#include "platform/base/Scheduler.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
-#include "platform/base/Scheduler.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/View.h"

@@ -160,7 +160,9 @@ private slots:
 
         QCOMPARE(LMRPhotoAlbumHelper::likedRecords().size(), 2);
         QCOMPARE(pictures::LatestAlbums::shared().albums().size(), 2);
-        QCOMPARE(reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size(), 2);
+        QCOMPARE(
+            reactions::Store::shared().likedRecords<LMRActivityLikedModel>(reactions::Kind::Activity).size(),
+            2);
         const auto downloads = pictures::DownloadStore::shared().records();
         QCOMPARE(downloads.size(), 3);
         QCOMPARE(downloads[1]->fileName, QString("album-602"));

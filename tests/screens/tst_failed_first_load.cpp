@@ -76,7 +76,7 @@ private slots:
             const char* name;
             QVariantMap args;
             QStringList paths;
-            QString told; // what says the load failed
+            QString told;            // what says the load failed
             bool bareRecord = false; // the record lies at the reply's root
             QByteArray wrongType{};  // a reply whose payload is of the wrong type, when not the usual
         };
@@ -105,15 +105,15 @@ private slots:
              screenskit::json({{"code", 1}, {"chance", 3}, {"data", "none"}})},
         };
         for (const Screen& s : screens) {
-            const QByteArray wrongType =
-                !s.wrongType.isEmpty() ? s.wrongType
-                : s.bareRecord         ? screenskit::json({{"code", 1}, {"images", "p.jpg"}})
-                                       : screenskit::json({{"code", 1}, {"data", QJsonArray{1, 2}}});
+            const QByteArray wrongType = !s.wrongType.isEmpty() ? s.wrongType
+                                         : s.bareRecord
+                                             ? screenskit::json({{"code", 1}, {"images", "p.jpg"}})
+                                             : screenskit::json({{"code", 1}, {"data", QJsonArray{1, 2}}});
             // The lists read an array: a text is their wrong type.
             const QByteArray wrongForLists = screenskit::json({{"code", 1}, {"data", "none"}});
             const bool list = QString(s.name) == "LMRMessageViewController";
-            QTest::addRow("%s: status 500", s.name) << s.name << s.args << s.paths
-                                                    << FakeReply::json(QByteArray("{}"), 500) << s.told;
+            QTest::addRow("%s: status 500", s.name)
+                << s.name << s.args << s.paths << FakeReply::json(QByteArray("{}"), 500) << s.told;
             QTest::addRow("%s: not JSON", s.name)
                 << s.name << s.args << s.paths << FakeReply::raw("<html>busy</html>", "text/html") << s.told;
             QTest::addRow("%s: code 0", s.name)
@@ -143,10 +143,11 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QVERIFY2(QTest::qWaitFor([&] { return shows(w->window, told); }, 10000), qPrintable(told));
         QVERIFY2(loadingLooks(w->window).isEmpty(), qPrintable(loadingLooks(w->window).join(", ")));
-        testsupport::saveScreenshot(w->window, QStringLiteral("failed-first-load-%1-%2")
-                                                   .arg(screen, QString::fromLatin1(QTest::currentDataTag())
-                                                                    .section(": ", 1)
-                                                                    .replace(' ', '-')));
+        testsupport::saveScreenshot(
+            w->window,
+            QStringLiteral("failed-first-load-%1-%2")
+                .arg(screen,
+                     QString::fromLatin1(QTest::currentDataTag()).section(": ", 1).replace(' ', '-')));
 
         // The tip goes by itself; the screen stays usable: back leaves it.
         platform::Scheduler::instance().advance(3000);

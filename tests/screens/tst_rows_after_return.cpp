@@ -91,8 +91,8 @@ private slots:
         QTest::addColumn<QVariantMap>("args");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("message centre") << "LMRMessageViewController" << QVariantMap{} << "/comment/history"
-                                        << messageRows();
+        QTest::newRow("message centre")
+            << "LMRMessageViewController" << QVariantMap{} << "/comment/history" << messageRows();
         QTest::newRow("news tab") << "LMRNewsViewController" << QVariantMap{} << "/api/news" << newsFeed();
         QTest::newRow("followers") << "LMRUserFansViewController" << QVariantMap{{"uid", 9}} << "/sns/api.php"
                                    << followers();

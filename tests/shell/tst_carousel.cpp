@@ -1,9 +1,9 @@
 #include "ShellTestKit.h"
 
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
-#include "platform/web/WebView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -32,7 +32,9 @@ CodablePtr slide(qint64 type, const QString& pid = {}, qint64 aid = 0, const QSt
     return s;
 }
 
-CodablePtr banner(const QVariantMap& json) { return std::make_shared<LMRBannerModel>(json); }
+CodablePtr banner(const QVariantMap& json) {
+    return std::make_shared<LMRBannerModel>(json);
+}
 
 QList<CodablePtr> slides(int n) {
     QList<CodablePtr> out;
@@ -65,11 +67,11 @@ class CarouselTest : public QObject {
 private slots:
     void initTestCase() {
         WebView::addLinkScheme("lumora"); // before the first web view: taps open web pages
-        LMRCarouselView::setNewsItemReader([](const CodablePtr& r) -> std::optional<LMRCarouselView::NewsCarouselItem> {
-            if (auto s = std::dynamic_pointer_cast<Slide>(r))
-                return s->item;
-            return std::nullopt;
-        });
+        LMRCarouselView::setNewsItemReader(
+            [](const CodablePtr& r) -> std::optional<LMRCarouselView::NewsCarouselItem> {
+                if (auto s = std::dynamic_pointer_cast<Slide>(r)) return s->item;
+                return std::nullopt;
+            });
     }
 
     void init() {
@@ -153,28 +155,33 @@ private slots:
         QTest::addColumn<QString>("argName");
         QTest::addColumn<QVariant>("argValue");
         const QString web = "LMRWebViewController";
-        QTest::newRow("news article") << 0 << slide(0, "301") << "LMRNewsDetailViewController" << "pid"
-                                      << QVariant("301");
-        QTest::newRow("news activity") << 0 << slide(1, "", 12) << "LMRGameViewController" << "activityID"
-                                       << QVariant(12);
+        QTest::newRow("news article") << 0 << slide(0, "301") << "LMRNewsDetailViewController"
+                                      << "pid" << QVariant("301");
+        QTest::newRow("news activity") << 0 << slide(1, "", 12) << "LMRGameViewController"
+                                       << "activityID" << QVariant(12);
         QTest::newRow("news activity without id opens its page")
             << 0 << slide(1, "", 0, "http://h/event.html") << web << "" << QVariant("http://h/event.html");
-        QTest::newRow("news web page") << 0 << slide(2, "", 0, "http://h/ad.html") << web << ""
-                                       << QVariant("http://h/ad.html");
-        QTest::newRow("news unknown type") << 0 << slide(7) << "" << "" << QVariant();
-        QTest::newRow("banner page 1") << 1 << banner({{"type", 1}, {"attr", "http://h/b1"}}) << web << ""
-                                       << QVariant("http://h/b1");
-        QTest::newRow("banner page 2") << 1 << banner({{"type", "2"}, {"attr", "http://h/b2"}}) << web << ""
-                                       << QVariant("http://h/b2");
-        QTest::newRow("banner page, javascript:") << 1 << banner({{"type", 1}, {"attr", "javascript:alert(1)"}})
-                                                  << web << "" << QVariant("javascript:alert(1)");
-        QTest::newRow("slide page, file:") << 0 << slide(2, "", 0, "file:///etc/passwd") << web << ""
-                                           << QVariant("file:///etc/passwd");
+        QTest::newRow("news web page")
+            << 0 << slide(2, "", 0, "http://h/ad.html") << web << "" << QVariant("http://h/ad.html");
+        QTest::newRow("news unknown type") << 0 << slide(7) << ""
+                                           << "" << QVariant();
+        QTest::newRow("banner page 1")
+            << 1 << banner({{"type", 1}, {"attr", "http://h/b1"}}) << web << "" << QVariant("http://h/b1");
+        QTest::newRow("banner page 2")
+            << 1 << banner({{"type", "2"}, {"attr", "http://h/b2"}}) << web << "" << QVariant("http://h/b2");
+        QTest::newRow("banner page, javascript:")
+            << 1 << banner({{"type", 1}, {"attr", "javascript:alert(1)"}}) << web << ""
+            << QVariant("javascript:alert(1)");
+        QTest::newRow("slide page, file:")
+            << 0 << slide(2, "", 0, "file:///etc/passwd") << web << "" << QVariant("file:///etc/passwd");
         QTest::newRow("banner article with a numeric attr")
-            << 1 << banner({{"type", 3}, {"attr", 88}}) << "LMRNewsDetailViewController" << "pid" << QVariant("88");
-        QTest::newRow("banner activity") << 1 << banner({{"type", 4}, {"attr", "12"}}) << "LMRGameViewController"
-                                         << "activityID" << QVariant(12);
-        QTest::newRow("banner unknown type") << 1 << banner({{"type", 5}, {"attr", "x"}}) << "" << "" << QVariant();
+            << 1 << banner({{"type", 3}, {"attr", 88}}) << "LMRNewsDetailViewController"
+            << "pid" << QVariant("88");
+        QTest::newRow("banner activity")
+            << 1 << banner({{"type", 4}, {"attr", "12"}}) << "LMRGameViewController"
+            << "activityID" << QVariant(12);
+        QTest::newRow("banner unknown type") << 1 << banner({{"type", 5}, {"attr", "x"}}) << ""
+                                             << "" << QVariant();
     }
     void aTapRoutesByItemType() {
         QFETCH(int, dataType);
@@ -236,10 +243,10 @@ private slots:
         QTest::addColumn<qint64>("type");
         QTest::addColumn<qint64>("bid");
         QTest::addColumn<QString>("attr");
-        QTest::newRow("numbers") << QVariantMap{{"type", 3}, {"id", 9}, {"attr", 88}, {"coverImage", "c"}} << qint64(3)
-                                 << qint64(9) << "88";
-        QTest::newRow("texts") << QVariantMap{{"type", "4"}, {"id", "10"}, {"attr", "12"}} << qint64(4) << qint64(10)
-                               << "12";
+        QTest::newRow("numbers") << QVariantMap{{"type", 3}, {"id", 9}, {"attr", 88}, {"coverImage", "c"}}
+                                 << qint64(3) << qint64(9) << "88";
+        QTest::newRow("texts") << QVariantMap{{"type", "4"}, {"id", "10"}, {"attr", "12"}} << qint64(4)
+                               << qint64(10) << "12";
         QTest::newRow("absent") << QVariantMap{} << qint64(0) << qint64(0) << "";
     }
     void bannersReadAndArchiveTheirFields() {

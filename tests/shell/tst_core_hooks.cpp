@@ -89,8 +89,9 @@ private slots:
         LMRConfigManager::setUpdateAlertPresenter(
             [&](const LMRConfigManager::UpdateAlert&, std::function<void(int)> f) { answer = std::move(f); });
         const QJsonObject app{{"version", "9.0"}, {"releaseNotes", "新功能"}};
-        w->api.on("GET", "/lookup",
-                  FakeReply::json(QJsonDocument(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}})));
+        w->api.on(
+            "GET", "/lookup",
+            FakeReply::json(QJsonDocument(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}})));
         CacheManager::saveValue(3, LMRConstant::KeyStartUpTime);
         auto op = LMRConfigManager::sharedInstance()->checkAppUpdate();
         QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));

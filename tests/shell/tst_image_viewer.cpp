@@ -1,6 +1,6 @@
+#include "platform/base/Scheduler.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/base/Scheduler.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
@@ -119,7 +119,8 @@ private slots:
 
     void opensWithAZoomOutOfTheTappedPicture() {
         auto* viewer = new KVLImageViewController(screen->thumbnail->image());
-        viewer->presentFromImageView(nullptr, screen->thumbnail); // presented by the screen holding the picture
+        viewer->presentFromImageView(nullptr,
+                                     screen->thumbnail); // presented by the screen holding the picture
         QCOMPARE(platform::alpha(screen->thumbnail), 0.0);
         QCOMPARE(flyingViews().size(), 1);
         QCOMPARE(flyingViews().first()->geometry(), QRect(20, 120, 100, 80));

@@ -321,13 +321,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reason"); // the server's msg
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused: the server's reason")
-            << int(requests::Error::Refused) << "请先登录" << "请先登录";
+        QTest::newRow("refused: the server's reason") << int(requests::Error::Refused) << "请先登录"
+                                                      << "请先登录";
         // An alert never comes up empty.
-        QTest::newRow("refused without a reason") << int(requests::Error::Refused) << "" << "获取失败！";
-        QTest::newRow("refused with blanks") << int(requests::Error::Refused) << " \n" << "获取失败！";
-        QTest::newRow("failed") << int(requests::Error::Failed) << "ignored" << "获取失败！";
-        QTest::newRow("damaged") << int(requests::Error::Damaged) << "ignored" << "获取失败！";
+        QTest::newRow("refused without a reason") << int(requests::Error::Refused) << ""
+                                                  << "获取失败！";
+        QTest::newRow("refused with blanks") << int(requests::Error::Refused) << " \n"
+                                             << "获取失败！";
+        QTest::newRow("failed") << int(requests::Error::Failed) << "ignored"
+                                << "获取失败！";
+        QTest::newRow("damaged") << int(requests::Error::Damaged) << "ignored"
+                                 << "获取失败！";
     }
     void failureAlertSaysWhyEvenAfterTheScreenWent() {
         QFETCH(int, kind);

@@ -3,8 +3,8 @@
 #include "core/Session.h"
 
 #include "platform/base/Configuration.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"

@@ -1,11 +1,11 @@
 #include "ShellTestKit.h"
 
-#include "platform/services/DesktopServices.h"
 #include "platform/base/Geometry.h"
-#include "platform/ui/Label.h"
 #include "platform/base/ImageLoader.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "shell/LMRSharedMaskView.h"
@@ -85,7 +85,8 @@ private slots:
         const auto picture = ShareMessageKind::Picture;
         const auto page = ShareMessageKind::WebPage;
         QTest::newRow("chat picture") << "chat" << 0 << true << ShareTarget::WeChatSession << picture << "";
-        QTest::newRow("chat web page") << "chat" << 3 << true << ShareTarget::WeChatSession << page << "http://s/p";
+        QTest::newRow("chat web page")
+            << "chat" << 3 << true << ShareTarget::WeChatSession << page << "http://s/p";
         QTest::newRow("chat other type is a web page")
             << "chat" << 5 << true << ShareTarget::WeChatSession << page << "http://s/p";
         QTest::newRow("timeline web page")
@@ -107,7 +108,7 @@ private slots:
         panel->wechatFriendImageURL("http://s/timeline.jpg", page, "timeline text", type);
         panel->sinaImageURL("http://s/blog.jpg", "blog text http://s/p");
         Scheduler::instance().advance(1000);
-        Button* button = tap == "chat" ? panel->wechatSessionBtn()
+        Button* button = tap == "chat"       ? panel->wechatSessionBtn()
                          : tap == "timeline" ? panel->wechatFriendBtn()
                                              : panel->sinaBtn();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -149,8 +150,8 @@ private slots:
             << "chat" << 0 << "chat text http://s/chat.jpg" << DesktopSocialService::kLinkCopied;
         QTest::newRow("timeline web page")
             << "timeline" << 3 << "timeline text http://s/p" << DesktopSocialService::kLinkCopied;
-        QTest::newRow("microblog")
-            << "microblog" << 0 << "blog text http://s/p http://s/blog.jpg" << DesktopSocialService::kTextCopied;
+        QTest::newRow("microblog") << "microblog" << 0 << "blog text http://s/p http://s/blog.jpg"
+                                   << DesktopSocialService::kTextCopied;
     }
     void onTheDesktopAShareCopiesItsLinkAndSaysSo() {
         QFETCH(QString, tap);
@@ -165,7 +166,7 @@ private slots:
         panel->wechatFriendImageURL("http://s/timeline.jpg", page, "timeline text", type);
         panel->sinaImageURL("http://s/blog.jpg", "blog text http://s/p");
         Scheduler::instance().advance(1000);
-        Button* button = tap == "chat" ? panel->wechatSessionBtn()
+        Button* button = tap == "chat"       ? panel->wechatSessionBtn()
                          : tap == "timeline" ? panel->wechatFriendBtn()
                                              : panel->sinaBtn();
         QTest::mouseClick(button, Qt::LeftButton);
@@ -228,12 +229,16 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("avatarLoads");
         QTest::addColumn<bool>("dismissWhileLoading");
-        QTest::newRow("author and text") << "雾屿画师" << "晨雾中的灯塔" << true << false;
-        QTest::newRow("no nickname nor text") << "" << "" << true << false;
+        QTest::newRow("author and text") << "雾屿画师"
+                                         << "晨雾中的灯塔" << true << false;
+        QTest::newRow("no nickname nor text") << ""
+                                              << "" << true << false;
         QTest::newRow("long text wraps and makes the card taller")
             << "雾屿画师" << QString("很长的一段文字").repeated(12) << true << false;
-        QTest::newRow("avatar fails: posted without it") << "雾屿画师" << "文字" << false << false;
-        QTest::newRow("panel dismissed while loading") << "雾屿画师" << "文字" << true << true;
+        QTest::newRow("avatar fails: posted without it") << "雾屿画师"
+                                                         << "文字" << false << false;
+        QTest::newRow("panel dismissed while loading") << "雾屿画师"
+                                                       << "文字" << true << true;
     }
     void theTimelineCardIsRenderedAndPosted() {
         QFETCH(QString, nickname);
@@ -246,7 +251,8 @@ private slots:
         api->on("GET", "/avatar.jpg",
                 FakeReply::raw(testsupport::jpeg(Qt::blue, 200, 200), "image/jpeg", avatarLoads ? 200 : 404));
         LMRSharedView* panel = openPanel();
-        panel->wechatFriendImageURL(url("/picture.jpg"), QString(), "来自「雾屿画师」画师 #雾屿#", LMRShareTypePicture);
+        panel->wechatFriendImageURL(url("/picture.jpg"), QString(), "来自「雾屿画师」画师 #雾屿#",
+                                    LMRShareTypePicture);
         panel->setAvatarURL(url("/avatar.jpg"));
         panel->setNickname(nickname);
         panel->setContent(content);
@@ -268,7 +274,8 @@ private slots:
         QCOMPARE(s.text, QString("来自「雾屿画师」画师 #雾屿#"));
         QVERIFY(s.pictureUrl.isEmpty());
         QCOMPARE(s.image.width(), 800);
-        const int band = LMRSharedMaskView::kLaidOutBandHeight - 29 + LMRSharedMaskView::contentHeight(content);
+        const int band =
+            LMRSharedMaskView::kLaidOutBandHeight - 29 + LMRSharedMaskView::contentHeight(content);
         QCOMPARE(s.image.height(), 600 + band);
         QVERIFY(testsupport::looksLike(s.image.pixelColor(400, 300), Qt::red));
         QCOMPARE(s.image.pixelColor(790, 600 + band - 5), QColor(Qt::white));

@@ -1,5 +1,5 @@
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "shell/Function.h"

@@ -175,7 +175,7 @@ private slots:
     // finger still holds the list, or once it has let go; either way that
     // pull refreshes once and the list comes back to its top.
     void aHeldPullRefreshesOnceAndTheListComesBackToRest_data() {
-        QTest::addColumn<int>("endAfterMs");    // from the start of the refresh
+        QTest::addColumn<int>("endAfterMs");     // from the start of the refresh
         QTest::addColumn<int>("releaseAfterMs"); // likewise
         QTest::newRow("ended while held, let go long after") << 50 << 2000;
         QTest::newRow("let go while the room is still kept") << 50 << 400;

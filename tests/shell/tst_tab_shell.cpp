@@ -1,7 +1,7 @@
 #include "ShellTestKit.h"
-#include "platform/ui/Button.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "shell/AppDelegate.h"

@@ -1,10 +1,10 @@
 #include "ShellTestKit.h"
 
-#include "platform/ui/StatusBar.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/Scheduler.h"
-#include "platform/web/WebView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
 #include "shell/LMRSharedView.h"
 #include "shell/LMRWebViewController.h"
 #include "shell/ScreenOpener.h"
@@ -34,7 +34,9 @@ FakeReply page(const QString& title, const QString& body) {
 }
 
 QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_log << message;
+}
 
 const QString kNick = "%E9%9B%BE%E5%B1%BF%E7%94%BB%E5%B8%88"; // 雾屿画师
 
@@ -56,8 +58,7 @@ class WebViewControllerTest : public QObject {
               const QString& expectedTitle = "A") {
         web = new LMRWebViewController;
         web->setRequestURL(url(path));
-        if (activity)
-            web->setActivityInfoModel(*activity);
+        if (activity) web->setActivityInfoModel(*activity);
         nav->pushViewController(web, true);
         Scheduler::instance().advance(400);
         QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), expectedTitle, 10000);
@@ -132,7 +133,8 @@ private slots:
 
     void aShareLinkInAPageOpensThePanelAndDoesNotNavigate() {
         const QString pic = url("/pic.jpg");
-        const QString link = QString("lumora://rozivuvoze/nickname=%1&pictureUrl=%2&title=%E7%81%AF").arg(kNick, pic);
+        const QString link =
+            QString("lumora://rozivuvoze/nickname=%1&pictureUrl=%2&title=%E7%81%AF").arg(kNick, pic);
         api->on("GET", "/a.html", page("A", QString("<a id='share' href='%1'>share</a>").arg(link)));
         open("/a.html");
         const QUrl before = web->webView()->url();
@@ -164,19 +166,27 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::newRow("items in order")
             << QString("lumora://rozivuvoze/title=t&nickname=%1&pictureUrl=http://p/1.jpg").arg(kNick) << true
-            << "来自「雾屿画师」画师 #雾屿#" << "http://p/1.jpg";
+            << "来自「雾屿画师」画师 #雾屿#"
+            << "http://p/1.jpg";
         QTest::newRow("a repeated item counts with its last value")
             << "lumora://rozivuvoze/nickname=a&pictureUrl=http://p/1.jpg&nickname=b&x=y" << true
-            << "来自「b」画师 #雾屿#" << "http://p/1.jpg";
+            << "来自「b」画师 #雾屿#"
+            << "http://p/1.jpg";
         QTest::newRow("missing items leave their places empty")
-            << "lumora://rozivuvoze/title=t" << true << "来自「」画师 #雾屿#" << "";
+            << "lumora://rozivuvoze/title=t" << true << "来自「」画师 #雾屿#"
+            << "";
         QTest::newRow("the prefix inside another page's address")
-            << "http://h/page?next=lumora://rozivuvoze/nickname=a" << false << "" << "";
+            << "http://h/page?next=lumora://rozivuvoze/nickname=a" << false << ""
+            << "";
         QTest::newRow("the prefix percent-encoded inside another address")
-            << "http://h/page?next=lumora%3A%2F%2Frozivuvoze%2Fnickname%3Da" << false << "" << "";
-        QTest::newRow("another custom scheme") << "other://rozivuvoze/nickname=a" << false << "" << "";
-        QTest::newRow("the scheme with another host") << "lumora://elsewhere/nickname=a" << false << "" << "";
-        QTest::newRow("an ordinary page") << "http://h/b.html" << false << "" << "";
+            << "http://h/page?next=lumora%3A%2F%2Frozivuvoze%2Fnickname%3Da" << false << ""
+            << "";
+        QTest::newRow("another custom scheme") << "other://rozivuvoze/nickname=a" << false << ""
+                                               << "";
+        QTest::newRow("the scheme with another host") << "lumora://elsewhere/nickname=a" << false << ""
+                                                      << "";
+        QTest::newRow("an ordinary page") << "http://h/b.html" << false << ""
+                                          << "";
     }
     void linksAreShareLinksOnlyWhenTheyBeginWithThePrefix() {
         QFETCH(QString, link);
@@ -195,7 +205,8 @@ private slots:
 
     void anActivityPageWithoutATitleSharesTheActivity() {
         api->on("GET", "/a.html", page("", "activity"));
-        open("/a.html", LMRWebViewController::ActivityInfo{"夏日活动", "http://p/cover.jpg", "http://s/act/12"},
+        open("/a.html",
+             LMRWebViewController::ActivityInfo{"夏日活动", "http://p/cover.jpg", "http://s/act/12"},
              QString());
         BarButtonItem* share = web->navigationItem()->rightBarButtonItem();
         QVERIFY(share);

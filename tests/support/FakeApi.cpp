@@ -16,8 +16,7 @@ namespace testsupport {
 namespace {
 QList<QPair<QString, QString>> parseQuery(const QString& q) {
     QList<QPair<QString, QString>> out;
-    if (q.isEmpty())
-        return out;
+    if (q.isEmpty()) return out;
     for (const QString& item : q.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');
         QString k = eq < 0 ? item : item.left(eq);
@@ -30,14 +29,12 @@ QList<QPair<QString, QString>> parseQuery(const QString& q) {
 }
 QString firstOf(const QList<QPair<QString, QString>>& l, const QString& key) {
     for (const auto& p : l)
-        if (p.first == key)
-            return p.second;
+        if (p.first == key) return p.second;
     return {};
 }
 bool has(const QList<QPair<QString, QString>>& l, const QString& key) {
     for (const auto& p : l)
-        if (p.first == key)
-            return true;
+        if (p.first == key) return true;
     return false;
 }
 QStringList keysOf(const QList<QPair<QString, QString>>& l) {
@@ -48,27 +45,42 @@ QStringList keysOf(const QList<QPair<QString, QString>>& l) {
 }
 } // namespace
 
-QString RecordedRequest::header(const QString& name) const { return firstOf(headers, name.toLower()); }
-QString RecordedRequest::queryValue(const QString& key) const { return firstOf(query, key); }
-QString RecordedRequest::formValue(const QString& key) const { return firstOf(form, key); }
+QString RecordedRequest::header(const QString& name) const {
+    return firstOf(headers, name.toLower());
+}
+QString RecordedRequest::queryValue(const QString& key) const {
+    return firstOf(query, key);
+}
+QString RecordedRequest::formValue(const QString& key) const {
+    return firstOf(form, key);
+}
 QStringList RecordedRequest::formValues(const QString& key) const {
     QStringList v;
     for (const auto& p : form)
-        if (p.first == key)
-            v.append(p.second);
+        if (p.first == key) v.append(p.second);
     return v;
 }
-bool RecordedRequest::hasForm(const QString& key) const { return has(form, key); }
-bool RecordedRequest::hasQuery(const QString& key) const { return has(query, key); }
-QStringList RecordedRequest::formKeys() const { return keysOf(form); }
-QStringList RecordedRequest::queryKeys() const { return keysOf(query); }
+bool RecordedRequest::hasForm(const QString& key) const {
+    return has(form, key);
+}
+bool RecordedRequest::hasQuery(const QString& key) const {
+    return has(query, key);
+}
+QStringList RecordedRequest::formKeys() const {
+    return keysOf(form);
+}
+QStringList RecordedRequest::queryKeys() const {
+    return keysOf(query);
+}
 QString RecordedRequest::param(const QString& key) const {
     return method == "GET" ? queryValue(key) : (hasForm(key) ? formValue(key) : queryValue(key));
 }
 bool RecordedRequest::hasParam(const QString& key) const {
     return method == "GET" ? hasQuery(key) : hasForm(key);
 }
-QStringList RecordedRequest::paramKeys() const { return method == "GET" ? queryKeys() : formKeys(); }
+QStringList RecordedRequest::paramKeys() const {
+    return method == "GET" ? queryKeys() : formKeys();
+}
 
 struct FakeApi::Impl {
     httplib::Server server;
@@ -101,8 +113,7 @@ struct FakeApi::Impl {
         const QString target = QString::fromStdString(req.target);
         const qsizetype q = target.indexOf(u'?');
         r.path = pathOf(req.target);
-        if (q >= 0)
-            r.query = parseQuery(target.mid(q + 1));
+        if (q >= 0) r.query = parseQuery(target.mid(q + 1));
         for (const auto& [k, v] : req.headers)
             r.headers.append({QString::fromStdString(k).toLower(), QString::fromStdString(v)});
         r.body = QByteArray::fromStdString(req.body);
@@ -111,20 +122,18 @@ struct FakeApi::Impl {
             r.form = parseQuery(QString::fromUtf8(r.body));
         for (const auto& [name, file] : req.files)
             r.parts.append({QString::fromStdString(file.name), QString::fromStdString(file.filename),
-                            QString::fromStdString(file.content_type), QByteArray::fromStdString(file.content)});
+                            QString::fromStdString(file.content_type),
+                            QByteArray::fromStdString(file.content)});
         Handler h;
         {
             std::lock_guard<std::mutex> lock(mutex);
             log.append(r);
             lastArrival = clock.elapsed();
             auto it = routes.find({r.method, r.path});
-            if (it == routes.end())
-                it = routes.find({QStringLiteral("*"), r.path});
-            if (it != routes.end())
-                h = it->second;
+            if (it == routes.end()) it = routes.find({QStringLiteral("*"), r.path});
+            if (it != routes.end()) h = it->second;
         }
-        if (!h)
-            return FakeReply{404, R"({"code":0,"msg":"no route"})"};
+        if (!h) return FakeReply{404, R"({"code":0,"msg":"no route"})"};
         return h(r);
     }
 };
@@ -132,8 +141,7 @@ struct FakeApi::Impl {
 FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         const FakeReply reply = d->dispatch(req);
-        if (reply.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+        if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         if (reply.drop) {
             res.status = 500;
             res.set_header("Connection", "close");
@@ -149,10 +157,8 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
     d->server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
         std::lock_guard<std::mutex> lock(d->mutex);
         const auto it = d->pending.find(&req);
-        if (it == d->pending.end())
-            return;
-        if (it->second == d->generation)
-            d->answeredPaths.append(Impl::pathOf(req.target));
+        if (it == d->pending.end()) return;
+        if (it->second == d->generation) d->answeredPaths.append(Impl::pathOf(req.target));
         d->pending.erase(it);
     });
     d->server.Get(".*", handler);
@@ -176,12 +182,15 @@ FakeApi::FakeApi() : d(std::make_unique<Impl>()) {
 
 FakeApi::~FakeApi() {
     d->server.stop();
-    if (d->thread.joinable())
-        d->thread.join();
+    if (d->thread.joinable()) d->thread.join();
 }
 
-QString FakeApi::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(d->port); }
-int FakeApi::port() const { return d->port; }
+QString FakeApi::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+int FakeApi::port() const {
+    return d->port;
+}
 
 void FakeApi::on(const QString& method, const QString& path, Handler handler) {
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -197,10 +206,8 @@ void FakeApi::onSequence(const QString& method, const QString& path, QList<FakeR
     state->second = std::move(replies);
     on(method, path, [state](const RecordedRequest&) {
         std::lock_guard<std::mutex> lock(state->first);
-        if (state->second.isEmpty())
-            return FakeReply{404, {}};
-        if (state->second.size() == 1)
-            return state->second.first();
+        if (state->second.isEmpty()) return FakeReply{404, {}};
+        if (state->second.size() == 1) return state->second.first();
         return state->second.takeFirst();
     });
 }
@@ -218,8 +225,7 @@ QList<RecordedRequest> FakeApi::requests() const {
 QList<RecordedRequest> FakeApi::requests(const QString& path) const {
     QList<RecordedRequest> out;
     for (const auto& r : requests())
-        if (r.path == path)
-            out.append(r);
+        if (r.path == path) out.append(r);
     return out;
 }
 
@@ -263,10 +269,8 @@ bool FakeApi::waitForQuiet(int quietMs, int timeoutMs) const {
 
 QByteArray envelope(const QJsonValue& data, int code, const QString& msg) {
     QJsonObject o{{"code", code}};
-    if (!msg.isEmpty())
-        o.insert("msg", msg);
-    if (!data.isUndefined())
-        o.insert("data", data);
+    if (!msg.isEmpty()) o.insert("msg", msg);
+    if (!data.isUndefined()) o.insert("data", data);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

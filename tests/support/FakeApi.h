@@ -49,8 +49,8 @@ struct FakeReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    int delayMs = 0;      // the server waits before answering
-    bool drop = false;    // close the connection without an answer
+    int delayMs = 0;                                   // the server waits before answering
+    bool drop = false;                                 // close the connection without an answer
     QList<QPair<QByteArray, QByteArray>> headers = {}; // further header fields of the answer
 
     static FakeReply json(const QByteArray& body, int status = 200) { return {status, body}; }

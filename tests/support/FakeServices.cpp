@@ -2,7 +2,6 @@
 
 #include "platform/base/MainThread.h"
 
-
 namespace testsupport {
 
 void FakePhotoLibrary::saveImage(const QImage& image, SaveCompletion completion, QObject* context) {
@@ -12,14 +11,14 @@ void FakePhotoLibrary::saveImage(const QImage& image, SaveCompletion completion,
         result.error = QStringLiteral("refused");
     } else {
         result.ok = true;
-        result.assetUrl = QUrl(QStringLiteral("assets-library://asset/asset.PNG?id=fake-%1&ext=PNG").arg(saved.size() + 1));
+        result.assetUrl =
+            QUrl(QStringLiteral("assets-library://asset/asset.PNG?id=fake-%1&ext=PNG").arg(saved.size() + 1));
         saved.append(result.assetUrl);
         assets.insert(result.assetUrl, image);
     }
     platform::postToMain(
         [completion = std::move(completion), result] {
-            if (completion)
-                completion(result);
+            if (completion) completion(result);
         },
         context);
 }
@@ -29,23 +28,19 @@ void FakePhotoLibrary::imageForAssetUrl(const QUrl& url, ImageCompletion complet
     const QImage image = assets.value(url);
     platform::postToMain(
         [completion = std::move(completion), image] {
-            if (completion)
-                completion(image);
+            if (completion) completion(image);
         },
         context);
 }
 
 void FakePushService::registerForRemoteNotifications(TokenHandler onToken, QObject* context) {
     ++registrations;
-    if (onCall)
-        onCall(QStringLiteral("register"));
-    if (refuse)
-        return;
+    if (onCall) onCall(QStringLiteral("register"));
+    if (refuse) return;
     registered = true;
     platform::postToMain(
         [onToken = std::move(onToken), t = token] {
-            if (onToken)
-                onToken(t);
+            if (onToken) onToken(t);
         },
         context);
 }
@@ -58,12 +53,10 @@ void FakeSocialService::post(const platform::SharePost& post, ShareCompletion co
             target == platform::ShareTarget::WeChatTimeline ? d.weChatTimelineUrl : d.weChatSessionUrl;
         shares.append({target, d.weChatMessageKind, page, post.text, post.image, post.pictureResourceUrl});
     }
-    if (onCall)
-        onCall(QStringLiteral("post"));
+    if (onCall) onCall(QStringLiteral("post"));
     platform::postToMain(
         [completion = std::move(completion), r = response] {
-            if (completion)
-                completion(r);
+            if (completion) completion(r);
         },
         context);
 }
@@ -72,8 +65,7 @@ void FakeSocialService::openSinaWeiboEditor(QWidget* presenter) {
     const platform::ShareDefaults& d = shareDefaults();
     shares.append({platform::ShareTarget::SinaWeibo, d.weChatMessageKind, QString(), d.shareText, QImage(),
                    d.pictureResourceUrl, presenter});
-    if (onCall)
-        onCall(QStringLiteral("openSinaWeiboEditor"));
+    if (onCall) onCall(QStringLiteral("openSinaWeiboEditor"));
 }
 
 void FakePhotoPicker::open(platform::ImagePickerController* picker, QWidget* presenter) {
@@ -81,8 +73,7 @@ void FakePhotoPicker::open(platform::ImagePickerController* picker, QWidget* pre
     m_open = picker;
     if (!isSourceTypeAvailable(picker->sourceType())) {
         platform::postToMain([p = m_open] {
-            if (p)
-                p->cancel();
+            if (p) p->cancel();
         });
         return;
     }
@@ -91,31 +82,26 @@ void FakePhotoPicker::open(platform::ImagePickerController* picker, QWidget* pre
 
 void FakePhotoPicker::close(platform::ImagePickerController* picker) {
     ++closes;
-    if (m_open == picker)
-        m_open = nullptr;
+    if (m_open == picker) m_open = nullptr;
 }
 
 void FakePhotoPicker::answer(const Answer& a) {
     QPointer<platform::ImagePickerController> picker = m_open;
-    if (!picker)
-        return;
+    if (!picker) return;
     if (a.cancel) {
         picker->cancel();
         return;
     }
     picker->finishPicking(a.media);
-    if (picker && picker->isPresented())
-        answerNextLater();
+    if (picker && picker->isPresented()) answerNextLater();
 }
 
 void FakePhotoPicker::answerNextLater() {
-    if (answers.isEmpty())
-        return;
+    if (answers.isEmpty()) return;
     const Answer next = answers.takeFirst();
     platform::postToMain(
         [this, next, picker = m_open] {
-            if (picker && picker == m_open)
-                answer(next);
+            if (picker && picker == m_open) answer(next);
         },
         m_open);
 }
@@ -128,15 +114,13 @@ void FakePhotoPicker::pickImages(const platform::MultiPickOptions& options, QWid
     if (!cancelMulti) {
         result.cancelled = false;
         for (const QImage& image : std::as_const(multiPictures)) {
-            if (result.assets.size() >= options.maximumCount)
-                break;
+            if (result.assets.size() >= options.maximumCount) break;
             result.assets.append({thumbnail(image), image, QUrl()});
         }
     }
     platform::postToMain(
         [completion = std::move(completion), result] {
-            if (completion)
-                completion(result);
+            if (completion) completion(result);
         },
         context);
 }
@@ -144,28 +128,24 @@ void FakePhotoPicker::pickImages(const platform::MultiPickOptions& options, QWid
 void FakeSocialService::authorize(const QString& platform, QWidget* presenter, bool inView,
                                   AuthCompletion completion, QObject* context) {
     authorizations.append({platform, presenter, inView});
-    if (onCall)
-        onCall(QStringLiteral("authorize"));
+    if (onCall) onCall(QStringLiteral("authorize"));
     const platform::SocialAuthResponse response{authResponseCode, QString()};
     platform::postToMain(
         [completion = std::move(completion), response] {
-            if (completion)
-                completion(response);
+            if (completion) completion(response);
         },
         context);
 }
 
-void FakeSocialService::requestProfile(const QString& platform, ProfileCompletion completion, QObject* context) {
+void FakeSocialService::requestProfile(const QString& platform, ProfileCompletion completion,
+                                       QObject* context) {
     profileRequests.append(platform);
-    if (onCall)
-        onCall(QStringLiteral("requestProfile"));
+    if (onCall) onCall(QStringLiteral("requestProfile"));
     platform::SocialProfileResponse response;
-    if (profiles.contains(platform))
-        response = {200, profiles.value(platform)};
+    if (profiles.contains(platform)) response = {200, profiles.value(platform)};
     platform::postToMain(
         [completion = std::move(completion), response] {
-            if (completion)
-                completion(response);
+            if (completion) completion(response);
         },
         context);
 }
@@ -181,6 +161,8 @@ FakeServices::FakeServices() {
     platform::Services::setPhotoPicker(photoPicker);
 }
 
-FakeServices::~FakeServices() { platform::Services::reset(); }
+FakeServices::~FakeServices() {
+    platform::Services::reset();
+}
 
 } // namespace testsupport

@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -52,9 +52,10 @@ public:
 class FakePushService : public platform::PushService {
 public:
     int registrations = 0;
-    bool refuse = false;   // registration fails: no token
+    bool refuse = false;     // registration fails: no token
     bool registered = false; // the answer to isRegisteredForRemoteNotifications
-    QByteArray token = QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+    QByteArray token =
+        QByteArray::fromHex("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     std::function<void(const QString& call)> onCall; // runs inside each call
 
     void registerForRemoteNotifications(TokenHandler onToken, QObject* context = nullptr) override;
@@ -84,13 +85,11 @@ public:
 
     void start(const Settings& settings) override {
         starts.append(settings);
-        if (onCall)
-            onCall(QStringLiteral("start"));
+        if (onCall) onCall(QStringLiteral("start"));
     }
     void checkUpdate() override {
         ++updateChecks;
-        if (onCall)
-            onCall(QStringLiteral("checkUpdate"));
+        if (onCall) onCall(QStringLiteral("checkUpdate"));
     }
 };
 
@@ -106,8 +105,7 @@ public:
     static Answer picture(const QImage& image, bool edited = false) {
         Answer a;
         a.media.originalImage = image;
-        if (edited)
-            a.media.editedImage = squareCrop(image);
+        if (edited) a.media.editedImage = squareCrop(image);
         return a;
     }
     static Answer movie() {
@@ -173,13 +171,13 @@ public:
     QList<platform::SharePost> posts;
     platform::ShareResponse response{true, QStringLiteral("ok")};
 
-    void post(const platform::SharePost& post, ShareCompletion completion = {}, QObject* context = nullptr) override;
+    void post(const platform::SharePost& post, ShareCompletion completion = {},
+              QObject* context = nullptr) override;
     void openSinaWeiboEditor(QWidget* presenter) override;
 
     void configure(const Settings& settings) override {
         configurations.append(settings);
-        if (onCall)
-            onCall(QStringLiteral("configure"));
+        if (onCall) onCall(QStringLiteral("configure"));
     }
     bool isWeChatInstalled() const override { return weChatInstalled; }
 
@@ -198,8 +196,11 @@ public:
 
     void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
                    QObject* context = nullptr) override;
-    void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) override;
-    platform::SocialAccount account(const QString& platform) const override { return accounts.value(platform); }
+    void requestProfile(const QString& platform, ProfileCompletion completion,
+                        QObject* context = nullptr) override;
+    platform::SocialAccount account(const QString& platform) const override {
+        return accounts.value(platform);
+    }
 
     QList<QUrl> openedUrls;
     bool takesUrls = true;

@@ -13,7 +13,9 @@ HandledReplies::HandledReplies() {
                                     [this](QNetworkReply* reply) { m_paths.append(reply->url().path()); });
 }
 
-HandledReplies::~HandledReplies() { QObject::disconnect(m_connection); }
+HandledReplies::~HandledReplies() {
+    QObject::disconnect(m_connection);
+}
 
 int HandledReplies::count(const QString& path) const {
     return int(path.isEmpty() ? m_paths.size() : m_paths.count(path));

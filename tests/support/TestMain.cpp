@@ -19,9 +19,9 @@ using TestApplication = QGuiApplication;
 #include <cstring>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX").isEmpty())
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX").isEmpty()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (auto& [name, make] : testsupport::registeredTests()) {
-        if (only && std::strcmp(only, name) != 0)
-            continue;
+        if (only && std::strcmp(only, name) != 0) continue;
         QObject* t = make();
         failures += QTest::qExec(t, int(args.size()), args.data());
         delete t;

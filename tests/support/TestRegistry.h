@@ -14,5 +14,5 @@ int registerTest(const char* name, Factory f);
 std::vector<std::pair<const char*, Factory>>& registeredTests();
 } // namespace testsupport
 
-#define LUMORA_TEST(Class)                                                                                       \
+#define LUMORA_TEST(Class)                                                                                   \
     static const int lumora_registered_##Class = testsupport::registerTest(#Class, [] { return new Class; });

@@ -112,7 +112,9 @@ std::string libraryOf(const std::string& rel) {
     const std::string first = rel.substr(0, rel.find('/'));
     if (first != "platform") return first;
     const auto second = rel.find('/', first.size() + 1);
-    return second == std::string::npos ? first : "platform_" + rel.substr(first.size() + 1, second - first.size() - 1);
+    return second == std::string::npos
+               ? first
+               : "platform_" + rel.substr(first.size() + 1, second - first.size() - 1);
 }
 
 std::string generic(const fs::path& p) {
@@ -206,8 +208,7 @@ int main(int argc, char** argv) {
             const std::string& to = sources[inc.target].library;
             if (!layers->mayInclude(source.library, to)) {
                 std::cerr << rel << ":" << inc.line << ": " << source.library << " must not include \""
-                          << inc.text << "\" of " << to
-                          << "\n";
+                          << inc.text << "\" of " << to << "\n";
                 ++failures;
             }
         }

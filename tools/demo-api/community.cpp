@@ -470,7 +470,8 @@ void routes(demo::Routes& server, const Context& ctx) {
     });
 
     server.Get(R"(/covers/(\d+)-\d+\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
-        const QByteArray jpeg = Covers::instance().picture(QString::fromStdString(req.matches[1]).toLongLong());
+        const QByteArray jpeg =
+            Covers::instance().picture(QString::fromStdString(req.matches[1]).toLongLong());
         if (jpeg.isEmpty()) {
             res.status = 404;
             return;
@@ -491,8 +492,8 @@ void routes(demo::Routes& server, const Context& ctx) {
         if (demo::param(req, "t").isEmpty()) return demo::sendError(res, QStringLiteral("请求无效"));
         const QString ak = demo::accessKey(req);
         if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
-        VisitorState::Address a{demo::param(req, "addressee").trimmed(), demo::param(req, "address").trimmed(),
-                                demo::param(req, "phone").trimmed()};
+        VisitorState::Address a{demo::param(req, "addressee").trimmed(),
+                                demo::param(req, "address").trimmed(), demo::param(req, "phone").trimmed()};
         if (a.addressee.isEmpty() || a.address.isEmpty() || a.phone.isEmpty())
             return demo::sendError(res, QStringLiteral("请填写完整的收件信息"));
         VisitorState::instance().setAddress(ak, a);

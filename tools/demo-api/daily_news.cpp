@@ -322,28 +322,29 @@ struct MoreArticle {
 };
 
 QList<MoreArticle> moreArticles(const QString& cat) {
-    static const char* const recentTitles[] = {"新番首播前瞻", "人气漫画改编动画化", "声优生日会直播回顾",
-                                               "剧场版票房破纪录",  "年度动画人气投票",   "经典作品修复重映"};
+    static const char* const recentTitles[] = {"新番首播前瞻",     "人气漫画改编动画化", "声优生日会直播回顾",
+                                               "剧场版票房破纪录", "年度动画人气投票",   "经典作品修复重映"};
     static const char* const topicTitles[] = {"专题：十年经典回顾", "专题：原画师访谈", "专题：同人展全攻略",
                                               "专题：手办收藏入门"};
-    static const char* const categories[] = {"动画情报", "漫画情报", "声优动态", "新番相关", "COS鉴赏", "有爱周边"};
+    static const char* const categories[] = {"动画情报", "漫画情报", "声优动态",
+                                             "新番相关", "COS鉴赏",  "有爱周边"};
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     QList<MoreArticle> out;
     if (cat == QStringLiteral("动漫资讯")) {
         for (int i = 0; i < 23; ++i)
-            out.append({8100 - i, QString::fromUtf8(recentTitles[i % 6]), QString::fromUtf8(categories[i % 6]),
-                        now - qint64(i) * 5400 - 600});
+            out.append({8100 - i, QString::fromUtf8(recentTitles[i % 6]),
+                        QString::fromUtf8(categories[i % 6]), now - qint64(i) * 5400 - 600});
     } else if (cat == QStringLiteral("游戏资讯")) {
-        static const char* const gameTitles[] = {"开放世界游戏盘点", "像素风游戏推荐", "游戏配乐赏析",
-                                                 "经典游戏重制版汇总", "角色扮演游戏入门", "独立游戏开发者访谈",
-                                                 "卡牌游戏新手攻略"};
+        static const char* const gameTitles[] = {
+            "开放世界游戏盘点", "像素风游戏推荐",     "游戏配乐赏析",    "经典游戏重制版汇总",
+            "角色扮演游戏入门", "独立游戏开发者访谈", "卡牌游戏新手攻略"};
         for (int i = 0; i < 14; ++i)
             out.append({9114 - i, QString::fromUtf8(gameTitles[i % 7]), QStringLiteral("游戏相关"),
                         now - qint64(i) * 7200 - 1800});
     } else if (cat == QStringLiteral("LMR精品文章")) {
         for (int i = 0; i < 14; ++i)
-            out.append({8300 - i, QString::fromUtf8(topicTitles[i % 4]), QString::fromUtf8(categories[(i + 2) % 6]),
-                        now - qint64(i) * 86400 - 3600});
+            out.append({8300 - i, QString::fromUtf8(topicTitles[i % 4]),
+                        QString::fromUtf8(categories[(i + 2) % 6]), now - qint64(i) * 86400 - 3600});
     }
     return out;
 }

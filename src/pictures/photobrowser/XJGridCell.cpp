@@ -2,11 +2,11 @@
 
 #include "XJGridViewController.h"
 #include "XJPhotoBrowser.h"
+#include "platform/base/Images.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CircularProgressView.h"
 #include "platform/ui/ImageView.h"
-#include "platform/base/Images.h"
-#include "platform/base/NotificationCenter.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <cmath>

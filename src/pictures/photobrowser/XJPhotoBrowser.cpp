@@ -6,8 +6,8 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/base/Images.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QApplication>

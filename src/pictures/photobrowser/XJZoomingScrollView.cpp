@@ -1,9 +1,9 @@
 #include "XJZoomingScrollView.h"
 
 #include "XJPhotoBrowser.h"
-#include "platform/ui/CircularProgressView.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/CircularProgressView.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <cmath>

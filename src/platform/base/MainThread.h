@@ -17,8 +17,7 @@ namespace platform {
 // clock is manual.
 inline void postToMain(std::function<void()> fn, QObject* context = nullptr) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
+    if (!app) return;
     QMetaObject::invokeMethod(app, LifetimeGuard(context).wrap(std::move(fn)), Qt::QueuedConnection);
 }
 
@@ -31,7 +30,9 @@ inline std::atomic<int>& backgroundPending() {
 
 // Work started by runInBackground whose result has not yet been handed over
 // (or dropped) on the main thread.
-inline int backgroundWorkPending() { return detail::backgroundPending().load(); }
+inline int backgroundWorkPending() {
+    return detail::backgroundPending().load();
+}
 
 // Runs `work` on a worker of `pool` and hands its result to `then` on the main
 // thread, unless `context` has gone away by then.
@@ -51,8 +52,7 @@ void runInBackground(QThreadPool& pool, std::function<R()> work, std::function<v
             app,
             [then = std::move(then), guard, result] {
                 --detail::backgroundPending();
-                if (guard.alive())
-                    then(std::move(*result));
+                if (guard.alive()) then(std::move(*result));
             },
             Qt::QueuedConnection);
     });

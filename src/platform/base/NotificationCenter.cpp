@@ -9,8 +9,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return c;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(QObject* owner, const QString& name, Handler handler,
-                                                          const QVariant& object) {
+NotificationCenter::Token NotificationCenter::addObserver(QObject* owner, const QString& name,
+                                                          Handler handler, const QVariant& object) {
     const Token t = m_next++;
     m_entries.push_back(Entry{t, owner, owner != nullptr, name, std::move(handler), object});
     return t;
@@ -25,7 +25,8 @@ void NotificationCenter::removeObserver(QObject* owner) {
 }
 
 void NotificationCenter::removeObserver(QObject* owner, const QString& name) {
-    std::erase_if(m_entries, [&](const Entry& e) { return e.hasOwner && e.owner == owner && e.name == name; });
+    std::erase_if(m_entries,
+                  [&](const Entry& e) { return e.hasOwner && e.owner == owner && e.name == name; });
 }
 
 void NotificationCenter::post(const QString& name, const QVariant& object, const QVariantMap& userInfo) {
@@ -33,13 +34,12 @@ void NotificationCenter::post(const QString& name, const QVariant& object, const
     // Handlers may add or remove observers while we deliver: work from a list of tokens.
     std::vector<Token> targets;
     for (const Entry& e : m_entries)
-        if (e.name == name && (!e.filter.isValid() || e.filter == object))
-            targets.push_back(e.token);
+        if (e.name == name && (!e.filter.isValid() || e.filter == object)) targets.push_back(e.token);
     const Notification n{name, object, userInfo};
     for (Token t : targets) {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.token == t; });
-        if (it == m_entries.end() || (it->hasOwner && !it->owner))
-            continue;
+        auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.token == t; });
+        if (it == m_entries.end() || (it->hasOwner && !it->owner)) continue;
         Handler h = it->handler;
         h(n);
     }

@@ -149,7 +149,8 @@ public:
     // demo account on either platform.
     void authorize(const QString& platform, QWidget* presenter, bool inView, AuthCompletion completion,
                    QObject* context = nullptr) override;
-    void requestProfile(const QString& platform, ProfileCompletion completion, QObject* context = nullptr) override;
+    void requestProfile(const QString& platform, ProfileCompletion completion,
+                        QObject* context = nullptr) override;
     SocialAccount account(const QString& platform) const override;
     static bool isDemoSignInEnabled();
     static QVariantMap demoProfile(const QString& platform);

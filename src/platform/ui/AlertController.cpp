@@ -243,15 +243,16 @@ AlertController* AlertController::alert(const QString& title, const QString& mes
                                         const QString& cancelTitle, const QStringList& otherTitles,
                                         std::function<void(int)> clicked) {
     return indexed(new AlertController(title, message, Style::Alert),
-                   QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles), clicked);
+                   QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}} + others(otherTitles),
+                   clicked);
 }
 
 AlertController* AlertController::actionSheet(const QString& title, const QString& cancelTitle,
                                               const QString& destructiveTitle, const QStringList& otherTitles,
                                               std::function<void(int)> clicked) {
     return indexed(new AlertController(title, QString(), Style::ActionSheet),
-                   QList<TitledAction>{{destructiveTitle, AlertAction::Style::Destructive}} + others(otherTitles) +
-                       QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}},
+                   QList<TitledAction>{{destructiveTitle, AlertAction::Style::Destructive}} +
+                       others(otherTitles) + QList<TitledAction>{{cancelTitle, AlertAction::Style::Cancel}},
                    clicked);
 }
 

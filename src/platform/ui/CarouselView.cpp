@@ -8,25 +8,30 @@
 namespace platform {
 
 namespace {
-constexpr qreal kCarouselTapSlop = 6;          // points a press may move and still be a tap
-constexpr qreal kMaxFlickItems = 1.0;  // a flick moves on by at most one item
+constexpr qreal kCarouselTapSlop = 6; // points a press may move and still be a tap
+constexpr qreal kMaxFlickItems = 1.0; // a flick moves on by at most one item
 } // namespace
 
 CarouselView::CarouselView(QWidget* parent) : QWidget(parent) {}
 
-CarouselView::~CarouselView() { stopAnimation(); }
+CarouselView::~CarouselView() {
+    stopAnimation();
+}
 
 qreal CarouselView::option(CarouselOption which, qreal fallback) const {
     CarouselDelegate* d = delegate();
     return d ? d->carouselValueForOption(const_cast<CarouselView*>(this), which, fallback) : fallback;
 }
 
-bool CarouselView::wraps() const { return option(CarouselOption::Wrap, 0) != 0; }
-qreal CarouselView::spacing() const { return option(CarouselOption::Spacing, 1.0); }
+bool CarouselView::wraps() const {
+    return option(CarouselOption::Wrap, 0) != 0;
+}
+qreal CarouselView::spacing() const {
+    return option(CarouselOption::Spacing, 1.0);
+}
 
 qreal CarouselView::normalized(qreal offset) const {
-    if (m_count <= 0)
-        return 0;
+    if (m_count <= 0) return 0;
     if (wraps()) {
         const qreal r = std::fmod(offset, qreal(m_count));
         return r < 0 ? r + m_count : r;
@@ -35,14 +40,14 @@ qreal CarouselView::normalized(qreal offset) const {
 }
 
 int CarouselView::clampedIndex(int index) const {
-    if (m_count <= 0)
-        return 0;
-    if (wraps())
-        return ((index % m_count) + m_count) % m_count;
+    if (m_count <= 0) return 0;
+    if (wraps()) return ((index % m_count) + m_count) % m_count;
     return qBound(0, index, m_count - 1);
 }
 
-int CarouselView::currentItemIndex() const { return clampedIndex(int(std::lround(m_offset))); }
+int CarouselView::currentItemIndex() const {
+    return clampedIndex(int(std::lround(m_offset)));
+}
 
 void CarouselView::reloadData() {
     stopAnimation();
@@ -66,10 +71,8 @@ void CarouselView::reloadData() {
 
 QWidget* CarouselView::viewFor(int index, QWidget* reusing) {
     QWidget* view = dataSource() ? dataSource()->carouselViewForItemAtIndex(this, index, reusing) : nullptr;
-    if (!view)
-        view = reusing ? reusing : new QWidget;
-    if (view != reusing && reusing)
-        reusing->deleteLater();
+    if (!view) view = reusing ? reusing : new QWidget;
+    if (view != reusing && reusing) reusing->deleteLater();
     view->setParent(this);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     return view;
@@ -77,18 +80,15 @@ QWidget* CarouselView::viewFor(int index, QWidget* reusing) {
 
 QList<int> CarouselView::indexesForVisibleItems() const {
     QList<int> out;
-    if (m_count <= 0)
-        return out;
+    if (m_count <= 0) return out;
     const qreal step = m_itemWidth * spacing();
     const int reach = step > 0 ? int(std::ceil(width() / (2 * step))) + 1 : 0;
     const int centre = int(std::floor(m_offset));
     QSet<int> seen;
     for (int i = centre - reach; i <= centre + reach + 1; ++i) {
-        if (!wraps() && (i < 0 || i >= m_count))
-            continue;
+        if (!wraps() && (i < 0 || i >= m_count)) continue;
         const int index = clampedIndex(i);
-        if (seen.contains(index))
-            continue;
+        if (seen.contains(index)) continue;
         // Where it stands relative to the centre, the short way round.
         qreal rel = i - m_offset;
         if (wraps()) {
@@ -97,13 +97,11 @@ QList<int> CarouselView::indexesForVisibleItems() const {
             if (rel >= m_count / 2.0) rel -= m_count;
         }
         const qreal x = width() / 2.0 + rel * step - m_itemWidth / 2;
-        if (x + m_itemWidth < 0 || x > width())
-            continue;
+        if (x + m_itemWidth < 0 || x > width()) continue;
         seen.insert(index);
         out.append(index);
     }
-    if (out.isEmpty())
-        out.append(currentItemIndex());
+    if (out.isEmpty()) out.append(currentItemIndex());
     return out;
 }
 
@@ -148,8 +146,7 @@ void CarouselView::setScrollOffset(qreal offset) {
 }
 
 void CarouselView::scrollToItemAtIndex(int index, bool animated) {
-    if (m_count <= 0)
-        return;
+    if (m_count <= 0) return;
     const int target = clampedIndex(index);
     qreal delta = target - m_offset;
     if (wraps()) {
@@ -165,8 +162,7 @@ void CarouselView::scrollToItemAtIndex(int index, bool animated) {
 }
 
 void CarouselView::stopAnimation() {
-    if (m_animation)
-        Scheduler::instance().cancel(m_animation);
+    if (m_animation) Scheduler::instance().cancel(m_animation);
     m_animation = 0;
 }
 
@@ -181,8 +177,8 @@ void CarouselView::animateTo(qreal target, int durationMs) {
         Scheduler::kFrameMs,
         [this] {
             static const QEasingCurve curve(QEasingCurve::InOutQuad);
-            const qreal t = qMin<qreal>(
-                1.0, qreal(Scheduler::instance().nowMs() - m_animationStart) / m_animationDuration);
+            const qreal t = qMin<qreal>(1.0, qreal(Scheduler::instance().nowMs() - m_animationStart) /
+                                                 m_animationDuration);
             m_offset = m_animationFrom + (m_animationTo - m_animationFrom) * curve.valueForProgress(t);
             if (t >= 1.0) {
                 stopAnimation();
@@ -190,16 +186,14 @@ void CarouselView::animateTo(qreal target, int durationMs) {
             }
             layoutItems();
             if (!m_animation)
-                if (CarouselDelegate* d = delegate())
-                    d->carouselDidEndScrollingAnimation(this);
+                if (CarouselDelegate* d = delegate()) d->carouselDidEndScrollingAnimation(this);
         },
         this);
 }
 
 int CarouselView::indexOfItemAt(const QPoint& pos) const {
     for (auto it = m_views.begin(); it != m_views.end(); ++it)
-        if (it.value()->isVisible() && it.value()->geometry().contains(pos))
-            return it.key();
+        if (it.value()->isVisible() && it.value()->geometry().contains(pos)) return it.key();
     return -1;
 }
 
@@ -209,8 +203,7 @@ void CarouselView::resizeEvent(QResizeEvent* event) {
 }
 
 void CarouselView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() != Qt::LeftButton) return;
     m_pressed = true;
     m_dragging = false;
     m_pressPos = m_lastPos = event->position();
@@ -220,8 +213,7 @@ void CarouselView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CarouselView::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_pressed || m_count <= 0)
-        return;
+    if (!m_pressed || m_count <= 0) return;
     const QPointF pos = event->position();
     if (!m_dragging && std::abs(pos.x() - m_pressPos.x()) > kCarouselTapSlop) {
         m_dragging = true;
@@ -229,31 +221,26 @@ void CarouselView::mouseMoveEvent(QMouseEvent* event) {
         m_dragStartOffset = m_offset;
         m_pressPos = pos;
     }
-    if (!m_dragging)
-        return;
+    if (!m_dragging) return;
     const qreal step = m_itemWidth * spacing();
-    if (step <= 0)
-        return;
+    if (step <= 0) return;
     const qint64 dt = qMax<qint64>(1, qint64(event->timestamp()) - m_lastTime);
     m_velocity = -(pos.x() - m_lastPos.x()) / step * 1000.0 / dt;
     m_lastPos = pos;
     m_lastTime = event->timestamp();
     qreal offset = m_dragStartOffset - (pos.x() - m_pressPos.x()) / step;
-    if (!wraps())
-        offset = qBound(-0.5, offset, m_count - 0.5);
+    if (!wraps()) offset = qBound(-0.5, offset, m_count - 0.5);
     m_offset = wraps() ? normalized(offset) : offset;
     layoutItems();
 }
 
 void CarouselView::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_pressed)
-        return;
+    if (!m_pressed) return;
     m_pressed = false;
     if (!m_dragging) {
         const int index = indexOfItemAt(event->position().toPoint());
         if (index >= 0)
-            if (CarouselDelegate* d = delegate())
-                d->carouselDidSelectItemAtIndex(this, index);
+            if (CarouselDelegate* d = delegate()) d->carouselDidSelectItemAtIndex(this, index);
         return;
     }
     m_dragging = false;
@@ -261,8 +248,7 @@ void CarouselView::mouseReleaseEvent(QMouseEvent* event) {
     const qreal glide =
         qBound(-kMaxFlickItems, m_velocity * m_scrollSpeed * m_deceleration * 0.25, kMaxFlickItems);
     qreal target = std::round(m_offset + glide);
-    if (!wraps())
-        target = qBound(qreal(0), target, qreal(m_count - 1));
+    if (!wraps()) target = qBound(qreal(0), target, qreal(m_count - 1));
     animateTo(target, kScrollDurationMs);
 }
 

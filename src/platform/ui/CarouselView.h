@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ui/ScrollView.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QHash>
 #include <QList>

@@ -181,7 +181,8 @@ void LongPressGestureRecognizer::reset() {
 }
 
 TapGestureRecognizer* onTap(QWidget* view, std::function<void()> action) {
-    auto* tap = new TapGestureRecognizer([action = std::move(action)](GestureRecognizer*) { action(); }, view);
+    auto* tap =
+        new TapGestureRecognizer([action = std::move(action)](GestureRecognizer*) { action(); }, view);
     tap->addToView(view);
     return tap;
 }

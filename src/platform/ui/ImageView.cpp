@@ -7,7 +7,9 @@ namespace platform {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
-ImageView::~ImageView() { cancelImageLoad(); }
+ImageView::~ImageView() {
+    cancelImageLoad();
+}
 
 void ImageView::setImage(const QImage& image) {
     m_image = image;
@@ -37,10 +39,8 @@ void ImageView::setImageWithURL(const QUrl& url, const QImage& placeholder, Prog
         url, std::move(progress),
         [this, url, completion = std::move(completion)](const QImage& image, const ImageLoadError& error) {
             m_token = {};
-            if (!image.isNull())
-                setImage(image);
-            if (completion)
-                completion(image, error, url);
+            if (!image.isNull()) setImage(image);
+            if (completion) completion(image, error, url);
         },
         this);
     m_token = token; // empty when the picture was in memory and is already shown
@@ -54,11 +54,12 @@ void ImageView::cancelImageLoad() {
 }
 
 // Sizes in points: a bundled picture drawn at twice its point size counts half.
-QRectF ImageView::imageRect() const { return imageRect(m_image.deviceIndependentSize(), QSizeF(size()), m_mode); }
+QRectF ImageView::imageRect() const {
+    return imageRect(m_image.deviceIndependentSize(), QSizeF(size()), m_mode);
+}
 
 QRectF ImageView::imageRect(const QSizeF& image, const QSizeF& bounds, ContentMode mode) {
-    if (image.isEmpty() || bounds.isEmpty())
-        return {};
+    if (image.isEmpty() || bounds.isEmpty()) return {};
     QSizeF drawn = image;
     switch (mode) {
     case ContentMode::ScaleToFill:
@@ -72,7 +73,8 @@ QRectF ImageView::imageRect(const QSizeF& image, const QSizeF& bounds, ContentMo
     case ContentMode::Center:
         break;
     }
-    return QRectF(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2), drawn);
+    return QRectF(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2),
+                  drawn);
 }
 
 QSize ImageView::sizeHint() const {
@@ -98,8 +100,7 @@ void ImageView::paintEvent(QPaintEvent*) {
         clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         painter.setClipPath(clip);
     }
-    if (m_background.isValid())
-        painter.fillRect(rect(), m_background);
+    if (m_background.isValid()) painter.fillRect(rect(), m_background);
     if (!m_image.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(imageRect(), m_image);

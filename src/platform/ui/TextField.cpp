@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTextEdit>
 
 namespace platform {
@@ -31,7 +31,8 @@ class ClearButtonStyle : public QProxyStyle {
 public:
     ClearButtonStyle() : QProxyStyle(QApplication::style()->name()) {}
 
-    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
         if (which != SP_LineEditClearButton) return QProxyStyle::standardIcon(which, option, widget);
         if (m_clear.isNull()) {
             constexpr int kPoints = 16;
