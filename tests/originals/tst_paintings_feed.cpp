@@ -237,7 +237,7 @@ private slots:
         w->api.on("GET", kBanner, FakeReply::json(testsupport::envelope(banners)));
         w->api.on("GET", kFeed, FakeReply::json(page(paintingsFrom(50, 2))));
         pull(3);
-        QCOMPARE(w->api.count(kBanner), 2);
+        QVERIFY(w->api.waitForAnswered(2, kBanner));
         QTRY_COMPARE(list->bannerData().size(), 1);
         QCOMPARE(CacheManager::records<LMRBannerModel>(LMRConstant::KeyIndexBanner).size(), 1);
 

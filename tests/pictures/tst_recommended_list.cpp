@@ -138,8 +138,7 @@ private slots:
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyRecommendPhotoList));
         if (noMore) { // with nothing to page after, load-more asks for the first page
             list->loadMoreData();
-            QVERIFY(w->api.waitForQuiet());
-            QCOMPARE(w->api.count(kSpecial), 3);
+            QVERIFY(w->api.waitForAnswered(3, kSpecial));
             QVERIFY(!w->api.last(kSpecial).hasQuery("lastId"));
         }
     }
