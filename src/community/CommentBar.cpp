@@ -103,7 +103,9 @@ CommentBar::CommentBar(CommentThread* thread, const Settings& settings, QWidget*
         // Its photo sends will not be answered.
         connect(m_thread, &QObject::destroyed, this, &CommentBar::closePhotoLoadings);
         connect(m_thread, &CommentThread::replyTargetChanged, this, &CommentBar::showReplyPrompt);
+        connect(m_thread, &CommentThread::itemShownChanged, this, [this] { setEnabled(acceptsComments()); });
     }
+    setEnabled(acceptsComments());
     layoutInParent();
 }
 
@@ -215,7 +217,12 @@ void CommentBar::layoutGroups() {
                             h - 2 * m_settings.textMargin);
 }
 
+bool CommentBar::acceptsComments() const {
+    return m_thread && m_thread->itemShown() && !Function::empty(m_thread->itemId());
+}
+
 bool CommentBar::textViewShouldBeginEditing() {
+    if (!acceptsComments()) return false;
     if (Session::anyoneSignedIn()) return true;
     presentLoginViewController(static_cast<QWidget*>(this));
     return false;
@@ -283,7 +290,7 @@ void CommentBar::keyboardWillShowHide(const QVariantMap& userInfo) {
 }
 
 void CommentBar::sendComment() {
-    if (!m_thread || Function::empty(m_thread->itemId())) return;
+    if (!acceptsComments()) return;
     const QString text = m_textView->text();
     if (Function::empty(text)) return;
     if (m_settings.endEditingOnSend) m_textView->resignFirstResponder();
@@ -298,11 +305,11 @@ void CommentBar::sendComment() {
 }
 
 void CommentBar::sendPhotoTap() {
-    if (m_thread && !Function::empty(m_thread->itemId())) m_thread->choosePhoto();
+    if (acceptsComments()) m_thread->choosePhoto();
 }
 
 bool CommentBar::beginReply(const QString& placeholder) {
-    if (!m_textView->becomeFirstResponder()) return false;
+    if (!acceptsComments() || !m_textView->becomeFirstResponder()) return false;
     m_textView->setText(QString());
     m_textView->setPlaceholder(placeholder);
     return true;

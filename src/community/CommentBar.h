@@ -27,7 +27,9 @@ namespace community {
 // editing. Editing asks for a signed-in user first; Return sends instead of
 // breaking the line. What is sent, where and how it is answered is the
 // thread's; the bar shows how it went: the send button's states, a refused
-// text's alert, and a photo send's loading view over the screen.
+// text's alert, and a photo send's loading view over the screen. The bar is
+// disabled, and sends nothing, while the thread's item is not shown (still
+// loading, or it failed to load): CommentThread::itemShown.
 //
 // Screens differ in a few points, given as Settings: texts, the list's inset,
 // whether the bar grows, its spacing, and, instead of the send button alone,
@@ -130,12 +132,16 @@ public:
     // Puts the bar at the bottom of the screen's view.
     void layoutInParent();
 
-    // Sends the text (nothing for an empty one, or while the thread has no
-    // item to comment on).
+    // Whether the thread's item is there to be commented on: loaded and
+    // shown. The bar is enabled exactly then.
+    bool acceptsComments() const;
+    // Sends the text (nothing for an empty one, or while the bar does not
+    // accept comments).
     void sendComment();
     void sendPhotoTap();
     // Focuses the text for an answer (the sign-in test applies), empties it
-    // and shows `placeholder`; false when the text did not take the focus.
+    // and shows `placeholder`; false when the text did not take the focus
+    // (also while the bar does not accept comments).
     bool beginReply(const QString& placeholder);
 
 signals:

@@ -28,6 +28,7 @@ quint64 CommentDetailHost::begin(const QVariant& itemId) {
 void CommentDetailHost::recordArrived(const std::function<void()>& tellScreen) {
     m_hasRecord = true;
     m_recordStatus = shell::ListPaging::Idle;
+    m_thread->setItemShown(true); // the bar takes comments from now on
     if (m_list) m_list->reloadData();
     QPointer<CommentDetailHost> self(this);
     tellScreen();

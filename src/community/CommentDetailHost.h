@@ -99,7 +99,9 @@ public:
     void scrolled();
 
     // The bar under the screen's list, made on the screen's view: sends go to
-    // this thread, and the list's inset follows the keyboard.
+    // this thread, and the list's inset follows the keyboard. It takes
+    // comments only once the record has come (none while it is awaited or
+    // after it failed).
     CommentBar* makeBar(const CommentBar::Settings& settings, QWidget* screenView);
 
 private:

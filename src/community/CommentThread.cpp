@@ -68,6 +68,13 @@ void CommentThread::setItemId(const QVariant& itemId) {
     m_comments.clear(); // answers to pages of the item shown before are dropped
     m_heights.clear();
     emit commentsReset();
+    setItemShown(false);
+}
+
+void CommentThread::setItemShown(bool shown) {
+    if (m_itemShown == shown) return;
+    m_itemShown = shown;
+    emit itemShownChanged(shown);
 }
 
 double CommentThread::heightAt(int index) const {

@@ -96,6 +96,12 @@ public:
     // made for the previous item are dropped.
     QVariant itemId() const { return m_itemId; }
     void setItemId(const QVariant& itemId);
+    // Whether the item has loaded and is on the host's screen: the comment
+    // bar takes comments only then, so that nothing is sent about an item
+    // the user never saw (still awaited, or failed to load). A new item is
+    // not shown until its host says so.
+    bool itemShown() const { return m_itemShown; }
+    void setItemShown(bool shown);
     // A view inside the host's screen: the photo picker is shown over its
     // screen.
     void setHostView(QWidget* view) { m_hostView = view; }
@@ -149,6 +155,8 @@ signals:
     void pageFinished();
     // The reply target (and its prompt) was set or cleared.
     void replyTargetChanged();
+    // The item became shown, or stopped being (a new item).
+    void itemShownChanged(bool shown);
     // A photo comment went out; its answer follows in sendAnswered().
     void photoSendStarted();
     // How a send ended. The thread shows nothing of it: the host's screen
@@ -163,6 +171,7 @@ private:
 
     CommentThreadPolicy m_policy;
     QVariant m_itemId;
+    bool m_itemShown = false;
     QPointer<QWidget> m_hostView;
     shell::PagedList<LMRCommentModel> m_comments;
     QList<double> m_heights;

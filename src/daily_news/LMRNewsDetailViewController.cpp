@@ -99,7 +99,10 @@ LMRNewsDetailViewController::LMRNewsDetailViewController(QObject* parent) : plat
     setHidesBottomBarWhenPushed(true);
 }
 
-LMRNewsDetailViewController::~LMRNewsDetailViewController() = default;
+LMRNewsDetailViewController::~LMRNewsDetailViewController() {
+    // Its article will not be answered to this screen: the indicator goes with it.
+    if (m_fetching) platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+}
 
 // ---------------------------------------------------------------------------
 // Pure rules
@@ -164,13 +167,18 @@ void LMRNewsDetailViewController::viewDidLoad() {
     pal.setColor(QPalette::Window, Qt::white);
     view()->setPalette(pal);
     handleView();
+    buildCommentBar();
 
     if (const LMRNewsDetailModelPtr cached = cachedArticle(m_pid)) {
         showArticle(cached);
     } else {
         platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+        m_fetching = true;
         QPointer<LMRNewsDetailViewController> self(this);
-        const auto done = [] { platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false); };
+        const auto done = [self] {
+            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+            if (self) self->m_fetching = false;
+        };
         daily::fetchNewsArticle(
             m_pid, this,
             [self, done](const LMRNewsDetailModelPtr& model) {
@@ -182,17 +190,17 @@ void LMRNewsDetailViewController::viewDidLoad() {
             },
             [self, done](const daily::Error& why) {
                 done();
-                // The page stays empty; back and the comment bar still work.
+                // The page stays empty and its comment bar disabled; back still works.
                 if (self) shell::tellLoadFailed(self->view(), why);
             });
     }
-
-    buildCommentBar();
 }
 
 void LMRNewsDetailViewController::showArticle(const LMRNewsDetailModelPtr& model) {
     m_detailModel = model;
     loadViewData();
+    // Comments go only to an article the reader has.
+    if (m_thread) m_thread->setItemShown(true);
 }
 
 void LMRNewsDetailViewController::handleView() {

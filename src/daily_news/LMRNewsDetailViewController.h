@@ -126,6 +126,7 @@ private:
     QColor m_mainColor;
     LMRNewsDetailModelPtr m_detailModel;
     bool m_finishLoadPage = false;
+    bool m_fetching = false; // the article is asked for and not answered yet
     double m_lastOffset = 0;
     double m_offset = -kCoverSpace;
     double m_buttonsAlpha = 1;

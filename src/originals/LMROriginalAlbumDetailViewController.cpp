@@ -343,6 +343,8 @@ LMROriginalAlbumDetailViewController::LMROriginalAlbumDetailViewController(QObje
 void LMROriginalAlbumDetailViewController::setPid(const core::OriginalAlbumId& pid) {
     m_pid = pid;
     m_thread->setItemId(pid.toInt());
+    // The screen loads nothing of its own: the album is shown as given.
+    m_thread->setItemShown(true);
 }
 
 void LMROriginalAlbumDetailViewController::setPid(const core::PaintingId& pid) {

@@ -79,6 +79,7 @@ struct World : testsupport::ScreenWorld<testsupport::Fakes> {
         auto* t = new community::CommentThread(policy, screen->view());
         t->setHostView(screen->view());
         t->setItemId(id);
+        t->setItemShown(true);
         return t;
     }
 

@@ -40,6 +40,7 @@ protected:
         thread = new community::CommentThread(community::threads::painting, this);
         thread->setHostView(list);
         thread->setItemId(77);
+        thread->setItemShown(true);
         bar = new community::CommentBar(thread, settings, view());
         bar->setList(list);
     }

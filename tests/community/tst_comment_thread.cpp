@@ -467,6 +467,7 @@ private slots:
         auto* t = new CommentThread(community::threads::painting, host);
         t->setHostView(host);
         t->setItemId(77);
+        t->setItemShown(true);
         barFor(t, host);
         FakeReply slow = FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("不行")));
         slow.delayMs = 200;

@@ -440,16 +440,19 @@ private slots:
         }
     }
 
-    void aCommentWithNoArticleShownReloadsNothing() {
+    // The reader never saw the article: nothing is sent about it.
+    void anArticleThatDidNotLoadTakesNoComment() {
         kit::World::signIn("AK-N");
         w->api.on("GET", kNewsDetail, FakeReply::json(reply({}, 0)));
         w->api.on("POST", kAdd, FakeReply::json(QByteArray(R"({"code":1})")));
         Screen* s = open("404");
         QVERIFY(w->api.waitForAnswered(1, kNewsDetail));
+        QVERIFY(!s->commentView()->isEnabled());
         s->commentTextView()->setText("在吗");
         s->sendComment();
-        QVERIFY(w->api.waitForAnswered(1, kAdd));
-        QVERIFY(QTest::qWaitFor([&] { return s->sendBtn()->title() == "发送成功!"; }));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kAdd), 0);
+        QCOMPARE(s->sendBtn()->title(), QString("发送"));
         QVERIFY(s->sentScripts().isEmpty());
         QVERIFY(!s->detailModel());
     }
