@@ -71,5 +71,10 @@ void LMRWindowLoadingView::hideAnimated() {
 
 void LMRWindowLoadingView::hide(const QString& text) {
     setText(text);
+    // A result that comes while the overlay still fades in (a quick answer)
+    // shows at full strength at once: faded, its white text on a light box
+    // would be hard to read in the half second it stays.
+    platform::ViewAnimation::removeAnimations(this);
+    platform::ViewAnimation::removeAnimations(m_loadingView);
     fadeOut(500);
 }

@@ -21,7 +21,8 @@ public:
     void show(const QString& text);
     // Fades out (0.15 s) with the box shrinking to 0.7, then removes the overlay.
     void hideAnimated();
-    // Shows the result at once, keeps it 0.5 s, then goes as hideAnimated does.
+    // Shows the result at once, at full strength even when the fade-in is
+    // still under way, keeps it 0.5 s, then goes as hideAnimated does.
     void hide(const QString& text);
 
     platform::Label* tipLabel() const { return m_tipLabel; }

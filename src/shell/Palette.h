@@ -51,8 +51,11 @@ inline constexpr QColor Drop{0x5E, 0xCD, 0xFF};
 inline constexpr QColor RefreshTint{0xA0, 0xA0, 0xA4};
 inline constexpr QColor RefreshTintDark = Muted;
 
-// Tips: success, failure and anything else.
-inline constexpr QColor Success{0x00, 0xAB, 0x65};
+// Tips: success, failure and anything else. Their bold 14 pt white text
+// needs 3 : 1 over the tip at 0.95 over any screen (WCAG's large text): the
+// success green is a shade darker than the design's #00AB65, which gives
+// 2.8 : 1 over a white screen; this one gives 3.4 : 1.
+inline constexpr QColor Success{0x00, 0x9A, 0x5B};
 inline constexpr QColor Failure{0xED, 0x34, 0x2A};
 inline constexpr QColor Plain{0x00, 0x00, 0x00};
 

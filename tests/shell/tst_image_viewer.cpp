@@ -249,7 +249,7 @@ private slots:
     void aTipPopsInStaysAndRemovesItself_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("success") << 1 << QColor("#00AB65");
+        QTest::newRow("success") << 1 << QColor("#009A5B");
         QTest::newRow("failure") << 2 << QColor("#ED342A");
         QTest::newRow("anything else") << 7 << QColor("#000000");
     }

@@ -85,6 +85,8 @@ private slots:
         overlay->show(QStringLiteral("关注中"));
         overlay->hide(QStringLiteral("关注成功"));
         QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("关注成功"));
+        // The result reads at full strength from the start.
+        QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->loadingView()));
         advance(304);
         QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->loadingView()));
         testsupport::saveScreenshot(window, "shell-window-loading");
@@ -153,7 +155,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("colour");
         QTest::newRow("0") << 0 << "#000000";
-        QTest::newRow("success") << 1 << "#00ab65";
+        QTest::newRow("success") << 1 << "#009a5b"; // darker than #00ab65, to read
         QTest::newRow("failure") << 2 << "#ed342a";
         QTest::newRow("plain") << 3 << "#000000";
         QTest::newRow("7") << 7 << "#000000";
