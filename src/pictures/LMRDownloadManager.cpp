@@ -12,6 +12,7 @@
 #include "platform/base/LogQuote.h"
 #include "platform/base/PropertyList.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(lcDownloads, "lumora.downloads")
@@ -191,10 +193,67 @@ void restore(const QVariantMap& json, const QString& folder) {
     qCInfo(lcDownloads).noquote() << "album folder" << logQuote(folder) << "is listed again";
 }
 
+bool isListed(const QString& folder) {
+    for (const auto& r : LMRDownloadManager::records())
+        if (r->fileName == folder) return true;
+    return false;
+}
+
+// The names of the pictures a folder holds: regular files with something in
+// them, not a write still on its way, in the order their names count in.
+QStringList picturesIn(const QString& path) {
+    QStringList names;
+    const QFileInfoList files =
+        QDir(path).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& f : files)
+        if (f.size() > 0 && !f.fileName().contains(QLatin1String(".tmp-")) &&
+            FileManager::isPlainComponent(f.fileName()))
+            names.append(f.fileName());
+    QCollator order;
+    order.setNumericMode(true);
+    std::sort(names.begin(), names.end(), order);
+    return names;
+}
+
+// An album folder as the disk holds it, when nothing tells more of it: its
+// cover and pictures by their file names (which the download took from the
+// pictures' addresses, so the album's details fit them later), titled by its
+// id. It opens offline as far as its files go.
+QVariantMap recordOnDisk(const QString& folder, const QString& id) {
+    const QString path =
+        QDir(FileManager::infoPath())
+            .filePath(QLatin1String(LMRConstant::FolderDownload) + QLatin1Char('/') + folder);
+    const QString cover = picturesIn(QDir(path).filePath(QStringLiteral("cover"))).value(0);
+    QVariantList images;
+    for (const QString& name : picturesIn(path))
+        if (name != cover) images.append(name);
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), id.isEmpty() ? folder : QStringLiteral("图集 %1").arg(id)},
+            {QStringLiteral("coverImage"), cover},
+            {QStringLiteral("images"), images}};
+}
+
+// The album's details from the server, over what a record made from the disk
+// guessed; the files already there are kept and counted.
+void completeWith(const LMRDownloadListModelPtr& record, const LMRPhotoDetailModel& detail) {
+    if (!detail.title.isEmpty()) record->title = detail.title;
+    record->coverImage = detail.coverImage;
+    record->imageURLs = detail.imageURLs;
+    if (!record->isRunning()) record->takeStateFromFiles();
+    LMRDownloadManager::saveDownloadList();
+    qCInfo(lcDownloads).noquote() << "album" << logQuote(record->dataID.toString())
+                                  << "listed from the disk has its details again";
+}
+
 } // namespace
+
+bool LMRDownloadManager::isListedFromDiskOnly(const LMRDownloadListModel& record) {
+    return QUrl(record.coverImage).scheme().isEmpty();
+}
 
 void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<void()> changed) {
     adoptOldLayoutFolders();
+    completeDiskOnlyRecords(context, changed);
     const QStringList lost = unlistedFolders();
     if (lost.isEmpty()) return;
     const QHash<QString, QVariantMap> salvaged = salvagedByFolder();
@@ -206,14 +265,18 @@ void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<vo
             continue;
         }
         const QString id = albumIdOfFolder(folder);
-        if (id.isEmpty()) continue;
+        if (id.isEmpty()) {
+            // Nothing to ask the server by: the disk is all there is.
+            restore(recordOnDisk(folder, id), folder);
+            any = true;
+            continue;
+        }
         QPointer<QObject> guard(context);
         pictures::lostAlbumDetail(
-            core::AlbumId(id), context, [guard, folder, id, changed](const LMRPhotoDetailModelPtr& found) {
-                if (!guard) return;
+            core::AlbumId(id), context,
+            [guard, folder, id, changed](const LMRPhotoDetailModelPtr& found) {
                 // Listed meanwhile (another answer, or the user downloaded it again).
-                for (const auto& r : records())
-                    if (r->fileName == folder) return;
+                if (!guard || isListed(folder)) return;
                 const LMRPhotoDetailModel& detail = *found;
                 QVariantList images;
                 for (const QString& url : detail.imageURLs)
@@ -224,7 +287,31 @@ void LMRDownloadManager::restoreLostDownloads(QObject* context, std::function<vo
                          {QStringLiteral("images"), images}},
                         folder);
                 if (changed) changed();
+            },
+            // Offline, or the server knows the album no more: listed as the
+            // disk holds it, to be opened, completed later or deleted.
+            [guard, folder, id, changed](const requests::Error&) {
+                if (!guard || isListed(folder)) return;
+                restore(recordOnDisk(folder, id), folder);
+                if (changed) changed();
             });
     }
     if (any && changed) changed();
+}
+
+void LMRDownloadManager::completeDiskOnlyRecords(QObject* context, std::function<void()> changed) {
+    for (const auto& record : records()) {
+        if (!isListedFromDiskOnly(*record) || record->dataID.isEmpty()) continue;
+        QPointer<QObject> guard(context);
+        std::weak_ptr<LMRDownloadListModel> weak = record;
+        pictures::lostAlbumDetail(
+            record->dataID, context, [guard, weak, changed](const LMRPhotoDetailModelPtr& found) {
+                const auto record = weak.lock();
+                // Deleted meanwhile, or completed by an earlier answer.
+                if (!guard || !record || !isListedFromDiskOnly(*record) || !records().contains(record))
+                    return;
+                completeWith(record, *found);
+                if (changed) changed();
+            });
+    }
 }

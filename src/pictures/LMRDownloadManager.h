@@ -36,10 +36,21 @@ public:
     // in the refused lists kept aside by the store, in the cache files set
     // aside whole (cut short, stray bytes, over the size limit) or in an older
     // version's cache file still in Caches, else from the album's details, asked of
-    // the server by the id the folder's name holds. Each comes back at the end of the list, done when
-    // all its files are there and interrupted otherwise, and the list is
-    // saved; `changed` runs after each (never once `context` is gone).
+    // the server by the id the folder's name holds; where the server cannot
+    // tell (offline, an album it no longer knows) or the name holds no id, as
+    // the disk holds it (its pictures by their file names, titled by its id).
+    // Each comes back at the end of the list, done when all its files are
+    // there and interrupted otherwise, and the list is saved; `changed` runs
+    // after each (never once `context` is gone). Records listed from the disk
+    // before get the album's details when the server gives them
+    // (completeDiskOnlyRecords).
     static void restoreLostDownloads(QObject* context, std::function<void()> changed);
+    // Asks the server for the details of every record listed from the disk
+    // alone, and completes those it answers (title, cover and picture
+    // addresses; the files on disk are kept and counted again).
+    static void completeDiskOnlyRecords(QObject* context, std::function<void()> changed);
+    // A record made from the disk alone: its cover is a file name, no address.
+    static bool isListedFromDiskOnly(const LMRDownloadListModel& record);
     // The album id a download folder's name holds ("album_12", "album-12",
     // "12"); empty when it holds none.
     static QString albumIdOfFolder(const QString& folder);

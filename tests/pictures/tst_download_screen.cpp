@@ -415,10 +415,13 @@ private slots:
         QTest::addColumn<QStringList>("back"); // the albums listed again
         QTest::addColumn<int>("asked");        // details asked of the server
         const QStringList both{"601", "602"};
+        // Where the list is gone too, the folder without an id in its name
+        // comes back as the disk holds it, with no id.
+        const QStringList fromDisk{"", "601"};
         QTest::newRow("stray bytes") << "stray" << both << 0;
         QTest::newRow("cut short after the list") << "cut after" << both << 0;
-        QTest::newRow("cut short in the list") << "cut inside" << QStringList{"601"} << 1;
-        QTest::newRow("unreadable: zeroed") << "zeroed" << QStringList{"601"} << 1;
+        QTest::newRow("cut short in the list") << "cut inside" << fromDisk << 1;
+        QTest::newRow("unreadable: zeroed") << "zeroed" << fromDisk << 1;
         QTest::newRow("over the size limit") << "over" << both << 0;
     }
     void albumsOfACacheFileSetAsideComeBack() {
@@ -482,6 +485,85 @@ private slots:
         QCOMPARE(w->api.count("/picture/imageList"), asked);
         QCOMPARE(QFileInfo(aside).size(), size);
         if (spoil != "over") QCOMPARE(file(aside), spoiled);
+    }
+
+    // Offline, with the cache file set aside whole and nothing of the list
+    // left in it, the albums on disk are listed as the disk holds them and
+    // open with their pictures; once the server answers again they get
+    // their details, the files on disk kept.
+    void offlineTheAlbumsOnDiskAreListedThenCompleted() {
+        const QList<Album> albums{w->album("701", 2), w->album("702", 1), w->album("703", 3)};
+        for (const Album& a : albums)
+            LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
+        QVERIFY(w->runUntil([&] { return w->done == 3; }, 60000));
+        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QVERIFY(CacheManager::flush());
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        QByteArray zeroed = file(path);
+        zeroed.fill('\0');
+        testsupport::writeBytes(path, zeroed);
+        pictures::DownloadStore::shared().clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cache file unreadable; kept as"));
+        LMRConfigManager::prepareData();
+        QVERIFY(LMRDownloadManager::records().isEmpty());
+        QCOMPARE(CacheManager::setAsideFiles().size(), 1);
+
+        // No answer from the server.
+        w->api.on("GET", "/picture/imageList", testsupport::FakeReply{200, {}, "application/json", 0, true});
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(grid()->numberOfItemsInSection(0), 3, 30000);
+        QVERIFY(w->api.waitForAnswered(3, "/picture/imageList"));
+        testsupport::saveScreenshot(window, "downloads-offline-from-disk");
+        for (int i = 0; i < 3; ++i) {
+            const auto record = cell(i)->model();
+            const Album& a = albums.at(int(record->dataID.toInt()) - 701);
+            QCOMPARE(record->status(), int(LMRDownloadStatusDone));
+            QCOMPARE(record->title, QStringLiteral("图集 %1").arg(a.id));
+            QCOMPARE(record->pageCount(), int(a.images.size()) + 1);
+            QVERIFY(LMRDownloadManager::isListedFromDiskOnly(*record));
+            QVERIFY(testsupport::looksLike(cell(i)->frontCover()->image(), QColor(200, 40, 40)));
+            // Every page names a picture the download wrote.
+            for (int page = 0; page < record->pageCount(); ++page)
+                QCOMPARE(file(record->largeFilePath(page)),
+                         a.bytes.value(QUrl(page == 0 ? a.cover : a.images.at(page - 1)).path()));
+        }
+        tapCard(0);
+        platform::Scheduler::instance().advance(1000);
+        auto* viewer = qobject_cast<LMRPhotoBrowserViewController*>(navigation->topViewController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->downloadModel(), cell(0)->model());
+        QCOMPARE(int(viewer->numberOfPhotos()), cell(0)->model()->pageCount());
+        navigation->popViewController(false);
+        navigation->popViewController(false);
+
+        // Online again: the next visit of the screen completes them.
+        w->api.on("GET", "/picture/imageList", [&albums](const testsupport::RecordedRequest& r) {
+            const Album& a = albums.at(r.queryValue("id").toInt() - 701);
+            return testsupport::FakeReply::json(
+                QJsonDocument(QJsonObject{{"code", 1},
+                                          {"id", a.id},
+                                          {"title", QStringLiteral("晨雾 %1").arg(a.id)},
+                                          {"coverImage", a.cover},
+                                          {"images", QJsonArray::fromStringList(a.images)}}));
+        });
+        w->api.clearLog();
+        QVERIFY(open());
+        QVERIFY(w->api.waitForAnswered(3, "/picture/imageList"));
+        QTRY_VERIFY(std::none_of(LMRDownloadManager::records().begin(), LMRDownloadManager::records().end(),
+                                 [](const auto& r) { return LMRDownloadManager::isListedFromDiskOnly(*r); }));
+        QCOMPARE(grid()->numberOfItemsInSection(0), 3);
+        for (const auto& record : LMRDownloadManager::records()) {
+            const Album& a = albums.at(int(record->dataID.toInt()) - 701);
+            QCOMPARE(record->title, QStringLiteral("晨雾 %1").arg(a.id));
+            QCOMPARE(record->coverImage, a.cover);
+            QCOMPARE(record->imageURLs, a.images);
+            QCOMPARE(record->status(), int(LMRDownloadStatusDone));
+        }
+        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        QCOMPARE(World::cached()->coverImage.left(7), QString("http://"));
+        // Nothing was fetched again.
+        for (const Album& a : albums)
+            QCOMPARE(w->api.count(QUrl(a.cover).path()), 0);
     }
 
     void aFinishedCardOpensTheAlbumOffline() {
