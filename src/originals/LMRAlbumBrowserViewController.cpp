@@ -5,9 +5,11 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ZoomingScrollView.h"
+#include "shell/Palette.h"
 
 #include <cmath>
 
@@ -81,6 +83,8 @@ void LMRAlbumBrowserView::scrollViewDidScroll(platform::ScrollView* scrollView) 
 
 // ------------------------------------------------------------ screen
 
+const QString LMRAlbumBrowserViewController::kNoPictures = QStringLiteral("图片加载失败");
+
 LMRAlbumBrowserViewController::LMRAlbumBrowserViewController(QObject* parent)
     : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
@@ -128,6 +132,7 @@ void LMRAlbumBrowserViewController::loadImageURLs() {
                 for (const QImage& picture : std::as_const(*loaded))
                     if (!picture.isNull()) self->m_images->append(picture);
                 self->m_index = qBound(0, self->m_index, qMax(0, self->count() - 1));
+                self->m_urls.clear();
                 self->layoutPages();
                 self->m_browser->scrollToPage(self->m_index);
                 self->showTitle();
@@ -140,7 +145,27 @@ void LMRAlbumBrowserViewController::layoutPages() {
 }
 
 void LMRAlbumBrowserViewController::showTitle() {
-    setTitle(QStringLiteral("%1/%2").arg(m_index + 1).arg(count()));
+    // The position among the pictures held; while they load there is none
+    // to give, and a browser left with none says so over its black page.
+    const bool loading = !m_urls.isEmpty();
+    if (count() > 0)
+        setTitle(QStringLiteral("%1/%2").arg(m_index + 1).arg(count()));
+    else
+        setTitle(loading ? QString() : QStringLiteral("0/0"));
+    if (!m_browser) return;
+    const bool none = count() == 0 && !loading;
+    if (none && !m_emptyLabel) {
+        m_emptyLabel = new platform::Label(m_browser);
+        m_emptyLabel->setText(kNoPictures);
+        m_emptyLabel->setTextColor(Qt::white);
+        m_emptyLabel->setAlignment(Qt::AlignCenter);
+        m_emptyLabel->setFont(palette::systemFont(palette::TextSize::Callout));
+        m_emptyLabel->setGeometry(0, 0, m_browser->width(), m_browser->height() - 64);
+    }
+    if (m_emptyLabel) {
+        m_emptyLabel->setVisible(none);
+        m_emptyLabel->raise();
+    }
 }
 
 void LMRAlbumBrowserViewController::deleteAlbum() {

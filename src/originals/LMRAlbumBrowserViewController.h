@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -51,7 +52,9 @@ private:
     std::function<void()> m_block;
 };
 
-// Chosen pictures full screen, one a page, titled with the position ("2/5").
+// Chosen pictures full screen, one a page, titled with the position among
+// the pictures held ("2/5"; "0/0" under a word on the black page when none
+// could be loaded).
 // Picture-grid mode: "删除" removes the picture on screen from the caller's
 // list and tells the caller; the last deletion closes the screen. Album mode:
 // a long press offers the picture quality, which changes nothing.
@@ -59,6 +62,8 @@ class LMRAlbumBrowserViewController : public platform::ViewController {
     Q_OBJECT
 public:
     static inline const QColor kBarColour{0x21, 0x22, 0x25};
+    // Said over the black page when no picture could be loaded.
+    static const QString kNoPictures;
 
     explicit LMRAlbumBrowserViewController(QObject* parent = nullptr);
 
@@ -73,6 +78,9 @@ public:
     bool isFromOriginalAlbumDetailSubCollection() const { return m_albumMode; }
     void setIsFromOriginalAlbumDetailSubCollection(bool album) { m_albumMode = album; }
     LMRAlbumBrowserView* browser() const { return m_browser; }
+    // The word over the black page when no picture could be loaded; none
+    // before that happens.
+    platform::Label* emptyLabel() const { return m_emptyLabel; }
 
     void deleteAlbum();
     void longPressGestureRecognizerTap();
@@ -94,6 +102,7 @@ private:
     std::function<void()> m_block;
     bool m_albumMode = false;
     QPointer<LMRAlbumBrowserView> m_browser;
+    QPointer<platform::Label> m_emptyLabel;
     // The bar's look before this screen took it over.
     QColor m_savedBarTint;
     QColor m_savedTitleColour;

@@ -387,6 +387,43 @@ private slots:
         testsupport::saveScreenshot(w->window, "album-browser");
     }
 
+    // The title counts the pictures held, once they are in: one that did
+    // not load is left out, and a browser left with none says so over its
+    // black page instead of counting "1/0".
+    void theTitleCountsThePicturesHeld_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the only picture fails") << QStringList{"/img/gone.jpg"} << "0/0";
+        QTest::newRow("one of two fails") << QStringList{"/img/a1.jpg", "/img/gone.jpg"} << "1/1";
+        QTest::newRow("both load") << QStringList{"/img/a1.jpg", "/img/a2.jpg"} << "2/2";
+    }
+    void theTitleCountsThePicturesHeld() {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, title);
+        w->servePicture("/img/a1.jpg", QColor("#E67E22"), 30, 40);
+        w->servePicture("/img/a2.jpg", QColor("#3498DB"), 30, 40);
+        testsupport::FakeReply gone = testsupport::FakeReply::raw("gone", "text/plain", 404);
+        gone.delayMs = 200;
+        w->api.on("GET", "/img/gone.jpg", gone);
+        w->showScreen();
+        QStringList urls;
+        for (const QString& path : paths)
+            urls << w->url(path);
+        auto* browser = qobject_cast<LMRAlbumBrowserViewController*>(
+            shell::ScreenRegistry::make("LMRAlbumBrowserViewController", {{"index", 1}, {"images", urls}}));
+        QVERIFY(browser);
+        w->nav->pushViewController(browser, false);
+        QCOMPARE(browser->title(), QString()); // nothing held yet
+        QTRY_COMPARE(browser->title(), title);
+        const bool none = title == "0/0";
+        QCOMPARE(browser->browser()->pageCount(), none ? 0 : int(title.section('/', 1).toInt()));
+        QCOMPARE(browser->emptyLabel() && browser->emptyLabel()->isVisibleTo(w->window), none);
+        if (none) {
+            QCOMPARE(browser->emptyLabel()->text(), LMRAlbumBrowserViewController::kNoPictures);
+            testsupport::saveScreenshot(w->window, "album-browser-nothing-loaded");
+        }
+    }
+
     void registeredByName() {
         QVERIFY(shell::ScreenRegistry::has("LMRApplyPaintingViewController"));
         std::unique_ptr<platform::ViewController> made(
