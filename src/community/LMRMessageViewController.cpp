@@ -60,8 +60,9 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
 }
 
 void LMRMessageListTableView::tellIfBlankAfterFailure() {
-    // Rows held (the cached ones) are left to speak for themselves.
-    if (blankAfterFailure() && isVisible()) shell::tellLoadFailed(this);
+    // Rows held (the cached ones) are left to speak for themselves; the tip
+    // gives the server's reason when it gave one.
+    if (blankAfterFailure() && isVisible()) shell::tellLoadFailed(this, m_rows.lastError());
 }
 
 void LMRMessageListTableView::fetchPageDataByCache() {

@@ -54,6 +54,7 @@ void ListPaging::clearPaging() {
     m_noMore = false;
     m_status = Idle;
     m_unanswered = false;
+    m_lastError.reset();
 }
 
 HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
@@ -66,6 +67,7 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto finish = [this, done](Outcome outcome) {
         m_status = outcome == Outcome::Failed ? Failed : Idle;
         m_unanswered = outcome != Outcome::Page;
+        if (outcome == Outcome::Page) m_lastError.reset();
         if (done) done(outcome);
     };
     auto accepted = [this, first, current, finish, accept, payload = request.payload,
@@ -73,7 +75,10 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
         if (!current()) return;
         if (replied) replied(reply);
         const std::optional<QVariantList> items = requests::itemsAt(reply, payload);
-        if (!items) return finish(Outcome::Refused);
+        if (!items) {
+            m_lastError = requests::Error::damaged();
+            return finish(Outcome::Refused);
+        }
         accept(first, *items);
         if (items->isEmpty())
             m_noMore = true;
@@ -83,6 +88,7 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     };
     auto failed = [this, current, finish](const requests::Error& error) {
         if (!current()) return;
+        m_lastError = error;
         if (error.refused() && m_refused == Refused::StaysIdle) return finish(Outcome::Refused);
         finish(Outcome::Failed);
     };

@@ -6,6 +6,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
 #include "support/Pictures.h"
@@ -205,6 +206,31 @@ private slots:
         QVERIFY(list->refreshControl()->isRefreshing());
         platform::Scheduler::instance().advance(1);
         QVERIFY(!list->refreshControl()->isRefreshing());
+    }
+
+    // A list left empty by its first page says why in the failure tip: the
+    // server's reason when it gave one, else "加载失败".
+    void anEmptyListSaysWhyItsFirstPageFailed_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused with a reason")
+            << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "请先登录")) << "请先登录";
+        QTest::newRow("refused without one") << FakeReply::json(QByteArray(R"({"code":0})")) << "加载失败";
+        QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << "加载失败";
+        QTest::newRow("data not a list")
+            << FakeReply::json(testsupport::envelope(QJsonValue("none"))) << "加载失败";
+    }
+    void anEmptyListSaysWhyItsFirstPageFailed() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, told);
+        w->api.on("GET", kComments, reply);
+        LMRMessageViewController* centre = push();
+        QVERIFY(testsupport::pageSettled(centre->commentTableView()));
+        QVERIFY(centre->commentTableView()->blankAfterFailure());
+        QStringList tips;
+        for (auto* tip : w->nav->view()->findChildren<LMRTipView*>())
+            tips << tip->content();
+        QCOMPARE(tips, QStringList{told});
     }
 
     // Drag ends: not quite far enough does nothing; near the end the next

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shell/LMRTipView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
@@ -244,6 +245,28 @@ private slots:
         QVERIFY(testsupport::pageSettled(list));
         QCOMPARE(w->api.last(kReceived).queryKeys(), (QStringList{"type", "uid"}));
         QCOMPARE(idsOf(list).size(), 10);
+    }
+
+    // A list whose first page brings nothing says why: the server's reason,
+    // else "加载失败".
+    void anEmptyListSaysWhy_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("refused with a reason")
+            << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "请先登录")) << "请先登录";
+        QTest::newRow("no answer") << FakeReply{200, {}, "application/json", 0, true} << "加载失败";
+    }
+    void anEmptyListSaysWhy() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, told);
+        w->api.on("GET", kReceived, reply);
+        LMRCommentsTableView* list = push()->tables().first();
+        QVERIFY(testsupport::pageSettled(list));
+        QVERIFY(list->blankAfterFailure());
+        QStringList tips;
+        for (auto* tip : w->nav->view()->findChildren<LMRTipView*>())
+            tips << tip->content();
+        QCOMPARE(tips, QStringList{told});
     }
 
     // A page that is not accepted keeps the rows; the indicator stops 0.3 s
