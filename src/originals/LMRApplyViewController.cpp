@@ -15,6 +15,9 @@
 namespace {
 constexpr int kSide = 30;
 const QString kTitle = QStringLiteral("申请");
+const QString kFailed = QStringLiteral("申请失败，请重试");
+// Said for an application the server took without a word of its own.
+const QString kTaken = QStringLiteral("申请已提交");
 } // namespace
 
 LMRApplyViewController::LMRApplyViewController(QObject* parent) : platform::ViewController(parent) {}
@@ -79,17 +82,17 @@ void LMRApplyViewController::applyTap() {
     });
     m_emailTextField->resignFirstResponder();
 
-    // The reply's `code` is not looked at: an accepted and a refused
-    // application both show the server's words.
-    originals::applyByEmail(email, submit.succeeded([self](const QString& message) {
-        if (!self) return;
-        platform::AlertController::alert(kTitle, message, QStringLiteral("确定"), {})->show(self->view());
-    }),
-                            submit.failed([self](const originals::RequestError&) {
-                                if (!self) return;
-                                platform::AlertController::alert(kTitle, QStringLiteral("申请失败，请重试"),
-                                                                 QStringLiteral("确定"), {})
-                                    ->show(self->view());
-                                self->m_emailTextField->becomeFirstResponder();
-                            }));
+    // An accepted and a refused application both show the server's words;
+    // an answer without any says how it went, so no alert comes up empty.
+    originals::applyByEmail(
+        email, submit.succeeded([self](const QString& message, bool accepted) {
+            if (!self) return;
+            const QString told = !message.trimmed().isEmpty() ? message : accepted ? kTaken : kFailed;
+            platform::AlertController::alert(kTitle, told, QStringLiteral("确定"), {})->show(self->view());
+        }),
+        submit.failed([self](const originals::RequestError&) {
+            if (!self) return;
+            platform::AlertController::alert(kTitle, kFailed, QStringLiteral("确定"), {})->show(self->view());
+            self->m_emailTextField->becomeFirstResponder();
+        }));
 }

@@ -199,11 +199,12 @@ void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData&
                                     QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
 }
 
-void applyByEmail(const QString& email, std::function<void(const QString&)> answered, Failure failure) {
+void applyByEmail(const QString& email, std::function<void(const QString&, bool)> answered, Failure failure) {
     // Whatever its `code`, the answer's `msg` is what the user is told.
     ::requests::sendForEveryAnswer(
         post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common), {{QStringLiteral("email"), email}},
-        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg()); }, std::move(failure));
+        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg(), reply.isSuccess()); },
+        std::move(failure));
 }
 
 } // namespace originals

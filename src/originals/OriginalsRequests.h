@@ -97,8 +97,9 @@ void applyToPaint(const QString& content, const QString& phone, const QList<QIma
 // JPEG at quality 70, in order.
 void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form);
 // Asks for a painter invitation by e-mail, with the common parameters. Every
-// answer reaches `answered` with the server's `msg`, whatever its `code`.
-void applyByEmail(const QString& email, std::function<void(const QString& message)> answered,
+// answer reaches `answered` with the server's `msg`, whatever its `code`, and
+// whether the server took the application (`code` 1).
+void applyByEmail(const QString& email, std::function<void(const QString& message, bool accepted)> answered,
                   Failure failure);
 
 } // namespace originals

@@ -92,7 +92,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << testsupport::envelope(QJsonValue(), 0, "邮箱已申请") << "邮箱已申请";
-        QTest::newRow("no msg") << QByteArray("{\"code\":1}") << "";
+        QTest::newRow("accepted") << testsupport::envelope(QJsonValue(), 1, "申请已提交，请留意邮箱")
+                                  << "申请已提交，请留意邮箱";
+        // No alert comes up empty: the form's own words stand in.
+        QTest::newRow("refused, no msg") << QByteArray("{\"code\":0}") << "申请失败，请重试";
+        QTest::newRow("refused, blank msg")
+            << QByteArray("{\"code\":0,\"msg\":\" \\n\"}") << "申请失败，请重试";
+        QTest::newRow("accepted, no msg") << QByteArray("{\"code\":1}") << "申请已提交";
     }
     void everyReplyShowsItsMessage() {
         QFETCH(QByteArray, body);

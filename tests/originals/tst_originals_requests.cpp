@@ -162,9 +162,9 @@ const QHash<QString, Launch>& operations() {
          [](auto c, auto) {
              o::applyByEmail(
                  QStringLiteral("painter@lumora.test"),
-                 [c](const QString& message) {
+                 [c](const QString& message, bool accepted) {
                      ++c->successes;
-                     c->result = message;
+                     c->result = accepted ? message : QStringLiteral("refused: ") + message;
                  },
                  failed(c));
          }},
@@ -399,7 +399,7 @@ private slots:
         QTest::newRow("e-mail application: the server's words")
             << "applyByEmail" << QByteArray(R"({"code":1,"msg":"邀请已发送"})") << "邀请已发送";
         QTest::newRow("e-mail application refused: the server's words too")
-            << "applyByEmail" << QByteArray(R"({"code":0,"msg":"邮箱已申请"})") << "邮箱已申请";
+            << "applyByEmail" << QByteArray(R"({"code":0,"msg":"邮箱已申请"})") << "refused: 邮箱已申请";
         QTest::newRow("a page") << "paintingsPage" << QByteArray(R"({"code":1,"data":[{"id":1},{"id":2}]})")
                                 << "2";
     }
