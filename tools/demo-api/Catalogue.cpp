@@ -282,6 +282,12 @@ QList<LikeEntry> VisitorState::likes(const QString& ak, int type) const {
     return out;
 }
 
+int VisitorState::likeCount(const QString& ak) const {
+    std::lock_guard lock(m_mutex);
+    const Visitor* v = find(ak);
+    return v ? int(v->likes.size()) : 0;
+}
+
 bool VisitorState::follows(const QString& ak, qint64 uid) const {
     std::lock_guard lock(m_mutex);
     const Visitor* v = find(ak);

@@ -156,6 +156,7 @@ public:
     bool liked(const QString& ak, int type, qint64 targetId) const;
     void setLiked(const QString& ak, int type, qint64 targetId, bool liked);
     QList<LikeEntry> likes(const QString& ak, int type) const; // newest first
+    int likeCount(const QString& ak) const;                    // of every kind
 
     bool follows(const QString& ak, qint64 uid) const;
     bool setFollow(const QString& ak, qint64 uid, bool follow); // false: nothing changed

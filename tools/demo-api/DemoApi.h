@@ -57,6 +57,20 @@ int startingTickets(const QString& ak);
 // (`type` "phone" or "email"); registration takes only those.
 void codeSent(const QString& type, const QString& identity);
 
+// Counts that other routes show, each read from the data it counts, in the
+// file that keeps that data, so that no count says other than its list.
+// The comments under an item (`type` as /comment takes it) as the visitor
+// with `ak` sees its thread: the samples and that visitor's own
+// (community.cpp).
+int commentCount(const QString& ak, int type, const QString& id);
+// The daily posts on the wall by `uid`, those sent from the app included
+// (daily_news.cpp).
+int dailyPostCount(qint64 uid);
+// The paintings the painter page of `uid` lists (originals.cpp).
+int paintingCount(qint64 uid);
+// Whether the visitor with `ak` passed today's guess game (game.cpp).
+bool guessPassedToday(const QString& ak);
+
 // A URL of a generated picture whose name carries its size, as the image
 // store's names do: {base}/img/{seed}_w{w}_h{h}_s{bytes}.jpg
 QString pictureUrl(const Context& ctx, const QString& seed, int w, int h);

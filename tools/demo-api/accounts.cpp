@@ -197,12 +197,15 @@ QString today() {
     return QDate::currentDate().toString(Qt::ISODate);
 }
 
-// The account's record as the visitor signed in with `ak` sees it: tickets
-// and the day's check-in are that visitor's.
+// The account's record as the visitor signed in with `ak` sees it: tickets,
+// the day's check-in and guess game, and the likes are that visitor's; the
+// posts and paintings are counted on the wall and in the gallery.
 QJsonObject record(const demo::Context& ctx, const Account& a, const QString& ak) {
     const bool painter = a.role == "painter";
     const auto& visitors = demo::VisitorState::instance();
     const int tickets = ticketsAtStart(a) + (ak.isEmpty() ? 0 : visitors.ticketChange(ak));
+    const int likes = ak.isEmpty() ? 0 : visitors.likeCount(ak);
+    const int guessed = !ak.isEmpty() && demo::guessPassedToday(ak) ? 1 : 0;
     return {
         {"uid", a.uid},
         {"nickname", a.nickname},
@@ -212,15 +215,15 @@ QJsonObject record(const demo::Context& ctx, const Account& a, const QString& ak
         {"email", a.email},
         {"phone", a.phone},
         {"gender", a.gender},
-        {"guess_pass", painter ? 3 : 1},
-        {"liked", painter ? "12" : "3"},
+        {"guess_pass", guessed},
+        {"liked", QString::number(likes)},
         {"picture", 0},
         {"role", a.role},
         {"signature", a.signature.value_or(painter ? QStringLiteral("画画的人") : QString())},
-        {"likedNum", painter ? 12 : 3},
-        {"originalNum", painter ? 4 : 0},
+        {"likedNum", likes},
+        {"originalNum", painter ? demo::paintingCount(a.uid) : 0},
         {"ticketNum", tickets},
-        {"dailyCount", painter ? 7 : 1},
+        {"dailyCount", demo::dailyPostCount(a.uid)},
         {"password", a.password.isEmpty() ? 0 : 1},
         {"leveltitle", painter ? QStringLiteral("初级画师") : QStringLiteral("见习")},
         {"next_leveltitle", painter ? QStringLiteral("中级画师") : QStringLiteral("初级")},

@@ -130,6 +130,15 @@ QList<QJsonObject> thread(const demo::Context& ctx, const QString& ak, const Thr
     return all;
 }
 
+} // namespace
+
+int demo::commentCount(const QString& ak, int type, const QString& id) {
+    const Thread t{type, id};
+    return threadLength(t) + int(Added::instance().comments(ak, t).size());
+}
+
+namespace {
+
 // Query, URL-encoded or multipart field.
 QString field(const httplib::Request& req, const char* key) {
     if (req.has_param(key)) return demo::param(req, key);
@@ -229,9 +238,9 @@ QJsonObject profile(const Context& ctx, const demo::DemoUser& u, const QString& 
             {"ticket", int(u.uid % 50) * 3 + 40},
             {"ticketNum", int(u.uid % 50) * 3 + 40},
             {"guess_pass", int(u.uid % 23)},
-            {"dailyCount", int(u.uid % 17)},
+            {"dailyCount", demo::dailyPostCount(u.uid)},
             {"likedNum", int(u.uid % 41)},
-            {"originalNum", u.painter ? int(u.uid % 13) + 2 : 0},
+            {"originalNum", u.painter ? demo::paintingCount(u.uid) : 0},
             {"picture", int(u.uid % 29)},
             {"liked", QString::number(u.uid % 41)},
             {"follow", VisitorState::instance().follows(viewerAk, u.uid) ? 1 : 0},
@@ -239,6 +248,16 @@ QJsonObject profile(const Context& ctx, const demo::DemoUser& u, const QString& 
 }
 
 // Deterministic follow graph among the sample users.
+// A user's public record as `viewerAk` sees it: a demo account answers as
+// itself, its tickets as its own visitor has them.
+QJsonObject userRecord(const Context& ctx, qint64 uid, const QString& viewerAk) {
+    QJsonObject answer = profile(ctx, cat().user(uid), viewerAk);
+    if (const auto account = demo::accountProfile(ctx, uid, viewerAk))
+        for (auto it = account->constBegin(); it != account->constEnd(); ++it)
+            answer.insert(it.key(), it.value());
+    return answer;
+}
+
 QList<demo::DemoUser> followingOf(qint64 uid) {
     QList<demo::DemoUser> out;
     for (const auto& u : cat().users)
@@ -448,13 +467,7 @@ void routes(demo::Routes& server, const Context& ctx) {
         bool ok = true;
         const auto id = demo::intParam(req, "id", &ok);
         if (!ok || !id || *id <= 0) return demo::sendError(res, QStringLiteral("用户不存在"));
-        const QString ak = demo::accessKey(req);
-        QJsonObject answer = profile(ctx, cat().user(*id), ak);
-        // A demo account answers as itself, its tickets as its own visitor has them.
-        if (const auto account = demo::accountProfile(ctx, *id, ak))
-            for (auto it = account->constBegin(); it != account->constEnd(); ++it)
-                answer.insert(it.key(), it.value());
-        demo::sendOk(res, answer);
+        demo::sendOk(res, userRecord(ctx, *id, demo::accessKey(req)));
     });
 
     // A new cover for the signed-in visitor's daily page: a protected write
@@ -734,14 +747,18 @@ DEMO_ROUTES(community) {
             const int n = Added::instance().addPicture(QByteArray::fromStdString(jpeg));
             image = QStringLiteral("%1/comment-pictures/%2.jpg").arg(ctx.base).arg(n);
         }
-        QJsonObject comment{{"uid", 10001},
+        // The visitor's own comment; a key that names no user comments as the demo painter.
+        qint64 uid = messages::uidOfAccessKey(ak);
+        if (!uid) uid = 10001;
+        const QJsonObject author = social::userRecord(ctx, uid, ak);
+        QJsonObject comment{{"uid", uid},
                             {"content", content},
                             {"status", 1},
-                            {"nickname", "雾屿旅人"},
-                            {"avatar", demo::pictureUrl(ctx, "avatar-10001", 200, 200)},
+                            {"nickname", author.value("nickname")},
+                            {"avatar", author.value("avatar")},
                             {"createTime", QDateTime::currentSecsSinceEpoch()},
                             {"image", image},
-                            {"role", "painter"},
+                            {"role", author.value("role")},
                             {"reply", ""}};
         const QString reply = field(req, "reply");
         if (!reply.isEmpty()) {

@@ -17,6 +17,7 @@ using demo::Context;
 using demo::VisitorState;
 
 constexpr int kDailyLikeType = 3;
+constexpr int kDailyCommentType = 3;
 
 struct Post {
     qint64 id = 0;
@@ -27,7 +28,6 @@ struct Post {
     qint64 createTime = 0;
     int type = 0;
     int likes = 0; // of other users
-    int comments = 0;
 };
 
 // The sample posts, newest first; posts sent from the app join at the top.
@@ -108,7 +108,6 @@ private:
             p.createTime = m_now - 3 * 3600 - qint64(i) * 27 * 3600;
             p.type = i % 7;
             p.likes = (i * 37) % 90;
-            p.comments = (i * 13) % 30;
             m_posts.append(p);
         }
     }
@@ -142,7 +141,8 @@ QJsonObject postJson(const Context& ctx, const Post& p, const QString& ak) {
             {"content", p.content},
             {"liked", liked ? 1 : 0},
             {"likedNum", p.likes + (liked ? 1 : 0)},
-            {"comments", p.comments},
+            // What the post's thread holds for this visitor.
+            {"comments", demo::commentCount(ak, kDailyCommentType, QString::number(p.id))},
             {"type", QString::number(p.type)}};
 }
 
@@ -351,6 +351,11 @@ QList<MoreArticle> moreArticles(const QString& cat) {
 
 } // namespace
 
+int demo::dailyPostCount(qint64 uid) {
+    const QList<Post> posts = Wall::instance().posts();
+    return int(std::count_if(posts.begin(), posts.end(), [uid](const Post& p) { return p.uid == uid; }));
+}
+
 DEMO_ROUTES(daily_news) {
     // Posts of one type (0: every post), or of one topic.
     server.Get("/Daily/all", [ctx](const httplib::Request& req, httplib::Response& res) {
@@ -475,7 +480,7 @@ DEMO_ROUTES(daily_news) {
     });
 
     // A post from the app: a protected write with its picture as "upfile".
-    server.Post("/Daily/post", [](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/Daily/post", [ctx](const httplib::Request& req, httplib::Response& res) {
         const QString ak = demo::accessKey(req);
         if (ak.isEmpty()) return demo::sendError(res, QStringLiteral("请先登录"));
         if (demo::param(req, "t").isEmpty() && !req.has_file("t"))
@@ -489,8 +494,12 @@ DEMO_ROUTES(daily_news) {
             return demo::param(req, key);
         };
         Post p;
-        p.uid = 10001;
-        p.nickname = QStringLiteral("雾屿旅人");
+        // The visitor's own post; a key that names no user posts as the demo painter.
+        p.uid = visitorUid(req);
+        if (!p.uid) p.uid = 10001;
+        const auto account = demo::accountProfile(ctx, p.uid, ak);
+        p.nickname =
+            account ? account->value("nickname").toString() : Catalogue::instance().user(p.uid).nickname;
         p.content = field("content");
         p.type = field("type").toInt();
         p.picture = {QStringLiteral("posted-"), image.width(), image.height()};

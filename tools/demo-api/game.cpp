@@ -60,6 +60,14 @@ private:
     QHash<QString, GuessDay> m_days; // by access key; "" is the one visitor without one
 };
 
+} // namespace
+
+bool demo::guessPassedToday(const QString& ak) {
+    return GuessState::instance().with(ak, [](GuessDay& d) { return d.passed; });
+}
+
+namespace {
+
 // The reward album: the newest album of the catalogue.
 qint64 rewardAlbumId() {
     const auto& albums = demo::Catalogue::instance().albums;

@@ -190,6 +190,14 @@ QList<Painting> worksOf(qint64 uid) {
     return out;
 }
 
+} // namespace
+
+int demo::paintingCount(qint64 uid) {
+    return int(worksOf(uid).size());
+}
+
+namespace {
+
 int likesOf(const QList<Painting>& works) {
     int likes = 0;
     for (const Painting& p : works)
