@@ -127,8 +127,7 @@ int writeAll(int fd, const QByteArray& bytes) {
 // file is flushed or closed), so a write that fails leaves the old file as
 // it was. The new file takes `permissions`, else those of the file it
 // replaces. With `toDisk`, the bytes are on the disk (fsync) before the file
-// takes its name, and the folder's new entry after. The error number, 0 when
-// the file was replaced.
+// takes its name. The error number, 0 when the file was replaced.
 int replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions, bool toDisk) {
     static std::atomic<quint64> serial{0};
     const QByteArray target = QFile::encodeName(path);
@@ -147,21 +146,8 @@ int replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissio
     if (!error && toDisk && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
     if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
-    if (error) {
-        ::unlink(temp.constData());
-        return error;
-    }
-    if (toDisk) {
-        // The folder's entry for the new file; a system that cannot sync a
-        // folder has still replaced the file.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    return 0;
+    if (error) ::unlink(temp.constData());
+    return error;
 }
 
 } // namespace
