@@ -76,7 +76,6 @@ public:
     platform::Label* nameLabel() const { return m_nameLabel; }
     platform::Label* guessPassLabel() const { return m_guessPassLabel; }
     LMRGuessLeaderboardCollectionView* collectionView() const { return m_collectionView; }
-    const shell::LoadFailureNotice& failureNotice() const { return m_failure; }
 
 protected:
     void viewDidLoad() override;

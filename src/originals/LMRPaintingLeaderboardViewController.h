@@ -36,7 +36,6 @@ public:
     QList<LMRPaintingLeaderboardModelPtr> rows() const { return m_rows; }
     void loadLeaderboard(int type);
     bool isLoading() const { return m_loading; }
-    const shell::LoadFailureNotice& failureNotice() const { return m_failure; }
     // Taken off the screen: the network sign is no longer this list's.
     void leaveScreen() { setLoading(false); }
 

@@ -47,14 +47,12 @@ public:
     // A pull that runs `retry` while the load has failed; it spins until
     // 0.3 s after the next answer.
     void lendPull(platform::ScrollView* list, std::function<void()> retry, const QColor& tint);
-    platform::RefreshControl* lentPull() const { return m_pull; }
 
     // The list asks again: an untold failure is no longer news.
     void loading() { m_untold.reset(); }
     void failed(const std::optional<requests::Error>& why);
     // The list got what it asked for.
     void answered();
-    bool hasFailed() const { return m_failed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,9 +152,6 @@ public:
     // What a footer's retry asks for: the first page when it was the one
     // that failed, else the next. Nothing while a page is out.
     void retry();
-    // The last first page asked for went unanswered, and no page came since.
-    bool firstPageFailed() const { return m_firstPageFailed; }
-    const LoadFailureNotice& failureNotice() const { return m_notice; }
 
     // The footer the list dequeued; it shows the host's state from now on.
     void setFooter(QWidget* footer);
@@ -185,6 +180,7 @@ private:
     QPointer<platform::RefreshControl> m_refreshControl;
     QPointer<QWidget> m_footer;
     FooterState m_nextPages = FooterState::Running; // FooterRuns::WhileNextPageLoads
+    // The last first page asked for went unanswered, and no page came since.
     bool m_firstPageFailed = false;
     LoadFailureNotice m_notice;
 };
