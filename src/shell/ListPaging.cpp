@@ -73,7 +73,11 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
         if (!current()) return;
         if (replied) replied(reply);
         const std::optional<QVariantList> items = requests::itemsAt(reply, payload);
-        if (!items) return finish(Outcome::Refused);
+        if (!items) {
+            m_lastError = requests::Error::damaged();
+            return finish(Outcome::Refused);
+        }
+        m_lastError.reset();
         accept(first, *items);
         if (items->isEmpty())
             m_noMore = true;
@@ -83,6 +87,7 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     };
     auto failed = [this, current, finish](const requests::Error& error) {
         if (!current()) return;
+        m_lastError = error;
         if (error.refused() && m_refused == Refused::StaysIdle) return finish(Outcome::Refused);
         finish(Outcome::Failed);
     };

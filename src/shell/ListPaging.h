@@ -96,6 +96,9 @@ public:
     bool noMore() const { return m_noMore; }
     void setNoMore(bool noMore) { m_noMore = noMore; }
     Refused refused() const { return m_refused; }
+    // Why the last page answered went unaccepted (a refusal with the
+    // server's reason, a failure, a damaged reply); nothing after a page.
+    const std::optional<requests::Error>& lastError() const { return m_lastError; }
 
     // The load-more test, run on every scroll: offset above 0, within 200 pt
     // of the end, not loading, not at the end. A failed state does not block
@@ -164,6 +167,7 @@ private:
     bool m_noMore = false;
     quint64 m_firstPages = 0;  // first pages sent so far
     bool m_unanswered = false; // the last page answered was not accepted
+    std::optional<requests::Error> m_lastError;
     // The list's gesture in which the load-more test last said yes.
     mutable std::optional<quint64> m_askedInGesture;
 };
