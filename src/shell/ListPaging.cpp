@@ -41,14 +41,6 @@ QVariantMap ListPaging::pagingKeys(const QVariant& lastId, qint64 lastTime) {
     return {{QStringLiteral("lastId"), lastId}, {QStringLiteral("lastTime"), qlonglong(lastTime)}};
 }
 
-std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
-    return requests::dataItems(reply);
-}
-
-std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply, const QStringList& payload) {
-    return requests::itemsAt(reply, payload);
-}
-
 void ListPaging::clearPaging() {
     ++m_firstPages; // answers to requests sent before are dropped
     m_noMore = false;
@@ -56,8 +48,8 @@ void ListPaging::clearPaging() {
     m_unanswered = false;
 }
 
-HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
-                                  Done done) {
+requests::Operation ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
+                                     Done done) {
     Q_ASSERT(context); // the owner of this object: callbacks must not outlive it
     m_status = Loading;
     if (first) ++m_firstPages;
