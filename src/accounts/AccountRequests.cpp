@@ -19,41 +19,39 @@ namespace {
 using requests::Endpoint;
 using requests::Params;
 using requests::send;
-using requests::Write;
-
-// Every accounts request is a POST with the common parameters.
-Endpoint post(const char* name, const QString& url, Write write = Write::Plain) {
-    Endpoint e;
-    e.name = name;
-    e.method = "POST";
-    e.url = url;
-    e.params = Params::Common;
-    e.write = write;
-    return e;
-}
 
 QString password(const QString& plain) {
     return FunctionBase::passwordDigest(plain);
 }
 
-QString infoText(const ReplyEnvelope& reply) {
+// What a confirmation says under `info` when it is a text; nothing else is
+// looked for.
+std::optional<QString> confirmation(const ReplyEnvelope& reply) {
     const QVariant info = reply.info();
     return info.typeId() == QMetaType::QString ? info.toString() : QString();
 }
 
-using Reading = requests::Accepted;
+// The user a confirmed sign-in or registration signs in.
+std::optional<LMRUserInfoModelPtr> signedInUser(const ReplyEnvelope& reply) {
+    // A key that arrives as a number is read as its decimal text, as ids are.
+    const QString ak = coerce::toString(reply.value(QLatin1String(LMRConstant::ParamAk)));
+    std::optional<QVariantMap> record = requests::infoObject(reply);
+    if (ak.isEmpty() || !record) {
+        qCWarning(lcAccountRequests) << "a sign-in reply without an access key or a user record";
+        return std::nullopt;
+    }
+    record->insert(QLatin1String(LMRConstant::ParamAk), ak);
+    return std::make_shared<LMRUserInfoModel>(*record);
+}
 
-// What a confirmed reply hands each kind of caller: the reply itself, the
-// text it confirms with, or nothing.
-Reading handing(SignedIn success) {
-    return success;
+// Sends a request that signs in.
+void signIn(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, SignedIn success,
+            Failed failure) {
+    requests::sendFor(endpoint, fields, context, signedInUser, std::move(success), std::move(failure));
 }
-Reading handing(Confirmed success) {
-    return [success = std::move(success)](const ReplyEnvelope& reply) {
-        if (success) success(infoText(reply));
-    };
-}
-Reading handing(Done success) {
+
+// A confirmed reply that carries nothing.
+requests::Accepted handing(Done success) {
     return [success = std::move(success)](const ReplyEnvelope&) {
         if (success) success();
     };
@@ -93,51 +91,51 @@ QLatin1String key(const char* name) {
 
 void login(const QString& identity, const QString& plainPassword, SignedIn success, Failed failure,
            QObject* context) {
-    send(post("login", LMRConstant::URLUserLogin()),
-         {{key(LMRConstant::ParamIdentity), identity},
-          {key(LMRConstant::ParamPassword), password(plainPassword)}},
-         context, handing(std::move(success)), std::move(failure));
+    signIn(Endpoint::post("login", LMRConstant::URLUserLogin(), Params::Common),
+           {{key(LMRConstant::ParamIdentity), identity},
+            {key(LMRConstant::ParamPassword), password(plainPassword)}},
+           context, std::move(success), std::move(failure));
 }
 
 bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success, Failed failure,
                   QObject* context) {
     const QVariantMap fields = channelLoginFields(platformName, profile);
     if (fields.isEmpty()) return false;
-    send(post("channelLogin", LMRConstant::URLUserChannelLogin()), fields, context,
-         handing(std::move(success)), std::move(failure));
+    signIn(Endpoint::post("channelLogin", LMRConstant::URLUserChannelLogin(), Params::Common), fields,
+           context, std::move(success), std::move(failure));
     return true;
 }
 
 void phoneRegister(const PhoneRegistration& r, SignedIn success, Failed failure, QObject* context) {
-    send(post("phoneRegister", LMRConstant::URLUserPhoneRegister()),
-         {{key(LMRConstant::ParamType), QStringLiteral("phone")},
-          {key(LMRConstant::ParamIdentity), r.phone},
-          {key(LMRConstant::ParamPassword), password(r.password)},
-          {key(LMRConstant::ParamCode), r.code},
-          {QStringLiteral("nickname"), r.nickname}},
-         context, handing(std::move(success)), std::move(failure));
+    signIn(Endpoint::post("phoneRegister", LMRConstant::URLUserPhoneRegister(), Params::Common),
+           {{key(LMRConstant::ParamType), QStringLiteral("phone")},
+            {key(LMRConstant::ParamIdentity), r.phone},
+            {key(LMRConstant::ParamPassword), password(r.password)},
+            {key(LMRConstant::ParamCode), r.code},
+            {QStringLiteral("nickname"), r.nickname}},
+           context, std::move(success), std::move(failure));
 }
 
 void emailRegister(const QString& email, const QString& plainPassword, SignedIn success, Failed failure,
                    QObject* context) {
-    send(post("emailRegister", LMRConstant::URLUserEmailRegister()),
-         {{key(LMRConstant::ParamIdentity), email},
-          {key(LMRConstant::ParamPassword), password(plainPassword)}},
-         context, handing(std::move(success)), std::move(failure));
+    signIn(Endpoint::post("emailRegister", LMRConstant::URLUserEmailRegister(), Params::Common),
+           {{key(LMRConstant::ParamIdentity), email},
+            {key(LMRConstant::ParamPassword), password(plainPassword)}},
+           context, std::move(success), std::move(failure));
 }
 
 void findPassword(const PasswordReset& reset, Confirmed success, Failed failure, QObject* context) {
-    send(post("findPassword", LMRConstant::URLUserFindPassword()),
-         {{key(LMRConstant::ParamType), reset.type},
-          {key(LMRConstant::ParamIdentity), reset.identity},
-          {key(LMRConstant::ParamPassword), password(reset.password)},
-          {key(LMRConstant::ParamCode), reset.code}},
-         context, handing(std::move(success)), std::move(failure));
+    requests::sendFor(Endpoint::post("findPassword", LMRConstant::URLUserFindPassword(), Params::Common),
+                      {{key(LMRConstant::ParamType), reset.type},
+                       {key(LMRConstant::ParamIdentity), reset.identity},
+                       {key(LMRConstant::ParamPassword), password(reset.password)},
+                       {key(LMRConstant::ParamCode), reset.code}},
+                      context, confirmation, std::move(success), std::move(failure));
 }
 
 void changePassword(const QString& oldPassword, const QString& newPassword, Done success, Failed failure,
                     QObject* context) {
-    send(post("changePassword", LMRConstant::URLApiChangePassword()),
+    send(Endpoint::post("changePassword", LMRConstant::URLApiChangePassword(), Params::Common),
          {{QStringLiteral("oldPassword"), password(oldPassword)},
           {QStringLiteral("newPassword"), password(newPassword)}},
          context, handing(std::move(success)), std::move(failure));
@@ -150,15 +148,16 @@ void bindIdentity(const Binding& b, Confirmed success, Failed failure, QObject* 
                        {QStringLiteral("uid"), b.uid}};
     if (!b.password.isEmpty()) fields.insert(key(LMRConstant::ParamPassword), password(b.password));
     const SignedInRecord sentFor = SignedInRecord::current();
-    send(
-        b.bind ? post("bind", LMRConstant::URLUserBind()) : post("unbind", LMRConstant::URLUserUnbind()),
-        fields, context,
-        [b, sentFor, success = std::move(success)](const ReplyEnvelope& reply) {
+    const Endpoint endpoint = b.bind ? Endpoint::post("bind", LMRConstant::URLUserBind(), Params::Common)
+                                     : Endpoint::post("unbind", LMRConstant::URLUserUnbind(), Params::Common);
+    requests::sendFor(
+        endpoint, fields, context, confirmation,
+        [b, sentFor, success = std::move(success)](const QString& message) {
             sentFor.change([&b](LMRUserInfoModel& user) {
                 (b.isPhone ? user.phone : user.email) = b.bind ? b.identity : QString();
                 if (b.bind) user.password = true;
             });
-            if (success) success(infoText(reply));
+            if (success) success(message);
         },
         std::move(failure));
 }
@@ -166,19 +165,18 @@ void bindIdentity(const Binding& b, Confirmed success, Failed failure, QObject* 
 void updateUserInfo(const Profile& profile, Done success, Failed failure, QObject* context) {
     const SignedInRecord sentFor = SignedInRecord::current();
     send(
-        post("updateUserInfo", LMRConstant::URLApiUpdateUserInfo()),
+        Endpoint::post("updateUserInfo", LMRConstant::URLApiUpdateUserInfo(), Params::Common),
         {{QStringLiteral("nickname"), profile.nickname},
          {QStringLiteral("signature"), profile.signature},
          {QStringLiteral("gender"), profile.gender}},
         context,
         [sentFor, success = std::move(success)](const ReplyEnvelope& reply) {
-            const QVariant info = reply.info();
-            if (info.typeId() == QMetaType::QVariantMap) {
-                const QVariantMap saved = info.toMap();
+            // The saved values, when the confirmation carries them.
+            if (const std::optional<QVariantMap> saved = requests::infoObject(reply)) {
                 sentFor.change([&saved](LMRUserInfoModel& user) {
-                    user.nickName = coerce::toString(saved.value(QStringLiteral("nickname")));
-                    user.signature = coerce::toString(saved.value(QStringLiteral("signature")));
-                    user.gender = coerce::toInt(saved.value(QStringLiteral("gender")));
+                    user.nickName = coerce::toString(saved->value(QStringLiteral("nickname")));
+                    user.signature = coerce::toString(saved->value(QStringLiteral("signature")));
+                    user.gender = coerce::toInt(saved->value(QStringLiteral("gender")));
                 });
             } else {
                 qCWarning(lcAccountRequests) << "a confirmed profile save without the saved values";
@@ -192,7 +190,8 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
                   QObject* context) {
     const SignedInRecord sentFor = SignedInRecord::current();
     requests::sendFor(
-        post("updateAvatar", LMRConstant::URLApiUpdateAvatar(), Write::Protected), {}, context,
+        Endpoint::protectedPost("updateAvatar", LMRConstant::URLApiUpdateAvatar(), Params::Common), {},
+        context,
         [](const ReplyEnvelope& reply) -> std::optional<QString> {
             const QVariant avatar = reply.value(QStringLiteral("avatar"));
             if (avatar.typeId() == QMetaType::QString && !avatar.toString().isEmpty())
@@ -210,16 +209,12 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
             };
             if (success) success(saved);
         },
-        std::move(failure),
-        [jpeg](MultipartFormData& form) {
-            form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                        QStringLiteral("image/jpeg"));
-        });
+        std::move(failure), requests::jpegUpload(jpeg));
 }
 
 void feedback(const QString& mail, const QString& content, Done success, Failed failure, QObject* context) {
     const QString ts = FunctionBase::timestampSince1970();
-    send(post("feedback", LMRConstant::URLApiFeedback()),
+    send(Endpoint::post("feedback", LMRConstant::URLApiFeedback(), Params::Common),
          {{key(LMRConstant::ParamMail), mail},
           {key(LMRConstant::ParamContent), content},
           {key(LMRConstant::ParamTs), ts},
@@ -229,8 +224,8 @@ void feedback(const QString& mail, const QString& content, Done success, Failed 
 }
 
 void logout(Done success, Failed failure, QObject* context) {
-    send(post("logout", LMRConstant::URLApiLogout()), {}, context, handing(std::move(success)),
-         std::move(failure));
+    send(Endpoint::post("logout", LMRConstant::URLApiLogout(), Params::Common), {}, context,
+         handing(std::move(success)), std::move(failure));
 }
 
 } // namespace accounts

@@ -2,7 +2,6 @@
 
 #include "core/RequestLayer.h"
 
-#include "core/HTTPRequestClient.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/ReplyEnvelope.h"
 
@@ -31,9 +30,10 @@ using Error = requests::Error;
 
 using Failed = requests::Failed;
 using Done = std::function<void()>;
-// The reply of a request that signs in, whole: completing the sign-in reads
-// its access key and user record.
-using SignedIn = std::function<void(const ReplyEnvelope& reply)>;
+// The user a sign-in or registration reply signs in: the record under
+// `info`, with the access key the reply carries at its root. A confirmed
+// reply without a key, or whose `info` is no object, is Damaged.
+using SignedIn = std::function<void(const LMRUserInfoModelPtr& user)>;
 // The text the server confirms with: `info` when it is a text, else nothing.
 using Confirmed = std::function<void(const QString& message)>;
 

@@ -194,9 +194,8 @@ void LMRLoginViewController::loginTap() {
     // The submit ends once the sign-in is taken in.
     accounts::login(
         identity, password,
-        [self, submit](const ReplyEnvelope& reply) {
-            if (!accounts::completeLogin(reply, self, QStringLiteral("email")) && self)
-                shell::okAlert(QStringLiteral("登录失败，请重试"), self->view());
+        [self, submit](const LMRUserInfoModelPtr& user) {
+            accounts::completeLogin(user, self, QStringLiteral("email"));
             submit.end();
         },
         submit.failed(lcSignIn, "sign-in failed:", QStringLiteral("登录失败，请重试")));
@@ -242,10 +241,9 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
     QPointer<LMRLoginViewController> self(this);
     const bool sent = accounts::channelLogin(
         platformName, profile,
-        [self, loading, mode](const ReplyEnvelope& reply) {
+        [self, loading, mode](const LMRUserInfoModelPtr& user) {
             if (self) self->m_socialRunning = false;
-            if (accounts::completeLogin(reply, self, mode, loading)) return;
-            if (loading) loading->hide(QStringLiteral("登录失败"));
+            accounts::completeLogin(user, self, mode, loading);
         },
         [self, loading](const accounts::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;

@@ -145,10 +145,8 @@ void LMRPhoneRegisterViewController::gisterTap() {
     const shell::FormSubmit submit(this, [self](LoadState status) { self->m_requestStatus = status; });
     accounts::phoneRegister(
         {m_phoneTF->text(), password, m_vercodeTF->text(), m_nickTF->text()},
-        submit.succeeded([self](const ReplyEnvelope& reply) {
-            platform::ViewController* screen = self.data();
-            if (!accounts::completeLogin(reply, screen, QStringLiteral("email")) && self)
-                shell::okAlert(QStringLiteral("注册失败，请重试"), self->view());
+        submit.succeeded([self](const LMRUserInfoModelPtr& user) {
+            accounts::completeLogin(user, self.data(), QStringLiteral("email"));
         }),
         submit.failed(lcRegister, "registration failed:", QStringLiteral("注册失败，请重试")));
 }

@@ -127,9 +127,8 @@ void LMRRegisterViewController::registerTap() {
     });
     didTapAnywhere();
     accounts::emailRegister(
-        email, password, submit.succeeded([self, loading](const ReplyEnvelope& reply) {
-            if (accounts::completeLogin(reply, self, QString(), loading)) return;
-            if (loading) loading->hide(QStringLiteral("注册失败，请重试"));
+        email, password, submit.succeeded([self, loading](const LMRUserInfoModelPtr& user) {
+            accounts::completeLogin(user, self, QString(), loading);
         }),
         submit.failed(lcEmailRegister, "registration failed:", [loading](const accounts::Error& error) {
             if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));

@@ -4,10 +4,9 @@
 #include "platform/ui/ViewController.h"
 #include "shell/LMRWindowLoadingView.h"
 
-bool accounts::completeLogin(const ReplyEnvelope& reply, platform::ViewController* screen,
+void accounts::completeLogin(const LMRUserInfoModelPtr& user, platform::ViewController* screen,
                              const QString& mode, LMRWindowLoadingView* loadingView) {
-    if (!Session::signIn(reply, mode)) return false;
+    if (!Session::signIn(user, mode)) return;
     if (screen) screen->dismissViewController(true);
     if (loadingView) loadingView->hideAnimated();
-    return true;
 }

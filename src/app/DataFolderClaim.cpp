@@ -1,9 +1,12 @@
 #include "DataFolderClaim.h"
 
+#include "platform/base/DataFolder.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QThread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcClaim, "lumora.main")
@@ -25,6 +29,10 @@ constexpr int kConnectMs = 1000;
 // A lock file that names no owner is left alone this long: the copy that made
 // it may still be writing it.
 constexpr qint64 kUnreadableLockMs = 3000;
+// A copy that is starting holds the lock a moment before it listens: a lock
+// naming a running process of this host that does not answer for the folder
+// is left alone this long before it is taken for one copied with the folder.
+constexpr qint64 kListenGraceMs = 3000;
 
 } // namespace
 
@@ -38,6 +46,24 @@ DataFolderClaim::~DataFolderClaim() {
 
 QString DataFolderClaim::lockFilePath() const {
     return QDir(m_dataHome).filePath(QStringLiteral("lumora.lock"));
+}
+
+bool DataFolderClaim::clearLockPath() const {
+    const QString path = lockFilePath();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    const QString aside = platform::DataFolder::setAside(path);
+    if (!aside.isEmpty()) {
+        qCWarning(lcClaim).noquote() << "the lock file" << path << "was not a file; kept as"
+                                     << QFileInfo(aside).fileName();
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode) && ::unlink(name.constData()) == 0) {
+        qCWarning(lcClaim).noquote() << "the lock file" << path << "was not a file; removed";
+        return true;
+    }
+    return false;
 }
 
 DataFolderClaim::Result DataFolderClaim::claim() {
@@ -58,17 +84,22 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     m_lock->setStaleLockTime(0);
     QElapsedTimer waited;
     waited.start();
+    // The process the lock names, and since when it has not answered.
+    qint64 silentPid = 0;
+    QElapsedTimer silent;
+    const auto unlocked = [this] {
+        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                     << "; another copy on this data folder would not be kept out";
+        m_lock.reset();
+        return Result::Unlocked;
+    };
     for (;;) {
+        if (!clearLockPath()) return unlocked();
         if (m_lock->tryLock(0)) {
             listen();
             return Result::Claimed;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                         << "; another copy on this data folder would not be kept out";
-            m_lock.reset();
-            return Result::Unlocked;
-        }
+        if (m_lock->error() != QLockFile::LockFailedError) return unlocked();
         qint64 pid = 0;
         QString host, app;
         if (m_lock->getLockInfo(&pid, &host, &app)) {
@@ -77,6 +108,23 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // A copy on another machine cannot be reached from here.
             if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
             if (askHolderToShow()) return Result::AskedHolder;
+            // Nobody answers for this folder. The process named runs (a lock
+            // whose process has gone was taken over by tryLock), but it may
+            // be a copy on the folder this one was copied from. A copy that
+            // holds the lock holds the file open and locked, which the
+            // removal respects: such a copy, not answering, is named.
+            if (pid != silentPid) {
+                silentPid = pid;
+                silent.start();
+            } else if (silent.elapsed() >= kListenGraceMs) {
+                if (m_lock->removeStaleLockFile()) {
+                    qCWarning(lcClaim).noquote()
+                        << "the lock file" << lockFilePath() << "names process" << pid
+                        << "which does not answer for this data folder nor holds the file; taking it over";
+                    continue;
+                }
+                return Result::HeldElsewhere;
+            }
         } else {
             // Damaged, or not written by this application: once it has been
             // there a while, nothing holds it.

@@ -10,9 +10,16 @@ class QLockFile;
 // One running copy of the application per data folder: two copies on one
 // folder would each write the cache file and the download list over what
 // the other wrote. The copy that claims a folder holds the lock file
-// `lumora.lock` in it until it quits (a lock whose process has died is taken
-// over) and listens for later launches on the same folder. A later launch
-// asks that copy to show its window and ends without writing to the folder.
+// `lumora.lock` in it until it quits and listens for later launches on the
+// same folder (a local socket named after the folder). A later launch asks
+// that copy to show its window and ends without writing to the folder.
+//
+// The holder is the copy that answers for the folder. A lock that nobody
+// answers for is taken over: one whose process has died, and one naming a
+// running copy that neither answers nor holds the file (a lock copied with
+// the folder, from a copy that runs on the original). Whatever stands in the
+// lock file's place and is not a regular file is never opened: it is set
+// aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on.
 class DataFolderClaim {
 public:
     enum class Result {
@@ -23,7 +30,10 @@ public:
         Unlocked,
         // Another copy holds the folder and was asked to show its window.
         AskedHolder,
-        // Another copy holds the folder and could not be reached.
+        // Another copy holds the folder and could not be reached: one of
+        // this host that holds the lock file and does not answer
+        // (holderPid), or one of another host, which cannot be checked from
+        // here (holderHost).
         HeldElsewhere,
     };
 
@@ -47,6 +57,9 @@ public:
     QString holderHost() const { return m_holderHost; }
 
 private:
+    // False where something that is not a regular file stands in the lock
+    // file's place and could be neither set aside nor removed.
+    bool clearLockPath() const;
     bool listen();
     bool askHolderToShow();
 

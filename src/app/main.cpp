@@ -251,8 +251,11 @@ int main(int argc, char** argv) {
     case DataFolderClaim::Result::HeldElsewhere:
         if (!folder.holderHost().isEmpty())
             std::fprintf(stderr,
-                         "lumora: the data folder %s is in use by a copy of the app on %s; close it first\n",
-                         qPrintable(home), qPrintable(folder.holderHost()));
+                         "lumora: the lock file %s says that a copy of the app on the host %s uses the data "
+                         "folder, which cannot be checked from this host; close that copy, or, if none runs "
+                         "there, remove %s and launch again\n",
+                         qPrintable(folder.lockFilePath()), qPrintable(folder.holderHost()),
+                         qPrintable(folder.lockFilePath()));
         else if (folder.holderPid() > 0)
             std::fprintf(
                 stderr,

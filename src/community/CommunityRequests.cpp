@@ -10,29 +10,45 @@ namespace community {
 using requests::Endpoint;
 using requests::Params;
 using requests::Write;
-using Mode = HTTPRequestClient::ResponseMode;
 
 namespace {
-
-// A comment write answered with the comment's record in `data`.
-requests::Accepted commentReply(std::function<void(const LMRCommentModelPtr&)> sent) {
-    return [sent = std::move(sent)](const ReplyEnvelope& reply) {
-        if (sent) sent(std::make_shared<LMRCommentModel>(reply.data().toMap()));
-    };
-}
 
 QVariantMap commentFields(const QVariant& id, int type) {
     return {{QStringLiteral("id"), id}, {QStringLiteral("type"), type}};
 }
 
+// The comment as the server returned it in `data`. A confirmation without it
+// is a comment all the same, one the caller fills in from what was sent.
+std::optional<LMRCommentModelPtr> sentComment(const ReplyEnvelope& reply) {
+    return std::make_shared<LMRCommentModel>(requests::dataObject(reply).value_or(QVariantMap()));
+}
+
+// A comment write.
+void addComment(const QVariantMap& fields, Write write, bool rawReplies, QObject* context,
+                std::function<void(const LMRCommentModelPtr&)> sent, Failed failed,
+                requests::Body body = {}) {
+    const Endpoint endpoint = Endpoint::post("comment_add", LMRConstant::URLCommentAdd())
+                                  .protectedIf(write == Write::Protected)
+                                  .raw(rawReplies);
+    requests::sendFor(endpoint, fields, context, sentComment, std::move(sent), std::move(failed),
+                      std::move(body));
+}
+
 } // namespace
+
+Endpoint profileEndpoint() {
+    return Endpoint::get("userinfo", LMRConstant::URLUserUserinfo());
+}
+
+Endpoint likeEndpoint() {
+    return Endpoint::protectedPost("like", LMRConstant::URLLike());
+}
 
 namespace comments {
 
 shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplies) {
-    const Endpoint endpoint{
-        .name = "comment", .url = LMRConstant::URLComment(), .mode = rawReplies ? Mode::Raw : Mode::Json};
-    return shell::ListPaging::request(endpoint, commentFields(itemId, type));
+    return shell::ListPaging::request(Endpoint::get("comment", LMRConstant::URLComment()).raw(rawReplies),
+                                      commentFields(itemId, type));
 }
 
 void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply, Write write,
@@ -41,38 +57,22 @@ void sendText(const QVariant& itemId, int type, const QString& content, const QV
     QVariantMap fields = commentFields(itemId, type);
     fields.insert(QStringLiteral("content"), content);
     if (reply.isValid()) fields.insert(QStringLiteral("reply"), reply);
-    const Endpoint endpoint{.name = "comment_add",
-                            .method = "POST",
-                            .url = LMRConstant::URLCommentAdd(),
-                            .write = write,
-                            .mode = rawReplies ? Mode::Raw : Mode::Json};
-    requests::send(endpoint, fields, context, commentReply(std::move(sent)), std::move(failed));
+    addComment(fields, write, rawReplies, context, std::move(sent), std::move(failed));
 }
 
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
                std::function<void(const LMRCommentModelPtr&)> sent, Failed failed) {
     QVariantMap fields = commentFields(itemId, type);
     fields.insert(QStringLiteral("content"), QStringLiteral("[图片]"));
-    const Endpoint endpoint{.name = "comment_add_photo",
-                            .method = "POST",
-                            .url = LMRConstant::URLCommentAdd(),
-                            .write = requests::Write::Protected};
-    auto body = [jpeg](MultipartFormData& form) {
-        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                    QStringLiteral("image/jpeg"));
-    };
-    requests::send(endpoint, fields, context, commentReply(std::move(sent)), std::move(failed),
-                   std::move(body));
+    addComment(fields, Write::Protected, false, context, std::move(sent), std::move(failed),
+               requests::jpegUpload(jpeg));
 }
 
 void report(const core::CommentId& cid, int type, Report kind, QObject* context) {
     if (kind == Report::None) return;
-    const Endpoint endpoint{.name = "comment_report",
-                            .method = "POST",
-                            .url = LMRConstant::URLCommentReport(),
-                            .params =
-                                kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare,
-                            .write = kind == Report::Protected ? Write::Protected : Write::Plain};
+    const Params params = kind == Report::PlainWithCommonParameters ? Params::Common : Params::Bare;
+    const Endpoint endpoint = Endpoint::post("comment_report", LMRConstant::URLCommentReport(), params)
+                                  .protectedIf(kind == Report::Protected);
     requests::send(endpoint, commentFields(cid.value(), type), context, [](const ReplyEnvelope&) {});
 }
 
@@ -81,8 +81,13 @@ void report(const core::CommentId& cid, int type, Report kind, QObject* context)
 namespace messages {
 
 namespace {
+// A message list: comments received, likes received or comments sent.
+Endpoint messageList(const char* name, const QString& url) {
+    return Endpoint::get(name, url);
+}
+
 void poll(const char* name, const QString& url, QObject* context, Polled polled, Failed failed) {
-    const Endpoint endpoint{.name = name, .url = url, .timeout = kPollTimeout};
+    const Endpoint endpoint = messageList(name, url).within(kPollTimeout);
     // The answer is for the user signed in with this access key.
     const QString ak = Session::currentAccessKey();
     requests::sendFor(
@@ -104,7 +109,7 @@ void pollLikes(QObject* context, Polled polled, Failed failed) {
 }
 
 shell::ListPaging::Request page(const QString& url, const QVariantMap& fields) {
-    return shell::ListPaging::request({.name = "message_page", .url = url}, fields);
+    return shell::ListPaging::request(messageList("message_page", url), fields);
 }
 
 shell::ListPaging::Request commentsReceivedPage() {
@@ -127,10 +132,8 @@ shell::ListPaging::Request userCommentsPage(bool received, const core::UserId& u
 
 void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
                            QObject* context, std::function<void()> saved, Failed failed) {
-    const Endpoint endpoint{.name = "updateShippingAddress",
-                            .method = "POST",
-                            .url = LMRConstant::URLUserUpdateShippingAddress(),
-                            .write = requests::Write::Protected};
+    const Endpoint endpoint =
+        Endpoint::protectedPost("updateShippingAddress", LMRConstant::URLUserUpdateShippingAddress());
     const QVariantMap fields{{QStringLiteral("addressee"), addressee},
                              {QStringLiteral("address"), address},
                              {QStringLiteral("phone"), phone}};

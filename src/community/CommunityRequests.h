@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LMRCommentModel.h"
-#include "core/HTTPRequestClient.h"
+#include "core/Ids.h"
 #include "core/RequestLayer.h"
 #include "shell/ListPaging.h"
 
@@ -12,18 +12,34 @@
 #include <QVariantMap>
 #include <functional>
 
-// The community requests whose feedback belongs to their caller: the comment
-// thread's pages, sends and reports, the message poll and the shipping
-// address. (LMRConnectionHelper holds the account and social operations,
-// which bring their own overlay or alert.) Each function knows its path,
-// parameters, write kind, timeout and reply mode, reads the reply once and
-// hands back a record or a RequestError. With a `context`, no callback runs
-// once it has gone.
+// The community requests beside LMRConnectionHelper's account and social
+// operations: the comment thread's pages, sends and reports, the message
+// poll and lists, saving the shipping address, and the requests the other
+// subsystems share (a user's public profile, the like write). Each function
+// knows its path, parameters, write kind, timeout and reply mode, reads the
+// reply once and hands back a record or a RequestError; what the user sees
+// of it is the caller's, as with LMRConnectionHelper. With a `context`, no
+// callback runs once it has gone.
 namespace community {
 
 // Why a request brought no record.
 using RequestError = requests::Error;
 using Failed = requests::Failed;
+
+// A user's public profile (GET /user/userinfo?id=, without the common
+// parameters), read into the record of the page that shows it. A `data` that
+// is no object is Damaged.
+requests::Endpoint profileEndpoint();
+template <class Record>
+void fetchProfile(const core::UserId& uid, QObject* context,
+                  std::function<void(const std::shared_ptr<Record>& profile)> done, Failed failed) {
+    requests::sendFor(profileEndpoint(), {{QStringLiteral("id"), uid.toInt()}}, context,
+                      requests::dataRecord<Record>, std::move(done), std::move(failed));
+}
+
+// The like write (a protected POST /like): of a daily post, a painting or an
+// album, each with its own id, liked and type fields.
+requests::Endpoint likeEndpoint();
 
 namespace comments {
 

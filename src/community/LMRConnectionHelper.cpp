@@ -12,13 +12,6 @@ using requests::Endpoint;
 using requests::Params;
 using Error = requests::Error;
 
-Endpoint get(const char* name, const QString& url, Params params = Params::Common) {
-    return {.name = name, .method = "GET", .url = url, .params = params};
-}
-Endpoint post(const char* name, const QString& url) {
-    return {.name = name, .method = "POST", .url = url, .params = Params::Common};
-}
-
 // An action: nothing when the server took it, else why not.
 void action(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHelper::Ended ended,
             QObject* context) {
@@ -32,16 +25,22 @@ void action(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHe
         });
 }
 
-template <class T>
-void listRequest(const Endpoint& endpoint, const QVariantMap& fields, QVariant (*array)(const ReplyEnvelope&),
+// The rows under `info`.
+template <class T> auto infoRecords() {
+    return requests::itemRecordsAt<T>({QStringLiteral("info")});
+}
+
+// The prizes under `info.data`. The ticket store shows anything else there
+// (a list `info`, a `data` that is no list) as a store without prizes.
+template <class T> std::optional<QList<std::shared_ptr<T>>> prizeRecords(const ReplyEnvelope& reply) {
+    return records::recordsOfArray<T>(reply.info().toMap().value(QStringLiteral("data")));
+}
+
+template <class T, class Read>
+void listRequest(const Endpoint& endpoint, const QVariantMap& fields, Read read,
                  LMRConnectionHelper::Records<T> success, LMRConnectionHelper::Failed failure,
                  QObject* context) {
-    requests::send(
-        endpoint, fields, context,
-        [=](const ReplyEnvelope& reply) {
-            if (success) success(recordsOfArray<T>(array(reply)));
-        },
-        failure);
+    requests::sendFor(endpoint, fields, context, std::move(read), std::move(success), std::move(failure));
 }
 
 // A POST whose success carries nothing.
@@ -55,13 +54,6 @@ void write(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHel
         failure);
 }
 
-QVariant info(const ReplyEnvelope& reply) {
-    return reply.info();
-}
-QVariant infoData(const ReplyEnvelope& reply) {
-    return reply.info().toMap().value(QStringLiteral("data"));
-}
-
 QVariantMap userField(const core::UserId& uid) {
     return {{QStringLiteral("user_id"), uid.toInt()}};
 }
@@ -70,7 +62,8 @@ QVariantMap userField(const core::UserId& uid) {
 
 void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, Failed failure,
                                       QObject* context) {
-    write(post("sendCode", LMRConstant::URLUserSendCode()), fields, success, failure, context);
+    write(Endpoint::post("sendCode", LMRConstant::URLUserSendCode(), Params::Common), fields, success,
+          failure, context);
 }
 
 void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context) {
@@ -83,27 +76,22 @@ void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, Failed
 void LMRConnectionHelper::getUserinfo(const core::UserId& uid,
                                       std::function<void(const LMRGetUserInfoModelPtr&)> success,
                                       Failed failure, QObject* context) {
-    requests::send(
-        get("userinfo", LMRConstant::URLUserUserinfo(), Params::Bare), {{QStringLiteral("id"), uid.toInt()}},
-        context,
-        [success](const ReplyEnvelope& reply) {
-            if (success) success(std::make_shared<LMRGetUserInfoModel>(reply.data().toMap()));
-        },
-        std::move(failure));
+    community::fetchProfile<LMRGetUserInfoModel>(uid, context, std::move(success), std::move(failure));
 }
 
 void LMRConnectionHelper::attentionUser(const core::UserId& uid, Ended ended, QObject* context) {
-    action(post("follow_create", LMRConstant::URLSnsFollowCreate()), userField(uid), std::move(ended),
-           context);
+    action(Endpoint::post("follow_create", LMRConstant::URLSnsFollowCreate(), Params::Common), userField(uid),
+           std::move(ended), context);
 }
 
 void LMRConnectionHelper::unattentionUser(const core::UserId& uid, Ended ended, QObject* context) {
-    action(post("follow_destroy", LMRConstant::URLSnsFollowDestroy()), userField(uid), std::move(ended),
-           context);
+    action(Endpoint::post("follow_destroy", LMRConstant::URLSnsFollowDestroy(), Params::Common),
+           userField(uid), std::move(ended), context);
 }
 
 void LMRConnectionHelper::checkinSuccess(Ended ended, QObject* context) {
-    action(post("checkin", LMRConstant::URLSnsCheckin()), {}, std::move(ended), context);
+    action(Endpoint::post("checkin", LMRConstant::URLSnsCheckin(), Params::Common), {}, std::move(ended),
+           context);
 }
 
 void LMRConnectionHelper::completetaskUser(qint64 taskId, qint64 type, qint64 level, Ended ended,
@@ -111,35 +99,41 @@ void LMRConnectionHelper::completetaskUser(qint64 taskId, qint64 type, qint64 le
     const QVariantMap fields{{QStringLiteral("taskid"), taskId},
                              {QStringLiteral("tasktype"), type},
                              {QStringLiteral("tasklevel"), level}};
-    action(post("completetask", LMRConstant::URLSnsCompletetask()), fields, std::move(ended), context);
+    action(Endpoint::post("completetask", LMRConstant::URLSnsCompletetask(), Params::Common), fields,
+           std::move(ended), context);
 }
 
 void LMRConnectionHelper::getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
                                                Failed failure, QObject* context) {
-    listRequest(post("user_following", LMRConstant::URLSnsUserFollowing()), userField(uid), info, success,
-                failure, context);
+    listRequest(Endpoint::post("user_following", LMRConstant::URLSnsUserFollowing(), Params::Common),
+                userField(uid), infoRecords<LMRUserFansListModel>(), std::move(success), std::move(failure),
+                context);
 }
 
 void LMRConnectionHelper::getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
                                           Failed failure, QObject* context) {
-    listRequest(post("user_followers", LMRConstant::URLSnsUserFollowers()), userField(uid), info, success,
-                failure, context);
+    listRequest(Endpoint::post("user_followers", LMRConstant::URLSnsUserFollowers(), Params::Common),
+                userField(uid), infoRecords<LMRUserFansListModel>(), std::move(success), std::move(failure),
+                context);
 }
 
 void LMRConnectionHelper::getGiftListSuccess(Records<LMRGiftListModel> success, Failed failure,
                                              QObject* context) {
-    listRequest(get("gifts", LMRConstant::URLSnsGifts()), {}, infoData, success, failure, context);
+    listRequest(Endpoint::get("gifts", LMRConstant::URLSnsGifts(), Params::Common), {},
+                prizeRecords<LMRGiftListModel>, std::move(success), std::move(failure), context);
 }
 
 void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Failed failure,
                                             QObject* context) {
-    listRequest(get("used_gifts", LMRConstant::URLSnsUsedGifts()), {{QStringLiteral("type"), type}}, infoData,
-                success, failure, context);
+    listRequest(Endpoint::get("used_gifts", LMRConstant::URLSnsUsedGifts(), Params::Common),
+                {{QStringLiteral("type"), type}}, prizeRecords<LMRMyGiftListModel>, std::move(success),
+                std::move(failure), context);
 }
 
 void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
                                           QObject* context) {
-    write(post("buy_gift", LMRConstant::URLSnsBuyGift()), order, success, failure, context);
+    write(Endpoint::post("buy_gift", LMRConstant::URLSnsBuyGift(), Params::Common), order, success, failure,
+          context);
 }
 
 void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
@@ -158,18 +152,20 @@ void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, 
 
 void LMRConnectionHelper::getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,
                                               QObject* context) {
-    listRequest(get("get_level", LMRConstant::URLSnsGetLevel()), {}, info, success, failure, context);
+    listRequest(Endpoint::get("get_level", LMRConstant::URLSnsGetLevel(), Params::Common), {},
+                infoRecords<LMRLevelListModel>(), std::move(success), std::move(failure), context);
 }
 
 void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,
                                               QObject* context) {
-    listRequest(get("tasks", LMRConstant::URLSnsTasks()), {}, info, success, failure, context);
+    listRequest(Endpoint::get("tasks", LMRConstant::URLSnsTasks(), Params::Common), {},
+                infoRecords<LMRTasksListModel>(), std::move(success), std::move(failure), context);
 }
 
 void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVariant&)> success, Done failure,
                                                 QObject* context) {
     requests::sendFor(
-        get("shippingAddress", LMRConstant::URLUserShippingAddress(), Params::Bare), {}, context,
+        Endpoint::get("shippingAddress", LMRConstant::URLUserShippingAddress()), {}, context,
         [](const ReplyEnvelope& reply) -> std::optional<QVariant> {
             // No address yet, or the address object.
             const QVariant data = reply.data();

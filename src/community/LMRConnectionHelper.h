@@ -2,7 +2,6 @@
 
 #include "CommunityRequests.h"
 #include "LMRSocialModels.h"
-#include "core/HTTPRequestClient.h"
 #include "core/Ids.h"
 #include "shell/ActionFeedback.h"
 
@@ -29,18 +28,17 @@ public:
 
     LMRConnectionHelper() = delete;
 
-    // POST /user/sendCode with the caller's fields (type, identity, send).
-    static void getAuthCode(const QVariantMap& fields, Done success, Failed failure,
-                            QObject* context = nullptr);
-    // A verification code as a code form asks for it: the kind of identity
-    // (as the server names it), the identity, and `send` as the form gives it.
+    // A verification code as a code form asks for it (POST /user/sendCode):
+    // the kind of identity (as the server names it), the identity, and `send`
+    // as the form gives it.
     struct AuthCode {
         QString type;
         QString identity;
         int send = 0;
     };
     static void getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context = nullptr);
-    // GET /user/userinfo?id= without the common parameters.
+    // GET /user/userinfo?id= without the common parameters. A `data` that is
+    // no object is Damaged.
     static void getUserinfo(const core::UserId& uid,
                             std::function<void(const LMRGetUserInfoModelPtr& user)> success, Failed failure,
                             QObject* context = nullptr);
@@ -48,6 +46,10 @@ public:
     static void attentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
     static void unattentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
     static void checkinSuccess(Ended ended, QObject* context = nullptr);
+    // The lists: one record per object among the rows under `info` (the
+    // follow lists, the levels, the tasks) or `info.data` (the prizes). An
+    // empty `info` (none, null, "", [] or {}) gives no records; any other
+    // `info` that is no list is Damaged. Prizes that are no list are none.
     static void getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
                                      Failed failure, QObject* context = nullptr);
     static void getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
@@ -56,10 +58,8 @@ public:
                                    QObject* context = nullptr);
     static void getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Failed failure,
                                   QObject* context = nullptr);
-    // The exchange order of the ticket address screen.
-    static void buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
-                                QObject* context = nullptr);
-    // An exchange as the address form fills it in, the texts as typed.
+    // An exchange as the address form fills it in, the texts as typed
+    // (POST to buy_gift).
     struct GiftOrder {
         qint64 giftId = 0;
         QString num, address, say, addressee, phone;
@@ -81,4 +81,9 @@ public:
     // requests::Error::answered() tells the caller so.
     static void completetaskUser(qint64 taskId, qint64 type, qint64 level, Ended ended,
                                  QObject* context = nullptr);
+
+private:
+    // The requests as the typed operations above fill them in.
+    static void getAuthCode(const QVariantMap& fields, Done success, Failed failure, QObject* context);
+    static void buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure, QObject* context);
 };

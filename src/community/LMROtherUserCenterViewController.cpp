@@ -9,6 +9,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Routes.h"
@@ -59,8 +60,10 @@ void LMROtherUserCenterViewController::viewDidLoad() {
     Function::hideExtraCellLine(m_table);
     m_table->show();
 
+    // A profile that could not be read leaves the header as built and says so.
     LMRConnectionHelper::getUserinfo(
-        m_uid, [this](const LMRGetUserInfoModelPtr& user) { showProfile(*user); }, {}, this);
+        m_uid, [this](const LMRGetUserInfoModelPtr& user) { showProfile(*user); },
+        [this](const requests::Error& error) { shell::tellLoadFailed(view(), error); }, this);
     // A follow given on another screen; before the profile the button shows nothing.
     community::follows::onChange(this, m_uid, [this](bool followed) {
         if (m_hasProfile) setAttention(followed);

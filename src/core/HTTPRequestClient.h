@@ -129,12 +129,10 @@ public:
 
     // Seconds without an answer before the request fails; 60 unless set.
     void setTimeoutInterval(double seconds) { m_timeoutSeconds = seconds; }
-    double timeoutInterval() const { return m_timeoutSeconds; }
     // Json (the default) passes only replies it accepts as JSON to success
     // (an empty body as an empty envelope); Raw passes every reply with a 2xx
     // status.
     void setResponseMode(ResponseMode mode) { m_mode = mode; }
-    ResponseMode responseMode() const { return m_mode; }
     // Callbacks are dropped once the context has been destroyed.
     void setContext(QObject* context);
 

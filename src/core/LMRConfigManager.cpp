@@ -93,31 +93,28 @@ void LMRConfigManager::prepareData() {
     self->setHasNewMessage(coerce::toBool(CacheManager::valueForKey(LMRConstant::KeyHasNewMessage)));
 }
 
-HTTPOperationPtr LMRConfigManager::updateUserInfo() {
+requests::Operation LMRConfigManager::updateUserInfo() {
     if (!Session::current().isSignedIn()) return {};
     const SignedInRecord sentFor = SignedInRecord::current();
-    const requests::Endpoint endpoint{.name = "getUserInfo",
-                                      .method = "POST",
-                                      .url = LMRConstant::URLUserGetUserInfo(),
-                                      .params = requests::Params::Common};
-    return requests::send(endpoint, {}, sharedInstance(), [sentFor](const ReplyEnvelope& reply) {
-        // A reply without a user object would blank the profile: keep the one
-        // we have.
-        if (reply.info().typeId() != QMetaType::QVariantMap) return;
-        sentFor.replace(LMRUserInfoModel(reply.info().toMap()));
-    });
+    const auto endpoint =
+        requests::Endpoint::post("getUserInfo", LMRConstant::URLUserGetUserInfo(), requests::Params::Common);
+    // A reply without a user object would blank the profile: it is Damaged,
+    // and the record we have stays.
+    return requests::sendFor(endpoint, {}, sharedInstance(), requests::infoObject,
+                             [sentFor](const QVariantMap& user) { sentFor.replace(LMRUserInfoModel(user)); },
+                             {});
 }
 
 qint64 LMRConfigManager::launchCount() const {
     return coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyStartUpTime));
 }
 
-HTTPOperationPtr LMRConfigManager::checkAppUpdate() {
+requests::Operation LMRConfigManager::checkAppUpdate() {
     // Written at the end of the turn; the launch statistic waits for it (LMRAnalysis).
     const qint64 launches = FunctionBase::recordStartUpTime();
     const bool mayShowAlert = launches != 0 && launches % 4 == 0;
     const auto& config = platform::Configuration::instance();
-    const requests::Endpoint lookup{.name = "lookup", .url = config.lookupBase() + QStringLiteral("/lookup")};
+    const auto lookup = requests::Endpoint::get("lookup", config.lookupBase() + QStringLiteral("/lookup"));
     // The store's answer is no envelope.
     return requests::sendForEveryAnswer(
         lookup, {{QStringLiteral("id"), config.storeId()}}, this,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HTTPRequestClient.h"
 #include "LMRUserInfoModel.h"
+#include "RequestLayer.h"
 #include "platform/base/KeyedArchiver.h"
 
 #include <QList>
@@ -50,12 +50,12 @@ public:
     // whole record and, when the reply still finds that user signed in,
     // replaces it (SignedInRecord::replace). The request sent, or nothing
     // when nobody is signed in.
-    static HTTPOperationPtr updateUserInfo();
+    static requests::Operation updateUserInfo();
     static bool clearCache();
 
     // Counts the launch, writes the count to the cache file at once, and asks
     // the store; returns the lookup request.
-    HTTPOperationPtr checkAppUpdate();
+    requests::Operation checkAppUpdate();
     // The stored launch count: this launch's number once checkAppUpdate ran.
     qint64 launchCount() const;
     // The update alert's answer.

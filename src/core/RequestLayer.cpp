@@ -4,6 +4,8 @@
 #include "HTTPManager.h"
 
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 Q_LOGGING_CATEGORY(lcRequests, "lumora.requests")
 
@@ -13,8 +15,8 @@ namespace {
 
 // Sends the endpoint's request as it is configured; every answer reaches
 // `answered`, a request without one `failed`, as Failed.
-HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                          Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
+Operation transmit(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Answered answered,
+                   Failed failed, Body body) {
     auto client = HTTPManager::manager(context);
     client->setResponseMode(endpoint.mode);
     if (endpoint.timeout > 0) client->setTimeoutInterval(endpoint.timeout);
@@ -40,6 +42,36 @@ HTTPOperationPtr transmit(const Endpoint& endpoint, const QVariantMap& fields, Q
 
 } // namespace
 
+Endpoint Endpoint::get(const char* name, const QString& url, Params params) {
+    return {.name = name, .method = "GET", .url = url, .params = params};
+}
+
+Endpoint Endpoint::post(const char* name, const QString& url, Params params) {
+    return {.name = name, .method = "POST", .url = url, .params = params};
+}
+
+Endpoint Endpoint::protectedPost(const char* name, const QString& url, Params params) {
+    return post(name, url, params).protectedIf(true);
+}
+
+Endpoint Endpoint::within(double seconds) const {
+    Endpoint e = *this;
+    e.timeout = seconds;
+    return e;
+}
+
+Endpoint Endpoint::raw(bool raw) const {
+    Endpoint e = *this;
+    e.mode = raw ? Mode::Raw : Mode::Json;
+    return e;
+}
+
+Endpoint Endpoint::protectedIf(bool protect) const {
+    Endpoint e = *this;
+    e.write = protect ? Write::Protected : Write::Plain;
+    return e;
+}
+
 Error Error::refusal(const ReplyEnvelope& reply) {
     return {.kind = Refused, .message = reply.msg(), .cause = {}};
 }
@@ -56,8 +88,8 @@ QVariantMap parameters(const Endpoint& endpoint, const QVariantMap& fields) {
     return endpoint.params == Params::Common ? FunctionBase::commonParameters(fields) : fields;
 }
 
-HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                      Accepted accepted, Failed failed, HTTPRequestClient::BodyBlock body) {
+Operation send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Accepted accepted,
+               Failed failed, Body body) {
     Answered answered = [accepted = std::move(accepted), failed](const ReplyEnvelope& reply) {
         if (reply.isSuccess()) {
             if (accepted) accepted(reply);
@@ -68,8 +100,8 @@ HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObje
     return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
 }
 
-HTTPOperationPtr sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                                    Answered answered, Failed failed, HTTPRequestClient::BodyBlock body) {
+Operation sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                             Answered answered, Failed failed, Body body) {
     return transmit(endpoint, fields, context, std::move(answered), std::move(failed), std::move(body));
 }
 
@@ -93,6 +125,18 @@ std::optional<QVariantList> dataItems(const ReplyEnvelope& reply) {
     return data.toList();
 }
 
+std::optional<QString> dataText(const ReplyEnvelope& reply) {
+    const QVariant data = reply.data();
+    if (data.typeId() != QMetaType::QString || data.toString().isEmpty()) return std::nullopt;
+    return data.toString();
+}
+
+std::optional<QVariantMap> infoObject(const ReplyEnvelope& reply) {
+    const QVariant info = reply.info();
+    if (info.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return info.toMap();
+}
+
 std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringList& path) {
     if (path == QStringList{QStringLiteral("data")}) return dataItems(reply);
     if (!reply.isJson()) return std::nullopt;
@@ -107,8 +151,8 @@ std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringLis
     return data.toList();
 }
 
-HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
-                           std::function<void(bool taken)> taken) {
+Operation sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
+                    std::function<void(bool taken)> taken) {
     return send(
         endpoint, fields, nullptr,
         [taken](const ReplyEnvelope&) {
@@ -117,6 +161,29 @@ HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
         [taken](const Error&) {
             if (taken) taken(false);
         });
+}
+
+} // namespace requests
+
+namespace requests {
+
+Body jpegUpload(const QByteArray& jpeg) {
+    return [jpeg](Form& form) {
+        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
+                                    QStringLiteral("image/jpeg"));
+    };
+}
+
+bool isServiceAddress(const QUrl& url) {
+    return HTTPRequestClient::isServiceUrl(url);
+}
+
+bool nothingInFlight() {
+    const auto replies =
+        HTTPRequestClient::network().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    for (const QNetworkReply* reply : replies)
+        if (!reply->isFinished()) return false;
+    return true;
 }
 
 } // namespace requests

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
@@ -24,12 +25,27 @@ class QObject;
 // or an Error.
 namespace requests {
 
+// The transport's parts as the layers above the core name them: a request on
+// its way (empty when none was sent), the file parts of a multipart body and
+// the block that appends them, and how a reply is read.
+using Operation = HTTPOperationPtr;
+using Form = MultipartFormData;
+using Body = HTTPRequestClient::BodyBlock;
+using Mode = HTTPRequestClient::ResponseMode;
+
 // Whether the five common parameters (dk, ak, v, channel, os) go under the
 // caller's fields.
 enum class Params { Bare, Common };
 // A plain request, or a protected write (token first, then the write with `t`).
 enum class Write { Plain, Protected };
 
+// One request the server knows. The layers declare theirs with the named
+// constructors, which send no common parameters unless told:
+//
+//   Endpoint::get("news_more", LMRConstant::URLNewsMore())
+//   Endpoint::post("login", LMRConstant::URLUserLogin(), Params::Common)
+//   Endpoint::protectedPost("like", LMRConstant::URLLike())
+//   Endpoint::get("album_detail", LMRConstant::URLPictureImageList()).within(30).raw()
 struct Endpoint {
     const char* name = "";     // for logs
     QByteArray method = "GET"; // GET or POST; a protected write is always a POST
@@ -37,7 +53,18 @@ struct Endpoint {
     Params params = Params::Bare;
     Write write = Write::Plain;
     double timeout = 0; // seconds; 0 keeps the client's default
-    HTTPRequestClient::ResponseMode mode = HTTPRequestClient::ResponseMode::Json;
+    Mode mode = Mode::Json;
+
+    static Endpoint get(const char* name, const QString& url, Params params = Params::Bare);
+    static Endpoint post(const char* name, const QString& url, Params params = Params::Bare);
+    // A POST sent as a protected write.
+    static Endpoint protectedPost(const char* name, const QString& url, Params params = Params::Bare);
+    // The same request, answered within `seconds`.
+    Endpoint within(double seconds) const;
+    // The same request, its replies read whatever their type (Mode::Raw).
+    Endpoint raw(bool raw = true) const;
+    // The same request, sent as a protected write when `protect`.
+    Endpoint protectedIf(bool protect) const;
 };
 
 // The parameters the endpoint sends for these fields: the common ones first
@@ -85,8 +112,8 @@ using Answered = std::function<void(const ReplyEnvelope& reply)>;
 // `msg`; a request without a usable answer reaches it as Failed. Exactly one
 // of them runs, on the main thread, and neither once `context` (when given)
 // has gone. `body` adds the file parts of a multipart POST.
-HTTPOperationPtr send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                      Accepted accepted, Failed failed = {}, HTTPRequestClient::BodyBlock body = {});
+Operation send(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Accepted accepted,
+               Failed failed = {}, Body body = {});
 
 // Readers of what an accepted reply carries, for `sendFor`: the payload as
 // the request asks for it, or nothing when the reply carries something else.
@@ -102,6 +129,10 @@ std::optional<QVariantList> dataItems(const ReplyEnvelope& reply);
 // The same for the items at `path` (keys from the root); an empty value on
 // the way reads as a page without items.
 std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringList& path);
+// `data` as a text that is not empty (an address the server made).
+std::optional<QString> dataText(const ReplyEnvelope& reply);
+// `info` as an object.
+std::optional<QVariantMap> infoObject(const ReplyEnvelope& reply);
 // The `data` object as a record T.
 template <class T> std::optional<std::shared_ptr<T>> dataRecord(const ReplyEnvelope& reply) {
     const std::optional<QVariantMap> data = dataObject(reply);
@@ -120,6 +151,14 @@ template <class T> std::optional<QList<std::shared_ptr<T>>> itemRecords(const Re
     if (!items) return std::nullopt;
     return ::records::recordsOfArray<T>(*items);
 }
+// The reader of the items at `path` (see itemsAt) as records T.
+template <class T> auto itemRecordsAt(QStringList path) {
+    return [path = std::move(path)](const ReplyEnvelope& reply) -> std::optional<QList<std::shared_ptr<T>>> {
+        const std::optional<QVariantList> items = itemsAt(reply, path);
+        if (!items) return std::nullopt;
+        return ::records::recordsOfArray<T>(*items);
+    };
+}
 
 // What a reader gives, when it gives something.
 template <class Read> using PayloadOf = typename std::invoke_result_t<Read, const ReplyEnvelope&>::value_type;
@@ -128,9 +167,8 @@ template <class Read> using PayloadOf = typename std::invoke_result_t<Read, cons
 // readers above, or the request's own): what it gives goes on to `done`; a
 // reply it gives nothing for reaches `failed` as Damaged.
 template <class Read>
-HTTPOperationPtr sendFor(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Read read,
-                         std::function<void(const PayloadOf<Read>& payload)> done, Failed failed,
-                         HTTPRequestClient::BodyBlock body = {}) {
+Operation sendFor(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, Read read,
+                  std::function<void(const PayloadOf<Read>& payload)> done, Failed failed, Body body = {}) {
     Accepted accepted = [read = std::move(read), done = std::move(done), failed](const ReplyEnvelope& reply) {
         auto payload = read(reply);
         if (!payload) {
@@ -146,15 +184,24 @@ HTTPOperationPtr sendFor(const Endpoint& endpoint, const QVariantMap& fields, QO
 // mean something to their caller, and bodies that are no envelope (the store
 // lookup). Every answer reaches `answered` as it came; only a request without
 // a usable answer reaches `failed`, as Failed.
-HTTPOperationPtr sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
-                                    Answered answered, Failed failed = {},
-                                    HTTPRequestClient::BodyBlock body = {});
+Operation sendForEveryAnswer(const Endpoint& endpoint, const QVariantMap& fields, QObject* context,
+                             Answered answered, Failed failed = {}, Body body = {});
 
 // Sends a write whose caller only needs to know whether the server took it:
 // `taken(true)` for `code` 1, `taken(false)` for any other answer and for a
 // failure. No context: the outcome counts whatever became of the screen
 // that sent it.
-HTTPOperationPtr sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
-                           std::function<void(bool taken)> taken);
+Operation sendWrite(const Endpoint& endpoint, const QVariantMap& fields,
+                    std::function<void(bool taken)> taken);
+
+// The body of an upload of one JPEG picture, as the server takes it: the part
+// "upfile", named "img.jpg", of type image/jpeg.
+Body jpegUpload(const QByteArray& jpeg);
+
+// Whether an address is on the service's hosts, the only ones that are told
+// the access and device keys.
+bool isServiceAddress(const QUrl& url);
+// Whether every request sent has been answered (or has failed).
+bool nothingInFlight();
 
 } // namespace requests

@@ -112,17 +112,11 @@ LMRUserInfoModelPtr Session::currentUser() {
     return state().user;
 }
 
-bool Session::signIn(const ReplyEnvelope& reply, const QString& mode) {
-    // A key that arrives as a number is read as its decimal text, as ids are.
-    const QString ak = coerce::toString(reply.value(QLatin1String(LMRConstant::ParamAk)));
-    const QVariant info = reply.info();
-    if (ak.isEmpty() || info.typeId() != QMetaType::QVariantMap) {
-        qCWarning(lcSession) << "a sign-in reply without an access key or a user record";
+bool Session::signIn(const LMRUserInfoModelPtr& user, const QString& mode) {
+    if (!user || user->ak.isEmpty()) {
+        qCWarning(lcSession) << "a sign-in without a user record or an access key";
         return false;
     }
-    QVariantMap record = info.toMap();
-    record.insert(QLatin1String(LMRConstant::ParamAk), ak);
-    auto user = std::make_shared<LMRUserInfoModel>(record);
     saveRecord(user);
     restore(user, user->ak);
     // A hook may add another while it runs.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LMRUserInfoModel.h"
-#include "ReplyEnvelope.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -49,11 +48,12 @@ struct Session {
     static QString currentAccessKey();
     static LMRUserInfoModelPtr currentUser();
 
-    // A sign-in or registration reply: with an access key and a user object,
-    // the record (with that key) is saved under KeyUserInfo, becomes the
-    // session's, the sign-in hooks run and, when `mode` is given, the sign-in
-    // notice is posted with it. False, with nothing changed, for any other reply.
-    static bool signIn(const ReplyEnvelope& reply, const QString& mode = {});
+    // The user a sign-in or registration signed in, their record holding the
+    // access key the reply gave: the record is saved under KeyUserInfo,
+    // becomes the session's, the sign-in hooks run and, when `mode` is given,
+    // the sign-in notice is posted with it. False, with nothing changed, for
+    // no record or one without an access key.
+    static bool signIn(const LMRUserInfoModelPtr& user, const QString& mode = {});
     // Forgets the user: the stored record (in the user defaults and its copy
     // in the cache file) and the user's own cached lists go, the sign-out
     // hooks run (the configuration clears the new-message flag), then the

@@ -1,7 +1,7 @@
 #include "DailyRequests.h"
 
 #include "DailyLog.h"
-#include "core/Coerce.h"
+#include "community/CommunityRequests.h"
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
 
@@ -11,28 +11,16 @@ namespace {
 
 using requests::Endpoint;
 using requests::Params;
-using requests::Write;
-using Mode = HTTPRequestClient::ResponseMode;
 
 constexpr double kNewsTimeout = 30; // seconds
-
-Endpoint get(const char* name, const QString& url) {
-    return {.name = name, .url = url};
-}
-Endpoint write(const char* name, const QString& url, Mode mode = Mode::Json) {
-    return {.name = name, .method = "POST", .url = url, .write = Write::Protected, .mode = mode};
-}
 
 QVariantMap idField(const QVariant& id) {
     return {{QStringLiteral("id"), id}};
 }
 
-// The picture of an upload, as the server expects it.
-HTTPRequestClient::BodyBlock jpegPart(const QByteArray& jpeg) {
-    return [jpeg](MultipartFormData& form) {
-        form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                    QStringLiteral("image/jpeg"));
-    };
+// All posts, or those of a kind or a topic.
+Endpoint allPosts(const char* name) {
+    return Endpoint::get(name, LMRConstant::URLDailyAll());
 }
 
 } // namespace
@@ -40,39 +28,37 @@ HTTPRequestClient::BodyBlock jpegPart(const QByteArray& jpeg) {
 // ------------------------------------------------------------ pages
 
 shell::ListPaging::Request allPostsPage(qint64 type) {
-    return shell::ListPaging::request(get("daily_all", LMRConstant::URLDailyAll()),
-                                      {{QStringLiteral("type"), qlonglong(type)}});
+    return shell::ListPaging::request(allPosts("daily_all"), {{QStringLiteral("type"), qlonglong(type)}});
 }
 
 shell::ListPaging::Request topicPostsPage(const QString& topic) {
-    return shell::ListPaging::request(get("daily_topic", LMRConstant::URLDailyAll()),
-                                      {{QStringLiteral("topic"), topic}});
+    return shell::ListPaging::request(allPosts("daily_topic"), {{QStringLiteral("topic"), topic}});
 }
 
 shell::ListPaging::Request wallPage() {
-    return shell::ListPaging::request(get("daily_wall", LMRConstant::URLDailyWall()), {});
+    return shell::ListPaging::request(Endpoint::get("daily_wall", LMRConstant::URLDailyWall()), {});
 }
 
 shell::ListPaging::Request leaderboardPage(qint64 period) {
-    return shell::ListPaging::request(get("daily_leaderboard", LMRConstant::URLDailyLeaderboard()),
+    return shell::ListPaging::request(Endpoint::get("daily_leaderboard", LMRConstant::URLDailyLeaderboard()),
                                       {{QStringLiteral("leaderboard"), qlonglong(period)}});
 }
 
 shell::ListPaging::Request userPostsPage(const core::UserId& uid) {
-    return shell::ListPaging::request(get("daily_user", LMRConstant::URLDailyUser()), idField(uid.toInt()));
+    return shell::ListPaging::request(Endpoint::get("daily_user", LMRConstant::URLDailyUser()),
+                                      idField(uid.toInt()));
 }
 
 shell::ListPaging::Request newsPage(const std::optional<qint64>& lastTime) {
-    Endpoint news = get("news", LMRConstant::URLApiNews());
-    news.params = Params::Common;
-    news.timeout = kNewsTimeout;
+    const Endpoint news =
+        Endpoint::get("news", LMRConstant::URLApiNews(), Params::Common).within(kNewsTimeout);
     QVariantMap fields;
     if (lastTime) fields.insert(QStringLiteral("lastTime"), qlonglong(*lastTime));
     return shell::ListPaging::request(news, fields, {QStringLiteral("post"), QStringLiteral("data")});
 }
 
 shell::ListPaging::Request moreNewsPage(const QString& category) {
-    return shell::ListPaging::request(get("news_more", LMRConstant::URLNewsMore()),
+    return shell::ListPaging::request(Endpoint::get("news_more", LMRConstant::URLNewsMore()),
                                       {{QStringLiteral("cat"), category}});
 }
 
@@ -80,20 +66,18 @@ shell::ListPaging::Request moreNewsPage(const QString& category) {
 
 void fetchPostDetail(const core::PostId& pid, QObject* context,
                      std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed) {
-    requests::sendFor(get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()), context,
-                      requests::dataRecord<LMRDailyDetailModel>, std::move(done), std::move(failed));
+    requests::sendFor(Endpoint::get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()),
+                      context, requests::dataRecord<LMRDailyDetailModel>, std::move(done), std::move(failed));
 }
 
 void fetchDailyUser(const core::UserId& uid, QObject* context,
                     std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed) {
-    requests::sendFor(get("daily_userinfo", LMRConstant::URLUserUserinfo()), idField(uid.toInt()), context,
-                      requests::dataRecord<LMRDailyUserinfoModel>, std::move(done), std::move(failed));
+    community::fetchProfile<LMRDailyUserinfoModel>(uid, context, std::move(done), std::move(failed));
 }
 
 void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
                       std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed) {
-    Endpoint article = get("news_detail", LMRConstant::URLApiNewsdetail());
-    article.params = Params::Common;
+    const Endpoint article = Endpoint::get("news_detail", LMRConstant::URLApiNewsdetail(), Params::Common);
     requests::sendFor(article, idField(pid.toString()), context, requests::dataRecord<LMRNewsDetailModel>,
                       std::move(done), std::move(failed));
 }
@@ -104,16 +88,18 @@ void likePost(const core::PostId& id, bool liked, std::function<void(bool taken)
     const QVariantMap fields{{QStringLiteral("id"), id.toString()},
                              {QStringLiteral("liked"), liked ? 1 : 0},
                              {QStringLiteral("type"), 3}};
-    requests::sendWrite(write("like", LMRConstant::URLLike()), fields, std::move(taken));
+    requests::sendWrite(community::likeEndpoint(), fields, std::move(taken));
 }
 
 void tipOffPost(const core::PostId& id) {
-    requests::send(write("daily_tipoff", LMRConstant::URLDailyTipoff()), idField(id.toString()), nullptr, {});
+    requests::send(Endpoint::protectedPost("daily_tipoff", LMRConstant::URLDailyTipoff()),
+                   idField(id.toString()), nullptr, {});
 }
 
 void deletePost(const core::PostId& id, Done deleted, Failed failed) {
     requests::send(
-        write("daily_delete", LMRConstant::URLDailyDelete(), Mode::Raw), idField(id.toString()), nullptr,
+        Endpoint::protectedPost("daily_delete", LMRConstant::URLDailyDelete()).raw(), idField(id.toString()),
+        nullptr,
         [deleted = std::move(deleted)](const ReplyEnvelope&) {
             if (deleted) deleted();
         },
@@ -121,25 +107,21 @@ void deletePost(const core::PostId& id, Done deleted, Failed failed) {
 }
 
 void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed) {
-    requests::send(
-        write("upload_thumb", LMRConstant::URLUserUploadThumb()), {}, nullptr,
-        [done = std::move(done)](const ReplyEnvelope& reply) {
-            if (done) done(coerce::toString(reply.data()));
-        },
-        std::move(failed), jpegPart(jpeg));
+    requests::sendFor(Endpoint::protectedPost("upload_thumb", LMRConstant::URLUserUploadThumb()), {}, nullptr,
+                      requests::dataText, std::move(done), std::move(failed), requests::jpegUpload(jpeg));
 }
 
 void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
                    std::function<void(bool posted)> done) {
     const QVariantMap fields{{QStringLiteral("content"), content}, {QStringLiteral("type"), type}};
     requests::send(
-        write("daily_post", LMRConstant::URLDailyPost(), Mode::Raw), fields, nullptr,
+        Endpoint::protectedPost("daily_post", LMRConstant::URLDailyPost()).raw(), fields, nullptr,
         [done](const ReplyEnvelope&) { done(true); },
         [done](const Error& error) {
             if (!error.refused()) qCWarning(lcDaily) << "daily post: not sent:" << error.cause.description;
             done(false);
         },
-        jpegPart(imageData));
+        requests::jpegUpload(imageData));
 }
 
 } // namespace daily

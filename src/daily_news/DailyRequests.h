@@ -6,7 +6,6 @@
 #include "DailyRecords.h"
 #include "LMRDailyDetailModel.h"
 #include "NewsRecords.h"
-#include "core/HTTPRequestClient.h"
 #include "shell/ListPaging.h"
 
 #include <QByteArray>
@@ -73,7 +72,8 @@ void tipOffPost(const core::PostId& id);
 // a message.
 void deletePost(const core::PostId& id, Done deleted, Failed failed);
 // Multipart POST /user/uploadThumb of the JPEG as "upfile" / "img.jpg" /
-// "image/jpeg"; `done` gets the new cover's address (the reply's `data`).
+// "image/jpeg"; `done` gets the new cover's address (the reply's `data`). A
+// confirmation without the address is Damaged.
 void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed);
 // Multipart POST /Daily/post of `content`, `type` and the picture as "upfile"
 // / "img.jpg" / "image/jpeg", read raw. `done` gets whether the server took

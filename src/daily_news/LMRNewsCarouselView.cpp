@@ -37,7 +37,10 @@ void LMRNewsCarouselView::setModel(const std::shared_ptr<LMRNewsCarouselModel>& 
 }
 
 void LMRNewsCarouselView::tapImageView() {
-    if (!m_model) return;
+    if (!m_model) {
+        if (m_emptyTapped) m_emptyTapped();
+        return;
+    }
     LMRCarouselView::NewsCarouselItem item;
     item.type = m_model->type;
     item.pid = m_model->pid;

@@ -7,6 +7,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
+#include "shell/StartupSlides.h"
 
 LMRNewsMoreViewController::LMRNewsMoreViewController(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
@@ -87,13 +88,32 @@ void LMRNewsCarouselHostViewController::viewDidLoad() {
     m_card->setModel(slide);
     m_card->show();
     if (slide) return;
-    // Nothing to show yet (a first start): the slides the picture home asks
-    // for at start-up fill the card when they come.
+    // Nothing to show yet (a first start): the slides fill the card when they
+    // come, whoever asked for them (the picture home does at start-up).
     platform::NotificationCenter::defaultCenter().addObserver(
         this, QLatin1String(LMRConstant::NotificationNewsCarouselSaved),
         [this](const platform::Notification&) {
             if (!m_card || m_card->model()) return;
             if (auto arrived = firstCachedSlide()) m_card->setModel(arrived);
+        });
+    m_failure.watch(m_card);
+    m_card->setEmptyTapped([this] { askForSlides(); });
+    askForSlides();
+}
+
+void LMRNewsCarouselHostViewController::askForSlides() {
+    if (m_asking) return;
+    m_asking = true;
+    m_failure.loading();
+    shell::slides::load(
+        this,
+        [this](const QList<LMRNewsCarouselModelPtr>&) {
+            m_asking = false;
+            m_failure.answered();
+        },
+        [this](const requests::Error& error) {
+            m_asking = false;
+            m_failure.failed(error);
         });
 }
 

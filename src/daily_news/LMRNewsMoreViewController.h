@@ -5,6 +5,7 @@
 #include "LMRWonderfulTopicCollectionView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -38,7 +39,9 @@ private:
 };
 
 // A screen holding one 300 × 160 carousel card: the slide it is given, else
-// the first slide of the cached carousel.
+// the first slide of the cached carousel, else the first the server gives
+// (asked for at once; a failure says so, and a tap on the empty card asks
+// again).
 class LMRNewsCarouselHostViewController : public platform::ViewController {
     Q_OBJECT
 public:
@@ -51,7 +54,10 @@ protected:
 
 private:
     static std::shared_ptr<LMRNewsCarouselModel> firstCachedSlide();
+    void askForSlides();
 
     QVariantMap m_slide;
     QPointer<LMRNewsCarouselView> m_card;
+    shell::LoadFailureNotice m_failure;
+    bool m_asking = false;
 };

@@ -4,6 +4,7 @@
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
+#include "daily_news/DailyRequests.h"
 #include "platform/base/LifetimeGuard.h"
 
 namespace game {
@@ -20,44 +21,31 @@ const QString kTopicCategory = QStringLiteral("游戏资讯");
 // The endpoints. Their addresses follow the configured hosts, so they are
 // made when sent.
 Endpoint activityDetailEndpoint() {
-    return {.name = "activity_detail", .url = LMRConstant::URLActivityDetail()};
+    return Endpoint::get("activity_detail", LMRConstant::URLActivityDetail());
 }
 Endpoint activityLeaderboardEndpoint() {
-    return {.name = "activity_leaderboard", .url = LMRConstant::URLActivityLeaderboard()};
+    return Endpoint::get("activity_leaderboard", LMRConstant::URLActivityLeaderboard());
 }
 Endpoint activityLikeEndpoint() {
-    return {.name = "activity_like",
-            .method = "POST",
-            .url = LMRConstant::URLApiUpdateActivityLike(),
-            .params = Params::Common};
+    return Endpoint::post("activity_like", LMRConstant::URLApiUpdateActivityLike(), Params::Common);
 }
 Endpoint activityListEndpoint() {
-    return {.name = "activity_all", .url = LMRConstant::URLActivityAll()};
+    return Endpoint::get("activity_all", LMRConstant::URLActivityAll());
 }
 Endpoint quizQuestionsEndpoint() {
-    return {.name = "guess_question", .url = LMRConstant::URLActivityGuessQuestion()};
+    return Endpoint::get("guess_question", LMRConstant::URLActivityGuessQuestion());
 }
 Endpoint quizAnswersEndpoint() {
-    return {.name = "guess_answer",
-            .method = "POST",
-            .url = LMRConstant::URLActivityGuessAnswer(),
-            .write = requests::Write::Protected};
+    return Endpoint::protectedPost("guess_answer", LMRConstant::URLActivityGuessAnswer());
 }
 Endpoint gameNewsEndpoint() {
-    return {.name = "gamenews",
-            .url = LMRConstant::URLApiGamenews(),
-            .params = Params::Common,
-            .timeout = kNewsTimeout};
-}
-Endpoint gameTopicsEndpoint() {
-    return {.name = "news_more", .url = LMRConstant::URLNewsMore()};
+    return Endpoint::get("gamenews", LMRConstant::URLApiGamenews(), Params::Common).within(kNewsTimeout);
 }
 Endpoint guessEndpoint() {
-    return {.name = "guess", .url = LMRConstant::URLApiGuess(), .params = Params::Common};
+    return Endpoint::get("guess", LMRConstant::URLApiGuess(), Params::Common);
 }
 Endpoint guessLeaderboardEndpoint() {
-    return {
-        .name = "guess_leaderboard", .url = LMRConstant::URLApiGuessLeaderboard(), .params = Params::Common};
+    return Endpoint::get("guess_leaderboard", LMRConstant::URLApiGuessLeaderboard(), Params::Common);
 }
 
 // The question objects of a round, in order; anything else is left out.
@@ -165,7 +153,7 @@ QList<LMRGameNewsADModelPtr> LMRGameRequests::gameNewsBanners(const ReplyEnvelop
 }
 
 shell::ListPaging::Request LMRGameRequests::gameTopics() {
-    return shell::ListPaging::request(gameTopicsEndpoint(), {{QStringLiteral("cat"), kTopicCategory}});
+    return daily::moreNewsPage(kTopicCategory);
 }
 
 void LMRGameRequests::guessRound(QObject* context, std::function<void(const GuessRound&)> loaded,

@@ -2,7 +2,6 @@
 
 #include "GameRecords.h"
 #include "LMRActivityInfoModel.h"
-#include "core/HTTPRequestClient.h"
 #include "core/Ids.h"
 #include "core/RequestLayer.h"
 #include "daily_news/NewsRecords.h"

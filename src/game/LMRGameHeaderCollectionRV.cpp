@@ -2,8 +2,8 @@
 
 #include "LMRGameGuessViewController.h"
 #include "core/Coerce.h"
-#include "core/HTTPRequestClient.h"
 #include "core/LMRConfigManager.h"
+#include "core/RequestLayer.h"
 #include "core/Session.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Geometry.h"
@@ -194,7 +194,7 @@ QString LMRGameHeaderCollectionRV::pageAddress(const QString& attr) {
     const auto add = [&query](const QString& key, const QString& value) {
         query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
     };
-    if (HTTPRequestClient::isServiceUrl(url)) {
+    if (requests::isServiceAddress(url)) {
         add(QStringLiteral("ak"), Session::currentAccessKey());
         add(QStringLiteral("dk"), platform::DeviceIdentifier::value());
     }

@@ -123,15 +123,28 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
                                      .alignment = Qt::AlignRight | Qt::AlignVCenter});
     m_collectionView = new LMRGuessLeaderboardCollectionView(view());
     layoutViews();
+    m_failure.watch(m_collectionView);
+    m_failure.lendPull(
+        m_collectionView, [this] { loadLeaderboard(); }, palette::RefreshTint);
+    loadLeaderboard();
+}
 
+void LMRGuessLeaderboardViewController::loadLeaderboard() {
+    m_failure.loading();
     QPointer<LMRGuessLeaderboardViewController> self = this;
-    game::LMRGameRequests::guessLeaderboard(this, [self](const game::GuessLeaderboard& board) {
-        if (!self) return;
-        // Without an entry of their own the visitor is not ranked:
-        // the panel shows "未上榜", no name and no day.
-        self->showMyRankingView(board.mine);
-        self->m_collectionView->loadLeaderboard(board.rank);
-    });
+    game::LMRGameRequests::guessLeaderboard(
+        this,
+        [self](const game::GuessLeaderboard& board) {
+            if (!self) return;
+            // Without an entry of their own the visitor is not ranked:
+            // the panel shows "未上榜", no name and no day.
+            self->showMyRankingView(board.mine);
+            self->m_collectionView->loadLeaderboard(board.rank);
+            self->m_failure.answered();
+        },
+        [self](const game::RequestError& error) {
+            if (self) self->m_failure.failed(error);
+        });
 }
 
 void LMRGuessLeaderboardViewController::viewDidLayoutSubviews() {

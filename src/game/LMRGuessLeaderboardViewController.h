@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -60,6 +61,7 @@ private:
 };
 
 // "猜图排行榜": the guess game's ranking and the signed-in user's own place.
+// A load that fails says so, and a pull on the ranking then asks again.
 class LMRGuessLeaderboardViewController : public platform::ViewController {
     Q_OBJECT
 public:
@@ -81,6 +83,7 @@ protected:
 
 private:
     void layoutViews();
+    void loadLeaderboard();
 
     QPointer<platform::View> m_myRankingView;
     QPointer<platform::Label> m_rankingLabel;
@@ -88,4 +91,5 @@ private:
     QPointer<platform::Label> m_nameLabel;
     QPointer<platform::Label> m_guessPassLabel;
     QPointer<LMRGuessLeaderboardCollectionView> m_collectionView;
+    shell::LoadFailureNotice m_failure;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/HTTPRequestClient.h"
 #include "core/Ids.h"
 #include "platform/ui/ViewController.h"
 

@@ -34,6 +34,9 @@ LMRPaintingLeaderboardCollectionView::LMRPaintingLeaderboardCollectionView(QWidg
     setContentInset(QMarginsF(0, 10, 0, 10));
     setAlwaysBounceVertical(true);
     registerCell<LMRPaintingLeaderboardCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    m_failure.watch(this);
+    m_failure.lendPull(
+        this, [this] { loadLeaderboard(m_type); }, palette::RefreshTint);
 }
 
 LMRPaintingLeaderboardCollectionView::~LMRPaintingLeaderboardCollectionView() {
@@ -49,14 +52,19 @@ void LMRPaintingLeaderboardCollectionView::setLoading(bool loading) {
 void LMRPaintingLeaderboardCollectionView::loadLeaderboard(int type) {
     m_type = type;
     setLoading(true);
+    m_failure.loading();
     originals::loadLeaderboard(
         type, this,
         [this](const QList<LMRPaintingLeaderboardModelPtr>& rows) {
             setLoading(false);
             m_rows << rows;
             platform::CollectionView::reloadData();
+            m_failure.answered();
         },
-        [this](const originals::RequestError&) { setLoading(false); });
+        [this](const originals::RequestError& error) {
+            setLoading(false);
+            m_failure.failed(error);
+        });
 }
 
 int LMRPaintingLeaderboardCollectionView::numberOfItemsInSection(platform::CollectionView*, int) {

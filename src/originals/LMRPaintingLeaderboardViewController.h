@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -18,7 +19,8 @@ public:
 };
 
 // One ranking of painters, by likes (type 1) or by paintings (type 2), in the
-// server's order; loaded once, never paged or cached.
+// server's order; loaded once, never paged or cached. A load that fails says
+// so, and a pull then asks again.
 class LMRPaintingLeaderboardCollectionView : public platform::CollectionView,
                                              public platform::CollectionViewDataSource,
                                              public platform::CollectionViewDelegate {
@@ -50,6 +52,7 @@ private:
     int m_type = 1;
     bool m_loading = false;
     QList<LMRPaintingLeaderboardModelPtr> m_rows;
+    shell::LoadFailureNotice m_failure;
 };
 
 // The painter leaderboard: "Liked" and "画作数" in the title switch, one list each.

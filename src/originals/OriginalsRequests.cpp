@@ -1,5 +1,6 @@
 #include "OriginalsRequests.h"
 
+#include "community/CommunityRequests.h"
 #include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "core/ReplyEnvelope.h"
@@ -21,16 +22,10 @@ namespace {
 
 using ::requests::Endpoint;
 using ::requests::Params;
-using ::requests::Write;
 
-Endpoint get(const char* name, const QString& url, Params params = Params::Bare) {
-    return Endpoint{.name = name, .method = "GET", .url = url, .params = params};
-}
-Endpoint post(const char* name, const QString& url, Params params = Params::Bare) {
-    return Endpoint{.name = name, .method = "POST", .url = url, .params = params};
-}
-Endpoint protectedPost(const char* name, const QString& url) {
-    return Endpoint{.name = name, .method = "POST", .url = url, .write = Write::Protected};
+// The works of a painter: the signed-in one's, or those of the id sent.
+Endpoint painterWorks() {
+    return Endpoint::get("userOriginal", LMRConstant::URLPaintingUserOriginal());
 }
 
 template <class F, class... A> void call(const F& f, A&&... args) {
@@ -39,8 +34,8 @@ template <class F, class... A> void call(const F& f, A&&... args) {
 
 // A write the server answers with code 1 or its reason, applied to the
 // record of the user signed in when it was sent.
-void write(const Endpoint& endpoint, const QVariantMap& fields, HTTPRequestClient::BodyBlock body,
-           Written done, Failure failure) {
+void write(const Endpoint& endpoint, const QVariantMap& fields, ::requests::Body body, Written done,
+           Failure failure) {
     const SignedInRecord sender = SignedInRecord::current();
     ::requests::send(
         endpoint, fields, nullptr,
@@ -62,25 +57,25 @@ QVariantMap likeFields(const QString& oid, bool liked) {
 // ------------------------------------------------------------ page requests
 
 shell::ListPaging::Request paintingsPage() {
-    return shell::ListPaging::request(get("originalList", LMRConstant::URLPaintingOriginalList()), {});
+    return shell::ListPaging::request(Endpoint::get("originalList", LMRConstant::URLPaintingOriginalList()),
+                                      {});
 }
 
 shell::ListPaging::Request tagPaintingsPage(const QString& tag) {
-    return shell::ListPaging::request(get("huatiList", LMRConstant::URLPaintingHuatiList()),
+    return shell::ListPaging::request(Endpoint::get("huatiList", LMRConstant::URLPaintingHuatiList()),
                                       {{QStringLiteral("huati"), tag}});
 }
 
 shell::ListPaging::Request worksPage() {
-    return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()), {});
+    return shell::ListPaging::request(painterWorks(), {});
 }
 
 shell::ListPaging::Request worksPage(const core::UserId& uid) {
-    return shell::ListPaging::request(get("userOriginal", LMRConstant::URLPaintingUserOriginal()),
-                                      {{QStringLiteral("id"), uid.toInt()}});
+    return shell::ListPaging::request(painterWorks(), {{QStringLiteral("id"), uid.toInt()}});
 }
 
 shell::ListPaging::Request likersPage(const core::PaintingId& pid) {
-    return shell::ListPaging::request(get("paintingLikers", LMRConstant::URLLikePaintingList()),
+    return shell::ListPaging::request(Endpoint::get("paintingLikers", LMRConstant::URLLikePaintingList()),
                                       {{QStringLiteral("id"), pid.toString()}});
 }
 
@@ -88,21 +83,21 @@ shell::ListPaging::Request likersPage(const core::PaintingId& pid) {
 
 void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>&)> success,
                  Failure failure) {
-    ::requests::sendFor(get("banner", LMRConstant::URLStartupBanner()), {}, context,
+    ::requests::sendFor(Endpoint::get("banner", LMRConstant::URLStartupBanner()), {}, context,
                         ::requests::itemRecords<LMRBannerModel>, std::move(success), std::move(failure));
 }
 
 void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
-    ::requests::sendFor(get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
-                        {{QStringLiteral("id"), pid.toString()}}, context,
-                        ::requests::dataRecord<LMROriginalDetailModel>, std::move(success),
-                        std::move(failure));
+    ::requests::sendFor(
+        Endpoint::get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
+        {{QStringLiteral("id"), pid.toString()}}, context, ::requests::dataRecord<LMROriginalDetailModel>,
+        std::move(success), std::move(failure));
 }
 
 void loadPainterInfo(const core::UserId& uid, QObject* context,
                      std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
-    ::requests::sendFor(get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
+    ::requests::sendFor(Endpoint::get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
                         {{QStringLiteral("id"), uid.toInt()}}, context,
                         ::requests::dataRecord<LMRPaintingInfoModel>, std::move(success), std::move(failure));
 }
@@ -110,14 +105,15 @@ void loadPainterInfo(const core::UserId& uid, QObject* context,
 void loadLeaderboard(int type, QObject* context,
                      std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
                      Failure failure) {
-    ::requests::sendFor(
-        get("leaderboard", LMRConstant::URLUserLeaderboard()), {{QStringLiteral("type"), type}}, context,
-        ::requests::dataRecords<LMRPaintingLeaderboardModel>, std::move(success), std::move(failure));
+    ::requests::sendFor(Endpoint::get("leaderboard", LMRConstant::URLUserLeaderboard()),
+                        {{QStringLiteral("type"), type}}, context,
+                        ::requests::dataRecords<LMRPaintingLeaderboardModel>, std::move(success),
+                        std::move(failure));
 }
 
 void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success, Failure failure) {
     ::requests::sendFor(
-        get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, ::requests::dataItems,
+        Endpoint::get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, ::requests::dataItems,
         [success](const QVariantList& tags) { call(success, records::textsOf(tags), tags.isEmpty()); },
         std::move(failure));
 }
@@ -125,46 +121,40 @@ void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool
 // ------------------------------------------------------------ writes
 
 void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bool taken)> taken) {
-    ::requests::sendWrite(protectedPost("like", LMRConstant::URLLike()), likeFields(oid.toString(), liked),
-                          std::move(taken));
+    ::requests::sendWrite(community::likeEndpoint(), likeFields(oid.toString(), liked), std::move(taken));
 }
 
 void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<void(bool taken)> taken) {
-    ::requests::sendWrite(post("albumLiked", LMRConstant::URLPaintingLiked()),
+    ::requests::sendWrite(Endpoint::post("albumLiked", LMRConstant::URLPaintingLiked()),
                           likeFields(album.toString(), liked), std::move(taken));
 }
 
 void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
-    write(post("originalDelete", LMRConstant::URLUserOriginalDelete()),
+    write(Endpoint::post("originalDelete", LMRConstant::URLUserOriginalDelete()),
           {{QStringLiteral("id"), oid.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
 void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure) {
-    write(post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())),
+    write(Endpoint::post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())),
           {{QStringLiteral("id"), album.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
 void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {
-    write(
-        protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()),
-        {{QStringLiteral("content"), content}},
-        [jpeg](MultipartFormData& form) {
-            form.appendPartWithFileData(jpeg, QStringLiteral("upfile"), QStringLiteral("img.jpg"),
-                                        QStringLiteral("image/jpeg"));
-        },
-        std::move(uploaded), std::move(failure));
+    write(Endpoint::protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()),
+          {{QStringLiteral("content"), content}}, ::requests::jpegUpload(jpeg), std::move(uploaded),
+          std::move(failure));
 }
 
 void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures,
                   QObject* context, Done applied, Failure failure) {
     ::requests::send(
-        protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
+        Endpoint::protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
         {{QStringLiteral("content"), content}, {QStringLiteral("phone"), phone}}, context,
         [applied](const ReplyEnvelope&) { call(applied); }, std::move(failure),
-        [pictures](MultipartFormData& form) { appendApplicationPictures(pictures, form); });
+        [pictures](::requests::Form& form) { appendApplicationPictures(pictures, form); });
 }
 
-void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form) {
+void appendApplicationPictures(const QList<QImage>& pictures, ::requests::Form& form) {
     // The body is built on the main thread while the request is sent: the
     // pictures are encoded side by side, the main thread taking its share, and
     // the parts go in in order. A helper the pool has not started by the time
@@ -202,8 +192,9 @@ void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData&
 void applyByEmail(const QString& email, std::function<void(const QString&, bool)> answered, Failure failure) {
     // Whatever its `code`, the answer's `msg` is what the user is told.
     ::requests::sendForEveryAnswer(
-        post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common), {{QStringLiteral("email"), email}},
-        nullptr, [answered](const ReplyEnvelope& reply) { call(answered, reply.msg(), reply.isSuccess()); },
+        Endpoint::post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common),
+        {{QStringLiteral("email"), email}}, nullptr,
+        [answered](const ReplyEnvelope& reply) { call(answered, reply.msg(), reply.isSuccess()); },
         std::move(failure));
 }
 

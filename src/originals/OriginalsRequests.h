@@ -4,7 +4,6 @@
 #include "core/RequestLayer.h"
 
 #include "OriginalsRecords.h"
-#include "core/HTTPRequestClient.h"
 #include "shell/LMRBannerModel.h"
 #include "shell/ListPaging.h"
 
@@ -95,7 +94,7 @@ void applyToPaint(const QString& content, const QString& phone, const QList<QIma
                   QObject* context, Done applied, Failure failure);
 // The application's picture parts: `upfile[i]`, each picture as picked as a
 // JPEG at quality 70, in order.
-void appendApplicationPictures(const QList<QImage>& pictures, MultipartFormData& form);
+void appendApplicationPictures(const QList<QImage>& pictures, requests::Form& form);
 // Asks for a painter invitation by e-mail, with the common parameters. Every
 // answer reaches `answered` with the server's `msg`, whatever its `code`, and
 // whether the server took the application (`code` 1).

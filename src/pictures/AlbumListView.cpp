@@ -16,8 +16,10 @@ AlbumListView::AlbumListView(Look look, platform::CollectionViewLayout* layout, 
 
 shell::ListHostBase::Options AlbumListView::hostOptions(const Look& look) {
     shell::ListHostBase::Options options;
-    if (look.footer == Footer::Retry)
+    if (look.footer == Footer::Retry) {
         options.footerRuns = shell::ListHostBase::FooterRuns::WhileNextPageLoads;
+        options.footerRetries = true;
+    }
     return options;
 }
 
@@ -87,8 +89,7 @@ void AlbumListView::showRetryFooterState(shell::FooterState state) {
 }
 
 void AlbumListView::clickClearBtn() {
-    if (paging().isLoading()) return;
-    loadMoreData();
+    host().retry();
 }
 
 PictureSearchBar* AlbumListView::searchBar() {

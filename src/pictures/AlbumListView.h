@@ -70,6 +70,8 @@ public:
     LoadState requestStatus() const { return paging().status(); }
     bool noMore() const { return paging().noMore(); }
 
+    // The footer's retry: the page that failed (the first one, or the next)
+    // is asked for again; nothing while a page is out.
     void clickClearBtn();
     platform::ActivityIndicatorView* activityIndicatorView() const { return m_indicator; }
     platform::Label* infoLabel() const { return m_infoLabel; }
@@ -99,7 +101,7 @@ protected:
     // the last album held.
     virtual shell::ListPaging::Request pageRequest() const = 0;
     // What the host does for this look: the retry footer tells of the next
-    // pages only.
+    // pages, and of a failed first page.
     static shell::ListHostBase::Options hostOptions(const Look& look);
     const Look& look() const { return m_look; }
     // After every accepted page, before the grid reloads.

@@ -110,10 +110,12 @@ shell::PagedList<LMRLeaderboardListModel>::Settings leaderboardRows() {
     return settings;
 }
 
-// Spins until the ranking is in; a failed load offers a retry instead of
-// spinning for ever.
+// Spins until the ranking is in; a load that fails or is refused offers a
+// retry instead of spinning for ever.
 shell::ListHostBase::Options leaderboardHost() {
-    return {.loadMoreOnScroll = false, .footerRuns = shell::ListHostBase::FooterRuns::UntilAnswered};
+    return {.loadMoreOnScroll = false,
+            .footerRuns = shell::ListHostBase::FooterRuns::UntilAnswered,
+            .footerRetries = true};
 }
 } // namespace
 

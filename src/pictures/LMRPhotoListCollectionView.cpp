@@ -7,8 +7,8 @@
 #include "PicturesRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
-#include "platform/base/NotificationCenter.h"
 #include "shell/Function.h"
+#include "shell/StartupSlides.h"
 
 namespace {
 shell::PagedList<LMRPhotoListModel>::Settings latestPages() {
@@ -56,9 +56,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
         this,
         [this](const QList<LMRNewsCarouselModelPtr>& banners) {
             m_carouselData = banners;
-            CacheManager::saveRecords(m_carouselData, LMRConstant::KeyNewsCarousel);
-            platform::NotificationCenter::defaultCenter().post(
-                QLatin1String(LMRConstant::NotificationNewsCarouselSaved));
+            shell::slides::keep(m_carouselData);
             platform::CollectionView::reloadData();
         },
         [this](const pictures::RequestError&) { m_carouselUnanswered = true; });

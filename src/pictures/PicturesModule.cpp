@@ -10,11 +10,13 @@
 #include "LMRPropertyTestViewController.h"
 #include "LMRTagViewController.h"
 #include "PicturesRecords.h"
+#include "PicturesRequests.h"
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "shell/AppHooks.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/StartupSlides.h"
 
 namespace {
 std::optional<LMRCarouselView::NewsCarouselItem> readSlide(const platform::CodablePtr& record) {
@@ -29,6 +31,7 @@ void pictures::registerPicturesModule() {
     LMRPhotoAlbumHelper::followLikes();
     registerPicturesRecords();
     LMRCarouselView::setNewsItemReader(&readSlide);
+    shell::slides::setLoader(&pictures::carousel);
     shell::ScreenRegistry::add(QLatin1String(shell::routes::PictureHome::kName),
                                [](const shell::ScreenRegistry::Args&) { return new LMRMainViewController; });
     shell::ScreenRegistry::add(QLatin1String(shell::routes::AlbumViewer::kName),

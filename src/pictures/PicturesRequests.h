@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LMRPhotoDetailModel.h"
-#include "core/HTTPRequestClient.h"
 #include "core/Ids.h"
 #include "core/LMRNewsCarouselModel.h"
 #include "core/RequestLayer.h"
@@ -60,7 +59,7 @@ template <class Album> QVariantMap albumPagingKeys(const Album& album) {
 
 // Likes or unlikes an album (a protected write to /like; id, liked, type 4);
 // `taken` hears whether the server took it.
-HTTPOperationPtr postAlbumLike(const core::AlbumId& albumId, bool liked,
-                               std::function<void(bool taken)> taken = {});
+requests::Operation postAlbumLike(const core::AlbumId& albumId, bool liked,
+                                  std::function<void(bool taken)> taken = {});
 
 } // namespace pictures

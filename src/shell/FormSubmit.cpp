@@ -42,7 +42,8 @@ void FormSubmit::end() const {
 void FormSubmit::end(const requests::Error& error) const {
     // A refusal's message as it stands; the failure text where it gives none.
     if (m_loading) m_loading->hide(error.text(m_loadingFailure));
-    finish(error.refused() ? LoadState::Idle : LoadState::Failed);
+    // A damaged reply was an answer too.
+    finish(error.kind == requests::Error::Failed ? LoadState::Failed : LoadState::Idle);
 }
 
 void FormSubmit::finish(LoadState status) const {

@@ -24,7 +24,7 @@ namespace shell {
 // of one; once it has gone, only what shows the wait ends.
 class FormSubmit {
 public:
-    // What the form goes back to: Idle after an answer (taken or refused),
+    // What the form goes back to: Idle after an answer (taken, refused or damaged),
     // Failed when there was none. Runs only while the form is there.
     using Settle = std::function<void(LoadState status)>;
 

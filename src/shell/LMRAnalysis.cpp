@@ -25,10 +25,8 @@ void LMRAnalysis::analysis(int type) {
         return;
     }
     const auto send = [fields] {
-        const requests::Endpoint statistics{.name = "statistics",
-                                            .method = "POST",
-                                            .url = LMRConstant::URLApiStatistics(),
-                                            .params = requests::Params::Common};
+        const auto statistics =
+            requests::Endpoint::post("statistics", LMRConstant::URLApiStatistics(), requests::Params::Common);
         requests::send(statistics, fields, nullptr, {});
     };
     // The launch is named once the cache file holds its count, so that no

@@ -200,7 +200,7 @@ void LMROpenScreenView::loadInfo() {
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
-    const requests::Endpoint openScreen{.name = "openScreen", .url = LMRConstant::URLStartupOpenScreen()};
+    const auto openScreen = requests::Endpoint::get("openScreen", LMRConstant::URLStartupOpenScreen());
     requests::send(openScreen, {}, nullptr, [](const ReplyEnvelope& reply) {
         const QVariantMap data = reply.data().toMap();
         const QVariant image = data.value(QStringLiteral("image"));

@@ -82,7 +82,7 @@ QString LMRRemoteNotificationManager::deviceTokenText(const QByteArray& deviceTo
     return QString::fromLatin1(deviceToken.toHex());
 }
 
-HTTPOperationPtr LMRRemoteNotificationManager::registerSuccess(const QByteArray& deviceToken) {
+requests::Operation LMRRemoteNotificationManager::registerSuccess(const QByteArray& deviceToken) {
     const QString token = deviceTokenText(deviceToken);
     if (token.isEmpty()) return {};
     const QString stored = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
@@ -95,25 +95,23 @@ HTTPOperationPtr LMRRemoteNotificationManager::registerSuccess(const QByteArray&
     return registerDeviceToken(token);
 }
 
-HTTPOperationPtr LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
+requests::Operation LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
     const QString ts = Function::timestampSince1970();
     const QVariantMap fields{{QStringLiteral("token"), deviceToken},
                              {QStringLiteral("ts"), ts},
                              {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
     const QString version = runningVersion();
-    const requests::Endpoint endpoint{.name = "registerToken",
-                                      .method = "POST",
-                                      .url = LMRConstant::URLUserRegisterToken(),
-                                      .params = requests::Params::Common,
-                                      .timeout = 30};
+    const auto endpoint = requests::Endpoint::post("registerToken", LMRConstant::URLUserRegisterToken(),
+                                                   requests::Params::Common)
+                              .within(30);
     return requests::send(endpoint, fields, nullptr, [version](const ReplyEnvelope&) {
         CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
     });
 }
 
-HTTPOperationPtr LMRRemoteNotificationManager::reregisterDeviceToken() {
+requests::Operation LMRRemoteNotificationManager::reregisterDeviceToken() {
     const QString token = coerce::toString(CacheManager::valueForKey(LMRConstant::KeyDeviceToken));
-    return token.isEmpty() ? HTTPOperationPtr() : registerDeviceToken(token);
+    return token.isEmpty() ? requests::Operation() : registerDeviceToken(token);
 }
 
 void LMRRemoteNotificationManager::handleNotification(const QVariantMap& aps) {

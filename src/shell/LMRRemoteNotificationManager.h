@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,13 +19,13 @@ public:
     static void registerRemoteNotification();
     // Stores and uploads the token unless this very token was already
     // uploaded for the running version. The upload sent, or nothing.
-    static HTTPOperationPtr registerSuccess(const QByteArray& deviceToken);
+    static requests::Operation registerSuccess(const QByteArray& deviceToken);
     // The signed upload (token, ts, sign and the common parameters); a reply
     // with code 1 records the running version.
-    static HTTPOperationPtr registerDeviceToken(const QString& deviceToken);
+    static requests::Operation registerDeviceToken(const QString& deviceToken);
     // Sends the stored token again, now with the access key of the user who
     // has just signed in or registered; nothing without a stored token.
-    static HTTPOperationPtr reregisterDeviceToken();
+    static requests::Operation reregisterDeviceToken();
 
     // The device token as text: its bytes as lower-case hexadecimal digits.
     static QString deviceTokenText(const QByteArray& deviceToken);

@@ -1,9 +1,82 @@
 #include "ListHost.h"
 
+#include "ActionFeedback.h"
+#include "LMRTipView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+
+#include <QEvent>
 
 namespace shell {
+
+void LoadFailureNotice::watch(QWidget* list) {
+    if (m_list) m_list->removeEventFilter(this);
+    m_list = list;
+    if (list) list->installEventFilter(this);
+}
+
+void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void()> retry,
+                                 const QColor& tint) {
+    m_retry = std::move(retry);
+    m_pull = new platform::RefreshControl;
+    m_pull->setTintColor(tint);
+    m_pull->addTo(list);
+    // Out of sight, and no pull, until a load fails.
+    m_pull->hide();
+}
+
+void LoadFailureNotice::failed(const std::optional<requests::Error>& why) {
+    m_failed = true;
+    m_untold = why;
+    if (m_pull) {
+        m_pull->setValueChangedHandler(m_retry);
+        m_pull->show();
+        endPullLater();
+    }
+    if (m_list && m_list->isVisible()) tell();
+}
+
+void LoadFailureNotice::answered() {
+    m_failed = false;
+    m_untold.reset();
+    if (m_pull) {
+        m_pull->setValueChangedHandler({});
+        endPullLater();
+    }
+}
+
+void LoadFailureNotice::endPullLater() {
+    if (!m_pull || !m_pull->isRefreshing()) {
+        if (m_pull && !m_failed) m_pull->hide();
+        return;
+    }
+    ListPaging::endRefreshingLater(
+        [this] {
+            if (!m_pull) return;
+            m_pull->endRefreshing();
+            if (!m_failed) m_pull->hide();
+        },
+        this);
+}
+
+bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::Show && m_untold) tell();
+    return false;
+}
+
+void LoadFailureNotice::tell() {
+    if (!m_untold || !m_list) return;
+    const std::optional<requests::Error> why = *m_untold;
+    m_untold.reset();
+    platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
+    QWidget* over = screen && screen->isViewLoaded() ? screen->view() : m_list.data();
+    // Another list of the screen, or the screen itself, may have said so
+    // already.
+    for (auto* tip : over->findChildren<LMRTipView*>(Qt::FindDirectChildrenOnly))
+        if (tip->type() == LMRTipTypeFailure) return;
+    tellLoadFailed(m_list, why);
+}
 
 ListHostBase::ListHostBase(ListPaging& paging, Options options) : m_paging(paging), m_options(options) {}
 
@@ -18,22 +91,44 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
         m_refreshControl->setTintColor(m_options.refreshTint);
         m_refreshControl->addTo(list);
     }
+    if (m_options.footerRetries) return;
+    m_notice.watch(list);
+    // A list without a pull of its own (the control, a released drag, or a
+    // refresh look it draws itself) can still be asked again after a failure.
+    if (!m_options.refreshControl && !m_options.dragRefreshes && !m_hooks.endRefreshing)
+        m_notice.lendPull(
+            list, [this] { refresh(); }, m_options.refreshTint);
 }
 
 HTTPOperationPtr ListHostBase::load(bool next) {
     Q_ASSERT(m_hooks.request);
-    auto done = [this, next](ListPaging::Outcome outcome) {
+    // With nothing held the next page is the first one.
+    const bool first = !next || heldCount() == 0;
+    auto done = [this, next, first](ListPaging::Outcome outcome) {
+        const bool page = outcome == ListPaging::Outcome::Page;
         if (next)
             m_nextPages = outcome == ListPaging::Outcome::Failed ? FooterState::Failed : FooterState::Stopped;
+        if (first || page) m_firstPageFailed = !page;
         if (m_hooks.pageDone) m_hooks.pageDone(outcome);
         showFooterState();
+        if (page)
+            m_notice.answered();
+        else if (first && !m_options.footerRetries)
+            m_notice.failed(m_paging.lastError());
         if (m_refreshControl || m_hooks.endRefreshing)
             ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
     };
     if (next) m_nextPages = FooterState::Running;
+    if (first) m_notice.loading();
     HTTPOperationPtr operation = sendPage(next, m_hooks.request(next), std::move(done));
     showFooterState();
     return operation;
+}
+
+void ListHostBase::retry() {
+    if (m_paging.isLoading()) return;
+    if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    load(!m_firstPageFailed);
 }
 
 void ListHostBase::refresh() {
@@ -58,6 +153,9 @@ FooterState footerStateUntilAnswered(LoadState status) {
 }
 
 FooterState ListHostBase::footerState() const {
+    // A first page that went unanswered: footers with a retry offer it, the
+    // others stop.
+    if (m_firstPageFailed && !m_paging.isLoading()) return FooterState::Failed;
     const FooterState state = footerLook();
     // Whatever a look says, the footer never shows loading while nothing is
     // loading: not after a first page that failed, nor under a short list

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "platform/ui/RefreshControl.h"
 
@@ -28,6 +29,44 @@ class ListFooter {
 public:
     virtual ~ListFooter() = default;
     virtual void showListState(FooterState state) = 0;
+};
+
+// How a list whose load went unanswered (failed, refused, damaged) says so,
+// when no footer of its own does: the failure tip over its screen ("加载失败",
+// or the server's reason), at once while the list is in sight, else as soon
+// as it comes into sight (a page of a tab shown later, say); one failure tip
+// at a time on a screen. A list with no pull of its own is lent one while
+// its load has failed, so that it can be asked again.
+class LoadFailureNotice : public QObject {
+    Q_OBJECT
+public:
+    explicit LoadFailureNotice(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The list that tells.
+    void watch(QWidget* list);
+    // A pull that runs `retry` while the load has failed; it spins until
+    // 0.3 s after the next answer.
+    void lendPull(platform::ScrollView* list, std::function<void()> retry, const QColor& tint);
+
+    // The list asks again: an untold failure is no longer news.
+    void loading() { m_untold.reset(); }
+    void failed(const std::optional<requests::Error>& why);
+    // The list got what it asked for.
+    void answered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tell();
+    void endPullLater();
+
+    QPointer<QWidget> m_list;
+    QPointer<platform::RefreshControl> m_pull;
+    std::function<void()> m_retry;
+    bool m_failed = false;
+    // A failure not told yet (the list was out of sight), with its reason.
+    std::optional<std::optional<requests::Error>> m_untold;
 };
 
 // The footer of a list that is one answer: running until the answer is in
@@ -72,6 +111,10 @@ public:
         FooterRuns footerRuns = FooterRuns::WhileMoreMayCome;
         // Fewer items held than this: nothing more to come (0: no such rule).
         int fullPage = 0;
+        // The footer tells of a failed first page with its retry (tapping it
+        // calls retry()), even under an empty list; otherwise the failure
+        // tip tells (LoadFailureNotice).
+        bool footerRetries = false;
     };
     // What the list tells its host.
     struct Hooks {
@@ -98,12 +141,17 @@ public:
     void scrolled();
 
     // Asks for the first page, or the next one (the first when nothing is
-    // held), and updates the footer.
+    // held), and updates the footer. A first page that goes unanswered is
+    // told (by the footer or the tip, see Options::footerRetries); whatever
+    // the list held stays.
     HTTPOperationPtr load(bool next);
     // A pull: the control spins and the first page is asked for.
     void refresh();
     void endRefreshing();
     platform::RefreshControl* refreshControl() const { return m_refreshControl; }
+    // What a footer's retry asks for: the first page when it was the one
+    // that failed, else the next. Nothing while a page is out.
+    void retry();
 
     // The footer the list dequeued; it shows the host's state from now on.
     void setFooter(QWidget* footer);
@@ -132,6 +180,9 @@ private:
     QPointer<platform::RefreshControl> m_refreshControl;
     QPointer<QWidget> m_footer;
     FooterState m_nextPages = FooterState::Running; // FooterRuns::WhileNextPageLoads
+    // The last first page asked for went unanswered, and no page came since.
+    bool m_firstPageFailed = false;
+    LoadFailureNotice m_notice;
 };
 
 // A paged list of T with its host: what a list view keeps.

@@ -41,24 +41,15 @@ QVariantMap ListPaging::pagingKeys(const QVariant& lastId, qint64 lastTime) {
     return {{QStringLiteral("lastId"), lastId}, {QStringLiteral("lastTime"), qlonglong(lastTime)}};
 }
 
-std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply) {
-    return requests::dataItems(reply);
-}
-
-std::optional<QVariantList> ListPaging::dataArray(const ReplyEnvelope& reply, const QStringList& payload) {
-    return requests::itemsAt(reply, payload);
-}
-
 void ListPaging::clearPaging() {
     ++m_firstPages; // answers to requests sent before are dropped
     m_noMore = false;
     m_status = Idle;
     m_unanswered = false;
-    m_lastError.reset();
 }
 
-HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
-                                  Done done) {
+requests::Operation ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,
+                                     Done done) {
     Q_ASSERT(context); // the owner of this object: callbacks must not outlive it
     m_status = Loading;
     if (first) ++m_firstPages;
@@ -67,7 +58,6 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
     auto finish = [this, done](Outcome outcome) {
         m_status = outcome == Outcome::Failed ? Failed : Idle;
         m_unanswered = outcome != Outcome::Page;
-        if (outcome == Outcome::Page) m_lastError.reset();
         if (done) done(outcome);
     };
     auto accepted = [this, first, current, finish, accept, payload = request.payload,
@@ -79,6 +69,7 @@ HTTPOperationPtr ListPaging::send(bool first, const Request& request, QObject* c
             m_lastError = requests::Error::damaged();
             return finish(Outcome::Refused);
         }
+        m_lastError.reset();
         accept(first, *items);
         if (items->isEmpty())
             m_noMore = true;

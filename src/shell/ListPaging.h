@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/CacheManager.h"
-#include "core/HTTPRequestClient.h"
 #include "core/Ids.h"
 #include "core/LoadState.h"
 #include "core/RecordFields.h"
@@ -96,8 +95,8 @@ public:
     bool noMore() const { return m_noMore; }
     void setNoMore(bool noMore) { m_noMore = noMore; }
     Refused refused() const { return m_refused; }
-    // Why the last page answered was refused or failed, for the screen to
-    // say; nothing once a page is accepted.
+    // Why the last page answered went unaccepted (a refusal with the
+    // server's reason, a failure, a damaged reply); nothing after a page.
     const std::optional<requests::Error>& lastError() const { return m_lastError; }
 
     // The load-more test, run on every scroll: offset above 0, within 200 pt
@@ -139,14 +138,6 @@ public:
         return [id, time](const T& last) { return pagingKeys(last.*id, last.*time); };
     }
 
-    // The envelope's `data` (its `code` is not looked at): an empty `data` is
-    // an empty page, an array its items; a body that is not a JSON object, or
-    // any other `data`, gives nothing.
-    static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply);
-    // The same for the items at `payload` (keys from the root); a key missing
-    // on the way reads as an empty page.
-    static std::optional<QVariantList> dataArray(const ReplyEnvelope& reply, const QStringList& payload);
-
     // Ends a refresh 0.3 s after a reply (unless `context` has gone).
     static void endRefreshingLater(std::function<void()> end, QObject* context);
 
@@ -155,7 +146,7 @@ protected:
     // Sets the state to Loading and sends the request. On an accepted page
     // `accept` runs, then noMore follows the page and the state is Idle; then
     // `done` runs. Nothing runs once `context` is gone.
-    HTTPOperationPtr send(bool first, const Request& request, QObject* context, Accept accept, Done done);
+    requests::Operation send(bool first, const Request& request, QObject* context, Accept accept, Done done);
     // State Idle, noMore cleared, and answers to requests already sent dropped.
     void clearPaging();
 
@@ -227,14 +218,14 @@ public:
     // the owner's to save.
     void prepend(const Ptr& item) { m_items.prepend(item); }
 
-    HTTPOperationPtr loadFirstPage(const Request& request, QObject* context, Done done = {}) {
+    requests::Operation loadFirstPage(const Request& request, QObject* context, Done done = {}) {
         return send(true, request, context, accept(request.cacheKey), std::move(done));
     }
     // Appends the page after the last item held. With no item held there is
     // nothing to page after: the bare first-page request goes out and its
     // page becomes the list, so that a list never waits in Loading for an
     // answer nobody asked for.
-    HTTPOperationPtr loadNextPage(Request request, QObject* context, Done done = {}) {
+    requests::Operation loadNextPage(Request request, QObject* context, Done done = {}) {
         if (m_items.isEmpty()) return send(true, request, context, accept(request.cacheKey), std::move(done));
         if (m_settings.pagingKeys) request.fields.insert(m_settings.pagingKeys(*m_items.constLast()));
         return send(false, request, context, accept(request.cacheKey), std::move(done));

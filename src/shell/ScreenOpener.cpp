@@ -3,14 +3,12 @@
 #include "Function.h"
 #include "LMRNavigationController.h"
 #include "ScreenRegistry.h"
-#include "core/HTTPRequestClient.h"
+#include "core/RequestLayer.h"
 #include "platform/base/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/web/WebView.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace shell {
@@ -40,11 +38,7 @@ platform::ViewController* openScreen(platform::TabBarController* tabs, const QSt
 }
 
 bool nothingLoading() {
-    const auto replies =
-        HTTPRequestClient::network().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
-    for (const QNetworkReply* reply : replies)
-        if (!reply->isFinished()) return false;
-    return platform::ImageLoader::shared().isIdle();
+    return requests::nothingInFlight() && platform::ImageLoader::shared().isIdle();
 }
 
 namespace {

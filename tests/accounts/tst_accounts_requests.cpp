@@ -33,9 +33,9 @@ ar::Done done(const CallsPtr& c) {
     return [c] { ++c->successes; };
 }
 ar::SignedIn signedIn(const CallsPtr& c) {
-    return [c](const ReplyEnvelope& reply) {
+    return [c](const LMRUserInfoModelPtr& user) {
         ++c->successes;
-        c->result = reply.value("ak").toString();
+        c->result = user->ak;
     };
 }
 ar::Confirmed confirmed(const CallsPtr& c) {

@@ -6,6 +6,9 @@
 #include "platform/base/PropertyList.h"
 #include "shell/LMROpenScreenModel.h"
 #include "support/BinaryPlist.h"
+#include "support/FailingWrites.h"
+#include "support/FileKind.h"
+#include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -19,6 +22,8 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -28,6 +33,7 @@ const QString kCache = QStringLiteral("Library/Info/Info-Default.plist");
 const QString kDefaults = QStringLiteral("Library/Preferences/lumora.plist");
 
 using apptestkit::writeBytes;
+using testsupport::kindAt;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -88,8 +94,9 @@ QByteArray openScreenArchive() {
 // five tabs and an album written as screenshots.
 struct Run {
     QString home, shots;
-    QStringList args;     // before --screenshots
-    QStringList expected; // the screenshots it writes
+    QStringList args;           // before --screenshots
+    QStringList expected;       // the screenshots it writes
+    bool failingWrites = false; // as on a full disk
     std::unique_ptr<QProcess> process;
     QByteArray log;
 
@@ -97,6 +104,8 @@ struct Run {
         process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
+        if (failingWrites)
+            process->setChildProcessModifier([] { testsupport::FailingWrites::applyInChild(); });
         process->start(apptestkit::buildFolder() + "/src/lumora", args + QStringList{"--screenshots", shots});
     }
 };
@@ -113,6 +122,8 @@ class DamagedHomeTest : public QObject {
     std::map<QString, Run> runs;
     QString sentinel;
     QStringList sentinelBefore;
+    // The files of the run on a full disk, as they were before it.
+    std::map<QString, QByteArray> fullDiskFiles;
     std::vector<std::unique_ptr<testsupport::PlantedPipe>> pipes;
 
     Run& prepare(const QString& name, const std::function<void(const QString& home)>& plant,
@@ -181,6 +192,36 @@ private slots:
         prepare("list-truncated", [&](const QString& h) {
             writeBytes(h + '/' + kCache, cacheFile(list.left(list.size() - 30)));
         });
+
+        // A full disk: no write goes through. At start-up the user found in
+        // the cache file only is copied into the defaults, the identifier
+        // (this one does not read) is made again, and the cache file is
+        // written; the start picture is, once the next one has arrived.
+        QVariantMap fullCache = platform::plist::parse(cacheFile(downloadListArchive(), true))->toMap();
+        fullCache.insert(LMRConstant::KeyOpenScreen, openScreenArchive());
+        fullDiskFiles = {{kDefaults, defaultsFile(false)},
+                         {kCache, platform::plist::serialize(fullCache, Format::Xml)},
+                         {"Library/Info/OpenScreen/os.jpg", testsupport::jpeg(Qt::darkCyan)},
+                         {"Device/identifier", "not an identifier\n"}};
+        Run& full = prepare("full-disk", [&](const QString& h) {
+            for (const auto& [file, bytes] : fullDiskFiles)
+                writeBytes(h + '/' + file, bytes);
+        });
+        full.failingWrites = true;
+        full.expected = {}; // the screenshots cannot be written either
+
+        // Things that are no lock file where the lock file goes. None may be
+        // opened (a pipe or a device would hold the launch for good, a link
+        // to /dev/zero would be read without end): each is set aside.
+        const QString lock = QStringLiteral("/lumora.lock");
+        prepare("lock-pipe", [&](const QString& h) { pipeAt(h + lock); });
+        prepare("lock-device", [&](const QString& h) {
+            // /dev/null's numbers; where no device can be made, nothing is planted.
+            ::mknod(QFile::encodeName(h + lock).constData(), S_IFCHR | 0600, makedev(1, 3));
+        });
+        prepare("lock-zero", [&](const QString& h) { QFile::link("/dev/zero", h + lock); });
+        prepare("lock-folder", [&](const QString& h) { QDir().mkpath(h + lock + "/inner"); });
+        prepare("lock-dangling", [&](const QString& h) { QFile::link(h + "/nowhere", h + lock); });
 
         // Links to a sentinel folder outside the data folder.
         sentinel = root.filePath("sentinel");
@@ -295,6 +336,46 @@ private slots:
         QCOMPARE(all.value(kept.first()).toByteArray(), bytes);
         QCOMPARE(all.value("KeyMarker").toString(), QString("kept"));
         QVERIFY(r.log.contains("KeyDownloadList does not decode"));
+    }
+
+    // On a full disk every write failed and said so; every file is as it was.
+    void aFullDiskKeepsEveryFile_data() {
+        QTest::addColumn<QString>("file");
+        for (const auto& [file, bytes] : fullDiskFiles)
+            QTest::newRow(qPrintable(file)) << file;
+    }
+    void aFullDiskKeepsEveryFile() {
+        QFETCH(QString, file);
+        const Run& r = runs.at("full-disk");
+        QCOMPARE(readBytes(r.home + '/' + file), fullDiskFiles.at(file));
+        if (file != "Library/Info/OpenScreen/os.jpg") // written once the next picture has arrived
+            QVERIFY2(r.log.contains("could not write " + file.toUtf8() + " ("), r.log.constData());
+        QVERIFY(QDir(QFileInfo(r.home + '/' + file).path()).entryList({"*.damaged-*", "*.tmp-*"}).isEmpty());
+    }
+
+    // The launch went on (above) with its own lock, which it removed when it
+    // quit; what stood in its place is kept beside it as it was.
+    void whatIsNoLockFileIsSetAside_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<char>("kind"); // see kindAt
+        QTest::newRow("a pipe") << "lock-pipe" << 'p';
+        QTest::newRow("a character device") << "lock-device" << 'c';
+        QTest::newRow("a link to /dev/zero") << "lock-zero" << 'l';
+        QTest::newRow("a folder") << "lock-folder" << 'd';
+        QTest::newRow("a dangling link") << "lock-dangling" << 'l';
+    }
+    void whatIsNoLockFileIsSetAside() {
+        QFETCH(QString, name);
+        QFETCH(char, kind);
+        const Run& r = runs.at(name);
+        const QStringList kept =
+            QDir(r.home).entryList({"lumora.lock.damaged-*"}, QDir::AllEntries | QDir::System);
+        if (kind == 'c' && kept.isEmpty() && !r.log.contains("was not a file"))
+            QSKIP("no device node can be made here");
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kindAt(r.home + '/' + kept.first()), kind);
+        QCOMPARE(kindAt(r.home + "/lumora.lock"), char(0));
+        QVERIFY2(r.log.contains("was not a file; kept as lumora.lock.damaged-"), r.log.constData());
     }
 
     void plantedLinksLeaveTheOutsideAlone() {

@@ -186,12 +186,22 @@ private slots:
         QTest::newRow("a copy that was killed") << "killed";
         QTest::newRow("a damaged lock file") << "damaged";
         QTest::newRow("a lock naming a process of another program") << "reused";
+        // A data folder copied while a copy of the app runs on it (a backup,
+        // a second profile): the lock names that copy, which answers for its
+        // own folder only and does not hold this file.
+        QTest::newRow("a lock copied with the folder from a running copy") << "copied";
     }
     void aLockLeftBehindIsTakenOver() {
         QFETCH(QString, left);
-        QTemporaryDir folder;
+        QTemporaryDir folder, original;
         const QString lock = folder.path() + "/lumora.lock";
-        if (left == "killed") {
+        std::unique_ptr<Copy> source; // running on `original` throughout
+        if (left == "copied") {
+            source = std::make_unique<Copy>(original.path(), base);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(), 60000);
+            QVERIFY(QFile::copy(original.path() + "/lumora.lock", lock));
+            QCOMPARE(lockHolder(folder.path()), source->pid());
+        } else if (left == "killed") {
             Copy killed(folder.path(), base);
             QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), 60000);
             QVERIFY(killed.signal(SIGKILL));
@@ -228,6 +238,35 @@ private slots:
         QVERIFY(next.signal(SIGTERM));
         QCOMPARE(next.finish(), 0);
         QVERIFY(!QFileInfo::exists(lock));
+        if (source) {
+            QVERIFY2(next.log().contains("which does not answer for this data folder nor holds the file; "
+                                         "taking it over"),
+                     next.log().constData());
+            QCOMPARE(lockHolder(original.path()), source->pid());
+            QVERIFY2(!source->log().contains(kShown), source->log().constData());
+        }
+    }
+
+    // A lock made on another host cannot be checked from here: the launch
+    // ends, naming the file to remove and why, and writes nothing.
+    void aLockOfAnotherHostNamesTheFile() {
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        // As the app writes it on a host of another name and machine id; its
+        // process number is one that runs here.
+        apptestkit::writeBytes(lock, "1\nlumora\nelsewhere.invalid\n0123456789abcdef0123456789abcdef\n"
+                                     "fedcba98-7654-3210-fedc-ba9876543210\n");
+        const QStringList before = testsupport::treeSnapshot(folder.path());
+        Copy second(folder.path(), base);
+        QCOMPARE(second.finish(), 1);
+        const QByteArray expected =
+            "the lock file " + QFile::encodeName(lock) +
+            " says that a copy of the app on the host elsewhere.invalid uses the data "
+            "folder, which cannot be checked from this host; close that copy, or, if "
+            "none runs there, remove " +
+            QFile::encodeName(lock) + " and launch again";
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
     }
 };
 

@@ -157,8 +157,7 @@ const QHash<QString, Launch>& operations() {
     static const QHash<QString, Launch> ops{
         {"getAuthCode",
          [](auto c) {
-             H::getAuthCode({{"type", "phone"}, {"identity", "13800000000"}, {"send", "1"}}, done(c),
-                            failed(c));
+             H::getAuthCode(H::AuthCode{"phone", "13800000000", 1}, done(c), failed(c));
          }},
         {"getUserinfo",
          [](auto c) {
@@ -198,7 +197,10 @@ const QHash<QString, Launch>& operations() {
          [](auto c) { H::getMyGiftListUser(2, records<LMRMyGiftListModel>(c), failed(c)); }},
         {"buyGiftWithInfo",
          [](auto c) {
-             H::buyGiftWithInfo({{"id", 3}, {"num", 1}, {"name", "收件人"}}, done(c), failed(c));
+             H::buyGiftWithInfo(
+                 H::GiftOrder{
+                     .giftId = 3, .num = "1", .address = {}, .say = {}, .addressee = "收件人", .phone = {}},
+                 done(c), failed(c));
          }},
         {"getLevelListSuccess",
          [](auto c) { H::getLevelListSuccess(records<LMRLevelListModel>(c), failed(c)); }},
@@ -410,7 +412,10 @@ private slots:
                                   << "POST"
                                   << "/sns/api.php"
                                   << "buy_gift" << true
-                                  << QVariantMap{{"id", "3"}, {"num", "1"}, {"name", "收件人"}} << false;
+                                  << QVariantMap{{"id", "3"},        {"uid", "7"},   {"num", "1"},
+                                                 {"type", "1"},      {"addres", ""}, {"say", ""},
+                                                 {"name", "收件人"}, {"phone", ""}}
+                                  << false;
         QTest::newRow("levels") << "getLevelListSuccess"
                                 << "GET"
                                 << "/sns/api.php"

@@ -3,8 +3,11 @@
 #include "community/CommunityModule.h"
 #include "community/LMROtherUserCenterViewController.h"
 #include "community/LMRUserFansViewController.h"
+#include "community/SignedInUser.h"
+#include "core/Session.h"
 #include "platform/base/Images.h"
 #include "shell/LMRSettingTableViewCell.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
@@ -403,6 +406,73 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kProfile)); // the log was cleared before the tap
         w->flush();
         QCOMPARE(again->isAttention(), followed);
+    }
+
+    // A confirmed reply whose payload is not of the shape its screen reads is
+    // a failure there: the page says so and shows no counters, a list says
+    // so in its alert, and the signed-in record keeps what it held. An empty
+    // list is no failure.
+    void aWrongShapedReplyIsAFailure_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QByteArray>("payload"); // `data` of the profile, `info` of a list
+        QTest::addColumn<QString>("said");       // the tip or the alert; empty: nothing said
+        const QString page = QStringLiteral("LMROtherUserCenterViewController");
+        const QString following = QStringLiteral("LMRUserAttentionViewController");
+        const QString followers = QStringLiteral("LMRUserFansViewController");
+        QTest::newRow("profile, a list")
+            << page << QByteArray(R"([{"uid":10002,"ticket":55}])") << "加载失败";
+        QTest::newRow("profile, a text") << page << QByteArray(R"("10002")") << "加载失败";
+        QTest::newRow("profile, a number") << page << QByteArray("55") << "加载失败";
+        QTest::newRow("profile, null") << page << QByteArray("null") << "加载失败";
+        QTest::newRow("following, a text") << following << QByteArray(R"("用户甲")") << "获取关注列表失败！";
+        QTest::newRow("following, one row")
+            << following << QByteArray(R"({"uid":500,"uname":"甲"})") << "获取关注列表失败！";
+        QTest::newRow("followers, a number") << followers << QByteArray("0") << "获取用户粉丝列表失败！";
+        QTest::newRow("followers, null: none") << followers << QByteArray("null") << "";
+    }
+    void aWrongShapedReplyIsAFailure() {
+        QFETCH(QString, screen);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, said);
+        w->signIn("AK-S", 10001);
+        Session::currentUser()->ticket = 80;
+        Session::currentUser()->nickName = QStringLiteral("画师");
+        const bool isPage = screen == QLatin1String("LMROtherUserCenterViewController");
+        const QByteArray body =
+            QByteArray(R"({"code":1,"msg":"ok",")") + (isPage ? "data" : "info") + "\":" + payload + "}";
+        w->api.on(isPage ? "GET" : "POST", isPage ? kProfile : kSocial, FakeReply::json(body));
+
+        if (isPage) {
+            LMROtherUserCenterViewController* p = page(10002);
+            QVERIFY(profiled());
+            community::UserHeaderView* header = p->userInfoView();
+            QVERIFY(header->numberLabels().isEmpty());
+            QVERIFY(header->columnButtons().isEmpty());
+            QVERIFY(header->nickLabel()->text().isEmpty());
+            QVERIFY(header->actionButton()->backgroundImage().isNull());
+            QTRY_COMPARE(p->view()->findChildren<LMRTipView*>().size(), 1);
+            const LMRTipView* tip = p->view()->findChild<LMRTipView*>();
+            QCOMPARE(tip->content(), said);
+            QCOMPARE(tip->type(), int(LMRTipTypeFailure));
+            // The user centre's refresh of the signed-in record reads the same reply.
+            bool refreshed = false;
+            community::refreshSignedInUser(nullptr, [&refreshed] { refreshed = true; });
+            QVERIFY(w->api.waitForAnswered(2, kProfile));
+            w->flush();
+            QVERIFY(!refreshed);
+        } else {
+            auto* list = push<LMRUserFollowListViewController>(screen, 8);
+            QVERIFY(w->api.waitForAnswered(1, kSocial));
+            QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+            QVERIFY(list->list().isEmpty());
+            if (said.isEmpty())
+                QCOMPARE(w->alerts.count(), 0);
+            else
+                QCOMPARE(w->alerts.last().message, said);
+        }
+        QCOMPARE(Session::currentUser()->ticket, qint64(80));
+        QCOMPARE(Session::currentUser()->nickName, QStringLiteral("画师"));
+        QCOMPARE(Session::currentUser()->uid, core::UserId(10001));
     }
 
     void aFailedListRemovesTheSpinner() {

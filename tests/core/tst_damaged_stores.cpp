@@ -7,6 +7,7 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
 #include "support/BinaryPlist.h"
+#include "support/FailingWrites.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 using testsupport::FreshHome;
 using testsupport::writeBytes;
@@ -186,6 +188,55 @@ private slots:
         QCOMPARE(QFileInfo(QFileInfo(path).dir().filePath(kept.first())).size(),
                  CacheManager::MaxFileBytes + 1);
         QCOMPARE(CacheManager::setAsideFiles(), QStringList{QFileInfo(path).dir().filePath(kept.first())});
+    }
+
+    // A write the system refuses part of the way (a full disk) leaves each
+    // store's file as it was, and the log names the file.
+    void aFailedWriteKeepsTheStoresFile_data() {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("the signed-in user in the user defaults") << "defaults";
+        QTest::newRow("a value in the cache file") << "cache";
+        QTest::newRow("the download list in the cache file") << "list";
+        QTest::newRow("the file manager's property list") << "plist";
+    }
+    void aFailedWriteKeepsTheStoresFile() {
+        QFETCH(QString, store);
+        const auto user = std::make_shared<LMRUserInfoModel>(
+            QVariantMap{{"ak", "k"}, {"uid", 9}, {"nickname", QString(3000, u'名')}});
+        const QString cacheFile = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        QString path = cacheFile;
+        std::function<bool()> write;
+        if (store == "defaults") {
+            writeBytes(platform::UserDefaults::standard().path(), goodDefaults());
+            platform::UserDefaults::standard().reload();
+            path = platform::UserDefaults::standard().path();
+            write = [&] {
+                return UserDefaultsManager::saveObjectValue(platform::recordVariant(user),
+                                                            LMRConstant::KeyUserInfo);
+            };
+        } else {
+            QVERIFY(CacheManager::saveValue("still here", "KeyMarker"));
+            QVERIFY(CacheManager::flush());
+            if (store == "cache")
+                write = [] {
+                    return CacheManager::saveValue(QString(3000, u'x'), "KeyMarker") && CacheManager::flush();
+                };
+            else if (store == "list")
+                write = [&] {
+                    return CacheManager::saveObjectArray({platform::recordVariant(user)},
+                                                         LMRConstant::KeyDownloadList) &&
+                           CacheManager::flush();
+                };
+            else
+                write = [] { return FileManager::createPlist(CacheManager::FileName); };
+        }
+        const QByteArray before = readBytes(path);
+        QVERIFY(!before.isEmpty());
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        QVERIFY(testsupport::failsKeepingFile(relative, write));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
     }
 };
 

@@ -13,12 +13,10 @@ using namespace kit;
 using testsupport::FakeReply;
 
 namespace {
-ReplyEnvelope signInReply(const QString& ak, qint64 uid) {
-    return ReplyEnvelope::parse(
-        QStringLiteral(R"({"code":1,"ak":"%1","info":{"uid":%2,"nickname":"新用户"}})")
-            .arg(ak)
-            .arg(uid)
-            .toUtf8());
+// The user a sign-in reply signs in, as the accounts layer reads it.
+LMRUserInfoModelPtr signInReply(const QString& ak, qint64 uid) {
+    return std::make_shared<LMRUserInfoModel>(
+        QVariantMap{{"ak", ak}, {"uid", uid}, {"nickname", QStringLiteral("新用户")}});
 }
 
 LMRUserInfoModelPtr storedUser() {
@@ -39,7 +37,7 @@ class SessionTest : public QObject {
     void apply(const QString& change) {
         if (change == "sign in") QVERIFY(Session::signIn(signInReply("AK-NEW", 8), "phone"));
         if (change == "sign-in reply without a key")
-            QVERIFY(!Session::signIn(ReplyEnvelope::parse(R"({"code":1,"info":{"uid":8}})"), "phone"));
+            QVERIFY(!Session::signIn(std::make_shared<LMRUserInfoModel>(QVariantMap{{"uid", 8}}), "phone"));
         if (change == "sign out") Session::signOut();
         if (change == "refresh") {
             auto op = LMRConfigManager::updateUserInfo();

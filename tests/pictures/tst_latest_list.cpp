@@ -310,9 +310,9 @@ private slots:
     }
 
     // A first start with the service out of reach: the failed first page
-    // ends the footer's loading look and shows nothing else; a drag and a run
-    // of wheel notches over the empty list each ask once. Back online, a pull
-    // brings the albums and asks for the banners again.
+    // ends the footer's loading look and shows its failed look in its place;
+    // a drag and a run of wheel notches over the empty list each ask once.
+    // Back online, a pull brings the albums and asks for the banners again.
     void anOfflineStartShowsNoLoadingAndThePullAfterItBringsTheBanners() {
         w->api.on("GET", "/startup/slider", FakeReply::json(QByteArray(), 500));
         w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
@@ -323,7 +323,8 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
         QVERIFY(w->list->infoLabel()->isHidden());
         QVERIFY(!w->list->activityIndicatorView()->isAnimating());
-        QVERIFY(w->list->errorLabel()->isHidden()); // a failed first page says nothing
+        QVERIFY(!w->list->errorLabel()->isHidden()); // the empty list says that it failed
+        QVERIFY(!w->list->clearBtn()->isHidden());
 
         const auto settled = [&] { QVERIFY(w->settled()); };
         testsupport::pointerDrag(w->list, QPoint(187, 500), QPoint(187, 100), 8, settled);

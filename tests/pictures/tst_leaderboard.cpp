@@ -134,14 +134,16 @@ private slots:
         QCOMPARE(w->api.count("/user/atk") + w->api.count("/like"), 0);
     }
 
-    void aFailedLoadOffersARetryAndAnotherCodeEndsEmpty_data() {
+    // A load that fails or is refused leaves the board empty under the
+    // footer's retry (a refusal leaves the list idle).
+    void anUnansweredLoadOffersARetry_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("status");
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << 3;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("code 0") << FakeReply::json(board(2, 0)) << 2;
     }
-    void aFailedLoadOffersARetryAndAnotherCodeEndsEmpty() {
+    void anUnansweredLoadOffersARetry() {
         QFETCH(FakeReply, reply);
         QFETCH(int, status);
         w->api.on("GET", kBoard, reply);
@@ -152,8 +154,7 @@ private slots:
         QVERIFY(list->leaderboardData().isEmpty());
         QVERIFY(!footerSpins());
         auto* retry = list->footerView()->retryButton();
-        QCOMPARE(!retry->isHidden(), status == 3);
-        if (status != 3) return;
+        QVERIFY(!retry->isHidden());
         QCOMPARE(retry->title(), QString("加载失败，点击重新加载"));
 
         w->api.on("GET", kBoard, FakeReply::json(board(2)));

@@ -1,7 +1,10 @@
 #include "platform/base/DataFolder.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
+#include "platform/base/Scheduler.h"
 #include "platform/base/UserDefaults.h"
+#include "support/FailingWrites.h"
+#include "support/FileKind.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -10,12 +13,15 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 Q_DECLARE_METATYPE(platform::DataFolder::Sync)
 
 using platform::DataFolder;
+using testsupport::kindAt;
 using testsupport::PlantedPipe;
 
 namespace {
@@ -51,6 +57,13 @@ void plant(Planted what, const QString& path, std::unique_ptr<PlantedPipe>& pipe
         break;
     }
 }
+
+// One writer of the data folder: `write` replaces the file at `path` (below
+// the data folder) with other bytes, and says whether it did.
+struct Writer {
+    QString path;
+    std::function<bool()> write;
+};
 
 QByteArray png() {
     QImage image(4, 3, QImage::Format_RGB32);
@@ -221,6 +234,98 @@ private slots:
         QVERIFY(defaults.synchronize());
         defaults.reload();
         QCOMPARE(defaults.value("KeyNote").toString(), QString("kept"));
+    }
+
+    // A write that the system refuses part of the way (a full disk) leaves
+    // the file it would replace as it was, whatever its size: a small file
+    // is written in one piece, whose failure a buffered writer only learns
+    // when it flushes. The failure is logged, naming the file.
+    void failedWritesKeepTheOldFile_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("size");
+        for (int size : {300, 300000}) {
+            QTest::addRow("waiting for the disk (the start picture), %d bytes", size) << "to disk" << size;
+            QTest::addRow("not waiting (a downloaded picture), %d bytes", size) << "no wait" << size;
+        }
+        QTest::newRow("user defaults") << "defaults" << 0;
+        QTest::newRow("device identifier") << "identifier" << 0;
+    }
+    void failedWritesKeepTheOldFile() {
+        QFETCH(QString, writer);
+        QFETCH(int, size);
+        testsupport::FreshHome home;
+        auto& defaults = platform::UserDefaults::standard();
+        const QString picture = QDir(home.path()).filePath("Library/Info/OpenScreen/os.jpg");
+        const QString identifier = QDir(home.path()).filePath("Device/identifier");
+        Writer w;
+        if (writer == "to disk" || writer == "no wait") {
+            const auto sync = writer == "to disk" ? DataFolder::Sync::ToDisk : DataFolder::Sync::NoWait;
+            QVERIFY(DataFolder::writeFile(picture, QByteArray(size, 'a'), {}, sync));
+            w = {picture, [=] { return DataFolder::writeFile(picture, QByteArray(size, 'b'), {}, sync); }};
+        } else if (writer == "defaults") {
+            defaults.setValue("before", "KeyNote");
+            QVERIFY(defaults.synchronize());
+            w = {defaults.path(), [&defaults] {
+                     defaults.setValue(QString(2000, u'x'), "KeyNote");
+                     return defaults.synchronize();
+                 }};
+        } else {
+            testsupport::writeBytes(identifier, "not an identifier\n");
+            platform::DeviceIdentifier::resetForTests();
+            // The identifier made in its place is used all the same; written:
+            // whether the file holds it.
+            w = {identifier, [identifier] {
+                     const QString id = platform::DeviceIdentifier::value();
+                     return id.size() == 40 && read(identifier) == id.toLatin1();
+                 }};
+        }
+        const QByteArray before = read(w.path);
+        QVERIFY(!before.isEmpty());
+        const QString folder = QFileInfo(w.path).absolutePath();
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QString relative = QDir(home.path()).relativeFilePath(w.path);
+        QVERIFY(testsupport::failsKeepingFile(relative, w.write));
+        QCOMPARE(read(w.path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries);
+        if (writer == "defaults") {
+            defaults.reload();
+            QCOMPARE(defaults.value("KeyNote").toString(), QString("before"));
+        }
+    }
+
+    // Whatever stands where a damaged file was is moved aside as it is, never
+    // opened nor followed; a name already taken gets a number after the time.
+    void setAsideMovesWhatStandsThere_data() {
+        QTest::addColumn<Planted>("what");
+        QTest::addColumn<char>("kind");
+        QTest::newRow("a pipe") << Planted::Pipe << 'p';
+        QTest::newRow("a link to a pipe") << Planted::LinkToPipe << 'l';
+        QTest::newRow("a folder") << Planted::Folder << 'd';
+        QTest::newRow("a dangling link") << Planted::DanglingLink << 'l';
+    }
+    void setAsideMovesWhatStandsThere() {
+        QFETCH(Planted, what);
+        QFETCH(char, kind);
+        testsupport::FreshHome home;
+        auto& scheduler = platform::Scheduler::instance();
+        scheduler.setManual(true, 1'000'000);
+        const auto automatic = qScopeGuard([&scheduler] { scheduler.setManual(false); });
+        const QString path = QDir(home.path()).filePath("lumora.lock");
+        std::unique_ptr<PlantedPipe> pipe;
+        plant(what, path, pipe);
+        QCOMPARE(DataFolder::setAside(path), path + ".damaged-1000000");
+        QCOMPARE(kindAt(path + ".damaged-1000000"), kind);
+        QCOMPARE(kindAt(path), char(0));
+        testsupport::writeBytes(path, "again");
+        QCOMPARE(DataFolder::setAside(path), path + ".damaged-1000000-1");
+        QCOMPARE(kindAt(path + ".damaged-1000000-1"), 'f');
+        QCOMPARE(kindAt(path), char(0));
+        QCOMPARE(DataFolder::setAside(path), QString()); // nothing there
+        QTemporaryDir outside;
+        testsupport::writeBytes(outside.filePath("x"), "x");
+        QCOMPARE(DataFolder::setAside(outside.filePath("x")), QString()); // not ours
+        QCOMPARE(kindAt(outside.filePath("x")), 'f');
     }
 
 private:

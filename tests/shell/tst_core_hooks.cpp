@@ -70,8 +70,8 @@ private slots:
         installShell();
         CacheManager::saveValue("a1b2c3", LMRConstant::KeyDeviceToken);
         w->api.on("POST", "/user/registerToken", FakeReply::json(QByteArray(R"({"code":1})")));
-        QVERIFY(Session::signIn(
-            ReplyEnvelope::parse(R"({"code":1,"ak":"AK-NEW","info":{"uid":10001,"nickName":"画师"}})")));
+        QVERIFY(Session::signIn(std::make_shared<LMRUserInfoModel>(
+            QVariantMap{{"ak", "AK-NEW"}, {"uid", 10001}, {"nickName", "画师"}})));
         QVERIFY(w->api.waitFor(1, "/user/registerToken"));
         w->flush();
         QCOMPARE(w->api.count("/user/registerToken"), 1);

@@ -160,9 +160,10 @@ private slots:
                                           << QStringList{""} << LoadState::Idle << Stopped;
         QTest::newRow("refused, fails") << R::Fails << page({9}, 0) << Then::Nothing << none
                                         << QList<qint64>{} << QStringList{""} << LoadState::Failed << Failed;
+        // Idle, but a first page that went unanswered all the same.
         QTest::newRow("refused, stays idle")
             << R::StaysIdle << page({9}, 0) << Then::Nothing << none << QList<qint64>{} << QStringList{""}
-            << LoadState::Idle << Stopped;
+            << LoadState::Idle << Failed;
         QTest::newRow("not JSON") << R::StaysIdle
                                   << std::optional<FakeReply>(
                                          FakeReply::raw("<html>busy</html>", "text/html"))
@@ -273,7 +274,7 @@ private slots:
         QTest::newRow("failed") << ListPaging::Refused::StaysIdle << FakeReply::json(rowsReply({7}), 500)
                                 << FooterState::Failed;
         QTest::newRow("refused") << ListPaging::Refused::StaysIdle << FakeReply::json(rowsReply({7}, 0))
-                                 << FooterState::Stopped;
+                                 << FooterState::Failed;
     }
     void aListWhosePagesFailAsksOnceAGesture() {
         QFETCH(ListPaging::Refused, refused);

@@ -148,7 +148,7 @@ private slots:
     void payloadOfAReply() {
         QFETCH(QByteArray, body);
         QFETCH(std::optional<QVariantList>, items);
-        const auto got = ListPaging::dataArray(ReplyEnvelope::parse(body));
+        const auto got = requests::dataItems(ReplyEnvelope::parse(body));
         QCOMPARE(got.has_value(), items.has_value());
         if (items) QCOMPARE(*got, *items);
     }

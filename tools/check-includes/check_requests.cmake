@@ -1,5 +1,6 @@
-# Fails naming every file under src/ that names the request factory or builds
-# the common parameters, outside the files the list allows.
+# Fails naming every file under src/ that names the transport (its client,
+# operation, error and multipart types, the request factory) or builds the
+# common parameters, outside the files the list allows.
 #   cmake -DSRC=<src> -DLIST=<requests.txt> -P check_requests.cmake
 cmake_minimum_required(VERSION 3.20)
 file(STRINGS ${LIST} lines)
@@ -11,6 +12,9 @@ foreach(line ${lines})
   string(REGEX REPLACE "[ \t]+" ";" files "${line}")
   list(APPEND allowed ${files})
 endforeach()
+# The transport's public names, and the common parameters.
+set(names "HTTPManager|HTTPRequestClient|HTTPRequestOperation|HTTPOperationPtr|HTTPError|MultipartFormData")
+set(names "${names}|commonParameters")
 set(bad 0)
 file(GLOB_RECURSE srcs RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 list(SORT srcs)
@@ -18,11 +22,11 @@ foreach(f ${srcs})
   if(f IN_LIST allowed)
     continue()
   endif()
-  file(STRINGS ${SRC}/${f} hits REGEX "HTTPManager|commonParameters")
+  file(STRINGS ${SRC}/${f} hits REGEX "(^|[^A-Za-z0-9_])(${names})([^A-Za-z0-9_]|$)")
   if(hits)
     list(GET hits 0 first)
     string(STRIP "${first}" first)
-    message("${f}: sends a request of its own (send it with requests::send, from its request layer): ${first}")
+    message("${f}: reaches the transport (send through requests::, from its request layer): ${first}")
     math(EXPR bad "${bad} + 1")
   endif()
 endforeach()

@@ -70,15 +70,17 @@ if(WHICH STREQUAL "includes")
       "15 link(s) against the rules"
     NOT_NAMED "lumora_shell" "tests_shell" "lumora_platform_")
 elseif(WHICH STREQUAL "requests")
-  # The transport and requests::send may name the factory, and a layer may
-  # call requests::send.
+  # The transport and requests::send may name the transport, and a layer may
+  # call requests::send and name the request layer's own types.
   expect_failure("request-layer check"
     COMMAND ${CMAKE_COMMAND} -DSRC=${FIXTURE}/src -DLIST=${LIST} -P ${CHECK}
     REPORTS
-      "community/LMRFooViewController.cpp: sends a request of its own (send it with requests::send, from its request layer): auto client = HTTPManager::manager(this)"
-      "shell/Ping.cpp: sends a request of its own (send it with requests::send, from its request layer): const QVariantMap sent = Function::commonParameters({})"
-      "2 file(s) outside the request layers"
-    NOT_NAMED "core/" "community/FooRequests.cpp")
+      "community/LMRFooViewController.cpp: reaches the transport (send through requests::, from its request layer): auto client = HTTPManager::manager(this)"
+      "shell/Ping.cpp: reaches the transport (send through requests::, from its request layer): const QVariantMap sent = Function::commonParameters({})"
+      "game/LMRBarHeaderView.cpp: reaches the transport (send through requests::, from its request layer): return HTTPRequestClient::isServiceUrl(url) ? withKeys(url) : url.toString()"
+      "pictures/LikeHelper.h: reaches the transport (send through requests::, from its request layer): static HTTPOperationPtr postLike(const AlbumId& id)"
+      "4 file(s) outside the request layers"
+    NOT_NAMED "core/" "community/FooRequests.cpp" "game/LMRQuizViewController.cpp")
 else()
   message(FATAL_ERROR "WHICH must be includes or requests, not \"${WHICH}\"")
 endif()

@@ -1,17 +1,18 @@
 #include "platform/base/DataFolder.h"
 
 #include "platform/base/Configuration.h"
+#include "platform/base/Scheduler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDataFolder, "lumora.datafolder")
 
@@ -89,31 +90,64 @@ bool removeTree(const QString& folder) {
     return QDir().rmdir(folder) && ok;
 }
 
-// The bytes written to a new file beside `path`, then renamed over it, as
-// QSaveFile does, without waiting for the disk. The new file takes the
-// permissions of the one it replaces.
-bool replaceWithoutWaiting(const QString& path, const QByteArray& bytes) {
+// The mode bits of `permissions`, as QFile::setPermissions sets them.
+mode_t modeOf(QFileDevice::Permissions permissions) {
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permissions, mode_t> bits[] = {
+        {QFile::ReadOwner | QFile::ReadUser, S_IRUSR},
+        {QFile::WriteOwner | QFile::WriteUser, S_IWUSR},
+        {QFile::ExeOwner | QFile::ExeUser, S_IXUSR},
+        {QFile::ReadGroup, S_IRGRP},
+        {QFile::WriteGroup, S_IWGRP},
+        {QFile::ExeGroup, S_IXGRP},
+        {QFile::ReadOther, S_IROTH},
+        {QFile::WriteOther, S_IWOTH},
+        {QFile::ExeOther, S_IXOTH}};
+    for (const auto& [flags, bit] : bits)
+        if (permissions & flags) mode |= bit;
+    return mode;
+}
+
+// Writes every byte of `bytes` to `fd`; the error number, 0 when all went.
+int writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += n;
+    }
+    return 0;
+}
+
+// The bytes written to a new file beside `path`, then renamed over it: a
+// reader, or a launch after a crash, sees the old file or the whole new one.
+// The rename happens only once every byte was written and the file closed
+// without an error (a full disk refuses a write, or only reports it when the
+// file is flushed or closed), so a write that fails leaves the old file as
+// it was. The new file takes `permissions`, else those of the file it
+// replaces. With `toDisk`, the bytes are on the disk (fsync) before the file
+// takes its name. The error number, 0 when the file was replaced.
+int replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions, bool toDisk) {
     static std::atomic<quint64> serial{0};
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temp = target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' +
                             QByteArray::number(serial.fetch_add(1));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
+    if (fd < 0) return errno;
+    int error = 0;
     struct stat old {};
-    if (::stat(target.constData(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += n;
+    if (permissions) {
+        if (::fchmod(fd, modeOf(permissions)) != 0) error = errno;
+    } else if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        error = errno;
     }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
-    return ok;
+    if (!error) error = writeAll(fd, bytes);
+    if (!error && toDisk && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+    if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
+    if (error) ::unlink(temp.constData());
+    return error;
 }
 
 } // namespace
@@ -143,21 +177,30 @@ bool DataFolder::prepareFile(const QString& path) {
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
                            Sync sync) {
     if (!prepareFile(path)) return false;
-    if (sync == Sync::NoWait) {
-        if (!replaceWithoutWaiting(path, bytes)) return false;
-        if (permissions) QFile::setPermissions(path, permissions);
-        return true;
+    const int error = replace(path, bytes, permissions, sync == Sync::ToDisk);
+    if (!error) return true;
+    QString home;
+    QStringList parts;
+    const QString name = locate(path, false, &home, &parts) ? parts.join(u'/') : QFileInfo(path).fileName();
+    qCWarning(lcDataFolder).noquote() << QStringLiteral("could not write %1 (%2); the file keeps what it had")
+                                             .arg(name, qt_error_string(error));
+    return false;
+}
+
+QString DataFolder::setAside(const QString& path) {
+    QString home;
+    QStringList parts;
+    if (!locate(path, false, &home, &parts)) return {};
+    const QByteArray from = QFile::encodeName(path);
+    const QString stem = path + QStringLiteral(".damaged-") + QString::number(Scheduler::instance().nowMs());
+    struct stat st {};
+    for (int n = 0; n < 100; ++n) {
+        const QString aside = n ? stem + u'-' + QString::number(n) : stem;
+        const QByteArray to = QFile::encodeName(aside);
+        if (::lstat(to.constData(), &st) == 0) continue;
+        return ::rename(from.constData(), to.constData()) == 0 ? aside : QString();
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (permissions) out.setPermissions(permissions);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) return false;
-    if (permissions) QFile::setPermissions(path, permissions);
-    return true;
+    return {};
 }
 
 bool DataFolder::remove(const QString& path) {

@@ -31,9 +31,17 @@ public:
     // may leave it empty. NoWait is for what can be fetched again (pictures).
     enum class Sync { ToDisk, NoWait };
     // prepareFile, then the bytes written atomically (temporary file, then
-    // rename). A file replaced keeps its permissions unless others are given.
+    // rename). The file is replaced only once every byte was written: a write
+    // that fails (a full disk) leaves the old file whole, is logged, and
+    // gives false. A file replaced keeps its permissions unless others are
+    // given.
     static bool writeFile(const QString& path, const QByteArray& bytes,
                           QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
+    // Moves whatever stands at `path` (a damaged file, a pipe, a link, a
+    // folder), never opened nor followed, to `path.damaged-<ms>` beside it,
+    // where it is kept for inspection; a name already taken gets `-<n>`
+    // after the time. The new path, empty when nothing was moved.
+    static QString setAside(const QString& path);
     // Removes the file, link or folder tree at `path`, never descending
     // through a link. True when nothing is left there, also when nothing was;
     // a link on the way means nothing of ours is there, and it is left alone.

@@ -3,7 +3,6 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/PropertyList.h"
-#include "platform/base/Scheduler.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +38,8 @@ void UserDefaults::ensureLoaded() const {
     if (!fi.exists() && !fi.isSymLink()) return;
     // Unreadable: kept beside the new file, so that the first write cannot
     // replace it. While it cannot be kept, nothing is written.
-    const QString aside = p + QStringLiteral(".damaged-") + QString::number(Scheduler::instance().nowMs());
-    m_keptAside = QFile::rename(p, aside);
+    const QString aside = DataFolder::setAside(p);
+    m_keptAside = !aside.isEmpty();
     if (m_keptAside)
         qCWarning(lcDefaults) << "user defaults unreadable; kept as" << QFileInfo(aside).fileName()
                               << "and started afresh";

@@ -1,0 +1,365 @@
+#include "ScreensTestKit.h"
+
+#include "core/CacheManager.h"
+#include "core/LMRConstant.h"
+#include "daily_news/LMRDailyViewController.h"
+#include "daily_news/LMRNewsCarouselView.h"
+#include "daily_news/NewsRecords.h"
+#include "game/GameRecords.h"
+#include "originals/OriginalsRecords.h"
+#include "pictures/LMRMainViewController.h"
+#include "pictures/LMRRecommendListCollectionView.h"
+#include "platform/base/Scheduler.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ListView.h"
+#include "shell/LMRTipView.h"
+#include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
+#include "support/TestHelpers.h"
+#include "support/TestRegistry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using screenskit::json;
+using testsupport::FakeReply;
+
+namespace {
+
+const QString kRetryText = QStringLiteral("加载失败，点击重新加载");
+
+// The pages every list of the table reads, answered empty unless a row says
+// otherwise: only the list under test fails.
+const QStringList kListPaths{"/picture/special",
+                             "/picture/theme",
+                             "/api/leaderboard",
+                             "/like/my",
+                             "/painting/originalList",
+                             "/painting/huatiList",
+                             "/painting/userOriginal",
+                             "/user/leaderboard",
+                             "/Daily/all",
+                             "/Daily/wall",
+                             "/Daily/leaderboard",
+                             "/api/news",
+                             "/news/more",
+                             "/api/gamenews",
+                             "/Activity/all",
+                             "/api/guessLeaderboard"};
+
+QByteArray emptyPage() {
+    return json({{"code", 1}, {"data", QJsonArray{}}, {"rank", QJsonArray{}}});
+}
+
+// One item in every shape the lists read: a `data` list (albums, paintings,
+// posts, articles, activities, painters), the news' groups under `post`, the
+// guess ranking under `rank`.
+QByteArray onePage() {
+    const QJsonObject item{{"id", 1},
+                           {"pid", 1},
+                           {"oid", 1},
+                           {"aid", 1},
+                           {"uid", 1},
+                           {"title", "t"},
+                           {"type", "post"},
+                           {"time", 1'700'000'000},
+                           {"list", QJsonArray{}},
+                           {"ranking", 1},
+                           {"nickName", "n"},
+                           {"postTime", 1'700'000'000}};
+    return json({{"code", 1},
+                 {"data", QJsonArray{item}},
+                 {"post", QJsonObject{{"data", QJsonArray{item}}}},
+                 {"rank", QJsonArray{item}}});
+}
+
+// How a list tells that its first page failed, and how it is asked again.
+enum class Told { Footer, Tip };
+
+// The list in sight: the largest list view the screen shows.
+platform::ListViewBase* listInSight(platform::ViewController* screen, QWidget* window) {
+    platform::ListViewBase* found = nullptr;
+    for (auto* list : screen->view()->findChildren<platform::ListViewBase*>()) {
+        if (!list->isVisibleTo(window)) continue;
+        const auto area = [](QWidget* w) { return w->width() * w->height(); };
+        if (!found || area(list) > area(found)) found = list;
+    }
+    return found;
+}
+
+// A widget of the window that shows `text` where the user can see it.
+QWidget* showing(QWidget* window, const QString& text) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window)) continue;
+        const auto* label = qobject_cast<platform::Label*>(widget);
+        const auto* button = qobject_cast<platform::Button*>(widget);
+        if ((label && label->text() == text) || (button && button->title() == text)) {
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            if (window->rect().contains(inWindow.center())) return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The failure tips over the screen.
+QList<LMRTipView*> failureTips(platform::ViewController* screen) {
+    QList<LMRTipView*> tips;
+    for (auto* tip : screen->view()->findChildren<LMRTipView*>(Qt::FindDirectChildrenOnly))
+        if (tip->type() == LMRTipTypeFailure) tips << tip;
+    return tips;
+}
+
+// A tap where the user sees `widget`: whatever lies on top there takes it.
+void tapOver(QWidget* window, QWidget* widget) {
+    const QPoint at = widget->mapTo(window, widget->rect().center());
+    QWidget* top = window->childAt(at);
+    QVERIFY(top);
+    QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window, at));
+}
+
+} // namespace
+
+// A list whose first page brings nothing says that it failed and how to try
+// again; an empty answer looks like an empty list, not like a failure.
+class FailedListPagesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<screenskit::World> w;
+
+private slots:
+    void init() { w = std::make_unique<screenskit::World>(); }
+    void cleanup() { w.reset(); }
+
+    void aFailedFirstPageSaysSoAndARetryBringsIt_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QString>("page"); // what the screen then shows
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("told");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("text"); // of the tip; empty: the answer is not a failure
+
+        struct Screen {
+            const char* name;
+            QVariantMap args;
+            const char* page;
+            const char* path;
+            Told told;
+        };
+        const QList<Screen> screens{
+            {"LMRMainViewController", {}, "", "/picture/special", Told::Footer},
+            {"LMRMainViewController", {}, "leaderboard", "/api/leaderboard", Told::Footer},
+            {"LMRMainViewController", {}, "themes", "/picture/theme", Told::Tip},
+            {"LMRLikedViewController", {}, "", "/like/my", Told::Tip},
+            {"LMROriginalPaintingViewController", {}, "", "/painting/originalList", Told::Tip},
+            {"LMROriginalTagSearchViewController",
+             {{"keyword", "#画作#"}},
+             "",
+             "/painting/huatiList",
+             Told::Tip},
+            {"LMRUserOriginalListViewController", {{"uid", 5}}, "", "/painting/userOriginal", Told::Tip},
+            {"LMRPainterOriginalViewController", {}, "", "/painting/userOriginal", Told::Tip},
+            {"LMRPaintingLeaderboardViewController", {}, "", "/user/leaderboard", Told::Tip},
+            {"LMRDailyViewController", {}, "daily", "/Daily/all", Told::Tip},
+            {"LMRDailyViewController", {}, "ranking", "/Daily/leaderboard", Told::Tip},
+            {"LMRDailyAllCollectionView", {{"type", 1}}, "", "/Daily/all", Told::Tip},
+            {"LMRDailyWallCollectionView", {}, "", "/Daily/wall", Told::Tip},
+            {"LMRDailyTagViewController", {{"keyword", "#漫展#"}}, "", "/Daily/all", Told::Tip},
+            {"LMRNewsViewController", {}, "", "/api/news", Told::Tip},
+            {"LMRNewsMoreViewController", {}, "", "/news/more", Told::Tip},
+            {"LMRGameHomeViewController", {}, "", "/api/gamenews", Told::Tip},
+            {"LMRGameListViewController", {}, "", "/Activity/all", Told::Tip},
+            {"LMRGuessLeaderboardViewController", {}, "", "/api/guessLeaderboard", Told::Tip},
+        };
+        const QString failed = QStringLiteral("加载失败");
+        const QString reason = QStringLiteral("服务器维护中");
+        FakeReply dropped;
+        dropped.drop = true;
+        const QList<std::tuple<const char*, FakeReply, QString>> answers{
+            {"status 500", FakeReply::json(QByteArray("{}"), 500), failed},
+            {"not JSON", FakeReply::raw("<html>busy</html>", "text/html"), failed},
+            {"no answer", dropped, failed},
+            {"code 0", FakeReply::json(json({{"code", 0}})), failed},
+            {"code 0 with a reason", FakeReply::json(json({{"code", 0}, {"msg", reason}})), reason},
+            {"empty", FakeReply::json(emptyPage()), QString()},
+        };
+        for (const Screen& s : screens)
+            for (const auto& [kind, reply, text] : answers)
+                QTest::addRow("%s%s%s: %s", s.name, *s.page ? " " : "", s.page, kind)
+                    << s.name << s.args << s.page << s.path << int(s.told) << reply << text;
+    }
+    void aFailedFirstPageSaysSoAndARetryBringsIt() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(QString, page);
+        QFETCH(QString, path);
+        QFETCH(int, told);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, text);
+        for (const QString& list : kListPaths)
+            w->api.on("*", list, FakeReply::json(emptyPage()));
+        w->api.on("*", path, reply);
+
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
+        QVERIFY(shown && !qobject_cast<shell::PlaceholderViewController*>(shown));
+        w->nav->pushViewController(shown, false);
+        if (auto* home = qobject_cast<LMRMainViewController*>(shown)) {
+            if (page == "leaderboard") home->leaderBoardTap();
+            if (page == "themes") home->themeTap();
+        }
+        if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) {
+            QVERIFY(w->api.waitForAnswered(1, path));
+            QVERIFY(w->api.waitForQuiet());
+            // Failed out of sight, told once the page comes into sight.
+            QVERIFY(failureTips(shown).isEmpty());
+            community->titleBtnTap(page == "daily" ? 1 : 2);
+        }
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        if (text.isEmpty()) {
+            // An empty list: neither the failed footer nor the failure tip.
+            QVERIFY(!showing(w->window, kRetryText));
+            QVERIFY(failureTips(shown).isEmpty());
+            return;
+        }
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        list->layoutIfNeeded();
+        QWidget* retry = nullptr;
+        if (Told(told) == Told::Footer) {
+            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, kRetryText)) != nullptr; }));
+            QVERIFY(failureTips(shown).isEmpty());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+            QCOMPARE(failureTips(shown).first()->content(), text);
+            QVERIFY(!showing(w->window, kRetryText));
+        }
+        platform::Scheduler::instance().advance(300); // the tip has popped in
+        QCoreApplication::processEvents();
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        if (tag.endsWith(": status 500") || tag.endsWith("with a reason"))
+            testsupport::saveScreenshot(w->window, QStringLiteral("list-failed-%1%2-%3")
+                                                       .arg(screen, page.isEmpty() ? QString() : "-" + page,
+                                                            tag.section(": ", 1).replace(' ', '-')));
+
+        // Asked again, the page comes.
+        const int asked = w->api.count(path);
+        w->api.on("*", path, FakeReply::json(onePage()));
+        platform::Scheduler::instance().advance(3000); // the tip has gone
+        if (retry)
+            tapOver(w->window, retry);
+        else
+            testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY2(w->api.waitFor(asked + 1, path), "asked again");
+        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, 10000));
+        platform::Scheduler::instance().advance(1000);
+        QVERIFY(!showing(w->window, kRetryText));
+    }
+
+    // A list showing its cached copy keeps it when the refresh fails, and
+    // says so all the same.
+    void aCachedCopyStaysWhenItsRefreshFails_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("paintings feed") << "LMROriginalPaintingViewController"
+                                        << "/painting/originalList";
+        QTest::newRow("news feed") << "LMRNewsViewController"
+                                   << "/api/news";
+        QTest::newRow("activity list") << "LMRGameListViewController"
+                                       << "/Activity/all";
+    }
+    void aCachedCopyStaysWhenItsRefreshFails() {
+        QFETCH(QString, screen);
+        QFETCH(QString, path);
+        const QVariantMap item{{"id", 1}, {"oid", 1}, {"aid", 1}, {"type", "post"}, {"time", 1'700'000'000}};
+        QVariantMap second = item;
+        second.insert({{"id", 2}, {"oid", 2}, {"aid", 2}});
+        CacheManager::saveRecords(QList{std::make_shared<LMROriginalListModel>(item),
+                                        std::make_shared<LMROriginalListModel>(second)},
+                                  LMRConstant::KeyOriginalPaintingList);
+        CacheManager::saveRecords(
+            QList{std::make_shared<LMRNewsDataModel>(item), std::make_shared<LMRNewsDataModel>(second)},
+            LMRConstant::KeyNewsList);
+        CacheManager::saveRecords(QList{std::make_shared<game::LMRActivityListModel>(item),
+                                        std::make_shared<game::LMRActivityListModel>(second)},
+                                  LMRConstant::KeyActivityList);
+        w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        QCOMPARE(list->numberOfItemsInSection(0), 2);
+    }
+
+    // Under cached albums the failed footer's retry asks for the first page
+    // again, not for the page after the cached ones.
+    void theRetryUnderACachedCopyAsksForTheFirstPage() {
+        const QVariantMap album{{"id", 9}, {"title", "t"}, {"postTime", 1'700'000'000}};
+        QVariantMap older = album;
+        older.insert({{"id", 8}, {"postTime", 1'600'000'000}});
+        CacheManager::saveRecords(
+            QList{std::make_shared<LMRPhotoListModel>(album), std::make_shared<LMRPhotoListModel>(older)},
+            LMRConstant::KeyRecommendPhotoList);
+        w->api.on("GET", "/picture/special", FakeReply::json(QByteArray("{}"), 500));
+        auto* list = new LMRRecommendListCollectionView(w->screen->view());
+        list->setGeometry(w->screen->view()->rect());
+        list->show();
+        QVERIFY(w->api.waitForAnswered(1, "/picture/special"));
+        QWidget* retry = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, kRetryText)) != nullptr; }));
+        QCOMPARE(list->dataArray().size(), 2);
+
+        w->api.on("GET", "/picture/special", FakeReply::json(onePage()));
+        tapOver(w->window, retry);
+        QVERIFY(w->api.waitFor(2, "/picture/special"));
+        QVERIFY(!w->api.last("/picture/special").hasQuery("lastId"));
+        QVERIFY(QTest::qWaitFor([&] { return list->dataArray().size() == 1; }));
+        QVERIFY(!showing(w->window, kRetryText));
+    }
+
+    // Several loads of a screen failing at once say so with one tip.
+    void aScreenSaysItOnce() {
+        w->api.on("*", "/comment/history", FakeReply::json(QByteArray("{}"), 500));
+        w->api.on("*", "/like/history", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown =
+            shell::ScreenRegistry::make(QStringLiteral("LMRMessageViewController"));
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, "/comment/history"));
+        QVERIFY(w->api.waitForAnswered(1, "/like/history"));
+        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(failureTips(shown).size(), 1);
+    }
+
+    // The news card with no slide kept asks for the slides itself: a failure
+    // says so over the empty card, and a tap on the card asks again.
+    void theEmptyNewsCardSaysTheSlidesFailedAndATapAsksAgain() {
+        w->api.on("GET", "/startup/slider", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make(QStringLiteral("LMRNewsCarouselView"));
+        w->nav->pushViewController(shown, false);
+        auto* card = shown->view()->findChild<LMRNewsCarouselView*>();
+        QVERIFY(card && !card->model());
+        QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QCOMPARE(failureTips(shown).first()->content(), QStringLiteral("加载失败"));
+        platform::Scheduler::instance().advance(300);
+        QCoreApplication::processEvents();
+        testsupport::saveScreenshot(w->window, "list-failed-news-card");
+
+        w->api.on(
+            "GET", "/startup/slider",
+            FakeReply::json(testsupport::envelope(QJsonArray{QJsonObject{{"type", "post"}, {"id", 301}}})));
+        tapOver(w->window, card->pictureView());
+        QVERIFY(w->api.waitFor(2, "/startup/slider"));
+        QTRY_VERIFY(card->model());
+        QCOMPARE(card->model()->pid, QString("301"));
+    }
+};
+
+LUMORA_TEST(FailedListPagesTest)
+#include "tst_failed_list_pages.moc"
