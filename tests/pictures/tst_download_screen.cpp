@@ -549,8 +549,12 @@ private slots:
         w->api.clearLog();
         QVERIFY(open());
         QVERIFY(w->api.waitForAnswered(3, "/picture/imageList"));
-        QTRY_VERIFY(std::none_of(LMRDownloadManager::records().begin(), LMRDownloadManager::records().end(),
-                                 [](const auto& r) { return LMRDownloadManager::isListedFromDiskOnly(*r); }));
+        const auto fromDiskOnly = [] {
+            const QList<LMRDownloadListModelPtr> all = LMRDownloadManager::records();
+            return std::count_if(all.begin(), all.end(),
+                                 [](const auto& r) { return LMRDownloadManager::isListedFromDiskOnly(*r); });
+        };
+        QTRY_COMPARE(fromDiskOnly(), 0);
         QCOMPARE(grid()->numberOfItemsInSection(0), 3);
         for (const auto& record : LMRDownloadManager::records()) {
             const Album& a = albums.at(int(record->dataID.toInt()) - 701);
