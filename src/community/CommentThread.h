@@ -2,7 +2,6 @@
 
 #include "CommunityRequests.h"
 #include "LMRCommentModel.h"
-#include "core/HTTPRequestClient.h"
 #include "core/RequestLayer.h"
 #include "shell/ListPaging.h"
 

@@ -22,8 +22,8 @@ void LMRPhotoAlbumHelper::followLikes() {
             [](LMRPhotoListModel& a, const reactions::State& s) { return takeLike(a, s); });
 }
 
-HTTPOperationPtr LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& albumId, bool isLiked,
-                                                         std::function<void(bool taken)> taken) {
+requests::Operation LMRPhotoAlbumHelper::postPhotoLikedByID(const core::AlbumId& albumId, bool isLiked,
+                                                            std::function<void(bool taken)> taken) {
     return pictures::postAlbumLike(albumId, isLiked, std::move(taken));
 }
 

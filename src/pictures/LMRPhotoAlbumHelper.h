@@ -2,8 +2,8 @@
 
 #include "LMRLikedModel.h"
 #include "LMRPhotoListModel.h"
-#include "core/HTTPRequestClient.h"
 #include "core/ReactionStore.h"
+#include "core/RequestLayer.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +28,8 @@ public:
 
     // The like or unlike as a protected write; `taken` hears whether the
     // server took it.
-    static HTTPOperationPtr postPhotoLikedByID(const core::AlbumId& albumId, bool liked,
-                                               std::function<void(bool taken)> taken = {});
+    static requests::Operation postPhotoLikedByID(const core::AlbumId& albumId, bool liked,
+                                                  std::function<void(bool taken)> taken = {});
 
     // The records of the liked list.
     static QList<LMRLikedModelPtr> likedRecords();

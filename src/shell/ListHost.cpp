@@ -100,7 +100,7 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
             list, [this] { refresh(); }, m_options.refreshTint);
 }
 
-HTTPOperationPtr ListHostBase::load(bool next) {
+requests::Operation ListHostBase::load(bool next) {
     Q_ASSERT(m_hooks.request);
     // With nothing held the next page is the first one.
     const bool first = !next || heldCount() == 0;
@@ -120,7 +120,7 @@ HTTPOperationPtr ListHostBase::load(bool next) {
     };
     if (next) m_nextPages = FooterState::Running;
     if (first) m_notice.loading();
-    HTTPOperationPtr operation = sendPage(next, m_hooks.request(next), std::move(done));
+    requests::Operation operation = sendPage(next, m_hooks.request(next), std::move(done));
     showFooterState();
     return operation;
 }

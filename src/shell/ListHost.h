@@ -144,7 +144,7 @@ public:
     // held), and updates the footer. A first page that goes unanswered is
     // told (by the footer or the tip, see Options::footerRetries); whatever
     // the list held stays.
-    HTTPOperationPtr load(bool next);
+    requests::Operation load(bool next);
     // A pull: the control spins and the first page is asked for.
     void refresh();
     void endRefreshing();
@@ -163,8 +163,8 @@ public:
 
 protected:
     ListHostBase(ListPaging& paging, Options options);
-    virtual HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request,
-                                      ListPaging::Done done) = 0;
+    virtual requests::Operation sendPage(bool next, const ListPaging::Request& request,
+                                         ListPaging::Done done) = 0;
     virtual int heldCount() const = 0;
 
 private:
@@ -194,7 +194,8 @@ public:
     using ListHostBase::list;
 
 protected:
-    HTTPOperationPtr sendPage(bool next, const ListPaging::Request& request, ListPaging::Done done) override {
+    requests::Operation sendPage(bool next, const ListPaging::Request& request,
+                                 ListPaging::Done done) override {
         QObject* context = this;
         return next ? this->loadNextPage(request, context, std::move(done))
                     : this->loadFirstPage(request, context, std::move(done));
