@@ -46,7 +46,7 @@ std::optional<LMRUserInfoModelPtr> signedInUser(const ReplyEnvelope& reply) {
 
 // Sends a request that signs in.
 void signIn(const Endpoint& endpoint, const QVariantMap& fields, QObject* context, SignedIn success,
-            Failed failure) {
+            requests::Failed failure) {
     requests::sendFor(endpoint, fields, context, signedInUser, std::move(success), std::move(failure));
 }
 
@@ -89,7 +89,7 @@ QLatin1String key(const char* name) {
 
 } // namespace
 
-void login(const QString& identity, const QString& plainPassword, SignedIn success, Failed failure,
+void login(const QString& identity, const QString& plainPassword, SignedIn success, requests::Failed failure,
            QObject* context) {
     signIn(Endpoint::post("login", LMRConstant::URLUserLogin(), Params::Common),
            {{key(LMRConstant::ParamIdentity), identity},
@@ -97,8 +97,8 @@ void login(const QString& identity, const QString& plainPassword, SignedIn succe
            context, std::move(success), std::move(failure));
 }
 
-bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success, Failed failure,
-                  QObject* context) {
+bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success,
+                  requests::Failed failure, QObject* context) {
     const QVariantMap fields = channelLoginFields(platformName, profile);
     if (fields.isEmpty()) return false;
     signIn(Endpoint::post("channelLogin", LMRConstant::URLUserChannelLogin(), Params::Common), fields,
@@ -106,7 +106,7 @@ bool channelLogin(const QString& platformName, const QVariantMap& profile, Signe
     return true;
 }
 
-void phoneRegister(const PhoneRegistration& r, SignedIn success, Failed failure, QObject* context) {
+void phoneRegister(const PhoneRegistration& r, SignedIn success, requests::Failed failure, QObject* context) {
     signIn(Endpoint::post("phoneRegister", LMRConstant::URLUserPhoneRegister(), Params::Common),
            {{key(LMRConstant::ParamType), QStringLiteral("phone")},
             {key(LMRConstant::ParamIdentity), r.phone},
@@ -116,15 +116,15 @@ void phoneRegister(const PhoneRegistration& r, SignedIn success, Failed failure,
            context, std::move(success), std::move(failure));
 }
 
-void emailRegister(const QString& email, const QString& plainPassword, SignedIn success, Failed failure,
-                   QObject* context) {
+void emailRegister(const QString& email, const QString& plainPassword, SignedIn success,
+                   requests::Failed failure, QObject* context) {
     signIn(Endpoint::post("emailRegister", LMRConstant::URLUserEmailRegister(), Params::Common),
            {{key(LMRConstant::ParamIdentity), email},
             {key(LMRConstant::ParamPassword), password(plainPassword)}},
            context, std::move(success), std::move(failure));
 }
 
-void findPassword(const PasswordReset& reset, Confirmed success, Failed failure, QObject* context) {
+void findPassword(const PasswordReset& reset, Confirmed success, requests::Failed failure, QObject* context) {
     requests::sendFor(Endpoint::post("findPassword", LMRConstant::URLUserFindPassword(), Params::Common),
                       {{key(LMRConstant::ParamType), reset.type},
                        {key(LMRConstant::ParamIdentity), reset.identity},
@@ -133,15 +133,15 @@ void findPassword(const PasswordReset& reset, Confirmed success, Failed failure,
                       context, confirmation, std::move(success), std::move(failure));
 }
 
-void changePassword(const QString& oldPassword, const QString& newPassword, Done success, Failed failure,
-                    QObject* context) {
+void changePassword(const QString& oldPassword, const QString& newPassword, Done success,
+                    requests::Failed failure, QObject* context) {
     send(Endpoint::post("changePassword", LMRConstant::URLApiChangePassword(), Params::Common),
          {{QStringLiteral("oldPassword"), password(oldPassword)},
           {QStringLiteral("newPassword"), password(newPassword)}},
          context, handing(std::move(success)), std::move(failure));
 }
 
-void bindIdentity(const Binding& b, Confirmed success, Failed failure, QObject* context) {
+void bindIdentity(const Binding& b, Confirmed success, requests::Failed failure, QObject* context) {
     QVariantMap fields{{key(LMRConstant::ParamType), b.type},
                        {key(LMRConstant::ParamIdentity), b.identity},
                        {key(LMRConstant::ParamCode), b.code},
@@ -162,7 +162,7 @@ void bindIdentity(const Binding& b, Confirmed success, Failed failure, QObject* 
         std::move(failure));
 }
 
-void updateUserInfo(const Profile& profile, Done success, Failed failure, QObject* context) {
+void updateUserInfo(const Profile& profile, Done success, requests::Failed failure, QObject* context) {
     const SignedInRecord sentFor = SignedInRecord::current();
     send(
         Endpoint::post("updateUserInfo", LMRConstant::URLApiUpdateUserInfo(), Params::Common),
@@ -186,8 +186,8 @@ void updateUserInfo(const Profile& profile, Done success, Failed failure, QObjec
         std::move(failure));
 }
 
-void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)> success, Failed failure,
-                  QObject* context) {
+void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)> success,
+                  requests::Failed failure, QObject* context) {
     const SignedInRecord sentFor = SignedInRecord::current();
     requests::sendFor(
         Endpoint::protectedPost("updateAvatar", LMRConstant::URLApiUpdateAvatar(), Params::Common), {},
@@ -212,7 +212,8 @@ void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar&)
         std::move(failure), requests::jpegUpload(jpeg));
 }
 
-void feedback(const QString& mail, const QString& content, Done success, Failed failure, QObject* context) {
+void feedback(const QString& mail, const QString& content, Done success, requests::Failed failure,
+              QObject* context) {
     const QString ts = FunctionBase::timestampSince1970();
     send(Endpoint::post("feedback", LMRConstant::URLApiFeedback(), Params::Common),
          {{key(LMRConstant::ParamMail), mail},
@@ -223,7 +224,7 @@ void feedback(const QString& mail, const QString& content, Done success, Failed 
          context, handing(std::move(success)), std::move(failure));
 }
 
-void logout(Done success, Failed failure, QObject* context) {
+void logout(Done success, requests::Failed failure, QObject* context) {
     send(Endpoint::post("logout", LMRConstant::URLApiLogout(), Params::Common), {}, context,
          handing(std::move(success)), std::move(failure));
 }

@@ -25,10 +25,6 @@ class QObject;
 // sign-in, while it was on its way leaves the record alone.
 namespace accounts {
 
-// Why a request did not go through.
-using Error = requests::Error;
-
-using Failed = requests::Failed;
 using Done = std::function<void()>;
 // The user a sign-in or registration reply signs in: the record under
 // `info`, with the access key the reply carries at its root. A confirmed
@@ -38,14 +34,14 @@ using SignedIn = std::function<void(const LMRUserInfoModelPtr& user)>;
 using Confirmed = std::function<void(const QString& message)>;
 
 // POST /user/login: an identity (phone or e-mail) and a password.
-void login(const QString& identity, const QString& password, SignedIn success, Failed failure,
+void login(const QString& identity, const QString& password, SignedIn success, requests::Failed failure,
            QObject* context = nullptr);
 
 // POST /user/channelLogin for a social platform's account, from the profile
 // the platform gave. False, with nothing sent, when the profile names no
 // account.
-bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success, Failed failure,
-                  QObject* context = nullptr);
+bool channelLogin(const QString& platformName, const QVariantMap& profile, SignedIn success,
+                  requests::Failed failure, QObject* context = nullptr);
 
 struct PhoneRegistration {
     QString phone;
@@ -54,10 +50,10 @@ struct PhoneRegistration {
     QString nickname;
 };
 // POST /user/register with a phone number and its verification code.
-void phoneRegister(const PhoneRegistration& registration, SignedIn success, Failed failure,
+void phoneRegister(const PhoneRegistration& registration, SignedIn success, requests::Failed failure,
                    QObject* context = nullptr);
 // POST /user/register with an e-mail address.
-void emailRegister(const QString& email, const QString& password, SignedIn success, Failed failure,
+void emailRegister(const QString& email, const QString& password, SignedIn success, requests::Failed failure,
                    QObject* context = nullptr);
 
 struct PasswordReset {
@@ -67,11 +63,12 @@ struct PasswordReset {
     QString code;
 };
 // POST /user/findPassword: a new password for an identity, with the code sent to it.
-void findPassword(const PasswordReset& reset, Confirmed success, Failed failure, QObject* context = nullptr);
+void findPassword(const PasswordReset& reset, Confirmed success, requests::Failed failure,
+                  QObject* context = nullptr);
 
 // POST /api/changePassword.
-void changePassword(const QString& oldPassword, const QString& newPassword, Done success, Failed failure,
-                    QObject* context = nullptr);
+void changePassword(const QString& oldPassword, const QString& newPassword, Done success,
+                    requests::Failed failure, QObject* context = nullptr);
 
 struct Binding {
     bool bind = true;    // false: unbind
@@ -84,7 +81,8 @@ struct Binding {
 };
 // POST /user/bind or /user/unbind. On success the sender's record gains (or
 // loses) the identity, and a bind marks it as having a password.
-void bindIdentity(const Binding& binding, Confirmed success, Failed failure, QObject* context = nullptr);
+void bindIdentity(const Binding& binding, Confirmed success, requests::Failed failure,
+                  QObject* context = nullptr);
 
 struct Profile {
     QString nickname;
@@ -93,7 +91,8 @@ struct Profile {
 };
 // POST /api/updateUserInfo. The values the server confirms go into the
 // sender's record; a confirmation without them leaves the record as it is.
-void updateUserInfo(const Profile& profile, Done success, Failed failure, QObject* context = nullptr);
+void updateUserInfo(const Profile& profile, Done success, requests::Failed failure,
+                    QObject* context = nullptr);
 
 // A confirmed avatar upload.
 struct SavedAvatar {
@@ -107,13 +106,13 @@ struct SavedAvatar {
 // The protected POST /api/updateAvatar of a JPEG (the part `upfile`, named
 // img.jpg). A confirmation without the new address fails as Damaged.
 void updateAvatar(const QByteArray& jpeg, std::function<void(const SavedAvatar& saved)> success,
-                  Failed failure, QObject* context = nullptr);
+                  requests::Failed failure, QObject* context = nullptr);
 
 // POST /api/feedback, signed with the address and the time.
-void feedback(const QString& mail, const QString& content, Done success, Failed failure,
+void feedback(const QString& mail, const QString& content, Done success, requests::Failed failure,
               QObject* context = nullptr);
 
 // POST /api/logout.
-void logout(Done success, Failed failure, QObject* context = nullptr);
+void logout(Done success, requests::Failed failure, QObject* context = nullptr);
 
 } // namespace accounts

@@ -150,7 +150,7 @@ void LMRFeedbackViewController::sendTap() {
     const shell::FormSubmit submit(this, shell::FormSubmit::ShownByForm());
     accounts::feedback(
         mail, content, submit.succeeded([this] { alertSuccess(); }),
-        submit.failed(lcFeedback, "feedback failed:", [this](const accounts::Error&) { alertError(); }),
+        submit.failed(lcFeedback, "feedback failed:", [this](const requests::Error&) { alertError(); }),
         this);
 }
 

@@ -245,7 +245,7 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
             if (self) self->m_socialRunning = false;
             accounts::completeLogin(user, self, mode, loading);
         },
-        [self, loading](const accounts::Error& error) {
+        [self, loading](const requests::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
             if (self) self->m_socialRunning = false;
             if (loading) loading->hide(error.text(QStringLiteral("登录失败")));

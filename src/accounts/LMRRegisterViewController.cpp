@@ -130,7 +130,7 @@ void LMRRegisterViewController::registerTap() {
         email, password, submit.succeeded([self, loading](const LMRUserInfoModelPtr& user) {
             accounts::completeLogin(user, self, QString(), loading);
         }),
-        submit.failed(lcEmailRegister, "registration failed:", [loading](const accounts::Error& error) {
+        submit.failed(lcEmailRegister, "registration failed:", [loading](const requests::Error& error) {
             if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
         }));
 }

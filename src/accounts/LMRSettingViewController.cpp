@@ -214,7 +214,7 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
             if (owner && owner->navigationController())
                 owner->navigationController()->popViewController(true);
         },
-        [loading](const accounts::Error& error) {
+        [loading](const requests::Error& error) {
             if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
             if (loading) loading->hide(QStringLiteral("退出失败"));
         });

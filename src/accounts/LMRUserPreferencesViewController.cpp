@@ -351,7 +351,7 @@ void LMRUserPreferencesTableView::updateInfo() {
         shell::okAlert(QStringLiteral("更新成功"), self,
                        [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
     }),
-                             submit.failed(lcProfile, "profile save failed:", [self](const accounts::Error&) {
+                             submit.failed(lcProfile, "profile save failed:", [self](const requests::Error&) {
                                  if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
                              }));
 }
@@ -430,8 +430,8 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
                         loaded(image, error, url);
                     });
         },
-        [loading](const accounts::Error& error) {
-            if (error.kind == accounts::Error::Kind::Failed)
+        [loading](const requests::Error& error) {
+            if (error.kind == requests::Error::Kind::Failed)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
             if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
         });

@@ -156,8 +156,8 @@ bool CommentThread::sendText(const QString& text) {
         if (generation == m_generation) insertComment(outcome.comment);
         emit sendAnswered(outcome);
     };
-    auto failed = [this](const RequestError& error) {
-        if (error.kind == RequestError::Failed) {
+    auto failed = [this](const requests::Error& error) {
+        if (error.kind == requests::Error::Failed) {
             emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, false, {}, nullptr});
             return;
         }
@@ -201,8 +201,8 @@ void CommentThread::sendPhotoData(const QByteArray& jpeg) {
         if (generation == m_generation) insertComment(outcome.comment);
         emit sendAnswered(outcome);
     };
-    auto failed = [this](const RequestError& error) {
-        if (error.kind == RequestError::Failed) {
+    auto failed = [this](const requests::Error& error) {
+        if (error.kind == requests::Error::Failed) {
             emit sendAnswered(CommentSendOutcome{CommentSendOutcome::Failed, true, {}, nullptr});
             return;
         }

@@ -25,7 +25,7 @@ std::optional<LMRCommentModelPtr> sentComment(const ReplyEnvelope& reply) {
 
 // A comment write.
 void addComment(const QVariantMap& fields, Write write, bool rawReplies, QObject* context,
-                std::function<void(const LMRCommentModelPtr&)> sent, Failed failed,
+                std::function<void(const LMRCommentModelPtr&)> sent, requests::Failed failed,
                 requests::Body body = {}) {
     const Endpoint endpoint = Endpoint::post("comment_add", LMRConstant::URLCommentAdd())
                                   .protectedIf(write == Write::Protected)
@@ -53,7 +53,7 @@ shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplie
 
 void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply, Write write,
               bool rawReplies, QObject* context, std::function<void(const LMRCommentModelPtr&)> sent,
-              Failed failed) {
+              requests::Failed failed) {
     QVariantMap fields = commentFields(itemId, type);
     fields.insert(QStringLiteral("content"), content);
     if (reply.isValid()) fields.insert(QStringLiteral("reply"), reply);
@@ -61,7 +61,7 @@ void sendText(const QVariant& itemId, int type, const QString& content, const QV
 }
 
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
-               std::function<void(const LMRCommentModelPtr&)> sent, Failed failed) {
+               std::function<void(const LMRCommentModelPtr&)> sent, requests::Failed failed) {
     QVariantMap fields = commentFields(itemId, type);
     fields.insert(QStringLiteral("content"), QStringLiteral("[图片]"));
     addComment(fields, Write::Protected, false, context, std::move(sent), std::move(failed),
@@ -86,7 +86,7 @@ Endpoint messageList(const char* name, const QString& url) {
     return Endpoint::get(name, url);
 }
 
-void poll(const char* name, const QString& url, QObject* context, Polled polled, Failed failed) {
+void poll(const char* name, const QString& url, QObject* context, Polled polled, requests::Failed failed) {
     const Endpoint endpoint = messageList(name, url).within(kPollTimeout);
     // The answer is for the user signed in with this access key.
     const QString ak = Session::currentAccessKey();
@@ -100,11 +100,11 @@ void poll(const char* name, const QString& url, QObject* context, Polled polled,
 }
 } // namespace
 
-void pollComments(QObject* context, Polled polled, Failed failed) {
+void pollComments(QObject* context, Polled polled, requests::Failed failed) {
     poll("comment_history", LMRConstant::URLCommentHistory(), context, std::move(polled), std::move(failed));
 }
 
-void pollLikes(QObject* context, Polled polled, Failed failed) {
+void pollLikes(QObject* context, Polled polled, requests::Failed failed) {
     poll("like_history", LMRConstant::URLLikeHistory(), context, std::move(polled), std::move(failed));
 }
 
@@ -131,7 +131,7 @@ shell::ListPaging::Request userCommentsPage(bool received, const core::UserId& u
 } // namespace messages
 
 void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
-                           QObject* context, std::function<void()> saved, Failed failed) {
+                           QObject* context, std::function<void()> saved, requests::Failed failed) {
     const Endpoint endpoint =
         Endpoint::protectedPost("updateShippingAddress", LMRConstant::URLUserUpdateShippingAddress());
     const QVariantMap fields{{QStringLiteral("addressee"), addressee},

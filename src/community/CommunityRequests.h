@@ -17,14 +17,10 @@
 // poll and lists, saving the shipping address, and the requests the other
 // subsystems share (a user's public profile, the like write). Each function
 // knows its path, parameters, write kind, timeout and reply mode, reads the
-// reply once and hands back a record or a RequestError; what the user sees
+// reply once and hands back a record or a requests::Error; what the user sees
 // of it is the caller's, as with LMRConnectionHelper. With a `context`, no
 // callback runs once it has gone.
 namespace community {
-
-// Why a request brought no record.
-using RequestError = requests::Error;
-using Failed = requests::Failed;
 
 // A user's public profile (GET /user/userinfo?id=, without the common
 // parameters), read into the record of the page that shows it. A `data` that
@@ -32,7 +28,7 @@ using Failed = requests::Failed;
 requests::Endpoint profileEndpoint();
 template <class Record>
 void fetchProfile(const core::UserId& uid, QObject* context,
-                  std::function<void(const std::shared_ptr<Record>& profile)> done, Failed failed) {
+                  std::function<void(const std::shared_ptr<Record>& profile)> done, requests::Failed failed) {
     requests::sendFor(profileEndpoint(), {{QStringLiteral("id"), uid.toInt()}}, context,
                       requests::dataRecord<Record>, std::move(done), std::move(failed));
 }
@@ -55,11 +51,11 @@ shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplie
 // as the server returned it; its author is the caller's to fill in.
 void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply,
               requests::Write write, bool rawReplies, QObject* context,
-              std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
+              std::function<void(const LMRCommentModelPtr& comment)> sent, requests::Failed failed);
 // A photo comment: a protected multipart write of `jpeg` as `upfile`
 // ("img.jpg", image/jpeg) with the content "[图片]".
 void sendPhoto(const QVariant& itemId, int type, const QByteArray& jpeg, QObject* context,
-               std::function<void(const LMRCommentModelPtr& comment)> sent, Failed failed);
+               std::function<void(const LMRCommentModelPtr& comment)> sent, requests::Failed failed);
 // Reports a comment (POST /comment/report; id, type); the answer is not read.
 // Report::None sends nothing.
 void report(const core::CommentId& cid, int type, Report kind, QObject* context);
@@ -75,8 +71,8 @@ constexpr double kPollTimeout = 20; // seconds
 // refusal or a reply that holds no list reaches `failed`. `stillApplies`
 // says whether the user who sent the request is still the signed-in one.
 using Polled = std::function<void(const QVariantList& items, bool stillApplies)>;
-void pollComments(QObject* context, Polled polled, Failed failed);
-void pollLikes(QObject* context, Polled polled, Failed failed);
+void pollComments(QObject* context, Polled polled, requests::Failed failed);
+void pollLikes(QObject* context, Polled polled, requests::Failed failed);
 
 // A page of a message list: comments received (/comment/history), likes
 // received (/like/history) or comments sent (/comment/my), whichever `url`
@@ -96,6 +92,6 @@ shell::ListPaging::Request userCommentsPage(bool received, const core::UserId& u
 
 // Saves the shipping address (a protected write to /user/updateShippingAddress).
 void updateShippingAddress(const QString& addressee, const QString& address, const QString& phone,
-                           QObject* context, std::function<void()> saved, Failed failed);
+                           QObject* context, std::function<void()> saved, requests::Failed failed);
 
 } // namespace community

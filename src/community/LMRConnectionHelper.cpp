@@ -10,7 +10,6 @@ namespace {
 
 using requests::Endpoint;
 using requests::Params;
-using Error = requests::Error;
 
 // An action: nothing when the server took it, else why not.
 void action(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHelper::Ended ended,
@@ -20,7 +19,7 @@ void action(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHe
         [ended](const ReplyEnvelope&) {
             if (ended) ended(std::nullopt);
         },
-        [ended](const Error& error) {
+        [ended](const requests::Error& error) {
             if (ended) ended(error);
         });
 }
@@ -38,14 +37,13 @@ template <class T> std::optional<QList<std::shared_ptr<T>>> prizeRecords(const R
 
 template <class T, class Read>
 void listRequest(const Endpoint& endpoint, const QVariantMap& fields, Read read,
-                 LMRConnectionHelper::Records<T> success, LMRConnectionHelper::Failed failure,
-                 QObject* context) {
+                 LMRConnectionHelper::Records<T> success, requests::Failed failure, QObject* context) {
     requests::sendFor(endpoint, fields, context, std::move(read), std::move(success), std::move(failure));
 }
 
 // A POST whose success carries nothing.
 void write(const Endpoint& endpoint, const QVariantMap& fields, LMRConnectionHelper::Done success,
-           LMRConnectionHelper::Failed failure, QObject* context) {
+           requests::Failed failure, QObject* context) {
     requests::send(
         endpoint, fields, context,
         [success](const ReplyEnvelope&) {
@@ -60,13 +58,14 @@ QVariantMap userField(const core::UserId& uid) {
 
 } // namespace
 
-void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, Failed failure,
+void LMRConnectionHelper::getAuthCode(const QVariantMap& fields, Done success, requests::Failed failure,
                                       QObject* context) {
     write(Endpoint::post("sendCode", LMRConstant::URLUserSendCode(), Params::Common), fields, success,
           failure, context);
 }
 
-void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context) {
+void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, requests::Failed failure,
+                                      QObject* context) {
     getAuthCode({{QLatin1String(LMRConstant::ParamType), code.type},
                  {QLatin1String(LMRConstant::ParamIdentity), code.identity},
                  {QStringLiteral("send"), code.send}},
@@ -75,7 +74,7 @@ void LMRConnectionHelper::getAuthCode(const AuthCode& code, Done success, Failed
 
 void LMRConnectionHelper::getUserinfo(const core::UserId& uid,
                                       std::function<void(const LMRGetUserInfoModelPtr&)> success,
-                                      Failed failure, QObject* context) {
+                                      requests::Failed failure, QObject* context) {
     community::fetchProfile<LMRGetUserInfoModel>(uid, context, std::move(success), std::move(failure));
 }
 
@@ -104,39 +103,39 @@ void LMRConnectionHelper::completetaskUser(qint64 taskId, qint64 type, qint64 le
 }
 
 void LMRConnectionHelper::getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
-                                               Failed failure, QObject* context) {
+                                               requests::Failed failure, QObject* context) {
     listRequest(Endpoint::post("user_following", LMRConstant::URLSnsUserFollowing(), Params::Common),
                 userField(uid), infoRecords<LMRUserFansListModel>(), std::move(success), std::move(failure),
                 context);
 }
 
 void LMRConnectionHelper::getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
-                                          Failed failure, QObject* context) {
+                                          requests::Failed failure, QObject* context) {
     listRequest(Endpoint::post("user_followers", LMRConstant::URLSnsUserFollowers(), Params::Common),
                 userField(uid), infoRecords<LMRUserFansListModel>(), std::move(success), std::move(failure),
                 context);
 }
 
-void LMRConnectionHelper::getGiftListSuccess(Records<LMRGiftListModel> success, Failed failure,
+void LMRConnectionHelper::getGiftListSuccess(Records<LMRGiftListModel> success, requests::Failed failure,
                                              QObject* context) {
     listRequest(Endpoint::get("gifts", LMRConstant::URLSnsGifts(), Params::Common), {},
                 prizeRecords<LMRGiftListModel>, std::move(success), std::move(failure), context);
 }
 
-void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Failed failure,
-                                            QObject* context) {
+void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success,
+                                            requests::Failed failure, QObject* context) {
     listRequest(Endpoint::get("used_gifts", LMRConstant::URLSnsUsedGifts(), Params::Common),
                 {{QStringLiteral("type"), type}}, prizeRecords<LMRMyGiftListModel>, std::move(success),
                 std::move(failure), context);
 }
 
-void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure,
+void LMRConnectionHelper::buyGiftWithInfo(const QVariantMap& order, Done success, requests::Failed failure,
                                           QObject* context) {
     write(Endpoint::post("buy_gift", LMRConstant::URLSnsBuyGift(), Params::Common), order, success, failure,
           context);
 }
 
-void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
+void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, requests::Failed failure,
                                           QObject* context) {
     const LMRUserInfoModelPtr user = Session::currentUser();
     buyGiftWithInfo({{QStringLiteral("id"), order.giftId},
@@ -150,13 +149,13 @@ void LMRConnectionHelper::buyGiftWithInfo(const GiftOrder& order, Done success, 
                     std::move(success), std::move(failure), context);
 }
 
-void LMRConnectionHelper::getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,
+void LMRConnectionHelper::getLevelListSuccess(Records<LMRLevelListModel> success, requests::Failed failure,
                                               QObject* context) {
     listRequest(Endpoint::get("get_level", LMRConstant::URLSnsGetLevel(), Params::Common), {},
                 infoRecords<LMRLevelListModel>(), std::move(success), std::move(failure), context);
 }
 
-void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,
+void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success, requests::Failed failure,
                                               QObject* context) {
     listRequest(Endpoint::get("tasks", LMRConstant::URLSnsTasks(), Params::Common), {},
                 infoRecords<LMRTasksListModel>(), std::move(success), std::move(failure), context);
@@ -175,7 +174,7 @@ void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVarian
         [success](const QVariant& address) {
             if (success) success(address);
         },
-        [failure](const Error&) {
+        [failure](const requests::Error&) {
             if (failure) failure();
         });
 }

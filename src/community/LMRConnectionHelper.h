@@ -22,7 +22,6 @@
 class LMRConnectionHelper {
 public:
     using Done = std::function<void()>;
-    using Failed = community::Failed;
     using Ended = shell::Ended;
     template <class T> using Records = std::function<void(const QList<std::shared_ptr<T>>& records)>;
 
@@ -36,12 +35,13 @@ public:
         QString identity;
         int send = 0;
     };
-    static void getAuthCode(const AuthCode& code, Done success, Failed failure, QObject* context = nullptr);
+    static void getAuthCode(const AuthCode& code, Done success, requests::Failed failure,
+                            QObject* context = nullptr);
     // GET /user/userinfo?id= without the common parameters. A `data` that is
     // no object is Damaged.
     static void getUserinfo(const core::UserId& uid,
-                            std::function<void(const LMRGetUserInfoModelPtr& user)> success, Failed failure,
-                            QObject* context = nullptr);
+                            std::function<void(const LMRGetUserInfoModelPtr& user)> success,
+                            requests::Failed failure, QObject* context = nullptr);
     // The actions: follow, unfollow, check-in.
     static void attentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
     static void unattentionUser(const core::UserId& uid, Ended ended, QObject* context = nullptr);
@@ -51,12 +51,12 @@ public:
     // empty `info` (none, null, "", [] or {}) gives no records; any other
     // `info` that is no list is Damaged. Prizes that are no list are none.
     static void getAttentionListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
-                                     Failed failure, QObject* context = nullptr);
+                                     requests::Failed failure, QObject* context = nullptr);
     static void getFansListUser(const core::UserId& uid, Records<LMRUserFansListModel> success,
-                                Failed failure, QObject* context = nullptr);
-    static void getGiftListSuccess(Records<LMRGiftListModel> success, Failed failure,
+                                requests::Failed failure, QObject* context = nullptr);
+    static void getGiftListSuccess(Records<LMRGiftListModel> success, requests::Failed failure,
                                    QObject* context = nullptr);
-    static void getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, Failed failure,
+    static void getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success, requests::Failed failure,
                                   QObject* context = nullptr);
     // An exchange as the address form fills it in, the texts as typed
     // (POST to buy_gift).
@@ -66,11 +66,11 @@ public:
     };
     // The same with the order's fields: the gift, the signed-in user (0 for
     // none), the count, type 1 and where it goes.
-    static void buyGiftWithInfo(const GiftOrder& order, Done success, Failed failure,
+    static void buyGiftWithInfo(const GiftOrder& order, Done success, requests::Failed failure,
                                 QObject* context = nullptr);
-    static void getLevelListSuccess(Records<LMRLevelListModel> success, Failed failure,
+    static void getLevelListSuccess(Records<LMRLevelListModel> success, requests::Failed failure,
                                     QObject* context = nullptr);
-    static void getTasksListSuccess(Records<LMRTasksListModel> success, Failed failure,
+    static void getTasksListSuccess(Records<LMRTasksListModel> success, requests::Failed failure,
                                     QObject* context = nullptr);
     // The address object as the server sent it (none: nothing stored); a
     // `data` that is no object fails like a refusal.
@@ -84,6 +84,8 @@ public:
 
 private:
     // The requests as the typed operations above fill them in.
-    static void getAuthCode(const QVariantMap& fields, Done success, Failed failure, QObject* context);
-    static void buyGiftWithInfo(const QVariantMap& order, Done success, Failed failure, QObject* context);
+    static void getAuthCode(const QVariantMap& fields, Done success, requests::Failed failure,
+                            QObject* context);
+    static void buyGiftWithInfo(const QVariantMap& order, Done success, requests::Failed failure,
+                                QObject* context);
 };

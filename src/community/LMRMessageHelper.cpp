@@ -59,8 +59,8 @@ void raiseFlag() {
     LMRConfigManager::sharedInstance()->setHasNewMessage(true);
 }
 
-void logFailure(const char* what, const community::RequestError& error) {
-    if (error.kind == community::RequestError::Failed)
+void logFailure(const char* what, const requests::Error& error) {
+    if (error.kind == requests::Error::Failed)
         qCDebug(lcMessagePolling) << what << "poll failed:" << error.cause.description;
 }
 
@@ -113,7 +113,7 @@ void LMRMessageHelper::readMessage() {
             CacheManager::saveRecords(rows, LMRConstant::KeyMessageCommentList);
             raiseFlag();
         },
-        [](const community::RequestError& error) { logFailure("comment", error); });
+        [](const requests::Error& error) { logFailure("comment", error); });
 }
 
 void LMRMessageHelper::requestLikedHistory() {
@@ -129,7 +129,7 @@ void LMRMessageHelper::requestLikedHistory() {
                                       LMRConstant::KeyMessageLikedList);
             raiseFlag();
         },
-        [](const community::RequestError& error) { logFailure("like", error); });
+        [](const requests::Error& error) { logFailure("like", error); });
 }
 
 bool LMRMessageHelper::idOrdersBefore(const QVariant& a, const QVariant& b) {

@@ -139,7 +139,7 @@ void LMRShippingAddressTableView::updateShippingAddress() {
         shell::okAlert(QStringLiteral("更新成功"), self,
                        [self](int) { Function::popSoon(self ? self->vc() : nullptr); });
     }),
-                                     submit.failed([self](const community::RequestError& error) {
+                                     submit.failed([self](const requests::Error& error) {
                                          if (self)
                                              shell::okAlert(error.text(QStringLiteral("更新失败，请重试")),
                                                             self);

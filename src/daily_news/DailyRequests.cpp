@@ -65,18 +65,19 @@ shell::ListPaging::Request moreNewsPage(const QString& category) {
 // ------------------------------------------------------------ records
 
 void fetchPostDetail(const core::PostId& pid, QObject* context,
-                     std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed) {
+                     std::function<void(const LMRDailyDetailModelPtr& post)> done, requests::Failed failed) {
     requests::sendFor(Endpoint::get("daily_detail", LMRConstant::URLDailyDetail()), idField(pid.toString()),
                       context, requests::dataRecord<LMRDailyDetailModel>, std::move(done), std::move(failed));
 }
 
 void fetchDailyUser(const core::UserId& uid, QObject* context,
-                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed) {
+                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, requests::Failed failed) {
     community::fetchProfile<LMRDailyUserinfoModel>(uid, context, std::move(done), std::move(failed));
 }
 
 void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
-                      std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed) {
+                      std::function<void(const LMRNewsDetailModelPtr& article)> done,
+                      requests::Failed failed) {
     const Endpoint article = Endpoint::get("news_detail", LMRConstant::URLApiNewsdetail(), Params::Common);
     requests::sendFor(article, idField(pid.toString()), context, requests::dataRecord<LMRNewsDetailModel>,
                       std::move(done), std::move(failed));
@@ -96,7 +97,7 @@ void tipOffPost(const core::PostId& id) {
                    idField(id.toString()), nullptr, {});
 }
 
-void deletePost(const core::PostId& id, Done deleted, Failed failed) {
+void deletePost(const core::PostId& id, Done deleted, requests::Failed failed) {
     requests::send(
         Endpoint::protectedPost("daily_delete", LMRConstant::URLDailyDelete()).raw(), idField(id.toString()),
         nullptr,
@@ -106,7 +107,8 @@ void deletePost(const core::PostId& id, Done deleted, Failed failed) {
         std::move(failed));
 }
 
-void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed) {
+void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done,
+                 requests::Failed failed) {
     requests::sendFor(Endpoint::protectedPost("upload_thumb", LMRConstant::URLUserUploadThumb()), {}, nullptr,
                       requests::dataText, std::move(done), std::move(failed), requests::jpegUpload(jpeg));
 }
@@ -117,7 +119,7 @@ void sendDailyPost(const QString& content, int type, const QByteArray& imageData
     requests::send(
         Endpoint::protectedPost("daily_post", LMRConstant::URLDailyPost()).raw(), fields, nullptr,
         [done](const ReplyEnvelope&) { done(true); },
-        [done](const Error& error) {
+        [done](const requests::Error& error) {
             if (!error.refused()) qCWarning(lcDaily) << "daily post: not sent:" << error.cause.description;
             done(false);
         },

@@ -24,10 +24,6 @@ class QObject;
 // the answer is delivered whatever became of the caller.
 namespace daily {
 
-// Why a request gave no record.
-using Error = requests::Error;
-
-using Failed = requests::Failed;
 using Done = std::function<void()>;
 
 // ------------------------------------------------------------ pages
@@ -53,13 +49,14 @@ shell::ListPaging::Request moreNewsPage(const QString& category);
 
 // GET /Daily/detail?id= : one post.
 void fetchPostDetail(const core::PostId& pid, QObject* context,
-                     std::function<void(const LMRDailyDetailModelPtr& post)> done, Failed failed);
+                     std::function<void(const LMRDailyDetailModelPtr& post)> done, requests::Failed failed);
 // GET /user/userinfo?id= : the user above a daily page.
 void fetchDailyUser(const core::UserId& uid, QObject* context,
-                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, Failed failed);
+                    std::function<void(const LMRDailyUserinfoModelPtr& user)> done, requests::Failed failed);
 // GET /api/newsdetail?id= on the web host, with the common parameters: one article.
 void fetchNewsArticle(const core::ArticleId& pid, QObject* context,
-                      std::function<void(const LMRNewsDetailModelPtr& article)> done, Failed failed);
+                      std::function<void(const LMRNewsDetailModelPtr& article)> done,
+                      requests::Failed failed);
 
 // ------------------------------------------------------------ writes
 // Protected writes: the token request first, then the write with `t`.
@@ -70,11 +67,12 @@ void likePost(const core::PostId& id, bool liked, std::function<void(bool taken)
 void tipOffPost(const core::PostId& id);
 // POST /Daily/delete, read raw: a body that is not JSON is a refusal without
 // a message.
-void deletePost(const core::PostId& id, Done deleted, Failed failed);
+void deletePost(const core::PostId& id, Done deleted, requests::Failed failed);
 // Multipart POST /user/uploadThumb of the JPEG as "upfile" / "img.jpg" /
 // "image/jpeg"; `done` gets the new cover's address (the reply's `data`). A
 // confirmation without the address is Damaged.
-void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done, Failed failed);
+void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done,
+                 requests::Failed failed);
 // Multipart POST /Daily/post of `content`, `type` and the picture as "upfile"
 // / "img.jpg" / "image/jpeg", read raw. `done` gets whether the server took
 // it (`code` 1); a refusal, a body that is not JSON, a refused token and a

@@ -305,8 +305,9 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
                 },
                 screen);
         },
-        [loading](const daily::Error& error) {
-            if (loading) loading->hide(error.kind == daily::Error::Refused ? error.message : kDeleteFailed);
+        [loading](const requests::Error& error) {
+            if (loading)
+                loading->hide(error.kind == requests::Error::Refused ? error.message : kDeleteFailed);
         });
 }
 

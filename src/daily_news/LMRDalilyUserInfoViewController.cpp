@@ -227,7 +227,7 @@ void LMRDailyUserInfoCollectionHeaderView::uploadThumb() {
             }
             finish(kChanged);
         },
-        [finish](const daily::Error&) { finish(kChangeFailed); });
+        [finish](const requests::Error&) { finish(kChangeFailed); });
 }
 
 // --------------------------------------------------------------------- list
@@ -274,12 +274,12 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(const core::UserId& uid, 
             reloadData();
             if (success) success(m_userinfoModel);
         },
-        [this, load, failure](const daily::Error& error) {
+        [this, load, failure](const requests::Error& error) {
             // A refused or unreadable user leaves the page as it is, loading
             // nothing more.
             if (load != m_loads) return;
             QPointer<LMRDailyUserInfoCollectionView> self(this);
-            if (error.kind == daily::Error::Failed && failure) failure();
+            if (error.kind == requests::Error::Failed && failure) failure();
             if (!self) return;
             m_userStatus = LoadState::Failed;
             // Until a user is there the footer follows the user's state (the

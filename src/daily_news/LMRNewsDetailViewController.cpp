@@ -188,7 +188,7 @@ void LMRNewsDetailViewController::viewDidLoad() {
                 cacheArticle(model);
                 if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
             },
-            [self, done](const daily::Error& why) {
+            [self, done](const requests::Error& why) {
                 done();
                 // The page stays empty and its comment bar disabled; back still works.
                 if (self) shell::tellLoadFailed(self->view(), why);

@@ -61,13 +61,13 @@ QVariantList questionsOf(const QVariant& data) {
 
 void LMRGameRequests::activityDetail(const core::ActivityId& activityID, QObject* context,
                                      std::function<void(const LMRActivityInfoModelPtr&)> loaded,
-                                     Failed failed) {
+                                     requests::Failed failed) {
     requests::sendFor(activityDetailEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
                       requests::dataRecord<LMRActivityInfoModel>, std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
-                                         Records<LMRActivityPrizeUserModel> loaded, Failed failed) {
+                                         Records<LMRActivityPrizeUserModel> loaded, requests::Failed failed) {
     requests::sendFor(activityLeaderboardEndpoint(), {{QStringLiteral("id"), activityID.toInt()}}, context,
                       requests::dataRecords<LMRActivityPrizeUserModel>, std::move(loaded), std::move(failed));
 }
@@ -81,7 +81,7 @@ shell::ListPaging::Request LMRGameRequests::activityList() {
 }
 
 void LMRGameRequests::quizQuestions(qint64 questionSetId, QObject* context,
-                                    std::function<void(const QStringList&)> loaded, Failed failed) {
+                                    std::function<void(const QStringList&)> loaded, requests::Failed failed) {
     send(
         quizQuestionsEndpoint(), {{QStringLiteral("id"), questionSetId}}, context,
         [loaded](const ReplyEnvelope& reply) {
@@ -97,7 +97,7 @@ void LMRGameRequests::quizQuestions(qint64 questionSetId, QObject* context,
 
 void LMRGameRequests::quizAnswers(qint64 questionSetId, const core::ActivityId& aid,
                                   const QStringList& answers, QObject* context,
-                                  std::function<void()> accepted, Failed failed) {
+                                  std::function<void()> accepted, requests::Failed failed) {
     QVariantList answerList;
     for (const QString& a : answers)
         answerList.append(a);
@@ -125,7 +125,7 @@ const QStringList& gameNewsItems() {
 } // namespace
 
 void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
-                               std::function<void(const GameNewsPage&)> loaded, Failed failed) {
+                               std::function<void(const GameNewsPage&)> loaded, requests::Failed failed) {
     send(
         gameNewsEndpoint(), gameNewsFields(lastTime), context,
         [loaded](const ReplyEnvelope& reply) {
@@ -157,7 +157,7 @@ shell::ListPaging::Request LMRGameRequests::gameTopics() {
 }
 
 void LMRGameRequests::guessRound(QObject* context, std::function<void(const GuessRound&)> loaded,
-                                 Failed failed) {
+                                 requests::Failed failed) {
     send(
         guessEndpoint(), {}, context,
         [loaded](const ReplyEnvelope& reply) {
@@ -171,7 +171,7 @@ void LMRGameRequests::guessRound(QObject* context, std::function<void(const Gues
         failed);
 }
 
-void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> loaded, Failed failed) {
+void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> loaded, requests::Failed failed) {
     send(
         guessEndpoint(), {{QStringLiteral("result"), 0}}, context,
         [loaded](const ReplyEnvelope& reply) {
@@ -181,18 +181,18 @@ void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> load
 }
 
 void LMRGameRequests::guessPassed(QObject* context, std::function<void(const core::AlbumId&)> passed,
-                                  Failed failed) {
+                                  requests::Failed failed) {
     // Sent without the context: the day passed counts even when the screen
     // has gone by the time the answer arrives. Only the callbacks follow it.
     const platform::LifetimeGuard caller(context);
-    auto toCaller = [caller, failed](const RequestError& e) {
+    auto toCaller = [caller, failed](const requests::Error& e) {
         if (failed && caller.alive()) failed(e);
     };
     send(
         guessEndpoint(), {{QStringLiteral("result"), 1}}, nullptr,
         [caller, passed, toCaller, player = SignedInRecord::current()](const ReplyEnvelope& reply) {
             if (!coerce::toBool(reply.value(QStringLiteral("result"))))
-                return toCaller(RequestError::refusal(reply));
+                return toCaller(requests::Error::refusal(reply));
             player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
             if (passed && caller.alive())
                 passed(core::AlbumId::fromVariant(reply.value(QStringLiteral("id"))));
@@ -201,7 +201,7 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const cor
 }
 
 void LMRGameRequests::guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard&)> loaded,
-                                       Failed failed) {
+                                       requests::Failed failed) {
     send(
         guessLeaderboardEndpoint(), {}, context,
         [loaded](const ReplyEnvelope& reply) {

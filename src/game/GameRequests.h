@@ -18,9 +18,6 @@
 
 namespace game {
 
-// Why a request of the game brought nothing its caller can use.
-using RequestError = requests::Error;
-
 // A page of the game news. The banners come with every page; only a first
 // page's are the screen's to show.
 struct GameNewsPage {
@@ -51,7 +48,6 @@ struct GuessLeaderboard {
 // got none. Callbacks may be empty; with a `context`, none runs once it has gone.
 class LMRGameRequests {
 public:
-    using Failed = requests::Failed;
     template <class T> using Records = std::function<void(const QList<std::shared_ptr<T>>& records)>;
 
     LMRGameRequests() = delete;
@@ -60,10 +56,10 @@ public:
     // reply's `data` is an object.
     static void activityDetail(const core::ActivityId& activityID, QObject* context,
                                std::function<void(const LMRActivityInfoModelPtr& activity)> loaded,
-                               Failed failed);
+                               requests::Failed failed);
     // GET /activity/leaderboard?id=: the prize winners, when `data` is a list.
     static void activityPrizeUsers(const core::ActivityId& activityID, QObject* context,
-                                   Records<LMRActivityPrizeUserModel> loaded, Failed failed = {});
+                                   Records<LMRActivityPrizeUserModel> loaded, requests::Failed failed = {});
     // POST /api/updateActivityLike with aid: like and unlike alike; `taken`
     // hears whether the server took it.
     static void activityLike(const core::ActivityId& aid, std::function<void(bool taken)> taken = {});
@@ -74,16 +70,17 @@ public:
     // GET /activity/guessquestion?id=: the quiz's questions as texts (none
     // when `data` is not a list).
     static void quizQuestions(qint64 questionSetId, QObject* context,
-                              std::function<void(const QStringList& questions)> loaded, Failed failed);
+                              std::function<void(const QStringList& questions)> loaded,
+                              requests::Failed failed);
     // The quiz's answers, one per question in order, as a protected write to
     // /activity/guessanswer (id, aid, answer[]; no common parameters).
     static void quizAnswers(qint64 questionSetId, const core::ActivityId& aid, const QStringList& answers,
-                            QObject* context, std::function<void()> accepted, Failed failed);
+                            QObject* context, std::function<void()> accepted, requests::Failed failed);
 
     // GET /api/gamenews (common parameters, and lastTime for a later page),
     // within 30 s.
     static void gameNews(std::optional<qint64> lastTime, QObject* context,
-                         std::function<void(const GameNewsPage& page)> loaded, Failed failed);
+                         std::function<void(const GameNewsPage& page)> loaded, requests::Failed failed);
     // The game news' page request for their list: the same request, its
     // items under `post.data`.
     static shell::ListPaging::Request gameNewsPage(std::optional<qint64> lastTime);
@@ -95,19 +92,19 @@ public:
 
     // GET /api/guess (common parameters): the day's round.
     static void guessRound(QObject* context, std::function<void(const GuessRound& round)> loaded,
-                           Failed failed = {});
+                           requests::Failed failed = {});
     // GET /api/guess with result=0: a wrong answer spends a chance; the
     // chances left.
-    static void guessWrong(QObject* context, std::function<void(int chance)> loaded, Failed failed);
+    static void guessWrong(QObject* context, std::function<void(int chance)> loaded, requests::Failed failed);
     // GET /api/guess with result=1: the whole set answered. A pass the server
     // confirms counts one more day passed for the user who sent it (not for
     // whoever is signed in by then), even once `context` has gone; `passed`
     // gets the reward album. A reply without the confirmation is Refused.
     static void guessPassed(QObject* context, std::function<void(const core::AlbumId& albumId)> passed,
-                            Failed failed);
+                            requests::Failed failed);
     // GET /api/guessLeaderboard (common parameters).
     static void guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard& board)> loaded,
-                                 Failed failed = {});
+                                 requests::Failed failed = {});
 };
 
 } // namespace game

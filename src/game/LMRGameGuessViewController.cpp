@@ -198,8 +198,8 @@ void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
             // Nothing to answer: the empty form says so.
             if (questions.isEmpty()) shell::tellLoadFailed(self);
         },
-        [self, show](const game::RequestError& error) {
-            if (error.kind == game::RequestError::Kind::Refused) show();
+        [self, show](const requests::Error& error) {
+            if (error.kind == requests::Error::Kind::Refused) show();
             // No questions: the empty form says why.
             if (self) shell::tellLoadFailed(self, error);
         });
@@ -263,12 +263,12 @@ void LMRGameGuessTableView::rightItemTap() {
             alert->show(self);
             if (self->m_rightItem) self->m_rightItem->setEnabled(true);
         },
-        [self, loading](const game::RequestError& error) {
+        [self, loading](const requests::Error& error) {
             if (!self) return;
             self->m_loading = nullptr;
             if (loading)
-                loading->hide(error.kind == game::RequestError::Kind::Refused ? error.message
-                                                                              : QStringLiteral("提交失败！"));
+                loading->hide(error.kind == requests::Error::Kind::Refused ? error.message
+                                                                           : QStringLiteral("提交失败！"));
             if (self->m_rightItem) self->m_rightItem->setEnabled(true);
         });
 }

@@ -142,7 +142,7 @@ void LMRGuessLeaderboardViewController::loadLeaderboard() {
             self->m_collectionView->loadLeaderboard(board.rank);
             self->m_failure.answered();
         },
-        [self](const game::RequestError& error) {
+        [self](const requests::Error& error) {
             if (self) self->m_failure.failed(error);
         });
 }

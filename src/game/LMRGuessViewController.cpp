@@ -301,7 +301,7 @@ void LMRGuessViewController::fetchQuestionByHTTP() {
             self->shuffle(self->m_data);
             self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
         },
-        [self](const game::RequestError& error) {
+        [self](const requests::Error& error) {
             if (self) shell::tellLoadFailed(self->view(), error);
         });
 }
@@ -424,11 +424,11 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
             self->m_backAgainLabel->setText(
                 QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
         },
-        [self](const game::RequestError& error) {
+        [self](const requests::Error& error) {
             // The check ends; an answer that did not arrive is told. Back leaves.
             if (!self) return;
             self->hideCheckLoadingView();
-            if (error.kind == game::RequestError::Kind::Failed) shell::tellLoadFailed(self->view(), error);
+            if (error.kind == requests::Error::Kind::Failed) shell::tellLoadFailed(self->view(), error);
         });
 }
 
@@ -453,11 +453,11 @@ void LMRGuessViewController::allPass() {
             self->hideCheckLoadingView();
             self->pushPhotoBrowser(albumId);
         },
-        [self](const game::RequestError& error) {
+        [self](const requests::Error& error) {
             if (!self) return;
             self->hideCheckLoadingView();
             // The all-pass panel no longer says the album is on its way.
-            if (error.kind == game::RequestError::Kind::Failed && self->m_nextQuestionLabel)
+            if (error.kind == requests::Error::Kind::Failed && self->m_nextQuestionLabel)
                 self->m_nextQuestionLabel->setText(shell::loadFailedText(error));
         });
 }

@@ -90,7 +90,7 @@ void LMRApplyViewController::applyTap() {
             const QString told = !message.trimmed().isEmpty() ? message : accepted ? kTaken : kFailed;
             platform::AlertController::alert(kTitle, told, QStringLiteral("确定"), {})->show(self->view());
         }),
-        submit.failed([self](const originals::RequestError&) {
+        submit.failed([self](const requests::Error&) {
             if (!self) return;
             platform::AlertController::alert(kTitle, kFailed, QStringLiteral("确定"), {})->show(self->view());
             self->m_emailTextField->becomeFirstResponder();

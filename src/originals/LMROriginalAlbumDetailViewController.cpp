@@ -211,9 +211,8 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
             if (!screen) return;
             Function::popSoon(screen);
         },
-        [loading, failed](const originals::RequestError& error) {
-            if (loading)
-                loading->hide(error.kind == originals::RequestError::Refused ? error.message : failed);
+        [loading, failed](const requests::Error& error) {
+            if (loading) loading->hide(error.kind == requests::Error::Refused ? error.message : failed);
         });
 }
 

@@ -111,7 +111,7 @@ void LMROriginalPaintingCollectionView::loadBanner() {
             CacheManager::saveRecords(m_bannerData, QString::fromLatin1(LMRConstant::KeyIndexBanner));
             platform::CollectionView::reloadData();
         },
-        [this](const originals::RequestError&) { m_bannersUnanswered = true; });
+        [this](const requests::Error&) { m_bannersUnanswered = true; });
 }
 
 LMROriginalListModelPtr

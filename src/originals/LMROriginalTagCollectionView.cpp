@@ -86,9 +86,9 @@ void LMROriginalTagCollectionView::loadPage() {
             m_status = shell::ListPaging::Idle;
             platform::CollectionView::reloadData();
         },
-        [this](const originals::RequestError& error) {
+        [this](const requests::Error& error) {
             // A refused or damaged answer keeps the tags held.
-            if (error.kind != originals::RequestError::Failed) {
+            if (error.kind != requests::Error::Failed) {
                 m_status = shell::ListPaging::Idle;
                 platform::CollectionView::reloadData();
                 return;

@@ -247,9 +247,9 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
             if (!screen) return;
             Function::popSoon(screen);
         },
-        [loading](const originals::RequestError& error) {
+        [loading](const requests::Error& error) {
             if (loading)
-                loading->hide(error.kind == originals::RequestError::Refused ? error.message : kDeleteFailed);
+                loading->hide(error.kind == requests::Error::Refused ? error.message : kDeleteFailed);
         });
 }
 

@@ -61,7 +61,7 @@ void LMRPaintingLeaderboardCollectionView::loadLeaderboard(int type) {
             platform::CollectionView::reloadData();
             m_failure.answered();
         },
-        [this](const originals::RequestError& error) {
+        [this](const requests::Error& error) {
             setLoading(false);
             m_failure.failed(error);
         });

@@ -165,7 +165,7 @@ void LMRUploadPaintingViewController::uploadTap() {
     const shell::FormSubmit submit(this, {QStringLiteral("上传中"), QStringLiteral("糟了，上传失败！")},
                                    shell::FormSubmit::enabling(m_rightItem));
     // No picture, or one that did not encode: nothing worth sending.
-    if (m_imageData.isEmpty()) return submit.end(originals::RequestError());
+    if (m_imageData.isEmpty()) return submit.end(requests::Error());
 
     QPointer<LMRUploadPaintingViewController> self(this);
     // No context: a success counts the painting even when the screen has gone.

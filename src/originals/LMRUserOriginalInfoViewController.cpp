@@ -100,7 +100,7 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
     m_works.setStatus(shell::ListPaging::Loading);
     if (auto* footer = footerView()) footer->stop();
     m_works.setNoMore(false);
-    auto failed = [this, failure](const originals::RequestError& why) {
+    auto failed = [this, failure](const requests::Error& why) {
         QPointer<LMRUserOriginalInfoCollectionView> self(this);
         if (failure) failure();
         if (!self) return;

@@ -35,7 +35,7 @@ template <class F, class... A> void call(const F& f, A&&... args) {
 // A write the server answers with code 1 or its reason, applied to the
 // record of the user signed in when it was sent.
 void write(const Endpoint& endpoint, const QVariantMap& fields, ::requests::Body body, Written done,
-           Failure failure) {
+           requests::Failed failure) {
     const SignedInRecord sender = SignedInRecord::current();
     ::requests::send(
         endpoint, fields, nullptr,
@@ -82,13 +82,14 @@ shell::ListPaging::Request likersPage(const core::PaintingId& pid) {
 // ------------------------------------------------------------ reads
 
 void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>&)> success,
-                 Failure failure) {
+                 requests::Failed failure) {
     ::requests::sendFor(Endpoint::get("banner", LMRConstant::URLStartupBanner()), {}, context,
                         ::requests::itemRecords<LMRBannerModel>, std::move(success), std::move(failure));
 }
 
 void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
-                        std::function<void(const LMROriginalDetailModelPtr&)> success, Failure failure) {
+                        std::function<void(const LMROriginalDetailModelPtr&)> success,
+                        requests::Failed failure) {
     ::requests::sendFor(
         Endpoint::get("originalDetail", LMRConstant::URLPaintingOriginalDetail(), Params::Common),
         {{QStringLiteral("id"), pid.toString()}}, context, ::requests::dataRecord<LMROriginalDetailModel>,
@@ -96,7 +97,7 @@ void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
 }
 
 void loadPainterInfo(const core::UserId& uid, QObject* context,
-                     std::function<void(const LMRPaintingInfoModelPtr&)> success, Failure failure) {
+                     std::function<void(const LMRPaintingInfoModelPtr&)> success, requests::Failed failure) {
     ::requests::sendFor(Endpoint::get("painterInfo", LMRConstant::URLUserPainterInfo(), Params::Common),
                         {{QStringLiteral("id"), uid.toInt()}}, context,
                         ::requests::dataRecord<LMRPaintingInfoModel>, std::move(success), std::move(failure));
@@ -104,14 +105,15 @@ void loadPainterInfo(const core::UserId& uid, QObject* context,
 
 void loadLeaderboard(int type, QObject* context,
                      std::function<void(const QList<LMRPaintingLeaderboardModelPtr>&)> success,
-                     Failure failure) {
+                     requests::Failed failure) {
     ::requests::sendFor(Endpoint::get("leaderboard", LMRConstant::URLUserLeaderboard()),
                         {{QStringLiteral("type"), type}}, context,
                         ::requests::dataRecords<LMRPaintingLeaderboardModel>, std::move(success),
                         std::move(failure));
 }
 
-void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success, Failure failure) {
+void loadHotTopics(QObject* context, std::function<void(const QStringList&, bool)> success,
+                   requests::Failed failure) {
     ::requests::sendFor(
         Endpoint::get("hotTopic", LMRConstant::URLTopicGetHotTopic()), {}, context, ::requests::dataItems,
         [success](const QVariantList& tags) { call(success, records::textsOf(tags), tags.isEmpty()); },
@@ -129,24 +131,26 @@ void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<voi
                           likeFields(album.toString(), liked), std::move(taken));
 }
 
-void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure) {
+void deletePainting(const core::PaintingId& oid, Written deleted, requests::Failed failure) {
     write(Endpoint::post("originalDelete", LMRConstant::URLUserOriginalDelete()),
           {{QStringLiteral("id"), oid.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
-void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure) {
+void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted,
+                 requests::Failed failure) {
     write(Endpoint::post("albumDelete", LMRConstant::apiURL(path.toUtf8().constData())),
           {{QStringLiteral("id"), album.toString()}}, {}, std::move(deleted), std::move(failure));
 }
 
-void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure) {
+void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded,
+                    requests::Failed failure) {
     write(Endpoint::protectedPost("uploadPicture", LMRConstant::URLUserUploadPicture()),
           {{QStringLiteral("content"), content}}, ::requests::jpegUpload(jpeg), std::move(uploaded),
           std::move(failure));
 }
 
 void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures,
-                  QObject* context, Done applied, Failure failure) {
+                  QObject* context, Done applied, requests::Failed failure) {
     ::requests::send(
         Endpoint::protectedPost("applyPainting", LMRConstant::URLUserApplyPainting()),
         {{QStringLiteral("content"), content}, {QStringLiteral("phone"), phone}}, context,
@@ -189,7 +193,8 @@ void appendApplicationPictures(const QList<QImage>& pictures, ::requests::Form& 
                                     QStringLiteral("img.jpg"), QStringLiteral("image/jpeg"));
 }
 
-void applyByEmail(const QString& email, std::function<void(const QString&, bool)> answered, Failure failure) {
+void applyByEmail(const QString& email, std::function<void(const QString&, bool)> answered,
+                  requests::Failed failure) {
     // Whatever its `code`, the answer's `msg` is what the user is told.
     ::requests::sendForEveryAnswer(
         Endpoint::post("applyUser", LMRConstant::URLApiApplyUser(), Params::Common),

@@ -19,16 +19,12 @@ class QObject;
 
 // The requests of original works, one function each. Every function sends
 // its request and reads the reply once: callers get records, or a
-// RequestError, never the envelope. With a `context`, neither callback runs
+// requests::Error, never the envelope. With a `context`, neither callback runs
 // once it has gone; the functions without one report whatever happens to
 // their caller's screen meanwhile.
 namespace originals {
 
-// Why a request brought nothing its caller can use.
-using RequestError = requests::Error;
-
 using Done = std::function<void()>;
-using Failure = requests::Failed;
 
 // Applies `edit` to the record of the user who was signed in when the request
 // went out, and archives it; false, with nothing changed, once that user has
@@ -55,25 +51,26 @@ shell::ListPaging::Request likersPage(const core::PaintingId& pid);
 
 // The feed's banners. A `data` that is neither empty nor a list is Damaged.
 void loadBanners(QObject* context, std::function<void(const QList<LMRBannerModelPtr>& banners)> success,
-                 Failure failure = {});
+                 requests::Failed failure = {});
 // A painting's detail, with the common parameters. A `data` that is no
 // dictionary is Damaged.
 void loadPaintingDetail(const core::PaintingId& pid, QObject* context,
                         std::function<void(const LMROriginalDetailModelPtr& painting)> success,
-                        Failure failure);
+                        requests::Failed failure);
 // A painter's card, with the common parameters. A `data` that is no
 // dictionary is Damaged.
 void loadPainterInfo(const core::UserId& uid, QObject* context,
-                     std::function<void(const LMRPaintingInfoModelPtr& card)> success, Failure failure);
+                     std::function<void(const LMRPaintingInfoModelPtr& card)> success,
+                     requests::Failed failure);
 // The painter leaderboard of `type` (1 likes, 2 paintings); rows that are no
 // dictionary are left out. A `data` that is no list is Damaged.
 void loadLeaderboard(int type, QObject* context,
                      std::function<void(const QList<LMRPaintingLeaderboardModelPtr>& rows)> success,
-                     Failure failure);
+                     requests::Failed failure);
 // The hot tags. `none`: the server has none (an empty `data`). A `data` that
 // is neither empty nor a list is Damaged.
 void loadHotTopics(QObject* context, std::function<void(const QStringList& tags, bool none)> success,
-                   Failure failure);
+                   requests::Failed failure);
 
 // ------------------------------------------------------------ writes
 
@@ -83,15 +80,17 @@ void likePainting(const core::PaintingId& oid, bool liked, std::function<void(bo
 // Likes or unlikes an album; `taken` hears whether the server took it.
 void likeAlbum(const core::OriginalAlbumId& album, bool liked, std::function<void(bool taken)> taken = {});
 // Deletes one of the signed-in painter's paintings.
-void deletePainting(const core::PaintingId& oid, Written deleted, Failure failure);
+void deletePainting(const core::PaintingId& oid, Written deleted, requests::Failed failure);
 // Deletes an album at the server's delete path (as set by the album screen).
-void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted, Failure failure);
+void deleteAlbum(const QString& path, const core::OriginalAlbumId& album, Written deleted,
+                 requests::Failed failure);
 // Uploads a painting (a protected multipart write; the JPEG as `upfile`).
-void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded, Failure failure);
+void uploadPainting(const QString& content, const QByteArray& jpeg, Written uploaded,
+                    requests::Failed failure);
 // Applies to become a painter (a protected multipart write with the pictures'
 // parts below).
 void applyToPaint(const QString& content, const QString& phone, const QList<QImage>& pictures,
-                  QObject* context, Done applied, Failure failure);
+                  QObject* context, Done applied, requests::Failed failure);
 // The application's picture parts: `upfile[i]`, each picture as picked as a
 // JPEG at quality 70, in order.
 void appendApplicationPictures(const QList<QImage>& pictures, requests::Form& form);
@@ -99,6 +98,6 @@ void appendApplicationPictures(const QList<QImage>& pictures, requests::Form& fo
 // answer reaches `answered` with the server's `msg`, whatever its `code`, and
 // whether the server took the application (`code` 1).
 void applyByEmail(const QString& email, std::function<void(const QString& message, bool accepted)> answered,
-                  Failure failure);
+                  requests::Failed failure);
 
 } // namespace originals

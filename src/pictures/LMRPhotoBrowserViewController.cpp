@@ -231,7 +231,7 @@ void LMRPhotoBrowserViewController::loadDataWithImageID() {
             self->addTopBar();
             self->removeLoadingView();
         },
-        [self](const pictures::RequestError& why) {
+        [self](const requests::Error& why) {
             // The cover stays over the placeholder grid, saying so; back leaves.
             if (self && self->m_loadingLabel) self->m_loadingLabel->setText(shell::loadFailedText(why));
         });

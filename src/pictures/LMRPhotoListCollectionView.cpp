@@ -59,7 +59,7 @@ void LMRPhotoListCollectionView::loadCarousel() {
             shell::slides::keep(m_carouselData);
             platform::CollectionView::reloadData();
         },
-        [this](const pictures::RequestError&) { m_carouselUnanswered = true; });
+        [this](const requests::Error&) { m_carouselUnanswered = true; });
 }
 
 platform::CollectionReusableView*

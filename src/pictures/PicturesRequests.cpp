@@ -27,7 +27,7 @@ Endpoint imageListEndpoint(const char* name) {
 // caller needs.
 void detail(const Endpoint& endpoint, const QString& albumId, QObject* context,
             std::function<bool(const LMRPhotoDetailModel&)> usable,
-            std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
+            std::function<void(const LMRPhotoDetailModelPtr&)> done, requests::Failed failed) {
     requests::sendFor(
         endpoint, {{QStringLiteral("id"), albumId}}, context,
         [usable = std::move(usable)](const ReplyEnvelope& reply) -> std::optional<LMRPhotoDetailModelPtr> {
@@ -80,7 +80,7 @@ shell::ListPaging::Request likedAlbumsPage() {
 }
 
 void albumDetail(const core::AlbumId& albumId, QObject* context,
-                 std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
+                 std::function<void(const LMRPhotoDetailModelPtr&)> done, requests::Failed failed) {
     detail(
         imageListEndpoint("album_detail").within(kAlbumTimeout).raw(), albumId.toString(), context,
         [](const LMRPhotoDetailModel& d) { return !d.imageURLs.isEmpty(); }, std::move(done),
@@ -88,7 +88,7 @@ void albumDetail(const core::AlbumId& albumId, QObject* context,
 }
 
 void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
-                     std::function<void(const LMRPhotoDetailModelPtr&)> done, Failed failed) {
+                     std::function<void(const LMRPhotoDetailModelPtr&)> done, requests::Failed failed) {
     detail(
         imageListEndpoint("lost_album_detail"), albumId.toString(), context,
         [](const LMRPhotoDetailModel& d) { return !d.coverImage.isEmpty() || !d.imageURLs.isEmpty(); },
@@ -96,7 +96,7 @@ void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
 }
 
 void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>&)> done,
-              Failed failed) {
+              requests::Failed failed) {
     requests::sendFor(Endpoint::get("startup_slider", LMRConstant::URLStartupSlider()), {}, context,
                       requests::itemRecords<LMRNewsCarouselModel>, std::move(done), std::move(failed));
 }

@@ -13,11 +13,8 @@
 
 // The albums tab's requests. Lists get their page request here (read by
 // their paging); the other requests are read once here and hand back a record
-// or a RequestError. With a `context`, no callback runs once it has gone.
+// or a requests::Error. With a `context`, no callback runs once it has gone.
 namespace pictures {
-
-using RequestError = requests::Error;
-using Failed = requests::Failed;
 
 // Album pages (GET /picture/special with the common parameters): the latest
 // albums (replies read whatever their type, 30 s) and the recommended ones for
@@ -40,17 +37,19 @@ shell::ListPaging::Request likedAlbumsPage();
 // reply type, 30 s): the record of a reply with code 1 and pages; Damaged
 // for one without pages.
 void albumDetail(const core::AlbumId& albumId, QObject* context,
-                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done, Failed failed = {});
+                 std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
+                 requests::Failed failed = {});
 // The same for a downloaded album's folder that lost its record (JSON
 // replies, the client's own timeout): Damaged for a reply with neither a
 // cover nor pages.
 void lostAlbumDetail(const core::AlbumId& albumId, QObject* context,
-                     std::function<void(const LMRPhotoDetailModelPtr& detail)> done, Failed failed = {});
+                     std::function<void(const LMRPhotoDetailModelPtr& detail)> done,
+                     requests::Failed failed = {});
 
 // The banners over the latest albums (GET /startup/slider): an empty `data`
 // is no banner; a `data` that is not a list is Damaged.
 void carousel(QObject* context, std::function<void(const QList<LMRNewsCarouselModelPtr>& banners)> done,
-              Failed failed = {});
+              requests::Failed failed = {});
 
 // lastId and lastTime of an album, the paging keys of every album grid.
 template <class Album> QVariantMap albumPagingKeys(const Album& album) {

@@ -26,7 +26,7 @@ namespace ar = accounts;
 namespace {
 
 // What the callbacks of one call saw; the result is what success was handed, as text.
-using Calls = testsupport::RequestCalls<ar::Error>;
+using Calls = testsupport::RequestCalls<requests::Error>;
 using CallsPtr = std::shared_ptr<Calls>;
 using testsupport::failed;
 ar::Done done(const CallsPtr& c) {
@@ -336,15 +336,16 @@ private slots:
         for (const QString& op : allOps()) {
             const QByteArray name = op.toUtf8();
             QTest::addRow("%s refused", name.constData())
-                << op << refused << int(ar::Error::Kind::Refused) << "验证码错误" << int(HTTPError::None);
+                << op << refused << int(requests::Error::Kind::Refused) << "验证码错误"
+                << int(HTTPError::None);
             QTest::addRow("%s not JSON", name.constData())
-                << op << html << int(ar::Error::Kind::Failed) << "" << int(HTTPError::Content);
+                << op << html << int(requests::Error::Kind::Failed) << "" << int(HTTPError::Content);
             QTest::addRow("%s server error", name.constData())
-                << op << down << int(ar::Error::Kind::Failed) << "" << int(HTTPError::Status);
+                << op << down << int(requests::Error::Kind::Failed) << "" << int(HTTPError::Status);
         }
         QTest::newRow("avatar confirmed without the address")
             << "updateAvatar" << FakeReply::json(QByteArray(R"({"code":1,"avatar":""})"))
-            << int(ar::Error::Kind::Damaged) << "" << int(HTTPError::None);
+            << int(requests::Error::Kind::Damaged) << "" << int(HTTPError::None);
     }
     void aBadReplyIsATypedError() {
         QFETCH(QString, op);
@@ -366,7 +367,7 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0})")));
         const auto calls = run("updateAvatar");
         QCOMPARE(calls->failures, 1);
-        QCOMPARE(int(calls->error.kind), int(ar::Error::Kind::Failed));
+        QCOMPARE(int(calls->error.kind), int(requests::Error::Kind::Failed));
         QCOMPARE(int(calls->error.cause.kind), int(HTTPError::Refused));
         QCOMPARE(w->api.count(kAvatarPath), 0);
     }

@@ -23,7 +23,7 @@ namespace {
 
 // What the callbacks of one call saw.
 struct Calls : testsupport::RequestCalls<HTTPError, QVariant> {
-    int refusal = -1; // the RequestError kind of the community requests' failure
+    int refusal = -1; // the requests::Error kind of the community requests' failure
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
@@ -111,8 +111,8 @@ shell::Ended overlaid(const CallsPtr& c, const char16_t* progress, const char16_
         });
 }
 
-community::Failed refused(const CallsPtr& c) {
-    return [c](const community::RequestError& e) {
+requests::Failed refused(const CallsPtr& c) {
+    return [c](const requests::Error& e) {
         ++c->failures;
         c->refusal = e.kind;
         c->result = e.message;
@@ -554,7 +554,7 @@ private slots:
         QTest::addColumn<bool>("tokenRefused");
         QTest::addColumn<int>("refusal"); // -1: the record arrived
         QTest::addColumn<QVariant>("result");
-        using E = community::RequestError;
+        using E = requests::Error;
         const FakeReply html = FakeReply::raw("<html>busy</html>", "text/html");
         const FakeReply refusedReply = FakeReply::json(QByteArray(R"({"code":0,"msg":"内容违规"})"));
         const FakeReply down = FakeReply::json(QByteArray(), 500);

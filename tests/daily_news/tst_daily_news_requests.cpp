@@ -32,13 +32,13 @@ void settle(const SeenPtr& s, const QString& outcome) {
     s->outcome = outcome;
 }
 
-QString describe(const daily::Error& e) {
+QString describe(const requests::Error& e) {
     switch (e.kind) {
-    case daily::Error::Refused:
+    case requests::Error::Refused:
         return "refused:" + e.message;
-    case daily::Error::Damaged:
+    case requests::Error::Damaged:
         return "damaged";
-    case daily::Error::Failed:
+    case requests::Error::Failed:
         break;
     }
     static const QHash<int, QString> kinds{
@@ -47,8 +47,8 @@ QString describe(const daily::Error& e) {
         {HTTPError::Refused, "token"},       {HTTPError::Redirect, "redirect"}};
     return "no answer:" + kinds.value(e.cause.kind, "?");
 }
-daily::Failed failed(const SeenPtr& s) {
-    return [s](const daily::Error& e) { settle(s, describe(e)); };
+requests::Failed failed(const SeenPtr& s) {
+    return [s](const requests::Error& e) { settle(s, describe(e)); };
 }
 
 // A first page through the shell's paged list, which reads page replies.

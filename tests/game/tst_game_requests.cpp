@@ -10,7 +10,6 @@
 #include "support/TestRegistry.h"
 
 using game::LMRGameRequests;
-using game::RequestError;
 using gamekit::kToken;
 using kit::World;
 using testsupport::FakeReply;
@@ -20,7 +19,7 @@ namespace {
 
 // What the callbacks of one call saw: the records (or values) it got, written
 // out as text, or the error.
-using Calls = testsupport::RequestCalls<RequestError>;
+using Calls = testsupport::RequestCalls<requests::Error>;
 using CallsPtr = std::shared_ptr<Calls>;
 using testsupport::failed;
 template <class... A> std::function<void(A...)> got(const CallsPtr& c, std::function<QString(A...)> show) {
@@ -379,23 +378,23 @@ private slots:
         for (const char* op : {"activityDetail", "activityPrizeUsers", "quizQuestions", "quizAnswers",
                                "gameNews", "guessRound", "guessWrong", "guessPassed", "guessLeaderboard"}) {
             QTest::addRow("%s refused", op)
-                << op << refused << int(RequestError::Kind::Refused) << "活动不存在" << none;
+                << op << refused << int(requests::Error::Kind::Refused) << "活动不存在" << none;
             QTest::addRow("%s not an object", op)
-                << op << notAnObject << int(RequestError::Kind::Refused) << "" << none;
+                << op << notAnObject << int(requests::Error::Kind::Refused) << "" << none;
             QTest::addRow("%s not JSON", op)
-                << op << notJson << int(RequestError::Kind::Failed) << "" << int(HTTPError::Content);
+                << op << notJson << int(requests::Error::Kind::Failed) << "" << int(HTTPError::Content);
             QTest::addRow("%s server error", op)
-                << op << down << int(RequestError::Kind::Failed) << "" << int(HTTPError::Status);
+                << op << down << int(requests::Error::Kind::Failed) << "" << int(HTTPError::Status);
         }
         QTest::newRow("activity without an object")
             << "activityDetail" << FakeReply::json(QByteArray(R"({"code":1,"data":[]})"))
-            << int(RequestError::Kind::Damaged) << "" << none;
+            << int(requests::Error::Kind::Damaged) << "" << none;
         QTest::newRow("prize winners not a list")
             << "activityPrizeUsers" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})"))
-            << int(RequestError::Kind::Damaged) << "" << none;
+            << int(requests::Error::Kind::Damaged) << "" << none;
         QTest::newRow("pass not confirmed")
             << "guessPassed" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
-            << int(RequestError::Kind::Refused) << "还有题目" << none;
+            << int(requests::Error::Kind::Refused) << "还有题目" << none;
     }
     void badRepliesGiveATypedError() {
         QFETCH(QString, op);
@@ -417,7 +416,7 @@ private slots:
         serve("quizAnswers", FakeReply::json(QByteArray(R"({"code":1})")));
         const auto calls = run("quizAnswers");
         QCOMPARE(calls->failures, 1);
-        QCOMPARE(int(calls->error.kind), int(RequestError::Kind::Failed));
+        QCOMPARE(int(calls->error.kind), int(requests::Error::Kind::Failed));
         QCOMPARE(calls->error.cause.kind, HTTPError::Refused);
         QCOMPARE(w->api.count("/activity/guessanswer"), 0);
     }

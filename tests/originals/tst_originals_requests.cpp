@@ -11,7 +11,6 @@
 
 #include <QImage>
 
-using originals::RequestError;
 using originals_kit::kToken;
 using testsupport::FakeReply;
 using testsupport::kCommon;
@@ -22,7 +21,7 @@ namespace {
 
 // What the callbacks of one call saw.
 // The result is what success received, written out.
-struct Calls : testsupport::RequestCalls<RequestError> {
+struct Calls : testsupport::RequestCalls<requests::Error> {
     originals::SenderRecord sender;
     std::shared_ptr<void> keep; // a page list, alive until its answer
 };
@@ -426,27 +425,27 @@ private slots:
         for (const char* op :
              {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard", "loadHotTopics",
               "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint"})
-            QTest::addRow("%s refused", op) << op << refused << int(RequestError::Refused) << "请先登录";
+            QTest::addRow("%s refused", op) << op << refused << int(requests::Error::Refused) << "请先登录";
         for (const char* op :
              {"loadBanners", "loadPaintingDetail", "loadPainterInfo", "loadLeaderboard", "loadHotTopics",
               "deletePainting", "deleteAlbum", "uploadPainting", "applyToPaint", "applyByEmail"}) {
-            QTest::addRow("%s not JSON", op) << op << notJson << int(RequestError::Failed) << "";
-            QTest::addRow("%s server error", op) << op << down << int(RequestError::Failed) << "";
+            QTest::addRow("%s not JSON", op) << op << notJson << int(requests::Error::Failed) << "";
+            QTest::addRow("%s server error", op) << op << down << int(requests::Error::Failed) << "";
         }
         const auto damaged = [](const char* body) { return FakeReply::json(QByteArray(body)); };
-        QTest::newRow("banners, a dictionary")
-            << "loadBanners" << damaged(R"({"code":1,"data":{"id":5}})") << int(RequestError::Damaged) << "";
+        QTest::newRow("banners, a dictionary") << "loadBanners" << damaged(R"({"code":1,"data":{"id":5}})")
+                                               << int(requests::Error::Damaged) << "";
         QTest::newRow("detail, a list")
             << "loadPaintingDetail" << damaged(R"({"code":1,"data":[{"oid":77}]})")
-            << int(RequestError::Damaged) << "";
+            << int(requests::Error::Damaged) << "";
         QTest::newRow("detail, nothing")
-            << "loadPaintingDetail" << damaged(R"({"code":1})") << int(RequestError::Damaged) << "";
+            << "loadPaintingDetail" << damaged(R"({"code":1})") << int(requests::Error::Damaged) << "";
         QTest::newRow("card, text") << "loadPainterInfo" << damaged(R"({"code":1,"data":"画师"})")
-                                    << int(RequestError::Damaged) << "";
-        QTest::newRow("leaderboard, nothing")
-            << "loadLeaderboard" << damaged(R"({"code":1,"data":null})") << int(RequestError::Damaged) << "";
-        QTest::newRow("hot tags, a dictionary")
-            << "loadHotTopics" << damaged(R"({"code":1,"data":{"a":1}})") << int(RequestError::Damaged) << "";
+                                    << int(requests::Error::Damaged) << "";
+        QTest::newRow("leaderboard, nothing") << "loadLeaderboard" << damaged(R"({"code":1,"data":null})")
+                                              << int(requests::Error::Damaged) << "";
+        QTest::newRow("hot tags, a dictionary") << "loadHotTopics" << damaged(R"({"code":1,"data":{"a":1}})")
+                                                << int(requests::Error::Damaged) << "";
     }
     void badRepliesAreTypedErrors() {
         QFETCH(QString, op);
@@ -467,7 +466,7 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")));
         const auto calls = run("uploadPainting");
         QCOMPARE(calls->failures, 1);
-        QCOMPARE(int(calls->error.kind), int(RequestError::Failed));
+        QCOMPARE(int(calls->error.kind), int(requests::Error::Failed));
         QCOMPARE(int(calls->error.cause.kind), int(HTTPError::Refused));
         QCOMPARE(w->api.count("/user/uploadPicture"), 0);
     }

@@ -19,16 +19,16 @@ namespace {
 // What one call of the layer ended with.
 // The error is not kept: its kind, or the page's outcome, is.
 struct Calls : testsupport::RequestCalls<std::monostate, QVariant> {
-    int kind = -1;     // the RequestError kind, or the page's outcome
+    int kind = -1;     // the requests::Error kind, or the page's outcome
     bool read = false; // the reply reached the reading (no failure on the way)
 };
 using CallsPtr = std::shared_ptr<Calls>;
 
-pictures::Failed failed(const CallsPtr& c) {
-    return [c](const pictures::RequestError& e) {
+requests::Failed failed(const CallsPtr& c) {
+    return [c](const requests::Error& e) {
         ++c->failures;
         c->kind = e.kind;
-        c->read = e.kind != pictures::RequestError::Failed;
+        c->read = e.kind != requests::Error::Failed;
     };
 }
 
@@ -256,7 +256,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("refusal"); // -1: the record arrived
         QTest::addColumn<QVariant>("result");
-        using E = pictures::RequestError;
+        using E = requests::Error;
         const QByteArray album =
             R"({"code":1,"id":"42","title":"图集","coverImage":"c.jpg","images":["1.jpg","2.jpg"]})";
         const QByteArray coverOnly =
@@ -300,7 +300,7 @@ private slots:
         for (const char* op : {"albumDetail", "lostAlbumDetail", "carousel"}) {
             const auto calls = run(op);
             QCOMPARE(calls->failures, 1);
-            QCOMPARE(calls->kind, int(pictures::RequestError::Failed));
+            QCOMPARE(calls->kind, int(requests::Error::Failed));
         }
     }
 };
