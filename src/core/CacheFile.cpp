@@ -1,7 +1,6 @@
 #include "CacheFile.h"
 
 #include "CacheLargeValues.h"
-#include "CacheManager.h"
 #include "FileManager.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/PropertyList.h"
@@ -85,10 +84,10 @@ CacheCopy& cacheCopy() {
 // moved aside (kept for inspection) and a fresh one is started, so the
 // installation does not lose every later write.
 QVariantMap parseCacheFile(bool* ok) {
-    const QString path = FileManager::plistPath(CacheManager::FileName);
+    const QString path = FileManager::plistPath(cachefile::FileName);
     *ok = false;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::DataFolder::readFile(path, CacheManager::MaxFileBytes);
+    const auto bytes = platform::DataFolder::readFile(path, cachefile::MaxFileBytes);
     auto parsed = bytes ? cachefile::parseKeepingLargeData(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
@@ -98,7 +97,7 @@ QVariantMap parseCacheFile(bool* ok) {
     const QString aside = path + ".damaged-" + QString::number(platform::Scheduler::instance().nowMs());
     qCWarning(lcCacheFile) << "cache file unreadable; kept as" << aside << "and started afresh";
     if (!QFile::rename(path, aside)) return {};
-    if (!FileManager::createPlist(CacheManager::FileName)) return {};
+    if (!FileManager::createPlist(cachefile::FileName)) return {};
     parsed = platform::plist::readFile(path);
     *ok = parsed && parsed->typeId() == QMetaType::QVariantMap;
     return *ok ? parsed->toMap() : QVariantMap();
@@ -107,7 +106,7 @@ QVariantMap parseCacheFile(bool* ok) {
 QVariantMap readCacheFile(bool* ok) {
     CacheCopy& copy = cacheCopy();
     QMutexLocker lock(&copy.mutex);
-    const QString path = FileManager::resolve(CacheManager::FileName);
+    const QString path = FileManager::resolve(cachefile::FileName);
     if (copy.writing && copy.stamp.valid && copy.path == path) {
         *ok = true;
         return copy.values;
@@ -119,7 +118,7 @@ QVariantMap readCacheFile(bool* ok) {
     }
     copy.forget();
     if (!now.valid && !path.isEmpty()) {
-        FileManager::plistPath(CacheManager::FileName); // made on first use
+        FileManager::plistPath(cachefile::FileName); // made on first use
         now = FileStamp::of(path);
     }
     QVariantMap values = parseCacheFile(ok);
@@ -143,7 +142,7 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     bool ok = false;
     QVariantMap plainAll;
     const QByteArray bytes = cachefile::serializeKeepingLargeData(all, &plainAll, &ok);
-    if (ok && bytes.size() > CacheManager::MaxFileBytes) {
+    if (ok && bytes.size() > cachefile::MaxFileBytes) {
         // The reader would refuse it: the file keeps what it had.
         qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
                                << "bytes, over its limit; not written";
@@ -176,7 +175,7 @@ bool writeCacheFile(const QVariantMap& all) {
     CacheCopy& copy = cacheCopy();
     QMutexLocker lock(&copy.mutex);
     copy.forget();
-    const QString path = FileManager::plistPath(CacheManager::FileName);
+    const QString path = FileManager::plistPath(cachefile::FileName);
     const Written w = produceCacheFile(all, path);
     keepWritten(copy, path, w);
     return w.ok;
@@ -194,7 +193,7 @@ public:
     }
 
     void start(const QVariantMap& all, std::function<void(bool)> done) {
-        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QString path = FileManager::plistPath(cachefile::FileName);
         {
             QMutexLocker lock(&cacheCopy().mutex);
             cacheCopy().writing = true;
@@ -267,7 +266,7 @@ QVariant cachefile::normalised(const QVariant& v) {
     return back ? back->toMap().value(QStringLiteral("v")) : v;
 }
 
-QStringList CacheManager::setAsideFiles() {
+QStringList cachefile::setAsideFiles() {
     const QString info = FileManager::infoPath();
     if (info.isEmpty()) return {};
     const QString prefix = QString::fromLatin1(FileName) + QStringLiteral(".damaged-");

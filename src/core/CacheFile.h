@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -9,6 +10,17 @@
 // is the one it was read from or written as, and written whole and
 // atomically, on the calling thread or on a writer thread of its own.
 namespace cachefile {
+
+inline constexpr const char* FileName = "Info-Default.plist";
+// The file is read up to this size and never written larger: a save that
+// would make it larger fails and leaves the file as it was, so a file this
+// application wrote is never refused for its size (40,000 download records
+// take about 40 MB). A larger file is damaged or planted; it is set aside like
+// any file that does not read.
+inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+// The cache files that did not read, kept beside the file for inspection
+// (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
+QStringList setAsideFiles();
 
 // The file's values. A file that is not a property-list dictionary is moved
 // aside (kept for inspection) and a fresh one is started.

@@ -48,11 +48,7 @@ bool plainBase64(QByteArrayView text) {
 // the text of its element in the bytes read from the file: decoded when
 // something first reads it, and written back as that same text while nothing
 // replaces it, so that a launch that saves a counter neither decodes nor
-// encodes a 20 MB list. What it saves (bench_startup, 20,000 download
-// records, a 22 MB file, loaded machine): the first frame came at 2.09 times
-// the empty start with it and 2.66 without it (631 against 303 ms, 1,094
-// against 411 ms), as the whole file was then parsed, its 16 MB of base64
-// decoded, before the first frame.
+// encodes a 20 MB list.
 class StoredData {
 public:
     StoredData() : d(std::make_shared<Shared>()) {}

@@ -12,8 +12,13 @@
 // text of their element in the bytes read from the file: decoded when
 // something first reads them, and written back as that same text while nothing
 // replaces them, so that a launch that saves a counter neither decodes nor
-// encodes a 20 MB list. Built with LUMORA_LARGE_VALUES_AS_TEXT; without it the
-// file is parsed and written whole and these are the plain operations.
+// encodes a 20 MB list. It is built in only with LUMORA_LARGE_VALUES_AS_TEXT;
+// otherwise the file is parsed and written whole and these are the plain
+// operations. What it buys, at 20,000 download records (a 22 MB file): the
+// first frame's parse of the whole file, and on the writer thread a save's
+// base64 (0.13 G instructions) and about 3,600 page faults of the buffers the
+// XML writer fills and copies (bench_download_list, bench/README.md).
+
 namespace cachefile {
 
 #if LUMORA_LARGE_VALUES_AS_TEXT

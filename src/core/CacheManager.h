@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveStore.h"
+#include "CacheFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,16 +19,9 @@
 // goes to the background or quits, and when a test asks).
 class CacheManager {
 public:
-    static constexpr const char* FileName = "Info-Default.plist";
-    // The file is read up to this size and never written larger: a save that
-    // would make it larger fails and leaves the file as it was, so a file
-    // this application wrote is never refused for its size (40,000 download
-    // records take about 40 MB). A larger file is damaged or planted; it is
-    // set aside like any file that does not read.
-    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
-    // The cache files that did not read, kept beside the file for inspection
-    // (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
-    static QStringList setAsideFiles();
+    static constexpr const char* FileName = cachefile::FileName;
+    static constexpr qint64 MaxFileBytes = cachefile::MaxFileBytes;
+    static QStringList setAsideFiles() { return cachefile::setAsideFiles(); }
 
     static QVariant valueForKey(const QString& key);
     static bool saveValue(const QVariant& value, const QString& key);
