@@ -175,9 +175,9 @@ QImage readImage(QIODevice* device) {
     QImage image;
 #if LUMORA_PICTURE_MEMORY
     // Only the JPEG decoder writes every pixel: others (a GIF's transparent
-    // parts) would leave the previous picture's pixels showing through.
+    // parts) would leave the previous picture's pixels showing through. A
+    // decoder that makes another size or format replaces the image.
     if (reader.format() == "jpeg") image = pictureMemory(reader.size(), reader.imageFormat());
-        // A decoder that makes another size or format replaces the image.
 #endif
     if (!reader.read(&image)) return {};
     return image;

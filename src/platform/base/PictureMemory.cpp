@@ -20,12 +20,12 @@ namespace {
 // the decoder first writes, and on this kind of machine those faults cost
 // several times the decode itself; the pictures of a feed come and go at a few
 // sizes. Memory nobody took again goes back to the system after a second.
-// Built out unless LUMORA_PICTURE_MEMORY is on: what it buys back is page
-// faults alone, which cost tens of microseconds each on the virtual machine it
-// was measured on and under one on bare metal. Beside a bare decode that keeps
-// its pictures as the loader keeps its own (and so takes the same 300 faults a
-// 480 x 640 picture), the loader took 0.37 to 0.49 of that floor without it and
-// 0.03 to 0.04 with it (bench_image_loader, bench/README.md).
+// Built in only with LUMORA_PICTURE_MEMORY: what it buys back is page faults
+// alone, which cost tens of microseconds each on the virtual machine it was
+// measured on and under one on bare metal. Beside a bare decode that keeps its
+// pictures as the loader keeps its own (and so takes the same 300 faults a
+// 480 x 640 picture), the loader took 0.28 and 0.35 of that floor without it
+// (load 4) and 0.03 and 0.05 with it (bench_image_loader, bench/README.md).
 class PictureMemory {
 public:
     // Never destroyed: a picture may outlive everything else.
