@@ -3,8 +3,8 @@
 // connections open, as the picture hosts do, beside curl fetching the same
 // URLs in sequence into files (one curl, which also keeps its connection).
 // The counter `engine_over_curl` is the ratio of the two; `connections` is how
-// many connections the engine opened for the album's files. Without curl that
-// half is skipped.
+// many connections the engine opened for the album's files. curl is one of
+// the packages ./dev installs: without it the curl half fails.
 #include "BenchPictures.h"
 #include "core/LMRConstant.h"
 #include "pictures/DownloadStore.h"
@@ -163,7 +163,7 @@ BENCHMARK(BM_EngineDownloadsAlbum)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_CurlFetchesSameFiles(benchmark::State& state) {
     if (fixture().curl.isEmpty()) {
-        state.SkipWithError("curl is not installed");
+        state.SkipWithError("curl is missing; ./dev installs it");
         return;
     }
     for (auto _ : state)
@@ -174,7 +174,7 @@ BENCHMARK(BM_CurlFetchesSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()
 // Both in one loop, so the engine's cost over a plain sequential fetch shows as one number.
 void BM_EngineOverCurlRatio(benchmark::State& state) {
     if (fixture().curl.isEmpty()) {
-        state.SkipWithError("curl is not installed");
+        state.SkipWithError("curl is missing; ./dev installs it");
         return;
     }
     qint64 engineNs = 0, curlNs = 0;

@@ -6,7 +6,11 @@
 // processor time at 20,000 over that at 2,000: ten times the records should
 // cost about ten times the work, not more (`wall_growth`, the same for the
 // time until written, also counts the disk's wait for 20 MB against 2 MB).
-// Beside it, where a save's time goes, each step run in turn on one thread.
+// Beside it, where a save's time goes, each step run in turn on one thread,
+// and what a quit costs while the list is still to be saved. Build with
+// -DLUMORA_LARGE_VALUES_AS_TEXT=ON to measure them with the large values kept
+// as their text (the archive's text is then made with the archive, and the
+// write splices it in).
 #include "BenchCacheFile.h"
 #include "BenchDownloads.h"
 #include "core/CacheManager.h"
@@ -59,6 +63,7 @@ struct Timing {
     double cpuMs = 0;          // of every thread of the process
     double longestStallMs = 0; // the longest gap between two turns of the main thread's loop
     double longestWorkMs = 0;  // the most processor time the main thread spent between two turns
+    double faults = 0;         // the page faults of every thread (fresh memory touched)
 };
 
 double mainThreadCpuMs() {
@@ -72,6 +77,12 @@ double processCpuMs() {
     getrusage(RUSAGE_SELF, &r);
     return (double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3) +
            double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+double processFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_minflt);
 }
 
 // One save, followed until nothing is left to archive or write, the event
@@ -96,12 +107,13 @@ Timing timeOneSave() {
         lastWork = work;
         if (!store.isSaving() && !CacheManager::store().hasPendingWrites()) loop.quit();
     });
-    const double cpu = processCpuMs();
+    const double cpu = processCpuMs(), faults = processFaults();
     clock.start();
     LMRDownloadManager::saveDownloadList();
     beat.start();
     loop.exec();
-    return {double(clock.nsecsElapsed()) / 1e6, processCpuMs() - cpu, double(longest) / 1e6, longestWork};
+    return {double(clock.nsecsElapsed()) / 1e6, processCpuMs() - cpu, double(longest) / 1e6, longestWork,
+            processFaults() - faults};
 }
 
 // What the cache file on disk holds: the number of records of its download
@@ -114,7 +126,7 @@ std::pair<int, int> storedList(benchmark::State& state) {
 }
 
 struct Phase {
-    double medianMs = 0, medianCpuMs = 0, longestStallMs = 0, longestWorkMs = 0, fileMb = 0;
+    double medianMs = 0, medianCpuMs = 0, medianFaults = 0, longestStallMs = 0, longestWorkMs = 0, fileMb = 0;
     QString error;
 };
 
@@ -129,16 +141,18 @@ double median(std::vector<double> v) {
 Phase runPhase(benchmark::State& state, int count, int saves) {
     Phase p;
     Home home(count);
-    std::vector<double> times, cpu;
+    std::vector<double> times, cpu, faults;
     for (int i = 0; i < saves; ++i) {
         const Timing t = timeOneSave();
         times.push_back(t.untilWrittenMs);
         cpu.push_back(t.cpuMs);
+        faults.push_back(t.faults);
         p.longestStallMs = std::max(p.longestStallMs, t.longestStallMs);
         p.longestWorkMs = std::max(p.longestWorkMs, t.longestWorkMs);
     }
     p.medianMs = median(times);
     p.medianCpuMs = median(cpu);
+    p.medianFaults = median(faults);
     const auto [stored, status] = storedList(state);
     if (stored != count || status != pictures::DownloadStore::shared().records().first()->status())
         p.error = QStringLiteral("the cache file does not hold the %1 records saved (it holds %2)")
@@ -164,6 +178,10 @@ void BM_DownloadListSave_2000_and_20000(benchmark::State& state) {
     state.counters["ms_save_20000"] = large.medianMs;
     state.counters["cpu_ms_save_2000"] = small.medianCpuMs;
     state.counters["cpu_ms_save_20000"] = large.medianCpuMs;
+    // Fresh memory touched: on a virtual machine a fault can cost tens of
+    // microseconds, and then these, not the work, set the two times above.
+    state.counters["faults_save_2000"] = small.medianFaults;
+    state.counters["faults_save_20000"] = large.medianFaults;
     // The processor time the save takes, on every thread: what the list's
     // length costs, without the disk's wait and other processes' turns.
     state.counters["growth"] = small.medianCpuMs > 0 ? large.medianCpuMs / small.medianCpuMs : 0.0;
@@ -180,8 +198,9 @@ void BM_DownloadListSave_2000_and_20000(benchmark::State& state) {
 BENCHMARK(BM_DownloadListSave_2000_and_20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The steps of one save, each timed on this thread: copying the records
-// (main thread), archiving them with the file's text (worker), storing the
-// archive (main thread) and writing the file (worker, at the end of the turn).
+// (main thread), archiving them (worker), storing the archive (main thread)
+// and writing the file, the archive's base64 included (worker, at the end of
+// the turn).
 void BM_DownloadListSaveSteps(benchmark::State& state) {
     Home home(int(state.range(0)));
     double copyMs = 0, archiveMs = 0, storeMs = 0, writeMs = 0, faults = 0;
@@ -222,6 +241,31 @@ void BM_DownloadListSaveSteps(benchmark::State& state) {
     state.counters["archive_faults"] = faults / n;
 }
 BENCHMARK(BM_DownloadListSaveSteps)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A quit that comes while the list is still to be saved: the flush that the
+// application makes at quit archives the list and writes the file on the main
+// thread. `ms_quit_flush` is the time that flush takes; the process ends
+// once it has returned.
+void BM_QuitWhileSaving(benchmark::State& state) {
+    Home home(int(state.range(0)));
+    double ms = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        changeFirstRecord();
+        LMRDownloadManager::saveDownloadList();
+        t.start();
+        CacheManager::flush();
+        ms += double(t.nsecsElapsed()) / 1e6;
+    }
+    const auto [stored, status] = storedList(state);
+    if (state.error_occurred()) return;
+    if (stored != state.range(0) || status != pictures::DownloadStore::shared().records().first()->status()) {
+        state.SkipWithError("the cache file does not hold the list as it was at the quit");
+        return;
+    }
+    state.counters["ms_quit_flush"] = ms / double(state.iterations());
+}
+BENCHMARK(BM_QuitWhileSaving)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,8 +2,14 @@
 // server (download, decode, disk write), then from the memory cache and from the
 // disk cache. The counter `per_picture` is the time for one picture. The disk
 // cache runs beside its floor, a bare QImageReader decode of the same files one
-// after another on the calling thread; `disk_over_bare_decode` is the loader's
-// time over the floor's.
+// after another on the calling thread, which keeps its pictures until the next
+// round as the loader's memory cache keeps its own (a floor that dropped each
+// picture before the next would be handed the same memory back by the
+// allocator, and so pay none of the page faults the loader pays);
+// `disk_over_bare_decode` is the loader's time over the floor's, and
+// `faults_per_picture`, `faults_per_picture_bare` the page faults each took.
+// Build with -DLUMORA_PICTURE_MEMORY=OFF to measure the loader without its
+// memory for decoded pictures.
 #include "BenchPictures.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"
@@ -17,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -57,6 +64,13 @@ void loadAll(benchmark::State& state) {
     if (failed) state.SkipWithError("a picture failed to load");
 }
 
+// The page faults of this process so far, every thread's.
+qint64 minorFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
 void perPicture(benchmark::State& state) {
     state.counters["per_picture"] = benchmark::Counter(
         PictureCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -90,26 +104,33 @@ void BM_FromDiskCache(benchmark::State& state) {
     QStringList files;
     for (const QUrl& url : fixture().urls)
         files.append(loader.diskCacheFile(url));
-    qint64 loaderNs = 0, bareNs = 0;
+    qint64 loaderNs = 0, bareNs = 0, loaderFaults = 0, bareFaults = 0;
+    QList<QImage> kept; // the floor's pictures of the last round
     QElapsedTimer timer;
     for (auto _ : state) {
         loader.clearMemory();
+        qint64 faults = minorFaults();
         timer.start();
         loadAll(state);
         loaderNs += timer.nsecsElapsed();
+        loaderFaults += minorFaults() - faults;
+        kept.clear();
+        faults = minorFaults();
         timer.start();
         for (const QString& file : files) {
             QImageReader reader(file);
-            const QImage image = reader.read();
-            if (image.isNull()) state.SkipWithError("a bare decode failed");
-            benchmark::DoNotOptimize(image.constBits());
+            kept.append(reader.read());
+            if (kept.last().isNull()) state.SkipWithError("a bare decode failed");
         }
         bareNs += timer.nsecsElapsed();
+        bareFaults += minorFaults() - faults;
     }
     const double pictures = double(state.iterations()) * PictureCount;
     state.counters["per_picture"] = double(loaderNs) / pictures / 1e9;
     state.counters["per_picture_bare"] = double(bareNs) / pictures / 1e9;
     state.counters["disk_over_bare_decode"] = double(loaderNs) / double(qMax<qint64>(1, bareNs));
+    state.counters["faults_per_picture"] = double(loaderFaults) / pictures;
+    state.counters["faults_per_picture_bare"] = double(bareFaults) / pictures;
 }
 BENCHMARK(BM_FromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,6 +8,11 @@
 //    left out, a lone surrogate as "?", integers as 64-bit), and a value the
 //    writer refuses must be one it may refuse (a UID over 32 bits, too deep).
 // Every list written is also walked object by object with the object reader.
+// Each input has a budget (kBudget): a value costs one, and its text or data
+// one more for every 64 bytes; a recipe stops making values when it is spent,
+// and a parsed list that costs more is not written. Larger lists (more than
+// 65,535 objects, megabytes of data) are the unit tests' (tests/platform): here
+// they would take seconds an input, and the fuzzer would run a few a second.
 #include "platform/base/PropertyList.h"
 
 #include <QDateTime>
@@ -29,13 +34,17 @@ namespace {
     std::abort();
 }
 
+// What one input may make or write: enough for more objects than one-byte
+// references reach and for offsets over 16 bits (128 KB of data), and a few
+// milliseconds an input.
+constexpr qint64 kBudget = 2'000;
+constexpr qint64 kBytesPerCost = 64;
+
 // Reads the recipe's bytes in order; past the end everything is zero.
 struct Recipe {
     const uint8_t* p;
     size_t left;
-    // Values still to be made: the readers refuse a list of more than a
-    // million, and a run must stay short.
-    qint64 budget = 80'000;
+    qint64 budget = kBudget; // what is left of it
     uint8_t byte() {
         if (!left) return 0;
         --left;
@@ -76,6 +85,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
         QString s;
         for (unsigned n = r.byte(); n > 0 && r.left; --n)
             s.append(QChar(char16_t(r.bytes(2))));
+        r.budget -= s.size() * 2 / kBytesPerCost;
         *value = s;
         *expected = written(s);
         return;
@@ -112,6 +122,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
         QByteArray d;
         for (unsigned n = r.bytes(2) % 1024; n > 0 && r.left; --n)
             d.append(char(r.byte()));
+        r.budget -= d.size() / kBytesPerCost;
         *value = d;
         *expected = d;
         return;
@@ -210,6 +221,31 @@ bool same(const QVariant& want, const QVariant& got) {
     }
 }
 
+// What `v` costs of the budget, counted until it is over `most`.
+qint64 cost(const QVariant& v, qint64 most) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return 1 + v.toString().size() * 2 / kBytesPerCost;
+    case QMetaType::QByteArray:
+        return 1 + v.toByteArray().size() / kBytesPerCost;
+    case QMetaType::QVariantList: {
+        qint64 c = 1;
+        for (const QVariant& e : v.toList())
+            if ((c += cost(e, most - c)) > most) break;
+        return c;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap m = v.toMap();
+        qint64 c = 1;
+        for (auto it = m.begin(); it != m.end() && c <= most; ++it)
+            c += 1 + it.key().size() * 2 / kBytesPerCost + cost(it.value(), most - c);
+        return c;
+    }
+    default:
+        return 1;
+    }
+}
+
 // Every object of the list, read one at a time.
 void walk(const QByteArray& bytes) {
     const plist::BinaryObjects objects(bytes);
@@ -231,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] % 2 == 0) {
         const auto parsed =
             plist::parse(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-        if (!parsed) return 0;
+        if (!parsed || cost(*parsed, kBudget) > kBudget) return 0;
         value = expected = *parsed;
     } else {
         Recipe r{data + 1, size - 1};

@@ -14,9 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#if LUMORA_HAVE_XCB
 #include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -89,7 +87,6 @@ private slots:
 
 LUMORA_TEST(LaunchWindowsTest)
 
-#if LUMORA_HAVE_XCB
 namespace {
 
 // An X server of its own (Xvfb) and, as a client of it, a watch on the
@@ -193,8 +190,8 @@ class NativeWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            QSKIP("needs Xvfb, an X server without a screen");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(),
+                 "Xvfb is missing; ./dev installs it (package xvfb)");
         base = demo.start();
         QVERIFY(!base.isEmpty());
     }
@@ -238,5 +235,4 @@ private slots:
 };
 
 LUMORA_TEST(NativeWindowTest)
-#endif
 #include "tst_launch_windows.moc"

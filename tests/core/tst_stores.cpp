@@ -44,14 +44,17 @@ private slots:
         const auto parsed = platform::plist::readFile(path);
         QVERIFY(parsed.has_value());
         QCOMPARE(parsed->toMap(), (QVariantMap{{"lumora", "lmr"}}));
-        // Any plist tool can read it.
-        const QString tool = QStandardPaths::findExecutable("plistutil");
-        if (!tool.isEmpty()) {
-            QProcess p;
-            p.start(tool, {"-i", path});
-            QVERIFY(p.waitForFinished(5000));
-            QVERIFY(p.readAllStandardOutput().contains("<string>lmr</string>"));
-        }
+        // Another reader takes it as the XML form (python3 is one of the
+        // packages ./dev installs).
+        const QString python = QStandardPaths::findExecutable("python3");
+        QVERIFY2(!python.isEmpty(), "python3 is missing; ./dev installs it");
+        QProcess p;
+        p.start(python, {"-c",
+                         "import plistlib, sys\n"
+                         "with open(sys.argv[1], 'rb') as f: print(plistlib.load(f, fmt=plistlib.FMT_XML))",
+                         path});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("{'lumora': 'lmr'}"));
     }
 
     void privateFolderAndFilesAreTheUsersOnly() {

@@ -226,59 +226,6 @@ private slots:
         QCOMPARE(World::cached()->status(), int(LMRDownloadStatusDone));
     }
 
-    // With 20,000 records in the file, a new download runs before its list
-    // is written (that takes a while), and once the file holds it a kill
-    // loses nothing: the next start lists it first, interrupted.
-    void aNewDownloadInALongListStartsAtOnceAndOutlivesAKillOnceStored() {
-        World w;
-        constexpr int count = 20'000;
-        testsupport::writeBytes(FileManager::plistPath(CacheManager::FileName),
-                                platform::plist::serialize(
-                                    QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
-                                    platform::plist::Format::Xml));
-        downloadkit::Album a;
-        a.id = "new";
-        a.fileName = "album_new";
-        a.cover = "http://127.0.0.1:9/new/cover.jpg"; // nothing answers: the chain never ends by itself
-        a.images = {"http://127.0.0.1:9/new/1.jpg"};
-
-        const QByteArray said = saidByKilledChild(w, a, "written", "stored");
-        const QList<QByteArray> lines = said.split('\n');
-        QVERIFY2(lines.contains("running while saving"), said.constData());
-        QVERIFY2(said.contains("stored after"), said.constData());
-        for (const QByteArray& line : lines)
-            if (line.startsWith("stored after")) qInfo("%s", line.constData());
-
-        LMRConfigManager::prepareData();
-        const auto records = LMRDownloadManager::records();
-        QCOMPARE(records.size(), count + 1);
-        QCOMPARE(records.first()->fileName, QString("album_new"));
-        QCOMPARE(records.first()->status(), int(LMRDownloadStatusInterrupted));
-        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
-    }
-
-    // A long list the application wrote is read whole: 40,000 records of ten
-    // pages, about 40 MB of cache file, and nothing is set aside.
-    void aListOf40000RecordsIsRead() {
-        World w;
-        constexpr int count = 40'000;
-        const QString path = FileManager::plistPath(CacheManager::FileName);
-        const QByteArray file = platform::plist::serialize(
-            QVariantMap{{"lumora", "lmr"}, {LMRConstant::KeyDownloadList, downloadListArchive(count)}},
-            platform::plist::Format::Xml);
-        QVERIFY(file.size() > 32 * 1024 * 1024);
-        QVERIFY(file.size() < CacheManager::MaxFileBytes);
-        testsupport::writeBytes(path, file);
-
-        LMRConfigManager::prepareData();
-        const auto records = LMRDownloadManager::records();
-        QCOMPARE(records.size(), count);
-        QCOMPARE(records.first()->dataID, core::AlbumId(QString("0")));
-        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
-        QCOMPARE(records.last()->pageCount(), 11);
-        QVERIFY(CacheManager::setAsideFiles().isEmpty());
-        QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
-    }
     // The list's saves are archived on a worker and stored once archived:
     // the file is left alone until then, and a new start reads the changes
     // back in order.
@@ -462,5 +409,67 @@ private slots:
     }
 };
 
+// The download list at the lengths a long-time user reaches: tens of
+// thousands of records, a cache file of 20 to 40 MB. Slow: CTest runs it as
+// an entry of its own, labelled so (tests/CMakeLists.txt).
+class StoredDownloadCapacityTest : public QObject {
+    Q_OBJECT
+private slots:
+    // With 20,000 records in the file, a new download runs before its list
+    // is written (that takes a while), and once the file holds it a kill
+    // loses nothing: the next start lists it first, interrupted.
+    void aNewDownloadInALongListStartsAtOnceAndOutlivesAKillOnceStored() {
+        World w;
+        constexpr int count = 20'000;
+        testsupport::writeBytes(FileManager::plistPath(CacheManager::FileName),
+                                platform::plist::serialize(
+                                    QVariantMap{{LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+                                    platform::plist::Format::Xml));
+        downloadkit::Album a;
+        a.id = "new";
+        a.fileName = "album_new";
+        a.cover = "http://127.0.0.1:9/new/cover.jpg"; // nothing answers: the chain never ends by itself
+        a.images = {"http://127.0.0.1:9/new/1.jpg"};
+
+        const QByteArray said = saidByKilledChild(w, a, "written", "stored");
+        const QList<QByteArray> lines = said.split('\n');
+        QVERIFY2(lines.contains("running while saving"), said.constData());
+        QVERIFY2(said.contains("stored after"), said.constData());
+        for (const QByteArray& line : lines)
+            if (line.startsWith("stored after")) qInfo("%s", line.constData());
+
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), count + 1);
+        QCOMPARE(records.first()->fileName, QString("album_new"));
+        QCOMPARE(records.first()->status(), int(LMRDownloadStatusInterrupted));
+        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
+    }
+
+    // A long list the application wrote is read whole: 40,000 records of ten
+    // pages, about 40 MB of cache file, and nothing is set aside.
+    void aListOf40000RecordsIsRead() {
+        World w;
+        constexpr int count = 40'000;
+        const QString path = FileManager::plistPath(CacheManager::FileName);
+        const QByteArray file = platform::plist::serialize(
+            QVariantMap{{"lumora", "lmr"}, {LMRConstant::KeyDownloadList, downloadListArchive(count)}},
+            platform::plist::Format::Xml);
+        QVERIFY(file.size() > 32 * 1024 * 1024);
+        QVERIFY(file.size() < CacheManager::MaxFileBytes);
+        testsupport::writeBytes(path, file);
+
+        LMRConfigManager::prepareData();
+        const auto records = LMRDownloadManager::records();
+        QCOMPARE(records.size(), count);
+        QCOMPARE(records.first()->dataID, core::AlbumId(QString("0")));
+        QCOMPARE(records.last()->fileName, QStringLiteral("album_%1").arg(count - 1));
+        QCOMPARE(records.last()->pageCount(), 11);
+        QVERIFY(CacheManager::setAsideFiles().isEmpty());
+        QCOMPARE(CacheManager::valueForKey("lumora").toString(), QString("lmr"));
+    }
+};
+
 LUMORA_TEST(StoredDownloadListTest)
+LUMORA_TEST(StoredDownloadCapacityTest)
 #include "tst_stored_downloads.moc"

@@ -354,11 +354,11 @@ private slots:
         QCOMPARE(objects.top(), quint64(0));
     }
 
-    // The same cases read by Python's plistlib, where python3 is installed
-    // (one process for them all).
+    // The same cases read by Python's plistlib (one process for them all;
+    // python3 is one of the packages ./dev installs).
     void plistlibReadsWhatIsWritten() {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty()) QSKIP("python3 is not installed: plistlib's reading is not checked");
+        QVERIFY2(!python.isEmpty(), "python3 is missing; ./dev installs it");
         QTemporaryDir dir;
         QStringList args{QStringLiteral("-c"), QString::fromLatin1(kPlistlibExactly)};
         const QList<BinaryCase> cases = binaryCases();

@@ -142,6 +142,11 @@ private slots:
     }
 
     void cleanup() {
+        // The launch's statistics go once the cache file holds its count: sent
+        // now, to this test's server, not into the next test's (on a loaded
+        // machine the write can outlast the test).
+        CacheManager::flush();
+        QCoreApplication::processEvents();
         for (const char* name : kRoutedScreens)
             shell::ScreenRegistry::remove(name);
         sent.reset();

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 // Compiled into each test program: with the widget library a widget
 // application, else a GUI one (fonts and pictures, no widgets).
@@ -30,16 +31,34 @@ int main(int argc, char** argv) {
 #if LUMORA_TEST_APP
     shell::installCoreHooks();
 #endif
-    // `tests_x ClassName [qtest args]` runs one class.
-    const char* only = nullptr;
+    // `tests_x [CLASS,...] [--skip CLASS,...] [qtest args]`: the classes
+    // named (every class when none is), without those skipped. A name that
+    // no class registered is an error: a list kept elsewhere (the slow
+    // entries of tests/CMakeLists.txt) must not go quietly stale.
     std::vector<char*> args(argv, argv + argc);
-    if (argc > 1 && argv[1][0] != '-') {
-        only = argv[1];
+    QStringList only, skipped;
+    if (args.size() > 1 && args[1][0] != '-') {
+        only = QString::fromLocal8Bit(args[1]).split(u',');
         args.erase(args.begin() + 1);
     }
+    for (auto it = args.begin() + 1; it != args.end(); ++it) {
+        if (std::strcmp(*it, "--skip") != 0 || it + 1 == args.end()) continue;
+        skipped = QString::fromLocal8Bit(*(it + 1)).split(u',');
+        args.erase(it, it + 2);
+        break;
+    }
+    QStringList registered;
+    for (const auto& test : testsupport::registeredTests())
+        registered << QString::fromLatin1(test.first);
+    for (const QString& name : only + skipped)
+        if (!registered.contains(name)) {
+            qCritical("no test class %s in this program", qPrintable(name));
+            return 1;
+        }
     int failures = 0;
     for (auto& [name, make] : testsupport::registeredTests()) {
-        if (only && std::strcmp(only, name) != 0) continue;
+        const QString className = QString::fromLatin1(name);
+        if ((!only.isEmpty() && !only.contains(className)) || skipped.contains(className)) continue;
         QObject* t = make();
         failures += QTest::qExec(t, int(args.size()), args.data());
         delete t;

@@ -3,23 +3,19 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/MainThread.h"
+#include "platform/base/PictureMemory.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-#include <QTimer>
-#include <cstdlib>
-#include <vector>
 
 namespace platform {
 
@@ -173,145 +169,16 @@ QString ImageLoader::diskCacheFile(const QUrl& url) const {
 
 namespace {
 
-// Memory for decoded pictures, handed on from a picture that went to the next
-// one of a fitting size. Fresh memory takes a page fault for every 4 KB page
-// the decoder first writes, and on this kind of machine those faults cost
-// several times the decode itself; the pictures of a feed come and go at a few
-// sizes. Memory nobody took again goes back to the system after a second.
-// What it saves (bench_image_loader, 480 x 640 JPEGs): the malloc allocator
-// hands a freed picture's pages back and faults fresh ones in for the next, so
-// without it a picture from the disk cache took 4.6 to 7.7 times a bare decode
-// here, against 0.46 to 0.54 with it.
-class PictureMemory {
-public:
-    // Never destroyed: a picture may outlive everything else.
-    static PictureMemory& instance() {
-        static auto* memory = new PictureMemory;
-        return *memory;
-    }
-
-    // A blank picture of that size and format; null when the size is not valid.
-    QImage image(const QSize& size, QImage::Format format) {
-        if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) return {};
-        const qsizetype bytesPerLine =
-            ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
-        const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
-        Block block = take(bytes);
-        if (!block.data) return {};
-        return QImage(static_cast<uchar*>(block.data), size.width(), size.height(), bytesPerLine, format,
-                      &PictureMemory::released, new Block(block));
-    }
-
-private:
-    static constexpr size_t kKeptBytes = size_t(ImageLoader::DefaultMemoryLimit);
-    // A picture larger than a screenful seldom has a successor of its size.
-    static constexpr size_t kLargestKept = 8u << 20;
-    static constexpr int kKeptMs = 1000;
-
-    struct Block {
-        void* data = nullptr;
-        size_t bytes = 0;
-        qint64 idleSince = 0; // on the monotonic clock, while kept here
-    };
-
-    // The smallest kept block that holds `bytes` without wasting a quarter of
-    // itself, else fresh memory.
-    Block take(size_t bytes) {
-        {
-            QMutexLocker lock(&m_mutex);
-            auto best = m_kept.end();
-            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-                if (it->bytes >= bytes && it->bytes - it->bytes / 4 <= bytes &&
-                    (best == m_kept.end() || it->bytes < best->bytes))
-                    best = it;
-            if (best != m_kept.end()) {
-                const Block block = *best;
-                m_keptBytes -= block.bytes;
-                *best = m_kept.back();
-                m_kept.pop_back();
-                return block;
-            }
-        }
-        return {std::malloc(bytes), bytes, 0};
-    }
-
-    static void released(void* info) {
-        auto* block = static_cast<Block*>(info);
-        instance().keep(*block);
-        delete block;
-    }
-
-    void keep(Block block) {
-        bool startTrimming = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            if (block.bytes <= kLargestKept && m_keptBytes + block.bytes <= kKeptBytes) {
-                block.idleSince = m_clock.elapsed();
-                m_kept.push_back(block);
-                m_keptBytes += block.bytes;
-                block.data = nullptr;
-                startTrimming = !m_trimming;
-                m_trimming = m_trimming || startTrimming;
-            }
-        }
-        std::free(block.data);
-        if (startTrimming) scheduleTrim();
-    }
-
-    void scheduleTrim() {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) { // no event loop to come back on: keep nothing
-            trim(-1);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            app, [this] { QTimer::singleShot(kKeptMs, [this] { trim(kKeptMs); }); }, Qt::QueuedConnection);
-    }
-
-    // Gives back what was kept longer than `ms` (everything when negative) and
-    // comes back while anything is left.
-    void trim(qint64 ms) {
-        std::vector<void*> gone;
-        bool again = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            const qint64 now = m_clock.elapsed();
-            for (size_t i = 0; i < m_kept.size();) {
-                if (ms < 0 || now - m_kept[i].idleSince >= ms) {
-                    gone.push_back(m_kept[i].data);
-                    m_keptBytes -= m_kept[i].bytes;
-                    m_kept[i] = m_kept.back();
-                    m_kept.pop_back();
-                } else {
-                    ++i;
-                }
-            }
-            again = !m_kept.empty();
-            m_trimming = again;
-        }
-        for (void* data : gone)
-            std::free(data);
-        if (again) scheduleTrim();
-    }
-
-    PictureMemory() { m_clock.start(); }
-
-    QMutex m_mutex;
-    std::vector<Block> m_kept;
-    size_t m_keptBytes = 0;
-    bool m_trimming = false;
-    QElapsedTimer m_clock;
-};
-
 QImage readImage(QIODevice* device) {
     QImageReader reader(device);
     reader.setAutoTransform(true);
     QImage image;
+#if LUMORA_PICTURE_MEMORY
     // Only the JPEG decoder writes every pixel: others (a GIF's transparent
-    // parts) would leave the previous picture's pixels showing through.
-    if (reader.format() == "jpeg")
-        image = PictureMemory::instance().image(reader.size(), reader.imageFormat());
-    // A decoder that makes another size or format replaces the image.
+    // parts) would leave the previous picture's pixels showing through. A
+    // decoder that makes another size or format replaces the image.
+    if (reader.format() == "jpeg") image = pictureMemory(reader.size(), reader.imageFormat());
+#endif
     if (!reader.read(&image)) return {};
     return image;
 }

@@ -1,0 +1,290 @@
+#include "CacheFile.h"
+
+#include "CacheLargeValues.h"
+#include "FileManager.h"
+#include "platform/base/DataFolder.h"
+#include "platform/base/PropertyList.h"
+#include "platform/base/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcCacheFile, "lumora.cache")
+
+namespace {
+
+// The cache file as it was last read or written, kept with what identifies
+// that version of the file on disk (device, inode, size, change and
+// modification times in nanoseconds). Every call still looks at the file
+// (one lstat): when anything else replaced or changed it, or the data folder
+// moved, the file is read again, so another process's save is never
+// overwritten by a stale copy. A link in the file's place is never kept:
+// each call then reads through it as before.
+struct FileStamp {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+
+    static FileStamp of(const QString& path) {
+        FileStamp s;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+        s.valid = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+        return s;
+    }
+    bool operator==(const FileStamp& o) const {
+        return valid && o.valid && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs &&
+               ctimeNs == o.ctimeNs;
+    }
+};
+
+struct CacheCopy {
+    QMutex mutex;
+    QString path;
+    FileStamp stamp;
+    QVariantMap values;
+
+    // This process is writing the file on a worker: the copy (with the
+    // changes still pending) is what the file will hold, so the file is not
+    // looked at until the write is done.
+    bool writing = false;
+
+    void forget() { stamp = {}; }
+    bool holds(const QString& p, const FileStamp& now) const { return path == p && stamp == now; }
+    void keep(const QString& p, const FileStamp& s, const QVariantMap& v) {
+        path = p;
+        stamp = s;
+        values = v;
+    }
+};
+
+CacheCopy& cacheCopy() {
+    static CacheCopy c;
+    return c;
+}
+
+// Reads the cache file. A file that is not a property-list dictionary is
+// moved aside (kept for inspection) and a fresh one is started, so the
+// installation does not lose every later write.
+QVariantMap parseCacheFile(bool* ok) {
+    const QString path = FileManager::plistPath(cachefile::FileName);
+    *ok = false;
+    if (path.isEmpty()) return {};
+    const auto bytes = platform::DataFolder::readFile(path, cachefile::MaxFileBytes);
+    auto parsed = bytes ? cachefile::parseKeepingLargeData(*bytes) : std::nullopt;
+    if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
+        *ok = true;
+        return parsed->toMap();
+    }
+    if (!QFile::exists(path)) return {};
+    const QString aside = path + ".damaged-" + QString::number(platform::Scheduler::instance().nowMs());
+    qCWarning(lcCacheFile) << "cache file unreadable; kept as" << aside << "and started afresh";
+    if (!QFile::rename(path, aside)) return {};
+    if (!FileManager::createPlist(cachefile::FileName)) return {};
+    parsed = platform::plist::readFile(path);
+    *ok = parsed && parsed->typeId() == QMetaType::QVariantMap;
+    return *ok ? parsed->toMap() : QVariantMap();
+}
+
+QVariantMap readCacheFile(bool* ok) {
+    CacheCopy& copy = cacheCopy();
+    QMutexLocker lock(&copy.mutex);
+    const QString path = FileManager::resolve(cachefile::FileName);
+    if (copy.writing && copy.stamp.valid && copy.path == path) {
+        *ok = true;
+        return copy.values;
+    }
+    FileStamp now = FileStamp::of(path);
+    if (!path.isEmpty() && copy.holds(path, now)) {
+        *ok = true;
+        return copy.values;
+    }
+    copy.forget();
+    if (!now.valid && !path.isEmpty()) {
+        FileManager::plistPath(cachefile::FileName); // made on first use
+        now = FileStamp::of(path);
+    }
+    QVariantMap values = parseCacheFile(ok);
+    // Kept only when nothing changed the file while it was read.
+    if (*ok && now.valid && FileStamp::of(path) == now) copy.keep(path, now, values);
+    return values;
+}
+
+// What a write of the cache file left: what reading the file back gives
+// and the file's stamp, for the copy.
+struct Written {
+    bool ok = false;
+    FileStamp stamp;
+    QVariantMap values;
+};
+
+// Writes `all` to `path`, on any thread.
+Written produceCacheFile(const QVariantMap& all, const QString& path) {
+    Written w;
+    if (path.isEmpty()) return w;
+    bool ok = false;
+    QVariantMap plainAll;
+    const QByteArray bytes = cachefile::serializeKeepingLargeData(all, &plainAll, &ok);
+    if (ok && bytes.size() > cachefile::MaxFileBytes) {
+        // The reader would refuse it: the file keeps what it had.
+        qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
+                               << "bytes, over its limit; not written";
+        return w;
+    }
+    if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;
+    w.ok = true;
+    // The copy holds what reading the file back gives, not what was handed in
+    // (an int comes back as a 64-bit integer, a string list as a list).
+    auto back = platform::plist::xmlRoundTrip(plainAll);
+    if (!back) back = cachefile::parseKeepingLargeData(bytes);
+    if (back && back->typeId() == QMetaType::QVariantMap) {
+        w.values = back->toMap();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            if (cachefile::isKeptText(it.value()) && w.values.contains(it.key()))
+                w.values.insert(it.key(), it.value());
+        w.stamp = FileStamp::of(path);
+    }
+    return w;
+}
+
+void keepWritten(CacheCopy& copy, const QString& path, const Written& w) {
+    if (w.ok && w.stamp.valid)
+        copy.keep(path, w.stamp, w.values);
+    else
+        copy.forget();
+}
+
+bool writeCacheFile(const QVariantMap& all) {
+    CacheCopy& copy = cacheCopy();
+    QMutexLocker lock(&copy.mutex);
+    copy.forget();
+    const QString path = FileManager::plistPath(cachefile::FileName);
+    const Written w = produceCacheFile(all, path);
+    keepWritten(copy, path, w);
+    return w.ok;
+}
+
+// The end-of-turn writes of the cache file, made on a thread of their own: a
+// file that long lists make large takes longer than a frame to write, and a
+// like's write must not queue behind picture decodes in the shared pool (a
+// process killed a moment later would lose it). One at a time; a flush waits
+// for the one under way.
+class LaterWrites {
+public:
+    ~LaterWrites() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void start(const QVariantMap& all, std::function<void(bool)> done) {
+        const QString path = FileManager::plistPath(cachefile::FileName);
+        {
+            QMutexLocker lock(&cacheCopy().mutex);
+            cacheCopy().writing = true;
+        }
+        if (m_thread.joinable()) m_thread.join(); // the last one, already done
+        auto promise = std::make_shared<std::promise<Written>>();
+        m_result = promise->get_future();
+        m_path = path;
+        m_done = std::move(done);
+        const quint64 job = ++m_job;
+        m_thread = std::thread([all, path, promise, job] {
+            promise->set_value(produceCacheFile(all, path));
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [job] { laterWrites().finish(job); }, Qt::QueuedConnection);
+        });
+    }
+    // Waits for the write under way, if any, and takes in what it did.
+    void wait() { finish(m_job); }
+
+    static LaterWrites& laterWrites() {
+        static LaterWrites w;
+        return w;
+    }
+
+private:
+    void finish(quint64 job) {
+        if (job != m_job || !m_result.valid()) return;
+        const Written w = m_result.get();
+        if (m_thread.joinable()) m_thread.join();
+        {
+            CacheCopy& copy = cacheCopy();
+            QMutexLocker lock(&copy.mutex);
+            copy.writing = false;
+            keepWritten(copy, m_path, w);
+        }
+        if (auto done = std::exchange(m_done, {})) done(w.ok);
+    }
+
+    std::thread m_thread;
+    std::future<Written> m_result;
+    QString m_path;
+    std::function<void(bool)> m_done;
+    quint64 m_job = 0;
+};
+
+} // namespace
+
+QVariantMap cachefile::read(bool* ok) {
+    return readCacheFile(ok);
+}
+
+bool cachefile::write(const QVariantMap& all) {
+    return writeCacheFile(all);
+}
+
+void cachefile::writeLater(const QVariantMap& all, std::function<void(bool)> done) {
+    LaterWrites::laterWrites().start(all, std::move(done));
+}
+
+void cachefile::waitForWrite() {
+    LaterWrites::laterWrites().wait();
+}
+
+QVariant cachefile::normalised(const QVariant& v) {
+    if (v.typeId() == QMetaType::QByteArray || isKeptText(v)) return v;
+    const QVariantMap one{{QStringLiteral("v"), v}};
+    auto back = platform::plist::xmlRoundTrip(one);
+    if (!back) back = platform::plist::parse(platform::plist::serialize(one, platform::plist::Format::Xml));
+    return back ? back->toMap().value(QStringLiteral("v")) : v;
+}
+
+QStringList cachefile::setAsideFiles() {
+    const QString info = FileManager::infoPath();
+    if (info.isEmpty()) return {};
+    const QString prefix = QString::fromLatin1(FileName) + QStringLiteral(".damaged-");
+    QList<std::pair<qint64, QString>> found;
+    const QFileInfoList entries = QDir(info).entryInfoList(
+        {prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& fi : entries) {
+        if (!fi.isFile()) continue;
+        // `<ms>`, or `<ms>-<n>`: the time it was set aside.
+        bool number = false;
+        const qint64 ms = fi.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&number);
+        found.append({number ? ms : -1, fi.absoluteFilePath()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    QStringList out;
+    for (const auto& f : std::as_const(found))
+        out.append(f.second);
+    return out;
+}

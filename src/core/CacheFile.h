@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+// The cache file on disk (Library/Info/Info-Default.plist) as the cache's
+// store reads and writes it: read through a copy kept while the file on disk
+// is the one it was read from or written as, and written whole and
+// atomically, on the calling thread or on a writer thread of its own.
+namespace cachefile {
+
+inline constexpr const char* FileName = "Info-Default.plist";
+// The file is read up to this size and never written larger: a save that
+// would make it larger fails and leaves the file as it was, so a file this
+// application wrote is never refused for its size (40,000 download records
+// take about 40 MB). A larger file is damaged or planted; it is set aside like
+// any file that does not read.
+inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+// The cache files that did not read, kept beside the file for inspection
+// (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
+QStringList setAsideFiles();
+
+// The file's values. A file that is not a property-list dictionary is moved
+// aside (kept for inspection) and a fresh one is started.
+QVariantMap read(bool* ok);
+// Writes `all` on this thread; true when the file holds it.
+bool write(const QVariantMap& all);
+// Writes `all` on the writer thread and calls `done` back on the event loop's
+// thread with whether it wrote; until then reads give what is being written.
+// One write at a time: the next waits for the one before.
+void writeLater(const QVariantMap& all, std::function<void(bool written)> done);
+// Waits for the write under way, if any, and calls its `done` at once.
+void waitForWrite();
+// What reading `value` back from the file gives (an int comes back as a
+// 64-bit integer, a string list as a list).
+QVariant normalised(const QVariant& value);
+
+} // namespace cachefile
