@@ -7,10 +7,7 @@
 // cost about ten times the work, not more (`wall_growth`, the same for the
 // time until written, also counts the disk's wait for 20 MB against 2 MB).
 // Beside it, where a save's time goes, each step run in turn on one thread,
-// and what a quit costs while the list is still to be saved. Build with
-// -DLUMORA_LARGE_VALUES_AS_TEXT=ON to measure them with the large values kept
-// as their text (the archive's text is then made with the archive, and the
-// write splices it in).
+// and what a quit costs while the list is still to be saved.
 #include "BenchCacheFile.h"
 #include "BenchDownloads.h"
 #include "core/CacheManager.h"

@@ -8,8 +8,6 @@
 // allocator, and so pay none of the page faults the loader pays);
 // `disk_over_bare_decode` is the loader's time over the floor's, and
 // `faults_per_picture`, `faults_per_picture_bare` the page faults each took.
-// Build with -DLUMORA_PICTURE_MEMORY=OFF to measure the loader without its
-// memory for decoded pictures.
 #include "BenchPictures.h"
 #include "platform/base/Configuration.h"
 #include "platform/base/ImageLoader.h"

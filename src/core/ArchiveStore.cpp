@@ -65,7 +65,7 @@ bool ArchiveStore::decodes(const QString& key, const QByteArray& raw) const {
 void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
     QMutexLocker lock(&m_parsedLock);
     for (auto it = m_parsed.begin(); it != m_parsed.end();) {
-        const QVariant now = plain(all.value(it.key()));
+        const QVariant now = all.value(it.key());
         if (now.typeId() == QMetaType::QByteArray && it->raw.isSharedWith(now.toByteArray()))
             ++it;
         else
@@ -88,15 +88,7 @@ QVariantMap ArchiveStore::current(bool* ok) const {
 
 QVariant ArchiveStore::valueForKey(const QString& key) const {
     bool ok = false;
-    return plain(current(&ok).value(key));
-}
-
-bool ArchiveStore::sameValues(const QVariantMap& a, const QVariantMap& b) const {
-    if (a.size() != b.size()) return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i.key() != j.key() || (i.value() != j.value() && plain(i.value()) != plain(j.value())))
-            return false;
-    return true;
+    return current(&ok).value(key);
 }
 
 bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const {
@@ -108,7 +100,7 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
     change(all);
     // The file already holds these values: a launch that saves what it read
     // does not rewrite a file that long lists make large.
-    if (sameValues(all, before)) return true;
+    if (all == before) return true;
     if (m_writes == Writes::Now || !QCoreApplication::instance()) {
         const bool written = m_write(all);
         if (written) {
@@ -125,7 +117,7 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
     };
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         const auto was = before.constFind(it.key());
-        if (was == before.cend() || (was.value() != it.value() && plain(was.value()) != plain(it.value())))
+        if (was == before.cend() || was.value() != it.value())
             pend(it.key(), m_normalise ? m_normalise(it.value()) : it.value());
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -265,7 +257,7 @@ QVariant ArchiveStore::decoded(const QString& key) const {
     const QVariant v = unarchive(key, raw.toByteArray(), &ok);
     if (ok) return v;
     update([&](QVariantMap& all) {
-        if (plain(all.value(key)) == raw) keepAside(all, key);
+        if (all.value(key) == raw) keepAside(all, key);
     });
     return {};
 }
@@ -304,9 +296,9 @@ bool ArchiveStore::saveObjectValue(const QVariant& object, const QString& key) c
     return saveArchive(data, key);
 }
 
-bool ArchiveStore::saveArchive(const QVariant& archive, const QString& key) const {
+bool ArchiveStore::saveArchive(const QByteArray& archive, const QString& key) const {
     const bool saved = update([&](QVariantMap& all) {
-        const QVariant old = plain(all.value(key));
+        const QVariant old = all.value(key);
         // A plain value is no archive: nothing to keep. Whether the old one
         // decodes is known when it was read or made (a long list need not be
         // decoded again to be replaced).
@@ -317,7 +309,7 @@ bool ArchiveStore::saveArchive(const QVariant& archive, const QString& key) cons
     if (saved) {
         // Made here, so it decodes.
         QMutexLocker lock(&m_parsedLock);
-        m_parsed.insert(key, {plain(archive).toByteArray(), std::nullopt, true});
+        m_parsed.insert(key, {archive, std::nullopt, true});
     }
     return saved;
 }
@@ -340,9 +332,5 @@ bool ArchiveStore::hasCache(const QString& key) const {
 
 QVariantMap ArchiveStore::allValue() const {
     bool ok = false;
-    QVariantMap all = current(&ok);
-    if (m_plain)
-        for (QVariant& v : all)
-            v = m_plain(v);
-    return all;
+    return current(&ok);
 }

@@ -21,12 +21,7 @@ class ArchiveStore {
 public:
     using Reader = std::function<QVariantMap(bool* ok)>;
     using Writer = std::function<bool(const QVariantMap&)>;
-    // The reader may hand out stand-ins for values it has not decoded yet (a
-    // long list's archive); `plain` turns a value it gave into the value it
-    // stands for, and the writer takes the stand-ins back.
-    using Plain = std::function<QVariant(const QVariant&)>;
-    ArchiveStore(Reader r, Writer w, Plain plain = {})
-        : m_read(std::move(r)), m_write(std::move(w)), m_plain(std::move(plain)) {}
+    ArchiveStore(Reader r, Writer w) : m_read(std::move(r)), m_write(std::move(w)) {}
 
     // How changes reach the file. `Now`: every change is written before the
     // call returns. `Coalesced`: the changes of one turn of the event loop
@@ -70,10 +65,9 @@ public:
     bool saveObjectArray(const QVariantList& array, const QString& key) const;
     QVariant objectValueForKey(const QString& key) const;
     bool saveObjectValue(const QVariant& object, const QString& key) const;
-    // Stores an archive already made (its bytes, or a stand-in the store's
-    // Plain turns into them) under `key`, as saveObjectValue stores the one
-    // it makes.
-    bool saveArchive(const QVariant& archive, const QString& key) const;
+    // Stores an archive already made under `key`, as saveObjectValue stores
+    // the one it makes.
+    bool saveArchive(const QByteArray& archive, const QString& key) const;
     bool removeObjectForKey(const QString& key) const;
     bool hasCache(const QString& key) const;
     QVariantMap allValue() const;
@@ -97,11 +91,8 @@ private:
     // it again once it was.
     bool decodes(const QString& key, const QByteArray& raw) const;
     void forgetParsedExcept(const QVariantMap& all) const;
-    QVariant plain(const QVariant& stored) const { return m_plain ? m_plain(stored) : stored; }
-    bool sameValues(const QVariantMap& a, const QVariantMap& b) const;
     Reader m_read;
     Writer m_write;
-    Plain m_plain;
     struct Parsed {
         QByteArray raw;
         std::optional<QVariant> list; // parsed (invalid: not a property list), or not yet

@@ -1,6 +1,5 @@
 #include "CacheFile.h"
 
-#include "CacheLargeValues.h"
 #include "FileManager.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/PropertyList.h"
@@ -87,7 +86,7 @@ QVariantMap parseCacheFile(bool* ok) {
     *ok = false;
     if (path.isEmpty()) return {};
     const auto bytes = platform::DataFolder::readFile(path, cachefile::MaxFileBytes);
-    auto parsed = bytes ? cachefile::parseKeepingLargeData(*bytes) : std::nullopt;
+    auto parsed = bytes ? platform::plist::parse(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
         return parsed->toMap();
@@ -139,8 +138,7 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     Written w;
     if (path.isEmpty()) return w;
     bool ok = false;
-    QVariantMap plainAll;
-    const QByteArray bytes = cachefile::serializeKeepingLargeData(all, &plainAll, &ok);
+    const QByteArray bytes = platform::plist::serialize(all, platform::plist::Format::Xml, &ok);
     if (ok && bytes.size() > cachefile::MaxFileBytes) {
         // The reader would refuse it: the file keeps what it had.
         qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
@@ -151,13 +149,10 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     w.ok = true;
     // The copy holds what reading the file back gives, not what was handed in
     // (an int comes back as a 64-bit integer, a string list as a list).
-    auto back = platform::plist::xmlRoundTrip(plainAll);
-    if (!back) back = cachefile::parseKeepingLargeData(bytes);
+    auto back = platform::plist::xmlRoundTrip(all);
+    if (!back) back = platform::plist::parse(bytes);
     if (back && back->typeId() == QMetaType::QVariantMap) {
         w.values = back->toMap();
-        for (auto it = all.begin(); it != all.end(); ++it)
-            if (cachefile::isKeptText(it.value()) && w.values.contains(it.key()))
-                w.values.insert(it.key(), it.value());
         w.stamp = FileStamp::of(path);
     }
     return w;
@@ -258,7 +253,7 @@ void cachefile::waitForWrite() {
 }
 
 QVariant cachefile::normalised(const QVariant& v) {
-    if (v.typeId() == QMetaType::QByteArray || isKeptText(v)) return v;
+    if (v.typeId() == QMetaType::QByteArray) return v;
     const QVariantMap one{{QStringLiteral("v"), v}};
     auto back = platform::plist::xmlRoundTrip(one);
     if (!back) back = platform::plist::parse(platform::plist::serialize(one, platform::plist::Format::Xml));

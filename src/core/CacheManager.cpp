@@ -1,7 +1,6 @@
 #include "CacheManager.h"
 
 #include "CacheFile.h"
-#include "CacheLargeValues.h"
 #include "platform/base/Configuration.h"
 
 #include <QCoreApplication>
@@ -14,7 +13,7 @@ std::vector<std::function<void()>>& flushHooks() {
     return hooks;
 }
 ArchiveStore& cacheStore() {
-    static ArchiveStore s(cachefile::read, cachefile::write, cachefile::plainValue);
+    static ArchiveStore s(cachefile::read, cachefile::write);
     static const bool coalesced = [] {
         s.setWrites(ArchiveStore::Writes::Coalesced);
         s.setLaterWrites({cachefile::writeLater, cachefile::waitForWrite});
@@ -40,7 +39,7 @@ CacheManager::Archived CacheManager::archive(const QVariant& value) {
     bool ok = false;
     const QByteArray data = platform::KeyedArchiver::archivedData(value, &ok);
     Archived archived;
-    if (ok) archived.m_value = cachefile::storedArchive(data);
+    if (ok) archived.m_value = data;
     return archived;
 }
 

@@ -34,18 +34,16 @@ public:
     static bool hasCache(const QString& key);
     static QVariantMap allValue();
 
-    // A keyed archive of a value and what the file will hold for it, made on
-    // any thread from values no other thread touches meanwhile: a long list
-    // is archived off the main thread, then stored with `saveArchived` (on
-    // the main thread), as saveObjectValue would store it. The array hook
-    // does not see such a list.
+    // A keyed archive of a value, made on any thread from values no other thread touches meanwhile: a long
+    // list is archived off the main thread, then stored with `saveArchived` (on the main thread), as
+    // saveObjectValue would store it. The array hook does not see such a list.
     class Archived {
     public:
-        bool isValid() const { return m_value.isValid(); }
+        bool isValid() const { return !m_value.isNull(); }
 
     private:
         friend class CacheManager;
-        QVariant m_value;
+        QByteArray m_value;
     };
     static Archived archive(const QVariant& value);
     static bool saveArchived(const Archived& archived, const QString& key);

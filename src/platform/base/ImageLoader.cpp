@@ -3,7 +3,6 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/MainThread.h"
-#include "platform/base/PictureMemory.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -173,12 +172,6 @@ QImage readImage(QIODevice* device) {
     QImageReader reader(device);
     reader.setAutoTransform(true);
     QImage image;
-#if LUMORA_PICTURE_MEMORY
-    // Only the JPEG decoder writes every pixel: others (a GIF's transparent
-    // parts) would leave the previous picture's pixels showing through. A
-    // decoder that makes another size or format replaces the image.
-    if (reader.format() == "jpeg") image = pictureMemory(reader.size(), reader.imageFormat());
-#endif
     if (!reader.read(&image)) return {};
     return image;
 }
