@@ -213,5 +213,9 @@ void LMROriginalPaintingCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const LMROriginalListModelPtr item = m_paintings.at(indexPath.item);
     if (!item) return;
-    shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->oid}));
+    platform::ViewController* detail = shell::routes::make(shell::routes::PaintingDetail{item->oid});
+    if (m_tagSearchReturn)
+        if (auto* taker = dynamic_cast<TagSearchReturnTaker*>(detail))
+            taker->setTagSearchReturn(m_tagSearchReturn);
+    shell::routes::push(this, detail);
 }

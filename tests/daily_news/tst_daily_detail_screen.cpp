@@ -382,6 +382,37 @@ private slots:
         QCOMPARE(card->commentCountLabel()->text(), QString("+25"));
     }
 
+    // A post opened from a topic's list goes back to that topic's screen
+    // with a topic tapped in its text.
+    void aTopicInAPostOpenedFromATopicGoesBackToIt() {
+        w->api.on("GET", "/Daily/all",
+                  FakeReply::json(dailykit::page({dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24)})));
+        auto* topic = qobject_cast<LMRDailyTagViewController*>(
+            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        QVERIFY(topic);
+        w->nav->pushViewController(topic, false);
+        auto* list = topic->tagCollectionView();
+        QVERIFY(w->settled(list));
+        list->layoutIfNeeded();
+        auto* card = list->cellForItemAtIndexPath({0, 0});
+        QVERIFY(card);
+        w->api.on(
+            "GET", kDetail,
+            FakeReply::json(testsupport::envelope(detailkit::detail("7", QStringLiteral("#狗# 好看")))));
+        w->api.on("GET", kComments, FakeReply::json(detailkit::commentsFrom(100, 3)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card->geometry().center());
+        screen = qobject_cast<LMRDalilyDetailViewController*>(w->nav->topViewController());
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->dalilyDetailCollectionView()->headerView());
+        const int depth = int(w->nav->viewControllers().size());
+
+        emit screen->dalilyDetailCollectionView()->headerView()->desLabel()->linkTapped("#狗#");
+        QTRY_COMPARE(w->nav->topViewController(), topic);
+        QCOMPARE(topic->keyword(), QString("#狗#"));
+        QTRY_COMPARE(topic->title(), QString("#狗#"));
+        QCOMPARE(int(w->nav->viewControllers().size()), depth - 1);
+    }
+
     void anAnswerAfterThePageWasClosedTouchesNothing() {
         kit::World::signIn("AK-D");
         FakeReply late = FakeReply::json(added(900));
