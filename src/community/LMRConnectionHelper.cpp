@@ -29,10 +29,10 @@ template <class T> auto infoRecords() {
     return requests::itemRecordsAt<T>({QStringLiteral("info")});
 }
 
-// The prizes under `info.data`. The ticket store shows anything else there
-// (a list `info`, a `data` that is no list) as a store without prizes.
-template <class T> std::optional<QList<std::shared_ptr<T>>> prizeRecords(const ReplyEnvelope& reply) {
-    return records::recordsOfArray<T>(reply.info().toMap().value(QStringLiteral("data")));
+// The prizes under `info.data`: an empty one is a store without prizes,
+// anything else that is no list a reply that cannot be read.
+template <class T> auto prizeRecords() {
+    return requests::itemRecordsAt<T>({QStringLiteral("info"), QStringLiteral("data")});
 }
 
 template <class T, class Read>
@@ -119,13 +119,13 @@ void LMRConnectionHelper::getFansListUser(const core::UserId& uid, Records<LMRUs
 void LMRConnectionHelper::getGiftListSuccess(Records<LMRGiftListModel> success, requests::Failed failure,
                                              QObject* context) {
     listRequest(Endpoint::get("gifts", LMRConstant::URLSnsGifts(), Params::Common), {},
-                prizeRecords<LMRGiftListModel>, std::move(success), std::move(failure), context);
+                prizeRecords<LMRGiftListModel>(), std::move(success), std::move(failure), context);
 }
 
 void LMRConnectionHelper::getMyGiftListUser(qint64 type, Records<LMRMyGiftListModel> success,
                                             requests::Failed failure, QObject* context) {
     listRequest(Endpoint::get("used_gifts", LMRConstant::URLSnsUsedGifts(), Params::Common),
-                {{QStringLiteral("type"), type}}, prizeRecords<LMRMyGiftListModel>, std::move(success),
+                {{QStringLiteral("type"), type}}, prizeRecords<LMRMyGiftListModel>(), std::move(success),
                 std::move(failure), context);
 }
 

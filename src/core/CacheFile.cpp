@@ -4,7 +4,6 @@
 #include "FileManager.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/PropertyList.h"
-#include "platform/base/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,10 +92,10 @@ QVariantMap parseCacheFile(bool* ok) {
         *ok = true;
         return parsed->toMap();
     }
-    if (!QFile::exists(path)) return {};
-    const QString aside = path + ".damaged-" + QString::number(platform::Scheduler::instance().nowMs());
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return {};
+    const QString aside = platform::DataFolder::setAside(path);
+    if (aside.isEmpty()) return {};
     qCWarning(lcCacheFile) << "cache file unreadable; kept as" << aside << "and started afresh";
-    if (!QFile::rename(path, aside)) return {};
     if (!FileManager::createPlist(cachefile::FileName)) return {};
     parsed = platform::plist::readFile(path);
     *ok = parsed && parsed->typeId() == QMetaType::QVariantMap;

@@ -646,9 +646,6 @@ private slots:
             << QByteArray(R"({"code":1,"info":{"data":[{"id":"3","name":"抱枕","image":"img/p3.jpg",
                  "score":"120","stock":0}]}})")
             << QStringList{"3:抱枕:img/p3.jpg:120:0"};
-        QTest::newRow("prizes ignore a bare info list")
-            << "getGiftListSuccess" << QByteArray(R"({"code":1,"info":[{"id":3,"name":"抱枕"}]})")
-            << QStringList{};
         QTest::newRow("my prizes from info.data")
             << "getMyGiftListUser"
             << QByteArray(R"({"code":1,"info":{"data":[{"name":"徽章","image_src":"img/pb.jpg",
@@ -698,6 +695,11 @@ private slots:
             QTest::addRow("%s not JSON", op) << op << broken << int(E::Failed) << "";
             QTest::addRow("%s server error", op) << op << down << int(E::Failed) << "";
         }
+        // Prizes live under info.data; a bare info list is a reply the store cannot read.
+        QTest::newRow("getGiftListSuccess, a bare info list")
+            << "getGiftListSuccess"
+            << FakeReply::json(QByteArray(R"({"code":1,"info":[{"id":3,"name":"抱枕"}]})")) << int(E::Damaged)
+            << "";
     }
     void requestsReportWhyTheyBroughtNothing() {
         QFETCH(QString, op);

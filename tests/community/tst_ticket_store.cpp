@@ -119,7 +119,7 @@ private slots:
         QTest::newRow("refused") << FakeReply::json(infoData(QJsonValue::Null, 0, "活动已结束"))
                                  << "活动已结束";
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << "获取失败！";
-        QTest::newRow("data not a list") << FakeReply::json(infoData(QJsonObject{{"id", 1}})) << "";
+        QTest::newRow("data not a list") << FakeReply::json(infoData(QJsonObject{{"id", 1}})) << "获取失败！";
         // Answers that give no reason still say something.
         QTest::newRow("refused without a reason")
             << FakeReply::json(QByteArray(R"({"code":0})")) << "获取失败！";

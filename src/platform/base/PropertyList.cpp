@@ -366,9 +366,10 @@ struct BinaryWriter::Private {
         // `n` bytes in one piece, aligned as the block; null when memory ran out.
         char* take(size_t n) {
             if (n > m_left || !m_free) {
-                const size_t size = std::max<size_t>(n, kBlock);
+                const size_t size = std::max<size_t>(n, m_nextBlock);
                 char* block = new (std::nothrow) char[size];
                 if (!block) return nullptr;
+                m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
                 m_blocks.emplace_back(block);
                 m_free = block;
                 m_left = size;
@@ -385,14 +386,28 @@ struct BinaryWriter::Private {
         }
 
     private:
-        static constexpr size_t kBlock = size_t(1) << 20;
+        // A small list takes small blocks; a long one soon takes them a
+        // megabyte at a time.
+        static constexpr size_t kFirstBlock = size_t(1) << 14;
+        static constexpr size_t kLargestBlock = size_t(1) << 20;
+        size_t m_nextBlock = kFirstBlock;
         std::vector<std::unique_ptr<char[]>> m_blocks;
         char* m_free = nullptr;
         size_t m_left = 0;
     };
 
-    static constexpr size_t kObjectsPerChunk = size_t(1) << 16;
+    // The objects in chunks that stay where they are, growing as the blocks
+    // do: 1,024 objects, then as many as all the chunks before, up to 65,536
+    // a chunk. Chunk k > 0 begins at object 1,024 << (k - 1) while below
+    // 65,536, and every later one at a multiple of 65,536.
+    static constexpr size_t kFirstChunk = size_t(1) << 10;
+    static constexpr size_t kLargestChunk = size_t(1) << 16;
+    static constexpr size_t kGrowingChunks = 7; // 1,024 to 32,768 objects
+    static size_t chunkSize(size_t k) {
+        return k == 0 ? kFirstChunk : k < kGrowingChunks ? kFirstChunk << (k - 1) : kLargestChunk;
+    }
     std::vector<std::unique_ptr<Object[]>> objectChunks;
+    size_t capacity = 0; // objects the chunks hold
     size_t count = 0;
     Blocks leafBytes, refBytes;
     Slot* table = nullptr; // the leaves made, by their bytes: open addressing
@@ -402,7 +417,14 @@ struct BinaryWriter::Private {
 
     ~Private() { std::free(table); }
 
-    Object& object(size_t i) { return objectChunks[i / kObjectsPerChunk][i % kObjectsPerChunk]; }
+    Object& object(size_t i) {
+        if (i < kFirstChunk) return objectChunks[0][i];
+        if (i < kLargestChunk) {
+            const size_t k = size_t(std::bit_width(i / kFirstChunk));
+            return objectChunks[k][i - (kFirstChunk << (k - 1))];
+        }
+        return objectChunks[kGrowingChunks - 1 + i / kLargestChunk][i % kLargestChunk];
+    }
 
     // 1, 2, 4 or 8 bytes: what numbers below `n` need (libplist's rule).
     static unsigned widthOf(quint64 n) {
@@ -439,13 +461,15 @@ struct BinaryWriter::Private {
             ok = false;
             return 0;
         }
-        if (count % kObjectsPerChunk == 0) {
-            Object* chunk = new (std::nothrow) Object[kObjectsPerChunk];
+        if (count == capacity) {
+            const size_t objects = chunkSize(objectChunks.size());
+            Object* chunk = new (std::nothrow) Object[objects];
             if (!chunk) {
                 ok = false;
                 return 0;
             }
             objectChunks.emplace_back(chunk);
+            capacity += objects;
         }
         object(count) = {where, quint32(size), kind};
         return Ref(count++);
