@@ -66,6 +66,17 @@ class DailyDetailScreenTest : public QObject {
             },
             5000);
     }
+    // The topic "#猫#" pushed, its list holding `post` and laid out.
+    LMRDailyTagViewController* showTopic(const QJsonObject& post) {
+        w->api.on("GET", "/Daily/all", FakeReply::json(dailykit::page({post})));
+        auto* topic = qobject_cast<LMRDailyTagViewController*>(
+            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        if (!topic) return nullptr;
+        w->nav->pushViewController(topic, false);
+        if (!w->settled(topic->tagCollectionView())) return nullptr;
+        topic->tagCollectionView()->layoutIfNeeded();
+        return topic;
+    }
     platform::TextView* input() const { return screen->commentTextView(); }
     platform::Button* send() const { return screen->commentView()->sendBtn(); }
 
@@ -347,15 +358,9 @@ private slots:
     // comments the page has loaded, and the card shows it on return.
     void aCommentCountsOneMoreThanTheCardsCount() {
         kit::World::signIn("AK-D");
-        w->api.on("GET", "/Daily/all",
-                  FakeReply::json(dailykit::page({dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24)})));
-        auto* topic = qobject_cast<LMRDailyTagViewController*>(
-            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        auto* topic = showTopic(dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24));
         QVERIFY(topic);
-        w->nav->pushViewController(topic, false);
         auto* list = topic->tagCollectionView();
-        QVERIFY(w->settled(list));
-        list->layoutIfNeeded();
         auto* card = qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
         QVERIFY(card);
         QCOMPARE(card->commentCountLabel()->text(), QString("+24"));
@@ -385,15 +390,9 @@ private slots:
     // A post opened from a topic's list goes back to that topic's screen
     // with a topic tapped in its text.
     void aTopicInAPostOpenedFromATopicGoesBackToIt() {
-        w->api.on("GET", "/Daily/all",
-                  FakeReply::json(dailykit::page({dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24)})));
-        auto* topic = qobject_cast<LMRDailyTagViewController*>(
-            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        auto* topic = showTopic(dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24));
         QVERIFY(topic);
-        w->nav->pushViewController(topic, false);
         auto* list = topic->tagCollectionView();
-        QVERIFY(w->settled(list));
-        list->layoutIfNeeded();
         auto* card = list->cellForItemAtIndexPath({0, 0});
         QVERIFY(card);
         w->api.on(
