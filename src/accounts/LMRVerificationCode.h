@@ -25,7 +25,6 @@ public:
     // Sends the request unless the identity is empty, a countdown runs or a
     // request is under way; answers whether it sent.
     bool request(const QString& type, const QString& identity, int send, int countdownSeconds);
-    bool isSending() const { return m_sending; }
 
 private:
     QPointer<platform::Button> m_button;

@@ -78,7 +78,6 @@ public:
     }
 
     QVariant itemId() const { return m_itemId; }
-    bool hasRecord() const { return m_hasRecord; }
     // 1 while the record is awaited, 3 when none came (and no comment page
     // was asked for since), else the comment pages' status.
     LoadState requestStatus() const;

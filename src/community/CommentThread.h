@@ -104,7 +104,6 @@ public:
     // A view inside the host's screen: the photo picker is shown over its
     // screen.
     void setHostView(QWidget* view) { m_hostView = view; }
-    QWidget* hostView() const { return m_hostView; }
 
     // Held comments and their heights (same index).
     const QList<LMRCommentModelPtr>& comments() const { return m_comments.items(); }

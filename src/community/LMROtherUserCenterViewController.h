@@ -25,8 +25,6 @@ public:
 
     bool isAttention() const { return m_isAttention; }
     qint64 role() const { return m_role; }
-    // A profile reply has arrived.
-    bool hasProfile() const { return m_hasProfile; }
 
     community::UserHeaderView* userInfoView() const { return m_header; }
     platform::Button* backButton() const { return m_backButton; }
@@ -53,7 +51,7 @@ private:
     core::UserId m_uid;
     qint64 m_role = 0;
     bool m_isAttention = false;
-    bool m_hasProfile = false;
+    bool m_hasProfile = false; // a profile reply has arrived
     QPointer<community::UserHeaderView> m_header;
     QPointer<platform::Button> m_backButton;
     QPointer<platform::TableView> m_table;

@@ -63,10 +63,7 @@ public:
     void setModel(const LMRGiftListModelPtr& model) { m_model = model; }
 
     QString num() const { return m_num; }
-    QString addresseeString() const { return m_addressee; }
-    QString phoneString() const { return m_phone; }
     QString addressString() const { return m_address; }
-    QString sayString() const { return m_say; }
     LoadState requestStatus() const { return m_status; }
     platform::TableView* userTableView() const { return m_table; }
     platform::BarButtonItem* commitItem() const;

@@ -26,7 +26,6 @@ public:
     platform::Button* signBtn() const { return m_header ? m_header->actionButton() : nullptr; }
     platform::TableView* userTableView() const { return m_table; }
     platform::ImageView* guessRedDot() const { return m_guessRedDot; }
-    QString firstRowTitle() const { return m_rightLab1; }
 
     void showView();
     void updateUserInfo();

@@ -71,7 +71,6 @@ public:
     platform::Label* nickLabel() const { return m_nickLabel; }
     platform::Button* actionButton() const { return m_actionButton; }
     QWidget* numView() const { return m_numView; }
-    CounterStrip* counterStrip() const { return m_numView; }
     platform::Label* firstLab() const { return m_numView->caption(0); }
     platform::Label* caption(int column) const { return m_numView->caption(column); }
     // Empty until the counters are shown (or from the start, by the Style).

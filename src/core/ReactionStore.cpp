@@ -377,15 +377,10 @@ void Store::restoreLikedList(Kind kind, const QString& id, const RecordAt& held)
 void Store::removeFromLikedList(Kind kind, const QString& id) {
     likedList(kind);
     LikedList& list = m_likedLists[int(kind)];
-    bool removed = false;
     for (int i = int(list.records.size()) - 1; i >= 0; --i)
-        if (list.idOf(*list.records.at(i)) == id) {
-            list.records.removeAt(i);
-            removed = true;
-        }
+        if (list.idOf(*list.records.at(i)) == id) list.records.removeAt(i);
     list.made.remove(id);
     // Not saved here: the list's next save (a tap's) writes it.
-    Q_UNUSED(removed)
 }
 
 void Store::saveLikedList(const LikedList& list) {

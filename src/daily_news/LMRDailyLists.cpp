@@ -2,7 +2,6 @@
 
 #include "DailyCache.h"
 #include "DailyRequests.h"
-#include "LMRDailyDetailOwner.h"
 #include "LMRDalilyCollectionViewCell.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -134,7 +133,10 @@ void LMRDailyListView::didSelectItemAtIndexPath(platform::CollectionView*,
     platform::ViewController* owner = Function::viewController(this);
     if (!post || !owner || !owner->navigationController()) return;
     platform::ViewController* detail = shell::routes::make(shell::routes::DailyPost{post->Id});
-    if (auto* page = dynamic_cast<LMRDailyDetailOwner*>(detail)) page->setListedPost(post);
+    if (auto* page = dynamic_cast<LMRDailyDetailOwner*>(detail)) {
+        page->setListedPost(post);
+        page->setTopicReturn(m_topicReturn);
+    }
     owner->navigationController()->pushViewController(detail, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LMRDailyDetailOwner.h"
 #include "LMRDailyWallListModel.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/RefreshControl.h"
@@ -45,6 +46,9 @@ public:
     // Shows the posts archived under `key` (none when absent); the state and
     // the end flag stay as they are.
     void fetchPageDataByCache(const QString& key);
+    // Handed to every post's screen the list opens (a topic's screen gives
+    // its list the way back to it).
+    void setTopicReturn(LMRDailyTopicReturn back) { m_topicReturn = std::move(back); }
 
     // Data source and delegate.
     int numberOfItemsInSection(platform::CollectionView* collectionView, int section) override;
@@ -82,6 +86,7 @@ protected:
 
 private:
     shell::ListHost<LMRDailyWallListModel> m_posts;
+    LMRDailyTopicReturn m_topicReturn;
 };
 
 // The posts of one daily type (GET /Daily/all with `type`), kept under the

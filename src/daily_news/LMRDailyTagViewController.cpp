@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 LMRDailyTagViewController::LMRDailyTagViewController(QObject* parent) : platform::ViewController(parent) {
     setHidesBottomBarWhenPushed(true);
@@ -17,7 +18,14 @@ void LMRDailyTagViewController::viewDidLoad() {
     view()->setPalette(pal);
     m_tagCollectionView = new LMRDailyTagCollectionView(view());
     m_tagCollectionView->setGeometry(view()->rect());
+    m_tagCollectionView->setTopicReturn(wayBack());
     m_tagCollectionView->show();
+}
+
+LMRDailyTopicReturn LMRDailyTagViewController::wayBack() {
+    return [self = QPointer<LMRDailyTagViewController>(this)](const QString& topic) {
+        return shell::routes::backTo(self.data(), [&] { self->setKeyword(topic); });
+    };
 }
 
 void LMRDailyTagViewController::viewDidLayoutSubviews() {

@@ -16,6 +16,9 @@ public:
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString& keyword) { m_keyword = keyword; }
     LMRDailyTagCollectionView* tagCollectionView() const { return m_tagCollectionView; }
+    // The way back here with another topic, which the list hands to the
+    // posts it opens.
+    LMRDailyTopicReturn wayBack();
 
 protected:
     void viewDidLoad() override;

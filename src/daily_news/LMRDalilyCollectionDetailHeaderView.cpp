@@ -251,11 +251,8 @@ void LMRDalilyCollectionDetailHeaderView::didSelectTopic(const QString& topic) {
     platform::ViewController* owner = Function::viewController(this);
     platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
     if (!nav) return;
-    if (auto* below = shell::routes::below<LMRDailyTagViewController>(owner)) {
-        below->setKeyword(topic);
-        nav->popViewController(true);
-        return;
-    }
+    if (m_owner)
+        if (const LMRDailyTopicReturn back = m_owner->topicReturn(); back && back(topic)) return;
     auto* tag = new LMRDailyTagViewController;
     tag->setKeyword(topic);
     nav->pushViewController(tag, true);

@@ -55,7 +55,8 @@ public:
     void reportBtnTap();
     void avatarImageTap();
     void imageViewTap();
-    // A topic link of the text was tapped.
+    // A topic link of the text: back to the topic's screen that opened the
+    // post, else a topic's screen pushed.
     void didSelectTopic(const QString& topic);
 
     platform::ImageView* imageView() const { return m_imageView; }

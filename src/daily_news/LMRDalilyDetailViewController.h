@@ -36,6 +36,8 @@ public:
     void showCommentBar() override;
     bool beginReply(const QString& placeholder) override;
     void setListedPost(const LMRDailyWallListModelPtr& post) override;
+    void setTopicReturn(LMRDailyTopicReturn back) override { m_topicReturn = std::move(back); }
+    LMRDailyTopicReturn topicReturn() const override { return m_topicReturn; }
 
 protected:
     void viewDidLoad() override;
@@ -54,4 +56,5 @@ private:
     QPointer<platform::BarButtonItem> m_shareItem;
     QPointer<LMRDalilyDetailCollectionView> m_list;
     QPointer<community::CommentBar> m_commentView;
+    LMRDailyTopicReturn m_topicReturn;
 };

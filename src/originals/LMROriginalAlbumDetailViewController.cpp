@@ -266,7 +266,16 @@ LMROriginalAlbumDetailCollectionView::LMROriginalAlbumDetailCollectionView(QWidg
     registerSupplementaryView<LMROriginalAlbumDetailCollectionHeader>(
         platform::ElementKind::Header, QStringLiteral("LMROriginalAlbumDetailCollectionHeader"));
     registerCell<LMROriginalAlbumDetailCollectionViewCell>(
-        LMROriginalAlbumDetailCollectionViewCell::Identifier);
+        LMROriginalAlbumDetailCollectionViewCell::Identifier,
+        [this](LMROriginalAlbumDetailCollectionViewCell* cell) {
+            // The recognizer lives in the cell: it never outlives it.
+            (new platform::LongPressGestureRecognizer(
+                 [this, cell](platform::GestureRecognizer* recognizer) {
+                     if (recognizer->state() == platform::GestureRecognizer::State::Began) longPress(cell);
+                 },
+                 cell))
+                ->addToView(cell);
+        });
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(
         platform::ElementKind::Footer, LMRLoadingFooterCollectionReusableView::Identifier);
 }
@@ -294,17 +303,6 @@ LMROriginalAlbumDetailCollectionView::cellForItemAtIndexPath(platform::Collectio
         dequeueReusableCell(LMROriginalAlbumDetailCollectionViewCell::Identifier, indexPath));
     cell->actionPromptView()->hide();
     cell->setCommentModel(m_commentData.value(indexPath.item));
-    if (!cell->property("longPressWired").toBool()) {
-        cell->setProperty("longPressWired", true);
-        QPointer<LMROriginalAlbumDetailCollectionViewCell> guarded(cell);
-        (new platform::LongPressGestureRecognizer(
-             [this, guarded](platform::GestureRecognizer* recognizer) {
-                 if (guarded && recognizer->state() == platform::GestureRecognizer::State::Began)
-                     longPress(guarded);
-             },
-             cell))
-            ->addToView(cell);
-    }
     return cell;
 }
 

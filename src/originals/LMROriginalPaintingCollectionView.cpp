@@ -50,7 +50,11 @@ LMROriginalPaintingCollectionView::LMROriginalPaintingCollectionView(Mode mode, 
     setBackgroundColor(Qt::transparent);
     setContentInset(QMarginsF(0, 0, 0, 10));
     setAlwaysBounceVertical(true);
-    registerCell<LMROriginalPaintingCollectionViewCell>(QString::fromLatin1(kCellIdentifier));
+    registerCell<LMROriginalPaintingCollectionViewCell>(
+        QString::fromLatin1(kCellIdentifier), [this](LMROriginalPaintingCollectionViewCell* cell) {
+            connect(cell, &LMROriginalPaintingCollectionViewCell::linkTapped, this,
+                    &LMROriginalPaintingCollectionView::tagTapped);
+        });
     registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
                                                                       QString::fromLatin1(kFooterIdentifier));
     registerSupplementaryView<LMROriginalPaintingCollectionHeaderView>(
@@ -170,11 +174,6 @@ LMROriginalPaintingCollectionView::cellForItemAtIndexPath(platform::CollectionVi
                                                           const platform::IndexPath& indexPath) {
     auto* cell = static_cast<LMROriginalPaintingCollectionViewCell*>(
         dequeueReusableCell(QString::fromLatin1(kCellIdentifier), indexPath));
-    if (!cell->property("tagsWired").toBool()) {
-        cell->setProperty("tagsWired", true);
-        connect(cell, &LMROriginalPaintingCollectionViewCell::linkTapped, this,
-                &LMROriginalPaintingCollectionView::tagTapped);
-    }
     if (const LMROriginalListModelPtr item = m_paintings.at(indexPath.item)) cell->showPainting(*item, this);
     return cell;
 }
@@ -214,5 +213,9 @@ void LMROriginalPaintingCollectionView::didSelectItemAtIndexPath(platform::Colle
                                                                  const platform::IndexPath& indexPath) {
     const LMROriginalListModelPtr item = m_paintings.at(indexPath.item);
     if (!item) return;
-    shell::routes::push(this, shell::routes::make(shell::routes::PaintingDetail{item->oid}));
+    platform::ViewController* detail = shell::routes::make(shell::routes::PaintingDetail{item->oid});
+    if (m_tagSearchReturn)
+        if (auto* taker = dynamic_cast<TagSearchReturnTaker*>(detail))
+            taker->setTagSearchReturn(m_tagSearchReturn);
+    shell::routes::push(this, detail);
 }

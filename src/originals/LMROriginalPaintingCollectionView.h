@@ -3,6 +3,7 @@
 #include "LMROriginalPaintingCollectionViewCell.h"
 #include "OriginalsRecords.h"
 #include "PaintingSizes.h"
+#include "TagSearchReturn.h"
 #include "platform/ui/CollectionView.h"
 #include "shell/LMRBannerModel.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
@@ -45,6 +46,8 @@ public:
     void setKeyword(const QString& keyword) { m_keyword = keyword; }
     QString keyword() const { return m_keyword; }
     void loadOriginalTagSearch(bool more);
+    // Tag mode: handed to every painting's detail the list opens.
+    void setTagSearchReturn(TagSearchReturn back) { m_tagSearchReturn = std::move(back); }
     // Feed: the cached banners, then the server's. When the server gave
     // none, the next page that arrives asks again.
     void loadBanner();
@@ -98,4 +101,5 @@ private:
     Paintings m_paintings;
     QList<LMRBannerModelPtr> m_bannerData;
     bool m_bannersUnanswered = false; // the last banner request brought none
+    TagSearchReturn m_tagSearchReturn;
 };

@@ -46,7 +46,6 @@ public:
     // the reaction store holds it, and follows it while it shows that painting).
     void showLike(const reactions::State& like);
     const core::PaintingId& oid() const { return m_oid; }
-    void setOid(const core::PaintingId& oid) { m_oid = oid; }
     LMROriginalPaintingCollectionViewCellDelegate* delegate() const { return m_delegate; }
     void setDelegate(LMROriginalPaintingCollectionViewCellDelegate* delegate) { m_delegate = delegate; }
 
@@ -65,8 +64,6 @@ public:
     platform::Label* likedQuantityLabel = nullptr;
     platform::ImageView* likedImageView = nullptr;
     QWidget* likedView = nullptr;
-    // The picture's height (originalPaintingConstraintHeight).
-    int originalPaintingHeight() const { return m_pictureHeight; }
 
 signals:
     // A tag link of the text, with its marks.

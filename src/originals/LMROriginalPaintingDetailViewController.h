@@ -87,7 +87,8 @@ private:
 // and a share item. It loads when it appears with a painting other than the
 // one it loaded last, so a screen above may set another and pop back.
 class LMROriginalPaintingDetailViewController : public platform::ViewController,
-                                                public LMRPaintingDetailHost {
+                                                public LMRPaintingDetailHost,
+                                                public TagSearchReturnTaker {
     Q_OBJECT
 public:
     static const QString kShareTitleFormat;
@@ -101,6 +102,9 @@ public:
     community::CommentBar* commentBar() const { return m_bar; }
     QWidget* commentView() const override { return m_bar; }
     platform::TextView* commentTextView() const override;
+    // Given by the tag's search that opened this screen.
+    void setTagSearchReturn(TagSearchReturn back) override { m_tagSearchReturn = std::move(back); }
+    TagSearchReturn tagSearchReturn() const override { return m_tagSearchReturn; }
     platform::Button* sendBtn() const;
     platform::BarButtonItem* shareItem() const { return m_shareItem; }
     LMROriginalDetailModelPtr originalDetailModel() const { return m_model; }
@@ -125,4 +129,5 @@ private:
     QPointer<platform::BarButtonItem> m_shareItem;
     QPointer<LMROriginalPaintingDetailCollectionView> m_list;
     QPointer<community::CommentBar> m_bar;
+    TagSearchReturn m_tagSearchReturn;
 };

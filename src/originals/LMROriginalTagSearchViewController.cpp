@@ -3,6 +3,7 @@
 #include "ScreenBackground.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Palette.h"
+#include "shell/Routes.h"
 
 LMROriginalTagSearchViewController::LMROriginalTagSearchViewController(QObject* parent)
     : platform::ViewController(parent) {
@@ -14,7 +15,14 @@ void LMROriginalTagSearchViewController::viewDidLoad() {
     m_list =
         new LMROriginalPaintingCollectionView(LMROriginalPaintingCollectionView::Mode::TagSearch, view());
     m_list->setGeometry(view()->rect());
+    m_list->setTagSearchReturn(wayBack());
     m_list->show();
+}
+
+TagSearchReturn LMROriginalTagSearchViewController::wayBack() {
+    return [self = QPointer<LMROriginalTagSearchViewController>(this)](const QString& tag) {
+        return shell::routes::backTo(self.data(), [&] { self->setKeyword(tag); });
+    };
 }
 
 void LMROriginalTagSearchViewController::viewWillAppear(bool animated) {

@@ -13,6 +13,9 @@ public:
     QString keyword() const { return m_keyword; }
     void setKeyword(const QString& keyword) { m_keyword = keyword; }
     LMROriginalPaintingCollectionView* collectionView() const { return m_list; }
+    // The way back here with another tag, which the list hands to the
+    // painting details it opens.
+    TagSearchReturn wayBack();
 
 protected:
     void viewDidLoad() override;

@@ -274,11 +274,8 @@ void LMRPaintingDetailCollectionHeaderView::imageViewTap() {
 void LMRPaintingDetailCollectionHeaderView::tagTapped(const QString& tag) {
     platform::ViewController* screen = owner();
     if (!screen) return;
-    if (auto* search = shell::routes::below<LMROriginalTagSearchViewController>(screen)) {
-        search->setKeyword(tag);
-        screen->navigationController()->popViewController(true);
-        return;
-    }
+    if (m_host)
+        if (const TagSearchReturn back = m_host->tagSearchReturn(); back && back(tag)) return;
     auto* search = new LMROriginalTagSearchViewController;
     search->setKeyword(tag);
     shell::routes::push(screen, search);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OriginalsRecords.h"
+#include "TagSearchReturn.h"
 #include "core/ReactionStore.h"
 #include "platform/ui/CollectionView.h"
 
@@ -17,14 +18,16 @@ class ViewController;
 } // namespace platform
 
 // What the painting detail header uses of the screen that shows it: the
-// comment bar it reveals once it has a painting, and the bar's text, which a
-// tap on the like count closes. The screen hands it to its list, the list to
-// the header.
+// comment bar it reveals once it has a painting, the bar's text, which a tap
+// on the like count closes, and the way back to the tag's search that opened
+// the screen, if one did, for a tag tapped in the text. The screen hands it
+// to its list, the list to the header.
 class LMRPaintingDetailHost {
 public:
     virtual ~LMRPaintingDetailHost() = default;
     virtual QWidget* commentView() const = 0;
     virtual platform::TextView* commentTextView() const = 0;
+    virtual TagSearchReturn tagSearchReturn() const { return {}; }
 };
 
 // The head of a painting's detail: the painter's avatar, the picture at the
@@ -67,7 +70,8 @@ public:
     void avatarImageTap();
     void avatarLikedCountLabelTap();
     void imageViewTap();
-    // A tag link of the text, with its marks.
+    // A tag link of the text, with its marks: back to the tag's search that
+    // opened the screen, else a search of the tag pushed.
     void tagTapped(const QString& tag);
 
     // Widths and spaces of the liked avatars' slots.

@@ -32,6 +32,12 @@ void DownloadStore::ensureRead() {
     if (m_read) return;
     m_read = true;
     m_records = CacheManager::records<LMRDownloadListModel>(listKey());
+    for (const auto& record : std::as_const(m_records))
+        hold(record);
+}
+
+void DownloadStore::hold(const LMRDownloadListModelPtr& record) {
+    record->setStoredChanged([] { shared().save(); });
 }
 
 const QList<LMRDownloadListModelPtr>& DownloadStore::records() {
@@ -41,17 +47,23 @@ const QList<LMRDownloadListModelPtr>& DownloadStore::records() {
 
 void DownloadStore::prepend(const LMRDownloadListModelPtr& record) {
     ensureRead();
-    if (record) m_records.prepend(record);
+    if (!record) return;
+    hold(record);
+    m_records.prepend(record);
 }
 
 void DownloadStore::append(const LMRDownloadListModelPtr& record) {
     ensureRead();
-    if (record) m_records.append(record);
+    if (!record) return;
+    hold(record);
+    m_records.append(record);
 }
 
 bool DownloadStore::remove(const LMRDownloadListModelPtr& record) {
     ensureRead();
-    return record && m_records.removeAll(record) > 0;
+    if (!record || m_records.removeAll(record) == 0) return false;
+    record->setStoredChanged({});
+    return true;
 }
 
 void DownloadStore::clear() {

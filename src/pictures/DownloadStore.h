@@ -20,7 +20,8 @@ namespace pictures {
 // saves of one turn of the event loop make one archive. Whatever is still on
 // its way is archived on the spot when the cache file is flushed (background,
 // quit, the crash handler, another data folder) and when the list is read
-// again, so nothing saved is lost.
+// again, so nothing saved is lost. A record the list holds saves it when what
+// is stored of the record changes on its own (its download stops or ends).
 class DownloadStore {
 public:
     static DownloadStore& shared();
@@ -48,6 +49,8 @@ public:
 private:
     DownloadStore();
     void ensureRead();
+    // The list saves itself when the record tells of a change.
+    static void hold(const LMRDownloadListModelPtr& record);
     void archiveOnWorker();
     void stored(const CacheManager::Archived& archived, quint64 generation, const QString& home);
     // Archives and stores the list on this thread, when a save waits.

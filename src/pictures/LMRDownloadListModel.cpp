@@ -1,7 +1,7 @@
 #include "LMRDownloadListModel.h"
 
 #include "DownloadFailure.h"
-#include "LMRDownloadManager.h"
+#include "LMRPhotoDetailModel.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
 #include "platform/base/DataFolder.h"
@@ -44,6 +44,18 @@ LMRDownloadListModel::LMRDownloadListModel() = default;
 
 LMRDownloadListModel::LMRDownloadListModel(const QVariantMap& json) {
     initWithModel(json);
+}
+
+LMRDownloadListModelPtr LMRDownloadListModel::fromAlbum(const core::AlbumId& id,
+                                                        const LMRPhotoDetailModel& album,
+                                                        bool guessCollection) {
+    return std::make_shared<LMRDownloadListModel>(
+        QVariantMap{{QStringLiteral("id"), id.toString()},
+                    {QStringLiteral("title"), album.title},
+                    {QStringLiteral("fileName"), album.fileName},
+                    {QStringLiteral("coverImage"), album.coverImage},
+                    {QStringLiteral("images"), album.imageURLs},
+                    {QStringLiteral("guessCollection"), guessCollection}});
 }
 
 LMRDownloadListModel::~LMRDownloadListModel() {
@@ -193,7 +205,7 @@ void LMRDownloadListModel::continueDownloadImages() {
     else
         startChain(pagesOnDisk(), false);
     // The stored record no longer tells why it stopped before.
-    if (hadReason) LMRDownloadManager::saveDownloadList();
+    if (hadReason) storedChanged();
 }
 
 void LMRDownloadListModel::takeStateFromFiles() {
@@ -212,7 +224,7 @@ bool LMRDownloadListModel::checkFilesOfDone(bool again) {
     m_stopReason = QStringLiteral("图片文件已不在磁盘上");
     qCInfo(lcDownload).noquote() << "album" << logQuote(dataID.toString())
                                  << "was downloaded but its files are gone; it can be resumed";
-    LMRDownloadManager::saveDownloadList();
+    storedChanged();
     // Whoever shows the record hears of it as of a chain that stopped.
     postProgress();
     return true;
@@ -353,7 +365,7 @@ void LMRDownloadListModel::stopInterrupted(const QString& reason) {
     m_running = false;
     m_stopReason = reason;
     m_status = LMRDownloadStatusInterrupted;
-    LMRDownloadManager::saveDownloadList();
+    storedChanged();
     postProgress();
 }
 
@@ -361,10 +373,14 @@ void LMRDownloadListModel::finishDone() {
     m_running = false;
     m_status = LMRDownloadStatusDone;
     m_downloadProgress = 1;
-    LMRDownloadManager::saveDownloadList();
+    storedChanged();
     if (auto self = weak_from_this().lock())
         platform::NotificationCenter::defaultCenter().post(LMRConstant::NotificationNameDownloadDone,
                                                            platform::recordVariant(self));
+}
+
+void LMRDownloadListModel::storedChanged() const {
+    if (m_storedChanged) m_storedChanged();
 }
 
 void LMRDownloadListModel::postProgress() {

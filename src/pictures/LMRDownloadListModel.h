@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+
+class LMRPhotoDetailModel;
 
 enum LMRDownloadStatus {
     LMRDownloadStatusDownloading = 0,
@@ -24,8 +27,10 @@ enum LMRDownloadStatus {
 // Progress is announced with NotificationNameDownloading (object: this record;
 // userInfo progress, dataID) after every thumbnail and large picture, and when
 // the chain stops short of the end (the record's status is then interrupted);
-// completion with NotificationNameDownloadDone. Records are always held by
-// std::shared_ptr; the chain stops when the record is destroyed.
+// completion with NotificationNameDownloadDone. What is stored of a record
+// changing on its own (a stop, the end) is told to whoever holds the list it
+// is in (setStoredChanged). Records are always held by std::shared_ptr; the
+// chain stops when the record is destroyed.
 class LMRDownloadListModel : public records::Record<LMRDownloadListModel>,
                              public std::enable_shared_from_this<LMRDownloadListModel> {
 public:
@@ -42,6 +47,10 @@ public:
 
     LMRDownloadListModel();
     explicit LMRDownloadListModel(const QVariantMap& json);
+    // A new download of the album the details describe (its title, cover,
+    // pages and folder), under the album id `id`.
+    static std::shared_ptr<LMRDownloadListModel>
+    fromAlbum(const core::AlbumId& id, const LMRPhotoDetailModel& album, bool guessCollection);
     ~LMRDownloadListModel() override;
     LMRDownloadListModel(const LMRDownloadListModel&) = delete;
     LMRDownloadListModel& operator=(const LMRDownloadListModel&) = delete;
@@ -69,6 +78,11 @@ public:
     // A copy of what is archived of this record, with no chain: the list is
     // archived from such copies off the main thread.
     std::shared_ptr<LMRDownloadListModel> storedCopy() const;
+    // Called whenever what is stored of the record changes without a caller
+    // asking for it: the chain stopped short or ended, its files were found
+    // gone, a resume dropped the reason it had stopped. The download list
+    // sets it on the records it holds, to save itself.
+    void setStoredChanged(std::function<void()> changed) { m_storedChanged = std::move(changed); }
 
     // Why the chain last stopped short of the end on its own (a picture that
     // could not be fetched or written, files gone from the disk), for the
@@ -119,6 +133,7 @@ private:
     void stopInterrupted(const QString& reason = {});
     void finishDone();
     void postProgress();
+    void storedChanged() const;
     QString pageURL(int page) const;
     // The leading pages whose thumbnail and large picture are both on disk.
     int pagesOnDisk() const;
@@ -141,6 +156,7 @@ private:
     platform::ImageLoadToken m_token;
     platform::Scheduler::TaskId m_retry = 0;
     std::unique_ptr<QObject> m_context;
+    std::function<void()> m_storedChanged;
 };
 
 using LMRDownloadListModelPtr = std::shared_ptr<LMRDownloadListModel>;

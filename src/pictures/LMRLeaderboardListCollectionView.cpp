@@ -136,8 +136,12 @@ LMRLeaderboardListCollectionView::LMRLeaderboardListCollectionView(QWidget* pare
     setContentInset(QMarginsF(0, 8, 0, 10));
     setAlwaysBounceVertical(true);
     registerCell<LMRLeaderboardListCollectionViewCell>(kCellIdentifier);
-    registerSupplementaryView<LMRLeaderboardFootCollectionReusableView>(platform::ElementKind::Footer,
-                                                                        kFooterIdentifier);
+    registerSupplementaryView<LMRLeaderboardFootCollectionReusableView>(
+        platform::ElementKind::Footer, kFooterIdentifier,
+        [this](LMRLeaderboardFootCollectionReusableView* footer) {
+            connect(footer, &LMRLeaderboardFootCollectionReusableView::retryTapped, this,
+                    &LMRLeaderboardListCollectionView::reload);
+        });
     flowLayout()->setFooterReferenceSize(QSizeF(platform::Screen::width(), 24));
 }
 
@@ -206,11 +210,6 @@ platform::CollectionReusableView* LMRLeaderboardListCollectionView::viewForSuppl
     if (kind != platform::ElementKind::Footer) return nullptr;
     auto* footer = static_cast<LMRLeaderboardFootCollectionReusableView*>(
         dequeueReusableSupplementaryView(platform::ElementKind::Footer, kFooterIdentifier, indexPath));
-    if (!footer->property("retryWired").toBool()) {
-        footer->setProperty("retryWired", true);
-        connect(footer, &LMRLeaderboardFootCollectionReusableView::retryTapped, this,
-                &LMRLeaderboardListCollectionView::reload);
-    }
     m_rows.setFooter(footer);
     return footer;
 }

@@ -389,21 +389,9 @@ void LMRPhotoBrowserViewController::showTopBarDownloading() {
 
 void LMRPhotoBrowserViewController::downloadTap() {
     m_progressLabel->setText(QStringLiteral("下载中..."));
-    LMRDownloadListModelPtr record;
-    if (m_detailModel) {
-        QVariantList images;
-        for (const QString& url : std::as_const(m_detailModel->imageURLs))
-            images.append(url);
-        record = std::make_shared<LMRDownloadListModel>(
-            QVariantMap{{QStringLiteral("id"), m_dataID.toString()},
-                        {QStringLiteral("title"), m_detailModel->title},
-                        {QStringLiteral("fileName"), m_detailModel->fileName},
-                        {QStringLiteral("coverImage"), m_detailModel->coverImage},
-                        {QStringLiteral("images"), images},
-                        {QStringLiteral("guessCollection"), m_guessCollection}});
-    } else {
-        record = m_downloadModel;
-    }
+    const LMRDownloadListModelPtr record =
+        m_detailModel ? LMRDownloadListModel::fromAlbum(m_dataID, *m_detailModel, m_guessCollection)
+                      : m_downloadModel;
     if (!record) return;
     // The list's own record of this album, when there is one, stands for it:
     // one album is never downloaded twice into the same folder.

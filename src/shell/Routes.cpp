@@ -28,6 +28,17 @@ platform::ViewController* screenBelow(const platform::ViewController* screen) {
     return at > 0 ? stack.at(at - 1) : nullptr;
 }
 
+bool backTo(platform::ViewController* screen, const std::function<void()>& prepare) {
+    platform::NavigationController* navigation = screen ? screen->navigationController() : nullptr;
+    if (!navigation) return false;
+    const QList<platform::ViewController*> stack = navigation->viewControllers();
+    const qsizetype at = stack.indexOf(screen);
+    if (at < 0 || at == stack.size() - 1) return false;
+    if (prepare) prepare();
+    navigation->popToViewController(screen, true);
+    return true;
+}
+
 void push(platform::ViewController* from, platform::ViewController* screen) {
     platform::NavigationController* navigation = from ? from->navigationController() : nullptr;
     if (!navigation) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -54,10 +55,16 @@ template <class Route> bool isRegistered() {
 void push(QWidget* from, platform::ViewController* screen);
 void push(platform::ViewController* from, platform::ViewController* screen);
 
+// Goes back to `screen`, which lies under the top of its navigation stack:
+// `prepare` runs on it, then the screens above it are popped, animated. False,
+// and nothing done, when it is gone or nothing lies above it. For the way
+// back a screen hands to what it opens.
+bool backTo(platform::ViewController* screen, const std::function<void()>& prepare);
+
 // The screen directly below `screen` on its navigation stack, as a T; null
 // when there is none or it is another kind. A screen hands something back to
-// the screen it lies on (a chosen topic or painting, word of a change) only
-// through this.
+// the screen it lies on (a painting chosen, word of a change) through this,
+// unless that screen handed it a way back when it opened it (backTo).
 platform::ViewController* screenBelow(const platform::ViewController* screen);
 template <class T> T* below(const platform::ViewController* screen) {
     return dynamic_cast<T*>(screenBelow(screen));

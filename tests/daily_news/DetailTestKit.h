@@ -71,6 +71,9 @@ public:
         replies << placeholder;
         return true;
     }
+    void setTopicReturn(LMRDailyTopicReturn back) override { topicBack = std::move(back); }
+    LMRDailyTopicReturn topicReturn() const override { return topicBack; }
+    LMRDailyTopicReturn topicBack;
 };
 
 struct World : dailykit::World {

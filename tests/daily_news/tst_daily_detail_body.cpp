@@ -436,15 +436,30 @@ private slots:
         QCOMPARE(w->api.last("/Daily/tipoff").formValue("id"), QString("7"));
     }
 
-    void aTopicTapReturnsToTheTopicScreenBelow() {
+    // The way back a topic's screen hands to the post it opens; once that
+    // screen is gone, a topic's screen is pushed instead.
+    void aTopicTapReturnsToTheTopicScreenThatOpenedThePost() {
         auto* tag = new LMRDailyTagViewController;
         tag->setKeyword("#漫展#");
         w->nav->pushViewController(tag, false);
+        w->push()->setTopicReturn(tag->wayBack());
         QVERIFY(w->open(detailkit::detail(7, "#cos# 好看")));
         emit w->header()->desLabel()->linkTapped("#cos#");
         QTRY_COMPARE(w->nav->topViewController(), tag);
         QCOMPARE(tag->keyword(), QString("#cos#"));
         QCOMPARE(w->nav->viewControllers().size(), 2);
+
+        const LMRDailyTopicReturn back = tag->wayBack();
+        w->nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w->host = nullptr;
+        w->push()->setTopicReturn(back);
+        QVERIFY(w->open(detailkit::detail(8, "#cos# 好看")));
+        emit w->header()->desLabel()->linkTapped("#cos#");
+        auto* pushed = qobject_cast<LMRDailyTagViewController*>(w->nav->topViewController());
+        QVERIFY(pushed);
+        QCOMPARE(pushed->keyword(), QString("#cos#"));
+        QCOMPARE(w->nav->viewControllers().size(), 3);
     }
 
     void aTopicTapElsewherePushesATopicScreen() {

@@ -66,6 +66,17 @@ class DailyDetailScreenTest : public QObject {
             },
             5000);
     }
+    // The topic "#猫#" pushed, its list holding `post` and laid out.
+    LMRDailyTagViewController* showTopic(const QJsonObject& post) {
+        w->api.on("GET", "/Daily/all", FakeReply::json(dailykit::page({post})));
+        auto* topic = qobject_cast<LMRDailyTagViewController*>(
+            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        if (!topic) return nullptr;
+        w->nav->pushViewController(topic, false);
+        if (!w->settled(topic->tagCollectionView())) return nullptr;
+        topic->tagCollectionView()->layoutIfNeeded();
+        return topic;
+    }
     platform::TextView* input() const { return screen->commentTextView(); }
     platform::Button* send() const { return screen->commentView()->sendBtn(); }
 
@@ -347,15 +358,9 @@ private slots:
     // comments the page has loaded, and the card shows it on return.
     void aCommentCountsOneMoreThanTheCardsCount() {
         kit::World::signIn("AK-D");
-        w->api.on("GET", "/Daily/all",
-                  FakeReply::json(dailykit::page({dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24)})));
-        auto* topic = qobject_cast<LMRDailyTagViewController*>(
-            shell::ScreenRegistry::make("LMRDailyTagViewController", {{"keyword", QStringLiteral("#猫#")}}));
+        auto* topic = showTopic(dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24));
         QVERIFY(topic);
-        w->nav->pushViewController(topic, false);
         auto* list = topic->tagCollectionView();
-        QVERIFY(w->settled(list));
-        list->layoutIfNeeded();
         auto* card = qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
         QVERIFY(card);
         QCOMPARE(card->commentCountLabel()->text(), QString("+24"));
@@ -380,6 +385,31 @@ private slots:
         list->layoutIfNeeded();
         card = qobject_cast<LMRDalilyCollectionViewCell*>(list->cellForItemAtIndexPath({0, 0}));
         QCOMPARE(card->commentCountLabel()->text(), QString("+25"));
+    }
+
+    // A post opened from a topic's list goes back to that topic's screen
+    // with a topic tapped in its text.
+    void aTopicInAPostOpenedFromATopicGoesBackToIt() {
+        auto* topic = showTopic(dailykit::post("7", QStringLiteral("#猫#"), 4, 0, 24));
+        QVERIFY(topic);
+        auto* list = topic->tagCollectionView();
+        auto* card = list->cellForItemAtIndexPath({0, 0});
+        QVERIFY(card);
+        w->api.on(
+            "GET", kDetail,
+            FakeReply::json(testsupport::envelope(detailkit::detail("7", QStringLiteral("#狗# 好看")))));
+        w->api.on("GET", kComments, FakeReply::json(detailkit::commentsFrom(100, 3)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card->geometry().center());
+        screen = qobject_cast<LMRDalilyDetailViewController*>(w->nav->topViewController());
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->dalilyDetailCollectionView()->headerView());
+        const int depth = int(w->nav->viewControllers().size());
+
+        emit screen->dalilyDetailCollectionView()->headerView()->desLabel()->linkTapped("#狗#");
+        QTRY_COMPARE(w->nav->topViewController(), topic);
+        QCOMPARE(topic->keyword(), QString("#狗#"));
+        QTRY_COMPARE(topic->title(), QString("#狗#"));
+        QCOMPARE(int(w->nav->viewControllers().size()), depth - 1);
     }
 
     void anAnswerAfterThePageWasClosedTouchesNothing() {

@@ -34,6 +34,8 @@ public:
     platform::TextView* text = nullptr;
     QWidget* commentView() const override { return bar; }
     platform::TextView* commentTextView() const override { return text; }
+    TagSearchReturn tagSearchReturn() const override { return back; }
+    TagSearchReturn back;
 
 protected:
     void viewDidLoad() override {
@@ -296,18 +298,23 @@ private slots:
         QCOMPARE(w->api.count("/user/originalDelete"), 0);
     }
 
-    void aTagLinkGoesBackToTheTagSearchBelowElsePushes() {
+    // Back to the tag's search that handed the screen its way back; with
+    // none, or once that search is gone, a search is pushed.
+    void aTagLinkGoesBackToTheTagSearchThatOpenedItElsePushes() {
         auto* search = new LMROriginalTagSearchViewController;
         search->setKeyword("#猫#");
         w->api.on("GET", "/painting/huatiList", FakeReply::json(page({})));
         showHeader(detail(painting(5, "#春天# #猫#")), search);
+        host->back = search->wayBack();
         header->tagTapped("#春天#");
         QTRY_COMPARE(w->nav->topViewController(), search);
         QCOMPARE(search->keyword(), QString("#春天#"));
+        const TagSearchReturn gone = search->wayBack();
 
         w.reset();
         w = std::make_unique<World>();
         showHeader(detail(painting(5, "#春天#")), new platform::ViewController);
+        host->back = gone;
         header->tagTapped("#春天#");
         auto* pushed = qobject_cast<LMROriginalTagSearchViewController*>(w->nav->topViewController());
         QVERIFY(pushed);

@@ -390,6 +390,27 @@ private slots:
         QCOMPARE(w->api.last("/painting/huatiList").param("huati"), QString("风景"));
     }
 
+    // The detail a tag's search opens goes back to it with another tag.
+    void aPaintingOpenedFromATagSearchTakesItsWayBack() {
+        w->api.on("GET", "/painting/huatiList", FakeReply::json(page({painting(3, "#画作# 和 ＃风景＃")})));
+        auto* screen = showTag("#画作#");
+        QTRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
+        QTest::mouseClick(screen->collectionView()->viewport(), Qt::LeftButton, {},
+                          cell(screen->collectionView(), 0)->geometry().center());
+        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        QCOMPARE(shell::screenNameOf(w->nav->topViewController()),
+                 QString("LMROriginalPaintingDetailViewController"));
+        auto* detail = dynamic_cast<LMRPaintingDetailHost*>(w->nav->topViewController());
+        QVERIFY(detail);
+        const TagSearchReturn back = detail->tagSearchReturn();
+        QVERIFY(back);
+        QVERIFY(back("＃风景＃"));
+        QTRY_COMPARE(w->nav->topViewController(), screen);
+        QCOMPARE(screen->keyword(), QString("＃风景＃"));
+        QVERIFY(w->api.waitFor(2, "/painting/huatiList"));
+        QCOMPARE(w->api.last("/painting/huatiList").param("huati"), QString("风景"));
+    }
+
     void aKeywordSetWhileCoveredShowsOnReturn() {
         w->api.on("GET", "/painting/huatiList", FakeReply::json(page(paintingsFrom(30, 2))));
         auto* screen = showTag("#画作#");

@@ -1,7 +1,5 @@
 #include "XJGridCell.h"
 
-#include "XJGridViewController.h"
-#include "XJPhotoBrowser.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -119,7 +117,6 @@ void XJGridCell::handleXJPhotoLoadingDidEndNotification(const platform::Notifica
 
 void XJGridCell::prepareForReuse() {
     m_photo.reset();
-    m_gridController = nullptr;
     m_imageView->setImage({});
     m_loadingIndicator->setProgress(0);
     m_selectedButton->hide();
@@ -134,6 +131,5 @@ void XJGridCell::setHighlighted(bool highlighted) {
 void XJGridCell::selectionButtonPressed() {
     if (!m_selectionMode) return;
     setIsSelected(!m_isSelected);
-    if (m_gridController && m_gridController->browser())
-        m_gridController->browser()->setPhotoSelected(m_isSelected, m_index);
+    emit selectionToggled();
 }

@@ -3,10 +3,8 @@
 #include "XJPhoto.h"
 #include "platform/ui/CollectionView.h"
 
-#include <QPointer>
 #include <limits>
 
-class XJGridViewController;
 namespace platform {
 class Button;
 class CircularProgressView;
@@ -15,7 +13,8 @@ class Notification;
 } // namespace platform
 
 // A thumbnail of the grid with its loading ring, failure picture and
-// selection toggle.
+// selection toggle; a press of the toggle flips isSelected() and is told by
+// selectionToggled().
 class XJGridCell : public platform::CollectionViewCell {
     Q_OBJECT
 public:
@@ -29,8 +28,6 @@ public:
     void setSelectionMode(bool on) { m_selectionMode = on; }
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool selected);
-    XJGridViewController* gridController() const { return m_gridController; }
-    void setGridController(XJGridViewController* controller) { m_gridController = controller; }
     std::size_t index() const { return m_index; }
     void setIndex(std::size_t index) { m_index = index; }
     XJPhoto::Ptr photo() const { return m_photo; }
@@ -47,6 +44,9 @@ public:
     void setHighlighted(bool highlighted) override;
     void selectionButtonPressed();
 
+signals:
+    void selectionToggled();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -57,7 +57,6 @@ private:
     platform::Button* m_selectedButton;
     bool m_selectionMode = false;
     bool m_isSelected = false;
-    QPointer<XJGridViewController> m_gridController;
     std::size_t m_index = std::numeric_limits<std::size_t>::max();
     XJPhoto::Ptr m_photo;
 };

@@ -1,7 +1,6 @@
 #include "XJGridViewController.h"
 
 #include "XJGridCell.h"
-#include "XJPhotoBrowser.h"
 #include "platform/base/Geometry.h"
 
 #include <cmath>
@@ -35,7 +34,12 @@ void XJGridViewController::loadView() {
 
 void XJGridViewController::viewDidLoad() {
     platform::ViewController::viewDidLoad();
-    m_collectionView->registerCell<XJGridCell>(kReuseIdentifier);
+    m_collectionView->registerCell<XJGridCell>(kReuseIdentifier, [this](XJGridCell* cell) {
+        connect(cell, &XJGridCell::selectionToggled, this, [this, cell] {
+            if (XJGridOwner* browser = m_browser.get())
+                browser->setPhotoSelected(cell->isSelected(), cell->index());
+        });
+    });
     m_collectionView->setAlwaysBounceVertical(true);
     m_collectionView->setBackgroundColor(Qt::white);
     m_collectionView->setContentInset(QMarginsF(0, 0, 0, 50));
@@ -55,22 +59,23 @@ qreal XJGridViewController::columnsFor(int item) const {
 }
 
 int XJGridViewController::numberOfItemsInSection(platform::CollectionView*, int) {
-    return m_browser ? int(qMin<std::size_t>(m_browser->numberOfPhotos(), std::size_t(INT_MAX))) : 0;
+    XJGridOwner* browser = m_browser.get();
+    return browser ? int(qMin<std::size_t>(browser->numberOfPhotos(), std::size_t(INT_MAX))) : 0;
 }
 
 platform::CollectionViewCell*
 XJGridViewController::cellForItemAtIndexPath(platform::CollectionView* collectionView,
                                              const IndexPath& indexPath) {
     auto* cell = static_cast<XJGridCell*>(collectionView->dequeueReusableCell(kReuseIdentifier, indexPath));
-    if (!m_browser) return cell;
+    XJGridOwner* browser = m_browser.get();
+    if (!browser) return cell;
     const std::size_t index = std::size_t(indexPath.item);
-    const XJPhoto::Ptr photo = m_browser->thumbPhotoAtIndex(index);
+    const XJPhoto::Ptr photo = browser->thumbPhotoAtIndex(index);
     cell->setPhoto(photo);
-    cell->setGridController(this);
     cell->setSelectionMode(m_selectionMode);
-    cell->setIsSelected(m_browser->photoIsSelectedAtIndex(index));
+    cell->setIsSelected(browser->photoIsSelectedAtIndex(index));
     cell->setIndex(index);
-    if (!m_browser->imageForPhoto(photo).isNull())
+    if (!browser->imageForPhoto(photo).isNull())
         cell->displayImage();
     else if (photo)
         photo->loadUnderlyingImageAndNotify();
@@ -78,9 +83,7 @@ XJGridViewController::cellForItemAtIndexPath(platform::CollectionView* collectio
 }
 
 void XJGridViewController::didSelectItemAtIndexPath(platform::CollectionView*, const IndexPath& indexPath) {
-    if (!m_browser) return;
-    m_browser->setCurrentPhotoIndex(std::size_t(indexPath.item));
-    m_browser->hideGrid();
+    if (XJGridOwner* browser = m_browser.get()) browser->showPhotoFromGrid(std::size_t(indexPath.item));
 }
 
 void XJGridViewController::didEndDisplayingCell(platform::CollectionView*, platform::CollectionViewCell* cell,
@@ -140,8 +143,9 @@ void XJGridViewController::adjustContentOffset() {
         cv->setContentOffset(m_initialContentOffset);
         cv->layoutIfNeeded();
     }
-    if (!m_browser || m_browser->numberOfPhotos() == 0) return;
-    const IndexPath current{0, int(m_browser->currentIndex())};
+    XJGridOwner* browser = m_browser.get();
+    if (!browser || browser->numberOfPhotos() == 0) return;
+    const IndexPath current{0, int(browser->currentIndex())};
     if (!cv->indexPathsForVisibleItems().contains(current))
         cv->scrollToItemAtIndexPath(current, platform::ScrollPosition::None, false);
 }

@@ -1,12 +1,27 @@
 #pragma once
 
+#include "XJPhoto.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QImage>
 #include <QPointer>
 #include <limits>
 
-class XJPhotoBrowser;
+// What the grid shows and tells of the browser that holds it.
+class XJGridOwner {
+public:
+    virtual ~XJGridOwner() = default;
+    virtual std::size_t numberOfPhotos() = 0;
+    virtual XJPhoto::Ptr thumbPhotoAtIndex(std::size_t index) = 0;
+    // The photo's picture, or a null image after starting its load.
+    virtual QImage imageForPhoto(const XJPhoto::Ptr& photo) = 0;
+    virtual std::size_t currentIndex() const = 0;
+    virtual bool photoIsSelectedAtIndex(std::size_t index) = 0;
+    virtual void setPhotoSelected(bool selected, std::size_t index) = 0;
+    // A thumbnail tapped: the browser leaves the grid for that photo's page.
+    virtual void showPhotoFromGrid(std::size_t index) = 0;
+};
 
 // The browser's thumbnail grid: the first item spans the width at half its
 // height (the album cover), every other item is a square, `columns` to a line.
@@ -29,8 +44,8 @@ public:
     qreal gutterL() const { return m_gutterL; }
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on) { m_selectionMode = on; }
-    XJPhotoBrowser* browser() const { return m_browser; }
-    void setBrowser(XJPhotoBrowser* browser) { m_browser = browser; }
+    // Not owned; forgotten when it is a QObject that is destroyed.
+    void setBrowser(XJGridOwner* browser) { m_browser.set(browser); }
     // y = NoOffset: none to restore.
     QPointF initialContentOffset() const { return m_initialContentOffset; }
     void setInitialContentOffset(const QPointF& offset) { m_initialContentOffset = offset; }
@@ -70,7 +85,7 @@ private:
     qreal m_margin = 0, m_marginL = 0;
     qreal m_gutter = 8, m_gutterL = 2;
     bool m_selectionMode = false;
-    QPointer<XJPhotoBrowser> m_browser;
+    platform::InterfacePointer<XJGridOwner> m_browser;
     QPointF m_initialContentOffset{0, NoOffset};
     QPointer<platform::CollectionView> m_collectionView; // may die with the browser's view first
     bool m_laidOutUpright = true;

@@ -715,13 +715,13 @@ void XJPhotoBrowser::cancelControlHiding() {
     m_controlVisibilityTimer = 0;
 }
 
-void XJPhotoBrowser::performAfterDelay(qint64 delayMs, std::function<void()> call) {
+void XJPhotoBrowser::toggleControlsAfterDelay(qint64 delayMs) {
     auto id = std::make_shared<platform::Scheduler::TaskId>(0);
     *id = platform::Scheduler::instance().postAfter(
         delayMs,
-        [this, id, call = std::move(call)] {
+        [this, id] {
             m_delayedCalls.removeOne(*id);
-            call();
+            toggleControls();
         },
         this);
     m_delayedCalls.append(*id);
@@ -802,6 +802,11 @@ void XJPhotoBrowser::showGrid(bool animated) {
 
     navigationItem()->setLeftBarButtonItem(nullptr);
     changeTitle();
+}
+
+void XJPhotoBrowser::showPhotoFromGrid(std::size_t index) {
+    setCurrentPhotoIndex(index);
+    hideGrid();
 }
 
 void XJPhotoBrowser::hideGrid() {

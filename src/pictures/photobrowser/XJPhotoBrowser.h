@@ -2,6 +2,7 @@
 
 #include "XJGridViewController.h"
 #include "XJPhoto.h"
+#include "XJZoomingScrollView.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StatusBar.h"
@@ -11,13 +12,11 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
-#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
 
 class XJPhotoBrowser;
-class XJZoomingScrollView;
 namespace platform {
 class BarButtonItem;
 }
@@ -96,9 +95,14 @@ struct XJToolbarItem {
 // showGrid(bool) and hideGrid() call the browser's first and then adjust their
 // own bar items and title (a subclass overriding showGrid(bool) brings the
 // flag getter back with `using XJPhotoBrowser::showGrid;`).
+//
+// The grid and the pages know the browser only as their owner
+// (XJGridOwner, XJZoomingPageOwner).
 class XJPhotoBrowser : public platform::ViewController,
                        public platform::ScrollViewDelegate,
-                       public platform::StatusBarAppearance {
+                       public platform::StatusBarAppearance,
+                       public XJGridOwner,
+                       public XJZoomingPageOwner {
     Q_OBJECT
 public:
     static constexpr int kPagePadding = 10;
@@ -114,7 +118,7 @@ public:
     XJPhotoBrowserDelegate* delegate() const { return m_delegate.get(); }
     // Not owned; forgotten when the delegate is a QObject that is destroyed.
     void setDelegate(XJPhotoBrowserDelegate* delegate) { m_delegate.set(delegate); }
-    bool zoomPhotosToFill() const { return m_zoomPhotosToFill; }
+    bool zoomPhotosToFill() const override { return m_zoomPhotosToFill; }
     void setZoomPhotosToFill(bool on) { m_zoomPhotosToFill = on; }
     bool displayNavArrows() const { return m_displayNavArrows; }
     void setDisplayNavArrows(bool on) { m_displayNavArrows = on; }
@@ -137,33 +141,35 @@ public:
     QWidget* myTopView() const { return m_myTopView; }
     // The browser owns the view.
     void setMyTopView(QWidget* view);
-    std::size_t currentIndex() const { return m_currentPageIndex; }
+    std::size_t currentIndex() const override { return m_currentPageIndex; }
 
     // Data.
     void reloadData();
-    std::size_t numberOfPhotos();
+    std::size_t numberOfPhotos() override;
     XJPhoto::Ptr photoAtIndex(std::size_t index);
-    XJPhoto::Ptr thumbPhotoAtIndex(std::size_t index);
+    XJPhoto::Ptr thumbPhotoAtIndex(std::size_t index) override;
     // The photo's picture, or a null image after starting its load.
-    QImage imageForPhoto(const XJPhoto::Ptr& photo);
+    QImage imageForPhoto(const XJPhoto::Ptr& photo) override;
     void setCurrentPhotoIndex(std::size_t index);
     void setInitialPageIndex(std::size_t index) { setCurrentPhotoIndex(index); }
     void jumpToPageAtIndex(std::size_t index, bool animated);
-    bool photoIsSelectedAtIndex(std::size_t index);
-    void setPhotoSelected(bool selected, std::size_t index);
+    bool photoIsSelectedAtIndex(std::size_t index) override;
+    void setPhotoSelected(bool selected, std::size_t index) override;
 
     // Controls: the navigation bar, the toolbar, the captions and the status bar.
     void setControlsHidden(bool hidden, bool animated, bool permanent);
     void toggleControls();
     void hideControls();
-    void hideControlsAfterDelay();
-    void cancelControlHiding();
+    void hideControlsAfterDelay() override;
+    void cancelControlHiding() override;
     bool areControlsHidden() const;
 
     // Grid mode.
     virtual void showGrid(bool animated);
     void showGridAnimated() { showGrid(true); }
     virtual void hideGrid();
+    // The photo of a thumbnail tapped, shown on its page: the grid goes.
+    void showPhotoFromGrid(std::size_t index) override;
     void hideMyGridView();
     virtual void changeTitle() {}
     void clickGoBack();
@@ -172,10 +178,10 @@ public:
     void actionButtonPressed();
     void didReceiveMemoryWarning();
 
-    // Calls aimed at the browser after a delay (a page's single tap), all
-    // cancelled together.
-    void performAfterDelay(qint64 delayMs, std::function<void()> call);
-    void cancelPreviousPerformRequests();
+    // A page's single tap toggles the controls after a delay; a double tap
+    // cancels every toggle still waiting.
+    void toggleControlsAfterDelay(qint64 delayMs) override;
+    void cancelPreviousPerformRequests() override;
 
     bool prefersStatusBarHidden() const override { return m_statusBarShouldBeHidden; }
 

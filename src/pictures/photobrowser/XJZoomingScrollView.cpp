@@ -1,6 +1,5 @@
 #include "XJZoomingScrollView.h"
 
-#include "XJPhotoBrowser.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/CircularProgressView.h"
@@ -13,8 +12,9 @@ constexpr int kSingleTapDelayMs = 200;
 constexpr qreal kPhoneMaxScale = 3;
 } // namespace
 
-XJZoomingScrollView::XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* parent)
-    : platform::ZoomingScrollView(parent), m_photoBrowser(photoBrowser) {
+XJZoomingScrollView::XJZoomingScrollView(XJZoomingPageOwner* owner, QWidget* parent)
+    : platform::ZoomingScrollView(parent) {
+    m_owner.set(owner);
     m_tapView = new XJTapDetectingView;
     m_tapView->setTapDelegate(this);
     addSubview(m_tapView, bounds());
@@ -45,7 +45,7 @@ XJZoomingScrollView::~XJZoomingScrollView() {
 }
 
 QImage XJZoomingScrollView::imageForPhoto() const {
-    if (m_photoBrowser) return m_photoBrowser->imageForPhoto(m_photo);
+    if (XJZoomingPageOwner* owner = m_owner.get()) return owner->imageForPhoto(m_photo);
     return m_photo ? m_photo->underlyingImage() : QImage();
 }
 
@@ -140,7 +140,8 @@ bool XJZoomingScrollView::isShowingLoadingIndicator() const {
 qreal XJZoomingScrollView::initialZoomScaleWithMinScale() const {
     qreal zoom = minimumZoomScale();
     const QSizeF image = pictureSize();
-    if (m_photoBrowser && m_photoBrowser->zoomPhotosToFill() && !image.isEmpty()) {
+    const XJZoomingPageOwner* owner = m_owner.get();
+    if (owner && owner->zoomPhotosToFill() && !image.isEmpty()) {
         const QSizeF page = boundsSize();
         if (page.height() > 0) {
             const qreal xScale = page.width() / image.width();
@@ -206,16 +207,16 @@ QWidget* XJZoomingScrollView::viewForZoomingInScrollView() const {
 // ---------------------------------------------------------------- delegate
 
 void XJZoomingScrollView::scrollViewWillBeginDragging(platform::ScrollView*) {
-    if (m_photoBrowser) m_photoBrowser->cancelControlHiding();
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->cancelControlHiding();
 }
 
 void XJZoomingScrollView::scrollViewWillBeginZooming() {
     setScrollEnabled(true);
-    if (m_photoBrowser) m_photoBrowser->cancelControlHiding();
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->cancelControlHiding();
 }
 
 void XJZoomingScrollView::scrollViewDidEndDragging(platform::ScrollView*, bool) {
-    if (m_photoBrowser) m_photoBrowser->hideControlsAfterDelay();
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->hideControlsAfterDelay();
 }
 
 void XJZoomingScrollView::scrollViewDidZoom() {
@@ -225,15 +226,11 @@ void XJZoomingScrollView::scrollViewDidZoom() {
 // ---------------------------------------------------------------- taps
 
 void XJZoomingScrollView::handleSingleTap(const QPointF&) {
-    if (!m_photoBrowser) return;
-    QPointer<XJPhotoBrowser> browser = m_photoBrowser;
-    m_photoBrowser->performAfterDelay(kSingleTapDelayMs, [browser] {
-        if (browser) browser->toggleControls();
-    });
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->toggleControlsAfterDelay(kSingleTapDelayMs);
 }
 
 void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
-    if (m_photoBrowser) m_photoBrowser->cancelPreviousPerformRequests();
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->cancelPreviousPerformRequests();
     if (zoomScale() != minimumZoomScale() && zoomScale() != initialZoomScaleWithMinScale()) {
         setZoomScale(minimumZoomScale(), true);
     } else if (minimumZoomScale() + maximumZoomScale() > 0) {
@@ -243,7 +240,7 @@ void XJZoomingScrollView::handleDoubleTap(const QPointF& touchPoint) {
         const qreal h = page.height() / scale;
         zoomToRect(QRectF(touchPoint.x() - w / 2, touchPoint.y() - h / 2, w, h), true);
     }
-    if (m_photoBrowser) m_photoBrowser->hideControlsAfterDelay();
+    if (XJZoomingPageOwner* owner = m_owner.get()) owner->hideControlsAfterDelay();
 }
 
 // The picture view is drawn at the zoomed size, so a point on it is divided

@@ -8,11 +8,26 @@
 #include <QPointer>
 #include <limits>
 
-class XJPhotoBrowser;
 namespace platform {
 class CircularProgressView;
 class Notification;
 } // namespace platform
+
+// What a page asks of the browser that shows it: the picture, how to fit it,
+// and the controls, which taps and drags on the page show and hide.
+class XJZoomingPageOwner {
+public:
+    virtual ~XJZoomingPageOwner() = default;
+    // The photo's picture, or a null image after starting its load.
+    virtual QImage imageForPhoto(const XJPhoto::Ptr& photo) = 0;
+    virtual bool zoomPhotosToFill() const = 0;
+    virtual void hideControlsAfterDelay() = 0;
+    virtual void cancelControlHiding() = 0;
+    // A single tap: the controls show or hide once `delayMs` has passed,
+    // unless a double tap cancels it (cancelPreviousPerformRequests).
+    virtual void toggleControlsAfterDelay(qint64 delayMs) = 0;
+    virtual void cancelPreviousPerformRequests() = 0;
+};
 
 // One page of the photo browser: a zoomable view of one photo with a loading
 // ring and a failure picture, turning taps into control toggling and zooming.
@@ -25,10 +40,10 @@ class XJZoomingScrollView : public platform::ZoomingScrollView,
 public:
     static constexpr std::size_t NoIndex = std::numeric_limits<std::size_t>::max();
 
-    explicit XJZoomingScrollView(XJPhotoBrowser* photoBrowser, QWidget* parent = nullptr);
+    // The owner is not owned; forgotten when it is a QObject that is destroyed.
+    explicit XJZoomingScrollView(XJZoomingPageOwner* owner, QWidget* parent = nullptr);
     ~XJZoomingScrollView() override;
 
-    XJPhotoBrowser* photoBrowser() const { return m_photoBrowser; }
     XJTapDetectingView* tapView() const { return m_tapView; }
     XJTapDetectingImageView* photoImageView() const { return m_photoImageView; }
     platform::CircularProgressView* loadingIndicator() const { return m_loadingIndicator; }
@@ -78,7 +93,7 @@ private:
     QImage imageForPhoto() const;
     QSizeF pictureSize() const;
 
-    QPointer<XJPhotoBrowser> m_photoBrowser;
+    platform::InterfacePointer<XJZoomingPageOwner> m_owner;
     XJTapDetectingView* m_tapView;
     XJTapDetectingImageView* m_photoImageView;
     platform::CircularProgressView* m_loadingIndicator;

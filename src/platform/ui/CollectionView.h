@@ -188,9 +188,13 @@ public:
     void setCollectionViewLayout(CollectionViewLayout* layout);
     CollectionViewFlowLayout* flowLayout() const { return dynamic_cast<CollectionViewFlowLayout*>(m_layout); }
 
-    template <class T> void registerCell(const QString& identifier) { registerClass<T>(identifier); }
-    template <class T> void registerSupplementaryView(ElementKind kind, const QString& identifier) {
-        registerClass<T>(supplementaryKey(kind, identifier));
+    template <class T> void registerCell(const QString& identifier, std::function<void(T*)> made = {}) {
+        registerClass<T>(identifier, std::move(made));
+    }
+    template <class T>
+    void registerSupplementaryView(ElementKind kind, const QString& identifier,
+                                   std::function<void(T*)> made = {}) {
+        registerClass<T>(supplementaryKey(kind, identifier), std::move(made));
     }
     CollectionViewCell* dequeueReusableCell(const QString& identifier, const IndexPath& indexPath);
     CollectionReusableView* dequeueReusableSupplementaryView(ElementKind kind, const QString& identifier,

@@ -137,8 +137,14 @@ public:
 
     // Views for a reuse identifier are made by the factory when the pool is empty.
     void registerFactory(const QString& identifier, Factory factory);
-    template <class T> void registerClass(const QString& identifier) {
-        registerFactory(identifier, [] { return new T; });
+    // `made`, when given, runs once on every view made, before it is first
+    // handed out: the place for the connections a view keeps for its life.
+    template <class T> void registerClass(const QString& identifier, std::function<void(T*)> made = {}) {
+        registerFactory(identifier, [made = std::move(made)] {
+            auto* view = new T;
+            if (made) made(view);
+            return view;
+        });
     }
     // A pooled or new view for the identifier; nullptr when the identifier was
     // never registered and its pool is empty.
