@@ -17,12 +17,14 @@
 #include "shell/ShellModule.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -41,6 +43,20 @@ void tap(QWidget* widget, const QPoint& pos) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// The window written to `file` as a PNG picture. It is encoded in memory and
+// then written whole, unbuffered so that a short write is seen: Qt's PNG
+// writer leaks its row buffers when the file's write fails under it (a full
+// disk).
+bool saveWindow(AppDelegate& delegate, const QString& file) {
+    if (!delegate.window()) return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !delegate.window()->grab().save(&buffer, "PNG")) return false;
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(png) == png.size() &&
+           out.commit();
+}
+
 // Offscreen runs: once the start screen has gone, each tab in turn, given a
 // moment to load, is written to DIR/tab-N.png; then the first album of the
 // albums tab is tapped and the viewer it opens is written to
@@ -52,8 +68,7 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
     constexpr int kViewerLoadMs = 3000;
     auto& scheduler = platform::Scheduler::instance();
     const auto save = [&delegate, dir](const QString& name) {
-        if (delegate.window())
-            delegate.window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        saveWindow(delegate, QDir(dir).filePath(name + QStringLiteral(".png")));
     };
     for (int i = 0; i < 5; ++i) {
         scheduler.postAfter(kAfterStartScreenMs + i * kPerTabMs, [&delegate, i] {
@@ -127,7 +142,7 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
         timer->deleteLater();
         QDir().mkpath(dir);
         const QString file = QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name));
-        if (!delegate.window() || !delegate.window()->grab().save(file)) {
+        if (!saveWindow(delegate, file)) {
             std::fprintf(stderr, "lumora: cannot write %s\n", qPrintable(file));
             QCoreApplication::exit(1);
             return;
