@@ -307,6 +307,10 @@ private slots:
     void plistRoundTripKeepsKinds_data() {
         QTest::addColumn<QVariant>("value");
         QTest::newRow("text") << QVariant(QString("图集 \"quoted\" <&>"));
+        // A leading U+FEFF is part of the text, not a byte-order mark to drop.
+        QTest::newRow("text opening with U+FEFF") << QVariant(QString(QChar(0xFEFF)) + QChar(0x2580));
+        QTest::newRow("key opening with U+FEFF")
+            << QVariant(QVariantMap{{QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"}});
         QTest::newRow("integer") << QVariant(qlonglong(-42));
         QTest::newRow("big") << QVariant(qlonglong(9'000'000'000LL));
         QTest::newRow("real") << QVariant(1.5);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <algorithm>
 #include <bit>
@@ -175,7 +176,13 @@ bool xmlAcceptable(const QByteArray& bytes) {
 // ---------------------------------------------------------------- conversion
 
 QString text(const char* s, uint64_t length) {
-    return QString::fromUtf8(s ? s : "", s ? qsizetype(length) : 0);
+    if (!s) return {};
+    const QByteArrayView bytes(s, qsizetype(length));
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a
+    // stored text it is a character like any other.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom)(bytes);
+    return QString::fromUtf8(bytes);
 }
 
 // Trees reach here only after the checks above: no NUL in a key (so the key
@@ -247,7 +254,7 @@ QVariant toVariant(plist_t node, int depth, bool* ok) {
             plist_t val = nullptr;
             plist_dict_next_item(node, it, &key, &val);
             if (!key) break;
-            map.insert(QString::fromUtf8(key), toVariant(val, depth + 1, ok));
+            map.insert(text(key, std::strlen(key)), toVariant(val, depth + 1, ok));
             free(key);
             if (!*ok) break;
         }
