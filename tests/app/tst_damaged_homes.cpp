@@ -20,10 +20,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +143,20 @@ class DamagedHomeTest : public QObject {
         return r;
     }
 
+    // A Unix socket bound at `path`; the file stays once it is closed.
+    void socketAt(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY2(size_t(name.size()) < sizeof(address.sun_path), name.constData());
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        QVERIFY2(bound, name.constData());
+    }
+
     void pipeAt(const QString& path) {
         QFile::remove(path);
         pipes.push_back(std::make_unique<testsupport::PlantedPipe>(path));
@@ -211,14 +228,13 @@ private slots:
         full.expected = {}; // the screenshots cannot be written either
 
         // Things that are no lock file where the lock file goes. None may be
-        // opened (a pipe or a device would hold the launch for good, a link
-        // to /dev/zero would be read without end): each is set aside.
+        // opened (a pipe would hold the launch for good, a link to /dev/zero
+        // would be read without end): each is set aside. A device node takes
+        // the same way as the socket (anything that is no regular file), and
+        // a socket can be made without privileges.
         const QString lock = QStringLiteral("/lumora.lock");
         prepare("lock-pipe", [&](const QString& h) { pipeAt(h + lock); });
-        prepare("lock-device", [&](const QString& h) {
-            // /dev/null's numbers; where no device can be made, nothing is planted.
-            ::mknod(QFile::encodeName(h + lock).constData(), S_IFCHR | 0600, makedev(1, 3));
-        });
+        prepare("lock-socket", [&](const QString& h) { socketAt(h + lock); });
         prepare("lock-zero", [&](const QString& h) { QFile::link("/dev/zero", h + lock); });
         prepare("lock-folder", [&](const QString& h) { QDir().mkpath(h + lock + "/inner"); });
         prepare("lock-dangling", [&](const QString& h) { QFile::link(h + "/nowhere", h + lock); });
@@ -359,7 +375,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<char>("kind"); // see kindAt
         QTest::newRow("a pipe") << "lock-pipe" << 'p';
-        QTest::newRow("a character device") << "lock-device" << 'c';
+        QTest::newRow("a socket") << "lock-socket" << 's';
         QTest::newRow("a link to /dev/zero") << "lock-zero" << 'l';
         QTest::newRow("a folder") << "lock-folder" << 'd';
         QTest::newRow("a dangling link") << "lock-dangling" << 'l';
@@ -370,8 +386,6 @@ private slots:
         const Run& r = runs.at(name);
         const QStringList kept =
             QDir(r.home).entryList({"lumora.lock.damaged-*"}, QDir::AllEntries | QDir::System);
-        if (kind == 'c' && kept.isEmpty() && !r.log.contains("was not a file"))
-            QSKIP("no device node can be made here");
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kindAt(r.home + '/' + kept.first()), kind);
         QCOMPARE(kindAt(r.home + "/lumora.lock"), char(0));

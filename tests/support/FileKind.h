@@ -16,6 +16,7 @@ inline char kindAt(const QString& path) {
     if (S_ISDIR(st.st_mode)) return 'd';
     if (S_ISFIFO(st.st_mode)) return 'p';
     if (S_ISCHR(st.st_mode)) return 'c';
+    if (S_ISSOCK(st.st_mode)) return 's';
     return S_ISREG(st.st_mode) ? 'f' : '?';
 }
 
