@@ -15,8 +15,9 @@ namespace demokit {
 // The built demo backend on a free port of 127.0.0.1, for one test class.
 struct DemoServer {
     QProcess process;
-    QString base;      // "http://127.0.0.1:PORT" once started
-    QByteArray output; // what it printed, for the failure message
+    QNetworkAccessManager net; // for send() and the tests' own requests
+    QString base;              // "http://127.0.0.1:PORT" once started
+    QByteArray output;         // what it printed, for the failure message
 
     bool start() {
         const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
@@ -40,6 +41,10 @@ struct DemoServer {
     }
 
     ~DemoServer() { stop(); }
+
+    // A request to this backend, as demokit::send below makes it.
+    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params = {},
+                     const QString& ak = {});
 };
 
 // The header the app sends with its access key.
@@ -85,6 +90,11 @@ inline QJsonObject send(QNetworkAccessManager& net, const QString& base, const Q
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     return body;
+}
+
+inline QJsonObject DemoServer::send(const QString& method, const QString& path, const QUrlQuery& params,
+                                    const QString& ak) {
+    return demokit::send(net, base, method, path, params, ak);
 }
 
 } // namespace demokit

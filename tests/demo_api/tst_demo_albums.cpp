@@ -13,12 +13,6 @@ class DemoAlbumsTest : public QObject {
     Q_OBJECT
 
     demokit::DemoServer server;
-    QNetworkAccessManager net;
-
-    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params = {},
-                     const QString& ak = {}) {
-        return demokit::send(net, server.base, method, path, params, ak);
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
@@ -27,23 +21,24 @@ private slots:
     void anAlbumLikeShowsInTheListForThatVisitor() {
         const QString ak = "AK1003-albums";
         const QJsonObject entry =
-            send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
+            server.send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
         const QString oid = entry.value("oid").toString();
         QCOMPARE(entry.value("liked").toInt(), 0);
-        const QJsonObject liked = send("POST", "/painting/liked",
-                                       demokit::params({{"id", oid}, {"liked", "1"}, {"type", "1"}}), ak);
+        const QJsonObject liked = server.send(
+            "POST", "/painting/liked", demokit::params({{"id", oid}, {"liked", "1"}, {"type", "1"}}), ak);
         QCOMPARE(liked.value("code").toInt(), 1);
         QVERIFY(!liked.value("msg").toString().isEmpty());
         const QJsonObject after =
-            send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
+            server.send("GET", "/painting/originalList", {}, ak).value("data").toArray().at(2).toObject();
         QCOMPARE(after.value("liked").toInt(), 1);
         QCOMPARE(after.value("likedNum").toInt(), entry.value("likedNum").toInt() + 1);
-        QCOMPARE(
-            send("POST", "/painting/liked", demokit::params({{"id", oid}, {"liked", "0"}, {"type", "1"}}), ak)
-                .value("code")
-                .toInt(),
-            1);
-        QCOMPARE(send("GET", "/painting/originalList", {}, ak)
+        QCOMPARE(server
+                     .send("POST", "/painting/liked",
+                           demokit::params({{"id", oid}, {"liked", "0"}, {"type", "1"}}), ak)
+                     .value("code")
+                     .toInt(),
+                 1);
+        QCOMPARE(server.send("GET", "/painting/originalList", {}, ak)
                      .value("data")
                      .toArray()
                      .at(2)
@@ -79,8 +74,8 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, liked);
         QFETCH(QString, type);
-        const QJsonObject answer = send("POST", "/painting/liked",
-                                        demokit::params({{"id", id}, {"liked", liked}, {"type", type}}), ak);
+        const QJsonObject answer = server.send(
+            "POST", "/painting/liked", demokit::params({{"id", id}, {"liked", liked}, {"type", type}}), ak);
         QCOMPARE(answer.value("code").toInt(), 0);
         QVERIFY(!answer.value("msg").toString().isEmpty());
     }
@@ -96,7 +91,7 @@ private slots:
         QFETCH(QString, email);
         QFETCH(int, code);
         const QJsonObject answer =
-            send("POST", "/api/applyUser", demokit::params({{"email", email}, {"dk", "d"}}));
+            server.send("POST", "/api/applyUser", demokit::params({{"email", email}, {"dk", "d"}}));
         QCOMPARE(answer.value("code").toInt(), code);
         QVERIFY(!answer.value("msg").toString().isEmpty());
     }

@@ -19,19 +19,13 @@ class DemoCountsTest : public QObject {
     Q_OBJECT
 
     demokit::DemoServer server;
-    QNetworkAccessManager net;
-
-    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
-                     const QString& ak = {}) {
-        return demokit::send(net, server.base, method, path, params, ak);
-    }
 
     // Every comment of a thread, page after page.
     int threadLength(const QString& type, const QString& id, const QString& ak) {
         int n = 0;
         QUrlQuery query{{"type", type}, {"id", id}};
         for (int pages = 0; pages < 20; ++pages) {
-            const QJsonArray page = send("GET", "/comment", query, ak).value("data").toArray();
+            const QJsonArray page = server.send("GET", "/comment", query, ak).value("data").toArray();
             if (page.isEmpty()) break;
             n += int(page.size());
             query = {{"type", type},
@@ -44,7 +38,7 @@ class DemoCountsTest : public QObject {
     QJsonObject postOnTheWall(qint64 id, const QString& ak) {
         QUrlQuery query{{"type", "0"}};
         for (int pages = 0; pages < 10; ++pages) {
-            const QJsonArray page = send("GET", "/Daily/all", query, ak).value("data").toArray();
+            const QJsonArray page = server.send("GET", "/Daily/all", query, ak).value("data").toArray();
             if (page.isEmpty()) break;
             for (const auto& p : page)
                 if (p.toObject().value("id").toInteger() == id) return p.toObject();
@@ -55,7 +49,9 @@ class DemoCountsTest : public QObject {
     }
 
     QJsonObject record(qint64 uid, const QString& ak) {
-        return send("GET", "/user/userinfo", {{"id", QString::number(uid)}}, ak).value("data").toObject();
+        return server.send("GET", "/user/userinfo", {{"id", QString::number(uid)}}, ak)
+            .value("data")
+            .toObject();
     }
 
     // A write from the app with a picture as "upfile" and the protected
@@ -76,7 +72,7 @@ class DemoCountsTest : public QObject {
             testsupport::jpeg(Qt::blue, 20, 20));
         QNetworkRequest request(QUrl(server.base + path));
         request.setRawHeader("Lumora", demokit::appHeader(ak));
-        QNetworkReply* reply = net.post(request, multi);
+        QNetworkReply* reply = server.net.post(request, multi);
         multi->setParent(reply);
         demokit::waitFor(reply);
         const int code = QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt();
@@ -104,7 +100,7 @@ private slots:
         QCOMPARE(before.value("comments").toInt(), threadLength("3", id, ak));
         QVERIFY(before.value("comments").toInt() > 0);
 
-        QCOMPARE(send("POST", "/comment/add", {{"id", id}, {"type", "3"}, {"content", "好看"}}, ak)
+        QCOMPARE(server.send("POST", "/comment/add", {{"id", id}, {"type", "3"}, {"content", "好看"}}, ak)
                      .value("code")
                      .toInt(),
                  1);
@@ -117,7 +113,7 @@ private slots:
 
         const qint64 author = after.value("uid").toInteger();
         const QJsonArray own =
-            send("GET", "/daily/user", {{"id", QString::number(author)}}, ak).value("data").toArray();
+            server.send("GET", "/daily/user", {{"id", QString::number(author)}}, ak).value("data").toArray();
         for (const auto& p : own)
             if (p.toObject().value("id").toInteger() == post)
                 QCOMPARE(p.toObject().value("comments"), after.value("comments"));
@@ -127,7 +123,7 @@ private slots:
     void aCommentSentIsTheSendersOwn() {
         const QString ak = QStringLiteral("AK10002-ab");
         const QJsonObject added =
-            send("POST", "/comment/add", {{"id", "3001"}, {"type", "1"}, {"content", "第一"}}, ak)
+            server.send("POST", "/comment/add", {{"id", "3001"}, {"type", "1"}, {"content", "第一"}}, ak)
                 .value("data")
                 .toObject();
         QCOMPARE(added.value("uid").toInteger(), 10002);
@@ -138,18 +134,19 @@ private slots:
     // what it then does: a like, a post.
     void aNewAccountsRecordCountsWhatItDoes() {
         const QString phone = QStringLiteral("13900000123");
-        QCOMPARE(send("POST", "/user/sendCode", {{"type", "phone"}, {"send", "1"}, {"identity", phone}})
-                     .value("code")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            server.send("POST", "/user/sendCode", {{"type", "phone"}, {"send", "1"}, {"identity", phone}})
+                .value("code")
+                .toInt(),
+            1);
         const QString password = QString::fromLatin1(
             QCryptographicHash::hash("abcdefdemosalt", QCryptographicHash::Md5).toHex().toUpper());
-        const QJsonObject registered = send("POST", "/user/register",
-                                            {{"type", "phone"},
-                                             {"identity", phone},
-                                             {"code", "123456"},
-                                             {"nickname", "新人"},
-                                             {"password", password}});
+        const QJsonObject registered = server.send("POST", "/user/register",
+                                                   {{"type", "phone"},
+                                                    {"identity", phone},
+                                                    {"code", "123456"},
+                                                    {"nickname", "新人"},
+                                                    {"password", password}});
         QCOMPARE(registered.value("code").toInt(), 1);
         const QString ak = registered.value("ak").toString();
         const QJsonObject info = registered.value("info").toObject();
@@ -161,16 +158,16 @@ private slots:
             QCOMPARE(r.value("guess_pass").toInt(), 0);
         }
 
-        QCOMPARE(send("POST", "/like", {{"id", "2060"}, {"type", "4"}, {"liked", "1"}, {"t", "x"}}, ak)
+        QCOMPARE(server.send("POST", "/like", {{"id", "2060"}, {"type", "4"}, {"liked", "1"}, {"t", "x"}}, ak)
                      .value("code")
                      .toInt(),
                  1);
-        QCOMPARE(send("POST", "/like", {{"id", "3600"}, {"type", "3"}, {"liked", "1"}, {"t", "x"}}, ak)
+        QCOMPARE(server.send("POST", "/like", {{"id", "3600"}, {"type", "3"}, {"liked", "1"}, {"t", "x"}}, ak)
                      .value("code")
                      .toInt(),
                  1);
         QCOMPARE(record(uid, ak).value("likedNum").toInt(), 2);
-        QCOMPARE(send("POST", "/like", {{"id", "2060"}, {"type", "4"}, {"liked", "0"}, {"t", "x"}}, ak)
+        QCOMPARE(server.send("POST", "/like", {{"id", "2060"}, {"type", "4"}, {"liked", "0"}, {"t", "x"}}, ak)
                      .value("code")
                      .toInt(),
                  1);
@@ -180,7 +177,7 @@ private slots:
         const QJsonObject mine = record(uid, ak);
         QCOMPARE(mine.value("dailyCount").toInt(), 1);
         const QJsonArray posts =
-            send("GET", "/daily/user", {{"id", QString::number(uid)}}).value("data").toArray();
+            server.send("GET", "/daily/user", {{"id", QString::number(uid)}}).value("data").toArray();
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().toObject().value("nickname").toString(), QString("新人"));
     }
@@ -193,7 +190,7 @@ private slots:
             int n = 0;
             QUrlQuery query{{"id", "10001"}};
             for (int pages = 0; pages < 30; ++pages) {
-                const QJsonArray page = send("GET", path, query).value("data").toArray();
+                const QJsonArray page = server.send("GET", path, query).value("data").toArray();
                 if (page.isEmpty()) break;
                 n += int(page.size());
                 query = {{"id", "10001"},

@@ -18,12 +18,6 @@ class DemoDailyPostTest : public QObject {
     Q_OBJECT
 
     demokit::DemoServer server;
-    QNetworkAccessManager net;
-
-    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
-                     const QString& ak = {}) {
-        return demokit::send(net, server.base, method, path, params, ak);
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
@@ -31,9 +25,9 @@ private slots:
 
     void aPostsDetailNamesThoseWhoLikedIt() {
         const QJsonObject first =
-            send("GET", "/Daily/all", {{"type", "0"}}).value("data").toArray().at(1).toObject();
+            server.send("GET", "/Daily/all", {{"type", "0"}}).value("data").toArray().at(1).toObject();
         const QString id = QString::number(first.value("id").toInteger());
-        const QJsonObject reply = send("GET", "/Daily/detail", {{"id", id}});
+        const QJsonObject reply = server.send("GET", "/Daily/detail", {{"id", id}});
         QCOMPARE(reply.value("code").toInt(), 1);
         const QJsonObject post = reply.value("data").toObject();
         QCOMPARE(QString::number(post.value("oid").toInteger()), id);
@@ -42,7 +36,7 @@ private slots:
         QVERIFY(post.value("likedUsers").isArray());
         bool painters = false;
         for (qint64 n = 3590; n <= 3600; ++n) {
-            const QJsonArray likers = send("GET", "/Daily/detail", {{"id", QString::number(n)}})
+            const QJsonArray likers = server.send("GET", "/Daily/detail", {{"id", QString::number(n)}})
                                           .value("data")
                                           .toObject()
                                           .value("likedUsers")
@@ -51,35 +45,38 @@ private slots:
                 painters = painters || l.toObject().value("role").toString() == "painter";
         }
         QVERIFY(painters);
-        QCOMPARE(send("GET", "/Daily/detail", {{"id", "99"}}).value("code").toInt(), 0);
+        QCOMPARE(server.send("GET", "/Daily/detail", {{"id", "99"}}).value("code").toInt(), 0);
     }
 
     void onlyTheAuthorDeletesAPost() {
-        const QJsonObject post = send("GET", "/Daily/detail", {{"id", "3595"}}).value("data").toObject();
+        const QJsonObject post =
+            server.send("GET", "/Daily/detail", {{"id", "3595"}}).value("data").toObject();
         const qint64 author = post.value("uid").toInteger();
         const QString someoneElse = QStringLiteral("AK%1-ab").arg(author + 1);
-        QCOMPARE(send("POST", "/Daily/delete", {{"id", "3595"}}).value("code").toInt(), 0);
-        QCOMPARE(send("POST", "/Daily/delete", {{"id", "3595"}}, someoneElse).value("code").toInt(), 0);
-        QCOMPARE(send("POST", "/Daily/delete", {{"id", "3595"}}, QStringLiteral("AK%1-ab").arg(author))
+        QCOMPARE(server.send("POST", "/Daily/delete", {{"id", "3595"}}).value("code").toInt(), 0);
+        QCOMPARE(server.send("POST", "/Daily/delete", {{"id", "3595"}}, someoneElse).value("code").toInt(),
+                 0);
+        QCOMPARE(server.send("POST", "/Daily/delete", {{"id", "3595"}}, QStringLiteral("AK%1-ab").arg(author))
                      .value("code")
                      .toInt(),
                  1);
-        QCOMPARE(send("GET", "/Daily/detail", {{"id", "3595"}}).value("code").toInt(), 0);
-        QCOMPARE(send("POST", "/Daily/tipoff", {{"id", "3594"}}).value("code").toInt(), 1);
+        QCOMPARE(server.send("GET", "/Daily/detail", {{"id", "3595"}}).value("code").toInt(), 0);
+        QCOMPARE(server.send("POST", "/Daily/tipoff", {{"id", "3594"}}).value("code").toInt(), 1);
     }
 
     void postsTakeCommentsOfTheirOwn() {
         const QString ak = QStringLiteral("AK10002-cd");
         const QJsonObject added =
-            send("POST", "/comment/add", {{"id", "3590"}, {"type", "3"}, {"content", "好看"}}, ak);
+            server.send("POST", "/comment/add", {{"id", "3590"}, {"type", "3"}, {"content", "好看"}}, ak);
         QCOMPARE(added.value("code").toInt(), 1);
         const QJsonArray page =
-            send("GET", "/comment", {{"id", "3590"}, {"type", "3"}}, ak).value("data").toArray();
+            server.send("GET", "/comment", {{"id", "3590"}, {"type", "3"}}, ak).value("data").toArray();
         QVERIFY(!page.isEmpty());
         QCOMPARE(page.first().toObject().value("content").toString(), QString("好看"));
     }
     void aUsersPageHasItsCountsPostsAndCover() {
-        const QJsonObject user = send("GET", "/user/userinfo", {{"id", "10001"}}).value("data").toObject();
+        const QJsonObject user =
+            server.send("GET", "/user/userinfo", {{"id", "10001"}}).value("data").toObject();
         QCOMPARE(user.value("id").toInteger(), 10001);
         QCOMPARE(user.value("uid").toInteger(), 10001);
         for (const char* key :
@@ -89,7 +86,7 @@ private slots:
         QList<qint64> ids;
         QUrlQuery query{{"id", "10001"}};
         for (int pages = 0; pages < 10; ++pages) {
-            const QJsonArray page = send("GET", "/daily/user", query).value("data").toArray();
+            const QJsonArray page = server.send("GET", "/daily/user", query).value("data").toArray();
             if (page.isEmpty()) break;
             for (const auto& p : page) {
                 QCOMPARE(p.toObject().value("uid").toInteger(), 10001);
@@ -119,7 +116,7 @@ private slots:
             if (!ak.isEmpty())
                 request.setRawHeader("Lumora",
                                      QStringLiteral("ak=%1&dk=d&v=1.7&channel=AppStore").arg(ak).toUtf8());
-            QNetworkReply* reply = net.post(request, multi);
+            QNetworkReply* reply = server.net.post(request, multi);
             multi->setParent(reply);
             demokit::waitFor(reply);
             const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
@@ -131,13 +128,13 @@ private slots:
         const QJsonObject taken = upload("AK10002-ab", jpeg);
         QCOMPARE(taken.value("code").toInt(), 1);
         const QString url = taken.value("data").toString();
-        QCOMPARE(send("GET", "/user/userinfo", {{"id", "10002"}})
+        QCOMPARE(server.send("GET", "/user/userinfo", {{"id", "10002"}})
                      .value("data")
                      .toObject()
                      .value("coverImage")
                      .toString(),
                  url);
-        QNetworkReply* served = net.get(QNetworkRequest(QUrl(url)));
+        QNetworkReply* served = server.net.get(QNetworkRequest(QUrl(url)));
         demokit::waitFor(served);
         QCOMPARE(QImage::fromData(served->readAll()).size(), QSize(40, 40));
         served->deleteLater();

@@ -15,19 +15,13 @@ class DemoNewsTest : public QObject {
     Q_OBJECT
 
     demokit::DemoServer server;
-    QNetworkAccessManager net;
-
-    QJsonObject send(const QString& method, const QString& path, const QUrlQuery& params,
-                     const QString& ak = {}) {
-        return demokit::send(net, server.base, method, path, params, ak);
-    }
 
 private slots:
     void initTestCase() { QVERIFY2(server.start(), server.output.constData()); }
 
     void articlesOfTheFeedAndOthersHaveBodiesWithLinks() {
         for (const QString id : {"7000", "77"}) {
-            const QJsonObject reply = send("GET", "/api/newsdetail", QUrlQuery{{"id", id}});
+            const QJsonObject reply = server.send("GET", "/api/newsdetail", QUrlQuery{{"id", id}});
             QCOMPARE(reply.value("code").toInt(), 1);
             const QJsonObject a = reply.value("data").toObject();
             QCOMPARE(QString::number(a.value("id").toInteger()), id);
@@ -40,7 +34,7 @@ private slots:
             QVERIFY(body.contains("href=\"#more\"") && body.contains("id=\"more\""));
             QVERIFY(a.value("share_url").toString().startsWith(server.base + "/web/"));
         }
-        QCOMPARE(send("GET", "/api/newsdetail", QUrlQuery{{"id", "abc"}}).value("code").toInt(), 0);
+        QCOMPARE(server.send("GET", "/api/newsdetail", QUrlQuery{{"id", "abc"}}).value("code").toInt(), 0);
     }
 
     void moreNewsPagesByLastIdPerCategory() {
@@ -48,7 +42,7 @@ private slots:
             QStringList seen;
             QUrlQuery query{{"cat", cat}};
             for (int pages = 0; pages < 10; ++pages) {
-                const QJsonObject reply = send("GET", "/news/more", query);
+                const QJsonObject reply = server.send("GET", "/news/more", query);
                 QCOMPARE(reply.value("code").toInt(), 1);
                 const QJsonArray data = reply.value("data").toArray();
                 if (data.isEmpty()) break;
@@ -66,14 +60,16 @@ private slots:
             QVERIFY(seen.size() > 10);
             QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), seen.size());
             // An article of the lists opens.
-            QCOMPARE(send("GET", "/api/newsdetail", QUrlQuery{{"id", seen.first()}}).value("code").toInt(),
-                     1);
+            QCOMPARE(
+                server.send("GET", "/api/newsdetail", QUrlQuery{{"id", seen.first()}}).value("code").toInt(),
+                1);
         }
-        QVERIFY(send("GET", "/news/more", QUrlQuery{{"cat", "其他"}}).value("data").toArray().isEmpty());
+        QVERIFY(
+            server.send("GET", "/news/more", QUrlQuery{{"cat", "其他"}}).value("data").toArray().isEmpty());
     }
 
     void articleCommentsAreTaken() {
-        const QJsonObject reply = send(
+        const QJsonObject reply = server.send(
             "POST", "/comment/add", QUrlQuery{{"id", "77"}, {"type", "6"}, {"content", "好文"}}, "ak-news");
         QCOMPARE(reply.value("code").toInt(), 1);
         QCOMPARE(reply.value("data").toObject().value("content").toString(), QString("好文"));
