@@ -1,6 +1,7 @@
 #include "GameRequests.h"
 
 #include "core/Coerce.h"
+#include "core/Function.h"
 #include "core/LMRConstant.h"
 #include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
@@ -48,13 +49,76 @@ Endpoint guessLeaderboardEndpoint() {
     return Endpoint::get("guess_leaderboard", LMRConstant::URLApiGuessLeaderboard(), Params::Common);
 }
 
-// The question objects of a round, in order; anything else is left out.
-QVariantList questionsOf(const QVariant& data) {
-    QVariantList out;
-    if (data.typeId() != QMetaType::QVariantList) return out;
-    for (const QVariant& q : data.toList())
-        if (q.typeId() == QMetaType::QVariantMap) out.append(q);
-    return out;
+// A count the server sends as a number or as a text of digits; nothing for
+// anything else (a missing count included), which is no count of zero.
+std::optional<int> countOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return int(coerce::toInt(value));
+    case QMetaType::QString: {
+        bool ok = false;
+        const int n = value.toString().trimmed().toInt(&ok);
+        if (ok) return n;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The day's round: a day already passed names its album; else the chances
+// left, and the question objects in order (anything else in the list is
+// left out). A round without its chances, or whose questions are no list,
+// is none.
+std::optional<game::GuessRound> roundOf(const ReplyEnvelope& reply) {
+    game::GuessRound round;
+    round.passedToday = coerce::toBool(reply.value(QStringLiteral("result")));
+    if (round.passedToday) {
+        round.albumId = core::AlbumId::fromVariant(reply.value(QStringLiteral("id")));
+        if (round.albumId.isEmpty()) return std::nullopt;
+        return round;
+    }
+    const std::optional<int> chance = countOf(reply.value(QStringLiteral("chance")));
+    const std::optional<QVariantList> questions = requests::dataItems(reply);
+    if (!chance || !questions) return std::nullopt;
+    round.chance = *chance;
+    for (const QVariant& q : *questions)
+        if (q.typeId() == QMetaType::QVariantMap) round.questions.append(q);
+    return round;
+}
+
+// The chances left after a wrong answer.
+std::optional<int> chancesLeft(const ReplyEnvelope& reply) {
+    return countOf(reply.value(QStringLiteral("chance")));
+}
+
+// The quiz's questions as texts.
+std::optional<QStringList> quizQuestionsOf(const ReplyEnvelope& reply) {
+    const std::optional<QVariantList> data = requests::dataItems(reply);
+    if (!data) return std::nullopt;
+    QStringList questions;
+    for (const QVariant& q : *data)
+        questions.append(coerce::toString(q));
+    return questions;
+}
+
+// The ranking, a list, and the visitor's own entry: an empty `user` (none,
+// null, [] or {}) is a visitor not ranked.
+std::optional<game::GuessLeaderboard> leaderboardOf(const ReplyEnvelope& reply) {
+    const QVariant user = reply.value(QStringLiteral("user"));
+    const bool unranked = FunctionBase::empty(user);
+    if (!unranked && user.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    const QVariant rank = reply.value(QStringLiteral("rank"));
+    if (rank.typeId() != QMetaType::QVariantList) return std::nullopt;
+    game::GuessLeaderboard board;
+    board.mine = game::LMRGuessLeaderboardModel(unranked ? QVariantMap() : user.toMap());
+    board.rank = records::recordsOfArray<game::LMRGuessLeaderboardModel>(rank);
+    return board;
 }
 
 } // namespace
@@ -82,17 +146,8 @@ shell::ListPaging::Request LMRGameRequests::activityList() {
 
 void LMRGameRequests::quizQuestions(qint64 questionSetId, QObject* context,
                                     std::function<void(const QStringList&)> loaded, requests::Failed failed) {
-    send(
-        quizQuestionsEndpoint(), {{QStringLiteral("id"), questionSetId}}, context,
-        [loaded](const ReplyEnvelope& reply) {
-            QStringList questions;
-            const QVariant data = reply.data();
-            if (data.typeId() == QMetaType::QVariantList)
-                for (const QVariant& q : data.toList())
-                    questions.append(coerce::toString(q));
-            if (loaded) loaded(questions);
-        },
-        failed);
+    requests::sendFor(quizQuestionsEndpoint(), {{QStringLiteral("id"), questionSetId}}, context,
+                      quizQuestionsOf, std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::quizAnswers(qint64 questionSetId, const core::ActivityId& aid,
@@ -126,30 +181,28 @@ const QStringList& gameNewsItems() {
 
 void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
                                std::function<void(const GameNewsPage&)> loaded, requests::Failed failed) {
-    send(
-        gameNewsEndpoint(), gameNewsFields(lastTime), context,
-        [loaded](const ReplyEnvelope& reply) {
-            GameNewsPage page;
-            page.banners = gameNewsBanners(reply);
-            const auto items = requests::itemsAt(reply, gameNewsItems());
-            page.readable = items.has_value();
-            if (items) {
-                page.ended = items->isEmpty();
-                page.groups = records::recordsOfArray<LMRNewsDataModel>(*items);
-            }
-            if (loaded) loaded(page);
-        },
-        failed);
+    const auto read = [](const ReplyEnvelope& reply) -> std::optional<GameNewsPage> {
+        const auto banners = gameNewsBanners(reply);
+        const auto items = requests::itemsAt(reply, gameNewsItems());
+        if (!banners || !items) return std::nullopt;
+        GameNewsPage page;
+        page.banners = *banners;
+        page.ended = items->isEmpty();
+        page.groups = records::recordsOfArray<LMRNewsDataModel>(*items);
+        return page;
+    };
+    requests::sendFor(gameNewsEndpoint(), gameNewsFields(lastTime), context, read, std::move(loaded),
+                      std::move(failed));
 }
 
 shell::ListPaging::Request LMRGameRequests::gameNewsPage(std::optional<qint64> lastTime) {
     return shell::ListPaging::request(gameNewsEndpoint(), gameNewsFields(lastTime), gameNewsItems());
 }
 
-QList<LMRGameNewsADModelPtr> LMRGameRequests::gameNewsBanners(const ReplyEnvelope& reply) {
-    const QVariant banners = reply.value(QStringLiteral("carousel")).toMap().value(QStringLiteral("data"));
-    return records::recordsOfArray<LMRGameNewsADModel>(
-        banners.typeId() == QMetaType::QVariantList ? banners : QVariant());
+std::optional<QList<LMRGameNewsADModelPtr>> LMRGameRequests::gameNewsBanners(const ReplyEnvelope& reply) {
+    if (!requests::itemsAt(reply, gameNewsItems())) return std::nullopt;
+    return requests::itemRecordsAt<LMRGameNewsADModel>({QStringLiteral("carousel"), QStringLiteral("data")})(
+        reply);
 }
 
 shell::ListPaging::Request LMRGameRequests::gameTopics() {
@@ -158,26 +211,12 @@ shell::ListPaging::Request LMRGameRequests::gameTopics() {
 
 void LMRGameRequests::guessRound(QObject* context, std::function<void(const GuessRound&)> loaded,
                                  requests::Failed failed) {
-    send(
-        guessEndpoint(), {}, context,
-        [loaded](const ReplyEnvelope& reply) {
-            GuessRound round;
-            round.passedToday = coerce::toBool(reply.value(QStringLiteral("result")));
-            round.albumId = core::AlbumId::fromVariant(reply.value(QStringLiteral("id")));
-            round.chance = int(coerce::toInt(reply.value(QStringLiteral("chance"))));
-            round.questions = questionsOf(reply.data());
-            if (loaded) loaded(round);
-        },
-        failed);
+    requests::sendFor(guessEndpoint(), {}, context, roundOf, std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::guessWrong(QObject* context, std::function<void(int)> loaded, requests::Failed failed) {
-    send(
-        guessEndpoint(), {{QStringLiteral("result"), 0}}, context,
-        [loaded](const ReplyEnvelope& reply) {
-            if (loaded) loaded(int(coerce::toInt(reply.value(QStringLiteral("chance")))));
-        },
-        failed);
+    requests::sendFor(guessEndpoint(), {{QStringLiteral("result"), 0}}, context, chancesLeft,
+                      std::move(loaded), std::move(failed));
 }
 
 void LMRGameRequests::guessPassed(QObject* context, std::function<void(const core::AlbumId&)> passed,
@@ -202,18 +241,8 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const cor
 
 void LMRGameRequests::guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard&)> loaded,
                                        requests::Failed failed) {
-    send(
-        guessLeaderboardEndpoint(), {}, context,
-        [loaded](const ReplyEnvelope& reply) {
-            GuessLeaderboard board;
-            const QVariant user = reply.value(QStringLiteral("user"));
-            board.mine = LMRGuessLeaderboardModel(user.typeId() == QMetaType::QVariantMap ? user.toMap()
-                                                                                          : QVariantMap());
-            board.rank =
-                records::recordsOfArray<LMRGuessLeaderboardModel>(reply.value(QStringLiteral("rank")));
-            if (loaded) loaded(board);
-        },
-        failed);
+    requests::sendFor(guessLeaderboardEndpoint(), {}, context, leaderboardOf, std::move(loaded),
+                      std::move(failed));
 }
 
 } // namespace game

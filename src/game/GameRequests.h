@@ -21,10 +21,9 @@ namespace game {
 // A page of the game news. The banners come with every page; only a first
 // page's are the screen's to show.
 struct GameNewsPage {
-    QList<LMRGameNewsADModelPtr> banners; // none when the carousel cannot be read
-    // The page under `post.data` could be read: `ended` when it holds nothing,
-    // else its groups (which may be fewer than its elements: non-objects are skipped).
-    bool readable = false;
+    QList<LMRGameNewsADModelPtr> banners;
+    // The page under `post.data`: `ended` when it holds nothing, else its
+    // groups (which may be fewer than its elements: non-objects are skipped).
     bool ended = false;
     QList<LMRNewsDataModelPtr> groups;
 };
@@ -67,8 +66,8 @@ public:
     // its own (the list adds its paging keys).
     static shell::ListPaging::Request activityList();
 
-    // GET /activity/guessquestion?id=: the quiz's questions as texts (none
-    // when `data` is not a list).
+    // GET /activity/guessquestion?id=: the quiz's questions as texts; an
+    // empty `data` is none, a `data` that is no list Damaged.
     static void quizQuestions(qint64 questionSetId, QObject* context,
                               std::function<void(const QStringList& questions)> loaded,
                               requests::Failed failed);
@@ -78,23 +77,26 @@ public:
                             QObject* context, std::function<void()> accepted, requests::Failed failed);
 
     // GET /api/gamenews (common parameters, and lastTime for a later page),
-    // within 30 s.
+    // within 30 s. A reply whose banners or page cannot be read is Damaged.
     static void gameNews(std::optional<qint64> lastTime, QObject* context,
                          std::function<void(const GameNewsPage& page)> loaded, requests::Failed failed);
     // The game news' page request for their list: the same request, its
     // items under `post.data`.
     static shell::ListPaging::Request gameNewsPage(std::optional<qint64> lastTime);
-    // The banners a game news reply carries under `carousel.data`; none when
-    // they cannot be read.
-    static QList<LMRGameNewsADModelPtr> gameNewsBanners(const ReplyEnvelope& reply);
+    // The banners a game news reply carries under `carousel.data`: none for
+    // an empty or missing list; nothing when what is there is no list, or
+    // when the page beside them cannot be read.
+    static std::optional<QList<LMRGameNewsADModelPtr>> gameNewsBanners(const ReplyEnvelope& reply);
     // The game topics' page request: GET /news/more?cat=游戏资讯.
     static shell::ListPaging::Request gameTopics();
 
-    // GET /api/guess (common parameters): the day's round.
+    // GET /api/guess (common parameters): the day's round. A day passed
+    // without its album, a round without its chances or whose questions are
+    // no list, is Damaged.
     static void guessRound(QObject* context, std::function<void(const GuessRound& round)> loaded,
                            requests::Failed failed = {});
     // GET /api/guess with result=0: a wrong answer spends a chance; the
-    // chances left.
+    // chances left (Damaged without them).
     static void guessWrong(QObject* context, std::function<void(int chance)> loaded, requests::Failed failed);
     // GET /api/guess with result=1: the whole set answered. A pass the server
     // confirms counts one more day passed for the user who sent it (not for
@@ -102,7 +104,9 @@ public:
     // gets the reward album. A reply without the confirmation is Refused.
     static void guessPassed(QObject* context, std::function<void(const core::AlbumId& albumId)> passed,
                             requests::Failed failed);
-    // GET /api/guessLeaderboard (common parameters).
+    // GET /api/guessLeaderboard (common parameters). An empty `user` is a
+    // visitor not ranked; a `user` that is no object, or a reply whose
+    // `rank` is no list (or missing), is Damaged.
     static void guessLeaderboard(QObject* context, std::function<void(const GuessLeaderboard& board)> loaded,
                                  requests::Failed failed = {});
 };

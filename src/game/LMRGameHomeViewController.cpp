@@ -294,11 +294,14 @@ shell::ListPaging::Request LMRGameHomeViewController::newsPage(bool next) {
     }
     shell::ListPaging::Request request = game::LMRGameRequests::gameNewsPage(lastTime);
     if (!next)
-        // The banners of an accepted first page replace the held ones: a
-        // missing or unreadable banner list, or one beside news that cannot
-        // be read, leaves none.
+        // The banners of an accepted first page replace the held ones (a
+        // missing or empty list leaves none). A banner list that is no list,
+        // or one beside news that cannot be read, is a damaged reply: it
+        // changes nothing.
         request.replied = [this](const ReplyEnvelope& reply) {
-            m_carouselData = game::LMRGameRequests::gameNewsBanners(reply);
+            const auto banners = game::LMRGameRequests::gameNewsBanners(reply);
+            if (!banners) return;
+            m_carouselData = *banners;
             CacheManager::saveRecords(m_carouselData, QLatin1String(LMRConstant::KeyGameNewsADList));
             m_bannersRead = true;
         };

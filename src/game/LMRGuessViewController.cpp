@@ -425,10 +425,11 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
                 QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
         },
         [self](const requests::Error& error) {
-            // The check ends; an answer that did not arrive is told. Back leaves.
+            // The check ends; an answer that did not arrive, or arrived
+            // without the chances left, is told. Back leaves.
             if (!self) return;
             self->hideCheckLoadingView();
-            if (error.kind == requests::Error::Kind::Failed) shell::tellLoadFailed(self->view(), error);
+            if (!error.refused()) shell::tellLoadFailed(self->view(), error);
         });
 }
 

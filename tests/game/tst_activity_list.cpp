@@ -8,6 +8,7 @@
 #include "platform/base/Images.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/LMRTipView.h"
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
@@ -348,13 +349,14 @@ private slots:
         QVERIFY(rows().isEmpty());
     }
 
-    // Without an entry of the visitor's own (none, or not an object) the
-    // panel shows them unranked, nameless, with no day.
+    // Without an entry of the visitor's own (none, null, or the empty list
+    // that stands for an empty object) the panel shows them unranked,
+    // nameless, with no day.
     void noOwnEntryShowsTheVisitorUnranked_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("no user") << QByteArray(R"({"code":1,"rank":[]})");
         QTest::newRow("user null") << QByteArray(R"({"code":1,"user":null,"rank":[]})");
-        QTest::newRow("user a list") << QByteArray(R"({"code":1,"user":[1],"rank":[]})");
+        QTest::newRow("user an empty list") << QByteArray(R"({"code":1,"user":[],"rank":[]})");
     }
     void noOwnEntryShowsTheVisitorUnranked() {
         QFETCH(QByteArray, reply);
@@ -365,6 +367,8 @@ private slots:
         QCOMPARE(platform::alpha(screen->myRankingView()), 1.0);
     }
 
+    // A reply that is no leaderboard shows no ranking and no panel (never
+    // an unranked visitor read from nothing): the failure tip says so.
     void repliesThatShowNothing_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("panel");
@@ -373,8 +377,11 @@ private slots:
                                  << false;
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 500) << false;
         QTest::newRow("not JSON") << FakeReply::raw("nope", "text/plain") << false;
-        QTest::newRow("rank and user of the wrong kind")
-            << FakeReply::json(QByteArray(R"({"code":1,"user":[1],"rank":{"a":1}})")) << true;
+        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << false;
+        QTest::newRow("rank not a list")
+            << FakeReply::json(QByteArray(R"({"code":1,"user":{"ranking":3},"rank":{"a":1}})")) << false;
+        QTest::newRow("user not an object")
+            << FakeReply::json(QByteArray(R"({"code":1,"user":[1],"rank":[]})")) << false;
         QTest::newRow("rank with rubbish")
             << FakeReply::json(QByteArray(R"({"code":1,"user":{"ranking":"3"},"rank":[5,"x",null]})"))
             << true;
@@ -385,6 +392,12 @@ private slots:
         open(reply);
         QCOMPARE(platform::alpha(screen->myRankingView()), panel ? 1.0 : 0.0);
         QVERIFY(rows().isEmpty());
+        const QList<LMRTipView*> tips = screen->view()->findChildren<LMRTipView*>();
+        QCOMPARE(tips.size(), panel ? 0 : 1);
+        if (!panel) {
+            QCOMPARE(tips.first()->content(), QStringLiteral("加载失败"));
+            QVERIFY(screen->rankingLabel()->text() != QStringLiteral("未上榜"));
+        }
     }
 
     void aReplyAfterTheScreenHasGoneDoesNothing() {

@@ -250,40 +250,37 @@ private slots:
         QVERIFY(cell->nameLabel()->text().isEmpty());
     }
 
-    // A refused or unreadable reply of either list keeps the lists and ends
-    // the pull's spinner 0.3 s later. An accepted first page of news without
-    // a usable banner list (or beside news that cannot be read) leaves no
-    // banner, also in the cache.
+    // A refused or unreadable reply of either list keeps the lists and the
+    // banners (also in the cache), and ends the pull's spinner 0.3 s later.
+    // A banner list that is no list, or one beside news that cannot be read,
+    // is such a reply.
     void aBadReplyChangesNothing_data() {
         QTest::addColumn<bool>("newsList");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("bannerKept");
         const FakeReply refused = FakeReply::json(QByteArray(R"({"code":0,"msg":"忙"})"));
-        QTest::newRow("news refused") << true << refused << 2 << true;
-        QTest::newRow("news not JSON") << true << FakeReply::raw("<html>", "text/html") << 3 << true;
+        QTest::newRow("news refused") << true << refused << 2;
+        QTest::newRow("news not JSON") << true << FakeReply::raw("<html>", "text/html") << 3;
         QTest::newRow("news post not an object")
-            << true << FakeReply::json(QByteArray(R"({"code":1,"post":"x"})")) << 2 << false;
+            << true << FakeReply::json(QByteArray(R"({"code":1,"post":"x"})")) << 2;
         QTest::newRow("news data not a list")
             << true
             << FakeReply::json(QByteArray(R"({"code":1,"post":{"data":{"a":1}},"carousel":{"data":[]}})"))
-            << 2 << false;
+            << 2;
         QTest::newRow("news carousel not an object")
-            << true << FakeReply::json(QByteArray(R"({"code":1,"carousel":"x","post":{"data":[]}})")) << 2
-            << false;
+            << true << FakeReply::json(QByteArray(R"({"code":1,"carousel":"x","post":{"data":[]}})")) << 2;
         QTest::newRow("news carousel data not a list")
             << true << FakeReply::json(QByteArray(R"({"code":1,"carousel":{"data":"x"},"post":{"data":[]}})"))
-            << 2 << false;
-        QTest::newRow("news failed") << true << FakeReply{500, "down"} << 3 << true;
-        QTest::newRow("topics refused") << false << refused << 2 << true;
+            << 2;
+        QTest::newRow("news failed") << true << FakeReply{500, "down"} << 3;
+        QTest::newRow("topics refused") << false << refused << 2;
         QTest::newRow("topics data not a list")
-            << false << FakeReply::json(QByteArray(R"({"code":1,"data":7})")) << 2 << true;
+            << false << FakeReply::json(QByteArray(R"({"code":1,"data":7})")) << 2;
     }
     void aBadReplyChangesNothing() {
         QFETCH(bool, newsList);
         QFETCH(FakeReply, reply);
         QFETCH(int, status);
-        QFETCH(bool, bannerKept);
         open();
         if (!newsList) home->ztTap();
         w->api.on("GET", newsList ? kNews : kTopics, reply);
@@ -294,16 +291,8 @@ private slots:
         QVERIFY(handled.waitFor(1, newsList ? kNews : kTopics));
         QCoreApplication::processEvents();
         QCOMPARE(home->newsData().size(), 3);
-        QCOMPARE(home->carouselData().size(), bannerKept ? 1 : 0);
-        QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).size(),
-                 bannerKept ? 1 : 0);
-        if (!bannerKept) {
-            home->gameNews()->setContentOffset(QPointF(0, 0));
-            home->gameNews()->layoutIfNeeded();
-            QVERIFY(home->newsHeader()->titleLabe()->text().isEmpty());
-            home->newsHeader()->adTap();
-            QCOMPARE(top(), home);
-        }
+        QCOMPARE(home->carouselData().size(), 1);
+        QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).size(), 1);
         QCOMPARE(home->wonderfulTopicArray().size(), 2);
         QCOMPARE(newsList ? home->requestStatus() : home->requestStatus2(), LoadState(status));
         platform::Scheduler::instance().advance(250);

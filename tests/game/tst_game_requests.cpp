@@ -108,10 +108,8 @@ const QHash<QString, Launch>& operations() {
                                                                 groups << QString::number(g->time);
                                                             return QStringLiteral("banners[%1] %2 groups[%3]")
                                                                 .arg(banners.join(','),
-                                                                     !p.readable
-                                                                         ? QStringLiteral("unreadable")
-                                                                     : p.ended ? QStringLiteral("ended")
-                                                                               : QStringLiteral("page"),
+                                                                     p.ended ? QStringLiteral("ended")
+                                                                             : QStringLiteral("page"),
                                                                      groups.join(','));
                                                         })),
                          failed(c));
@@ -317,21 +315,16 @@ private slots:
             << "activityList" << QByteArray(R"({"code":1,"data":[{"id":1},{"id":2}]})") << "2";
         QTest::newRow("quiz questions as texts")
             << "quizQuestions" << QByteArray(R"({"code":1,"data":["一",2,"三"]})") << "一|2|三";
-        QTest::newRow("quiz questions, data not a list")
-            << "quizQuestions" << QByteArray(R"({"code":1,"data":{"a":"b"}})") << "";
         QTest::newRow("quiz answers") << "quizAnswers" << QByteArray(R"({"code":1})") << "";
         QTest::newRow("game news, first page with banners")
             << "gameNews" << QByteArray(R"({"code":1,"carousel":{"data":[{"gid":12,"title":"新作"}]},
                  "post":{"data":[{"type":"post","time":100},"x",{"type":"ad","time":"90"}]}})")
             << "banners[12:新作] page groups[100,90]";
-        QTest::newRow("game news, empty page, banners not a list")
-            << "gameNews" << QByteArray(R"({"code":1,"carousel":{"data":{"gid":1}},"post":{"data":[]}})")
+        QTest::newRow("game news, empty page, banners withdrawn")
+            << "gameNews" << QByteArray(R"({"code":1,"carousel":{"data":null},"post":{"data":[]}})")
             << "banners[] ended groups[]";
         QTest::newRow("game news, post missing reads as an empty page")
             << "gameNews" << QByteArray(R"({"code":1})") << "banners[] ended groups[]";
-        QTest::newRow("game news, unreadable page")
-            << "gameNews" << QByteArray(R"({"code":1,"post":{"data":"no"}})")
-            << "banners[] unreadable groups[]";
         QTest::newRow("game topics") << "gameTopics" << QByteArray(R"({"code":1,"data":[{"id":"4"}]})")
                                      << "1";
         QTest::newRow("guess round, questions")
@@ -348,8 +341,8 @@ private slots:
             << "guessLeaderboard" << QByteArray(R"({"code":1,"user":{"ranking":7,"nickname":"我"},
                  "rank":[{"ranking":1,"nickname":"甲"},{"ranking":"2","nickname":"乙"}]})")
             << "7:我 [1:甲,2:乙]";
-        QTest::newRow("guess leaderboard, visitor not ranked")
-            << "guessLeaderboard" << QByteArray(R"({"code":1,"user":[],"rank":"none"})") << "0: []";
+        QTest::newRow("guess leaderboard, visitor not ranked, nobody ranked")
+            << "guessLeaderboard" << QByteArray(R"({"code":1,"user":[],"rank":[]})") << "0: []";
     }
     void goodRepliesGiveRecords() {
         QFETCH(QString, op);
@@ -392,6 +385,31 @@ private slots:
         QTest::newRow("prize winners not a list")
             << "activityPrizeUsers" << FakeReply::json(QByteArray(R"({"code":1,"data":{"id":1}})"))
             << int(requests::Error::Kind::Damaged) << "" << none;
+        // What is accepted must carry what was asked for: another shape is
+        // damaged, never zeros or an empty list read from nothing.
+        const int damaged = int(requests::Error::Kind::Damaged);
+        const auto wrongShape = [&](const char* name, const char* op, const char* body) {
+            QTest::newRow(name) << op << FakeReply::json(QByteArray(body)) << damaged << "" << none;
+        };
+        wrongShape("quiz questions not a list", "quizQuestions", R"({"code":1,"data":{"a":"b"}})");
+        wrongShape("game news banners not a list", "gameNews",
+                   R"({"code":1,"carousel":{"data":{"gid":1}},"post":{"data":[]}})");
+        wrongShape("game news carousel not an object", "gameNews", R"({"code":1,"carousel":"x"})");
+        wrongShape("game news page not a list", "gameNews", R"({"code":1,"post":{"data":"no"}})");
+        wrongShape("guess round, data a text", "guessRound", R"({"code":1,"data":"x"})");
+        wrongShape("guess round, no chances", "guessRound", R"({"code":1,"result":0,"data":[]})");
+        wrongShape("guess round, chances not a number", "guessRound",
+                   R"({"code":1,"result":0,"chance":"many","data":[]})");
+        wrongShape("guess round, questions not a list", "guessRound",
+                   R"({"code":1,"result":0,"chance":3,"data":{"answer":"猫"}})");
+        wrongShape("guess round, passed without an album", "guessRound", R"({"code":1,"result":1})");
+        wrongShape("guess wrong, data a text", "guessWrong", R"({"code":1,"data":"x"})");
+        wrongShape("guess wrong, chances not a number", "guessWrong", R"({"code":1,"chance":[2]})");
+        wrongShape("guess leaderboard, rank not a list", "guessLeaderboard",
+                   R"({"code":1,"user":[],"rank":"none"})");
+        wrongShape("guess leaderboard, user not an object", "guessLeaderboard",
+                   R"({"code":1,"user":"我","rank":[]})");
+        wrongShape("guess leaderboard, data a text", "guessLeaderboard", R"({"code":1,"data":"x"})");
         QTest::newRow("pass not confirmed")
             << "guessPassed" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
             << int(requests::Error::Kind::Refused) << "还有题目" << none;

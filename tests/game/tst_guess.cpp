@@ -168,30 +168,40 @@ private slots:
         Screen::setShuffler(nullptr);
     }
 
-    // What the first reply leads to: the reward album, or nothing at all.
+    // What the first reply leads to: the reward album, or nothing at all and
+    // the failure tip (never the alert of a day without chances).
     void theFirstReply_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("reward"); // the album id the viewer opens with; empty: none opens
+        QTest::addColumn<QString>("tip");    // the failure tip when none opens
+        const QString failed = QStringLiteral("加载失败");
         QTest::newRow("passed today")
-            << FakeReply::json(QByteArray(R"({"code":1,"result":true,"id":2060})")) << "2060";
+            << FakeReply::json(QByteArray(R"({"code":1,"result":true,"id":2060})")) << "2060"
+            << "";
         QTest::newRow("passed, id as text")
-            << FakeReply::json(QByteArray(R"({"code":1,"result":1,"id":"77"})")) << "77";
+            << FakeReply::json(QByteArray(R"({"code":1,"result":1,"id":"77"})")) << "77"
+            << "";
         QTest::newRow("passed without an id")
-            << FakeReply::json(QByteArray(R"({"code":1,"result":true})")) << "";
+            << FakeReply::json(QByteArray(R"({"code":1,"result":true})")) << "" << failed;
         QTest::newRow("passed, id an object")
-            << FakeReply::json(QByteArray(R"({"code":1,"result":true,"id":{"a":1}})")) << "";
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << "";
-        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << "";
+            << FakeReply::json(QByteArray(R"({"code":1,"result":true,"id":{"a":1}})")) << "" << failed;
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << ""
+                                 << "no";
+        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", "text/html") << "" << failed;
+        QTest::newRow("data a text, no chances")
+            << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << "" << failed;
         QTest::newRow("data not an array")
-            << FakeReply::json(QByteArray(R"({"code":1,"result":false,"chance":3,"data":{"0":1}})")) << "";
-        QTest::newRow("empty data") << FakeReply::json(QByteArray(R"({"code":1,"chance":3,"data":[]})"))
-                                    << "";
-        QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << "";
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "";
+            << FakeReply::json(QByteArray(R"({"code":1,"result":false,"chance":3,"data":{"0":1}})")) << ""
+            << failed;
+        QTest::newRow("empty data") << FakeReply::json(QByteArray(R"({"code":1,"chance":3,"data":[]})")) << ""
+                                    << failed;
+        QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << "" << failed;
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "" << failed;
     }
     void theFirstReply() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, reward);
+        QFETCH(QString, tip);
         testsupport::HandledReplies handled;
         serve({reply});
         open();
@@ -212,6 +222,9 @@ private slots:
             QCOMPARE(platform::alpha(screen->guessView()), 0.0);
             QVERIFY(screen->optionLabel(1)->text().isEmpty());
             QVERIFY(panelsUp().isEmpty());
+            const QList<LMRTipView*> tips = screen->view()->findChildren<LMRTipView*>();
+            QCOMPARE(tips.size(), 1);
+            QCOMPARE(tips.first()->content(), tip);
             return;
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
@@ -366,13 +379,15 @@ private slots:
     }
 
     // The check ends whatever the answer (it never spins on for good); an
-    // answer that never came is told in the failure tip.
+    // answer that never came, or came without the chances left, is told in
+    // the failure tip.
     void aWrongAnswerThatGoesUnanswered_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("told");
         QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << false;
         QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << true;
         QTest::newRow("not JSON") << FakeReply::raw("oops", "text/plain") << true;
+        QTest::newRow("no chances in it") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << true;
     }
     void aWrongAnswerThatGoesUnanswered() {
         QFETCH(FakeReply, reply);
