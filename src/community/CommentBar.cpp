@@ -418,7 +418,9 @@ void CommentBar::photoAnswered(const CommentSendOutcome& outcome) {
         send->loading->hide(kPhotoSent);
         break;
     case CommentSendOutcome::Refused:
-        send->loading->hide(kPhotoRefusedFormat.arg(outcome.msg));
+        // Without the server's reason (a confirmation without its comment
+        // too) it says what a failure says.
+        send->loading->hide(outcome.msg.isEmpty() ? kPhotoFailed : kPhotoRefusedFormat.arg(outcome.msg));
         break;
     case CommentSendOutcome::Failed:
         send->loading->hide(kPhotoFailed);

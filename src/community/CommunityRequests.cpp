@@ -17,10 +17,10 @@ QVariantMap commentFields(const QVariant& id, int type) {
     return {{QStringLiteral("id"), id}, {QStringLiteral("type"), type}};
 }
 
-// The comment as the server returned it in `data`. A confirmation without it
-// is a comment all the same, one the caller fills in from what was sent.
+// The comment as the server returned it in `data`; a confirmation without
+// it is no comment to show.
 std::optional<LMRCommentModelPtr> sentComment(const ReplyEnvelope& reply) {
-    return std::make_shared<LMRCommentModel>(requests::dataObject(reply).value_or(QVariantMap()));
+    return requests::dataRecord<LMRCommentModel>(reply);
 }
 
 // A comment write.

@@ -48,7 +48,8 @@ shell::ListPaging::Request page(const QVariant& itemId, int type, bool rawReplie
 
 // A text comment, or a reply to comment `reply` when it is not empty
 // (POST /comment/add; id, type, content[, reply]). The record is the comment
-// as the server returned it; its author is the caller's to fill in.
+// as the server returned it in `data`; its author is the caller's to fill
+// in. A confirmation whose `data` is no object is Damaged.
 void sendText(const QVariant& itemId, int type, const QString& content, const QVariant& reply,
               requests::Write write, bool rawReplies, QObject* context,
               std::function<void(const LMRCommentModelPtr& comment)> sent, requests::Failed failed);

@@ -262,21 +262,39 @@ private slots:
         QCOMPARE(w->alerts.count(), 0);
     }
 
-    void aRefusedTextShowsItsMsgAndChangesNothing() {
+    // A refusal, and a confirmation that carries no comment, add nothing to
+    // the thread: the bar keeps the text and says the server's reason, else
+    // that the send failed.
+    void aTextNotTakenShowsWhyAndChangesNothing_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("refused") << envelope(QJsonValue(), 0, QStringLiteral("评论太快了"))
+                                 << QStringLiteral("评论太快了");
+        QTest::newRow("data a text") << envelope(QJsonValue("x")) << QStringLiteral("发送失败");
+        QTest::newRow("data a list") << envelope(QJsonArray{comment(8, "x")}) << QStringLiteral("发送失败");
+        QTest::newRow("no data") << QByteArray(R"({"code":1,"msg":"评论成功"})")
+                                 << QStringLiteral("发送失败");
+    }
+    void aTextNotTakenShowsWhyAndChangesNothing() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, alert);
         CommentThread* t = paintingThreadWithTwo();
         QVERIFY(t);
-        w->api.on("POST", kAdd, FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("评论太快了"))));
+        w->api.on("POST", kAdd, FakeReply::json(reply));
         QSignalSpy answered(t, &CommentThread::sendAnswered);
+        QSignalSpy inserted(t, &CommentThread::commentInserted);
         t->setReplyTarget(core::CommentId(11));
         community::CommentBar* bar = barFor(t, w->screen->view());
         bar->textView()->setText(QStringLiteral("再来"));
         bar->sendComment();
         QVERIFY(answered.wait());
         QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
+        QCOMPARE(inserted.size(), 0);
         QCOMPARE(t->replyTarget(), QVariant(11));
+        QCOMPARE(bar->textView()->text(), QStringLiteral("再来"));
         QCOMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString());
-        QCOMPARE(w->alerts.last().message, QStringLiteral("评论太快了"));
+        QCOMPARE(w->alerts.last().message, alert);
         QCOMPARE(w->alerts.last().buttons, QStringList({"确定"}));
         QCOMPARE(answered.first().first().value<CommentSendOutcome>().kind, CommentSendOutcome::Refused);
     }
@@ -320,6 +338,8 @@ private slots:
         QTest::newRow("refused") << FakeReply::json(envelope(QJsonValue(), 0, QStringLiteral("图片太大")))
                                  << "图片太大\n(｡•ˇ‸ˇ•｡)";
         QTest::newRow("failed") << FakeReply{500, "oops"} << "发送失败\n(｡•ˇ‸ˇ•｡)";
+        QTest::newRow("confirmed without the comment")
+            << FakeReply::json(envelope(QJsonValue("x"))) << "发送失败\n(｡•ˇ‸ˇ•｡)";
     }
     void thePhotoLoadingViewAlwaysCloses() {
         QFETCH(FakeReply, reply);
