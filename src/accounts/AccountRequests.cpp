@@ -24,11 +24,12 @@ QString password(const QString& plain) {
     return FunctionBase::passwordDigest(plain);
 }
 
-// What a confirmation says under `info` when it is a text; nothing else is
-// looked for.
+// What a confirmation says: the text under `info`. A confirmation without
+// one (no text, or an empty one) has nothing to say and is damaged.
 std::optional<QString> confirmation(const ReplyEnvelope& reply) {
     const QVariant info = reply.info();
-    return info.typeId() == QMetaType::QString ? info.toString() : QString();
+    if (info.typeId() != QMetaType::QString || info.toString().trimmed().isEmpty()) return std::nullopt;
+    return info.toString();
 }
 
 // The user a confirmed sign-in or registration signs in.

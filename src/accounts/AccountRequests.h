@@ -30,7 +30,8 @@ using Done = std::function<void()>;
 // `info`, with the access key the reply carries at its root. A confirmed
 // reply without a key, or whose `info` is no object, is Damaged.
 using SignedIn = std::function<void(const LMRUserInfoModelPtr& user)>;
-// The text the server confirms with: `info` when it is a text, else nothing.
+// The text the server confirms with, under `info`; a confirmation whose
+// `info` is no text, or an empty one, is Damaged.
 using Confirmed = std::function<void(const QString& message)>;
 
 // POST /user/login: an identity (phone or e-mail) and a password.

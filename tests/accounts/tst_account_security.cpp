@@ -555,22 +555,46 @@ private slots:
         QVERIFY(w->api.waitFor(2, kUnbind));
     }
 
-    // A success whose `info` is no text shows an empty message; one that
-    // arrives after the screen has gone still changes the record.
-    void oddSuccesses() {
-        signIn("", "", true);
-        w->api.on("POST", kBind, FakeReply::json(QByteArray(R"({"code":1,"info":{"a":1}})")));
-        auto screen = openBind(true);
-        screen->phoneTF()->setText("13900000002");
+    // An accepted reply without the confirmation's text is no confirmation:
+    // the form says the submit failed (never an empty alert), stays, and the
+    // record keeps what it had.
+    void aConfirmationWithoutItsTextFails_data() {
+        QTest::addColumn<bool>("bindPhone"); // else unbind the e-mail address
+        QTest::addColumn<QByteArray>("reply");
+        for (const bool bindPhone : {true, false}) {
+            const char* form = bindPhone ? "bind phone" : "unbind e-mail";
+            QTest::addRow("%s, info an object", form)
+                << bindPhone << QByteArray(R"({"code":1,"info":{"a":1}})");
+            QTest::addRow("%s, no info", form) << bindPhone << QByteArray(R"({"code":1,"msg":"ok"})");
+            QTest::addRow("%s, info empty", form) << bindPhone << QByteArray(R"({"code":1,"info":" "})");
+        }
+    }
+    void aConfirmationWithoutItsTextFails() {
+        QFETCH(bool, bindPhone);
+        QFETCH(QByteArray, reply);
+        signIn("", bindPhone ? "" : "me@lumora.test", true);
+        w->api.on("POST", bindPhone ? kBind : kUnbind, FakeReply::json(reply));
+        auto screen = openBind(bindPhone);
+        QVERIFY(screen);
+        if (bindPhone) screen->phoneTF()->setText("13900000002");
         screen->vercodeTF()->setText("123456");
         screen->nextTap();
         QTRY_COMPARE(w->alerts.count(), 1);
-        QCOMPARE(w->alerts.last().message, QString());
-        QCOMPARE(me()->phone, QString("13900000002"));
+        QCOMPARE(w->alerts.last().message, QStringLiteral("提交失败，请重试"));
+        QCOMPARE(screen->requestStatus(), LoadState::Idle);
+        QCOMPARE(me()->phone, QString());
+        QCOMPARE(me()->email, bindPhone ? QString() : QString("me@lumora.test"));
+        QVERIFY(!storedUser());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
-        QVERIFY(!screen);
+        QCOMPARE(w->nav->topViewController(), screen.data());
+    }
 
+    // A confirmation that arrives after the screen has gone still changes
+    // the record.
+    void aLateConfirmationStillChangesTheRecord() {
+        signIn("13800000001", "", true);
+        QPointer<LMRBindUserInfoViewController> screen;
         FakeReply late = FakeReply::json(QByteArray(R"({"code":1,"info":"解绑成功"})"));
         late.delayMs = 300;
         w->api.on("POST", kUnbind, late);
@@ -584,7 +608,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kUnbind));
         QTRY_COMPARE(storedUser() ? storedUser()->phone : QString("-"), QString());
         QCOMPARE(me()->phone, QString());
-        QCOMPARE(w->alerts.count(), 1);
+        QCOMPARE(w->alerts.count(), 0);
     }
 };
 

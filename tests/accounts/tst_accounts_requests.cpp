@@ -231,8 +231,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(bool, isProtected);
         QFETCH(QVariantMap, fields);
-        serve(FakeReply::json(
-            QByteArray(R"({"code":1,"msg":"ok","ak":"AK-9","info":{},"avatar":"avatars/b.png"})")));
+        // A sign-in's `info` is the user's record, a confirmation's its text.
+        const bool confirms = op == "findPassword" || op == "bind" || op == "unbind";
+        serve(FakeReply::json(confirms ? QByteArray(R"({"code":1,"msg":"ok","info":"已确认"})")
+                                       : QByteArray(R"({"code":1,"msg":"ok","ak":"AK-9","info":{},)"
+                                                    R"("avatar":"avatars/b.png"})")));
         const auto calls = run(op);
         QCOMPARE(calls->failures, 0);
         QCOMPARE(calls->successes, 1);
@@ -302,8 +305,6 @@ private slots:
             QTest::addRow("%s: the whole reply", op) << op << signIn << "AK-9";
         QTest::newRow("reset: info as the text")
             << "findPassword" << QByteArray(R"({"code":1,"info":"密码已重置"})") << "密码已重置";
-        QTest::newRow("reset: info not a text")
-            << "findPassword" << QByteArray(R"({"code":"1","info":{"a":1}})") << "";
         QTest::newRow("bind: info as the text")
             << "bind" << QByteArray(R"({"code":1,"info":"绑定成功"})") << "绑定成功";
         QTest::newRow("avatar: the new address")
@@ -345,6 +346,13 @@ private slots:
         }
         QTest::newRow("avatar confirmed without the address")
             << "updateAvatar" << FakeReply::json(QByteArray(R"({"code":1,"avatar":""})"))
+            << int(requests::Error::Kind::Damaged) << "" << int(HTTPError::None);
+        // A confirmation is its text: without one there is nothing to tell the user.
+        QTest::newRow("reset confirmed, info not a text")
+            << "findPassword" << FakeReply::json(QByteArray(R"({"code":"1","info":{"a":1}})"))
+            << int(requests::Error::Kind::Damaged) << "" << int(HTTPError::None);
+        QTest::newRow("bind confirmed without info")
+            << "bind" << FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"))
             << int(requests::Error::Kind::Damaged) << "" << int(HTTPError::None);
     }
     void aBadReplyIsATypedError() {
@@ -388,7 +396,8 @@ private slots:
         QTest::addColumn<QString>("record"); // phone|email|password|nickname|signature|gender|avatar
         QTest::newRow("bind") << "bind" << QByteArray(R"({"code":1,"info":"ok"})")
                               << "13800000003|a@b.test|1|小明||0|";
-        QTest::newRow("unbind") << "unbind" << QByteArray(R"({"code":1})") << "13800000001||0|小明||0|";
+        QTest::newRow("unbind") << "unbind" << QByteArray(R"({"code":1,"info":"解绑成功"})")
+                                << "13800000001||0|小明||0|";
         QTest::newRow("profile")
             << "updateUserInfo"
             << QByteArray(R"({"code":1,"info":{"nickname":"新名","signature":"一句话","gender":"2"}})")

@@ -165,9 +165,14 @@ private slots:
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "提交失败，请重试"
                                  << 3;
         QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << "提交失败，请重试" << 3;
-        // Success whose `info` is no text: an empty message, and back to sign-in.
+        // An accepted reply without the confirmation's text is no
+        // confirmation: never an empty alert, nor back to sign-in.
         QTest::newRow("info not a text")
-            << FakeReply::json(QByteArray(R"({"code":1,"info":{"a":1}})")) << "" << 2;
+            << FakeReply::json(QByteArray(R"({"code":1,"info":{"a":1}})")) << "提交失败，请重试" << 2;
+        QTest::newRow("no info") << FakeReply::json(QByteArray(R"({"code":1,"msg":"ok"})"))
+                                 << "提交失败，请重试" << 2;
+        QTest::newRow("info empty") << FakeReply::json(QByteArray(R"({"code":1,"info":""})"))
+                                    << "提交失败，请重试" << 2;
     }
     void aRefusedOrFailedResetKeepsTheScreen() {
         QFETCH(FakeReply, reply);
@@ -185,10 +190,6 @@ private slots:
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->alerts.tap("确定"));
         accounts::World::settle();
-        if (message.isEmpty()) {
-            QCOMPARE(w->presentedStack()->topViewController(), login.data());
-            return;
-        }
         QCOMPARE(w->presentedStack()->topViewController(), screen.data());
         screen->comitTap();
         QVERIFY(w->api.waitFor(2, kFind));
