@@ -3,11 +3,10 @@
 #include "Function.h"
 #include "LMROpenScreenModel.h"
 #include "Palette.h"
+#include "ShellRequests.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
-#include "core/RequestLayer.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/ImageLoader.h"
@@ -200,15 +199,12 @@ void LMROpenScreenView::loadInfo() {
 }
 
 void LMROpenScreenView::requestPaintingInfo() {
-    const auto openScreen = requests::Endpoint::get("openScreen", LMRConstant::URLStartupOpenScreen());
-    requests::send(openScreen, {}, nullptr, [](const ReplyEnvelope& reply) {
-        const QVariantMap data = reply.data().toMap();
-        const QVariant image = data.value(QStringLiteral("image"));
-        if (Function::empty(image)) {
+    // A damaged, refused or failed answer keeps the stored picture.
+    shell::nextStartPicture(nullptr, [](const LMROpenScreenModelPtr& next) {
+        if (!next) {
             CacheManager::removeObjectForKey(QLatin1String(LMRConstant::KeyOpenScreen));
             return;
         }
-        auto next = std::make_shared<LMROpenScreenModel>(data);
         const auto stored =
             CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen));
         if (stored && stored->image == next->image) return;

@@ -7,6 +7,7 @@
 #include "shell/LMROpenScreenModel.h"
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -156,8 +157,15 @@ private slots:
             << QByteArray(R"({"code":1,"data":{"image":""}})") << 200 << good << false << "none";
         QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"no"})") << 200 << good << false << "old";
         QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << good << false << "old";
-        QTest::newRow("data is no object")
-            << QByteArray(R"({"code":1,"data":[1]})") << 200 << good << false << "none";
+        // A reply that does not describe a picture is no withdrawal of it.
+        QTest::newRow("data is a list")
+            << QByteArray(R"({"code":1,"data":[1]})") << 200 << good << false << "old";
+        QTest::newRow("data is a text")
+            << QByteArray(R"({"code":1,"data":"x"})") << 200 << good << false << "old";
+        QTest::newRow("no data") << QByteArray(R"({"code":1})") << 200 << good << false << "old";
+        QTest::newRow("image is no text")
+            << QByteArray(R"({"code":1,"data":{"image":["%1/pictures/next.jpg"]}})") << 200 << good << false
+            << "old";
         QTest::newRow("picture missing") << next << 404 << QByteArray() << true << "old";
         QTest::newRow("picture is no picture")
             << next << 200 << QByteArray("<html>gone</html>") << true << "old";
@@ -182,11 +190,12 @@ private slots:
         world->api.on("GET", "/pictures/next.jpg", FakeReply::raw(pictureBody, "image/jpeg", pictureStatus));
         world->api.on("GET", "/pictures/old.jpg", FakeReply::raw(oldBytes, "image/jpeg"));
 
+        testsupport::HandledReplies handled;
         QPointer<LMROpenScreenView> view = LMROpenScreenView::instanceScreenView();
         view->hideOpenScreen();
         // The view may go long before the answers come; they reach only the cache and the file.
         delete view;
-        QVERIFY(world->api.waitFor(1, "/startup/openscreen"));
+        QVERIFY(handled.waitFor(1, "/startup/openscreen"));
         const auto request = world->api.last("/startup/openscreen");
         QCOMPARE(request.method, QString("GET"));
         QVERIFY(request.query.isEmpty());

@@ -1,0 +1,33 @@
+#include "ShellRequests.h"
+
+#include "Function.h"
+#include "core/LMRConstant.h"
+#include "core/ReplyEnvelope.h"
+
+namespace shell {
+
+namespace {
+
+requests::Endpoint startPictureEndpoint() {
+    return requests::Endpoint::get("openScreen", LMRConstant::URLStartupOpenScreen());
+}
+
+// The picture `data` names; a null record when it names none.
+std::optional<LMROpenScreenModelPtr> startPictureOf(const ReplyEnvelope& reply) {
+    const std::optional<QVariantMap> data = requests::dataObject(reply);
+    if (!data) return std::nullopt;
+    const QVariant image = data->value(QStringLiteral("image"));
+    if (Function::empty(image)) return LMROpenScreenModelPtr();
+    if (image.typeId() != QMetaType::QString) return std::nullopt;
+    return std::make_shared<LMROpenScreenModel>(*data);
+}
+
+} // namespace
+
+void nextStartPicture(QObject* context, std::function<void(const LMROpenScreenModelPtr& next)> loaded,
+                      requests::Failed failed) {
+    requests::sendFor(startPictureEndpoint(), {}, context, startPictureOf, std::move(loaded),
+                      std::move(failed));
+}
+
+} // namespace shell
