@@ -55,9 +55,9 @@ class DemoCountsTest : public QObject {
     }
 
     // A write from the app with a picture as "upfile" and the protected
-    // write's token; the reply's `code`.
-    int postWithPicture(const QString& path, const QList<std::pair<const char*, QByteArray>>& fields,
-                        const QString& ak) {
+    // write's token; the reply.
+    QJsonObject postWithPicture(const QString& path, const QList<std::pair<const char*, QByteArray>>& fields,
+                                const QString& ak) {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         const auto add = [multi](const QString& disposition, const QByteArray& body) {
             QHttpPart part;
@@ -75,9 +75,9 @@ class DemoCountsTest : public QObject {
         QNetworkReply* reply = server.net.post(request, multi);
         multi->setParent(reply);
         demokit::waitFor(reply);
-        const int code = QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
-        return code;
+        return answer;
     }
 
 private slots:
@@ -117,6 +117,27 @@ private slots:
         for (const auto& p : own)
             if (p.toObject().value("id").toInteger() == post)
                 QCOMPARE(p.toObject().value("comments"), after.value("comments"));
+    }
+
+    // A post sent from the app starts with an empty thread and says so; the
+    // first comment on it is its first floor and its count's first.
+    void aNewPostStartsWithAnEmptyThread() {
+        const QString ak = QStringLiteral("AK10002-newpost");
+        const QJsonObject sent = postWithPicture("/Daily/post", {{"content", "新的一天"}, {"type", "1"}}, ak);
+        QCOMPARE(sent.value("code").toInt(), 1);
+        const qint64 post = sent.value("data").toObject().value("id").toInteger();
+        const QString id = QString::number(post);
+        QCOMPARE(postOnTheWall(post, ak).value("comments").toInt(), 0);
+        QCOMPARE(threadLength("3", id, ak), 0);
+        QCOMPARE(postOnTheWall(post, QStringLiteral("AK10001-other")).value("comments").toInt(), 0);
+
+        const QJsonObject added =
+            server.send("POST", "/comment/add", {{"id", id}, {"type", "3"}, {"content", "沙发"}}, ak)
+                .value("data")
+                .toObject();
+        QCOMPARE(added.value("floor").toInt(), 1);
+        QCOMPARE(postOnTheWall(post, ak).value("comments").toInt(), 1);
+        QCOMPARE(threadLength("3", id, ak), 1);
     }
 
     // The comment a visitor sends is the visitor's, not another user's.
@@ -173,7 +194,10 @@ private slots:
                  1);
         QCOMPARE(record(uid, ak).value("likedNum").toInt(), 1);
 
-        QCOMPARE(postWithPicture("/Daily/post", {{"content", "今天的日常"}, {"type", "1"}}, ak), 1);
+        QCOMPARE(postWithPicture("/Daily/post", {{"content", "今天的日常"}, {"type", "1"}}, ak)
+                     .value("code")
+                     .toInt(),
+                 1);
         const QJsonObject mine = record(uid, ak);
         QCOMPARE(mine.value("dailyCount").toInt(), 1);
         const QJsonArray posts =
@@ -204,7 +228,7 @@ private slots:
         QVERIFY(me.value("originalNum").toInt() > 0);
         const int before = me.value("originalNum").toInt();
 
-        QCOMPARE(postWithPicture("/user/uploadPicture", {{"content", "新画"}}, ak), 1);
+        QCOMPARE(postWithPicture("/user/uploadPicture", {{"content", "新画"}}, ak).value("code").toInt(), 1);
         me = record(10001, ak);
         QCOMPARE(me.value("originalNum").toInt(), before + 1);
         QCOMPARE(me.value("originalNum").toInt(), listed("/painting/userOriginal", "id"));

@@ -63,6 +63,9 @@ void codeSent(const QString& type, const QString& identity);
 // with `ak` sees its thread: the samples and that visitor's own
 // (community.cpp).
 int commentCount(const QString& ak, int type, const QString& id);
+// An item made while the server runs: its thread starts empty, without the
+// sample comments of the items it started with (community.cpp).
+void newThread(int type, const QString& id);
 // The daily posts on the wall by `uid`, those sent from the app included
 // (daily_news.cpp).
 int dailyPostCount(qint64 uid);

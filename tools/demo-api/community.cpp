@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -33,11 +34,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_comments.value(ak).value(t);
     }
-    // Gives the comment its id and floor; returns it as kept.
-    QJsonObject add(const QString& ak, const Thread& t, QJsonObject comment) {
+    // Gives the comment its id and its floor above the thread's `samples`;
+    // returns it as kept.
+    QJsonObject add(const QString& ak, const Thread& t, int samples, QJsonObject comment) {
         std::lock_guard lock(m_mutex);
         comment.insert("cid", m_nextCid++);
-        comment.insert("floor", kThreadLength + int(m_comments[ak][t].size()) + 1);
+        comment.insert("floor", samples + int(m_comments[ak][t].size()) + 1);
         m_comments[ak][t].prepend(comment);
         return comment;
     }
@@ -114,9 +116,31 @@ QJsonObject sampleComment(const demo::Context& ctx, const Thread& t, int n) {
     return c;
 }
 
+// The threads of items made while the server runs, which hold no samples.
+class NewThreads {
+public:
+    static NewThreads& instance() {
+        static NewThreads threads;
+        return threads;
+    }
+    void add(const Thread& t) {
+        std::lock_guard lock(m_mutex);
+        m_threads.insert(t);
+    }
+    bool contains(const Thread& t) const {
+        std::lock_guard lock(m_mutex);
+        return m_threads.contains(t);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::set<Thread> m_threads;
+};
+
 // Sample comments under an item: activity 12 has a longer thread, activity 1
-// none at all.
+// and the items made since the start none at all.
 int threadLength(const Thread& t) {
+    if (NewThreads::instance().contains(t)) return 0;
     if (t.type == 5 && t.id == "12") return 25;
     if (t.type == 5 && t.id == "1") return 0;
     return kThreadLength;
@@ -131,6 +155,10 @@ QList<QJsonObject> thread(const demo::Context& ctx, const QString& ak, const Thr
 }
 
 } // namespace
+
+void demo::newThread(int type, const QString& id) {
+    NewThreads::instance().add(Thread{type, id});
+}
 
 int demo::commentCount(const QString& ak, int type, const QString& id) {
     const Thread t{type, id};
@@ -771,9 +799,9 @@ DEMO_ROUTES(community) {
                                                     {"role", c.value("role")}});
             }
         }
-        demo::sendJson(
-            res,
-            QJsonObject{{"code", 1}, {"msg", "评论成功"}, {"data", Added::instance().add(ak, t, comment)}});
+        demo::sendJson(res, QJsonObject{{"code", 1},
+                                        {"msg", "评论成功"},
+                                        {"data", Added::instance().add(ak, t, threadLength(t), comment)}});
     });
 
     server.Post("/comment/report", [](const httplib::Request& req, httplib::Response& res) {

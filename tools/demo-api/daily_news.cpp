@@ -504,6 +504,7 @@ DEMO_ROUTES(daily_news) {
         p.type = field("type").toInt();
         p.picture = {QStringLiteral("posted-"), image.width(), image.height()};
         const Post added = Wall::instance().add(p, jpeg);
+        demo::newThread(kDailyCommentType, QString::number(added.id));
         demo::sendJson(
             res, QJsonObject{{"code", 1}, {"msg", "发布成功"}, {"data", QJsonObject{{"id", added.id}}}});
     });
