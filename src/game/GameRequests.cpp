@@ -233,8 +233,10 @@ void LMRGameRequests::guessPassed(QObject* context, std::function<void(const cor
             if (!coerce::toBool(reply.value(QStringLiteral("result"))))
                 return toCaller(requests::Error::refusal(reply));
             player.change([](LMRUserInfoModel& user) { user.guessPass += 1; });
-            if (passed && caller.alive())
-                passed(core::AlbumId::fromVariant(reply.value(QStringLiteral("id"))));
+            // The pass counts all the same; only the album to open is missing.
+            const core::AlbumId albumId = core::AlbumId::fromVariant(reply.value(QStringLiteral("id")));
+            if (albumId.isEmpty()) return toCaller(requests::Error::damaged());
+            if (passed && caller.alive()) passed(albumId);
         },
         toCaller);
 }

@@ -458,7 +458,7 @@ void LMRGuessViewController::allPass() {
             if (!self) return;
             self->hideCheckLoadingView();
             // The all-pass panel no longer says the album is on its way.
-            if (error.kind == requests::Error::Kind::Failed && self->m_nextQuestionLabel)
+            if (!error.refused() && self->m_nextQuestionLabel)
                 self->m_nextQuestionLabel->setText(shell::loadFailedText(error));
         });
 }

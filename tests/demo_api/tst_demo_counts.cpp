@@ -140,6 +140,16 @@ private slots:
         QCOMPARE(threadLength("3", id, ak), 1);
     }
 
+    // So does a painting a painter uploads.
+    void aNewPaintingStartsWithAnEmptyThread() {
+        const QString ak = QStringLiteral("AK10002-newpainting");
+        QCOMPARE(postWithPicture("/user/uploadPicture", {{"content", "新画"}}, ak).value("code").toInt(), 1);
+        const QJsonObject first =
+            server.send("GET", "/painting/originalList", {}, ak).value("data").toArray().first().toObject();
+        QCOMPARE(first.value("content").toString(), QStringLiteral("新画"));
+        QCOMPARE(threadLength("1", first.value("oid").toString(), ak), 0);
+    }
+
     // The comment a visitor sends is the visitor's, not another user's.
     void aCommentSentIsTheSendersOwn() {
         const QString ak = QStringLiteral("AK10002-ab");

@@ -410,6 +410,7 @@ private slots:
         wrongShape("guess leaderboard, user not an object", "guessLeaderboard",
                    R"({"code":1,"user":"我","rank":[]})");
         wrongShape("guess leaderboard, data a text", "guessLeaderboard", R"({"code":1,"data":"x"})");
+        wrongShape("guess passed without its album", "guessPassed", R"({"code":1,"result":1})");
         QTest::newRow("pass not confirmed")
             << "guessPassed" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
             << int(requests::Error::Kind::Refused) << "还有题目" << none;

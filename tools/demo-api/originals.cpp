@@ -283,7 +283,9 @@ DEMO_ROUTES(originals) {
         const QString content = req.has_file("content")
                                     ? QString::fromStdString(req.get_file_value("content").content)
                                     : demo::param(req, "content");
-        Gallery::instance().add(uidOfAccessKey(ak), content);
+        const Painting added = Gallery::instance().add(uidOfAccessKey(ak), content);
+        // Comments on a painting are of type 1: a new painting has none yet.
+        demo::newThread(1, QString::number(added.id));
         demo::sendJson(res, {{"code", 1}, {"msg", QStringLiteral("上传成功")}});
     });
 
