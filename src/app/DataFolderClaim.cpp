@@ -74,7 +74,7 @@ bool DataFolderClaim::clearLockPath() const {
 DataFolderClaim::Removal DataFolderClaim::removeLock() {
     const QByteArray name = QFile::encodeName(lockFilePath());
     struct stat seen {};
-    if (::lstat(name.constData(), &seen) != 0) return Removal::Removed; // gone already
+    if (::lstat(name.constData(), &seen) != 0) return Removal::Changed; // gone already
     // A copy holds its lock file open and locked (flock) for as long as it
     // runs. A file that cannot even be opened (no mode lets the user read
     // it) is held by no copy that could answer.
@@ -85,14 +85,14 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
     if (fd >= 0) {
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
-            return Removal::Removed; // replaced meanwhile: looked at again
+            return Removal::Changed; // replaced meanwhile: looked at again
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Held;
     }
     // Only the file looked at: another launch may have taken it over and
     // made its own since.
     struct stat now {};
     if (::lstat(name.constData(), &now) != 0 || now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
-        return Removal::Removed;
+        return Removal::Changed;
     if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removal::Removed;
     m_failure = qt_error_string(errno);
     return Removal::Failed;
@@ -155,7 +155,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
                 const Removal removal =
                     takeOver(QStringLiteral("names process %1, which has ended").arg(pid));
-                if (removal == Removal::Removed) continue;
+                if (removal == Removal::Removed || removal == Removal::Changed) continue;
                 m_holderPid = 0; // never named: it does not run
                 if (removal == Removal::Failed) return Result::CannotTakeOver;
             }
@@ -171,6 +171,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                                                 "folder nor holds the file")
                                      .arg(pid))) {
                 case Removal::Removed:
+                case Removal::Changed:
                     continue;
                 case Removal::Held:
                     return Result::HeldElsewhere;
@@ -186,7 +187,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             if (qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
                 m_holderPid = 0;
                 const Removal removal = takeOver(QStringLiteral("names no running copy"));
-                if (removal == Removal::Removed) continue;
+                if (removal == Removal::Removed || removal == Removal::Changed) continue;
                 if (removal == Removal::Failed) return Result::CannotTakeOver;
             }
         }

@@ -66,7 +66,9 @@ private:
     // False where something that is not a regular file stands in the lock
     // file's place and could be neither set aside nor removed.
     bool clearLockPath() const;
-    enum class Removal { Removed, Held, Failed };
+    // Changed: the file went or was replaced by another meanwhile, and is
+    // looked at again.
+    enum class Removal { Removed, Changed, Held, Failed };
     // Removes the lock file found in place unless a running copy holds it;
     // Failed sets m_failure.
     Removal removeLock();

@@ -198,6 +198,9 @@ public:
         QMutexLocker lock(&m_mutex);
         const auto it = m_logged.constFind(path);
         if (it != m_logged.cend() && it.value() == digest) return false;
+        // Many files refused on a full disk (fetched pictures): those noted
+        // are forgotten, at the cost of a line logged again for each.
+        if (m_logged.size() >= kKept) m_logged.clear();
         m_logged.insert(path, digest);
         return true;
     }
@@ -211,6 +214,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype kKept = 4096;
     QMutex m_mutex;
     QHash<QString, size_t> m_logged;
 };
