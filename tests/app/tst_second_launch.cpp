@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
         QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
-        QVERIFY2(next.log().contains("; taking it over"), next.log().constData());
+        QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
         // It runs, and is the one a later launch reaches.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
         QCOMPARE(later.finish(), 0);
