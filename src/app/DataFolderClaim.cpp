@@ -12,8 +12,13 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +71,33 @@ bool DataFolderClaim::clearLockPath() const {
     return false;
 }
 
+DataFolderClaim::Removal DataFolderClaim::removeLock() {
+    const QByteArray name = QFile::encodeName(lockFilePath());
+    struct stat seen {};
+    if (::lstat(name.constData(), &seen) != 0) return Removal::Changed; // gone already
+    // A copy holds its lock file open and locked (flock) for as long as it
+    // runs. A file that cannot even be opened (no mode lets the user read
+    // it) is held by no copy that could answer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const auto closed = qScopeGuard([fd] {
+        if (fd >= 0) ::close(fd);
+    });
+    if (fd >= 0) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
+            return Removal::Changed; // replaced meanwhile: looked at again
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Held;
+    }
+    // Only the file looked at: another launch may have taken it over and
+    // made its own since.
+    struct stat now {};
+    if (::lstat(name.constData(), &now) != 0 || now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
+        return Removal::Changed;
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removal::Removed;
+    m_failure = qt_error_string(errno);
+    return Removal::Failed;
+}
+
 DataFolderClaim::Result DataFolderClaim::claim() {
     if (!QDir().mkpath(m_dataHome)) {
         qCWarning(lcClaim).noquote() << "cannot make the data folder" << m_dataHome
@@ -93,6 +125,15 @@ DataFolderClaim::Result DataFolderClaim::claim() {
         m_lock.reset();
         return Result::Unlocked;
     };
+    // The lock file in place removed unless a running copy holds it; `why`
+    // is logged once it is. Failed: m_failure says why it could not be.
+    const auto takeOver = [this](const QString& why) {
+        const Removal removal = removeLock();
+        if (removal == Removal::Removed)
+            qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
+                                                .arg(QDir::toNativeSeparators(lockFilePath()), why);
+        return removal;
+    };
     for (;;) {
         if (!clearLockPath()) return unlocked();
         if (m_lock->tryLock(0)) {
@@ -108,34 +149,53 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // A copy on another machine cannot be reached from here.
             if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
             if (askHolderToShow()) return Result::AskedHolder;
-            // Nobody answers for this folder. The process named runs (a lock
-            // whose process has gone was taken over by tryLock), but it may
-            // be a copy on the folder this one was copied from. A copy that
-            // holds the lock holds the file open and locked, which the
-            // removal respects: such a copy, not answering, is named.
+            // A lock whose process has ended that tryLock could not remove:
+            // made by another user (a launch under another account), or
+            // with a mode that refuses writing.
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+                const Removal removal =
+                    takeOver(QStringLiteral("names process %1, which has ended").arg(pid));
+                if (removal == Removal::Removed || removal == Removal::Changed) continue;
+                m_holderPid = 0; // never named: it does not run
+                if (removal == Removal::Failed) return Result::CannotTakeOver;
+            }
+            // Nobody answers for this folder, and the process named runs,
+            // but it may be a copy on the folder this one was copied from. A
+            // copy that holds the lock holds the file open and locked, which
+            // the removal respects: such a copy, not answering, is named.
             if (pid != silentPid) {
                 silentPid = pid;
                 silent.start();
             } else if (silent.elapsed() >= kListenGraceMs) {
-                if (m_lock->removeStaleLockFile()) {
-                    qCWarning(lcClaim).noquote()
-                        << "the lock file" << lockFilePath() << "names process" << pid
-                        << "which does not answer for this data folder nor holds the file; taking it over";
+                switch (takeOver(QStringLiteral("names process %1, which does not answer for this data "
+                                                "folder nor holds the file")
+                                     .arg(pid))) {
+                case Removal::Removed:
+                case Removal::Changed:
                     continue;
+                case Removal::Held:
+                    return Result::HeldElsewhere;
+                case Removal::Failed:
+                    m_holderPid = 0;
+                    return Result::CannotTakeOver;
                 }
-                return Result::HeldElsewhere;
             }
         } else {
-            // Damaged, or not written by this application: once it has been
-            // there a while, nothing holds it.
+            // Damaged, unreadable, or not written by this application: once
+            // it has been there a while, nothing holds it.
             const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
             if (qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                qCWarning(lcClaim).noquote()
-                    << "the lock file" << lockFilePath() << "names no running copy; taking it over";
-                m_lock->removeStaleLockFile();
+                m_holderPid = 0;
+                const Removal removal = takeOver(QStringLiteral("names no running copy"));
+                if (removal == Removal::Removed || removal == Removal::Changed) continue;
+                if (removal == Removal::Failed) return Result::CannotTakeOver;
             }
         }
-        if (waited.elapsed() >= kClaimMs) return Result::HeldElsewhere;
+        if (waited.elapsed() >= kClaimMs) {
+            // Only a process that runs is ever named.
+            if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
+            return Result::HeldElsewhere;
+        }
         QThread::msleep(kRetryMs);
     }
 }

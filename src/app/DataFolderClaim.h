@@ -15,9 +15,10 @@ class QLockFile;
 // that copy to show its window and ends without writing to the folder.
 //
 // The holder is the copy that answers for the folder. A lock that nobody
-// answers for is taken over: one whose process has died, and one naming a
-// running copy that neither answers nor holds the file (a lock copied with
-// the folder, from a copy that runs on the original). Whatever stands in the
+// answers for is taken over, whoever made it and whatever its mode (the
+// folder is the user's): one whose process has ended, one that cannot be
+// read, and one naming a running copy that neither answers nor holds the file
+// (a lock copied with the folder, from a copy that runs on the original). Whatever stands in the
 // lock file's place and is not a regular file is never opened: it is set
 // aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on.
 class DataFolderClaim {
@@ -35,6 +36,9 @@ public:
         // (holderPid), or one of another host, which cannot be checked from
         // here (holderHost).
         HeldElsewhere,
+        // The lock file names no running copy but cannot be removed (a
+        // folder the user cannot write to): failure() says why.
+        CannotTakeOver,
     };
 
     explicit DataFolderClaim(const QString& dataHome);
@@ -55,11 +59,19 @@ public:
     qint64 holderPid() const { return m_holderPid; }
     // Its host, where that is not this one.
     QString holderHost() const { return m_holderHost; }
+    // Why the lock file could not be taken over.
+    QString failure() const { return m_failure; }
 
 private:
     // False where something that is not a regular file stands in the lock
     // file's place and could be neither set aside nor removed.
     bool clearLockPath() const;
+    // Changed: the file went or was replaced by another meanwhile, and is
+    // looked at again.
+    enum class Removal { Removed, Changed, Held, Failed };
+    // Removes the lock file found in place unless a running copy holds it;
+    // Failed sets m_failure.
+    Removal removeLock();
     bool listen();
     bool askHolderToShow();
 
@@ -70,4 +82,5 @@ private:
     std::function<void()> m_show;
     qint64 m_holderPid = 0;
     QString m_holderHost;
+    QString m_failure;
 };

@@ -8,6 +8,7 @@
 #include "pictures/LMRPhotoListCollectionView.h"
 #include "pictures/PicturesModule.h"
 #include "platform/base/Configuration.h"
+#include "platform/base/DataFolder.h"
 #include "platform/base/Scheduler.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
@@ -25,12 +26,15 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 
 Q_LOGGING_CATEGORY(lcMain, "lumora.main")
 
 namespace {
+
+bool screenshotsFailed = false;
 
 // A finger's tap at `pos` of `widget`.
 void tap(QWidget* widget, const QPoint& pos) {
@@ -46,15 +50,29 @@ void tap(QWidget* widget, const QPoint& pos) {
 // The window written to `file` as a PNG picture. It is encoded in memory and
 // then written whole, unbuffered so that a short write is seen: Qt's PNG
 // writer leaks its row buffers when the file's write fails under it (a full
-// disk).
+// disk). A picture that could not be written is said, and the application
+// will end with status 1.
 bool saveWindow(AppDelegate& delegate, const QString& file) {
-    if (!delegate.window()) return false;
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !delegate.window()->grab().save(&buffer, "PNG")) return false;
     QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(png) == png.size() &&
-           out.commit();
+    const bool written = delegate.window() && buffer.open(QIODevice::WriteOnly) &&
+                         delegate.window()->grab().save(&buffer, "PNG") &&
+                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         out.write(png) == png.size() && out.commit();
+    if (!written) {
+        std::fprintf(stderr, "lumora: cannot write %s\n", qPrintable(file));
+        screenshotsFailed = true;
+    }
+    return written;
+}
+
+// Quits, with status 1 where a screenshot could not be written.
+void quitAfterScreenshots() {
+    if (screenshotsFailed)
+        QCoreApplication::exit(1);
+    else
+        QCoreApplication::quit();
 }
 
 // Offscreen runs: once the start screen has gone, each tab in turn, given a
@@ -90,7 +108,7 @@ void takeScreenshots(AppDelegate& delegate, const QString& dir) {
             tap(list->viewport(), list->viewportRect(card->contentFrame()).center() - QPoint(0, 40));
     });
     scheduler.postAfter(afterTabs + 600 + kViewerLoadMs, [save] { save(QStringLiteral("album-viewer")); });
-    scheduler.postAfter(afterTabs + 800 + kViewerLoadMs, [] { QCoreApplication::quit(); });
+    scheduler.postAfter(afterTabs + 800 + kViewerLoadMs, [] { quitAfterScreenshots(); });
 }
 
 // --open: once the start screen has gone, the screen registered as `name` is
@@ -141,13 +159,8 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
         timer->stop();
         timer->deleteLater();
         QDir().mkpath(dir);
-        const QString file = QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name));
-        if (!saveWindow(delegate, file)) {
-            std::fprintf(stderr, "lumora: cannot write %s\n", qPrintable(file));
-            QCoreApplication::exit(1);
-            return;
-        }
-        QCoreApplication::quit();
+        saveWindow(delegate, QDir(dir).filePath(QStringLiteral("open-%1.png").arg(name)));
+        quitAfterScreenshots();
     });
     timer->start(kPollMs);
 }
@@ -250,13 +263,23 @@ int main(int argc, char** argv) {
     DataFolderClaim folder(home);
     switch (folder.claim()) {
     case DataFolderClaim::Result::Claimed:
+        // Held: no other copy writes here, so a temporary of a process that
+        // has ended is what a write killed mid-way left.
+        QThreadPool::globalInstance()->start([home] { platform::DataFolder::removeLeftovers(home); });
+        break;
     case DataFolderClaim::Result::Unlocked:
         break;
     case DataFolderClaim::Result::AskedHolder:
-        std::fprintf(stderr,
-                     "lumora: the data folder %s is in use by the copy of the app running as process %lld; "
-                     "that copy was asked to show its window\n",
-                     qPrintable(home), folder.holderPid());
+        if (folder.holderPid() > 0)
+            std::fprintf(stderr,
+                         "lumora: the data folder %s is in use by the copy of the app running as process "
+                         "%lld; that copy was asked to show its window\n",
+                         qPrintable(home), folder.holderPid());
+        else
+            std::fprintf(stderr,
+                         "lumora: the data folder %s is in use by another copy of the app; that copy was "
+                         "asked to show its window\n",
+                         qPrintable(home));
         // Nothing that these options ask for was done.
         if (parser.isSet(shots)) {
             std::fprintf(stderr, "lumora: no screenshots were written\n");
@@ -280,6 +303,12 @@ int main(int argc, char** argv) {
         else
             std::fprintf(stderr, "lumora: the lock file %s of the data folder cannot be taken over\n",
                          qPrintable(folder.lockFilePath()));
+        return 1;
+    case DataFolderClaim::Result::CannotTakeOver:
+        std::fprintf(stderr,
+                     "lumora: the lock file %s names no running copy of the app but cannot be removed (%s); "
+                     "remove it, or make the data folder %s writable, and launch again\n",
+                     qPrintable(folder.lockFilePath()), qPrintable(folder.failure()), qPrintable(home));
         return 1;
     }
 

@@ -29,6 +29,12 @@ void keepAside(QVariantMap& all, const QString& key) {
 
 } // namespace
 
+ArchiveStore::ArchiveStore(Reader r, Writer w)
+    : m_read(std::move(r)), m_write(std::move(w)),
+      m_retry(std::make_unique<platform::WriteRetry>([this] { retryPending(); })) {}
+
+ArchiveStore::~ArchiveStore() = default;
+
 QVariant ArchiveStore::unarchive(const QString& key, const QByteArray& raw, bool* ok) const {
     QVariant list;
     bool known = false;
@@ -144,7 +150,10 @@ void ArchiveStore::flushLater() const {
     if (m_writingLater || m_pending.isEmpty()) return;
     bool ok = false;
     QVariantMap all = m_read(&ok);
-    if (!ok) return;
+    if (!ok) {
+        m_retry->failed();
+        return;
+    }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
         if (it.value().isValid())
             all.insert(it.key(), it.value());
@@ -160,9 +169,9 @@ void ArchiveStore::writtenLater(bool written, const QHash<QString, quint64>& ver
     QMutexLocker lock(&m_pendingLock);
     m_writingLater = false;
     if (!written) {
-        // Kept pending: reads go on seeing them, the next change or flush writes them.
-        qCWarning(lcStore) << "the cache file could not be written;" << m_pending.size()
-                           << "changes wait for the next save";
+        // Kept pending: reads go on seeing them, and they are tried again
+        // (the writer has logged why the file could not be written).
+        m_retry->failed();
         return;
     }
     // What was written is no longer pending, unless it changed again meanwhile.
@@ -174,7 +183,22 @@ void ArchiveStore::writtenLater(bool written, const QHash<QString, quint64>& ver
     bool ok = false;
     forgetParsedExcept(current(&ok));
     tellWritten();
-    if (!m_pending.isEmpty()) scheduleFlush();
+    if (!m_pending.isEmpty())
+        scheduleFlush();
+    else
+        m_retry->succeeded();
+}
+
+void ArchiveStore::retryPending() const {
+    QMutexLocker lock(&m_pendingLock);
+    if (m_pending.isEmpty()) {
+        m_retry->succeeded();
+        return;
+    }
+    if (m_later.start)
+        flushLater();
+    else
+        flush();
 }
 
 void ArchiveStore::whenWritten(std::function<void()> then) const {
@@ -220,20 +244,25 @@ bool ArchiveStore::flush() const {
     if (m_pending.isEmpty()) return true;
     bool ok = false;
     QVariantMap all = m_read(&ok);
-    if (!ok) return false;
+    if (!ok) {
+        m_retry->failed();
+        return false;
+    }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
         if (it.value().isValid())
             all.insert(it.key(), it.value());
         else
             all.remove(it.key());
     }
-    // A failed write keeps the changes pending for the next flush; reads go
-    // on seeing them.
+    // A failed write keeps the changes pending, tried again later; reads go
+    // on seeing them. Once the application is ending there is no later.
     if (!m_write(all)) {
-        qCWarning(lcStore) << "the cache file could not be written;" << m_pending.size()
-                           << "changes wait for the next save";
+        if (QCoreApplication::closingDown())
+            qCWarning(lcStore) << m_pending.size() << "changes could not be written before the end";
+        m_retry->failed();
         return false;
     }
+    m_retry->succeeded();
     m_pending.clear();
     m_pendingVersion.clear();
     forgetParsedExcept(all);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/KeyedArchiver.h"
+#include "platform/base/WriteRetry.h"
 
 #include <QHash>
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The operations shared by the cache file and user defaults: plain values and
@@ -21,7 +23,10 @@ class ArchiveStore {
 public:
     using Reader = std::function<QVariantMap(bool* ok)>;
     using Writer = std::function<bool(const QVariantMap&)>;
-    ArchiveStore(Reader r, Writer w) : m_read(std::move(r)), m_write(std::move(w)) {}
+    ArchiveStore(Reader r, Writer w);
+    ~ArchiveStore();
+    ArchiveStore(const ArchiveStore&) = delete;
+    ArchiveStore& operator=(const ArchiveStore&) = delete;
 
     // How changes reach the file. `Now`: every change is written before the
     // call returns. `Coalesced`: the changes of one turn of the event loop
@@ -30,6 +35,8 @@ public:
     enum class Writes { Now, Coalesced };
     void setWrites(Writes writes) { m_writes = writes; }
     // Writes every pending change; true when nothing is left unwritten.
+    // Changes whose write failed (a full disk) are tried again on their own,
+    // later and later (platform::WriteRetry), until they are written.
     bool flush() const;
     // The end-of-turn write handed to another thread: `start` writes `all`
     // there and calls `done` back on this thread with whether it wrote;
@@ -79,6 +86,7 @@ private:
     void scheduleFlush() const;
     void flushLater() const;
     void writtenLater(bool written, const QHash<QString, quint64>& versions) const;
+    void retryPending() const;
     void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept
     // under `<key>.damaged-<ms>` in the same store and reads as nothing.
@@ -115,6 +123,7 @@ private:
     mutable bool m_flushScheduled = false;
     LaterWrites m_later;
     mutable bool m_writingLater = false;
+    std::unique_ptr<platform::WriteRetry> m_retry;
     // Waiting for the changes up to a number to be written.
     mutable QList<std::pair<quint64, std::function<void()>>> m_waiting;
 };

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -140,9 +141,12 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     bool ok = false;
     const QByteArray bytes = platform::plist::serialize(all, platform::plist::Format::Xml, &ok);
     if (ok && bytes.size() > cachefile::MaxFileBytes) {
-        // The reader would refuse it: the file keeps what it had.
-        qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
-                               << "bytes, over its limit; not written";
+        // The reader would refuse it: the file keeps what it had. Said once
+        // for one size, however often the same changes are tried again.
+        static std::atomic<qint64> refused{0};
+        if (refused.exchange(bytes.size()) != bytes.size())
+            qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
+                                   << "bytes, over its limit; not written";
         return w;
     }
     if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;

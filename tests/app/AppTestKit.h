@@ -9,6 +9,14 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
+#include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Runs of the built application against the built demo backend.
 namespace apptestkit {
@@ -58,6 +66,98 @@ inline QProcessEnvironment environment(const QString& home, const QString& base)
     env.insert("LUMORA_SIGN_KEY", "test-sign-key-0123456789abcd");
     env.insert("LUMORA_PASSWORD_SALT", "tstsalt8");
     return env;
+}
+
+// A copy of the built application, offscreen, on the data folder `home`.
+// `setup` runs in the child before the application starts (a QProcess
+// child modifier: async-signal-safe calls only).
+class Copy {
+public:
+    Copy(const QString& home, const QString& base, const QStringList& args = {},
+         const std::function<void()>& setup = {}) {
+        m_process.setProcessEnvironment(environment(home, base));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        if (setup) m_process.setChildProcessModifier(setup);
+        m_process.start(buildFolder() + "/src/lumora", args);
+    }
+    ~Copy() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_process.processId()), SIGCONT);
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Stops it and waits until every one of its threads has stopped: kill()
+    // returns before a thread busy in a write has reached the stop.
+    bool stop() {
+        if (!signal(SIGSTOP)) return false;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    QFile stat(tasks + '/' + task + "/stat");
+                    if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
+                    const QByteArray line = stat.readAll();
+                    // "pid (name) S ...": the state follows the last ')'.
+                    const qsizetype at = line.lastIndexOf(')');
+                    if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
+                }
+                return true;
+            },
+            10000);
+    }
+    // Its output so far.
+    QByteArray log() {
+        m_log += m_process.readAll();
+        return m_log;
+    }
+    // Waits until it has written `text` `times` times (or has ended).
+    bool waitForLog(const QByteArray& text, int times = 1) {
+        for (int i = 0; i < 1200 && log().count(text) < times; ++i)
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) break;
+        return log().count(text) >= times;
+    }
+    // Its exit status, or -1 where it did not end normally in time.
+    int finish() {
+        if (!m_process.waitForFinished(120000)) return -1;
+        log();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+// In a child: the application as a user without privileges over files. Root
+// keeps its identity but loses the capabilities that let it read, write or
+// remove what file modes refuse it, for the program it starts as well (the
+// bounding set); any other user has none of them to lose. A child of root
+// that cannot drop them ends at once with status 121, so that a test meant
+// to run without them never passes with them.
+inline void withoutFilePrivileges() {
+    if (::geteuid() != 0) return;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) ::_exit(121);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) ::_exit(121);
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        for (__u32* set : {&data[capability / 32].effective, &data[capability / 32].permitted,
+                           &data[capability / 32].inheritable})
+            *set &= ~(1u << (capability % 32));
+    if (::syscall(SYS_capset, &header, data) != 0) ::_exit(121);
+}
+
+// A process number that no process has (the lock or temporary of a process
+// that has ended).
+inline qint64 endedPid() {
+    qint64 pid = 999999;
+    while (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        ++pid;
+    return pid;
 }
 
 } // namespace apptestkit

@@ -99,6 +99,7 @@ struct Run {
     QString home, shots;
     QStringList args;           // before --screenshots
     QStringList expected;       // the screenshots it writes
+    QStringList unwritten;      // those it says it cannot write, ending with status 1
     bool failingWrites = false; // as on a full disk
     std::unique_ptr<QProcess> process;
     QByteArray log;
@@ -226,6 +227,11 @@ private slots:
         });
         full.failingWrites = true;
         full.expected = {}; // the screenshots cannot be written either
+        full.unwritten = {"tab-0.png", "tab-4.png", "album-viewer.png"};
+        Run& fullOpen =
+            prepare("full-disk-open", [](const QString&) {}, {"--open", "LMRDownloadViewController"});
+        fullOpen.failingWrites = true;
+        fullOpen.unwritten = {"open-LMRDownloadViewController.png"};
 
         // Things that are no lock file where the lock file goes. None may be
         // opened (a pipe would hold the launch for good, a link to /dev/zero
@@ -272,7 +278,9 @@ private slots:
         }
     }
 
-    // Each run got past the start screen, showed what it was asked for and quit.
+    // Each run got past the start screen, showed what it was asked for and
+    // quit; a screenshot it could not write (a full disk) is said, and the
+    // run ends with status 1, with --open or without.
     void startsShowsAndQuits_data() {
         QTest::addColumn<QString>("name");
         for (const auto& [name, r] : runs)
@@ -281,8 +289,12 @@ private slots:
     void startsShowsAndQuits() {
         QFETCH(QString, name);
         const Run& r = runs.at(name);
-        QVERIFY2(r.process->exitStatus() == QProcess::NormalExit && r.process->exitCode() == 0,
+        QVERIFY2(r.process->exitStatus() == QProcess::NormalExit &&
+                     r.process->exitCode() == (r.unwritten.isEmpty() ? 0 : 1),
                  r.log.constData());
+        for (const QString& shot : r.unwritten)
+            QVERIFY2(r.log.contains("lumora: cannot write " + QFile::encodeName(r.shots + '/' + shot) + '\n'),
+                     qPrintable(shot + '\n' + r.log));
         for (const QString& shot : r.expected)
             QVERIFY2(!QImage(r.shots + '/' + shot).isNull(), qPrintable(shot + '\n' + r.log));
     }

@@ -9,71 +9,18 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace secondlaunch {
 
-// A copy of the built application, offscreen, on the data folder `home`.
-class Copy {
-public:
-    Copy(const QString& home, const QString& base, const QStringList& args = {}) {
-        m_process.setProcessEnvironment(apptestkit::environment(home, base));
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(apptestkit::buildFolder() + "/src/lumora", args);
-    }
-    ~Copy() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        ::kill(pid_t(m_process.processId()), SIGCONT);
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
-    // Stops it and waits until every one of its threads has stopped: kill()
-    // returns before a thread busy in a write has reached the stop.
-    bool stop() {
-        if (!signal(SIGSTOP)) return false;
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
-        return QTest::qWaitFor(
-            [&] {
-                for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    QFile stat(tasks + '/' + task + "/stat");
-                    if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
-                    const QByteArray line = stat.readAll();
-                    // "pid (name) S ...": the state follows the last ')'.
-                    const qsizetype at = line.lastIndexOf(')');
-                    if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
-                }
-                return true;
-            },
-            10000);
-    }
-    // Its output so far.
-    QByteArray log() {
-        m_log += m_process.readAll();
-        return m_log;
-    }
-    // Waits until it has written `text` `times` times (or has ended).
-    bool waitForLog(const QByteArray& text, int times = 1) {
-        for (int i = 0; i < 1200 && log().count(text) < times; ++i)
-            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) break;
-        return log().count(text) >= times;
-    }
-    // Its exit status, or -1 where it did not end normally in time.
-    int finish() {
-        if (!m_process.waitForFinished(120000)) return -1;
-        log();
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_log;
-};
+using apptestkit::Copy;
 
 // The process the lock file of the data folder `home` names, 0 when none.
 qint64 lockHolder(const QString& home) {
@@ -81,6 +28,18 @@ qint64 lockHolder(const QString& home) {
     qint64 pid = 0;
     QString host, app;
     return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+// A lock file as the application writes it, naming a process of this host
+// that has ended, left an hour ago; the process number.
+qint64 writeStaleLock(const QString& path) {
+    const qint64 pid = apptestkit::endedPid();
+    apptestkit::writeBytes(path, QByteArray::number(pid) + "\nlumora\n" +
+                                     QSysInfo::machineHostName().toUtf8() + "\n");
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    return pid;
 }
 
 const QByteArray kShown = "another launch on this data folder: showing the window";
@@ -245,6 +204,79 @@ private slots:
             QCOMPARE(lockHolder(original.path()), source->pid());
             QVERIFY2(!source->log().contains(kShown), source->log().constData());
         }
+    }
+
+    // A lock that names no running copy is taken over whoever made it and
+    // whatever its mode: the data folder is the user's. The launch runs as a
+    // user does, without privileges over files.
+    void aStaleLockOfAnyOwnerOrModeIsTakenOver_data() {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<int>("mode");
+        // A launch under another account (sudo), killed.
+        QTest::newRow("another user's, naming a process that has ended") << true << 0644;
+        QTest::newRow("another user's, unreadable") << true << 0;
+        QTest::newRow("the user's own, unreadable") << false << 0;
+    }
+    void aStaleLockOfAnyOwnerOrModeIsTakenOver() {
+        QFETCH(bool, otherOwner);
+        QFETCH(int, mode);
+        if (otherOwner && ::geteuid() != 0) QSKIP("only root makes a file of another user");
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        writeStaleLock(lock);
+        if (otherOwner) QCOMPARE(::chown(QFile::encodeName(lock).constData(), 4242, 4242), 0);
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
+        Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
+        QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
+        // It runs, and is the one a later launch reaches.
+        Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        QCOMPARE(later.finish(), 0);
+        QVERIFY2(next.waitForLog(kShown), next.log().constData());
+        QVERIFY(next.signal(SIGTERM));
+        QCOMPARE(next.finish(), 0);
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    // Where the lock cannot be removed (a folder the user cannot write to),
+    // the launch names the file and why, never the process that has ended,
+    // and writes nothing.
+    void aLockThatCannotBeRemovedNamesTheFile() {
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        const qint64 ended = writeStaleLock(lock);
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+        const QStringList before = testsupport::treeSnapshot(folder.path());
+        Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        QCOMPARE(second.finish(), 1);
+        const QByteArray expected =
+            "the lock file " + QFile::encodeName(lock) +
+            " names no running copy of the app but cannot be removed (Permission denied)";
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QVERIFY2(!second.log().contains(QByteArray::number(ended)), second.log().constData());
+        QVERIFY2(!second.log().contains("running as process"), second.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+    }
+
+    // Once it holds the folder, a launch removes what writes killed mid-way
+    // left: the temporaries of processes that have ended, not those of one
+    // that runs.
+    void leftoversOfKilledWritesAreRemoved() {
+        QTemporaryDir folder;
+        const QString info = folder.path() + "/Library/Info/Info-Default.plist.tmp-";
+        const QString ended = info + QString::number(apptestkit::endedPid()) + "-1";
+        const QString running = info + QString::number(QCoreApplication::applicationPid()) + "-1";
+        apptestkit::writeBytes(ended, QByteArray(4096, 'p'));
+        apptestkit::writeBytes(running, QByteArray(4096, 'p'));
+        Copy next(folder.path(), base);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), 30000);
+        QVERIFY(QFileInfo::exists(running));
     }
 
     // A lock made on another host cannot be checked from here: the launch

@@ -3,8 +3,10 @@
 #include "core/LMRConstant.h"
 #include "core/LMRUserInfoModel.h"
 #include "core/UserDefaultsManager.h"
+#include "platform/base/DeviceIdentifier.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/Scheduler.h"
 #include "platform/base/UserDefaults.h"
 #include "support/BinaryPlist.h"
 #include "support/FailingWrites.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 
@@ -52,6 +55,28 @@ QByteArray goodDefaults() {
                                                   {"KeyNote", "名字"}},
                                       platform::plist::Format::Xml);
 }
+
+// The data folder's refusals logged while it lives, by file (relative to
+// the data folder); other messages go on as before.
+class Refusals {
+public:
+    Refusals() {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(handler);
+    }
+    ~Refusals() { qInstallMessageHandler(s_previous); }
+    int of(const QString& file) const { return int(s_lines.filter("could not write " + file + " (").size()); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith("could not write "))
+            s_lines << message;
+        else
+            s_previous(type, context, message);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -237,6 +262,78 @@ private slots:
         QCOMPARE(readBytes(path), before);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
+    }
+
+    // A change that the disk refused is tried again on its own, later and
+    // later, and reaches the file once there is room, with no other change
+    // to carry it; the refusal is logged once per change, not at each try.
+    void aRefusedChangeIsWrittenOnceThereIsRoom_data() {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("cache file (written on its own thread)") << "cache";
+        QTest::newRow("user defaults") << "defaults";
+        QTest::newRow("device identifier") << "identifier";
+    }
+    void aRefusedChangeIsWrittenOnceThereIsRoom() {
+        QFETCH(QString, store);
+        auto& scheduler = platform::Scheduler::instance();
+        scheduler.setManual(true, 1'000'000);
+        const auto automatic = qScopeGuard([&scheduler] {
+            scheduler.reset();
+            scheduler.setManual(false);
+        });
+        QString path;
+        QByteArray expected;
+        std::function<void()> change;
+        const QString big(3000, u'x');
+        if (store == "cache") {
+            path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+            QVERIFY(CacheManager::saveValue("before", "KeyMarker") && CacheManager::flush());
+            change = [&] { QVERIFY(CacheManager::saveValue(big, "KeyMarker")); };
+            expected = big.toUtf8();
+        } else if (store == "defaults") {
+            path = platform::UserDefaults::standard().path();
+            QVERIFY(UserDefaultsManager::saveValue("before", "KeyNote"));
+            change = [&] { QVERIFY(!UserDefaultsManager::saveValue(big, "KeyNote")); };
+            expected = big.toUtf8();
+        } else {
+            path = QDir(home->path()).filePath("Device/identifier");
+            change = [&] { expected = platform::DeviceIdentifier::value().toLatin1(); };
+        }
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        QCOMPARE(scheduler.pendingCount(), 0);
+        Refusals refusals;
+        {
+            testsupport::FailingWrites failing(16);
+            QVERIFY(failing.applied());
+            change();
+            QVERIFY(
+                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+            // Tried again, and refused again, three times.
+            for (const qint64 wait : {2000, 4000, 8000}) {
+                scheduler.advance(wait - 1);
+                QCOMPARE(scheduler.pendingCount(), 1); // not yet
+                scheduler.advance(1);
+                QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }));
+            }
+            QVERIFY(!readBytes(path).contains(expected));
+        }
+        scheduler.advance(16000);
+        QVERIFY(QTest::qWaitFor([&] { return readBytes(path).contains(expected); }));
+        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        QCOMPARE(refusals.of(relative), 1);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
+    }
+
+    // A fresh folder whose writes all fail: the cache file is made anew at
+    // each read, and each time refused; that is logged once.
+    void aFileThatCannotBeMadeIsLoggedOnce() {
+        Refusals refusals;
+        testsupport::FailingWrites failing(0);
+        QVERIFY(failing.applied());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!CacheManager::valueForKey("KeyMarker").isValid());
+        QCOMPARE(refusals.of("Library/Info/" + QString(CacheManager::FileName)), 1);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/TestRegistry.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
@@ -16,7 +17,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
 #include <functional>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(platform::DataFolder::Sync)
 
@@ -326,6 +330,52 @@ private slots:
         testsupport::writeBytes(outside.filePath("x"), "x");
         QCOMPARE(DataFolder::setAside(outside.filePath("x")), QString()); // not ours
         QCOMPARE(kindAt(outside.filePath("x")), 'f');
+    }
+
+    // What a write killed mid-way left goes, wherever in the data folder:
+    // only the write routine's own temporaries, only of processes that have
+    // ended, never through a link.
+    void leftoversOfEndedProcessesAreRemoved() {
+        testsupport::FreshHome home;
+        qint64 ended = 999999;
+        while (::kill(pid_t(ended), 0) == 0 || errno != ESRCH)
+            ++ended;
+        const QString dead = QString::number(ended);
+        const QString live = QString::number(::getppid());
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        const QStringList gone = {"Library/Info/Info-Default.plist.tmp-" + dead + "-1",
+                                  "Caches/ImageCache/ab/cd.tmp-" + dead + "-17"};
+        const QStringList kept = {"Library/Info/Info-Default.plist.tmp-" + live + "-1",
+                                  "Library/Info/Info-Default.plist.tmp-" + own + "-2",
+                                  "Library/Info/notes.tmp-" + dead + "-1.txt",
+                                  "Library/Info/plan.tmp-" + dead, "Library/Info/Info-Default.plist"};
+        for (const QString& file : gone + kept)
+            testsupport::writeBytes(QDir(home.path()).filePath(file), "partial");
+        QTemporaryDir outside;
+        testsupport::writeBytes(outside.filePath("x.tmp-" + dead + "-1"), "not ours");
+        QVERIFY(QFile::link(outside.path(), QDir(home.path()).filePath("Library/outside")));
+
+        QCOMPARE(DataFolder::removeLeftovers(home.path()), int(gone.size()));
+        for (const QString& file : gone)
+            QVERIFY2(!QFileInfo::exists(QDir(home.path()).filePath(file)), qPrintable(file));
+        for (const QString& file : kept)
+            QVERIFY2(QFileInfo::exists(QDir(home.path()).filePath(file)), qPrintable(file));
+        QVERIFY(QFileInfo::exists(outside.filePath("x.tmp-" + dead + "-1")));
+    }
+
+    // A new file is written whole or not at all, and never over another.
+    void newFilesNeverReplaceAnother() {
+        QTemporaryDir outside; // any folder, not only the data folder
+        const QString path = outside.filePath("picture.png");
+        QCOMPARE(DataFolder::writeNewFile(path, "first"), 0);
+        QCOMPARE(DataFolder::writeNewFile(path, "second"), EEXIST);
+        QCOMPARE(read(path), QByteArray("first"));
+        {
+            testsupport::FailingWrites failing(16);
+            QVERIFY(failing.applied());
+            QCOMPARE(DataFolder::writeNewFile(outside.filePath("big.png"), QByteArray(4096, 'x')), EFBIG);
+        }
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
     }
 
 private:

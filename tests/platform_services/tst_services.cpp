@@ -1,6 +1,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/MainThread.h"
 #include "platform/services/DesktopServices.h"
+#include "support/FailingWrites.h"
 #include "support/FakeServices.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace platform;
 
@@ -111,25 +113,33 @@ private slots:
     }
 
     void failuresAreReportedAndLeaveNoFile_data() {
-        QTest::addColumn<bool>("nullImage");
-        QTest::addColumn<bool>("folderIsAFile");
-        QTest::newRow("no picture") << true << false;
-        QTest::newRow("folder cannot be made") << false << true;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no picture") << "no picture";
+        QTest::newRow("folder cannot be made") << "folder is a file";
+        // Encoded whole first: the file is written in one go, and a failed
+        // write leaves no partial picture.
+        QTest::newRow("a full disk, PNG") << "full disk";
     }
     void failuresAreReportedAndLeaveNoFile() {
-        QFETCH(bool, nullImage);
-        QFETCH(bool, folderIsAFile);
+        QFETCH(QString, failure);
         QString folder = QDir(pictures->path()).filePath("lumora");
-        if (folderIsAFile) {
+        if (failure == "folder is a file") {
             QFile blocker(QDir(pictures->path()).filePath("blocker"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             folder = blocker.fileName() + "/lumora";
         }
         DesktopPhotoLibrary library(folder);
         QImage image;
-        if (!nullImage) {
-            image = QImage(10, 10, QImage::Format_RGB32);
-            image.fill(Qt::red);
+        if (failure != "no picture") {
+            image = QImage(64, 64, QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgba(x * 4, y * 4, (x * y) % 256, 200));
+        }
+        std::optional<testsupport::FailingWrites> failing;
+        if (failure == "full disk") {
+            failing.emplace(256);
+            QVERIFY(failing->applied());
         }
         bool answered = false;
         PhotoSaveResult result;
@@ -139,10 +149,11 @@ private slots:
             answered = true;
         });
         QTRY_VERIFY(answered);
+        failing.reset();
         QVERIFY(!result.ok);
         QVERIFY(result.assetUrl.isEmpty());
         QVERIFY(!result.error.isEmpty());
-        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     }
 
     void foreignAssetUrlsFindNothing_data() {

@@ -4,12 +4,17 @@
 #include "platform/base/Scheduler.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -120,34 +125,104 @@ int writeAll(int fd, const QByteArray& bytes) {
     return 0;
 }
 
-// The bytes written to a new file beside `path`, then renamed over it: a
+// The temporary that a write of `target` by this process makes beside it:
+// `<name>.tmp-<pid>-<n>`. removeLeftovers knows a killed write's by this name.
+QByteArray temporaryFor(const QByteArray& target) {
+    static std::atomic<quint64> serial{0};
+    return target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(serial.fetch_add(1));
+}
+
+// How the written temporary takes its name.
+enum class Naming { Replace, NewOnly };
+
+// Gives `temp` the name `target` without replacing a file there (EEXIST).
+int linkNew(const QByteArray& temp, const QByteArray& target) {
+    if (::link(temp.constData(), target.constData()) == 0) {
+        ::unlink(temp.constData());
+        return 0;
+    }
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+    // A file system without hard links: the name is checked first.
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) return EEXIST;
+    return ::rename(temp.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+// The bytes written to a new file beside `path`, then given its name: a
 // reader, or a launch after a crash, sees the old file or the whole new one.
-// The rename happens only once every byte was written and the file closed
+// The name is given only once every byte was written and the file closed
 // without an error (a full disk refuses a write, or only reports it when the
 // file is flushed or closed), so a write that fails leaves the old file as
-// it was. The new file takes `permissions`, else those of the file it
-// replaces. With `toDisk`, the bytes are on the disk (fsync) before the file
-// takes its name. The error number, 0 when the file was replaced.
-int replace(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions, bool toDisk) {
-    static std::atomic<quint64> serial{0};
+// it was, and no partial file. The new file takes `permissions`, else those
+// of the file it replaces. With `toDisk`, the bytes are on the disk (fsync)
+// before the file takes its name. The error number, 0 when the file was
+// written.
+int writeBeside(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
+                bool toDisk, Naming naming) {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' +
-                            QByteArray::number(serial.fetch_add(1));
+    const QByteArray temp = temporaryFor(target);
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     int error = 0;
     struct stat old {};
     if (permissions) {
         if (::fchmod(fd, modeOf(permissions)) != 0) error = errno;
-    } else if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    } else if (naming == Naming::Replace && ::stat(target.constData(), &old) == 0 &&
+               ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = errno;
     }
     if (!error) error = writeAll(fd, bytes);
     if (!error && toDisk && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
-    if (!error && ::rename(temp.constData(), target.constData()) != 0) error = errno;
+    if (!error) {
+        if (naming == Naming::NewOnly)
+            error = linkNew(temp, target);
+        else if (::rename(temp.constData(), target.constData()) != 0)
+            error = errno;
+    }
     if (error) ::unlink(temp.constData());
     return error;
+}
+
+// The failed writes already logged, by path, with a digest of the bytes:
+// a write tried again with the same bytes is not logged again (a retry
+// timer, a file made anew at each read); another change is. A write that
+// lands forgets the path.
+class FailedWrites {
+public:
+    // True when this failure is to be logged.
+    bool failed(const QString& path, const QByteArray& bytes, int error) {
+        const size_t digest = qHash(bytes) ^ size_t(error);
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_logged.constFind(path);
+        if (it != m_logged.cend() && it.value() == digest) return false;
+        // Many files refused on a full disk (fetched pictures): those noted
+        // are forgotten, at the cost of a line logged again for each.
+        if (m_logged.size() >= kKept) m_logged.clear();
+        m_logged.insert(path, digest);
+        return true;
+    }
+    void written(const QString& path) {
+        QMutexLocker lock(&m_mutex);
+        if (!m_logged.isEmpty()) m_logged.remove(path);
+    }
+    static FailedWrites& instance() {
+        static FailedWrites f;
+        return f;
+    }
+
+private:
+    static constexpr qsizetype kKept = 4096;
+    QMutex m_mutex;
+    QHash<QString, size_t> m_logged;
+};
+
+// Whether the process `pid` has ended (one that runs as another user counts
+// as running).
+bool hasEnded(qint64 pid) {
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -177,14 +252,45 @@ bool DataFolder::prepareFile(const QString& path) {
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
                            Sync sync) {
     if (!prepareFile(path)) return false;
-    const int error = replace(path, bytes, permissions, sync == Sync::ToDisk);
-    if (!error) return true;
+    const int error = writeBeside(path, bytes, permissions, sync == Sync::ToDisk, Naming::Replace);
+    if (!error) {
+        FailedWrites::instance().written(path);
+        return true;
+    }
+    if (!FailedWrites::instance().failed(path, bytes, error)) return false;
     QString home;
     QStringList parts;
     const QString name = locate(path, false, &home, &parts) ? parts.join(u'/') : QFileInfo(path).fileName();
     qCWarning(lcDataFolder).noquote() << QStringLiteral("could not write %1 (%2); the file keeps what it had")
                                              .arg(name, qt_error_string(error));
     return false;
+}
+
+int DataFolder::writeNewFile(const QString& path, const QByteArray& bytes, Sync sync) {
+    if (path.isEmpty()) return ENOENT;
+    return writeBeside(path, bytes, {}, sync == Sync::ToDisk, Naming::NewOnly);
+}
+
+int DataFolder::removeLeftovers(const QString& folder) {
+    static const QRegularExpression temporary(QStringLiteral("\\.tmp-([0-9]{1,10})-[0-9]{1,20}$"));
+    const qint64 own = ::getpid();
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QRegularExpressionMatch match = temporary.match(it.fileName());
+        if (!match.hasMatch()) continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid == own || !hasEnded(pid)) continue;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(name.constData()) == 0) ++removed;
+    }
+    if (removed)
+        qCInfo(lcDataFolder) << "removed" << removed << "partial files left by writes that did not finish";
+    return removed;
 }
 
 QString DataFolder::setAside(const QString& path) {

@@ -34,9 +34,21 @@ public:
     // rename). The file is replaced only once every byte was written: a write
     // that fails (a full disk) leaves the old file whole, is logged, and
     // gives false. A file replaced keeps its permissions unless others are
-    // given.
+    // given. A failure is logged once for the same bytes: a write tried again
+    // with them, failing again, says nothing more.
     static bool writeFile(const QString& path, const QByteArray& bytes,
                           QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
+    // The same write for a file that must not replace another, at any path
+    // (the user's pictures lie outside the data folder): the file is given
+    // its name only once every byte was written, and never over a file of
+    // that name. The error number (EEXIST when the name is taken), 0 when
+    // written; a failed write leaves nothing behind. Not logged.
+    static int writeNewFile(const QString& path, const QByteArray& bytes, Sync sync = Sync::ToDisk);
+    // Removes, anywhere below `folder` (no link followed), the temporaries
+    // that writes of processes that have ended left behind when they were
+    // killed mid-way; those of this process and of processes that run stay.
+    // For the holder of the data folder's lock only. The number removed.
+    static int removeLeftovers(const QString& folder);
     // Moves whatever stands at `path` (a damaged file, a pipe, a link, a
     // folder), never opened nor followed, to `path.damaged-<ms>` beside it,
     // where it is kept for inspection; a name already taken gets `-<n>`

@@ -2,6 +2,7 @@
 
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
+#include "platform/base/WriteRetry.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,25 @@ namespace platform {
 namespace {
 QString g_cached;
 QString g_cachedHome;
+
+// The identifier in use written into the data folder it belongs to.
+bool writeIdentifier() {
+    if (g_cached.isEmpty() || g_cachedHome != Configuration::instance().dataHome()) return true;
+    const QString dir = QDir(g_cachedHome).filePath("Device");
+    return DataFolder::makeFolder(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+           DataFolder::writeFile(QDir(dir).filePath("identifier"), g_cached.toLatin1(),
+                                 QFile::ReadOwner | QFile::WriteOwner);
+}
+
+WriteRetry& retry() {
+    static WriteRetry r([] {
+        if (!writeIdentifier())
+            retry().failed();
+        else
+            retry().succeeded();
+    });
+    return r;
+}
 
 // Forty lowercase hex digits. A plain loop: it is read on the way to the first
 // request, where compiling a pattern would cost more than the check.
@@ -26,19 +46,21 @@ bool isValid(const QString& s) {
 QString DeviceIdentifier::value() {
     const QString home = Configuration::instance().dataHome();
     if (!g_cached.isEmpty() && g_cachedHome == home) return g_cached;
-    const QString dir = QDir(home).filePath("Device");
-    const QString path = QDir(dir).filePath("identifier");
+    const QString path = QDir(home).filePath("Device/identifier");
     QString id;
     if (const auto bytes = DataFolder::readFile(path, 1024)) id = QString::fromLatin1(*bytes).trimmed();
+    g_cachedHome = home;
     if (!isValid(id)) {
         QByteArray bytes(20, Qt::Uninitialized);
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-        id = QString::fromLatin1(bytes.toHex());
-        if (DataFolder::makeFolder(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            DataFolder::writeFile(path, id.toLatin1(), QFile::ReadOwner | QFile::WriteOwner);
+        g_cached = id = QString::fromLatin1(bytes.toHex());
+        // Unwritten, the next launch would make another.
+        if (!writeIdentifier())
+            retry().failed();
+        else
+            retry().succeeded();
     }
     g_cached = id;
-    g_cachedHome = home;
     return id;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/PropertyList.h"
+#include "platform/base/WriteRetry.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 Q_LOGGING_CATEGORY(lcDefaults, "lumora.defaults")
 
 namespace platform {
+
+UserDefaults::UserDefaults() : m_retry(std::make_unique<WriteRetry>([this] { synchronize(); })) {}
+
+UserDefaults::~UserDefaults() = default;
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults d;
@@ -81,12 +86,20 @@ bool UserDefaults::synchronize() {
     const QString lib = Configuration::instance().libraryPath();
     const QString dir = QDir(lib).filePath("Preferences");
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    if (!DataFolder::makeFolder(lib, owner) || !DataFolder::makeFolder(dir, owner)) return false;
-    return plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
+    const bool written =
+        DataFolder::makeFolder(lib, owner) && DataFolder::makeFolder(dir, owner) &&
+        plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
+    if (written)
+        m_retry->succeeded();
+    else
+        m_retry->failed();
+    return written;
 }
 
 void UserDefaults::reload() {
     m_loaded = false;
+    // What was not written belonged to the folder of before.
+    m_retry->succeeded();
 }
 
 } // namespace platform

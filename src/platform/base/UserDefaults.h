@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
 
 namespace platform {
+
+class WriteRetry;
 
 // The application's standard user defaults: a property-list file in
 // Library/Preferences, private to the user. Values are kept in memory and
@@ -19,6 +22,8 @@ public:
     void remove(const QString& key);
     QStringList keys() const;
     void replaceAll(const QVariantMap& values);
+    // Writes the values. One that the disk refused is tried again on its own
+    // (WriteRetry) until it lands, or the next synchronize().
     bool synchronize();
     QString path() const;
 
@@ -27,12 +32,14 @@ public:
     void reload();
 
 private:
-    UserDefaults() = default;
+    UserDefaults();
+    ~UserDefaults();
     void ensureLoaded() const;
     mutable bool m_loaded = false;
     mutable QString m_loadedPath;
     mutable QVariantMap m_values;
     mutable bool m_keptAside = true; // false: an unreadable file is still in the way
+    std::unique_ptr<WriteRetry> m_retry;
 };
 
 } // namespace platform

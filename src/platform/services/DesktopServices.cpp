@@ -1,6 +1,7 @@
 #include "platform/services/DesktopServices.h"
 
 #include "platform/base/Configuration.h"
+#include "platform/base/DataFolder.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Images.h"
 #include "platform/base/LifetimeGuard.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -25,6 +27,7 @@
 #include <QSoundEffect>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <cerrno>
 
 namespace platform {
 
@@ -44,20 +47,19 @@ PhotoSaveResult writePicture(const SaveJob& job) {
     if (!QDir().mkpath(job.folder)) return {false, {}, QStringLiteral("cannot create the folder")};
     const bool png = job.image.hasAlphaChannel();
     const QString ext = png ? QStringLiteral("png") : QStringLiteral("jpg");
+    // Encoded in memory and written whole: Qt's PNG writer leaks its row
+    // buffers when the file's write fails under it (a full disk).
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? "PNG" : "JPEG");
+    if (!png) writer.setQuality(95);
+    if (!writer.write(job.image)) return {false, {}, writer.errorString()};
     for (int n = 0; n < 1000; ++n) {
         const QString name = n == 0 ? job.stem : QStringLiteral("%1-%2").arg(job.stem).arg(n);
-        QFile file(QDir(job.folder).filePath(name + u'.' + ext));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.exists()) continue;
-            return {false, {}, file.errorString()};
-        }
-        QImageWriter writer(&file, png ? "PNG" : "JPEG");
-        if (!png) writer.setQuality(95);
-        if (!writer.write(job.image) || !file.flush()) {
-            const QString error = writer.errorString();
-            file.remove();
-            return {false, {}, error};
-        }
+        const int error = DataFolder::writeNewFile(QDir(job.folder).filePath(name + u'.' + ext), encoded);
+        if (error == EEXIST) continue;
+        if (error) return {false, {}, qt_error_string(error)};
         QUrl url(QStringLiteral("assets-library://asset/asset.") + ext.toUpper());
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("id"), name);
