@@ -24,6 +24,8 @@ void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void(
     m_pull = new platform::RefreshControl;
     m_pull->setTintColor(tint);
     m_pull->addTo(list);
+    // An empty list is pulled too.
+    list->setAlwaysBounceVertical(true);
     // Out of sight, and no pull, until a load fails.
     m_pull->hide();
 }
