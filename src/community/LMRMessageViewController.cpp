@@ -7,7 +7,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 
@@ -50,19 +49,8 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
                          .pageDone =
                              [this](shell::ListPaging::Outcome outcome) {
                                  if (outcome == shell::ListPaging::Outcome::Page) reloadData();
-                                 if (m_askedFirst) {
-                                     // Refused or unreadable: no page either.
-                                     m_firstPageFailed = outcome != shell::ListPaging::Outcome::Page;
-                                     tellIfBlankAfterFailure();
-                                 }
                                  pageEnded(outcome);
                              }});
-}
-
-void LMRMessageListTableView::tellIfBlankAfterFailure() {
-    // Rows held (the cached ones) are left to speak for themselves; the tip
-    // gives the server's reason when it gave one.
-    if (blankAfterFailure() && isVisible()) shell::tellLoadFailed(this, m_rows.lastError());
 }
 
 void LMRMessageListTableView::fetchPageDataByCache() {
@@ -172,12 +160,10 @@ void LMRMessageViewController::selectComments() {
     m_likedTableView->hide();
     m_commentTableView->show();
     m_commentTableView->reloadData();
-    m_commentTableView->tellIfBlankAfterFailure();
 }
 
 void LMRMessageViewController::selectLiked() {
     m_commentTableView->hide();
     m_likedTableView->show();
     m_likedTableView->reloadData();
-    m_likedTableView->tellIfBlankAfterFailure();
 }

@@ -42,10 +42,9 @@ public:
     bool noMore() const { return m_rows.noMore(); }
     platform::RefreshControl* refreshControl() const { return m_rows.refreshControl(); }
     const Kind& kind() const { return m_kind; }
-    // Whether the list shows nothing because its first page did not come.
-    bool blankAfterFailure() const { return m_firstPageFailed && m_rows.isEmpty(); }
-    // Says so in the failure tip when the list shows nothing for that reason.
-    void tellIfBlankAfterFailure();
+    // Whether the list shows nothing because its first page did not come
+    // (its host tells so).
+    bool blankAfterFailure() const { return m_rows.firstPageFailed() && m_rows.isEmpty(); }
 
 protected:
     // A page's request before the paging keys of the last row are added;
@@ -65,8 +64,7 @@ protected:
 private:
     Kind m_kind;
     shell::ListHost<LMRMessageListModel> m_rows;
-    bool m_askedFirst = false;      // the page out is a first page
-    bool m_firstPageFailed = false; // the last first page asked for did not come
+    bool m_askedFirst = false; // the page out is a first page
 };
 
 // Comments that others left on the user's works.

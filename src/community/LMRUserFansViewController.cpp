@@ -160,23 +160,43 @@ void LMRUserFollowListViewController::viewDidLoad() {
     connect(&reactions::Store::shared(), &reactions::Store::changed, this,
             &LMRUserFollowListViewController::followChanged);
     m_list.clear();
+    m_failure.watch(m_table);
+    m_failure.keepLine([this] { return m_list.isEmpty(); });
+    m_failure.lendPull(
+        m_table, [this] { loadList(); }, palette::RefreshTint);
+    loadList();
+}
+
+void LMRUserFollowListViewController::loadList() {
+    if (m_loading) return;
+    m_loading = true;
     const auto received = [this](const QList<LMRUserFansListModelPtr>& records) {
+        m_loading = false;
         m_list = records;
         for (const LMRUserFansListModelPtr& record : std::as_const(m_list))
             record->state = community::follows::isFollowed(record->uid, record->state != 0) ? 1 : 0;
         listAnswered();
+        m_failure.answered();
     };
-    // The alert says why even when the screen has gone.
+    // The alert says why even when the screen has gone; the list keeps
+    // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
+    auto failed = alive.wrap([this](const requests::Error& error) {
+        m_loading = false;
+        listAnswered();
+        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
+    });
+    const QString alert = m_kind == Kind::Following ? QStringLiteral("获取关注列表失败！")
+                                                    : QStringLiteral("获取用户粉丝列表失败！");
+    const auto failure = [alertIt = shell::alertFailure(alert, {}),
+                          failed](const requests::Error& error) mutable {
+        failed(error);
+        alertIt(error);
+    };
     if (m_kind == Kind::Following)
-        LMRConnectionHelper::getAttentionListUser(
-            m_uid, alive.wrap(received),
-            shell::alertFailure(QStringLiteral("获取关注列表失败！"),
-                                alive.wrap([this] { listAnswered(); })));
+        LMRConnectionHelper::getAttentionListUser(m_uid, alive.wrap(received), failure);
     else
-        LMRConnectionHelper::getFansListUser(m_uid, alive.wrap(received),
-                                             shell::alertFailure(QStringLiteral("获取用户粉丝列表失败！"),
-                                                                 alive.wrap([this] { listAnswered(); })));
+        LMRConnectionHelper::getFansListUser(m_uid, alive.wrap(received), failure);
 }
 
 void LMRUserFollowListViewController::followChanged(reactions::Kind kind, const QString& id,

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -89,6 +90,7 @@ protected:
 private:
     LMRUserFansListModelPtr recordOf(LMRUserFansTableViewCell* cell) const;
     void openUser(const LMRUserFansListModelPtr& record);
+    void loadList();
     void listAnswered();
     void followChanged(reactions::Kind kind, const QString& id, const reactions::State& state);
 
@@ -96,6 +98,8 @@ private:
     core::UserId m_uid;
     QList<LMRUserFansListModelPtr> m_list;
     QPointer<platform::TableView> m_table;
+    bool m_loading = false;
+    shell::LoadFailureNotice m_failure;
 };
 
 // "我的关注" / "Ta的关注".

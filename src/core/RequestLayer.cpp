@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRequests, "lumora.requests")
 
@@ -149,6 +150,22 @@ std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringLis
     if (FunctionBase::empty(data)) return QVariantList{};
     if (data.typeId() != QMetaType::QVariantList) return std::nullopt;
     return data.toList();
+}
+
+bool holdsRecords(const QVariantList& items) {
+    if (items.isEmpty()) return true;
+    return std::any_of(items.cbegin(), items.cend(),
+                       [](const QVariant& item) { return item.typeId() == QMetaType::QVariantMap; });
+}
+
+std::optional<QVariantList> recordItemsAt(const ReplyEnvelope& reply, const QStringList& path) {
+    std::optional<QVariantList> items = itemsAt(reply, path);
+    if (items && !holdsRecords(*items)) {
+        qCWarning(lcRequests) << "a page of" << items->size() << "items at" << path.join('.')
+                              << "holds no record";
+        return std::nullopt;
+    }
+    return items;
 }
 
 Operation sendWrite(const Endpoint& endpoint, const QVariantMap& fields,

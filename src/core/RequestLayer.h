@@ -129,6 +129,14 @@ std::optional<QVariantList> dataItems(const ReplyEnvelope& reply);
 // The same for the items at `path` (keys from the root); an empty value on
 // the way reads as a page without items.
 std::optional<QVariantList> itemsAt(const ReplyEnvelope& reply, const QStringList& path);
+// Whether a page's items can be read as records: no item at all, or at least
+// one object among them (items that are no object are left out). A page of
+// which no item is an object (lists of lists, numbers, texts) is not a page of
+// records but a damaged reply.
+bool holdsRecords(const QVariantList& items);
+// The items at `path` (see itemsAt) of a page of records: nothing for a page
+// that holds items but no record.
+std::optional<QVariantList> recordItemsAt(const ReplyEnvelope& reply, const QStringList& path);
 // `data` as a text that is not empty (an address the server made).
 std::optional<QString> dataText(const ReplyEnvelope& reply);
 // `info` as an object.
@@ -139,22 +147,24 @@ template <class T> std::optional<std::shared_ptr<T>> dataRecord(const ReplyEnvel
     if (!data) return std::nullopt;
     return std::make_shared<T>(*data);
 }
-// The `data` list as records T; elements that are no object are left out.
+// The `data` list as records T; elements that are no object are left out,
+// and a list without any record gives nothing (see holdsRecords).
 template <class T> std::optional<QList<std::shared_ptr<T>>> dataRecords(const ReplyEnvelope& reply) {
     const std::optional<QVariantList> data = dataList(reply);
-    if (!data) return std::nullopt;
+    if (!data || !holdsRecords(*data)) return std::nullopt;
     return ::records::recordsOfArray<T>(*data);
 }
-// The items under `data` (see dataItems) as records T.
+// The items under `data` (see dataItems) as records T; nothing for items
+// without any record.
 template <class T> std::optional<QList<std::shared_ptr<T>>> itemRecords(const ReplyEnvelope& reply) {
-    const std::optional<QVariantList> items = dataItems(reply);
+    const std::optional<QVariantList> items = recordItemsAt(reply, {QStringLiteral("data")});
     if (!items) return std::nullopt;
     return ::records::recordsOfArray<T>(*items);
 }
-// The reader of the items at `path` (see itemsAt) as records T.
+// The reader of the items at `path` (see recordItemsAt) as records T.
 template <class T> auto itemRecordsAt(QStringList path) {
     return [path = std::move(path)](const ReplyEnvelope& reply) -> std::optional<QList<std::shared_ptr<T>>> {
-        const std::optional<QVariantList> items = itemsAt(reply, path);
+        const std::optional<QVariantList> items = recordItemsAt(reply, path);
         if (!items) return std::nullopt;
         return ::records::recordsOfArray<T>(*items);
     };

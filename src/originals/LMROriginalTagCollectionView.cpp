@@ -64,6 +64,10 @@ LMROriginalTagCollectionView::LMROriginalTagCollectionView(QWidget* parent)
     m_searchBar = new PictureSearchBar(this);
     m_searchBar->setGeometry(8, 0, platform::Screen::width() - 16, PictureSearchBar::kHeight);
     m_searchBar->setSearchButtonHandler([this] { searchBarSearchButtonClicked(); });
+    m_failure.watch(this);
+    m_failure.keepLine([this] { return m_tags.isEmpty(); });
+    m_failure.lendPull(
+        this, [this] { loadPage(); }, palette::RefreshTint);
     loadPage();
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, platform::Keyboard::WillShowNotification,
@@ -73,7 +77,9 @@ LMROriginalTagCollectionView::LMROriginalTagCollectionView(QWidget* parent)
 }
 
 void LMROriginalTagCollectionView::loadPage() {
+    if (m_status == shell::ListPaging::Loading) return;
     m_status = shell::ListPaging::Loading;
+    m_failure.loading();
     originals::loadHotTopics(
         this,
         [this](const QStringList& tags, bool none) {
@@ -85,16 +91,14 @@ void LMROriginalTagCollectionView::loadPage() {
             }
             m_status = shell::ListPaging::Idle;
             platform::CollectionView::reloadData();
+            m_failure.answered();
         },
         [this](const requests::Error& error) {
-            // A refused or damaged answer keeps the tags held.
-            if (error.kind != requests::Error::Failed) {
-                m_status = shell::ListPaging::Idle;
-                platform::CollectionView::reloadData();
-                return;
-            }
+            // The tags held stay.
             m_status = shell::ListPaging::Failed;
+            platform::CollectionView::reloadData();
             showFooterState();
+            m_failure.failed(error);
         });
 }
 

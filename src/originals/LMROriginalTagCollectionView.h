@@ -2,7 +2,7 @@
 
 #include "platform/ui/CollectionView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
-#include "shell/ListPaging.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -48,6 +48,8 @@ public:
     LoadState requestStatus() const { return m_status; }
     bool noMore() const { return m_noMore; }
     PictureSearchBar* searchBar() const { return m_searchBar; }
+    // How a failed load is told (the tip, the lasting line, a lent pull).
+    const shell::LoadFailureNotice& failure() const { return m_failure; }
     // While set (until the tags screen has appeared) every layout keeps the
     // search bar scrolled out of sight.
     void setIsFirstTimeViewDidLayoutSubviews(bool first) { m_firstLayout = first; }
@@ -80,4 +82,5 @@ private:
     bool m_tapEndsEditing = false;
     PictureSearchBar* m_searchBar = nullptr;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footerView;
+    shell::LoadFailureNotice m_failure;
 };

@@ -2,6 +2,8 @@
 
 #include "ActionFeedback.h"
 #include "LMRTipView.h"
+#include "Palette.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -22,28 +24,81 @@ void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void(
     m_pull = new platform::RefreshControl;
     m_pull->setTintColor(tint);
     m_pull->addTo(list);
+    // An empty list is pulled too.
+    list->setAlwaysBounceVertical(true);
     // Out of sight, and no pull, until a load fails.
     m_pull->hide();
 }
 
-void LoadFailureNotice::failed(const std::optional<requests::Error>& why) {
+void LoadFailureNotice::keepLine(std::function<bool()> empty, const QString& howToRetry) {
+    m_empty = std::move(empty);
+    m_howToRetry = howToRetry;
+}
+
+QWidget* LoadFailureNotice::line() const {
+    return m_line;
+}
+
+bool LoadFailureNotice::inSight(const QWidget* widget) {
+    return widget && widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip tip) {
     m_failed = true;
-    m_untold = why;
+    m_why = why;
+    if (tip == Tip::Shown)
+        m_untold = why;
+    else
+        m_untold.reset();
     if (m_pull) {
         m_pull->setValueChangedHandler(m_retry);
         m_pull->show();
         endPullLater();
     }
-    if (m_list && m_list->isVisible()) tell();
+    showLine();
+    if (inSight(m_list)) tell();
 }
 
 void LoadFailureNotice::answered() {
     m_failed = false;
+    m_why.reset();
     m_untold.reset();
+    showLine();
     if (m_pull) {
         m_pull->setValueChangedHandler({});
         endPullLater();
     }
+}
+
+void LoadFailureNotice::showLine() {
+    const bool shown = m_failed && m_list && m_empty && m_empty();
+    if (!shown) {
+        if (m_line) m_line->hide();
+        return;
+    }
+    if (!m_line) {
+        auto* line = new platform::Label(m_list);
+        line->setObjectName(QStringLiteral("loadFailedLine"));
+        line->setTextColor(palette::Muted);
+        line->setFont(palette::systemFont(palette::TextSize::Callout));
+        line->setAlignment(Qt::AlignCenter);
+        line->setNumberOfLines(0);
+        // Drags pass on to the list under it: a pull asks again.
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_line = line;
+    }
+    const QString text = loadFailedText(m_why);
+    static_cast<platform::Label*>(m_line.data())
+        ->setText(m_howToRetry.isEmpty() ? text : text + QLatin1Char('\n') + m_howToRetry);
+    placeLine();
+    m_line->show();
+    m_line->raise();
+}
+
+void LoadFailureNotice::placeLine() {
+    if (!m_line || !m_list) return;
+    const int height = 60;
+    m_line->setGeometry(20, (m_list->height() - height) / 2, qMax(0, m_list->width() - 40), height);
 }
 
 void LoadFailureNotice::endPullLater() {
@@ -61,8 +116,31 @@ void LoadFailureNotice::endPullLater() {
 }
 
 bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && event->type() == QEvent::Show && m_untold) tell();
+    if (watched != m_list) return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        placeLine();
+        [[fallthrough]];
+    case QEvent::Show:
+    case QEvent::Move:
+        // A list may come into sight without being shown again: one that a
+        // scroll view holds, moved into its visible area.
+        for (QWidget* above = m_list->parentWidget(); above; above = above->parentWidget())
+            if (auto* scroller = qobject_cast<platform::ScrollView*>(above))
+                connect(scroller, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::look,
+                        Qt::UniqueConnection);
+        look();
+        break;
+    default:
+        break;
+    }
     return false;
+}
+
+void LoadFailureNotice::look() {
+    // Told once the list is where the user sees it (after the events that
+    // show it are through, so that its geometry is final).
+    if (m_untold && inSight(m_list)) tell();
 }
 
 void LoadFailureNotice::tell() {
@@ -93,6 +171,7 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
     }
     if (m_options.footerRetries) return;
     m_notice.watch(list);
+    m_notice.keepLine([this] { return heldCount() == 0; });
     // A list without a pull of its own (the control, a released drag, or a
     // refresh look it draws itself) can still be asked again after a failure.
     if (!m_options.refreshControl && !m_options.dragRefreshes && !m_hooks.endRefreshing)

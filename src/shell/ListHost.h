@@ -35,8 +35,10 @@ public:
 // when no footer of its own does: the failure tip over its screen ("加载失败",
 // or the server's reason), at once while the list is in sight, else as soon
 // as it comes into sight (a page of a tab shown later, say); one failure tip
-// at a time on a screen. A list with no pull of its own is lent one while
-// its load has failed, so that it can be asked again.
+// at a time on a screen. The tip goes after two seconds: a list that shows
+// nothing (keepLine) keeps a line in its middle, the failure text and how
+// to ask again, until an answer comes. A list with no pull of its own is
+// lent one while its load has failed, so that it can be asked again.
 class LoadFailureNotice : public QObject {
     Q_OBJECT
 public:
@@ -47,24 +49,48 @@ public:
     // A pull that runs `retry` while the load has failed; it spins until
     // 0.3 s after the next answer.
     void lendPull(platform::ScrollView* list, std::function<void()> retry, const QColor& tint);
+    // The lasting line, shown while the load has failed and `empty` says
+    // the list shows nothing; `howToRetry` under the failure text.
+    void keepLine(std::function<bool()> empty, const QString& howToRetry = QStringLiteral("下拉重新加载"));
 
-    // The list asks again: an untold failure is no longer news.
+    // The list asks again: an untold failure is no longer news (the line
+    // stays until the answer).
     void loading() { m_untold.reset(); }
-    void failed(const std::optional<requests::Error>& why);
+    // How a failure is told: the tip and the line, or only the line where
+    // the list has said so already (in an alert, say).
+    enum class Tip { Shown, AlreadyTold };
+    void failed(const std::optional<requests::Error>& why, Tip tip = Tip::Shown);
     // The list got what it asked for.
     void answered();
+    bool hasFailed() const { return m_failed; }
+    // The lasting line, when one has been made.
+    QWidget* line() const;
+
+    // Shown and inside the window's visible area: not hidden behind a
+    // page switch, a tab or a screen pushed over it, nor scrolled off by a
+    // view that holds it.
+    static bool inSight(const QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void look();
+
 private:
     void tell();
+    void showLine();
+    void placeLine();
     void endPullLater();
 
     QPointer<QWidget> m_list;
     QPointer<platform::RefreshControl> m_pull;
     std::function<void()> m_retry;
+    std::function<bool()> m_empty;
+    QString m_howToRetry;
+    QPointer<QWidget> m_line;
     bool m_failed = false;
+    std::optional<requests::Error> m_why;
     // A failure not told yet (the list was out of sight), with its reason.
     std::optional<std::optional<requests::Error>> m_untold;
 };
@@ -152,6 +178,11 @@ public:
     // What a footer's retry asks for: the first page when it was the one
     // that failed, else the next. Nothing while a page is out.
     void retry();
+
+    // The last first page asked for went unanswered, and no page came since.
+    bool firstPageFailed() const { return m_firstPageFailed; }
+    // The line a list that shows nothing keeps after a failed first page.
+    QWidget* failureLine() const { return m_notice.line(); }
 
     // The footer the list dequeued; it shows the host's state from now on.
     void setFooter(QWidget* footer);

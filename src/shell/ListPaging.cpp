@@ -64,7 +64,7 @@ requests::Operation ListPaging::send(bool first, const Request& request, QObject
                      replied = request.replied](const ReplyEnvelope& reply) {
         if (!current()) return;
         if (replied) replied(reply);
-        const std::optional<QVariantList> items = requests::itemsAt(reply, payload);
+        const std::optional<QVariantList> items = requests::recordItemsAt(reply, payload);
         if (!items) {
             m_lastError = requests::Error::damaged();
             return finish(Outcome::Refused);

@@ -1,9 +1,11 @@
 #include "ScreensTestKit.h"
 
+#include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
 #include "daily_news/LMRDailyViewController.h"
 #include "daily_news/LMRNewsCarouselView.h"
+#include "daily_news/LMRNewsMoreViewController.h"
 #include "daily_news/NewsRecords.h"
 #include "game/GameRecords.h"
 #include "originals/OriginalsRecords.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ListView.h"
 #include "shell/LMRTipView.h"
+#include "shell/ListHost.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
 #include "support/TestHelpers.h"
@@ -111,6 +114,26 @@ QList<LMRTipView*> failureTips(platform::ViewController* screen) {
     return tips;
 }
 
+// The lasting line a failed list keeps, where the user sees it.
+platform::Label* failureLine(QWidget* window) {
+    for (auto* line : window->findChildren<platform::Label*>(QStringLiteral("loadFailedLine")))
+        if (line->isVisibleTo(window) && shell::LoadFailureNotice::inSight(line)) return line;
+    return nullptr;
+}
+
+// `[[{…}],[{…}]]`: records, each inside a list.
+QJsonArray listsOfRecords() {
+    QJsonArray items;
+    items.append(QJsonArray{QJsonObject{{"id", 1}}});
+    items.append(QJsonArray{QJsonObject{{"id", 2}}});
+    return items;
+}
+
+// Pages that hold items but no record, in every shape the lists read.
+QByteArray pageOf(const QJsonArray& items) {
+    return json({{"code", 1}, {"data", items}, {"post", QJsonObject{{"data", items}}}, {"rank", items}});
+}
+
 // A tap where the user sees `widget`: whatever lies on top there takes it.
 void tapOver(QWidget* window, QWidget* widget) {
     const QPoint at = widget->mapTo(window, widget->rect().center());
@@ -182,12 +205,20 @@ private slots:
             {"no answer", dropped, failed},
             {"code 0", FakeReply::json(json({{"code", 0}})), failed},
             {"code 0 with a reason", FakeReply::json(json({{"code", 0}, {"msg", reason}})), reason},
+            {"items that are lists", FakeReply::json(pageOf(listsOfRecords())), failed},
+            {"items that are numbers and texts", FakeReply::json(pageOf({1, 2, "x"})), failed},
             {"empty", FakeReply::json(emptyPage()), QString()},
         };
         for (const Screen& s : screens)
-            for (const auto& [kind, reply, text] : answers)
+            for (const auto& [kind, reply, text] : answers) {
+                // The guess ranking is no page of records read by the lists'
+                // reader: the game's request layer reads it.
+                if (QByteArray(s.name) == "LMRGuessLeaderboardViewController" &&
+                    QByteArray(kind).startsWith("items that are"))
+                    continue;
                 QTest::addRow("%s%s%s: %s", s.name, *s.page ? " " : "", s.page, kind)
                     << s.name << s.args << s.page << s.path << int(s.told) << reply << text;
+            }
     }
     void aFailedFirstPageSaysSoAndARetryBringsIt() {
         QFETCH(QString, screen);
@@ -293,6 +324,9 @@ private slots:
         platform::ListViewBase* list = listInSight(shown, w->window);
         QVERIFY(list);
         QCOMPARE(list->numberOfItemsInSection(0), 2);
+        // The copy says enough: no line over it, even once the tip has gone.
+        platform::Scheduler::instance().advance(5000);
+        QVERIFY(!failureLine(w->window));
     }
 
     // Under cached albums the failed footer's retry asks for the first page
@@ -358,6 +392,232 @@ private slots:
         QVERIFY(w->api.waitFor(2, "/startup/slider"));
         QTRY_VERIFY(card->model());
         QCOMPARE(card->model()->pid, QString("301"));
+    }
+
+    // A list that failed while out of sight (a page of its screen not
+    // chosen) says nothing then, and says so when it is chosen: the tip, and
+    // the line that stays; a pull brings the page.
+    void aListThatFailedOutOfSightSaysSoWhenShown_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("page"); // what the screen is switched to
+        QTest::newRow("albums: themes") << "LMRMainViewController"
+                                        << "/picture/theme" << 1;
+        QTest::newRow("community: daily") << "LMRDailyViewController"
+                                          << "/Daily/all" << 1;
+        QTest::newRow("community: ranking") << "LMRDailyViewController"
+                                            << "/Daily/leaderboard" << 2;
+        QTest::newRow("more news: topics") << "LMRNewsMoreViewController"
+                                           << "/news/more" << 1;
+        QTest::newRow("messages: liked") << "LMRMessageViewController"
+                                         << "/like/history" << 1;
+    }
+    void aListThatFailedOutOfSightSaysSoWhenShown() {
+        QFETCH(QString, screen);
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        for (const QString& list : kListPaths + QStringList{"/comment/history", "/like/history"})
+            w->api.on("*", list, FakeReply::json(emptyPage()));
+        w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        // Whatever the list in sight said has gone; the one out of sight has
+        // said nothing.
+        platform::Scheduler::instance().advance(3000);
+        QCoreApplication::processEvents();
+        QVERIFY(failureTips(shown).isEmpty());
+
+        if (auto* albums = qobject_cast<LMRMainViewController*>(shown)) albums->themeTap();
+        if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) community->titleBtnTap(page);
+        if (auto* news = qobject_cast<LMRNewsMoreViewController*>(shown)) news->segmentAction(page);
+        if (auto* messages = qobject_cast<LMRMessageViewController*>(shown)) messages->segmentAction(page);
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QCOMPARE(failureTips(shown).first()->content(), QStringLiteral("加载失败"));
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        QVERIFY(failureTips(shown).isEmpty());
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("加载失败\n下拉重新加载"));
+
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        QVERIFY(list->isAncestorOf(line));
+        const int asked = w->api.count(path);
+        w->api.on("*", path, FakeReply::json(onePage()));
+        testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY2(w->api.waitFor(asked + 1, path), "asked again");
+        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, 10000));
+        QVERIFY(!failureLine(w->window));
+    }
+
+    // Long after the tip has gone a failed list still says so (its line, or
+    // its failed footer); an empty answer shows neither.
+    void aFailureOutlastsItsTip_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("line"); // empty: none
+        QTest::addColumn<bool>("footer");  // the failed footer tells
+        const FakeReply error = FakeReply::json(QByteArray("{}"), 500);
+        const FakeReply empty = FakeReply::json(emptyPage());
+        QTest::newRow("paintings feed, failed")
+            << "LMROriginalPaintingViewController"
+            << "/painting/originalList" << error << "加载失败\n下拉重新加载" << false;
+        QTest::newRow("paintings feed, refused with a reason")
+            << "LMROriginalPaintingViewController"
+            << "/painting/originalList" << FakeReply::json(json({{"code", 0}, {"msg", "服务器维护中"}}))
+            << "服务器维护中\n下拉重新加载" << false;
+        QTest::newRow("paintings feed, empty") << "LMROriginalPaintingViewController"
+                                               << "/painting/originalList" << empty << "" << false;
+        QTest::newRow("activity list, failed")
+            << "LMRGameListViewController"
+            << "/Activity/all" << error << "加载失败\n下拉重新加载" << false;
+        QTest::newRow("activity list, empty") << "LMRGameListViewController"
+                                              << "/Activity/all" << empty << "" << false;
+        QTest::newRow("albums, failed") << "LMRMainViewController"
+                                        << "/picture/special" << error << "" << true;
+        QTest::newRow("albums, empty") << "LMRMainViewController"
+                                       << "/picture/special" << empty << "" << false;
+    }
+    void aFailureOutlastsItsTip() {
+        QFETCH(QString, screen);
+        QFETCH(QString, path);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, line);
+        QFETCH(bool, footer);
+        for (const QString& list : kListPaths)
+            w->api.on("*", list, FakeReply::json(emptyPage()));
+        w->api.on("*", path, reply);
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        QVERIFY(failureTips(shown).isEmpty());
+        platform::Label* shownLine = failureLine(w->window);
+        QCOMPARE(shownLine ? shownLine->text() : QString(), line);
+        QCOMPARE(showing(w->window, kRetryText) != nullptr, footer);
+        if (!line.isEmpty() && QString::fromUtf8(QTest::currentDataTag()).endsWith("with a reason"))
+            testsupport::saveScreenshot(w->window, QStringLiteral("list-failed-lasting-line"));
+    }
+
+    // A page with some records among items that are none shows the records.
+    void aPageShowsItsRecordsAndSkipsTheRest_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("paintings feed") << "LMROriginalPaintingViewController"
+                                        << "/painting/originalList";
+        QTest::newRow("activity list") << "LMRGameListViewController"
+                                       << "/Activity/all";
+        QTest::newRow("paintings leaderboard") << "LMRPaintingLeaderboardViewController"
+                                               << "/user/leaderboard";
+    }
+    void aPageShowsItsRecordsAndSkipsTheRest() {
+        QFETCH(QString, screen);
+        QFETCH(QString, path);
+        const QJsonObject record =
+            QJsonDocument::fromJson(onePage()).object().value("data").toArray().first().toObject();
+        QJsonArray items = listsOfRecords();
+        items.append(1);
+        items.append(record);
+        items.append("x");
+        w->api.on("*", path, FakeReply::json(pageOf(items)));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }));
+        QVERIFY(failureTips(shown).isEmpty());
+        QVERIFY(!failureLine(w->window));
+    }
+
+    // The follow lists: the alert says why, the list keeps saying so, and a
+    // pull asks again and brings the rows.
+    void aFollowListIsAskedAgainByAPull_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("follows") << "LMRUserAttentionViewController"
+                                 << "user_following"
+                                 << "获取关注列表失败！";
+        QTest::newRow("followers") << "LMRUserFansViewController"
+                                   << "user_followers"
+                                   << "获取用户粉丝列表失败！";
+    }
+    void aFollowListIsAskedAgainByAPull() {
+        QFETCH(QString, screen);
+        QFETCH(QString, act);
+        QFETCH(QString, alert);
+        const QString social = QStringLiteral("/sns/api.php");
+        w->api.on("POST", social, FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, {{"uid", 42}});
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, social));
+        QTRY_COMPARE(w->alerts.openCount(), 1);
+        QCOMPARE(w->alerts.last().message, alert);
+        QVERIFY(w->alerts.tap(QStringLiteral("确定")));
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        QVERIFY(failureTips(shown).isEmpty()); // the alert told
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("加载失败\n下拉重新加载"));
+
+        QJsonArray info{
+            QJsonObject{{"uid", 500}, {"uname", "用户"}, {"follow_state", QJsonObject{{"following", 0}}}}};
+        w->api.on("POST", social, FakeReply::json(json({{"code", 1}, {"msg", "ok"}, {"info", info}})));
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY2(w->api.waitFor(2, social), "asked again");
+        QCOMPARE(w->api.last(social).queryValue("act"), act);
+        QCOMPARE(w->api.last(social).formValue("user_id"), QStringLiteral("42"));
+        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }));
+        QVERIFY(!failureLine(w->window));
+        QCOMPARE(w->alerts.count(), 1);
+    }
+
+    // The hot tags say that they failed (refused and damaged answers too)
+    // and a pull asks again.
+    void theHotTagsSayTheyFailed_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("status 500") << FakeReply::json(QByteArray("{}"), 500) << "加载失败";
+        QTest::newRow("refused with a reason")
+            << FakeReply::json(json({{"code", 0}, {"msg", "服务器维护中"}})) << "服务器维护中";
+        QTest::newRow("data no list") << FakeReply::json(json({{"code", 1}, {"data", "x"}})) << "加载失败";
+    }
+    void theHotTagsSayTheyFailed() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, text);
+        const QString path = QStringLiteral("/topic/getHotTopic");
+        w->api.on("GET", path, reply);
+        platform::ViewController* shown =
+            shell::ScreenRegistry::make(QStringLiteral("LMROriginalTagViewController"));
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QCOMPARE(failureTips(shown).first()->content(), text);
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), text + QStringLiteral("\n下拉重新加载"));
+
+        w->api.on("GET", path, FakeReply::json(json({{"code", 1}, {"data", QJsonArray{"a", "b"}}})));
+        platform::ListViewBase* list = listInSight(shown, w->window);
+        QVERIFY(list);
+        testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 450));
+        QVERIFY2(w->api.waitFor(2, path), "asked again");
+        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 2; }));
+        QVERIFY(!failureLine(w->window));
     }
 };
 
