@@ -114,7 +114,8 @@ std::optional<game::GuessLeaderboard> leaderboardOf(const ReplyEnvelope& reply) 
     const bool unranked = FunctionBase::empty(user);
     if (!unranked && user.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariant rank = reply.value(QStringLiteral("rank"));
-    if (rank.typeId() != QMetaType::QVariantList) return std::nullopt;
+    if (rank.typeId() != QMetaType::QVariantList || !requests::holdsRecords(rank.toList()))
+        return std::nullopt;
     game::GuessLeaderboard board;
     board.mine = game::LMRGuessLeaderboardModel(unranked ? QVariantMap() : user.toMap());
     board.rank = records::recordsOfArray<game::LMRGuessLeaderboardModel>(rank);

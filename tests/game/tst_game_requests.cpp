@@ -407,6 +407,8 @@ private slots:
         wrongShape("guess wrong, chances not a number", "guessWrong", R"({"code":1,"chance":[2]})");
         wrongShape("guess leaderboard, rank not a list", "guessLeaderboard",
                    R"({"code":1,"user":[],"rank":"none"})");
+        wrongShape("guess leaderboard, rank of no records", "guessLeaderboard",
+                   R"({"code":1,"user":[],"rank":[[{"ranking":1}],2,"x"]})");
         wrongShape("guess leaderboard, user not an object", "guessLeaderboard",
                    R"({"code":1,"user":"我","rank":[]})");
         wrongShape("guess leaderboard, data a text", "guessLeaderboard", R"({"code":1,"data":"x"})");

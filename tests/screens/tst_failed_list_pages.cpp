@@ -210,15 +210,9 @@ private slots:
             {"empty", FakeReply::json(emptyPage()), QString()},
         };
         for (const Screen& s : screens)
-            for (const auto& [kind, reply, text] : answers) {
-                // The guess ranking is no page of records read by the lists'
-                // reader: the game's request layer reads it.
-                if (QByteArray(s.name) == "LMRGuessLeaderboardViewController" &&
-                    QByteArray(kind).startsWith("items that are"))
-                    continue;
+            for (const auto& [kind, reply, text] : answers)
                 QTest::addRow("%s%s%s: %s", s.name, *s.page ? " " : "", s.page, kind)
                     << s.name << s.args << s.page << s.path << int(s.told) << reply << text;
-            }
     }
     void aFailedFirstPageSaysSoAndARetryBringsIt() {
         QFETCH(QString, screen);
