@@ -382,9 +382,9 @@ private slots:
             << FakeReply::json(QByteArray(R"({"code":1,"user":{"ranking":3},"rank":{"a":1}})")) << false;
         QTest::newRow("user not an object")
             << FakeReply::json(QByteArray(R"({"code":1,"user":[1],"rank":[]})")) << false;
-        QTest::newRow("rank with rubbish")
+        QTest::newRow("rank of no records")
             << FakeReply::json(QByteArray(R"({"code":1,"user":{"ranking":"3"},"rank":[5,"x",null]})"))
-            << true;
+            << false;
     }
     void repliesThatShowNothing() {
         QFETCH(FakeReply, reply);
