@@ -13,9 +13,30 @@
 namespace shell {
 
 void LoadFailureNotice::watch(QWidget* list) {
+    unwatchAbove();
     if (m_list) m_list->removeEventFilter(this);
     m_list = list;
     if (list) list->installEventFilter(this);
+}
+
+void LoadFailureNotice::loading() {
+    m_untold.reset();
+    unwatchAbove();
+}
+
+void LoadFailureNotice::watchAbove() {
+    unwatchAbove();
+    if (!m_list) return;
+    for (QWidget* above = m_list->parentWidget(); above; above = above->parentWidget()) {
+        above->installEventFilter(this);
+        m_above.append(above);
+    }
+}
+
+void LoadFailureNotice::unwatchAbove() {
+    for (const QPointer<QWidget>& above : std::as_const(m_above))
+        if (above) above->removeEventFilter(this);
+    m_above.clear();
 }
 
 void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void()> retry,
@@ -56,13 +77,17 @@ void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip ti
         endPullLater();
     }
     showLine();
-    if (inSight(m_list)) tell();
+    if (inSight(m_list))
+        tell();
+    else if (m_untold)
+        watchAbove();
 }
 
 void LoadFailureNotice::answered() {
     m_failed = false;
     m_why.reset();
     m_untold.reset();
+    unwatchAbove();
     showLine();
     if (m_pull) {
         m_pull->setValueChangedHandler({});
@@ -116,7 +141,16 @@ void LoadFailureNotice::endPullLater() {
 }
 
 bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_list) return false;
+    if (watched != m_list) {
+        // A container of the list: shown, moved (a screen sliding in at
+        // the end of a push) or given another parent.
+        if (event->type() == QEvent::ParentChange) watchAbove();
+        if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+            event->type() == QEvent::Resize || event->type() == QEvent::ParentChange)
+            look();
+        return false;
+    }
+    if (event->type() == QEvent::ParentChange && !m_above.isEmpty()) watchAbove();
     switch (event->type()) {
     case QEvent::Resize:
         placeLine();
@@ -147,6 +181,7 @@ void LoadFailureNotice::tell() {
     if (!m_untold || !m_list) return;
     const std::optional<requests::Error> why = *m_untold;
     m_untold.reset();
+    unwatchAbove();
     platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
     QWidget* over = screen && screen->isViewLoaded() ? screen->view() : m_list.data();
     // Another list of the screen, or the screen itself, may have said so

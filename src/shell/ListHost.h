@@ -55,7 +55,7 @@ public:
 
     // The list asks again: an untold failure is no longer news (the line
     // stays until the answer).
-    void loading() { m_untold.reset(); }
+    void loading();
     // How a failure is told: the tip and the line, or only the line where
     // the list has said so already (in an alert, say).
     enum class Tip { Shown, AlreadyTold };
@@ -79,11 +79,16 @@ private slots:
 
 private:
     void tell();
+    // While a failure waits to be told: the list's containers, whose moves
+    // (a screen sliding in, a page switched) may bring it into sight.
+    void watchAbove();
+    void unwatchAbove();
     void showLine();
     void placeLine();
     void endPullLater();
 
     QPointer<QWidget> m_list;
+    QList<QPointer<QWidget>> m_above;
     QPointer<platform::RefreshControl> m_pull;
     std::function<void()> m_retry;
     std::function<bool()> m_empty;

@@ -448,6 +448,23 @@ private slots:
         QVERIFY(!failureLine(w->window));
     }
 
+    // A screen whose list fails while it slides in says so once it is in:
+    // the list itself neither moves nor is shown again at the end.
+    void aListThatFailedWhileItsScreenSlidInSaysSoWhenIn() {
+        for (const QString& list : kListPaths)
+            w->api.on("*", list, FakeReply::json(emptyPage()));
+        w->api.on("*", "/news/more", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make("LMRNewsMoreViewController");
+        w->nav->pushViewController(shown, true);
+        QVERIFY(w->api.waitForAnswered(1, "/news/more"));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        QVERIFY(failureTips(shown).isEmpty());
+        platform::Scheduler::instance().advance(600); // the slide is over
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QCOMPARE(w->nav->topViewController(), shown);
+    }
+
     // Long after the tip has gone a failed list still says so (its line, or
     // its failed footer); an empty answer shows neither.
     void aFailureOutlastsItsTip_data() {
