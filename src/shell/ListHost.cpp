@@ -123,7 +123,10 @@ void LoadFailureNotice::showLine() {
 void LoadFailureNotice::placeLine() {
     if (!m_line || !m_list) return;
     const int height = 60;
-    m_line->setGeometry(20, (m_list->height() - height) / 2, qMax(0, m_list->width() - 40), height);
+    // Above the middle, where the failure tip (centred on the screen) does
+    // not cover it while both show.
+    const int top = qMax(0, m_list->height() / 2 - height - 50);
+    m_line->setGeometry(20, top, qMax(0, m_list->width() - 40), height);
 }
 
 void LoadFailureNotice::endPullLater() {
