@@ -73,6 +73,8 @@ void LMRGuessViewController::viewDidLoad() {
     m_loadGuess = true;
     buildViews();
     LMRAnalysisWebView::addTo(view(), LMRConstant::URLApiGuess());
+    m_roundFailure.watch(view());
+    m_roundFailure.keepLine([] { return true; }, QStringLiteral("点击重新加载"));
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
     layoutViews();
 }
@@ -279,10 +281,14 @@ void LMRGuessViewController::viewDidAppear(bool animated) {
 
 void LMRGuessViewController::fetchQuestionByHTTP() {
     QPointer<LMRGuessViewController> self = this;
+    m_roundLoading = true;
+    m_roundFailure.loading();
     game::LMRGameRequests::guessRound(
         this,
         [self](const game::GuessRound& round) {
             if (!self) return;
+            self->m_roundLoading = false;
+            self->m_roundFailure.answered();
             if (round.passedToday) {
                 self->pushPhotoBrowser(round.albumId);
                 return;
@@ -295,15 +301,32 @@ void LMRGuessViewController::fetchQuestionByHTTP() {
             self->m_data = round.questions;
             if (self->m_data.isEmpty()) {
                 // Nothing to play: the empty screen says so.
-                shell::tellLoadFailed(self->view());
+                self->roundFailed(std::nullopt);
                 return;
             }
             self->shuffle(self->m_data);
             self->refreshGuess(self->m_data.value(self->m_currentQuestion).toMap());
         },
         [self](const requests::Error& error) {
-            if (self) shell::tellLoadFailed(self->view(), error);
+            if (self) self->roundFailed(error);
         });
+}
+
+void LMRGuessViewController::roundFailed(const std::optional<requests::Error>& why) {
+    m_roundLoading = false;
+    m_roundFailure.failed(why);
+    // The line takes the tap that asks for the round again.
+    QWidget* line = m_roundFailure.line();
+    if (!line || line->property("asksAgain").toBool()) return;
+    line->setProperty("asksAgain", true);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+        if (m_roundLoading || !m_roundFailure.hasFailed()) return;
+        m_currentQuestion = 0;
+        m_guessStatus = 1;
+        fetchQuestionByHTTP();
+    });
+    tap->addToView(line);
 }
 
 void LMRGuessViewController::refreshGuess(const QVariantMap& question) {

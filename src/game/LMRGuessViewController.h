@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "shell/ListHost.h"
 
 // The daily guess-the-picture game "猜图". The server hands out the day's
 // questions (a picture and four options) and the chances left; the picture is
@@ -103,6 +104,7 @@ private:
     void playSuccessVoice();
     void playErrorVoice();
     void questionPictureLoaded(const QImage& image);
+    void roundFailed(const std::optional<requests::Error>& why);
 
     int m_chance = 0;
     QVariantList m_data;
@@ -121,6 +123,9 @@ private:
     QPointer<platform::TapGestureRecognizer> m_nextQuestionTap;
     Panel m_nextQuestion, m_backAgain, m_checkLoading;
     QPointer<platform::View> m_nextQuestionView, m_backAgainView, m_checkLoadingView;
+    // A round that could not be read says so until the user asks again.
+    shell::LoadFailureNotice m_roundFailure;
+    bool m_roundLoading = false;
     QRect m_guessRestFrame;
     QSize m_laidOutFor;
 };

@@ -225,6 +225,13 @@ private slots:
             const QList<LMRTipView*> tips = screen->view()->findChildren<LMRTipView*>();
             QCOMPARE(tips.size(), 1);
             QCOMPARE(tips.first()->content(), tip);
+            // Long after the tip, the screen still says so.
+            platform::Scheduler::instance().advance(5000);
+            QCoreApplication::processEvents();
+            QVERIFY(screen->view()->findChildren<LMRTipView*>().isEmpty());
+            auto* line = screen->view()->findChild<platform::Label*>("loadFailedLine");
+            QVERIFY(line && line->isVisibleTo(screen->view()));
+            QCOMPARE(line->text(), tip + QStringLiteral("\n点击重新加载"));
             return;
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
@@ -234,6 +241,24 @@ private slots:
         QCOMPARE(shell::screenNameOf(viewer), QString("LMRPhotoBrowserViewController"));
         QCOMPARE(shell::screenArgsOf(viewer).value("dataID").toString(), reward);
         QCOMPARE(shell::screenArgsOf(viewer).value("guessCollection").toBool(), true);
+    }
+
+    // A round that could not be read is asked for again by a tap on the
+    // line that says so, and then played.
+    void aTapAsksForAFailedRoundAgain() {
+        serve({FakeReply::json(QByteArray(R"({"code":1,"data":"x"})"))});
+        open();
+        auto* line = static_cast<platform::Label*>(nullptr);
+        QTRY_VERIFY((line = screen->view()->findChild<platform::Label*>("loadFailedLine")) &&
+                    line->isVisibleTo(screen->view()));
+        platform::Scheduler::instance().advance(5000);
+        serve({FakeReply::json(questions(kThree))});
+        gamekit::World::tap(line);
+        QVERIFY(w->api.waitFor(2, "/api/guess"));
+        waitForQuestion();
+        QVERIFY(!line->isVisibleTo(screen->view()));
+        QCOMPARE(platform::alpha(screen->guessView()), 1.0);
+        QCOMPARE(w->alerts.count(), 0);
     }
 
     void noChanceLeftSendsTheUserAway() {
