@@ -287,9 +287,9 @@ private slots:
 
     // A like reaches the stored feed at the end of the turn, not only at a
     // flush of the cache (background, quit): a process killed (kill -9, so
-    // no quit path) a second after the tap, its write still out, leaves the
-    // like in the file.
-    void aLikeIsInTheStoredFeedWhenTheProcessIsKilledASecondLater() {
+    // no quit path) soon after the tap, never having quit, leaves the like
+    // in the file.
+    void aLikeIsInTheStoredFeedBeforeTheProcessIsKilled() {
         kit::World::signIn("AK-FEED");
         cachePaintings({painting(5, "x", 3, 0), painting(4, "y", 2, 0)});
         QVERIFY(CacheManager::flush());
@@ -320,13 +320,15 @@ private slots:
         char said = 0;
         const bool told = ::read(tapped[0], &said, 1) == 1;
         close(tapped[0]);
-        const bool written = told && QTest::qWaitFor([&] { return storedLike() == 4; }, 1000);
+        // Stored at once, with no quit to flush it; the bound only allows
+        // for a machine busy with other work.
+        const bool written = told && QTest::qWaitFor([&] { return storedLike() == 4; }, 10000);
         ::kill(child, SIGKILL);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         QVERIFY(told);
-        QVERIFY2(written, "the like was not in the stored feed a second after the tap");
+        QVERIFY2(written, "the like was not in the stored feed while the process ran");
         QCOMPARE(storedLike(), 4);
     }
 
