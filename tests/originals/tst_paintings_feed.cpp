@@ -313,8 +313,13 @@ private slots:
             reactions::Store::shared().tap(core::PaintingId("5"), {false, 3},
                                            [](bool, reactions::Answered) {});
             [[maybe_unused]] const ssize_t n = ::write(tapped[1], "t", 1);
-            for (;;)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            // Never asleep waiting for events: the event loop's wake-up is
+            // shared with the parent across the fork, which may take the
+            // child's wake-up for its own, and the child would sleep on.
+            for (;;) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                ::usleep(2000);
+            }
         }
         close(tapped[1]);
         char said = 0;
