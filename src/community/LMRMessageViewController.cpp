@@ -43,8 +43,7 @@ LMRMessageListTableView::LMRMessageListTableView(const Kind& kind, QWidget* pare
     m_rows.attach(this, {.request =
                              [this](bool next) {
                                  // With no row held a next page is the first one.
-                                 m_askedFirst = !next || m_rows.isEmpty();
-                                 return pageRequest(!m_askedFirst);
+                                 return pageRequest(next && !m_rows.isEmpty());
                              },
                          .pageDone =
                              [this](shell::ListPaging::Outcome outcome) {

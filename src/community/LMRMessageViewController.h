@@ -64,7 +64,6 @@ protected:
 private:
     Kind m_kind;
     shell::ListHost<LMRMessageListModel> m_rows;
-    bool m_askedFirst = false; // the page out is a first page
 };
 
 // Comments that others left on the user's works.

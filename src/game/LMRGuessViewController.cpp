@@ -74,7 +74,13 @@ void LMRGuessViewController::viewDidLoad() {
     buildViews();
     LMRAnalysisWebView::addTo(view(), LMRConstant::URLApiGuess());
     m_roundFailure.watch(view());
-    m_roundFailure.keepLine([] { return true; }, QStringLiteral("点击重新加载"));
+    m_roundFailure.keepLine([] { return true; }, QStringLiteral("点击重新加载"),
+                            [this] {
+                                if (m_roundLoading) return;
+                                m_currentQuestion = 0;
+                                m_guessStatus = 1;
+                                fetchQuestionByHTTP();
+                            });
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
     layoutViews();
 }
@@ -315,18 +321,6 @@ void LMRGuessViewController::fetchQuestionByHTTP() {
 void LMRGuessViewController::roundFailed(const std::optional<requests::Error>& why) {
     m_roundLoading = false;
     m_roundFailure.failed(why);
-    // The line takes the tap that asks for the round again.
-    QWidget* line = m_roundFailure.line();
-    if (!line || line->property("asksAgain").toBool()) return;
-    line->setProperty("asksAgain", true);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
-        if (m_roundLoading || !m_roundFailure.hasFailed()) return;
-        m_currentQuestion = 0;
-        m_guessStatus = 1;
-        fetchQuestionByHTTP();
-    });
-    tap->addToView(line);
 }
 
 void LMRGuessViewController::refreshGuess(const QVariantMap& question) {

@@ -3,6 +3,7 @@
 #include "ActionFeedback.h"
 #include "LMRTipView.h"
 #include "Palette.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
@@ -51,9 +52,11 @@ void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void(
     m_pull->hide();
 }
 
-void LoadFailureNotice::keepLine(std::function<bool()> empty, const QString& howToRetry) {
+void LoadFailureNotice::keepLine(std::function<bool()> empty, const QString& howToRetry,
+                                 std::function<void()> tapped) {
     m_empty = std::move(empty);
     m_howToRetry = howToRetry;
+    m_tapped = std::move(tapped);
 }
 
 QWidget* LoadFailureNotice::line() const {
@@ -108,8 +111,15 @@ void LoadFailureNotice::showLine() {
         line->setFont(palette::systemFont(palette::TextSize::Callout));
         line->setAlignment(Qt::AlignCenter);
         line->setNumberOfLines(0);
-        // Drags pass on to the list under it: a pull asks again.
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (m_tapped) {
+            auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+                if (m_failed && m_tapped) m_tapped();
+            });
+            tap->addToView(line);
+        } else {
+            // Drags pass on to the list under it: a pull asks again.
+            line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         m_line = line;
     }
     const QString text = loadFailedText(m_why);
@@ -144,39 +154,28 @@ void LoadFailureNotice::endPullLater() {
 }
 
 bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_list) {
-        // A container of the list: shown, moved (a screen sliding in at
-        // the end of a push) or given another parent.
-        if (event->type() == QEvent::ParentChange) watchAbove();
-        if (event->type() == QEvent::Show || event->type() == QEvent::Move ||
-            event->type() == QEvent::Resize || event->type() == QEvent::ParentChange)
-            look();
-        return false;
-    }
-    if (event->type() == QEvent::ParentChange && !m_above.isEmpty()) watchAbove();
     switch (event->type()) {
+    case QEvent::ParentChange:
+        // Other containers now: those of the list's new place are watched.
+        if (!m_above.isEmpty()) watchAbove();
+        break;
     case QEvent::Resize:
-        placeLine();
-        [[fallthrough]];
+        if (watched == m_list) placeLine();
+        break;
     case QEvent::Show:
     case QEvent::Move:
-        // A list may come into sight without being shown again: one that a
-        // scroll view holds, moved into its visible area.
-        for (QWidget* above = m_list->parentWidget(); above; above = above->parentWidget())
-            if (auto* scroller = qobject_cast<platform::ScrollView*>(above))
-                connect(scroller, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::look,
-                        Qt::UniqueConnection);
-        look();
         break;
     default:
-        break;
+        return false;
     }
+    // The list, or one of its containers while a failure waits to be told,
+    // was shown, moved (a page switched, a screen sliding in, a scroll view
+    // holding it scrolled), resized or moved elsewhere: it may be in sight.
+    look();
     return false;
 }
 
 void LoadFailureNotice::look() {
-    // Told once the list is where the user sees it (after the events that
-    // show it are through, so that its geometry is final).
     if (m_untold && inSight(m_list)) tell();
 }
 

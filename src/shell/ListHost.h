@@ -50,8 +50,11 @@ public:
     // 0.3 s after the next answer.
     void lendPull(platform::ScrollView* list, std::function<void()> retry, const QColor& tint);
     // The lasting line, shown while the load has failed and `empty` says
-    // the list shows nothing; `howToRetry` under the failure text.
-    void keepLine(std::function<bool()> empty, const QString& howToRetry = QStringLiteral("下拉重新加载"));
+    // the list shows nothing; `howToRetry` under the failure text. With
+    // `tapped`, a tap on the line runs it (a view with no pull); else
+    // touches pass through the line to the list under it.
+    void keepLine(std::function<bool()> empty, const QString& howToRetry = QStringLiteral("下拉重新加载"),
+                  std::function<void()> tapped = {});
 
     // The list asks again: an untold failure is no longer news (the line
     // stays until the answer).
@@ -74,10 +77,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    void look();
-
 private:
+    void look();
     void tell();
     // While a failure waits to be told: the list's containers, whose moves
     // (a screen sliding in, a page switched) may bring it into sight.
@@ -92,6 +93,7 @@ private:
     QPointer<platform::RefreshControl> m_pull;
     std::function<void()> m_retry;
     std::function<bool()> m_empty;
+    std::function<void()> m_tapped;
     QString m_howToRetry;
     QPointer<QWidget> m_line;
     bool m_failed = false;

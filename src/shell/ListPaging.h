@@ -34,9 +34,10 @@ namespace shell {
 // 1), does what the list's Refused setting says; a `code` 1 whose `data` is
 // neither empty nor an array, or an array of which no item is a record (a
 // JSON object), is damaged: it leaves the list idle, so that the next scroll
-// asks again. Items that are no record beside records are skipped. Whatever happens, a page that is not
-// accepted leaves the items and their cache as they were. Only a transport failure (or the Fails setting)
-// leaves the list failed.
+// asks again. Items that are no record beside records are skipped. Whatever
+// happens, a page that is not accepted leaves the items and their cache as
+// they were. Only a transport failure (or the Fails setting) leaves the list
+// failed.
 //
 // Only the latest answer counts: a reply to a request sent before a later
 // first page is dropped, so an old page never lands on a list that has been

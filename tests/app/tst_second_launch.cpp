@@ -206,25 +206,22 @@ private slots:
         }
     }
 
-    // A lock that names no running copy is taken over whoever made it and
-    // whatever its mode: the data folder is the user's. The launch runs as a
-    // user does, without privileges over files.
-    void aStaleLockOfAnyOwnerOrModeIsTakenOver_data() {
-        QTest::addColumn<bool>("otherOwner");
+    // A lock that names no running copy is taken over whatever its mode: the
+    // data folder is the user's. The launch runs as a user does, without
+    // privileges over files. Another user's lock (a launch under sudo,
+    // killed) is one the launch may read but not write, the first row; only
+    // root could make it another user's, and the launch looks at what it may
+    // do with the file, never at its owner.
+    void aStaleLockOfAnyModeIsTakenOver_data() {
         QTest::addColumn<int>("mode");
-        // A launch under another account (sudo), killed.
-        QTest::newRow("another user's, naming a process that has ended") << true << 0644;
-        QTest::newRow("another user's, unreadable") << true << 0;
-        QTest::newRow("the user's own, unreadable") << false << 0;
+        QTest::newRow("not writable, naming a process that has ended") << 0444;
+        QTest::newRow("unreadable") << 0;
     }
-    void aStaleLockOfAnyOwnerOrModeIsTakenOver() {
-        QFETCH(bool, otherOwner);
+    void aStaleLockOfAnyModeIsTakenOver() {
         QFETCH(int, mode);
-        if (otherOwner && ::geteuid() != 0) QSKIP("only root makes a file of another user");
         QTemporaryDir folder;
         const QString lock = folder.path() + "/lumora.lock";
         writeStaleLock(lock);
-        if (otherOwner) QCOMPARE(::chown(QFile::encodeName(lock).constData(), 4242, 4242), 0);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
         QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
