@@ -112,9 +112,11 @@ void LoadFailureNotice::showLine() {
         line->setAlignment(Qt::AlignCenter);
         line->setNumberOfLines(0);
         if (m_tapped) {
-            auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
-                if (m_failed && m_tapped) m_tapped();
-            });
+            // The line may outlive the notice, as a child of the list.
+            auto* tap = new platform::TapGestureRecognizer(
+                [self = QPointer<LoadFailureNotice>(this)](platform::GestureRecognizer*) {
+                    if (self && self->m_failed && self->m_tapped) self->m_tapped();
+                });
             tap->addToView(line);
         } else {
             // Drags pass on to the list under it: a pull asks again.
