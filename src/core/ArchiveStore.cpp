@@ -80,7 +80,7 @@ void ArchiveStore::forgetParsedExcept(const QVariantMap& all) const {
 }
 
 QVariantMap ArchiveStore::current(bool* ok) const {
-    QVariantMap all = m_read(ok);
+    QVariantMap all = m_read(ok, nullptr);
     if (!*ok) return all;
     QMutexLocker lock(&m_pendingLock);
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
@@ -108,7 +108,7 @@ bool ArchiveStore::update(const std::function<void(QVariantMap&)>& change) const
     // does not rewrite a file that long lists make large.
     if (all == before) return true;
     if (m_writes == Writes::Now || !QCoreApplication::instance()) {
-        const bool written = m_write(all);
+        const bool written = m_write(all) == WriteResult::Written;
         if (written) {
             m_pending.clear();
             m_pendingVersion.clear();
@@ -147,11 +147,12 @@ void ArchiveStore::flushLater() const {
     }
     m_flushScheduled = false;
     // What changes meanwhile is written once the write under way is done.
-    if (m_writingLater || m_pending.isEmpty()) return;
+    if (m_writingLater || m_pending.isEmpty() || refusedAsTheyAre()) return;
     bool ok = false;
-    QVariantMap all = m_read(&ok);
+    WriteResult failure = WriteResult::NoRoom;
+    QVariantMap all = m_read(&ok, &failure);
     if (!ok) {
-        m_retry->failed();
+        notWritten(failure, m_version);
         return;
     }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
@@ -162,18 +163,24 @@ void ArchiveStore::flushLater() const {
     }
     m_writingLater = true;
     const QHash<QString, quint64> versions = m_pendingVersion;
-    m_later.start(all, [this, versions](bool written) { writtenLater(written, versions); });
+    const quint64 version = m_version;
+    m_later.start(all,
+                  [this, versions, version](WriteResult result) { writtenLater(result, versions, version); });
 }
 
-void ArchiveStore::writtenLater(bool written, const QHash<QString, quint64>& versions) const {
+void ArchiveStore::writtenLater(WriteResult result, const QHash<QString, quint64>& versions,
+                                quint64 version) const {
     QMutexLocker lock(&m_pendingLock);
     m_writingLater = false;
-    if (!written) {
-        // Kept pending: reads go on seeing them, and they are tried again
-        // (the writer has logged why the file could not be written).
-        m_retry->failed();
+    if (result != WriteResult::Written) {
+        // Kept pending: reads go on seeing them (the writer has logged why
+        // the file could not be written). Changes made meanwhile may make
+        // a file that is not refused: they are written at once.
+        notWritten(result, version);
+        if (result == WriteResult::Refused && m_version != version) scheduleFlush();
         return;
     }
+    m_refusedAt.reset();
     // What was written is no longer pending, unless it changed again meanwhile.
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
         if (m_pendingVersion.value(it.key()) != it.value()) continue;
@@ -186,13 +193,25 @@ void ArchiveStore::writtenLater(bool written, const QHash<QString, quint64>& ver
     if (!m_pending.isEmpty())
         scheduleFlush();
     else
-        m_retry->succeeded();
+        m_retry->wrote(WriteResult::Written);
+}
+
+void ArchiveStore::notWritten(WriteResult result, quint64 version) const {
+    if (result == WriteResult::Refused)
+        m_refusedAt = version;
+    else
+        m_refusedAt.reset();
+    m_retry->wrote(result);
+}
+
+bool ArchiveStore::refusedAsTheyAre() const {
+    return m_refusedAt && *m_refusedAt == m_version;
 }
 
 void ArchiveStore::retryPending() const {
     QMutexLocker lock(&m_pendingLock);
     if (m_pending.isEmpty()) {
-        m_retry->succeeded();
+        m_retry->wrote(WriteResult::Written);
         return;
     }
     if (m_later.start)
@@ -242,10 +261,12 @@ bool ArchiveStore::flush() const {
     if (m_writingLater && m_later.wait) m_later.wait();
     m_flushScheduled = false;
     if (m_pending.isEmpty()) return true;
+    if (refusedAsTheyAre()) return false;
     bool ok = false;
-    QVariantMap all = m_read(&ok);
+    WriteResult failure = WriteResult::NoRoom;
+    QVariantMap all = m_read(&ok, &failure);
     if (!ok) {
-        m_retry->failed();
+        notWritten(failure, m_version);
         return false;
     }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
@@ -254,15 +275,18 @@ bool ArchiveStore::flush() const {
         else
             all.remove(it.key());
     }
-    // A failed write keeps the changes pending, tried again later; reads go
-    // on seeing them. Once the application is ending there is no later.
-    if (!m_write(all)) {
+    // A failed write keeps the changes pending, tried again later where room
+    // may let them land; reads go on seeing them. Once the application is
+    // ending there is no later.
+    const WriteResult result = m_write(all);
+    if (result != WriteResult::Written) {
         if (QCoreApplication::closingDown())
             qCWarning(lcStore) << m_pending.size() << "changes could not be written before the end";
-        m_retry->failed();
+        notWritten(result, m_version);
         return false;
     }
-    m_retry->succeeded();
+    m_refusedAt.reset();
+    m_retry->wrote(WriteResult::Written);
     m_pending.clear();
     m_pendingVersion.clear();
     forgetParsedExcept(all);

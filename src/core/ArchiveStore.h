@@ -21,8 +21,13 @@
 // first moves it to `<key>.damaged-<ms>` in the same store, and logs it.
 class ArchiveStore {
 public:
-    using Reader = std::function<QVariantMap(bool* ok)>;
-    using Writer = std::function<bool(const QVariantMap&)>;
+    // What became of a write of the file (platform::DataFolder's rule: a
+    // refusal for want of room may land later; one for what it is would be
+    // refused again). A read that fails sets `ok` false and, where it was
+    // given, `failure` to what became of making the file it lacks.
+    using WriteResult = platform::DataFolder::WriteResult;
+    using Reader = std::function<QVariantMap(bool* ok, WriteResult* failure)>;
+    using Writer = std::function<WriteResult(const QVariantMap&)>;
     ArchiveStore(Reader r, Writer w);
     ~ArchiveStore();
     ArchiveStore(const ArchiveStore&) = delete;
@@ -35,8 +40,11 @@ public:
     enum class Writes { Now, Coalesced };
     void setWrites(Writes writes) { m_writes = writes; }
     // Writes every pending change; true when nothing is left unwritten.
-    // Changes whose write failed (a full disk) are tried again on their own,
-    // later and later (platform::WriteRetry), until they are written.
+    // Changes whose write the disk refused for want of room are tried again
+    // on their own, later and later (platform::WriteRetry), until they are
+    // written. Changes refused for what they make (a file over its limit, a
+    // name that cannot be made) are not tried again, by a retry or a flush,
+    // until another change comes.
     bool flush() const;
     // The end-of-turn write handed to another thread: `start` writes `all`
     // there and calls `done` back on this thread with whether it wrote;
@@ -44,7 +52,7 @@ public:
     // flush must not be overtaken by it). Changes stay pending, and reads see
     // them, until the write that holds them is done.
     struct LaterWrites {
-        std::function<void(const QVariantMap& all, std::function<void(bool written)> done)> start;
+        std::function<void(const QVariantMap& all, std::function<void(WriteResult)> done)> start;
         std::function<void()> wait;
     };
     void setLaterWrites(LaterWrites later) { m_later = std::move(later); }
@@ -85,7 +93,12 @@ private:
     QVariantMap current(bool* ok) const;
     void scheduleFlush() const;
     void flushLater() const;
-    void writtenLater(bool written, const QHash<QString, quint64>& versions) const;
+    void writtenLater(WriteResult result, const QHash<QString, quint64>& versions, quint64 version) const;
+    // A write of the changes up to `version` failed: tried again where room
+    // may let it land, else not before another change.
+    void notWritten(WriteResult result, quint64 version) const;
+    // The pending changes are those a write refused for what they make.
+    bool refusedAsTheyAre() const;
     void retryPending() const;
     void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept
@@ -123,6 +136,8 @@ private:
     mutable bool m_flushScheduled = false;
     LaterWrites m_later;
     mutable bool m_writingLater = false;
+    // The changes up to this number were refused for what they make.
+    mutable std::optional<quint64> m_refusedAt;
     std::unique_ptr<platform::WriteRetry> m_retry;
     // Waiting for the changes up to a number to be written.
     mutable QList<std::pair<quint64, std::function<void()>>> m_waiting;

@@ -21,6 +21,8 @@ Q_LOGGING_CATEGORY(lcCacheFile, "lumora.cache")
 
 namespace {
 
+using WriteResult = platform::DataFolder::WriteResult;
+
 // The cache file as it was last read or written, kept with what identifies
 // that version of the file on disk (device, inode, size, change and
 // modification times in nanoseconds). Every call still looks at the file
@@ -82,27 +84,37 @@ CacheCopy& cacheCopy() {
 // Reads the cache file. A file that is not a property-list dictionary is
 // moved aside (kept for inspection) and a fresh one is started, so the
 // installation does not lose every later write.
-QVariantMap parseCacheFile(bool* ok) {
+std::atomic<int> g_wholeReads{0};
+
+QVariantMap parseCacheFile(bool* ok, WriteResult* failure) {
+    ++g_wholeReads;
     const QString path = FileManager::plistPath(cachefile::FileName);
     *ok = false;
+    *failure = WriteResult::Refused;
     if (path.isEmpty()) return {};
-    const auto bytes = platform::DataFolder::readFile(path, cachefile::MaxFileBytes);
+    const auto bytes = platform::DataFolder::readFile(path, cachefile::maxFileBytes());
     auto parsed = bytes ? platform::plist::parse(*bytes) : std::nullopt;
     if (parsed && parsed->typeId() == QMetaType::QVariantMap) {
         *ok = true;
         return parsed->toMap();
     }
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return {};
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        // plistPath could not make it: tried again, it may.
+        *failure = FileManager::createPlist(cachefile::FileName);
+        return {};
+    }
     const QString aside = platform::DataFolder::setAside(path);
     if (aside.isEmpty()) return {};
     qCWarning(lcCacheFile) << "cache file unreadable; kept as" << aside << "and started afresh";
-    if (!FileManager::createPlist(cachefile::FileName)) return {};
+    *failure = FileManager::createPlist(cachefile::FileName);
+    if (*failure != WriteResult::Written) return {};
+    *failure = WriteResult::Refused;
     parsed = platform::plist::readFile(path);
     *ok = parsed && parsed->typeId() == QMetaType::QVariantMap;
     return *ok ? parsed->toMap() : QVariantMap();
 }
 
-QVariantMap readCacheFile(bool* ok) {
+QVariantMap readCacheFile(bool* ok, WriteResult* failure) {
     CacheCopy& copy = cacheCopy();
     QMutexLocker lock(&copy.mutex);
     const QString path = FileManager::resolve(cachefile::FileName);
@@ -120,37 +132,36 @@ QVariantMap readCacheFile(bool* ok) {
         FileManager::plistPath(cachefile::FileName); // made on first use
         now = FileStamp::of(path);
     }
-    QVariantMap values = parseCacheFile(ok);
+    QVariantMap values = parseCacheFile(ok, failure);
     // Kept only when nothing changed the file while it was read.
     if (*ok && now.valid && FileStamp::of(path) == now) copy.keep(path, now, values);
     return values;
 }
 
-// What a write of the cache file left: what reading the file back gives
-// and the file's stamp, for the copy.
-struct Written {
-    bool ok = false;
+// What a write of the cache file came to, and what it left: what reading
+// the file back gives and the file's stamp, for the copy.
+struct Produced {
+    WriteResult result = WriteResult::Refused;
     FileStamp stamp;
     QVariantMap values;
 };
 
 // Writes `all` to `path`, on any thread.
-Written produceCacheFile(const QVariantMap& all, const QString& path) {
-    Written w;
+Produced produceCacheFile(const QVariantMap& all, const QString& path) {
+    Produced w;
     if (path.isEmpty()) return w;
     bool ok = false;
     const QByteArray bytes = platform::plist::serialize(all, platform::plist::Format::Xml, &ok);
-    if (ok && bytes.size() > cachefile::MaxFileBytes) {
-        // The reader would refuse it: the file keeps what it had. Said once
-        // for one size, however often the same changes are tried again.
-        static std::atomic<qint64> refused{0};
-        if (refused.exchange(bytes.size()) != bytes.size())
-            qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
-                                   << "bytes, over its limit; not written";
+    if (!ok) return w;
+    if (bytes.size() > cachefile::maxFileBytes()) {
+        // The reader would refuse it: the file keeps what it had, and the
+        // same changes are not tried again (ArchiveStore).
+        qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
+                               << "bytes, over its limit; not written";
         return w;
     }
-    if (!ok || !platform::DataFolder::writeFile(path, bytes, QFile::ReadOwner | QFile::WriteOwner)) return w;
-    w.ok = true;
+    w.result = platform::DataFolder::write(path, bytes, QFile::ReadOwner | QFile::WriteOwner);
+    if (w.result != WriteResult::Written) return w;
     // The copy holds what reading the file back gives, not what was handed in
     // (an int comes back as a 64-bit integer, a string list as a list).
     auto back = platform::plist::xmlRoundTrip(all);
@@ -162,21 +173,24 @@ Written produceCacheFile(const QVariantMap& all, const QString& path) {
     return w;
 }
 
-void keepWritten(CacheCopy& copy, const QString& path, const Written& w) {
-    if (w.ok && w.stamp.valid)
+// A write that failed left the file as it was: the copy of it stays good
+// (its stamp still says so), and a write tried again does not read the
+// whole file anew.
+void keepWritten(CacheCopy& copy, const QString& path, const Produced& w) {
+    if (w.result != WriteResult::Written) return;
+    if (w.stamp.valid)
         copy.keep(path, w.stamp, w.values);
     else
         copy.forget();
 }
 
-bool writeCacheFile(const QVariantMap& all) {
+WriteResult writeCacheFile(const QVariantMap& all) {
     CacheCopy& copy = cacheCopy();
     QMutexLocker lock(&copy.mutex);
-    copy.forget();
     const QString path = FileManager::plistPath(cachefile::FileName);
-    const Written w = produceCacheFile(all, path);
+    const Produced w = produceCacheFile(all, path);
     keepWritten(copy, path, w);
-    return w.ok;
+    return w.result;
 }
 
 // The end-of-turn writes of the cache file, made on a thread of their own: a
@@ -190,14 +204,14 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
 
-    void start(const QVariantMap& all, std::function<void(bool)> done) {
+    void start(const QVariantMap& all, std::function<void(WriteResult)> done) {
         const QString path = FileManager::plistPath(cachefile::FileName);
         {
             QMutexLocker lock(&cacheCopy().mutex);
             cacheCopy().writing = true;
         }
         if (m_thread.joinable()) m_thread.join(); // the last one, already done
-        auto promise = std::make_shared<std::promise<Written>>();
+        auto promise = std::make_shared<std::promise<Produced>>();
         m_result = promise->get_future();
         m_path = path;
         m_done = std::move(done);
@@ -220,7 +234,7 @@ public:
 private:
     void finish(quint64 job) {
         if (job != m_job || !m_result.valid()) return;
-        const Written w = m_result.get();
+        const Produced w = m_result.get();
         if (m_thread.joinable()) m_thread.join();
         {
             CacheCopy& copy = cacheCopy();
@@ -228,32 +242,49 @@ private:
             copy.writing = false;
             keepWritten(copy, m_path, w);
         }
-        if (auto done = std::exchange(m_done, {})) done(w.ok);
+        if (auto done = std::exchange(m_done, {})) done(w.result);
     }
 
     std::thread m_thread;
-    std::future<Written> m_result;
+    std::future<Produced> m_result;
     QString m_path;
-    std::function<void(bool)> m_done;
+    std::function<void(WriteResult)> m_done;
     quint64 m_job = 0;
 };
 
 } // namespace
 
-QVariantMap cachefile::read(bool* ok) {
-    return readCacheFile(ok);
+QVariantMap cachefile::read(bool* ok, WriteResult* failure) {
+    WriteResult ignored = WriteResult::Refused;
+    return readCacheFile(ok, failure ? failure : &ignored);
 }
 
-bool cachefile::write(const QVariantMap& all) {
+WriteResult cachefile::write(const QVariantMap& all) {
     return writeCacheFile(all);
 }
 
-void cachefile::writeLater(const QVariantMap& all, std::function<void(bool)> done) {
+void cachefile::writeLater(const QVariantMap& all, std::function<void(WriteResult)> done) {
     LaterWrites::laterWrites().start(all, std::move(done));
 }
 
 void cachefile::waitForWrite() {
     LaterWrites::laterWrites().wait();
+}
+
+namespace {
+qint64 g_maxFileBytes = cachefile::MaxFileBytes;
+} // namespace
+
+qint64 cachefile::maxFileBytes() {
+    return g_maxFileBytes;
+}
+
+void cachefile::setMaxFileBytesForTests(qint64 bytes) {
+    g_maxFileBytes = bytes > 0 ? bytes : MaxFileBytes;
+}
+
+int cachefile::wholeReadsForTests() {
+    return g_wholeReads;
 }
 
 QVariant cachefile::normalised(const QVariant& v) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/DataFolder.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
@@ -18,19 +20,28 @@ inline constexpr const char* FileName = "Info-Default.plist";
 // take about 40 MB). A larger file is damaged or planted; it is set aside like
 // any file that does not read.
 inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+// The limit in force: MaxFileBytes, unless a test set a smaller one (0 puts
+// MaxFileBytes back). Not for use while a write runs.
+qint64 maxFileBytes();
+void setMaxFileBytesForTests(qint64 bytes);
+// How many times the whole file was read and parsed (a read that the copy
+// of the file answered is not counted).
+int wholeReadsForTests();
 // The cache files that did not read, kept beside the file for inspection
 // (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
 QStringList setAsideFiles();
 
 // The file's values. A file that is not a property-list dictionary is moved
-// aside (kept for inspection) and a fresh one is started.
-QVariantMap read(bool* ok);
-// Writes `all` on this thread; true when the file holds it.
-bool write(const QVariantMap& all);
+// aside (kept for inspection) and a fresh one is started. Where there is no
+// file and none can be made, `ok` is false and `failure` (when given) says
+// what became of making it.
+QVariantMap read(bool* ok, platform::DataFolder::WriteResult* failure = nullptr);
+// Writes `all` on this thread. A file over the limit is Refused.
+platform::DataFolder::WriteResult write(const QVariantMap& all);
 // Writes `all` on the writer thread and calls `done` back on the event loop's
-// thread with whether it wrote; until then reads give what is being written.
+// thread with what became of it; until then reads give what is being written.
 // One write at a time: the next waits for the one before.
-void writeLater(const QVariantMap& all, std::function<void(bool written)> done);
+void writeLater(const QVariantMap& all, std::function<void(platform::DataFolder::WriteResult)> done);
 // Waits for the write under way, if any, and calls its `done` at once.
 void waitForWrite();
 // What reading `value` back from the file gives (an int comes back as a

@@ -79,13 +79,13 @@ QString FileManager::plistPath(const QString& name) {
     return full;
 }
 
-bool FileManager::createPlist(const QString& name) {
+platform::DataFolder::WriteResult FileManager::createPlist(const QString& name) {
     const QString full = resolve(name);
-    if (full.isEmpty()) return false;
+    if (full.isEmpty()) return platform::DataFolder::WriteResult::Refused;
     createInfoFolder();
     QVariantMap fresh;
     fresh.insert("lumora", "lmr");
-    return platform::plist::writeFile(full, fresh, platform::plist::Format::Xml, kPrivateFile);
+    return platform::plist::write(full, fresh, platform::plist::Format::Xml, kPrivateFile);
 }
 
 QString FileManager::folderPathInLMRDownload(const QString& fileName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/DataFolder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,8 @@ public:
     // `path` is a full path; only files inside the data home are removed.
     static bool removeFile(const QString& path);
     static QString plistPath(const QString& name);
-    static bool createPlist(const QString& name);
+    // A fresh property-list file {name}, and what became of its write.
+    static platform::DataFolder::WriteResult createPlist(const QString& name);
     static QString folderPathInLMRDownload(const QString& fileName);
     static QString folderPathInLMRDownloadThumb(const QString& fileName);
     static QString folderPathInLMRDownloadCover(const QString& fileName);

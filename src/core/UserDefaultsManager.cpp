@@ -4,7 +4,7 @@
 
 namespace {
 
-QVariantMap readDefaults(bool* ok) {
+QVariantMap readDefaults(bool* ok, ArchiveStore::WriteResult*) {
     *ok = true;
     auto& d = platform::UserDefaults::standard();
     QVariantMap all;
@@ -14,10 +14,11 @@ QVariantMap readDefaults(bool* ok) {
     return all;
 }
 
-bool writeDefaults(const QVariantMap& all) {
+// Written at once: UserDefaults tries again on its own what the disk refused.
+ArchiveStore::WriteResult writeDefaults(const QVariantMap& all) {
     auto& d = platform::UserDefaults::standard();
     d.replaceAll(all);
-    return d.synchronize();
+    return d.synchronize() ? ArchiveStore::WriteResult::Written : ArchiveStore::WriteResult::Refused;
 }
 
 } // namespace

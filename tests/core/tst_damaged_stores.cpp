@@ -1,3 +1,4 @@
+#include "core/CacheFile.h"
 #include "core/CacheManager.h"
 #include "core/FileManager.h"
 #include "core/LMRConstant.h"
@@ -66,10 +67,14 @@ public:
     }
     ~Refusals() { qInstallMessageHandler(s_previous); }
     int of(const QString& file) const { return int(s_lines.filter("could not write " + file + " (").size()); }
+    // Saves refused for their size.
+    int overLimit() const {
+        return int(s_lines.filter(QRegularExpression(" bytes, over (its|their) limit")).size());
+    }
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith("could not write "))
+        if (message.startsWith("could not write ") || message.contains(" bytes, over "))
             s_lines << message;
         else
             s_previous(type, context, message);
@@ -253,7 +258,10 @@ private slots:
                            CacheManager::flush();
                 };
             else
-                write = [] { return FileManager::createPlist(CacheManager::FileName); };
+                write = [] {
+                    return FileManager::createPlist(CacheManager::FileName) ==
+                           platform::DataFolder::WriteResult::Written;
+                };
         }
         const QByteArray before = readBytes(path);
         QVERIFY(!before.isEmpty());
@@ -302,12 +310,14 @@ private slots:
         const QString relative = QDir(home->path()).relativeFilePath(path);
         QCOMPARE(scheduler.pendingCount(), 0);
         Refusals refusals;
+        int wholeReads = 0;
         {
             testsupport::FailingWrites failing(16);
             QVERIFY(failing.applied());
             change();
             QVERIFY(
                 QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+            wholeReads = cachefile::wholeReadsForTests();
             // Tried again, and refused again, three times.
             for (const qint64 wait : {2000, 4000, 8000}) {
                 scheduler.advance(wait - 1);
@@ -316,6 +326,8 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }));
             }
             QVERIFY(!readBytes(path).contains(expected));
+            // The file the refused writes left as it was is not read again.
+            QCOMPARE(cachefile::wholeReadsForTests(), wholeReads);
         }
         scheduler.advance(16000);
         QVERIFY(QTest::qWaitFor([&] { return readBytes(path).contains(expected); }));
@@ -323,6 +335,90 @@ private slots:
         QCOMPARE(refusals.of(relative), 1);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
+    }
+
+    // A save refused for what it makes (a file over its limit, a name that
+    // cannot be made) is logged once and never tried again on its own, nor
+    // by a flush: the same bytes would be refused again. Only another change
+    // is written, and then with it.
+    void aSaveRefusedForWhatItIsIsNotTriedAgain_data() {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cache file over its limit") << "cache"
+                                                   << "limit";
+        QTest::newRow("user defaults whose folder is a file") << "defaults"
+                                                              << "name";
+        QTest::newRow("device identifier whose folder is a file") << "identifier"
+                                                                  << "name";
+    }
+    void aSaveRefusedForWhatItIsIsNotTriedAgain() {
+        QFETCH(QString, store);
+        QFETCH(QString, why);
+        auto& scheduler = platform::Scheduler::instance();
+        scheduler.setManual(true, 1'000'000);
+        const auto automatic = qScopeGuard([&scheduler] {
+            scheduler.reset();
+            scheduler.setManual(false);
+            cachefile::setMaxFileBytesForTests(0);
+        });
+        QString path, obstacle;
+        std::function<void()> refusedChange, lift, nextChange;
+        const QString big(20000, u'x');
+        if (store == "cache") {
+            path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+            QVERIFY(CacheManager::saveValue("before", "KeyMarker") && CacheManager::flush());
+            cachefile::setMaxFileBytesForTests(8192);
+            refusedChange = [&] { QVERIFY(CacheManager::saveValue(big, "KeyMarker")); };
+            lift = [] { cachefile::setMaxFileBytesForTests(0); };
+            nextChange = [] { QVERIFY(CacheManager::saveValue("next", "KeyOther")); };
+        } else if (store == "defaults") {
+            path = platform::UserDefaults::standard().path();
+            QVERIFY(UserDefaultsManager::saveValue("before", "KeyNote"));
+            obstacle = QFileInfo(path).path(); // Library/Preferences
+            refusedChange = [&] {
+                QVERIFY(QDir(obstacle).removeRecursively());
+                writeBytes(obstacle, "a file");
+                QVERIFY(!UserDefaultsManager::saveValue(big, "KeyMarker"));
+            };
+            nextChange = [] { QVERIFY(UserDefaultsManager::saveValue("next", "KeyOther")); };
+        } else {
+            path = QDir(home->path()).filePath("Device/identifier");
+            obstacle = QFileInfo(path).path();
+            refusedChange = [&] {
+                writeBytes(obstacle, "a file");
+                QVERIFY(!platform::DeviceIdentifier::value().isEmpty());
+            };
+        }
+        if (!obstacle.isEmpty())
+            lift = [&] {
+                QVERIFY(QFile::remove(obstacle));
+                QVERIFY(QDir().mkpath(obstacle));
+            };
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        Refusals refusals;
+        refusedChange();
+        const auto logged = [&] { return why == "limit" ? refusals.overLimit() : refusals.of(relative); };
+        QVERIFY(QTest::qWaitFor([&] { return logged() == 1; }));
+        QCoreApplication::processEvents(); // whatever the refusal left to the loop
+        QCOMPARE(scheduler.pendingCount(), 0);
+        // Room does not help, and nothing tries: the file stays as it was.
+        lift();
+        const QByteArray before = readBytes(path);
+        scheduler.advance(10 * 60 * 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(scheduler.pendingCount(), 0);
+        if (store == "cache") {
+            QVERIFY(!CacheManager::flush()); // the same changes: not written, not logged again
+            QVERIFY(CacheManager::store().hasPendingWrites());
+        }
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(logged(), 1);
+        if (!nextChange) return; // the identifier is made once, never changed
+        // Another change is written, with the one refused before.
+        nextChange();
+        QTRY_VERIFY(readBytes(path).contains("next"));
+        QVERIFY(readBytes(path).contains(big.toUtf8()));
+        QCOMPARE(logged(), 1);
     }
 
     // A fresh folder whose writes all fail: the cache file is made anew at

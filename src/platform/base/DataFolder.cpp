@@ -66,7 +66,12 @@ bool makeReal(const QString& path) {
     } else if (fi.exists()) {
         return false; // a file where a folder belongs
     }
-    return QDir().mkdir(path) || QFileInfo(path).isDir();
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return true;
+    // Made meanwhile by another thread; else errno says why not (no room).
+    const int error = errno;
+    if (QFileInfo(path).isDir()) return true;
+    errno = error;
+    return false;
 }
 
 // Makes the folders `parts[0..count)` below `home`; the path of the last.
@@ -249,21 +254,50 @@ bool DataFolder::prepareFile(const QString& path) {
     return !fi.isDir();
 }
 
+DataFolder::WriteResult DataFolder::resultOf(int error) {
+    switch (error) {
+    case 0:
+        return WriteResult::Written;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return WriteResult::NoRoom;
+    default:
+        return WriteResult::Refused;
+    }
+}
+
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
                            Sync sync) {
-    if (!prepareFile(path)) return false;
-    const int error = writeBeside(path, bytes, permissions, sync == Sync::ToDisk, Naming::Replace);
+    return write(path, bytes, permissions, sync) == WriteResult::Written;
+}
+
+DataFolder::WriteResult DataFolder::write(const QString& path, const QByteArray& bytes,
+                                          QFileDevice::Permissions permissions, Sync sync) {
+    errno = 0;
+    int error = 0;
+    if (!prepareFile(path)) {
+        // A folder that could not be made says why in errno (no room, a file
+        // in its way); a folder where the file belongs, or a path outside the
+        // data folder, does not.
+        error = errno ? errno : QFileInfo(path).isDir() ? EISDIR : EINVAL;
+    } else {
+        error = writeBeside(path, bytes, permissions, sync == Sync::ToDisk, Naming::Replace);
+    }
     if (!error) {
         FailedWrites::instance().written(path);
-        return true;
+        return WriteResult::Written;
     }
-    if (!FailedWrites::instance().failed(path, bytes, error)) return false;
-    QString home;
-    QStringList parts;
-    const QString name = locate(path, false, &home, &parts) ? parts.join(u'/') : QFileInfo(path).fileName();
-    qCWarning(lcDataFolder).noquote() << QStringLiteral("could not write %1 (%2); the file keeps what it had")
-                                             .arg(name, qt_error_string(error));
-    return false;
+    if (FailedWrites::instance().failed(path, bytes, error)) {
+        QString home;
+        QStringList parts;
+        const QString name =
+            locate(path, false, &home, &parts) ? parts.join(u'/') : QFileInfo(path).fileName();
+        qCWarning(lcDataFolder).noquote()
+            << QStringLiteral("could not write %1 (%2); the file keeps what it had")
+                   .arg(name, qt_error_string(error));
+    }
+    return resultOf(error);
 }
 
 int DataFolder::writeNewFile(const QString& path, const QByteArray& bytes, Sync sync) {

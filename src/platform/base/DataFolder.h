@@ -38,6 +38,16 @@ public:
     // with them, failing again, says nothing more.
     static bool writeFile(const QString& path, const QByteArray& bytes,
                           QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
+    // What became of a write. NoRoom: the disk refused it for want of room
+    // (full, a file-size limit, a quota), which more room cures, so the same
+    // bytes may land later. Refused: refused for what it is (a name that
+    // cannot be made, no permission, over a limit of ours): the same bytes
+    // would be refused again.
+    enum class WriteResult { Written, NoRoom, Refused };
+    static WriteResult resultOf(int error);
+    // writeFile, telling what became of the write.
+    static WriteResult write(const QString& path, const QByteArray& bytes,
+                             QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
     // The same write for a file that must not replace another, at any path
     // (the user's pictures lie outside the data folder): the file is given
     // its name only once every byte was written, and never over a file of

@@ -16,21 +16,18 @@ QString g_cached;
 QString g_cachedHome;
 
 // The identifier in use written into the data folder it belongs to.
-bool writeIdentifier() {
-    if (g_cached.isEmpty() || g_cachedHome != Configuration::instance().dataHome()) return true;
+DataFolder::WriteResult writeIdentifier() {
+    if (g_cached.isEmpty() || g_cachedHome != Configuration::instance().dataHome())
+        return DataFolder::WriteResult::Written;
     const QString dir = QDir(g_cachedHome).filePath("Device");
-    return DataFolder::makeFolder(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-           DataFolder::writeFile(QDir(dir).filePath("identifier"), g_cached.toLatin1(),
-                                 QFile::ReadOwner | QFile::WriteOwner);
+    // A folder that cannot be made fails the write, which says why.
+    DataFolder::makeFolder(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return DataFolder::write(QDir(dir).filePath("identifier"), g_cached.toLatin1(),
+                             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 WriteRetry& retry() {
-    static WriteRetry r([] {
-        if (!writeIdentifier())
-            retry().failed();
-        else
-            retry().succeeded();
-    });
+    static WriteRetry r([] { retry().wrote(writeIdentifier()); });
     return r;
 }
 
@@ -55,10 +52,7 @@ QString DeviceIdentifier::value() {
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
         g_cached = id = QString::fromLatin1(bytes.toHex());
         // Unwritten, the next launch would make another.
-        if (!writeIdentifier())
-            retry().failed();
-        else
-            retry().succeeded();
+        retry().wrote(writeIdentifier());
     }
     g_cached = id;
     return id;

@@ -1096,9 +1096,14 @@ std::optional<QVariant> readFile(const QString& path) {
 
 bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions) {
+    return write(path, value, format, permissions) == DataFolder::WriteResult::Written;
+}
+
+DataFolder::WriteResult write(const QString& path, const QVariant& value, Format format,
+                              QFileDevice::Permissions permissions) {
     bool ok = false;
     const QByteArray bytes = serialize(value, format, &ok);
-    return ok && DataFolder::writeFile(path, bytes, permissions);
+    return ok ? DataFolder::write(path, bytes, permissions) : DataFolder::WriteResult::Refused;
 }
 
 } // namespace platform::plist

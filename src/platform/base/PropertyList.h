@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/DataFolder.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QHash>
@@ -154,6 +156,10 @@ std::optional<QVariant> readFile(const QString& path);
 std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes = kMaxFileBytes);
 bool writeFile(const QString& path, const QVariant& value, Format format,
                QFileDevice::Permissions permissions = {});
+// writeFile, telling what became of the write (a value that is no property
+// list is Refused).
+DataFolder::WriteResult write(const QString& path, const QVariant& value, Format format,
+                              QFileDevice::Permissions permissions = {});
 
 } // namespace plist
 } // namespace platform

@@ -83,23 +83,35 @@ void UserDefaults::replaceAll(const QVariantMap& values) {
 bool UserDefaults::synchronize() {
     ensureLoaded();
     if (!m_keptAside) return false;
+    // Refused for what they were: the same values would be refused again.
+    if (m_refused && *m_refused == m_values) return false;
     const QString lib = Configuration::instance().libraryPath();
-    const QString dir = QDir(lib).filePath("Preferences");
     const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const bool written =
-        DataFolder::makeFolder(lib, owner) && DataFolder::makeFolder(dir, owner) &&
-        plist::writeFile(path(), m_values, plist::Format::Xml, QFile::ReadOwner | QFile::WriteOwner);
-    if (written)
-        m_retry->succeeded();
+    // Folders that cannot be made fail the write below, which says why.
+    DataFolder::makeFolder(lib, owner);
+    DataFolder::makeFolder(QDir(lib).filePath("Preferences"), owner);
+    bool ok = false;
+    const QByteArray bytes = plist::serialize(m_values, plist::Format::Xml, &ok);
+    DataFolder::WriteResult result = DataFolder::WriteResult::Refused;
+    if (ok && bytes.size() > plist::kMaxFileBytes)
+        // The next launch would not read it, and would start afresh.
+        qCWarning(lcDefaults) << "user defaults would take" << bytes.size()
+                              << "bytes, over their limit; not written";
+    else if (ok)
+        result = DataFolder::write(path(), bytes, QFile::ReadOwner | QFile::WriteOwner);
+    if (result == DataFolder::WriteResult::Refused)
+        m_refused = m_values;
     else
-        m_retry->failed();
-    return written;
+        m_refused.reset();
+    m_retry->wrote(result);
+    return result == DataFolder::WriteResult::Written;
 }
 
 void UserDefaults::reload() {
     m_loaded = false;
+    m_refused.reset();
     // What was not written belonged to the folder of before.
-    m_retry->succeeded();
+    m_retry->wrote(DataFolder::WriteResult::Written);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -22,8 +23,9 @@ public:
     void remove(const QString& key);
     QStringList keys() const;
     void replaceAll(const QVariantMap& values);
-    // Writes the values. One that the disk refused is tried again on its own
-    // (WriteRetry) until it lands, or the next synchronize().
+    // Writes the values. Values the disk refused for want of room are tried
+    // again on its own (WriteRetry) until they land, or the next
+    // synchronize(); values refused for what they are, only once they change.
     bool synchronize();
     QString path() const;
 
@@ -38,7 +40,8 @@ private:
     mutable bool m_loaded = false;
     mutable QString m_loadedPath;
     mutable QVariantMap m_values;
-    mutable bool m_keptAside = true; // false: an unreadable file is still in the way
+    mutable bool m_keptAside = true;      // false: an unreadable file is still in the way
+    std::optional<QVariantMap> m_refused; // the values last refused for what they are
     std::unique_ptr<WriteRetry> m_retry;
 };
 

@@ -13,7 +13,6 @@ struct WriteRetry::State {
     QMutex mutex;
     std::function<void()> attempt;
     qint64 nextMs = kFirstMs;
-    qint64 lastMs = 0;
     Scheduler::TaskId task = 0;
 };
 
@@ -27,7 +26,14 @@ WriteRetry::~WriteRetry() {
     m_state->attempt = nullptr;
 }
 
-void WriteRetry::failed() {
+void WriteRetry::wrote(DataFolder::WriteResult result) {
+    if (result == DataFolder::WriteResult::NoRoom)
+        schedule();
+    else
+        stop();
+}
+
+void WriteRetry::schedule() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QCoreApplication::closingDown()) return;
     std::weak_ptr<State> weak = m_state;
@@ -36,9 +42,9 @@ void WriteRetry::failed() {
         if (!state) return;
         QMutexLocker lock(&state->mutex);
         if (!state->attempt || (state->task && Scheduler::instance().isScheduled(state->task))) return;
-        state->lastMs = state->nextMs;
+        const qint64 delay = state->nextMs;
         state->nextMs = std::min(state->nextMs * 2, kLongestMs);
-        state->task = Scheduler::instance().postAfter(state->lastMs, [weak] {
+        state->task = Scheduler::instance().postAfter(delay, [weak] {
             const auto state = weak.lock();
             if (!state) return;
             std::function<void()> attempt;
@@ -56,25 +62,15 @@ void WriteRetry::failed() {
         QMetaObject::invokeMethod(app, due, Qt::QueuedConnection);
 }
 
-void WriteRetry::succeeded() {
+void WriteRetry::stop() {
     QMutexLocker lock(&m_state->mutex);
     m_state->nextMs = kFirstMs;
-    m_state->lastMs = 0;
-    // Off the main thread the task is left to run: it finds nothing to write.
+    // Off the main thread the task is left to run: its owner finds nothing
+    // to write, or nothing new.
     QCoreApplication* app = QCoreApplication::instance();
     if (!m_state->task || (app && QThread::currentThread() != app->thread())) return;
     Scheduler::instance().cancel(m_state->task);
     m_state->task = 0;
-}
-
-bool WriteRetry::isDue() const {
-    QMutexLocker lock(&m_state->mutex);
-    return m_state->task && Scheduler::instance().isScheduled(m_state->task);
-}
-
-qint64 WriteRetry::delayMs() const {
-    QMutexLocker lock(&m_state->mutex);
-    return m_state->lastMs;
 }
 
 } // namespace platform
