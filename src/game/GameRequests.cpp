@@ -1,5 +1,6 @@
 #include "GameRequests.h"
 
+#include "GameLog.h"
 #include "core/Coerce.h"
 #include "core/Function.h"
 #include "core/LMRConstant.h"
@@ -71,10 +72,54 @@ std::optional<int> countOf(const QVariant& value) {
     }
 }
 
+// A text the server sent as a string or a number; nothing for anything else
+// (an object, a list, null, a boolean), which is no text.
+std::optional<QString> textOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return coerce::toString(value);
+    default:
+        return std::nullopt;
+    }
+}
+
+constexpr int kGuessOptions = 4; // the screen's option labels
+
+// Why a question of the guess game cannot be played, or nothing when it can.
+// It needs the address of its picture, its answer, and the options to choose
+// from: texts, no more than the screen shows, the answer among them (else
+// every tap on it would be wrong and spend a chance).
+std::optional<QString> unplayable(const QVariant& item) {
+    if (item.typeId() != QMetaType::QVariantMap) return QStringLiteral("not an object");
+    const QVariantMap question = item.toMap();
+    const QVariant image = question.value(QStringLiteral("image"));
+    if (image.typeId() != QMetaType::QString || image.toString().trimmed().isEmpty())
+        return QStringLiteral("no picture address");
+    const std::optional<QString> answer = textOf(question.value(QStringLiteral("answer")));
+    if (!answer || answer->isEmpty()) return QStringLiteral("no answer");
+    const QVariant options = question.value(QStringLiteral("option"));
+    if (options.typeId() != QMetaType::QVariantList) return QStringLiteral("no option list");
+    const QVariantList list = options.toList();
+    if (list.size() > kGuessOptions) return QStringLiteral("more than %1 options").arg(kGuessOptions);
+    bool answerAmong = false;
+    for (const QVariant& option : list) {
+        const std::optional<QString> text = textOf(option);
+        if (!text) return QStringLiteral("an option that is no text");
+        answerAmong = answerAmong || *text == *answer;
+    }
+    if (!answerAmong) return QStringLiteral("the answer is not among the options");
+    return std::nullopt;
+}
+
 // The day's round: a day already passed names its album; else the chances
-// left, and the question objects in order (anything else in the list is
-// left out). A round without its chances, or whose questions are no list,
-// is none.
+// left, and the questions that can be played, in order (the others are left
+// out, and logged). A round without its chances, whose questions are no list,
+// or with chances left but no question to play, is none.
 std::optional<game::GuessRound> roundOf(const ReplyEnvelope& reply) {
     game::GuessRound round;
     round.passedToday = coerce::toBool(reply.value(QStringLiteral("result")));
@@ -87,8 +132,19 @@ std::optional<game::GuessRound> roundOf(const ReplyEnvelope& reply) {
     const std::optional<QVariantList> questions = requests::dataItems(reply);
     if (!chance || !questions) return std::nullopt;
     round.chance = *chance;
-    for (const QVariant& q : *questions)
-        if (q.typeId() == QMetaType::QVariantMap) round.questions.append(q);
+    for (qsizetype i = 0; i < questions->size(); ++i) {
+        const QVariant& q = questions->at(i);
+        if (const std::optional<QString> why = unplayable(q)) {
+            qCWarning(lcGame).noquote() << "guess round: question" << i << "left out:" << *why;
+            continue;
+        }
+        round.questions.append(q);
+    }
+    // Without a chance nothing is played: the questions do not matter.
+    if (round.chance >= 1 && round.questions.isEmpty()) {
+        qCWarning(lcGame) << "guess round: chances left but no question to play, of" << questions->size();
+        return std::nullopt;
+    }
     return round;
 }
 
@@ -102,8 +158,14 @@ std::optional<QStringList> quizQuestionsOf(const ReplyEnvelope& reply) {
     const std::optional<QVariantList> data = requests::dataItems(reply);
     if (!data) return std::nullopt;
     QStringList questions;
-    for (const QVariant& q : *data)
-        questions.append(coerce::toString(q));
+    for (const QVariant& q : *data) {
+        const std::optional<QString> text = textOf(q);
+        if (!text) {
+            qCWarning(lcGame) << "quiz: question" << questions.size() << "is no text";
+            return std::nullopt;
+        }
+        questions.append(*text);
+    }
     return questions;
 }
 
@@ -180,30 +242,19 @@ const QStringList& gameNewsItems() {
 }
 } // namespace
 
-void LMRGameRequests::gameNews(std::optional<qint64> lastTime, QObject* context,
-                               std::function<void(const GameNewsPage&)> loaded, requests::Failed failed) {
-    const auto read = [](const ReplyEnvelope& reply) -> std::optional<GameNewsPage> {
-        const auto banners = gameNewsBanners(reply);
-        const auto items = requests::itemsAt(reply, gameNewsItems());
-        if (!banners || !items) return std::nullopt;
-        GameNewsPage page;
-        page.banners = *banners;
-        page.ended = items->isEmpty();
-        page.groups = records::recordsOfArray<LMRNewsDataModel>(*items);
-        return page;
-    };
-    requests::sendFor(gameNewsEndpoint(), gameNewsFields(lastTime), context, read, std::move(loaded),
-                      std::move(failed));
-}
-
-shell::ListPaging::Request LMRGameRequests::gameNewsPage(std::optional<qint64> lastTime) {
-    return shell::ListPaging::request(gameNewsEndpoint(), gameNewsFields(lastTime), gameNewsItems());
-}
-
-std::optional<QList<LMRGameNewsADModelPtr>> LMRGameRequests::gameNewsBanners(const ReplyEnvelope& reply) {
-    if (!requests::itemsAt(reply, gameNewsItems())) return std::nullopt;
-    return requests::itemRecordsAt<LMRGameNewsADModel>({QStringLiteral("carousel"), QStringLiteral("data")})(
-        reply);
+shell::ListPaging::Request LMRGameRequests::gameNewsPage(std::optional<qint64> lastTime, Banners banners) {
+    shell::ListPaging::Request request =
+        shell::ListPaging::request(gameNewsEndpoint(), gameNewsFields(lastTime), gameNewsItems());
+    if (banners)
+        request.replied = [banners = std::move(banners)](const ReplyEnvelope& reply) {
+            // The list reads the page the same way after this: banners beside
+            // a page it does not take are not taken either.
+            if (!requests::recordItemsAt(reply, gameNewsItems())) return;
+            const auto read = requests::itemRecordsAt<LMRGameNewsADModel>(
+                {QStringLiteral("carousel"), QStringLiteral("data")});
+            if (const auto list = read(reply)) banners(*list);
+        };
+    return request;
 }
 
 shell::ListPaging::Request LMRGameRequests::gameTopics() {

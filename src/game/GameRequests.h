@@ -4,7 +4,6 @@
 #include "LMRActivityInfoModel.h"
 #include "core/Ids.h"
 #include "core/RequestLayer.h"
-#include "daily_news/NewsRecords.h"
 #include "shell/ListPaging.h"
 
 #include <QList>
@@ -18,22 +17,15 @@
 
 namespace game {
 
-// A page of the game news. The banners come with every page; only a first
-// page's are the screen's to show.
-struct GameNewsPage {
-    QList<LMRGameNewsADModelPtr> banners;
-    // The page under `post.data`: `ended` when it holds nothing, else its
-    // groups (which may be fewer than its elements: non-objects are skipped).
-    bool ended = false;
-    QList<LMRNewsDataModelPtr> groups;
-};
-
 // The day's round of the guess game.
 struct GuessRound {
     bool passedToday = false; // the day's set is already passed: open `albumId`
     core::AlbumId albumId;    // as the server sent it
     int chance = 0;           // chances left
-    QVariantList questions;   // the question objects (image, option, answer), in the server's order
+    // The question objects that can be played (image, option, answer), in
+    // the server's order: each has its picture's address, its answer, and up
+    // to four options as texts, the answer among them.
+    QVariantList questions;
 };
 
 struct GuessLeaderboard {
@@ -67,7 +59,9 @@ public:
     static shell::ListPaging::Request activityList();
 
     // GET /activity/guessquestion?id=: the quiz's questions as texts; an
-    // empty `data` is none, a `data` that is no list Damaged.
+    // empty `data` is none. A `data` that is no list, or a question that is
+    // no text (an object, a list, null), is Damaged: the answers go back one
+    // per question in order, so none may be left out.
     static void quizQuestions(qint64 questionSetId, QObject* context,
                               std::function<void(const QStringList& questions)> loaded,
                               requests::Failed failed);
@@ -76,23 +70,21 @@ public:
     static void quizAnswers(qint64 questionSetId, const core::ActivityId& aid, const QStringList& answers,
                             QObject* context, std::function<void()> accepted, requests::Failed failed);
 
-    // GET /api/gamenews (common parameters, and lastTime for a later page),
-    // within 30 s. A reply whose banners or page cannot be read is Damaged.
-    static void gameNews(std::optional<qint64> lastTime, QObject* context,
-                         std::function<void(const GameNewsPage& page)> loaded, requests::Failed failed);
-    // The game news' page request for their list: the same request, its
-    // items under `post.data`.
-    static shell::ListPaging::Request gameNewsPage(std::optional<qint64> lastTime);
-    // The banners a game news reply carries under `carousel.data`: none for
-    // an empty or missing list; nothing when what is there is no list, or
-    // when the page beside them cannot be read.
-    static std::optional<QList<LMRGameNewsADModelPtr>> gameNewsBanners(const ReplyEnvelope& reply);
+    // The game news' page request: GET /api/gamenews (common parameters, and
+    // lastTime for a later page), within 30 s, its items under `post.data`.
+    // `banners`, when given, gets the banners the reply carries under
+    // `carousel.data` (none for an empty or missing list) before the page is
+    // read, and only when both can be read: banners that are no list, or a
+    // page that the list cannot take, change no banner.
+    using Banners = std::function<void(const QList<LMRGameNewsADModelPtr>& banners)>;
+    static shell::ListPaging::Request gameNewsPage(std::optional<qint64> lastTime, Banners banners = {});
     // The game topics' page request: GET /news/more?cat=游戏资讯.
     static shell::ListPaging::Request gameTopics();
 
-    // GET /api/guess (common parameters): the day's round. A day passed
-    // without its album, a round without its chances or whose questions are
-    // no list, is Damaged.
+    // GET /api/guess (common parameters): the day's round. Questions that
+    // cannot be played are left out. A day passed without its album, a round
+    // without its chances or whose questions are no list, and a round with
+    // chances left but no question to play, are Damaged.
     static void guessRound(QObject* context, std::function<void(const GuessRound& round)> loaded,
                            requests::Failed failed = {});
     // GET /api/guess with result=0: a wrong answer spends a chance; the

@@ -292,20 +292,15 @@ shell::ListPaging::Request LMRGameHomeViewController::newsPage(bool next) {
                 break;
             }
     }
-    shell::ListPaging::Request request = game::LMRGameRequests::gameNewsPage(lastTime);
-    if (!next)
-        // The banners of an accepted first page replace the held ones (a
-        // missing or empty list leaves none). A banner list that is no list,
-        // or one beside news that cannot be read, is a damaged reply: it
-        // changes nothing.
-        request.replied = [this](const ReplyEnvelope& reply) {
-            const auto banners = game::LMRGameRequests::gameNewsBanners(reply);
-            if (!banners) return;
-            m_carouselData = *banners;
+    if (next) return game::LMRGameRequests::gameNewsPage(lastTime);
+    // The banners of an accepted first page replace the held ones (a missing
+    // or empty list leaves none); banners that cannot be read change nothing.
+    return game::LMRGameRequests::gameNewsPage(
+        lastTime, [this](const QList<game::LMRGameNewsADModelPtr>& banners) {
+            m_carouselData = banners;
             CacheManager::saveRecords(m_carouselData, QLatin1String(LMRConstant::KeyGameNewsADList));
             m_bannersRead = true;
-        };
-    return request;
+        });
 }
 
 void LMRGameHomeViewController::loadPage(bool more) {

@@ -267,6 +267,10 @@ private slots:
             << true
             << FakeReply::json(QByteArray(R"({"code":1,"post":{"data":{"a":1}},"carousel":{"data":[]}})"))
             << 2;
+        QTest::newRow("news page of no records beside an empty banner list")
+            << true
+            << FakeReply::json(QByteArray(R"({"code":1,"carousel":{"data":[]},"post":{"data":[1,"x"]}})"))
+            << 2;
         QTest::newRow("news carousel not an object")
             << true << FakeReply::json(QByteArray(R"({"code":1,"carousel":"x","post":{"data":[]}})")) << 2;
         QTest::newRow("news carousel data not a list")

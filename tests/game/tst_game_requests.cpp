@@ -2,6 +2,7 @@
 #include "core/RequestTestKit.h"
 #include "core/Session.h"
 
+#include "daily_news/NewsRecords.h"
 #include "game/GameRequests.h"
 #include "platform/base/DeviceIdentifier.h"
 #include "platform/base/Scheduler.h"
@@ -39,6 +40,7 @@ void loadFirstPage(const CallsPtr& c, const shell::ListPaging::Request& request,
             c->result = QString::number(list->count());
         } else {
             ++c->failures;
+            c->error = list->lastError().value_or(requests::Error{});
         }
     });
 }
@@ -98,27 +100,34 @@ const QHash<QString, Launch>& operations() {
          }},
         {"gameNews",
          [](auto c, auto ctx) {
-             R::gameNews(std::nullopt, ctx,
-                         got<const game::GameNewsPage&>(c, std::function([](const game::GameNewsPage& p) {
-                                                            QStringList banners;
-                                                            for (const auto& b : p.banners)
-                                                                banners << b->pid + ":" + b->title;
-                                                            QStringList groups;
-                                                            for (const auto& g : p.groups)
-                                                                groups << QString::number(g->time);
-                                                            return QStringLiteral("banners[%1] %2 groups[%3]")
-                                                                .arg(banners.join(','),
-                                                                     p.ended ? QStringLiteral("ended")
-                                                                             : QStringLiteral("page"),
-                                                                     groups.join(','));
-                                                        })),
-                         failed(c));
+             // The banners, when the reply gives them, and the page as the list took it.
+             auto banners = std::make_shared<std::optional<QStringList>>();
+             auto list = std::make_shared<shell::PagedList<LMRNewsDataModel>>();
+             const auto request =
+                 R::gameNewsPage(std::nullopt, [banners](const QList<game::LMRGameNewsADModelPtr>& got) {
+                     QStringList shown;
+                     for (const auto& b : got)
+                         shown << b->pid + ":" + b->title;
+                     *banners = shown;
+                 });
+             list->loadFirstPage(request, ctx, [c, list, banners](shell::ListPaging::Outcome outcome) {
+                 if (outcome != shell::ListPaging::Outcome::Page) {
+                     ++c->failures;
+                     c->error = list->lastError().value_or(requests::Error{});
+                     return;
+                 }
+                 QStringList groups;
+                 for (const auto& g : list->items())
+                     groups << QString::number(g->time);
+                 ++c->successes;
+                 c->result = QStringLiteral("banners%1 %2 groups[%3]")
+                                 .arg(*banners ? "[" + (*banners)->join(',') + "]" : QStringLiteral(" kept"),
+                                      list->noMore() ? QStringLiteral("ended") : QStringLiteral("page"),
+                                      groups.join(','));
+             });
          }},
         {"gameNewsMore",
-         [](auto c, auto ctx) {
-             R::gameNews(
-                 1700000000, ctx, [c](const game::GameNewsPage&) { ++c->successes; }, failed(c));
-         }},
+         [](auto c, auto ctx) { loadFirstPage<LMRNewsDataModel>(c, R::gameNewsPage(1700000000), ctx); }},
         {"gameTopics",
          [](auto c, auto ctx) { loadFirstPage<LMRNewsMoreListModel>(c, R::gameTopics(), ctx); }},
         {"guessRound",
@@ -187,6 +196,32 @@ const QHash<QString, QString>& paths() {
 }
 
 const QByteArray kOk = R"({"code":1,"msg":"ok","data":[]})";
+
+// A question of the guess game with its picture, its answer and options.
+QByteArray guessQuestion(const QByteArray& answer, const QByteArray& options = {}) {
+    const QByteArray list = options.isEmpty() ? R"(["甲",")" + answer + R"(","乙"])" : options;
+    return R"({"image":"http://127.0.0.1/q.jpg","answer":")" + answer + R"(","option":)" + list + "}";
+}
+
+// Questions that lack what a question cannot do without, and why.
+const QList<std::pair<const char*, QByteArray>>& brokenGuessQuestions() {
+    static const QList<std::pair<const char*, QByteArray>> list{
+        {"without a picture", R"({"answer":"猫","option":["猫","狗"]})"},
+        {"whose picture is no address", R"({"image":7,"answer":"猫","option":["猫","狗"]})"},
+        {"without an answer", R"({"image":"http://127.0.0.1/q.jpg","option":["猫","狗"]})"},
+        {"whose answer is an object",
+         R"({"image":"http://127.0.0.1/q.jpg","answer":{"t":"猫"},"option":["猫","狗"]})"},
+        {"without options", R"({"image":"http://127.0.0.1/q.jpg","answer":"猫"})"},
+        {"whose options are a text", R"({"image":"http://127.0.0.1/q.jpg","answer":"猫","option":"猫"})"},
+        {"with an option that is an object",
+         R"({"image":"http://127.0.0.1/q.jpg","answer":"猫","option":["猫",{"t":"狗"}]})"},
+        {"whose answer is not an option",
+         R"({"image":"http://127.0.0.1/q.jpg","answer":"猫","option":["狗","鸟"]})"},
+        {"with more options than shown",
+         R"({"image":"http://127.0.0.1/q.jpg","answer":"猫","option":["狗","鸟","鱼","兔","猫"]})"},
+    };
+    return list;
+}
 
 } // namespace
 
@@ -325,13 +360,32 @@ private slots:
             << "banners[] ended groups[]";
         QTest::newRow("game news, post missing reads as an empty page")
             << "gameNews" << QByteArray(R"({"code":1})") << "banners[] ended groups[]";
+        // Banners that cannot be read are not taken; the page beside them is.
+        QTest::newRow("game news, banners not a list")
+            << "gameNews"
+            << QByteArray(
+                   R"({"code":1,"carousel":{"data":{"gid":1}},"post":{"data":[{"type":0,"time":100}]}})")
+            << "banners kept page groups[100]";
+        QTest::newRow("game news, carousel not an object")
+            << "gameNews" << QByteArray(R"({"code":1,"carousel":"x"})") << "banners kept ended groups[]";
         QTest::newRow("game topics") << "gameTopics" << QByteArray(R"({"code":1,"data":[{"id":"4"}]})")
                                      << "1";
         QTest::newRow("guess round, questions")
             << "guessRound"
-            << QByteArray(
-                   R"({"code":1,"result":0,"chance":"3","data":[{"answer":"猫"},"x",{"answer":"狗"}]})")
-            << "0::3:猫,狗";
+            << "{\"code\":1,\"result\":0,\"chance\":\"3\",\"data\":[" + guessQuestion("猫") + "," +
+                   guessQuestion("2024", R"(["2023",2024])") + "]}"
+            << "0::3:猫,2024";
+        // Questions that cannot be played are left out; the one that can plays.
+        QByteArray broken;
+        for (const auto& [why, question] : brokenGuessQuestions())
+            broken += question + ",";
+        QTest::newRow("guess round, one question among broken ones")
+            << "guessRound"
+            << R"({"code":1,"result":0,"chance":3,"data":[)" + broken + guessQuestion("狗") + R"(,"x"]})"
+            << "0::3:狗";
+        // Without a chance the alert is due, whatever the questions.
+        QTest::newRow("guess round, no chance and no question")
+            << "guessRound" << QByteArray(R"({"code":1,"result":0,"chance":0,"data":[{"id":7}]})") << "0::0:";
         QTest::newRow("guess round, passed today")
             << "guessRound" << QByteArray(R"({"code":1,"result":"1","id":2060})") << "1:2060:0:";
         QTest::newRow("guess wrong") << "guessWrong" << QByteArray(R"({"code":1,"chance":2})") << "2";
@@ -392,10 +446,9 @@ private slots:
             QTest::newRow(name) << op << FakeReply::json(QByteArray(body)) << damaged << "" << none;
         };
         wrongShape("quiz questions not a list", "quizQuestions", R"({"code":1,"data":{"a":"b"}})");
-        wrongShape("game news banners not a list", "gameNews",
-                   R"({"code":1,"carousel":{"data":{"gid":1}},"post":{"data":[]}})");
-        wrongShape("game news carousel not an object", "gameNews", R"({"code":1,"carousel":"x"})");
         wrongShape("game news page not a list", "gameNews", R"({"code":1,"post":{"data":"no"}})");
+        wrongShape("game news page of no records", "gameNews",
+                   R"({"code":1,"carousel":{"data":[]},"post":{"data":[1,"x"]}})");
         wrongShape("guess round, data a text", "guessRound", R"({"code":1,"data":"x"})");
         wrongShape("guess round, no chances", "guessRound", R"({"code":1,"result":0,"data":[]})");
         wrongShape("guess round, chances not a number", "guessRound",
@@ -403,6 +456,21 @@ private slots:
         wrongShape("guess round, questions not a list", "guessRound",
                    R"({"code":1,"result":0,"chance":3,"data":{"answer":"猫"}})");
         wrongShape("guess round, passed without an album", "guessRound", R"({"code":1,"result":1})");
+        // A round with chances left and nothing to play: every question
+        // lacks what a question cannot do without.
+        wrongShape("guess round, questions without their fields", "guessRound",
+                   R"({"code":1,"chance":3,"data":[{"id":7}]})");
+        wrongShape("guess round, no question", "guessRound", R"({"code":1,"chance":3,"data":[]})");
+        for (const auto& [why, question] : brokenGuessQuestions())
+            QTest::addRow("guess round, only a question %s", why)
+                << "guessRound" << FakeReply::json(R"({"code":1,"chance":3,"data":[)" + question + "]}")
+                << damaged << "" << none;
+        // The quiz's answers go back one per question: a question that is no
+        // text is no empty question.
+        wrongShape("quiz question an object", "quizQuestions", R"({"code":1,"data":["一",{"text":"二"}]})");
+        wrongShape("quiz question a list", "quizQuestions", R"({"code":1,"data":[["一"],"二"]})");
+        wrongShape("quiz question null", "quizQuestions", R"({"code":1,"data":["一",null]})");
+        wrongShape("quiz question a boolean", "quizQuestions", R"({"code":1,"data":[true]})");
         wrongShape("guess wrong, data a text", "guessWrong", R"({"code":1,"data":"x"})");
         wrongShape("guess wrong, chances not a number", "guessWrong", R"({"code":1,"chance":[2]})");
         wrongShape("guess leaderboard, rank not a list", "guessLeaderboard",
@@ -467,8 +535,7 @@ private slots:
         platform::Scheduler::instance().advance(1);
         QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
         QCOMPARE(calls->failures, 1);
-        const bool paged = op == "activityList" || op == "gameTopics"; // a list tells only the outcome
-        if (!paged) QCOMPARE(calls->error.cause.kind, HTTPError::Timeout);
+        QCOMPARE(calls->error.cause.kind, HTTPError::Timeout);
     }
 
     void nothingReachesACallerThatHasGone_data() {

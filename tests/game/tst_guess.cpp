@@ -195,6 +195,8 @@ private slots:
             << failed;
         QTest::newRow("empty data") << FakeReply::json(QByteArray(R"({"code":1,"chance":3,"data":[]})")) << ""
                                     << failed;
+        QTest::newRow("questions without their fields")
+            << FakeReply::json(QByteArray(R"({"code":1,"chance":3,"data":[{"id":7}]})")) << "" << failed;
         QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500) << "" << failed;
         QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "" << failed;
     }
@@ -243,10 +245,17 @@ private slots:
         QCOMPARE(shell::screenArgsOf(viewer).value("guessCollection").toBool(), true);
     }
 
-    // A round that could not be read is asked for again by a tap on the
-    // line that says so, and then played.
+    // A round that could not be read, or held nothing to play, is asked for
+    // again by a tap on the line that says so, and then played.
+    void aTapAsksForAFailedRoundAgain_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("data a text") << QByteArray(R"({"code":1,"data":"x"})");
+        QTest::newRow("questions without their fields")
+            << QByteArray(R"({"code":1,"chance":3,"data":[{"id":7}]})");
+    }
     void aTapAsksForAFailedRoundAgain() {
-        serve({FakeReply::json(QByteArray(R"({"code":1,"data":"x"})"))});
+        QFETCH(QByteArray, reply);
+        serve({FakeReply::json(reply)});
         open();
         auto* line = static_cast<platform::Label*>(nullptr);
         QTRY_VERIFY((line = screen->view()->findChild<platform::Label*>("loadFailedLine")) &&
@@ -441,7 +450,8 @@ private slots:
         QCOMPARE(w->api.count("/api/guess"), 2);
     }
 
-    // Short option lists and a picture that never comes: still playable.
+    // A short option list and a picture that never comes: still playable.
+    // A question without a picture address or options is left out.
     void oddQuestionsStayPlayable() {
         QJsonArray data{QJsonObject{{"answer", "乙"},
                                     {"image", w->url("/img/missing.jpg")},
@@ -451,6 +461,7 @@ private slots:
         serve({FakeReply::json(gamekit::json({{"code", 1}, {"chance", 3}, {"data", data}}))});
         open();
         waitForQuestion();
+        QCOMPARE(screen->data().size(), 1);
         QVERIFY(screen->guessImage()->image().isNull());
         QCOMPARE(screen->optionLabel(2)->text(), QString("B.乙"));
         QVERIFY(screen->optionLabel(3)->text().isEmpty());
@@ -458,17 +469,11 @@ private slots:
         // An empty label answers nothing.
         gamekit::World::tap(screen->optionLabel(4));
         QCOMPARE(screen->guessStatus(), 0);
+        // The one question answered passes the day.
         gamekit::World::tap(screen->optionLabel(2));
-        QCOMPARE(panelsUp(), QStringList{"next"});
-        // The second question has no usable options at all: nothing to tap.
-        gamekit::World::tap(screen->nextQuestionLabel());
-        waitForQuestion();
-        QVERIFY(screen->optionLabel(1)->text().isEmpty());
-        gamekit::World::tap(screen->optionLabel(1));
-        QCOMPARE(screen->guessStatus(), 0);
-        // An index past the questions shows nothing.
-        screen->nextQuestionTap();
-        QCOMPARE(screen->title(), QString("猜图-第2关"));
+        QCOMPARE(screen->nextQuestionLabel()->text(), QString("全答对，正在努力进入图片集"));
+        QVERIFY(w->api.waitFor(2, "/api/guess"));
+        QCOMPARE(guessRequests("1").size(), 1);
     }
 
     // The pass confirmed after the screen has gone still counts; nothing is opened.
