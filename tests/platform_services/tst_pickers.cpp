@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -341,10 +342,12 @@ private slots:
     // catalogue installed, none of Qt's own labels is left in English.
     void theFolderChooserFitsTheWindowAndSpeaksChinese() {
         struct Translations {
-            QTranslator* qt = installQtTranslations();
+            QList<QTranslator*> qt = installQtTranslations();
             ~Translations() {
-                QCoreApplication::removeTranslator(qt);
-                delete qt;
+                for (QTranslator* t : qt) {
+                    QCoreApplication::removeTranslator(t);
+                    delete t;
+                }
             }
         } translations;
         QTemporaryDir folder;
@@ -378,7 +381,7 @@ private slots:
         }
         testsupport::saveScreenshot(screen.get(), "picker-folder-chooser");
 
-        if (!translations.qt)
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
             QSKIP("Qt's Chinese catalogue (qtbase_zh_CN.qm, package qt6-translations-l10n) is not installed "
                   "here: Qt's own labels stay in English");
         // What Qt writes in the chooser: the list's column heads, the

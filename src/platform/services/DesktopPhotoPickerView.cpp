@@ -299,6 +299,7 @@ void DesktopPhotoPickerView::browse() {
     // window and stand beside it.
     auto* dialog = new QFileDialog(this, QStringLiteral("选择文件夹"), m_folder);
     dialog->setWindowFlags(Qt::Widget);
+    dialog->setSizeGripEnabled(false);
     dialog->setAutoFillBackground(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);

@@ -6,17 +6,19 @@
 
 namespace platform {
 
-QTranslator* installQtTranslations() {
+QList<QTranslator*> installQtTranslations() {
+    QList<QTranslator*> installed;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return nullptr;
-    auto* translator = new QTranslator(app);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
-        delete translator;
-        return nullptr;
+    if (!app) return installed;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& catalogue : {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qtwebengine_zh_CN")}) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(catalogue, folder) && QCoreApplication::installTranslator(translator))
+            installed << translator;
+        else
+            delete translator;
     }
-    return translator;
+    return installed;
 }
 
 } // namespace platform
