@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -101,6 +104,16 @@ private slots:
                                              [](QChar c) { return c.script() == QChar::Script_Han; });
             QVERIFY2(chinese, qPrintable(QStringLiteral("\"%1\" is not in Chinese").arg(text)));
         }
+    }
+
+    // Qt's descriptions of errors go into the app's English log lines and
+    // command-line messages (a lock file that cannot be removed, --args that
+    // are no JSON): they stay in English.
+    void errorDescriptionsStayInEnglish() {
+        QCOMPARE(qt_error_string(EACCES), QStringLiteral("Permission denied"));
+        QJsonParseError error;
+        QJsonDocument::fromJson("{", &error);
+        QCOMPARE(error.errorString(), QStringLiteral("unterminated object"));
     }
 };
 
