@@ -10,6 +10,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/DataFolder.h"
 #include "platform/base/Scheduler.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/web/WebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/LMROpenScreenView.h"
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
     platform::WebView::composeWithoutGpu();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("lumora"));
 
     QCommandLineParser parser;

@@ -8,6 +8,8 @@
 #include "core/UserDefaultsManager.h"
 #include "platform/base/Images.h"
 #include "platform/base/NotificationCenter.h"
+#include "platform/ui/TabBarController.h"
+#include "shell/LMRNavigationController.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
@@ -53,8 +55,9 @@ class UserCentreTest : public QObject {
     LMRUserCenterViewController* centre = nullptr;
 
     // The centre as the root of a stack in the window; signed in as `role`
-    // (empty: signed out).
-    void show(const QString& role) {
+    // (empty: signed out). `inTabs`: the stack is a tab, over an opaque tab
+    // bar, as the application shows it.
+    void show(const QString& role, bool inTabs = false) {
         if (!role.isEmpty()) {
             w->signIn("AK-ME", 7);
             auto user = Session::currentUser();
@@ -70,8 +73,16 @@ class UserCentreTest : public QObject {
         }
         centre = static_cast<LMRUserCenterViewController*>(
             shell::ScreenRegistry::make("LMRUserCenterViewController"));
-        w->nav = new platform::NavigationController(centre);
-        w->window->setRootViewController(w->nav);
+        if (!inTabs) {
+            w->nav = new platform::NavigationController(centre);
+            w->window->setRootViewController(w->nav);
+            return;
+        }
+        w->nav = new LMRNavigationController(centre);
+        auto* tabs = new platform::TabBarController;
+        tabs->setViewControllers({w->nav});
+        tabs->tabBar()->setTranslucent(false);
+        w->window->setRootViewController(tabs);
     }
     void appearAgain() {
         w->nav->pushViewController(new platform::ViewController, false);
@@ -413,6 +424,83 @@ private slots:
         QVERIFY(qobject_cast<LMRMessageViewController*>(w->nav->topViewController()));
         QVERIFY(!LMRConfigManager::sharedInstance()->hasNewMessage());
         QCOMPARE(posted.value("hasMessage").toString(), QString("0"));
+    }
+
+    // A push from the page in its tab, and the way back: while the other
+    // screen slides, the page stands where it stood and looks as it did, its
+    // header and the icons of its rows, with nothing bare above it; also when
+    // the screen pushed shows the navigation bar as it loads and hides the
+    // tab bar (the message centre).
+    void thePageStaysInPlaceWhileAScreenSlidesOverIt_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("messages"); // else the row "我的关注"
+        QTest::newRow("消息, a painter") << "painter" << true;
+        QTest::newRow("消息, a reader") << "user" << true;
+        QTest::newRow("我的关注") << "painter" << false;
+    }
+    void thePageStaysInPlaceWhileAScreenSlidesOverIt() {
+        QFETCH(QString, role);
+        QFETCH(bool, messages);
+        w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
+        show(role, true);
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        const auto settle = [&] {
+            clock.advance(500);
+            QVERIFY(w->api.waitForQuiet());
+            w->flush();
+            clock.advance(500);
+        };
+        settle();
+        QVERIFY(w->nav->isNavigationBarHidden());
+        const QRect pageAtRest = centre->view()->geometry();
+        const QImage atRest = w->window->grab().toImage();
+        // A moment into the slide, left of the other screen and above the
+        // tab bar's place: the page as at rest, moved across.
+        const auto pageAsAtRest = [&](QWidget* other, const QString& shot) -> QString {
+            clock.advance(120);
+            const int otherAt = other->mapTo(w->window, QPoint()).x();
+            if (otherAt < 40 || otherAt > 370)
+                return QStringLiteral("the other screen at x = %1").arg(otherAt);
+            const QImage sliding = w->window->grab().toImage();
+            testsupport::saveScreenshot(w->window, shot);
+            const QRect page = centre->view()->geometry();
+            if (page.left() >= 0) return QStringLiteral("the page is not moving");
+            int differing = 0;
+            QString first;
+            for (int y = 0; y < pageAtRest.height(); y += 2)
+                for (int x = 0; x < otherAt - 1; ++x) {
+                    const QColor now = sliding.pixelColor(x, y), was = atRest.pixelColor(x - page.left(), y);
+                    if (now == was) continue;
+                    if (first.isEmpty())
+                        first = QStringLiteral("(%1, %2): %3, at rest %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(now.name(QColor::HexArgb), was.name(QColor::HexArgb));
+                    ++differing;
+                }
+            if (differing) return QStringLiteral("%1 pixels differ, first %2").arg(differing).arg(first);
+            if (page.top() != pageAtRest.top()) return QStringLiteral("the page's top at %1").arg(page.top());
+            return {};
+        };
+        const QString name =
+            messages ? "user-centre-messages-" + role : QStringLiteral("user-centre-attention");
+
+        if (messages)
+            centre->messageButton()->click();
+        else
+            tapRow(1, 1);
+        QWidget* above = w->nav->topViewController()->view();
+        QVERIFY(above != centre->view());
+        const QString pushing = pageAsAtRest(above, name + "-push");
+        QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
+        settle();
+        QCOMPARE(above->geometry().left(), 0);
+
+        w->nav->popViewController(true);
+        const QString popping = pageAsAtRest(above, name + "-pop");
+        QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
+        settle();
+        QCOMPARE(centre->view()->geometry(), pageAtRest);
     }
 
     // The guess row's dot: shown until a tap, hidden for the rest of the day,

@@ -1,20 +1,30 @@
 #include "platform/base/MainThread.h"
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/services/DesktopServices.h"
+#include "platform/ui/QtTranslations.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 
 using namespace platform;
 using Source = ImagePickerController::SourceType;
@@ -295,7 +305,7 @@ private slots:
         delete view;
     }
 
-    // "其他文件夹…" opens the desktop's folder chooser over the window; the
+    // "其他文件夹…" opens the desktop's folder chooser over the picker; the
     // folder chosen there fills the grid.
     void anotherFolderIsBrowsedToWithTheFolderChooser() {
         QTemporaryDir first, second;
@@ -312,7 +322,7 @@ private slots:
         QPointer<QFileDialog> chooser = view->folderDialog();
         QVERIFY(chooser);
         QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
-        QCOMPARE(chooser->parentWidget(), screen.get());
+        QCOMPARE(chooser->parentWidget(), view);
         chooser->selectFile(second.path());
         static_cast<QDialog*>(chooser)->accept(); // as its open button does
         QCOMPARE(QDir(view->folder()).canonicalPath(), QDir(second.path()).canonicalPath());
@@ -325,6 +335,81 @@ private slots:
         QCOMPARE(results[0].assets.size(), 1);
         QCOMPARE(QFileInfo(results[0].assets[0].url.toLocalFile()).dir().canonicalPath(),
                  QDir(second.path()).canonicalPath());
+    }
+
+    // The folder chooser is drawn inside the phone-sized window, all of it
+    // (its buttons too) within the window's bounds, and, with Qt's Chinese
+    // catalogue installed, none of Qt's own labels is left in English.
+    void theFolderChooserFitsTheWindowAndSpeaksChinese() {
+        struct Translations {
+            QList<QTranslator*> qt = installQtTranslations();
+            ~Translations() {
+                for (QTranslator* t : qt) {
+                    QCoreApplication::removeTranslator(t);
+                    delete t;
+                }
+            }
+        } translations;
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        DesktopPhotoPicker desktop(folder.path());
+        desktop.pickImages({}, screen.get(), [](const MultiPickResult&) {});
+        DesktopPhotoPickerView* view = desktop.multiView();
+        QVERIFY(view);
+        QTest::mouseClick(view->otherFolderButton(), Qt::LeftButton);
+        QFileDialog* chooser = view->folderDialog();
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(visibleWindows(), QWidgetList{screen.get()});
+        const QRect bounds(screen->mapToGlobal(QPoint()), screen->size());
+        const auto globalRect = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+        QVERIFY(bounds.contains(globalRect(chooser)));
+        QVERIFY(chooser->layout()->minimumSize().width() <= chooser->width());
+        for (const QWidget* part : chooser->findChildren<QWidget*>()) {
+            if (!part->isVisible() ||
+                !(qobject_cast<const QAbstractButton*>(part) || qobject_cast<const QComboBox*>(part) ||
+                  qobject_cast<const QLabel*>(part) || qobject_cast<const QLineEdit*>(part) ||
+                  qobject_cast<const QAbstractItemView*>(part)))
+                continue;
+            QVERIFY2(bounds.contains(globalRect(part)),
+                     qPrintable(QStringLiteral("%1 %2 lies at %3,%4 %5x%6")
+                                    .arg(part->metaObject()->className(), part->objectName())
+                                    .arg(globalRect(part).x() - bounds.x())
+                                    .arg(globalRect(part).y() - bounds.y())
+                                    .arg(part->width())
+                                    .arg(part->height())));
+        }
+        testsupport::saveScreenshot(screen.get(), "picker-folder-chooser");
+
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese catalogue (qtbase_zh_CN.qm, package qt6-translations-l10n) is not installed "
+                  "here: Qt's own labels stay in English");
+        // What Qt writes in the chooser: the list's column heads, the
+        // sidebar's places, the kinds of file, the buttons and their tips.
+        QStringList texts;
+        auto* list = chooser->findChild<QTreeView*>();
+        QVERIFY(list);
+        for (int column = 0; column < list->model()->columnCount(); ++column)
+            texts << list->model()->headerData(column, Qt::Horizontal).toString();
+        auto* sidebar = chooser->findChild<QListView*>(QStringLiteral("sidebar"));
+        QVERIFY(sidebar);
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            texts << sidebar->model()->index(row, 0).data().toString();
+        for (const QComboBox* box : chooser->findChildren<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        for (const QAbstractButton* button : chooser->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            texts << (button->text().isEmpty() ? button->toolTip() : button->text());
+        }
+        const QString home = QDir::home().dirName();
+        QVERIFY(texts.size() > 10);
+        for (const QString& text : std::as_const(texts)) {
+            if (text == home) continue; // a folder's own name
+            const bool chinese = std::any_of(text.begin(), text.end(),
+                                             [](QChar c) { return c.script() == QChar::Script_Han; });
+            QVERIFY2(chinese, qPrintable(QStringLiteral("\"%1\" is not in Chinese").arg(text)));
+        }
     }
 
     void theDesktopMultiPickKeepsPicturesUpToTheMaximum_data() {

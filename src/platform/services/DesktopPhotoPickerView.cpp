@@ -294,7 +294,13 @@ void DesktopPhotoPickerView::browse() {
         m_dialog->raise();
         return;
     }
-    auto* dialog = new QFileDialog(window(), QStringLiteral("选择文件夹"), m_folder);
+    // Drawn inside the picker, over its grid, like the picker itself: as a
+    // window of its own the chooser would be wider than the application's
+    // window and stand beside it.
+    auto* dialog = new QFileDialog(this, QStringLiteral("选择文件夹"), m_folder);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setSizeGripEnabled(false);
+    dialog->setAutoFillBackground(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -303,7 +309,7 @@ void DesktopPhotoPickerView::browse() {
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("类型"));
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
     dialog->setLabelText(QFileDialog::Reject, kCancel);
-    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setGeometry(rect());
     m_dialog = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
         const QStringList folders = dialog->selectedFiles();
@@ -312,6 +318,8 @@ void DesktopPhotoPickerView::browse() {
             setFolder(folders.first());
     });
     dialog->open();
+    dialog->raise();
+    dialog->setFocus();
 }
 
 void DesktopPhotoPickerView::layoutParts() {
@@ -329,6 +337,10 @@ void DesktopPhotoPickerView::layoutParts() {
     layoutGrid();
     m_emptyLabel->setGeometry(0, kTopBar, w, qMax(0, bottom - kTopBar));
     m_emptyLabel->raise();
+    if (m_dialog) {
+        m_dialog->setGeometry(rect());
+        m_dialog->raise();
+    }
 }
 
 void DesktopPhotoPickerView::layoutGrid() {

@@ -20,8 +20,9 @@ class PhotoGrid;
 // first), newest first, as a grid of square thumbnails. A tap marks a
 // picture, "选择" hands the marked ones over ("取消" hands nothing); in the
 // single-picture look a double tap hands one over at once. "其他文件夹…"
-// browses to another folder with the desktop's folder chooser. The owner
-// takes it off the screen; it never becomes a window of its own.
+// browses to another folder with the desktop's folder chooser, drawn over
+// the picker. The owner takes it off the screen; neither ever becomes a
+// window of its own.
 class DesktopPhotoPickerView : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +53,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* otherFolderButton() const { return m_other; }
-    // The folder chooser while it is open.
+    // The folder chooser while it is open; it covers the picker.
     QFileDialog* folderDialog() const;
 
 signals:

@@ -510,7 +510,11 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         return;
     }
     QWidget* host = view();
-    const QRect content = contentRect();
+    // Where the leaving screen lies: below the bar it had. Whoever heard of
+    // the change may have laid the stack out already (the tab bar going
+    // away resizes it), and that loads the entering screen, which may show
+    // the bar as it loads: the leaving screen stays where it was all the same.
+    const QRect content = contentRect(barBefore);
     QWidget* toView = to ? to->view() : nullptr;
     if (toView) {
         toView->setParent(host);
