@@ -1,5 +1,6 @@
 #include "DataFolderClaim.h"
 
+#include "LockTable.h"
 #include "platform/base/DataFolder.h"
 
 #include <QCryptographicHash>
@@ -18,8 +19,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcClaim, "lumora.main")
@@ -38,6 +42,56 @@ constexpr qint64 kUnreadableLockMs = 3000;
 // naming a running process of this host that does not answer for the folder
 // is left alone this long before it is taken for one copied with the folder.
 constexpr qint64 kListenGraceMs = 3000;
+// A lock file holds a process number, an application and a host name. One
+// larger than this is damaged: it is never read (QLockFile reads its first
+// line whole, however long, at every try).
+constexpr qint64 kLargestLock = 4096;
+
+// Whether a process holds the file `seen`, by the kernel's lock table; `why`
+// says why that cannot be told.
+locktable::Answer heldByLockTable(const struct statx& seen, QString* why) {
+    // The table names a file system by the device of its superblock, which
+    // is not always the one stat() reports: a file of an overlay reports
+    // the device of the layer it comes from, one of a subvolume that
+    // subvolume's. The mount table names the superblock's device of the
+    // mount that statx names.
+    if (!(seen.stx_mask & STATX_MNT_ID)) {
+        *why = QStringLiteral("the system does not say which mount the lock file is on");
+        return locktable::Answer::Unknown;
+    }
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("/proc/self/mountinfo: %1").arg(mounts.errorString());
+        return locktable::Answer::Unknown;
+    }
+    std::optional<locktable::Device> mounted;
+    for (const QByteArray& line : mounts.readAll().split('\n')) {
+        // "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT ...", in decimal.
+        const QList<QByteArray> fields = line.split(' ');
+        bool ok = false;
+        if (fields.size() < 3 || fields.first().toULongLong(&ok) != seen.stx_mnt_id || !ok) continue;
+        const QList<QByteArray> device = fields.at(2).split(':');
+        bool majorRead = false, minorRead = false;
+        const uint major = device.first().toUInt(&majorRead);
+        const uint minor = device.last().toUInt(&minorRead);
+        if (device.size() == 2 && majorRead && minorRead) mounted = locktable::Device{major, minor};
+        break;
+    }
+    if (!mounted) {
+        *why = QStringLiteral("the mount of the lock file is not in /proc/self/mountinfo");
+        return locktable::Answer::Unknown;
+    }
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("/proc/locks: %1").arg(table.errorString());
+        return locktable::Answer::Unknown;
+    }
+    const locktable::Answer answer =
+        locktable::find(table.readAll(), {{seen.stx_dev_major, seen.stx_dev_minor}, *mounted}, seen.stx_ino);
+    if (answer == locktable::Answer::Unknown)
+        *why = QStringLiteral("/proc/locks has a line that cannot be read");
+    return answer;
+}
 
 } // namespace
 
@@ -73,26 +127,53 @@ bool DataFolderClaim::clearLockPath() const {
 
 DataFolderClaim::Removal DataFolderClaim::removeLock() {
     const QByteArray name = QFile::encodeName(lockFilePath());
-    struct stat seen {};
-    if (::lstat(name.constData(), &seen) != 0) return Removal::Changed; // gone already
+    struct statx seen {};
+    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &seen) !=
+        0)
+        return Removal::Changed; // gone already
+    m_lockOwner = seen.stx_uid;
+    const auto isSeen = [&seen](const struct stat& st) {
+        return st.st_ino == seen.stx_ino && st.st_dev == makedev(seen.stx_dev_major, seen.stx_dev_minor);
+    };
     // A copy holds its lock file open and locked (flock) for as long as it
-    // runs. A file that cannot even be opened (no mode lets the user read
-    // it) is held by no copy that could answer.
+    // runs.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int openError = errno;
     const auto closed = qScopeGuard([fd] {
         if (fd >= 0) ::close(fd);
     });
     if (fd >= 0) {
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
+        if (::fstat(fd, &opened) != 0 || !isSeen(opened))
             return Removal::Changed; // replaced meanwhile: looked at again
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Held;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return Removal::Held;
+            // A file system without such locks, or one that keeps them
+            // elsewhere (a network's): nothing says that no copy holds it.
+            m_failure = QStringLiteral("its lock cannot be tried: %1").arg(qt_error_string(errno));
+            return Removal::Undecided;
+        }
+    } else {
+        struct stat now {};
+        if (::lstat(name.constData(), &now) != 0 || !isSeen(now)) return Removal::Changed;
+        // Another user's that this one may not read, or one whose mode
+        // refuses reading, may still be held: the kernel's lock table says.
+        if (m_unreadable.isEmpty()) m_unreadable = qt_error_string(openError);
+        QString why;
+        switch (heldByLockTable(seen, &why)) {
+        case locktable::Answer::Held:
+            return Removal::Held;
+        case locktable::Answer::Unknown:
+            m_failure = why;
+            return Removal::Undecided;
+        case locktable::Answer::Free:
+            break;
+        }
     }
     // Only the file looked at: another launch may have taken it over and
     // made its own since.
     struct stat now {};
-    if (::lstat(name.constData(), &now) != 0 || now.st_ino != seen.st_ino || now.st_dev != seen.st_dev)
-        return Removal::Changed;
+    if (::lstat(name.constData(), &now) != 0 || !isSeen(now)) return Removal::Changed;
     if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removal::Removed;
     m_failure = qt_error_string(errno);
     return Removal::Failed;
@@ -125,8 +206,9 @@ DataFolderClaim::Result DataFolderClaim::claim() {
         m_lock.reset();
         return Result::Unlocked;
     };
-    // The lock file in place removed unless a running copy holds it; `why`
-    // is logged once it is. Failed: m_failure says why it could not be.
+    // The lock file in place removed unless a process holds it or that
+    // cannot be told; `why` is logged once it is. Failed and Undecided:
+    // m_failure says why it could not be.
     const auto takeOver = [this](const QString& why) {
         const Removal removal = removeLock();
         if (removal == Removal::Removed)
@@ -136,14 +218,23 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     };
     for (;;) {
         if (!clearLockPath()) return unlocked();
-        if (m_lock->tryLock(0)) {
-            listen();
-            return Result::Claimed;
+        m_unreadable.clear();
+        // A process holds the lock file, though the file does not name it.
+        bool heldUnnamed = false;
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(lockFilePath());
+        const qint64 size = ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+        const bool oversized = size > kLargestLock;
+        if (!oversized) {
+            if (m_lock->tryLock(0)) {
+                listen();
+                return Result::Claimed;
+            }
+            if (m_lock->error() != QLockFile::LockFailedError) return unlocked();
         }
-        if (m_lock->error() != QLockFile::LockFailedError) return unlocked();
         qint64 pid = 0;
         QString host, app;
-        if (m_lock->getLockInfo(&pid, &host, &app)) {
+        if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
             m_holderPid = pid;
             m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
             // A copy on another machine cannot be reached from here.
@@ -153,17 +244,25 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // made by another user (a launch under another account), or
             // with a mode that refuses writing.
             if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-                const Removal removal =
-                    takeOver(QStringLiteral("names process %1, which has ended").arg(pid));
-                if (removal == Removal::Removed || removal == Removal::Changed) continue;
                 m_holderPid = 0; // never named: it does not run
-                if (removal == Removal::Failed) return Result::CannotTakeOver;
-            }
-            // Nobody answers for this folder, and the process named runs,
-            // but it may be a copy on the folder this one was copied from. A
-            // copy that holds the lock holds the file open and locked, which
-            // the removal respects: such a copy, not answering, is named.
-            if (pid != silentPid) {
+                switch (takeOver(QStringLiteral("names process %1, which has ended").arg(pid))) {
+                case Removal::Removed:
+                case Removal::Changed:
+                    continue;
+                case Removal::Held:
+                    heldUnnamed = true;
+                    break;
+                case Removal::Undecided:
+                    return Result::Undecided;
+                case Removal::Failed:
+                    return Result::CannotTakeOver;
+                }
+            } else if (pid != silentPid) {
+                // Nobody answers for this folder, and the process named
+                // runs, but it may be a copy on the folder this one was
+                // copied from. A copy that holds the lock holds the file
+                // open and locked, which the removal respects: such a copy,
+                // not answering, is named.
                 silentPid = pid;
                 silent.start();
             } else if (silent.elapsed() >= kListenGraceMs) {
@@ -175,23 +274,41 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                     continue;
                 case Removal::Held:
                     return Result::HeldElsewhere;
+                case Removal::Undecided:
+                    m_holderPid = 0;
+                    return Result::Undecided;
                 case Removal::Failed:
                     m_holderPid = 0;
                     return Result::CannotTakeOver;
                 }
             }
         } else {
+            m_holderPid = 0;
+            if (oversized)
+                m_unreadable = QStringLiteral("it is %1 bytes, more than a lock file holds").arg(size);
             // Damaged, unreadable, or not written by this application: once
-            // it has been there a while, nothing holds it.
+            // it has been there a while, and unless a process holds it, no
+            // copy does. One too large to be a lock is no lock being written.
             const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
-            if (qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                m_holderPid = 0;
-                const Removal removal = takeOver(QStringLiteral("names no running copy"));
-                if (removal == Removal::Removed || removal == Removal::Changed) continue;
-                if (removal == Removal::Failed) return Result::CannotTakeOver;
+            if (oversized || qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
+                switch (takeOver(oversized
+                                     ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
+                                     : QStringLiteral("names no running copy"))) {
+                case Removal::Removed:
+                case Removal::Changed:
+                    continue;
+                case Removal::Held:
+                    heldUnnamed = true;
+                    break;
+                case Removal::Undecided:
+                    return Result::Undecided;
+                case Removal::Failed:
+                    return Result::CannotTakeOver;
+                }
             }
         }
         if (waited.elapsed() >= kClaimMs) {
+            if (heldUnnamed) return Result::HeldUnnamed;
             // Only a process that runs is ever named.
             if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
             return Result::HeldElsewhere;
@@ -240,6 +357,15 @@ bool DataFolderClaim::askHolderToShow() {
         if (!socket.waitForBytesWritten(kConnectMs)) return false;
     socket.disconnectFromServer();
     return true;
+}
+
+QString DataFolderClaim::lockOwner() const {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid_t(m_lockOwner), &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QStringLiteral("user \"%1\"").arg(QString::fromLocal8Bit(found->pw_name));
+    return QStringLiteral("user with uid %1").arg(m_lockOwner);
 }
 
 void DataFolderClaim::onShowRequest(std::function<void()> show) {

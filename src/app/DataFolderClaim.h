@@ -18,9 +18,13 @@ class QLockFile;
 // answers for is taken over, whoever made it and whatever its mode (the
 // folder is the user's): one whose process has ended, one that cannot be
 // read, and one naming a running copy that neither answers nor holds the file
-// (a lock copied with the folder, from a copy that runs on the original). Whatever stands in the
+// (a lock copied with the folder, from a copy that runs on the original). But
+// a lock file is never removed while a process holds it, whether or not this
+// user may open it (another user's copy on the folder, a lock whose mode was
+// changed under its copy), nor where that cannot be told. Whatever stands in the
 // lock file's place and is not a regular file is never opened: it is set
-// aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on.
+// aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on; a
+// file larger than any lock is damaged, and never read.
 class DataFolderClaim {
 public:
     enum class Result {
@@ -36,6 +40,14 @@ public:
         // (holderPid), or one of another host, which cannot be checked from
         // here (holderHost).
         HeldElsewhere,
+        // A process of this host holds the lock file, which does not name it:
+        // the file cannot be read (unreadable() says why) or names a process
+        // that has ended. lockOwner() says whose the file is.
+        HeldUnnamed,
+        // Whether a process holds the lock file cannot be told (failure()
+        // says why; unreadable() where the file cannot be read either): it is
+        // left in place. lockOwner() says whose the file is.
+        Undecided,
         // The lock file names no running copy but cannot be removed (a
         // folder the user cannot write to): failure() says why.
         CannotTakeOver,
@@ -59,18 +71,26 @@ public:
     qint64 holderPid() const { return m_holderPid; }
     // Its host, where that is not this one.
     QString holderHost() const { return m_holderHost; }
-    // Why the lock file could not be taken over.
+    // Why the lock file could not be taken over, or why it could not be
+    // told whether a process holds it.
     QString failure() const { return m_failure; }
+    // Why the lock file could not be read, after a claim that found it held
+    // or undecided; empty where it was read.
+    QString unreadable() const { return m_unreadable; }
+    // The lock file's owner, as `user "NAME"`, or `user with uid N` where the
+    // number has no name.
+    QString lockOwner() const;
 
 private:
     // False where something that is not a regular file stands in the lock
     // file's place and could be neither set aside nor removed.
     bool clearLockPath() const;
     // Changed: the file went or was replaced by another meanwhile, and is
-    // looked at again.
-    enum class Removal { Removed, Changed, Held, Failed };
-    // Removes the lock file found in place unless a running copy holds it;
-    // Failed sets m_failure.
+    // looked at again. Undecided: whether a process holds it cannot be told.
+    enum class Removal { Removed, Changed, Held, Undecided, Failed };
+    // Removes the lock file found in place unless a process holds it or that
+    // cannot be told; Failed and Undecided set m_failure, a file that cannot
+    // be opened m_unreadable.
     Removal removeLock();
     bool listen();
     bool askHolderToShow();
@@ -83,4 +103,6 @@ private:
     qint64 m_holderPid = 0;
     QString m_holderHost;
     QString m_failure;
+    QString m_unreadable;
+    uint m_lockOwner = 0;
 };

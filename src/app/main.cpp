@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -51,21 +52,33 @@ void tap(QWidget* widget, const QPoint& pos) {
 // The window written to `file` as a PNG picture. It is encoded in memory and
 // then written whole, unbuffered so that a short write is seen: Qt's PNG
 // writer leaks its row buffers when the file's write fails under it (a full
-// disk). A picture that could not be written is said, and the application
-// will end with status 1.
+// disk). A picture that could not be written is said, with why, and the
+// application will end with status 1.
 bool saveWindow(AppDelegate& delegate, const QString& file) {
     QByteArray png;
     QBuffer buffer(&png);
     QSaveFile out(file);
-    const bool written = delegate.window() && buffer.open(QIODevice::WriteOnly) &&
-                         delegate.window()->grab().save(&buffer, "PNG") &&
-                         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                         out.write(png) == png.size() && out.commit();
-    if (!written) {
-        std::fprintf(stderr, "lumora: cannot write %s\n", qPrintable(file));
-        screenshotsFailed = true;
+    QString why;
+    if (!delegate.window()) {
+        why = QStringLiteral("there is no window");
+    } else if (!buffer.open(QIODevice::WriteOnly) || !delegate.window()->grab().save(&buffer, "PNG")) {
+        why = QStringLiteral("the window could not be encoded as PNG");
+    } else if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        why = out.errorString();
+    } else {
+        // A write cut short says nothing; the next one says why.
+        qint64 written = 0;
+        for (qint64 step = 0; written < png.size(); written += step)
+            if ((step = out.write(png.constData() + written, png.size() - written)) <= 0) break;
+        if (written < png.size())
+            why = out.errorString();
+        else if (!out.commit())
+            why = out.errorString();
     }
-    return written;
+    if (why.isEmpty()) return true;
+    std::fprintf(stderr, "lumora: cannot write %s (%s)\n", qPrintable(file), qPrintable(why));
+    screenshotsFailed = true;
+    return false;
 }
 
 // Quits, with status 1 where a screenshot could not be written.
@@ -74,6 +87,20 @@ void quitAfterScreenshots() {
         QCoreApplication::exit(1);
     else
         QCoreApplication::quit();
+}
+
+// A launch that the data folder's lock stops, with why: on stderr and, with
+// a display, in a dialog too, for a launch from a desktop, which shows no
+// terminal. The status to end with.
+int stoppedByLock(const QString& why) {
+    std::fprintf(stderr, "lumora: %s\n", qPrintable(why));
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+        QString sentence = why;
+        sentence[0] = sentence[0].toUpper();
+        QMessageBox::critical(nullptr, QStringLiteral("无法启动"), sentence + '.');
+    }
+    return 1;
 }
 
 // Offscreen runs: once the start screen has gone, each tab in turn, given a
@@ -263,7 +290,8 @@ int main(int argc, char** argv) {
     // its window.
     const QString home = platform::Configuration::instance().dataHome();
     DataFolderClaim folder(home);
-    switch (folder.claim()) {
+    const DataFolderClaim::Result claim = folder.claim();
+    switch (claim) {
     case DataFolderClaim::Result::Claimed:
         // Held: no other copy writes here, so a temporary of a process that
         // has ended is what a write killed mid-way left.
@@ -290,28 +318,42 @@ int main(int argc, char** argv) {
         return 0;
     case DataFolderClaim::Result::HeldElsewhere:
         if (!folder.holderHost().isEmpty())
-            std::fprintf(stderr,
-                         "lumora: the lock file %s says that a copy of the app on the host %s uses the data "
-                         "folder, which cannot be checked from this host; close that copy, or, if none runs "
-                         "there, remove %s and launch again\n",
-                         qPrintable(folder.lockFilePath()), qPrintable(folder.holderHost()),
-                         qPrintable(folder.lockFilePath()));
-        else if (folder.holderPid() > 0)
-            std::fprintf(
-                stderr,
-                "lumora: the data folder %s is in use by the copy of the app running as process %lld, "
-                "which does not answer; close it first\n",
-                qPrintable(home), folder.holderPid());
-        else
-            std::fprintf(stderr, "lumora: the lock file %s of the data folder cannot be taken over\n",
-                         qPrintable(folder.lockFilePath()));
-        return 1;
+            return stoppedByLock(
+                QStringLiteral(
+                    "the lock file %1 says that a copy of the app on the host %2 uses the data folder, "
+                    "which cannot be checked from this host; close that copy, or, if none runs "
+                    "there, remove %1 and launch again")
+                    .arg(folder.lockFilePath(), folder.holderHost()));
+        if (folder.holderPid() > 0)
+            return stoppedByLock(
+                QStringLiteral("the data folder %1 is in use by the copy of the app running as "
+                               "process %2, which does not answer; close it first")
+                    .arg(home, QString::number(folder.holderPid())));
+        return stoppedByLock(QStringLiteral("the lock file %1 of the data folder cannot be taken over")
+                                 .arg(folder.lockFilePath()));
+    case DataFolderClaim::Result::HeldUnnamed:
+    case DataFolderClaim::Result::Undecided: {
+        const QString state =
+            claim == DataFolderClaim::Result::Undecided
+                ? QStringLiteral("may be held by a process of this host: that cannot be told (%1)")
+                      .arg(folder.unreadable().isEmpty() ? folder.failure()
+                                                         : QStringLiteral("it cannot be read: %1; %2")
+                                                               .arg(folder.unreadable(), folder.failure()))
+            : folder.unreadable().isEmpty()
+                ? QStringLiteral("is held by a process of this host other than the one it names")
+                : QStringLiteral("is held by a process of this host but cannot be read (%1)")
+                      .arg(folder.unreadable());
+        return stoppedByLock(
+            QStringLiteral("the lock file %1 of the data folder %2 %3; it belongs to the %4: "
+                           "close the copy of the app that user runs on this data folder, "
+                           "or, if none runs, remove %1 and launch again")
+                .arg(folder.lockFilePath(), home, state, folder.lockOwner()));
+    }
     case DataFolderClaim::Result::CannotTakeOver:
-        std::fprintf(stderr,
-                     "lumora: the lock file %s names no running copy of the app but cannot be removed (%s); "
-                     "remove it, or make the data folder %s writable, and launch again\n",
-                     qPrintable(folder.lockFilePath()), qPrintable(folder.failure()), qPrintable(home));
-        return 1;
+        return stoppedByLock(
+            QStringLiteral("the lock file %1 names no running copy of the app but cannot be removed (%2); "
+                           "remove it, or make the data folder %3 writable, and launch again")
+                .arg(folder.lockFilePath(), folder.failure(), home));
     }
 
     AppDelegate delegate;

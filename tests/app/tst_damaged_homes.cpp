@@ -279,8 +279,8 @@ private slots:
     }
 
     // Each run got past the start screen, showed what it was asked for and
-    // quit; a screenshot it could not write (a full disk) is said, and the
-    // run ends with status 1, with --open or without.
+    // quit; a screenshot it could not write (a full disk) is said, with why,
+    // and the run ends with status 1, with --open or without.
     void startsShowsAndQuits_data() {
         QTest::addColumn<QString>("name");
         for (const auto& [name, r] : runs)
@@ -292,9 +292,14 @@ private slots:
         QVERIFY2(r.process->exitStatus() == QProcess::NormalExit &&
                      r.process->exitCode() == (r.unwritten.isEmpty() ? 0 : 1),
                  r.log.constData());
-        for (const QString& shot : r.unwritten)
-            QVERIFY2(r.log.contains("lumora: cannot write " + QFile::encodeName(r.shots + '/' + shot) + '\n'),
-                     qPrintable(shot + '\n' + r.log));
+        for (const QString& shot : r.unwritten) {
+            // The system's reason, not the file's default of "Unknown error".
+            const QRegularExpression said("^lumora: cannot write " +
+                                              QRegularExpression::escape(r.shots + '/' + shot) +
+                                              " \\((?!Unknown error\\))[^\n]+\\)$",
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(said.match(QString::fromLocal8Bit(r.log)).hasMatch(), qPrintable(shot + '\n' + r.log));
+        }
         for (const QString& shot : r.expected)
             QVERIFY2(!QImage(r.shots + '/' + shot).isNull(), qPrintable(shot + '\n' + r.log));
     }

@@ -14,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +25,37 @@ namespace secondlaunch {
 
 using apptestkit::Copy;
 
-// The process the lock file of the data folder `home` names, 0 when none.
+// The process the lock file of the data folder `home` names, 0 when none. A
+// lock file is a few lines: a larger one is not read whole.
 qint64 lockHolder(const QString& home) {
-    QLockFile lock(home + "/lumora.lock");
-    qint64 pid = 0;
-    QString host, app;
-    return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+    QFile lock(home + "/lumora.lock");
+    if (!lock.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> lines = lock.read(4096).split('\n');
+    return lines.size() > 1 ? lines.first().toLongLong() : 0;
+}
+
+// What the launch says of the owner of a lock file.
+QByteArray ownerOf(uid_t uid) {
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? "user \"" + QByteArray(entry->pw_name) + '"' : "user with uid " + QByteArray::number(uid);
+}
+
+// A file as it stands: which file, its mode, size and time.
+QList<qint64> fileState(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {qint64(st.st_dev),  qint64(st.st_ino),         qint64(st.st_mode),
+            qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+// The bytes /proc says that the process `pid` has read so far, -1 where it
+// does not say.
+qint64 bytesRead(qint64 pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 // A lock file as the application writes it, naming a process of this host
@@ -140,6 +168,84 @@ private slots:
         QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
     }
 
+    // A lock file that the launch cannot read, which a process holds, is kept
+    // with the folder: the launch names the file, whose it is and what to do,
+    // and writes nothing. Launches run as a user does, without privileges
+    // over files.
+    void aHeldLockThatCannotBeReadIsKept_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("a running copy's lock, made unreadable") << "mode";
+        // A launch under sudo: its lock is another user's, of mode 0600.
+        QTest::newRow("a copy run by another user with umask 077") << "user";
+        QTest::newRow("a file too large to be a lock, held by a process") << "large";
+    }
+    void aHeldLockThatCannotBeReadIsKept() {
+        QFETCH(QString, holder);
+        constexpr uid_t kOther = 65534;
+        if (holder == "user" && ::geteuid() != 0) QSKIP("only root starts a copy as another user");
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        std::unique_ptr<Copy> running;
+        QFile large(lock);
+        QByteArray why = "cannot be read (" + qt_error_string(EACCES).toUtf8() + ')';
+        uid_t owner = ::geteuid();
+        if (holder == "large") {
+            apptestkit::writeBytes(lock, QByteArray(65536, '7'));
+            QVERIFY(large.open(QIODevice::ReadOnly));
+            QCOMPARE(::flock(large.handle(), LOCK_EX | LOCK_NB), 0);
+            why = "cannot be read (it is 65536 bytes, more than a lock file holds)";
+        } else if (holder == "mode") {
+            running = std::make_unique<Copy>(folder.path(), base);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), 60000);
+            QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
+        } else {
+            QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+            running = std::make_unique<Copy>(folder.path(), base, QStringList{}, [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
+                    ::_exit(121);
+                ::umask(077);
+            });
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), 60000);
+            struct stat made {};
+            QCOMPARE(::lstat(QFile::encodeName(lock).constData(), &made), 0);
+            QCOMPARE(made.st_uid, kOther);
+            QCOMPARE(made.st_mode & 07777, mode_t(0600));
+            owner = kOther;
+        }
+        // The holder stands still meanwhile, so that whatever changes in the
+        // folder was written by the launch.
+        if (running) QVERIFY(running->stop());
+        const QStringList before = testsupport::treeSnapshot(folder.path());
+        const QList<qint64> lockBefore = fileState(lock);
+        Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        QCOMPARE(second.finish(), 1);
+        const QByteArray path = QFile::encodeName(lock);
+        const QByteArray expected =
+            "lumora: the lock file " + path + " of the data folder " + QFile::encodeName(folder.path()) +
+            " is held by a process of this host but " + why + "; it belongs to the " + ownerOf(owner) +
+            ": close the copy of the app that user runs on this data folder, or, "
+            "if none runs, remove " +
+            path + " and launch again\n";
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QVERIFY2(!second.log().contains("taking it over"), second.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+        QCOMPARE(fileState(lock), lockBefore);
+        if (!running) return;
+        // The copy runs on, holding its folder.
+        QVERIFY(running->signal(SIGCONT));
+        if (holder == "mode") QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        QCOMPARE(lockHolder(folder.path()), running->pid());
+        if (holder != "mode") return;
+        // Once the user may read its lock again, a launch reaches it.
+        Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        QCOMPARE(later.finish(), 0);
+        QVERIFY2(later.log().contains(inUseBy(running->pid())), later.log().constData());
+        QVERIFY2(running->waitForLog(kShown), running->log().constData());
+        QVERIFY(running->signal(SIGTERM));
+        QCOMPARE(running->finish(), 0);
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
     void aLockLeftBehindIsTakenOver_data() {
         QTest::addColumn<QString>("left");
         QTest::newRow("a copy that was killed") << "killed";
@@ -149,6 +255,9 @@ private slots:
         // a second profile): the lock names that copy, which answers for its
         // own folder only and does not hold this file.
         QTest::newRow("a lock copied with the folder from a running copy") << "copied";
+        // Digits without an end of line, as a process number would be, then
+        // a hole: a gigabyte as its first line to a reader of the whole line.
+        QTest::newRow("a lock file of a gigabyte") << "huge";
     }
     void aLockLeftBehindIsTakenOver() {
         QFETCH(QString, left);
@@ -179,6 +288,10 @@ private slots:
             QCOMPARE(lines[0].toLongLong(), QCoreApplication::applicationPid());
             lines[1] = "lumora";
             apptestkit::writeBytes(lock, lines.join('\n'));
+        } else if (left == "huge") {
+            apptestkit::writeBytes(lock, QByteArray(1 << 20, '7'));
+            QFile file(lock);
+            QVERIFY(file.resize(qint64(1) << 30));
         } else {
             apptestkit::writeBytes(lock, "\x01\x02 not a lock\n");
             QFile file(lock);
@@ -194,6 +307,13 @@ private slots:
         QCOMPARE(later.finish(), 0);
         QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
         QVERIFY2(next.waitForLog(kShown), next.log().constData());
+        if (left == "huge") {
+            QVERIFY2(next.log().contains("is 1073741824 bytes, more than a lock file holds; taking it over"),
+                     next.log().constData());
+            // It was not read: the launch read less than it holds, all told.
+            const qint64 read = bytesRead(next.pid());
+            QVERIFY2(read < qint64(1) << 30, QByteArray::number(read).constData());
+        }
         QVERIFY(next.signal(SIGTERM));
         QCOMPARE(next.finish(), 0);
         QVERIFY(!QFileInfo::exists(lock));
@@ -209,9 +329,10 @@ private slots:
     // A lock that names no running copy is taken over whatever its mode: the
     // data folder is the user's. The launch runs as a user does, without
     // privileges over files. Another user's lock (a launch under sudo,
-    // killed) is one the launch may read but not write, the first row; only
-    // root could make it another user's, and the launch looks at what it may
-    // do with the file, never at its owner.
+    // killed) is one the launch may read but not write, the first row, or
+    // cannot open at all, the second, where the kernel's lock table says
+    // that no process holds it; only root could make it another user's, and
+    // the launch looks at what it may do with the file, never at its owner.
     void aStaleLockOfAnyModeIsTakenOver_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("not writable, naming a process that has ended") << 0444;
