@@ -91,11 +91,12 @@ void quitAfterScreenshots() {
 
 // A launch that the data folder's lock stops, with why: on stderr and, with
 // a display, in a dialog too, for a launch from a desktop, which shows no
-// terminal. The status to end with.
-int stoppedByLock(const QString& why) {
+// terminal; never in a scripted run (--screenshots), which nobody watches
+// and a dialog would hold. The status to end with.
+int stoppedByLock(const QString& why, bool scripted) {
     std::fprintf(stderr, "lumora: %s\n", qPrintable(why));
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+    if (!scripted && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
         QString sentence = why;
         sentence[0] = sentence[0].toUpper();
         QMessageBox::critical(nullptr, QStringLiteral("无法启动"), sentence + '.');
@@ -289,6 +290,7 @@ int main(int argc, char** argv) {
     // that a running copy holds ends here, having asked that copy to show
     // its window.
     const QString home = platform::Configuration::instance().dataHome();
+    const bool scripted = parser.isSet(shots);
     DataFolderClaim folder(home);
     const DataFolderClaim::Result claim = folder.claim();
     switch (claim) {
@@ -323,14 +325,17 @@ int main(int argc, char** argv) {
                     "the lock file %1 says that a copy of the app on the host %2 uses the data folder, "
                     "which cannot be checked from this host; close that copy, or, if none runs "
                     "there, remove %1 and launch again")
-                    .arg(folder.lockFilePath(), folder.holderHost()));
+                    .arg(folder.lockFilePath(), folder.holderHost()),
+                scripted);
         if (folder.holderPid() > 0)
             return stoppedByLock(
                 QStringLiteral("the data folder %1 is in use by the copy of the app running as "
                                "process %2, which does not answer; close it first")
-                    .arg(home, QString::number(folder.holderPid())));
+                    .arg(home, QString::number(folder.holderPid())),
+                scripted);
         return stoppedByLock(QStringLiteral("the lock file %1 of the data folder cannot be taken over")
-                                 .arg(folder.lockFilePath()));
+                                 .arg(folder.lockFilePath()),
+                             scripted);
     case DataFolderClaim::Result::HeldUnnamed:
     case DataFolderClaim::Result::Undecided: {
         const QString state =
@@ -347,13 +352,15 @@ int main(int argc, char** argv) {
             QStringLiteral("the lock file %1 of the data folder %2 %3; it belongs to the %4: "
                            "close the copy of the app that user runs on this data folder, "
                            "or, if none runs, remove %1 and launch again")
-                .arg(folder.lockFilePath(), home, state, folder.lockOwner()));
+                .arg(folder.lockFilePath(), home, state, folder.lockOwner()),
+            scripted);
     }
     case DataFolderClaim::Result::CannotTakeOver:
         return stoppedByLock(
             QStringLiteral("the lock file %1 names no running copy of the app but cannot be removed (%2); "
                            "remove it, or make the data folder %3 writable, and launch again")
-                .arg(folder.lockFilePath(), folder.failure(), home));
+                .arg(folder.lockFilePath(), folder.failure(), home),
+            scripted);
     }
 
     AppDelegate delegate;
