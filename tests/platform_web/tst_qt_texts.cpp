@@ -85,8 +85,7 @@ private slots:
             platform::WebView view;
             QWebEnginePage* page = view.engineView()->page();
             for (QWebEnginePage::WebAction a :
-                 {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
-                  QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::Copy,
+                 {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::Copy,
                   QWebEnginePage::CopyLinkToClipboard, QWebEnginePage::SelectAll})
                 texts << page->action(a)->text();
         } else if (what == "message box") {

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 using platform::WebView;
@@ -98,6 +99,19 @@ private slots:
         QVERIFY(engine);
         QCOMPARE(view.engineView(), engine);
         QCOMPARE(view.findChildren<QWebEngineView*>().size(), 1);
+    }
+
+    // Nothing in a page's menu saves to the desktop or opens a window the
+    // app does not have: such items did nothing, or wrote outside the data
+    // folder.
+    void thePagesMenuOffersNothingTheAppCannotDo() {
+        WebView view;
+        QWebEnginePage* page = view.engineView()->page();
+        for (const QWebEnginePage::WebAction action :
+             {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::DownloadLinkToDisk,
+              QWebEnginePage::DownloadImageToDisk, QWebEnginePage::OpenLinkInNewWindow})
+            QVERIFY(!page->action(action)->isVisible() && !page->action(action)->isEnabled());
+        QVERIFY(page->action(QWebEnginePage::Reload)->isVisible());
     }
 
     void readsTheUserAgentOfARealPage() {

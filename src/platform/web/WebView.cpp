@@ -2,6 +2,7 @@
 
 #include "platform/web/WebRequestGuard.h"
 
+#include <QAction>
 #include <QEventLoop>
 #include <QPointer>
 #include <QQuickWindow>
@@ -81,6 +82,18 @@ QWebEngineView* WebView::engineView() const {
     installSchemeHandlers(page->profile());
     WebRequestGuard::installOn(page->profile());
     m_view->setPage(page);
+    // The page's menu offers no saving to the desktop's download folder nor
+    // a source window: the app has neither, and a phone's page offers them
+    // not. What is left (back, forward, reload, copy) works.
+    for (const QWebEnginePage::WebAction kept :
+         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::DownloadLinkToDisk,
+          QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadMediaToDisk,
+          QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,
+          QWebEnginePage::OpenLinkInNewBackgroundTab, QWebEnginePage::InspectElement}) {
+        QAction* action = page->action(kept);
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
     layout()->addWidget(m_view);
     connect(page, &QWebEnginePage::titleChanged, self, &WebView::titleChanged);
     connect(page, &QWebEnginePage::loadStarted, self, [self] {
