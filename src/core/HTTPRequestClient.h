@@ -68,7 +68,6 @@ public:
 
     // Sends the request; every later call has no effect.
     void start();
-    bool isStarted() const { return m_started; }
     bool isFinished() const { return m_finished; }
 
     QString method() const { return QString::fromLatin1(m_method); }

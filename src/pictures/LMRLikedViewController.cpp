@@ -6,7 +6,6 @@
 #include "core/Coerce.h"
 #include "core/LMRConstant.h"
 #include "core/ReactionStore.h"
-#include "core/ReplyEnvelope.h"
 #include "core/Session.h"
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"

@@ -14,7 +14,6 @@ public:
     explicit LMRMultiColorLoadingIndicator(QWidget* parent = nullptr);
     ~LMRMultiColorLoadingIndicator() override;
 
-    qreal lineWidth() const { return m_lineWidth; }
     void setLineWidth(qreal width);
     QList<QColor> colors() const { return m_colors; }
     void setColors(const QList<QColor>& colors);

@@ -99,7 +99,6 @@ public:
     QPainterPath path() const { return m_path; }
     // How far the shown ball lies from its resting place (negative: up).
     double offsetY() const { return m_offsetY; }
-    bool isMoving() const { return m_move->isRunning(); }
 
 signals:
     void changed();

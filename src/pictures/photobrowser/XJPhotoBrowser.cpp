@@ -743,11 +743,6 @@ void XJPhotoBrowser::actionButtonPressed() {
     setControlsHidden(false, true, true);
 }
 
-void XJPhotoBrowser::clickGoBack() {
-    if (platform::NavigationController* nav = navigationController())
-        if (nav->topViewController() == this) nav->popViewController(true);
-}
-
 // ---------------------------------------------------------------- grid mode
 
 void XJPhotoBrowser::showGrid(bool animated) {

@@ -134,8 +134,6 @@ public:
     void setStartOnGrid(bool on) { m_startOnGrid = on; }
     bool enableSwipeToDismiss() const { return m_enableSwipeToDismiss; }
     void setEnableSwipeToDismiss(bool on) { m_enableSwipeToDismiss = on; }
-    unsigned delayToHideElements() const { return m_delayToHideElements; }
-    void setDelayToHideElements(unsigned seconds) { m_delayToHideElements = seconds; }
     // YES once a photo was opened from the grid (photo mode), NO after showGrid(bool).
     bool showGrid() const { return m_showGrid; }
     QWidget* myTopView() const { return m_myTopView; }
@@ -172,7 +170,6 @@ public:
     void showPhotoFromGrid(std::size_t index) override;
     void hideMyGridView();
     virtual void changeTitle() {}
-    void clickGoBack();
     XJGridViewController* gridController() const { return m_gridController; }
 
     void actionButtonPressed();
@@ -196,7 +193,6 @@ public:
     int recycledPageCount() const { return int(m_recycledPages.size()); }
     XJZoomingScrollView* pageDisplayingPhoto(const XJPhoto* photo) const;
     QWidget* toolbar() const { return m_toolbar; }
-    QList<XJToolbarItem> toolbarItems() const { return m_toolbarItems; }
     bool isToolbarInView() const;
     platform::BarButtonItem* actionButton() const { return m_actionButton; }
     // Indices whose slot holds a fetched photo.

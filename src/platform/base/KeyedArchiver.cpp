@@ -344,10 +344,4 @@ QVariant KeyedUnarchiver::unarchiveParsed(const QVariant& parsed, bool* ok) {
     return r.ok ? result : QVariant();
 }
 
-bool KeyedUnarchiver::isNullArchive(const QByteArray& data) {
-    bool ok = false;
-    const QVariant v = unarchive(data, &ok);
-    return ok && !v.isValid();
-}
-
 } // namespace platform

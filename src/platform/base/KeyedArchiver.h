@@ -123,7 +123,6 @@ public:
     // The same from the archive's property list as plist::parse gave it: a
     // caller that keeps the parsed list decodes it again without parsing.
     static QVariant unarchiveParsed(const QVariant& parsed, bool* ok = nullptr);
-    static bool isNullArchive(const QByteArray& data);
 };
 
 } // namespace platform

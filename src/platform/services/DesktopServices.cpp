@@ -337,7 +337,6 @@ bool DesktopSound::play(const QString& path, float volume) {
 
 void DesktopStatisticsService::start(const Settings& settings) {
     m_settings = settings;
-    m_started = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -82,12 +82,10 @@ class DesktopStatisticsService : public StatisticsService {
 public:
     void start(const Settings& settings) override;
     void checkUpdate() override {}
-    bool isStarted() const { return m_started; }
     Settings settings() const { return m_settings; }
 
 private:
     Settings m_settings;
-    bool m_started = false;
 };
 
 // The pictures of the user's Pictures folder stand for the photo library,
