@@ -1,11 +1,9 @@
 #include "LMRAnalysis.h"
 
 #include "AppHooks.h"
-#include "Function.h"
+#include "ShellRequests.h"
 #include "core/CacheManager.h"
 #include "core/LMRConfigManager.h"
-#include "core/LMRConstant.h"
-#include "core/RequestLayer.h"
 
 #include <QStringList>
 
@@ -24,11 +22,7 @@ void LMRAnalysis::analysis(int type) {
     default:
         return;
     }
-    const auto send = [fields] {
-        const auto statistics =
-            requests::Endpoint::post("statistics", LMRConstant::URLApiStatistics(), requests::Params::Common);
-        requests::send(statistics, fields, nullptr, {});
-    };
+    const auto send = [fields] { shell::sendStatistic(fields); };
     // The launch is named once the cache file holds its count, so that no
     // count is named twice (a launch cut off before that is counted again by
     // the next). The file is written at the end of the turn on a thread of

@@ -3,11 +3,11 @@
 #include "Function.h"
 #include "LMRNavigationController.h"
 #include "Routes.h"
+#include "ShellRequests.h"
 #include "core/CacheManager.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
-#include "core/ReplyEnvelope.h"
 #include "core/RequestLayer.h"
 #include "core/Session.h"
 #include "platform/base/Configuration.h"
@@ -96,15 +96,8 @@ requests::Operation LMRRemoteNotificationManager::registerSuccess(const QByteArr
 }
 
 requests::Operation LMRRemoteNotificationManager::registerDeviceToken(const QString& deviceToken) {
-    const QString ts = Function::timestampSince1970();
-    const QVariantMap fields{{QStringLiteral("token"), deviceToken},
-                             {QStringLiteral("ts"), ts},
-                             {QStringLiteral("sign"), Function::signWithMainParameter(deviceToken, ts)}};
     const QString version = runningVersion();
-    const auto endpoint = requests::Endpoint::post("registerToken", LMRConstant::URLUserRegisterToken(),
-                                                   requests::Params::Common)
-                              .within(30);
-    return requests::send(endpoint, fields, nullptr, [version](const ReplyEnvelope&) {
+    return shell::uploadDeviceToken(deviceToken, [version] {
         CacheManager::saveValue(version, LMRConstant::KeyDeviceTokenRegisterVersion);
     });
 }

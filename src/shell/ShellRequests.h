@@ -18,4 +18,13 @@ namespace shell {
 void nextStartPicture(QObject* context, std::function<void(const LMROpenScreenModelPtr& next)> loaded,
                       requests::Failed failed = {});
 
+// POST /user/registerToken with the common parameters, answered within 30 s:
+// the push token, signed (`token`, `ts`, `sign`). `uploaded` runs once the
+// server took it.
+requests::Operation uploadDeviceToken(const QString& token, std::function<void()> uploaded);
+
+// POST /api/statistics with the common parameters: one statistic, `fields`;
+// nothing reads the answer.
+void sendStatistic(const QVariantMap& fields);
+
 } // namespace shell
