@@ -18,6 +18,8 @@ namespace shell {
 
 namespace {
 constexpr int kLineHeight = 60;
+// Room for the two lines of text.
+constexpr int kLineMinHeight = 44;
 constexpr int kLineMargin = 20;
 // Half the room the failure tip takes around the screen's middle, and the
 // gap the line keeps from it.
@@ -166,7 +168,13 @@ void LoadFailureNotice::showLine() {
         m_line = line;
     }
     static_cast<platform::Label*>(m_line.data())->setText(lineText(m_why, m_howToRetry));
-    placeLine();
+    // Where what the list shows leaves no room (a record taller than the
+    // screen above its failed comments), the tip alone tells: the line never
+    // lies over a picture or another view.
+    if (!placeLine()) {
+        m_line->hide();
+        return;
+    }
     m_line->show();
     m_line->raise();
 }
@@ -215,12 +223,13 @@ QRect LoadFailureNotice::clearBand() const {
         from = qMax(from, bottom);
     }
     consider(area.bottom() + 1);
-    return best.isEmpty() ? area : best;
+    return best;
 }
 
-void LoadFailureNotice::placeLine() {
-    if (!m_line || !m_list) return;
+bool LoadFailureNotice::placeLine() {
+    if (!m_line || !m_list) return false;
     const QRect band = clearBand();
+    if (band.height() < kLineMinHeight) return false;
     const int height = qMin(kLineHeight, band.height());
     int top = band.top() + (band.height() - height) / 2;
     // The failure tip shows centred on the screen: the line keeps clear of
@@ -242,6 +251,7 @@ void LoadFailureNotice::placeLine() {
     m_lineTop = top;
     m_placedAtOffset = scroll ? scroll->contentOffset().y() : 0;
     m_line->setGeometry(band.left() + kLineMargin, top, qMax(0, band.width() - 2 * kLineMargin), height);
+    return true;
 }
 
 void LoadFailureNotice::followContent() {
@@ -272,8 +282,18 @@ bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Resize:
     case QEvent::Show:
-        // What lies over the list may have changed meanwhile.
-        if (watched == m_list && m_line && !m_line->isHidden()) placeLine();
+        // What lies over the list may have changed meanwhile: the line is
+        // placed again once the list has laid itself out for its new size.
+        if (watched == m_list && m_line && !m_replacing) {
+            m_replacing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_replacing = false;
+                    showLine();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case QEvent::Move:
         break;

@@ -106,7 +106,8 @@ private:
     void unwatchAbove();
     bool showsNothing() const;
     void showLine();
-    void placeLine();
+    // False when the list leaves no room for it.
+    bool placeLine();
     // The line follows the content as it scrolls, as the headers do.
     void followContent();
     // The largest part of the list's visible area that nothing covers: no
@@ -125,6 +126,7 @@ private:
     QPointer<QWidget> m_line;
     // Where the line was placed, and the list's offset then.
     int m_lineTop = 0;
+    bool m_replacing = false; // a placing after a resize is on its way
     qreal m_placedAtOffset = 0;
     bool m_failed = false;
     std::optional<requests::Error> m_why;

@@ -12,6 +12,7 @@
 #include "originals/OriginalsRecords.h"
 #include "pictures/LMRMainViewController.h"
 #include "pictures/LMRRecommendListCollectionView.h"
+#include "pictures/LMRSearchTagViewController.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -772,6 +773,58 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QTRY_VERIFY(!failureLine(w->window));
         if (list.isEmpty()) QTRY_VERIFY(scroll->numberOfItemsInSection(0) > 0);
+    }
+
+    // The album grids of a theme, a search and the artbooks keep the line
+    // too, below the theme's search bar.
+    void aThemesOrASearchsAlbumsKeepTheLine_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a theme's albums") << 0 << "/picture/themePicture";
+        QTest::newRow("a theme's artbooks") << 1 << "/picture/themePicture";
+        QTest::newRow("search results") << 2 << "/api/search";
+    }
+    void aThemesOrASearchsAlbumsKeepTheLine() {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        auto* screen = new LMRSearchTagViewController;
+        if (kind == 2) {
+            screen->search(QStringLiteral("猫"));
+        } else {
+            screen->themePicture("23");
+            screen->setThemeTitle(QStringLiteral("单行本"));
+            screen->setDanxinben(kind == 1);
+        }
+        w->nav->pushViewController(screen, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("加载失败\n下拉重新加载"));
+        standsClear(line, w->window);
+    }
+
+    // A record taller than the screen above comments that failed leaves no
+    // clear room: the tip tells, and no line lies over the picture.
+    void aRecordThatFillsTheListLeavesTheLineOut() {
+        serveRecordsAndEmptyLists();
+        QJsonObject tall = paintingRecord();
+        tall.insert("picture", QStringLiteral("%1/img/p_w750_h1500_s1000.jpg").arg(w->api.baseUrl()));
+        w->api.on("*", "/painting/originalDetail", FakeReply::json(recordPage(tall)));
+        w->api.on("*", "/comment", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown =
+            shell::ScreenRegistry::make("LMROriginalPaintingDetailViewController", {{"pid", "7"}});
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, "/comment"));
+        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        QVERIFY(!failureLine(w->window));
     }
 
     // A page with some records among items that are none shows the records.
