@@ -1,7 +1,7 @@
 #include "CommentDetailHost.h"
 
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
+#include "shell/Palette.h"
 
 namespace community {
 
@@ -10,7 +10,18 @@ CommentDetailHost::CommentDetailHost(platform::CollectionView* list, const Comme
     : QObject(list), m_list(list), m_thread(new CommentThread(policy, this)),
       m_commentList(new CommentListHost(list, m_thread)), m_comments(comments) {
     m_thread->setHostView(list);
-    connect(m_thread, &CommentThread::pageFinished, this, &CommentDetailHost::showFooterState);
+    connect(m_thread, &CommentThread::pageFinished, this, &CommentDetailHost::commentsPageFinished);
+    m_notice.watch(list);
+    m_notice.keepLine([this] { return !m_hasRecord || m_thread->count() == 0; });
+    m_notice.lendPull(
+        list,
+        [this] {
+            if (!m_reload || m_recordStatus == shell::ListPaging::Loading) return;
+            // A copy: the load it makes replaces m_reload while it runs.
+            const std::function<void()> reload = m_reload;
+            reload();
+        },
+        palette::RefreshTint);
 }
 
 quint64 CommentDetailHost::begin(const QVariant& itemId) {
@@ -20,6 +31,8 @@ quint64 CommentDetailHost::begin(const QVariant& itemId) {
     m_recordRefused = false;
     m_recordStatus = shell::ListPaging::Loading;
     m_thread->setItemId(itemId); // empties the comments and drops their late pages
+    m_firstCommentsOut = false;
+    m_notice.loading();
     showFooterState();
     if (m_list) m_list->reloadData();
     return ++m_loads;
@@ -30,6 +43,7 @@ void CommentDetailHost::recordArrived(const std::function<void()>& tellScreen) {
     m_recordStatus = shell::ListPaging::Idle;
     m_thread->setItemShown(true); // the bar takes comments from now on
     if (m_list) m_list->reloadData();
+    m_notice.answered();
     QPointer<CommentDetailHost> self(this);
     tellScreen();
     if (self) loadComments(false);
@@ -43,7 +57,22 @@ void CommentDetailHost::recordFailed(const requests::Error& why, const std::func
     m_recordRefused = !failed;
     m_recordStatus = shell::ListPaging::Failed;
     showFooterState();
-    shell::tellLoadFailed(m_list, why);
+    m_notice.failed(why);
+}
+
+void CommentDetailHost::commentsPageFinished() {
+    // Under the record, a first page of comments that went unanswered is told
+    // like the record's failure; without a record that one is told already.
+    if (m_firstCommentsOut) {
+        m_firstCommentsOut = false;
+        if (m_hasRecord) {
+            if (m_thread->paging().status() == shell::ListPaging::Failed)
+                m_notice.failed(m_thread->paging().lastError());
+            else
+                m_notice.answered();
+        }
+    }
+    showFooterState();
 }
 
 LoadState CommentDetailHost::requestStatus() const {
@@ -61,10 +90,12 @@ bool CommentDetailHost::commentsAllowed() const {
 void CommentDetailHost::loadComments(bool more) {
     if (!commentsAllowed()) return;
     m_commentsAsked = true;
-    if (more)
+    if (more) {
         m_thread->loadNextPage();
-    else
+    } else {
+        m_firstCommentsOut = true;
         m_thread->loadFirstPage();
+    }
     showFooterState();
 }
 

@@ -5,6 +5,7 @@
 #include "CommentThread.h"
 #include "platform/ui/CollectionView.h"
 #include "shell/LMRLoadingFooterCollectionReusableView.h"
+#include "shell/ListHost.h"
 #include "shell/ListPaging.h"
 
 #include <QObject>
@@ -56,11 +57,16 @@ public:
     // footer loading), the record is asked for, and when it comes `held`
     // (the list keeps it), the list reloads, `success` runs (the screen's),
     // then the first comment page is asked for. Without a record the list
-    // stops loading and the failure tip says so over the screen; a failed
-    // request also runs `failure`, a refused one asks for no comments.
+    // stops loading and says so (the failure tip, then the line in the empty
+    // list; a pull asks again); a failed request also runs `failure`, a
+    // refused one asks for no comments. A first comment page that goes
+    // unanswered under the record is told the same way, the line below it.
     template <class Record>
     void load(const QVariant& itemId, Request<Record> request, Received<Record> held,
               Received<Record> success, std::function<void()> failure) {
+        m_reload = [this, itemId, request, held, success, failure] {
+            this->load<Record>(itemId, request, held, success, failure);
+        };
         const quint64 load = begin(itemId);
         request(
             this,
@@ -107,6 +113,7 @@ private:
     quint64 begin(const QVariant& itemId);
     void recordArrived(const std::function<void()>& tellScreen);
     void recordFailed(const requests::Error& why, const std::function<void()>& failure);
+    void commentsPageFinished();
     bool commentsAllowed() const;
 
     QPointer<platform::CollectionView> m_list;
@@ -119,7 +126,11 @@ private:
     bool m_recordRefused = false; // answered without a record: no comments are asked for
     shell::ListPaging::Status m_recordStatus = shell::ListPaging::Idle;
     quint64 m_loads = 0; // records asked for so far: an answer for an earlier one is dropped
+    bool m_firstCommentsOut = false;
     QPointer<LMRLoadingFooterCollectionReusableView> m_footer;
+    // The last record asked for, asked again by a pull after a failure.
+    std::function<void()> m_reload;
+    shell::LoadFailureNotice m_notice;
 };
 
 } // namespace community

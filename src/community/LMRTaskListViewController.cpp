@@ -87,13 +87,33 @@ void LMRTaskListViewController::viewDidLoad() {
     m_table->setTableHeaderView(makeHeader());
     Function::hideExtraCellLine(m_table);
     m_table->show();
-    // The alert says why even when the screen has gone.
+    m_failure.watch(m_table);
+    m_failure.lendPull(
+        m_table, [this] { loadTasks(); }, palette::RefreshTint);
+    loadTasks();
+}
+
+void LMRTaskListViewController::loadTasks() {
+    if (m_loading) return;
+    m_loading = true;
+    // The alert says why even when the screen has gone; the list keeps
+    // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
+    auto failed = alive.wrap([this](const requests::Error& error) {
+        m_loading = false;
+        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
+    });
     LMRConnectionHelper::getTasksListSuccess(alive.wrap([this](const QList<LMRTasksListModelPtr>& groups) {
+        m_loading = false;
         m_data = groups;
         if (m_table) m_table->reloadData();
+        m_failure.answered();
     }),
-                                             shell::alertFailure(QStringLiteral("获取失败！")));
+                                             [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
+                                              failed](const requests::Error& error) mutable {
+                                                 failed(error);
+                                                 alertIt(error);
+                                             });
 }
 
 QWidget* LMRTaskListViewController::makeHeader() {

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -51,8 +52,11 @@ protected:
 
 private:
     QWidget* makeHeader();
+    void loadTasks();
 
     QList<LMRTasksListModelPtr> m_data;
     QPointer<platform::TableView> m_table;
     QPointer<platform::Label> m_balance;
+    bool m_loading = false;
+    shell::LoadFailureNotice m_failure;
 };

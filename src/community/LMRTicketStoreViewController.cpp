@@ -145,13 +145,33 @@ void LMRTicketStoreViewController::viewDidLoad() {
     m_table->registerCell<LMRTicketStoreTableViewCell>(LMRTicketStoreTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    // The alert says why even when the screen has gone.
+    m_failure.watch(m_table);
+    m_failure.lendPull(
+        m_table, [this] { loadPrizes(); }, palette::RefreshTint);
+    loadPrizes();
+}
+
+void LMRTicketStoreViewController::loadPrizes() {
+    if (m_loading) return;
+    m_loading = true;
+    // The alert says why even when the screen has gone; the list keeps
+    // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
+    auto failed = alive.wrap([this](const requests::Error& error) {
+        m_loading = false;
+        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
+    });
     LMRConnectionHelper::getGiftListSuccess(alive.wrap([this](const QList<LMRGiftListModelPtr>& prizes) {
+        m_loading = false;
         m_data = prizes;
         if (m_table) m_table->reloadData();
+        m_failure.answered();
     }),
-                                            shell::alertFailure(QStringLiteral("获取失败！")));
+                                            [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
+                                             failed](const requests::Error& error) mutable {
+                                                failed(error);
+                                                alertIt(error);
+                                            });
 }
 
 void LMRTicketStoreViewController::viewWillAppear(bool animated) {
@@ -211,12 +231,32 @@ void LMRMyTickerStoreViewController::viewDidLoad() {
     m_table->registerCell<LMRMyTicketStoreTableViewCell>(LMRMyTicketStoreTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
+    m_failure.watch(m_table);
+    m_failure.lendPull(
+        m_table, [this] { loadPrizes(); }, palette::RefreshTint);
+    loadPrizes();
+}
+
+void LMRMyTickerStoreViewController::loadPrizes() {
+    if (m_loading) return;
+    m_loading = true;
+    // As the store: the alert, the line that stays, and a pull.
     const platform::LifetimeGuard alive(this);
+    auto failed = alive.wrap([this](const requests::Error& error) {
+        m_loading = false;
+        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
+    });
     LMRConnectionHelper::getMyGiftListUser(1, alive.wrap([this](const QList<LMRMyGiftListModelPtr>& prizes) {
+        m_loading = false;
         m_data = prizes;
         if (m_table) m_table->reloadData();
+        m_failure.answered();
     }),
-                                           shell::alertFailure(QStringLiteral("获取失败！")));
+                                           [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
+                                            failed](const requests::Error& error) mutable {
+                                               failed(error);
+                                               alertIt(error);
+                                           });
 }
 
 void LMRMyTickerStoreViewController::viewWillAppear(bool animated) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 
@@ -99,8 +100,12 @@ protected:
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
 
 private:
+    void loadPrizes();
+
     QList<LMRGiftListModelPtr> m_data;
     QPointer<platform::TableView> m_table;
+    bool m_loading = false;
+    shell::LoadFailureNotice m_failure;
 };
 
 // "我的奖品": the prizes the user has exchanged, asked on every opening.
@@ -126,6 +131,10 @@ protected:
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
 
 private:
+    void loadPrizes();
+
     QList<LMRMyGiftListModelPtr> m_data;
     QPointer<platform::TableView> m_table;
+    bool m_loading = false;
+    shell::LoadFailureNotice m_failure;
 };

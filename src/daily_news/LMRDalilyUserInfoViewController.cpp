@@ -12,7 +12,6 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/Palette.h"
@@ -251,7 +250,15 @@ LMRDailyUserInfoCollectionView::LMRDailyUserInfoCollectionView(QWidget* parent)
     m_posts.attach(this, {.request = [this](bool) { return daily::userPostsPage(m_uid); },
                           .pageDone = [this](shell::ListPaging::Outcome) { reloadData(); },
                           .beforeOwnLoad = {},
-                          .mayLoadMore = [this] { return bool(m_userinfoModel); }});
+                          .mayLoadMore = [this] { return bool(m_userinfoModel); },
+                          // Without the user no post was asked for: a pull
+                          // asks for the user again.
+                          .reload =
+                              [this] {
+                                  if (m_userinfoModel || m_uid.toInt() == 0) return false;
+                                  loadDailyUserinfo(m_uid, m_userSuccess, m_userFailure);
+                                  return true;
+                              }});
 }
 
 LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
@@ -261,6 +268,8 @@ LoadState LMRDailyUserInfoCollectionView::requestStatus() const {
 void LMRDailyUserInfoCollectionView::loadDailyUserinfo(const core::UserId& uid, Success success,
                                                        Failure failure) {
     m_uid = uid;
+    m_userSuccess = success;
+    m_userFailure = failure;
     m_userStatus = LoadState::Loading;
     if (!m_userinfoModel) m_posts.setStatus(LoadState::Idle);
     const quint64 load = ++m_loads;
@@ -286,7 +295,7 @@ void LMRDailyUserInfoCollectionView::loadDailyUserinfo(const core::UserId& uid, 
             // posts' is Idle meanwhile), and the page says why it is empty.
             if (!m_userinfoModel) {
                 m_posts.setStatus(LoadState::Failed);
-                shell::tellLoadFailed(this, error);
+                m_posts.recordFailed(error);
             }
             m_posts.showFooterState();
         });

@@ -146,6 +146,9 @@ public:
 private:
     core::UserId m_uid;
     LMRDailyUserinfoModelPtr m_userinfoModel;
+    // What the page asked the last user for, for a pull that asks again.
+    Success m_userSuccess;
+    Failure m_userFailure;
     shell::ListHost<LMRDailyWallListModel> m_posts;
     LoadState m_userStatus = LoadState::Idle;
     quint64 m_loads = 0; // a user answer for an earlier load is dropped

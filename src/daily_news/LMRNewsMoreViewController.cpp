@@ -94,9 +94,15 @@ void LMRNewsCarouselHostViewController::viewDidLoad() {
         this, QLatin1String(LMRConstant::NotificationNewsCarouselSaved),
         [this](const platform::Notification&) {
             if (!m_card || m_card->model()) return;
-            if (auto arrived = firstCachedSlide()) m_card->setModel(arrived);
+            if (auto arrived = firstCachedSlide()) {
+                m_card->setModel(arrived);
+                m_failure.answered();
+            }
         });
     m_failure.watch(m_card);
+    // The empty card says why, and a tap on it asks again.
+    m_failure.keepLine([this] { return !m_card || !m_card->model(); }, QStringLiteral("点击重新加载"),
+                       [this] { askForSlides(); });
     m_card->setEmptyTapped([this] { askForSlides(); });
     askForSlides();
 }

@@ -7,7 +7,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/Palette.h"
@@ -156,6 +155,14 @@ LMRGameGuessTableView::LMRGameGuessTableView(LMRGameGuessViewController* quiz, Q
     registerCell<LMRGameGuessQuestionTableViewCell>(kQuestionCell);
     registerCell<LMRGameGuessAnswerTableViewCell>(kAnswerCell);
     Function::hideExtraCellLine(this);
+    // Without questions the form is empty: it says why until a pull brings them.
+    m_failure.watch(this);
+    m_failure.lendPull(
+        this,
+        [this] {
+            if (!m_loadingQuestions) loadPage(m_questionSetId);
+        },
+        palette::RefreshTint);
 
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::TextField::TextDidChangeNotification,
@@ -182,6 +189,9 @@ LMRGameGuessTableView::~LMRGameGuessTableView() {
 }
 
 void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
+    m_questionSetId = questionSetId;
+    m_loadingQuestions = true;
+    m_failure.loading();
     QPointer<LMRGameGuessTableView> self = this;
     // One answer per question, each empty to begin with; a refusal keeps the questions.
     const auto show = [self] {
@@ -193,15 +203,21 @@ void LMRGameGuessTableView::loadPage(qint64 questionSetId) {
         questionSetId, this,
         [self, show](const QStringList& questions) {
             if (!self) return;
+            self->m_loadingQuestions = false;
             self->m_questionArray = questions;
             show();
             // Nothing to answer: the empty form says so.
-            if (questions.isEmpty()) shell::tellLoadFailed(self);
+            if (questions.isEmpty())
+                self->m_failure.failed(std::nullopt);
+            else
+                self->m_failure.answered();
         },
         [self, show](const requests::Error& error) {
             if (error.kind == requests::Error::Kind::Refused) show();
+            if (!self) return;
+            self->m_loadingQuestions = false;
             // No questions: the empty form says why.
-            if (self) shell::tellLoadFailed(self, error);
+            self->m_failure.failed(error);
         });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -108,4 +109,7 @@ private:
     QStringList m_answerArray;
     QPointer<platform::BarButtonItem> m_rightItem;
     QPointer<LMRWindowLoadingView> m_loading;
+    qint64 m_questionSetId = 0;
+    bool m_loadingQuestions = false;
+    shell::LoadFailureNotice m_failure;
 };

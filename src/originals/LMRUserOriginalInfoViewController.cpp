@@ -11,7 +11,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/Routes.h"
@@ -90,6 +89,14 @@ LMRUserOriginalInfoCollectionView::LMRUserOriginalInfoCollectionView(QWidget* pa
                           .pageDone =
                               [this](Outcome outcome) {
                                   if (outcome == Outcome::Page) platform::CollectionView::reloadData();
+                              },
+                          // Without a card the works were never asked for: a
+                          // pull asks for the card again.
+                          .reload =
+                              [this] {
+                                  if (m_card) return false;
+                                  loadOriginalPaintingInfo(m_uid, m_cardSuccess, m_cardFailure);
+                                  return true;
                               }});
 }
 
@@ -97,6 +104,8 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
     const core::UserId& uid, std::function<void(const LMRPaintingInfoModelPtr&)> success,
     std::function<void()> failure) {
     m_uid = uid;
+    m_cardSuccess = success;
+    m_cardFailure = failure;
     m_works.setStatus(shell::ListPaging::Loading);
     if (auto* footer = footerView()) footer->stop();
     m_works.setNoMore(false);
@@ -106,8 +115,8 @@ void LMRUserOriginalInfoCollectionView::loadOriginalPaintingInfo(
         if (!self) return;
         m_works.setStatus(shell::ListPaging::Failed);
         m_works.showFooterState();
-        // Without a card the page is empty: it says why.
-        if (!m_card) shell::tellLoadFailed(this, why);
+        // Without a card the page is empty: it says why, and keeps saying so.
+        if (!m_card) m_works.recordFailed(why);
     };
     // A refused or damaged card fails like a request that got no answer.
     originals::loadPainterInfo(

@@ -104,6 +104,9 @@ private:
     core::UserId m_uid;
     LMRPainterTabsOwner* m_tabs = nullptr;
     PaintingChosen m_paintingChosen;
+    // What the page asked the last card for, for a pull that asks again.
+    std::function<void(const LMRPaintingInfoModelPtr&)> m_cardSuccess;
+    std::function<void()> m_cardFailure;
     shell::ListHost<LMRUserOriginalModel> m_works;
     LMRPaintingInfoModelPtr m_card;
     double m_previousOffsetY = 0;

@@ -3,21 +3,41 @@
 #include "ActionFeedback.h"
 #include "LMRTipView.h"
 #include "Palette.h"
+#include "platform/base/Geometry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace shell {
 
+namespace {
+constexpr int kLineHeight = 60;
+// Room for the two lines of text.
+constexpr int kLineMinHeight = 44;
+constexpr int kLineMargin = 20;
+// Half the room the failure tip takes around the screen's middle, and the
+// gap the line keeps from it.
+constexpr int kTipHalfHeight = 30;
+constexpr int kTipGap = 10;
+} // namespace
+
 void LoadFailureNotice::watch(QWidget* list) {
     unwatchAbove();
-    if (m_list) m_list->removeEventFilter(this);
+    if (m_list) {
+        m_list->removeEventFilter(this);
+        if (auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data())) scroll->disconnect(this);
+    }
     m_list = list;
-    if (list) list->installEventFilter(this);
+    if (!list) return;
+    list->installEventFilter(this);
+    if (auto* scroll = qobject_cast<platform::ScrollView*>(list))
+        connect(scroll, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::followContent);
 }
 
 void LoadFailureNotice::loading() {
@@ -59,8 +79,20 @@ void LoadFailureNotice::keepLine(std::function<bool()> empty, const QString& how
     m_tapped = std::move(tapped);
 }
 
+void LoadFailureNotice::showInstead(Instead instead) {
+    m_instead = instead;
+    showLine();
+}
+
 QWidget* LoadFailureNotice::line() const {
     return m_line;
+}
+
+QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, const QString& howToRetry) {
+    const QString text = loadFailedText(why);
+    // The server said no: asking again gets the same answer.
+    if (howToRetry.isEmpty() || (why && why->refused())) return text;
+    return text + QLatin1Char('\n') + howToRetry;
 }
 
 bool LoadFailureNotice::inSight(const QWidget* widget) {
@@ -70,6 +102,8 @@ bool LoadFailureNotice::inSight(const QWidget* widget) {
 void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip tip) {
     m_failed = true;
     m_why = why;
+    // The view says it itself.
+    if (m_instead) return;
     if (tip == Tip::Shown)
         m_untold = why;
     else
@@ -98,8 +132,17 @@ void LoadFailureNotice::answered() {
     }
 }
 
+bool LoadFailureNotice::showsNothing() const {
+    if (m_empty) return m_empty();
+    auto* list = qobject_cast<platform::ListViewBase*>(m_list.data());
+    if (!list) return true;
+    for (int section = 0, sections = list->numberOfSections(); section < sections; ++section)
+        if (list->numberOfItemsInSection(section) > 0) return false;
+    return true;
+}
+
 void LoadFailureNotice::showLine() {
-    const bool shown = m_failed && m_list && m_empty && m_empty();
+    const bool shown = m_failed && !m_instead && m_list && showsNothing();
     if (!shown) {
         if (m_line) m_line->hide();
         return;
@@ -124,21 +167,97 @@ void LoadFailureNotice::showLine() {
         }
         m_line = line;
     }
-    const QString text = loadFailedText(m_why);
-    static_cast<platform::Label*>(m_line.data())
-        ->setText(m_howToRetry.isEmpty() ? text : text + QLatin1Char('\n') + m_howToRetry);
-    placeLine();
+    static_cast<platform::Label*>(m_line.data())->setText(lineText(m_why, m_howToRetry));
+    // Where what the list shows leaves no room (a record taller than the
+    // screen above its failed comments), the tip alone tells: the line never
+    // lies over a picture or another view.
+    if (!placeLine()) {
+        m_line->hide();
+        return;
+    }
     m_line->show();
     m_line->raise();
 }
 
-void LoadFailureNotice::placeLine() {
-    if (!m_line || !m_list) return;
-    const int height = 60;
-    // Above the middle, where the failure tip (centred on the screen) does
-    // not cover it while both show.
-    const int top = qMax(0, m_list->height() / 2 - height - 50);
-    m_line->setGeometry(20, top, qMax(0, m_list->width() - 40), height);
+QRect LoadFailureNotice::clearBand() const {
+    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
+    const QRect area = scroll ? scroll->viewport()->geometry() : m_list->rect();
+    QWidget* window = m_list->window();
+    // The rows of the area that a view covers (a view at the side takes its
+    // rows too: the line spans the list).
+    QList<std::pair<int, int>> taken;
+    const auto take = [&](const QWidget* view) {
+        const QRect at(m_list->mapFrom(window, view->mapTo(window, QPoint(0, 0))), view->size());
+        const QRect covered = at & area;
+        if (!covered.isEmpty()) taken.append({covered.top(), covered.bottom() + 1});
+    };
+    if (scroll) {
+        // What the list shows: its headers, footers, items, table header;
+        // and what it holds over them (a search bar that stays).
+        if (auto* list = qobject_cast<platform::ListViewBase*>(scroll)) list->layoutIfNeeded();
+        for (QWidget* view : scroll->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (view->isVisibleTo(scroll) && !qobject_cast<platform::RefreshControl*>(view)) take(view);
+        for (QWidget* view : scroll->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (view != scroll->viewport() && view != m_line && !view->isHidden()) take(view);
+    }
+    // The views drawn over the list: those after it, or after a container
+    // of it, among their siblings (a bar over the top, a panel). The failure
+    // tip, which goes, is kept clear of otherwise.
+    for (QWidget* child = m_list; !child->isWindow() && child->parentWidget();
+         child = child->parentWidget()) {
+        const QObjectList& siblings = child->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(siblings.at(i));
+            if (above && !above->isWindow() && !above->isHidden() && !qobject_cast<LMRTipView*>(above))
+                take(above);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    QRect best;
+    int from = area.top();
+    const auto consider = [&](int to) {
+        if (to - from > best.height()) best = QRect(area.left(), from, area.width(), to - from);
+    };
+    for (const auto& [top, bottom] : std::as_const(taken)) {
+        consider(top);
+        from = qMax(from, bottom);
+    }
+    consider(area.bottom() + 1);
+    return best;
+}
+
+bool LoadFailureNotice::placeLine() {
+    if (!m_line || !m_list) return false;
+    const QRect band = clearBand();
+    if (band.height() < kLineMinHeight) return false;
+    const int height = qMin(kLineHeight, band.height());
+    int top = band.top() + (band.height() - height) / 2;
+    // The failure tip shows centred on the screen: the line keeps clear of
+    // it where its band has room above or below.
+    platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
+    QWidget* over = screen && screen->isViewLoaded() ? screen->view() : m_list.data();
+    if (over == m_list || over->isAncestorOf(m_list)) {
+        const int middle = m_list->mapFrom(over, QPoint(0, platform::Screen::height() / 2)).y();
+        const int tipTop = middle - kTipHalfHeight;
+        const int tipBottom = middle + kTipHalfHeight;
+        if (top < tipBottom && top + height > tipTop) {
+            if (tipTop - kTipGap - height >= band.top())
+                top = tipTop - kTipGap - height;
+            else if (tipBottom + kTipGap + height <= band.bottom() + 1)
+                top = tipBottom + kTipGap;
+        }
+    }
+    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
+    m_lineTop = top;
+    m_placedAtOffset = scroll ? scroll->contentOffset().y() : 0;
+    m_line->setGeometry(band.left() + kLineMargin, top, qMax(0, band.width() - 2 * kLineMargin), height);
+    return true;
+}
+
+void LoadFailureNotice::followContent() {
+    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
+    if (!m_line || !scroll || m_line->isHidden()) return;
+    m_line->move(m_line->x(), m_lineTop - qRound(scroll->contentOffset().y() - m_placedAtOffset));
 }
 
 void LoadFailureNotice::endPullLater() {
@@ -162,9 +281,20 @@ bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
         if (!m_above.isEmpty()) watchAbove();
         break;
     case QEvent::Resize:
-        if (watched == m_list) placeLine();
-        break;
     case QEvent::Show:
+        // What lies over the list may have changed meanwhile: the line is
+        // placed again once the list has laid itself out for its new size.
+        if (watched == m_list && m_line && !m_replacing) {
+            m_replacing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_replacing = false;
+                    showLine();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
     case QEvent::Move:
         break;
     default:
@@ -208,8 +338,11 @@ void ListHostBase::attach(platform::ScrollView* list, Hooks hooks) {
         m_refreshControl->setTintColor(m_options.refreshTint);
         m_refreshControl->addTo(list);
     }
-    if (m_options.footerRetries) return;
     m_notice.watch(list);
+    if (m_options.footerRetries) {
+        m_notice.showInstead(LoadFailureNotice::Instead::FooterRetry);
+        return;
+    }
     m_notice.keepLine([this] { return heldCount() == 0; });
     // A list without a pull of its own (the control, a released drag, or a
     // refresh look it draws itself) can still be asked again after a failure.
@@ -231,7 +364,7 @@ requests::Operation ListHostBase::load(bool next) {
         showFooterState();
         if (page)
             m_notice.answered();
-        else if (first && !m_options.footerRetries)
+        else if (first)
             m_notice.failed(m_paging.lastError());
         if (m_refreshControl || m_hooks.endRefreshing)
             ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
@@ -246,13 +379,29 @@ requests::Operation ListHostBase::load(bool next) {
 void ListHostBase::retry() {
     if (m_paging.isLoading()) return;
     if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    if (m_firstPageFailed && reloadRecord()) return;
     load(!m_firstPageFailed);
 }
 
 void ListHostBase::refresh() {
     if (m_refreshControl) m_refreshControl->beginRefreshing();
     if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    if (reloadRecord()) return;
     load(false);
+}
+
+bool ListHostBase::reloadRecord() {
+    if (!m_hooks.reload || !m_hooks.reload()) return false;
+    m_notice.loading();
+    return true;
+}
+
+void ListHostBase::recordFailed(const requests::Error& why) {
+    m_firstPageFailed = true;
+    showFooterState();
+    m_notice.failed(why);
+    if (m_refreshControl || m_hooks.endRefreshing)
+        ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
 }
 
 void ListHostBase::endRefreshing() {

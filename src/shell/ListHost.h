@@ -31,17 +31,30 @@ public:
     virtual void showListState(FooterState state) = 0;
 };
 
-// How a list whose load went unanswered (failed, refused, damaged) says so,
-// when no footer of its own does: the failure tip over its screen ("加载失败",
-// or the server's reason), at once while the list is in sight, else as soon
-// as it comes into sight (a page of a tab shown later, say); one failure tip
-// at a time on a screen. The tip goes after two seconds: a list that shows
-// nothing (keepLine) keeps a line in its middle, the failure text and how
-// to ask again, until an answer comes. A list with no pull of its own is
-// lent one while its load has failed, so that it can be asked again.
+// How a list whose load went unanswered (failed, refused, damaged) says so:
+// the failure tip over its screen ("加载失败", or the server's reason), at
+// once while the list is in sight, else as soon as it comes into sight (a
+// page of a tab shown later, say); one failure tip at a time on a screen. The
+// tip goes after two seconds; while the list shows nothing (a list view
+// without an item, by default) it keeps a line, the failure text and how to
+// ask again, until an answer comes. The line stands on a clear part of the
+// list: below its headers and footers, clear of the views drawn over it. A
+// refusal's line is the server's reason alone, since asking again does not
+// cure it. A list with no pull of its own is lent one while its load has
+// failed, so that it can be asked again.
+//
+// The line is the default: a view that says it otherwise opts out with
+// showInstead(), naming what it shows in its place.
 class LoadFailureNotice : public QObject {
     Q_OBJECT
 public:
+    // What a view that keeps no lasting line shows of its failure instead.
+    enum class Instead {
+        // Its footer's failed look with a retry, under the items held or in
+        // place of the first page: neither the tip nor the line.
+        FooterRetry,
+    };
+
     explicit LoadFailureNotice(QObject* parent = nullptr) : QObject(parent) {}
 
     // The list that tells.
@@ -49,12 +62,16 @@ public:
     // A pull that runs `retry` while the load has failed; it spins until
     // 0.3 s after the next answer.
     void lendPull(platform::ScrollView* list, std::function<void()> retry, const QColor& tint);
-    // The lasting line, shown while the load has failed and `empty` says
-    // the list shows nothing; `howToRetry` under the failure text. With
-    // `tapped`, a tap on the line runs it (a view with no pull); else
-    // touches pass through the line to the list under it.
+    // What the lasting line needs to know beyond the defaults: when the list
+    // shows nothing (`empty`), how to ask again (`howToRetry`, under the
+    // failure text of failures a new try may cure) and, with `tapped`, what a
+    // tap on the line does (a view with no pull); else touches pass through
+    // the line to the list under it.
     void keepLine(std::function<bool()> empty, const QString& howToRetry = QStringLiteral("下拉重新加载"),
                   std::function<void()> tapped = {});
+    // No tip, no line and no lent pull: the view shows `instead`.
+    void showInstead(Instead instead);
+    std::optional<Instead> instead() const { return m_instead; }
 
     // The list asks again: an untold failure is no longer news (the line
     // stays until the answer).
@@ -68,6 +85,9 @@ public:
     bool hasFailed() const { return m_failed; }
     // The lasting line, when one has been made.
     QWidget* line() const;
+    // The line's text for a failure: its reason, and how to ask again where
+    // a new try may cure it (not after a refusal).
+    static QString lineText(const std::optional<requests::Error>& why, const QString& howToRetry);
 
     // Shown and inside the window's visible area: not hidden behind a
     // page switch, a tab or a screen pushed over it, nor scrolled off by a
@@ -84,8 +104,15 @@ private:
     // (a screen sliding in, a page switched) may bring it into sight.
     void watchAbove();
     void unwatchAbove();
+    bool showsNothing() const;
     void showLine();
-    void placeLine();
+    // False when the list leaves no room for it.
+    bool placeLine();
+    // The line follows the content as it scrolls, as the headers do.
+    void followContent();
+    // The largest part of the list's visible area that nothing covers: no
+    // header, footer or item of its own, no view drawn over it.
+    QRect clearBand() const;
     void endPullLater();
 
     QPointer<QWidget> m_list;
@@ -94,8 +121,13 @@ private:
     std::function<void()> m_retry;
     std::function<bool()> m_empty;
     std::function<void()> m_tapped;
-    QString m_howToRetry;
+    QString m_howToRetry = QStringLiteral("下拉重新加载");
+    std::optional<Instead> m_instead;
     QPointer<QWidget> m_line;
+    // Where the line was placed, and the list's offset then.
+    int m_lineTop = 0;
+    bool m_replacing = false; // a placing after a resize is on its way
+    qreal m_placedAtOffset = 0;
     bool m_failed = false;
     std::optional<requests::Error> m_why;
     // A failure not told yet (the list was out of sight), with its reason.
@@ -146,7 +178,7 @@ public:
         int fullPage = 0;
         // The footer tells of a failed first page with its retry (tapping it
         // calls retry()), even under an empty list; otherwise the failure
-        // tip tells (LoadFailureNotice).
+        // tip and the lasting line tell (LoadFailureNotice).
         bool footerRetries = false;
     };
     // What the list tells its host.
@@ -163,6 +195,11 @@ public:
         // A refresh look the list draws itself (in place of the platform's
         // control), ended like the control 0.3 s after every answer.
         std::function<void()> endRefreshing{};
+        // Lists whose pages follow a record of their own (a user, a
+        // painter's card): what a pull or a retry asks for in place of the
+        // first page while there is no record. True when it asked (the
+        // record's answer then asks for the first page, or recordFailed()).
+        std::function<bool()> reload{};
     };
 
     // Watches the list's scrolling and drags, and adds the refresh control
@@ -186,6 +223,10 @@ public:
     // that failed, else the next. Nothing while a page is out.
     void retry();
 
+    // The record the pages follow (see Hooks::reload) went unanswered: told
+    // as a failed first page, by the footer or the tip and the line.
+    void recordFailed(const requests::Error& why);
+
     // The last first page asked for went unanswered, and no page came since.
     bool firstPageFailed() const { return m_firstPageFailed; }
     // The line a list that shows nothing keeps after a failed first page.
@@ -208,6 +249,8 @@ protected:
 private:
     // What the look of the options shows for the list's state.
     FooterState footerLook() const;
+    // Asks for the record the pages follow, when the list says so.
+    bool reloadRecord();
     void dragEnded();
     void loadMoreIfNearTheEnd();
 

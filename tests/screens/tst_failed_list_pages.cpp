@@ -8,13 +8,16 @@
 #include "daily_news/LMRNewsMoreViewController.h"
 #include "daily_news/NewsRecords.h"
 #include "game/GameRecords.h"
+#include "originals/LMRPaintingLeaderboardViewController.h"
 #include "originals/OriginalsRecords.h"
 #include "pictures/LMRMainViewController.h"
 #include "pictures/LMRRecommendListCollectionView.h"
+#include "pictures/LMRSearchTagViewController.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/TableView.h"
 #include "shell/LMRTipView.h"
 #include "shell/ListHost.h"
 #include "shell/ScreenRegistry.h"
@@ -24,6 +27,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using screenskit::json;
@@ -142,6 +146,68 @@ void tapOver(QWidget* window, QWidget* widget) {
     QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window, at));
 }
 
+// A reply carrying one record under `data`.
+QByteArray recordPage(const QJsonObject& record) {
+    return json({{"code", 1}, {"data", record}});
+}
+
+QJsonObject painterCard() {
+    return {{"id", 5}, {"uid", 5}, {"nickname", "画师"}, {"gender", 1}, {"originalNum", 0}};
+}
+
+QJsonObject dailyUser() {
+    return {{"id", 5}, {"nickname", "雾屿画师"}, {"avatar", ""}, {"gender", 1}, {"dailyCount", 0}};
+}
+
+QJsonObject paintingRecord() {
+    return {
+        {"oid", "7"}, {"uid", 105}, {"nickname", "画师"}, {"content", "一幅画"}, {"createTime", 1600000000}};
+}
+
+QRect inWindow(const QWidget* widget, QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// The line stands inside the part of its list the user sees, clear of the
+// list's headers and footers (a table's header too), of what the list holds
+// over its content, and of every view drawn over the list: those after it,
+// or after one of its containers, among their siblings.
+void standsClear(platform::Label* line, QWidget* window) {
+    auto* list = qobject_cast<platform::ScrollView*>(line->parentWidget());
+    QVERIFY(list);
+    const QRect at = inWindow(line, window);
+    QVERIFY(!at.isEmpty());
+    QRect seen = inWindow(list->viewport(), window);
+    for (QWidget* container = list->parentWidget(); container; container = container->parentWidget())
+        seen &= inWindow(container, window);
+    QVERIFY2(seen.contains(at), "inside the list's visible area");
+
+    QList<QWidget*> covering;
+    if (auto* elements = qobject_cast<platform::ListViewBase*>(list))
+        for (platform::ElementKind kind : {platform::ElementKind::Header, platform::ElementKind::Footer})
+            for (platform::ReusableView* view : elements->visibleViews(kind))
+                covering << view;
+    if (auto* table = qobject_cast<platform::TableView*>(list); table && table->tableHeaderView())
+        covering << table->tableHeaderView();
+    for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != list->viewport() && child != line) covering << child;
+    for (QWidget* child = list; child != window; child = child->parentWidget()) {
+        const QObjectList& siblings = child->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i)
+            if (auto* above = qobject_cast<QWidget*>(siblings.at(i))) covering << above;
+    }
+    for (QWidget* view : std::as_const(covering)) {
+        if (!view->isVisibleTo(window) || view->isWindow()) continue;
+        QVERIFY2(!inWindow(view, window).intersects(at),
+                 qPrintable(QStringLiteral("the line lies over a %1 at (%2, %3) %4×%5")
+                                .arg(QString::fromLatin1(view->metaObject()->className()))
+                                .arg(inWindow(view, window).x())
+                                .arg(inWindow(view, window).y())
+                                .arg(view->width())
+                                .arg(view->height())));
+    }
+}
+
 } // namespace
 
 // A list whose first page brings nothing says that it failed and how to try
@@ -149,6 +215,18 @@ void tapOver(QWidget* window, QWidget* widget) {
 class FailedListPagesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<screenskit::World> w;
+
+    // Every list of the tables answered empty, and the records the pages
+    // need (a painter's card, a user, a painting) answered: only the request
+    // under test fails.
+    void serveRecordsAndEmptyLists() {
+        for (const QString& list :
+             kListPaths + QStringList{"/comment/history", "/like/history", "/daily/user", "/comment"})
+            w->api.on("*", list, FakeReply::json(emptyPage()));
+        w->api.on("*", "/user/painterInfo", FakeReply::json(recordPage(painterCard())));
+        w->api.on("*", "/user/userinfo", FakeReply::json(recordPage(dailyUser())));
+        w->api.on("*", "/painting/originalDetail", FakeReply::json(recordPage(paintingRecord())));
+    }
 
 private slots:
     void init() { w = std::make_unique<screenskit::World>(); }
@@ -466,56 +544,287 @@ private slots:
     }
 
     // Long after the tip has gone a failed list still says so (its line, or
-    // its failed footer); an empty answer shows neither.
+    // its failed footer), where nothing covers it; an empty answer shows
+    // neither. A refusal's line is the server's reason alone.
     void aFailureOutlastsItsTip_data() {
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<int>("page"); // what the screen is switched to
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("line"); // empty: none
         QTest::addColumn<bool>("footer");  // the failed footer tells
         const FakeReply error = FakeReply::json(QByteArray("{}"), 500);
         const FakeReply empty = FakeReply::json(emptyPage());
-        QTest::newRow("paintings feed, failed")
-            << "LMROriginalPaintingViewController"
-            << "/painting/originalList" << error << "加载失败\n下拉重新加载" << false;
-        QTest::newRow("paintings feed, refused with a reason")
-            << "LMROriginalPaintingViewController"
-            << "/painting/originalList" << FakeReply::json(json({{"code", 0}, {"msg", "服务器维护中"}}))
-            << "服务器维护中\n下拉重新加载" << false;
-        QTest::newRow("paintings feed, empty") << "LMROriginalPaintingViewController"
-                                               << "/painting/originalList" << empty << "" << false;
-        QTest::newRow("activity list, failed")
-            << "LMRGameListViewController"
-            << "/Activity/all" << error << "加载失败\n下拉重新加载" << false;
-        QTest::newRow("activity list, empty") << "LMRGameListViewController"
-                                              << "/Activity/all" << empty << "" << false;
-        QTest::newRow("albums, failed") << "LMRMainViewController"
-                                        << "/picture/special" << error << "" << true;
-        QTest::newRow("albums, empty") << "LMRMainViewController"
-                                       << "/picture/special" << empty << "" << false;
+        const FakeReply maintenance = FakeReply::json(json({{"code", 0}, {"msg", "服务器维护中"}}));
+        const FakeReply signedOut = FakeReply::json(json({{"code", 0}, {"msg", "请先登录"}}));
+        const QString failed = QStringLiteral("加载失败\n下拉重新加载");
+        struct Row {
+            const char* tag;
+            const char* screen;
+            QVariantMap args;
+            int page;
+            const char* path;
+            FakeReply reply;
+            QString line;
+            bool footer = false;
+        };
+        const QVariantMap painter{{"uid", 5}};
+        const QList<Row> rows{
+            {"paintings feed, failed",
+             "LMROriginalPaintingViewController",
+             {},
+             0,
+             "/painting/originalList",
+             error,
+             failed},
+            {"paintings feed, refused with a reason",
+             "LMROriginalPaintingViewController",
+             {},
+             0,
+             "/painting/originalList",
+             maintenance,
+             "服务器维护中"},
+            {"paintings feed, refused without one",
+             "LMROriginalPaintingViewController",
+             {},
+             0,
+             "/painting/originalList",
+             FakeReply::json(json({{"code", 0}})),
+             "加载失败"},
+            {"paintings feed, empty",
+             "LMROriginalPaintingViewController",
+             {},
+             0,
+             "/painting/originalList",
+             empty,
+             ""},
+            {"activity list, failed", "LMRGameListViewController", {}, 0, "/Activity/all", error, failed},
+            {"activity list, empty", "LMRGameListViewController", {}, 0, "/Activity/all", empty, ""},
+            {"albums, failed", "LMRMainViewController", {}, 0, "/picture/special", error, "", true},
+            {"albums, empty", "LMRMainViewController", {}, 0, "/picture/special", empty, ""},
+            {"game tab, failed", "LMRGameHomeViewController", {}, 0, "/api/gamenews", error, failed},
+            {"painter ranking by likes, failed",
+             "LMRPaintingLeaderboardViewController",
+             {},
+             0,
+             "/user/leaderboard",
+             error,
+             failed},
+            {"painter ranking by paintings, failed",
+             "LMRPaintingLeaderboardViewController",
+             {},
+             1,
+             "/user/leaderboard",
+             error,
+             failed},
+            {"painter ranking, refused",
+             "LMRPaintingLeaderboardViewController",
+             {},
+             0,
+             "/user/leaderboard",
+             maintenance,
+             "服务器维护中"},
+            {"painter ranking, empty",
+             "LMRPaintingLeaderboardViewController",
+             {},
+             0,
+             "/user/leaderboard",
+             empty,
+             ""},
+            {"guess ranking, failed",
+             "LMRGuessLeaderboardViewController",
+             {},
+             0,
+             "/api/guessLeaderboard",
+             error,
+             failed},
+            {"guess ranking, empty",
+             "LMRGuessLeaderboardViewController",
+             {},
+             0,
+             "/api/guessLeaderboard",
+             empty,
+             ""},
+            {"painter page, card failed", "LMRUserOriginalInfoViewController", painter, 0,
+             "/user/painterInfo", error, failed},
+            {"painter page, works failed", "LMRUserOriginalInfoViewController", painter, 0,
+             "/painting/userOriginal", error, failed},
+            {"painter page, no works", "LMRUserOriginalInfoViewController", painter, 0,
+             "/painting/userOriginal", empty, ""},
+            {"activity quiz, failed",
+             "LMRGameGuessViewController",
+             {{"aid", 1}, {"Id", 3}},
+             0,
+             "/activity/guessquestion",
+             error,
+             failed},
+            {"user's daily page, user failed", "LMRDalilyUserInfoViewController", painter, 0,
+             "/user/userinfo", error, failed},
+            {"user's daily page, posts failed", "LMRDalilyUserInfoViewController", painter, 0, "/daily/user",
+             error, failed},
+            {"liked albums, signed out", "LMRLikedViewController", {}, 0, "/like/my", signedOut, "请先登录"},
+            {"messages, signed out",
+             "LMRMessageViewController",
+             {},
+             0,
+             "/comment/history",
+             signedOut,
+             "请先登录"},
+            {"task list, failed", "LMRTaskListViewController", {}, 0, "/sns/api.php", error, failed},
+            {"ticket store, failed", "LMRTicketStoreViewController", {}, 0, "/sns/api.php", error, failed},
+            {"painting, failed",
+             "LMROriginalPaintingDetailViewController",
+             {{"pid", "7"}},
+             0,
+             "/painting/originalDetail",
+             error,
+             failed},
+            {"painting, comments failed",
+             "LMROriginalPaintingDetailViewController",
+             {{"pid", "7"}},
+             0,
+             "/comment",
+             error,
+             failed},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.tag) << r.screen << r.args << r.page << r.path << r.reply << r.line << r.footer;
     }
     void aFailureOutlastsItsTip() {
         QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(int, page);
         QFETCH(QString, path);
         QFETCH(FakeReply, reply);
         QFETCH(QString, line);
         QFETCH(bool, footer);
-        for (const QString& list : kListPaths)
-            w->api.on("*", list, FakeReply::json(emptyPage()));
+        serveRecordsAndEmptyLists();
         w->api.on("*", path, reply);
-        platform::ViewController* shown = shell::ScreenRegistry::make(screen);
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
+        QVERIFY(shown && !qobject_cast<shell::PlaceholderViewController*>(shown));
         w->nav->pushViewController(shown, false);
+        if (auto* board = qobject_cast<LMRPaintingLeaderboardViewController*>(shown))
+            board->segmentAction(page);
         QVERIFY(w->api.waitForAnswered(1, path));
         QVERIFY(w->api.waitForQuiet());
         QCoreApplication::processEvents();
+        // An alert that said so is closed.
+        if (w->alerts.openCount() > 0) QVERIFY(w->alerts.tap(QStringLiteral("确定")));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
         QVERIFY(failureTips(shown).isEmpty());
         platform::Label* shownLine = failureLine(w->window);
         QCOMPARE(shownLine ? shownLine->text() : QString(), line);
         QCOMPARE(showing(w->window, kRetryText) != nullptr, footer);
-        if (!line.isEmpty() && QString::fromUtf8(QTest::currentDataTag()).endsWith("with a reason"))
-            testsupport::saveScreenshot(w->window, QStringLiteral("list-failed-lasting-line"));
+        if (!shownLine) return;
+        standsClear(shownLine, w->window);
+        QString tag = QString::fromUtf8(QTest::currentDataTag());
+        testsupport::saveScreenshot(w->window,
+                                    "list-failed-line-" + tag.replace(QRegularExpression("[^A-Za-z]+"), "-"));
+    }
+
+    // A page whose list follows a record of its own (a painter's card, a
+    // user, a quiz's questions, a painting): when the record fails, a pull
+    // asks for it again, and the page comes.
+    void aPageWithoutItsRecordIsAskedAgainByAPull_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeReply>("good");
+        QTest::addColumn<QString>("list"); // the path of the list the record brings
+        QTest::newRow("painter page")
+            << "LMRUserOriginalInfoViewController" << QVariantMap{{"uid", 5}} << "/user/painterInfo"
+            << FakeReply::json(recordPage(painterCard())) << "/painting/userOriginal";
+        QTest::newRow("user's daily page")
+            << "LMRDalilyUserInfoViewController" << QVariantMap{{"uid", 5}} << "/user/userinfo"
+            << FakeReply::json(recordPage(dailyUser())) << "/daily/user";
+        QTest::newRow("activity quiz")
+            << "LMRGameGuessViewController" << QVariantMap{{"aid", 1}, {"Id", 3}} << "/activity/guessquestion"
+            << FakeReply::json(json({{"code", 1}, {"data", QJsonArray{"谜面"}}})) << "";
+        QTest::newRow("painting") << "LMROriginalPaintingDetailViewController" << QVariantMap{{"pid", "7"}}
+                                  << "/painting/originalDetail"
+                                  << FakeReply::json(recordPage(paintingRecord())) << "/comment";
+    }
+    void aPageWithoutItsRecordIsAskedAgainByAPull() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(QString, path);
+        QFETCH(FakeReply, good);
+        QFETCH(QString, list);
+        serveRecordsAndEmptyLists();
+        w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        if (!list.isEmpty()) QCOMPARE(w->api.count(list), 0);
+
+        w->api.on("*", path, good);
+        auto* scroll = qobject_cast<platform::ListViewBase*>(line->parentWidget());
+        QVERIFY(scroll);
+        testsupport::pointerDrag(scroll, QPoint(187, 100), QPoint(187, 400));
+        QVERIFY2(w->api.waitFor(2, path), "asked again");
+        if (!list.isEmpty()) QVERIFY2(w->api.waitForAnswered(1, list), "the list follows");
+        QVERIFY(w->api.waitForQuiet());
+        QTRY_VERIFY(!failureLine(w->window));
+        if (list.isEmpty()) QTRY_VERIFY(scroll->numberOfItemsInSection(0) > 0);
+    }
+
+    // The album grids of a theme, a search and the artbooks keep the line
+    // too, below the theme's search bar.
+    void aThemesOrASearchsAlbumsKeepTheLine_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a theme's albums") << 0 << "/picture/themePicture";
+        QTest::newRow("a theme's artbooks") << 1 << "/picture/themePicture";
+        QTest::newRow("search results") << 2 << "/api/search";
+    }
+    void aThemesOrASearchsAlbumsKeepTheLine() {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        auto* screen = new LMRSearchTagViewController;
+        if (kind == 2) {
+            screen->search(QStringLiteral("猫"));
+        } else {
+            screen->themePicture("23");
+            screen->setThemeTitle(QStringLiteral("单行本"));
+            screen->setDanxinben(kind == 1);
+        }
+        w->nav->pushViewController(screen, false);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->api.waitForQuiet());
+        QCoreApplication::processEvents();
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("加载失败\n下拉重新加载"));
+        standsClear(line, w->window);
+    }
+
+    // A record taller than the screen above comments that failed leaves no
+    // clear room: the tip tells, and no line lies over the picture.
+    void aRecordThatFillsTheListLeavesTheLineOut() {
+        serveRecordsAndEmptyLists();
+        QJsonObject tall = paintingRecord();
+        tall.insert("picture", QStringLiteral("%1/img/p_w750_h1500_s1000.jpg").arg(w->api.baseUrl()));
+        w->api.on("*", "/painting/originalDetail", FakeReply::json(recordPage(tall)));
+        w->api.on("*", "/comment", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown =
+            shell::ScreenRegistry::make("LMROriginalPaintingDetailViewController", {{"pid", "7"}});
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, "/comment"));
+        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        QVERIFY(!failureLine(w->window));
     }
 
     // A page with some records among items that are none shows the records.
@@ -620,7 +929,9 @@ private slots:
         QCoreApplication::processEvents();
         platform::Label* line = failureLine(w->window);
         QVERIFY(line);
-        QCOMPARE(line->text(), text + QStringLiteral("\n下拉重新加载"));
+        // A refusal is not cured by asking again: its line is the reason alone.
+        const bool refused = QString::fromUtf8(QTest::currentDataTag()).startsWith("refused");
+        QCOMPARE(line->text(), refused ? text : text + QStringLiteral("\n下拉重新加载"));
 
         w->api.on("GET", path, FakeReply::json(json({{"code", 1}, {"data", QJsonArray{"a", "b"}}})));
         platform::ListViewBase* list = listInSight(shown, w->window);
