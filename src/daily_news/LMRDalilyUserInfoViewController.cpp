@@ -416,7 +416,3 @@ void LMRDalilyUserInfoViewController::viewWillDisappear(bool animated) {
     if (platform::NavigationController* nav = navigationController())
         NavigationBarCustom::lmrReset(nav->navigationBar());
 }
-
-void LMRDalilyUserInfoViewController::backViewTap() {
-    if (navigationController()) navigationController()->popViewController(true);
-}

@@ -167,7 +167,6 @@ public:
     void setUid(const core::UserId& uid) { m_uid = uid; }
     LMRDailyUserInfoCollectionView* dailyUserinfoCollectionView() const { return m_list; }
     LMRDailyUserinfoModelPtr userinfoModel() const { return m_userinfoModel; }
-    void backViewTap();
 
 protected:
     void viewDidLoad() override;

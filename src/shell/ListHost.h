@@ -82,7 +82,6 @@ public:
     void failed(const std::optional<requests::Error>& why, Tip tip = Tip::Shown);
     // The list got what it asked for.
     void answered();
-    bool hasFailed() const { return m_failed; }
     // The lasting line, when one has been made.
     QWidget* line() const;
     // The line's text for a failure: its reason, and how to ask again where
