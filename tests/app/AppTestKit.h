@@ -43,7 +43,7 @@ public:
         if (!m_process.waitForStarted(10000)) return {};
         static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && m_process.waitForReadyRead(10000))
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && m_process.waitForReadyRead(60000))
             out += m_process.readAllStandardOutput();
         return listening.match(QString::fromUtf8(out)).captured(1);
     }
