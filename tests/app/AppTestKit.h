@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ public:
         if (!m_process.waitForStarted(10000)) return {};
         static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && m_process.waitForReadyRead(10000))
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && m_process.waitForReadyRead(60000))
             out += m_process.readAllStandardOutput();
         return listening.match(QString::fromUtf8(out)).captured(1);
     }
@@ -113,10 +114,13 @@ public:
         m_log += m_process.readAll();
         return m_log;
     }
-    // Waits until it has written `text` `times` times (or has ended).
+    // Waits until it has written `text` `times` times (or has ended, or two
+    // minutes have gone by).
     bool waitForLog(const QByteArray& text, int times = 1) {
-        for (int i = 0; i < 1200 && log().count(text) < times; ++i)
-            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning) break;
+        const QDeadlineTimer deadline(120000);
+        while (log().count(text) < times && m_process.state() != QProcess::NotRunning &&
+               !deadline.hasExpired())
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         return log().count(text) >= times;
     }
     // Its exit status, or -1 where it did not end normally in time.

@@ -126,7 +126,7 @@ private slots:
         QVERIFY(server.waitForStarted(10000));
         static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(10000))
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(60000))
             out += server.readAllStandardOutput();
         base = listening.match(QString::fromUtf8(out)).captured(1);
         QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());

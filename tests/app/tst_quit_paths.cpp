@@ -10,14 +10,13 @@
 #include "shell/AppDelegate.h"
 #include "support/FakeApi.h"
 #include "support/Pictures.h"
+#include "support/TestChild.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -47,8 +46,9 @@ QList<qint64> storedStatuses(const QString& home) {
 // Run only in the child process QuitPathsTest starts: a download runs (its
 // third picture never answers) in an application that has its quit steps
 // (the application delegate) and the launch's handlers of crashes and
-// termination signals; it says so, then waits for the signal, or crashes
-// with an uncaught exception.
+// termination signals; it says so, then waits for the signal, or for the
+// parent's word to crash with an uncaught exception (the parent first reads
+// the file the running download left).
 class QuitPathsChild : public QObject {
     Q_OBJECT
 private slots:
@@ -80,22 +80,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pictures::DownloadStore::shared().isSaving() &&
                                      !CacheManager::store().hasPendingWrites(),
                                  120000);
-        std::printf("running\n");
-        std::fflush(stdout);
-        if (how == "exception")
+        testsupport::tellParent("running");
+        if (how == "exception" && testsupport::lineFromParent() == "crash")
             std::thread([] { throw std::runtime_error("a crash while a download runs"); }).join();
         QCoreApplication::exec();
-        std::printf("quit\n");
-        std::fflush(stdout);
+        testsupport::tellParent("quit");
         // Whatever the quit steps wrote is all there is: nothing else runs.
         std::_Exit(0);
     }
 };
 
-static const int lumora_registered_QuitPathsChild =
-    qEnvironmentVariableIsSet(kHowVariable)
-        ? testsupport::registerTest("QuitPathsChild", [] { return new QuitPathsChild; })
-        : 0;
+LUMORA_TEST_CHILD(QuitPathsChild)
 
 // How the application ends while a download runs, each in a child process:
 // a termination signal quits it, so its quit steps record the download as
@@ -123,30 +118,20 @@ private slots:
         QFETCH(bool, quits);
         QFETCH(qint64, stored);
         QTemporaryDir home;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kHowVariable, how);
-        env.insert(kHomeVariable, home.path());
-        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
-        child.setProcessEnvironment(env);
-        child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(QCoreApplication::applicationFilePath(), {"QuitPathsChild"});
-        QVERIFY(child.waitForStarted(30000));
-        QByteArray out;
-        while (!out.contains("running\n") && child.waitForReadyRead(120000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.contains("running\n"), out.constData());
+        testsupport::TestChild child("QuitPathsChild", {{kHowVariable, how}, {kHomeVariable, home.path()}});
+        QVERIFY2(child.waitForLine("running"), child.output().constData());
         QCOMPARE(storedStatuses(home.path()), QList<qint64>{LMRDownloadStatusDownloading});
-        if (signal) QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
-        QVERIFY(child.waitForFinished(120000));
-        out += child.readAllStandardOutput();
+        if (signal)
+            QVERIFY(child.signal(signal));
+        else
+            QVERIFY(child.tell("crash"));
+        QVERIFY(child.waitForEnd());
         if (quits) {
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-            QVERIFY2(out.contains("quit\n"), out.constData());
+            QVERIFY2(child.exitedWith(0), child.output().constData());
+            QVERIFY2(child.said("quit"), child.output().constData());
         } else {
-            QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
-            QVERIFY(!out.contains("quit\n"));
+            QVERIFY(!child.exitedWith(0));
+            QVERIFY(!child.said("quit"));
         }
         QCOMPARE(storedStatuses(home.path()), QList<qint64>{stored});
     }

@@ -4,11 +4,35 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+
+namespace {
+
+// The partial files (`NAME.tmp-PID-N`) anywhere in the data folder `home`,
+// by their paths below it; with `pid`, only that process's.
+QStringList temporaries(const QString& home, qint64 pid = 0) {
+    const QString pattern = pid ? QStringLiteral("*.tmp-%1-*").arg(pid) : QStringLiteral("*.tmp-*");
+    QStringList out;
+    QDirIterator it(home, {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(home).relativeFilePath(it.next());
+    return out;
+}
+
+// Whether none of `paths` below `home` is there any more.
+bool allGone(const QString& home, const QStringList& paths) {
+    for (const QString& path : paths)
+        if (QFileInfo::exists(home + '/' + path)) return false;
+    return true;
+}
+
+} // namespace
 
 // The application on a disk that refuses its writes, then has room again.
 class RefusedSaveTest : public QObject {
@@ -28,16 +52,22 @@ private slots:
     // the cache file's changes (later changes of the launch may carry these;
     // the store's own test shows the retry alone). Each refusal is logged
     // once: the launch makes a handful of changes, the tries again say
-    // nothing.
+    // nothing. A refused write leaves no partial file; one cut short by the
+    // kill may, and the next launch on the folder removes it.
     void aRefusedSaveIsWrittenOnceThereIsRoom() {
         QTemporaryDir folder;
-        const QString cache = folder.path() + "/Library/Info/Info-Default.plist";
+        const QString home = folder.path();
+        const QString cache = home + "/Library/Info/Info-Default.plist";
         apptestkit::writeBytes(
             cache, platform::plist::serialize(QVariantMap{{"lumora", "lmr"}, {"KeyMarker", "kept"}},
                                               platform::plist::Format::Xml));
-        apptestkit::Copy app(folder.path(), base, {}, [] { testsupport::FailingWrites::applyInChild(); });
+        apptestkit::Copy app(home, base, {}, [] { testsupport::FailingWrites::applyInChild(); });
         const QByteArray refused = "could not write Library/Info/Info-Default.plist (";
         QVERIFY2(app.waitForLog(refused), app.log().constData());
+        // A partial file seen now belongs to a write under way (each write
+        // names its own): refused, it goes.
+        const QStringList whileRefused = temporaries(home);
+        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, whileRefused), qPrintable(whileRefused.join(' ')), 90000);
         // Room again: the soft limit back up to the hard one.
         rlimit room{};
         QCOMPARE(::prlimit(pid_t(app.pid()), RLIMIT_FSIZE, nullptr, &room), 0);
@@ -50,13 +80,22 @@ private slots:
             return values ? values->toMap() : QVariantMap();
         };
         QTRY_VERIFY_WITH_TIMEOUT(stored().contains("KeyUserAgent"), 90000);
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(folder.path() + "/Device/identifier").size(), 40, 90000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(home + "/Device/identifier").size(), 40, 90000);
+        const QStringList beforeTheKill = temporaries(home);
+        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, beforeTheKill), qPrintable(beforeTheKill.join(' ')), 90000);
+        const qint64 killed = app.pid();
         QVERIFY(app.signal(SIGKILL));
         QCOMPARE(app.finish(), -1);
         QCOMPARE(stored().value("KeyMarker").toString(), QString("kept"));
         QVERIFY(stored().contains("KeyUserAgent"));
         QVERIFY2(app.log().count(refused) <= 5, app.log().constData());
-        QCOMPARE(QDir(folder.path() + "/Library/Info").entryList({"*.tmp-*"}, QDir::Files), QStringList());
+
+        // The kill may have cut a write short (the launch writes on after its
+        // first saves): once it holds the folder, the next launch removes
+        // what is left of it.
+        apptestkit::Copy next(home, base);
+        QTRY_VERIFY2_WITH_TIMEOUT(temporaries(home, killed).isEmpty(),
+                                  qPrintable(temporaries(home, killed).join(' ') + '\n' + next.log()), 90000);
     }
 };
 

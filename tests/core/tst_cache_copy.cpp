@@ -5,8 +5,10 @@
 #include "core/CoreRecords.h"
 #include "core/FileManager.h"
 #include "core/LMRUserInfoModel.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -21,6 +23,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using platform::plist::Format;
 using testsupport::FreshHome;
@@ -77,7 +80,27 @@ QByteArray dataElement(const QByteArray& data) {
     return "<data>\n" + data.toBase64() + "\n</data>\n";
 }
 
+const char kSaveChildHome[] = "LUMORA_SAVE_CHILD_HOME";
+
 } // namespace
+
+// Run only in the child process CacheCopyTest kills: a value saved and
+// flushed in the data folder it is given; the child says whether that
+// worked, then waits to be killed, as a crash or a power cut would end it.
+class SaveThenKilledChild : public QObject {
+    Q_OBJECT
+private slots:
+    void saveThenWaitToBeKilled() {
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kSaveChildHome));
+        registerCoreRecords();
+        const bool saved = CacheManager::saveValue("after", "KeyKill") && CacheManager::flush();
+        testsupport::tellParent(saved ? "saved" : "not saved");
+        for (;;)
+            ::pause();
+    }
+};
+
+LUMORA_TEST_CHILD(SaveThenKilledChild)
 
 class CacheCopyTest : public QObject {
     Q_OBJECT
@@ -122,10 +145,9 @@ private slots:
     void aFlushedSaveIsOnDiskWhenTheFlushReturns() {
         CacheManager::saveValue("before", "KeyKill");
         QVERIFY(CacheManager::flush());
-        const auto saved = testsupport::answerOfKilledChild(
-            [] { return CacheManager::saveValue("after", "KeyKill") && CacheManager::flush(); });
-        QVERIFY(saved.has_value());
-        QVERIFY(*saved);
+        testsupport::TestChild child("SaveThenKilledChild", {{kSaveChildHome, home->path()}});
+        QVERIFY2(child.waitForLine("saved"), child.output().constData());
+        QVERIFY(child.kill());
         QCOMPARE(onDisk().value("KeyKill").toString(), QString("after"));
         // This process's copy is older than the file: the file wins.
         QCOMPARE(CacheManager::valueForKey("KeyKill").toString(), QString("after"));

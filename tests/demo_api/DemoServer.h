@@ -28,7 +28,7 @@ struct DemoServer {
             return false;
         }
         static const QRegularExpression listening("listening on (http://\\S+)");
-        while (!listening.match(QString::fromUtf8(output)).hasMatch() && process.waitForReadyRead(10000))
+        while (!listening.match(QString::fromUtf8(output)).hasMatch() && process.waitForReadyRead(60000))
             output += process.readAllStandardOutput();
         base = listening.match(QString::fromUtf8(output)).captured(1);
         return base.startsWith("http://127.0.0.1:");

@@ -21,12 +21,9 @@
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace originals_kit;
 using testsupport::FakeReply;
@@ -45,7 +42,28 @@ void cachePaintings(const QList<QJsonObject>& items) {
     }
     CacheManager::saveRecords(records, LMRConstant::KeyOriginalPaintingList);
 }
+
+const char kLikeChildHome[] = "LUMORA_LIKE_CHILD_HOME";
 } // namespace
+
+// Run only in the child process that PaintingsFeedTest kills: a like tapped
+// on the cached feed of the data folder it is given, whose write is never
+// answered; the child says so, then runs on until it is killed.
+class LikeThenKilledChild : public QObject {
+    Q_OBJECT
+private slots:
+    void tapThenRunUntilKilled() {
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kLikeChildHome));
+        registerShellRecords();
+        originals::install();
+        kit::World::signIn("AK-FEED");
+        reactions::Store::shared().tap(core::PaintingId("5"), {false, 3}, [](bool, reactions::Answered) {});
+        testsupport::tellParent("tapped");
+        QCoreApplication::exec();
+    }
+};
+
+LUMORA_TEST_CHILD(LikeThenKilledChild)
 
 class PaintingsFeedTest : public QObject {
     Q_OBJECT
@@ -304,35 +322,16 @@ private slots:
             return feed.isEmpty() || !feed.first()->liked ? 0 : feed.first()->likedNum;
         };
         QCOMPARE(storedLike(), 0);
-        int tapped[2];
-        QVERIFY(pipe(tapped) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(tapped[0]);
-            reactions::Store::shared().tap(core::PaintingId("5"), {false, 3},
-                                           [](bool, reactions::Answered) {});
-            [[maybe_unused]] const ssize_t n = ::write(tapped[1], "t", 1);
-            // Never asleep waiting for events: the event loop's wake-up is
-            // shared with the parent across the fork, which may take the
-            // child's wake-up for its own, and the child would sleep on.
-            for (;;) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                ::usleep(2000);
-            }
-        }
-        close(tapped[1]);
-        char said = 0;
-        const bool told = ::read(tapped[0], &said, 1) == 1;
-        close(tapped[0]);
-        // Stored at once, with no quit to flush it; the bound only allows
-        // for a machine busy with other work.
-        const bool written = told && QTest::qWaitFor([&] { return storedLike() == 4; }, 10000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        QVERIFY(told);
+        testsupport::TestChild child("LikeThenKilledChild", {{kLikeChildHome, w->home.path()}});
+        const bool tapped = child.waitForLine("tapped");
+        // Stored at once, with no quit to flush it: waited for while the
+        // process runs, as long as a busy machine may take to write it.
+        const bool written = tapped &&
+                             QTest::qWaitFor([&] { return storedLike() == 4 || !child.isRunning(); },
+                                             testsupport::kChildPatienceMs) &&
+                             storedLike() == 4;
+        QVERIFY(child.kill());
+        QVERIFY2(tapped, child.output().constData());
         QVERIFY2(written, "the like was not in the stored feed while the process ran");
         QCOMPARE(storedLike(), 4);
     }

@@ -2,6 +2,7 @@
 #include "core/FileManager.h"
 #include "core/HTTPManager.h"
 #include "core/Session.h"
+#include "platform/base/Configuration.h"
 #include "platform/base/PropertyList.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -11,6 +12,7 @@
 #include "shell/LMRNavigationController.h"
 #include "shell/LMRTabBarController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/TestChild.h"
 #include "support/TestRegistry.h"
 
 #include <QJsonDocument>
@@ -20,8 +22,6 @@
 #include <QTest>
 #include <csignal>
 #include <exception>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::Application;
@@ -38,6 +38,43 @@ const char kPaintingCommentPush[] =
 const char* const kRoutedScreens[] = {"LMRPhotoBrowserViewController",
                                       "LMROriginalPaintingDetailViewController",
                                       "LMROriginalPaintingViewController", "LMRNewsMoreViewController"};
+
+const char kCrashHow[] = "LUMORA_CRASH_CHILD_HOW";
+const char kCrashHome[] = "LUMORA_CRASH_CHILD_HOME";
+
+} // namespace
+
+// Run only in the child process AppDelegateTest crashes: with the crash
+// handler in place and the downloads' save marked on its output, it ends
+// by an uncaught exception or by the fatal signal it is given. Its standard
+// error holds what the handler logged.
+class CrashChild : public QObject {
+    Q_OBJECT
+private slots:
+    void crash() {
+        platform::Configuration::instance().setDataHome(qEnvironmentVariable(kCrashHome));
+        // The test framework's own crash handlers stay out: the crash meets
+        // this handler and, behind it, the system's defaults.
+        for (const int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(s, SIG_DFL);
+        std::set_terminate(nullptr);
+        installUncaughtExceptionHandler();
+        shell::AppHooks::handleDownloadList() = [] {
+            static const char line[] = "saved downloads\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line, sizeof line - 1);
+        };
+        testsupport::tellParent("crashing");
+        if (const int how = qEnvironmentVariableIntValue(kCrashHow))
+            raise(how);
+        else
+            std::terminate();
+        ::_exit(0); // reached only if the crash was swallowed
+    }
+};
+
+LUMORA_TEST_CHILD(CrashChild)
+
+namespace {
 
 // Tells of each request as the application sends it; its address is known
 // once the sending call has returned.
@@ -397,59 +434,23 @@ private slots:
     // ends the process.
     void aCrashLogsOnceAndStillEndsTheProcessAndOnlyAnExceptionSaves_data() {
         QTest::addColumn<int>("how"); // a signal, or 0 for an uncaught exception
-        QTest::addColumn<QByteArray>("expectedHook");
-        QTest::newRow("uncaught exception") << 0 << QByteArray("h");
-        QTest::newRow("segmentation fault") << int(SIGSEGV) << QByteArray();
-        QTest::newRow("abort") << int(SIGABRT) << QByteArray();
+        QTest::addColumn<int>("saves");
+        QTest::newRow("uncaught exception") << 0 << 1;
+        QTest::newRow("segmentation fault") << int(SIGSEGV) << 0;
+        QTest::newRow("abort") << int(SIGABRT) << 0;
     }
 
     void aCrashLogsOnceAndStillEndsTheProcessAndOnlyAnExceptionSaves() {
         QFETCH(int, how);
-        QFETCH(QByteArray, expectedHook);
-        delegate->didFinishLaunchingWithOptions({});
-        int hookPipe[2], logPipe[2];
-        QVERIFY(pipe(hookPipe) == 0 && pipe(logPipe) == 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(logPipe[1], STDERR_FILENO);
-            // The test framework's own crash handlers (in place since this
-            // test class started) stay out of the child: the crash meets this
-            // handler and, behind it, the system's defaults.
-            for (const int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-                std::signal(s, SIG_DFL);
-            std::set_terminate(nullptr);
-            installUncaughtExceptionHandler();
-            const int hookFd = hookPipe[1];
-            shell::AppHooks::handleDownloadList() = [hookFd] {
-                [[maybe_unused]] const ssize_t n = ::write(hookFd, "h", 1);
-            };
-            if (how == 0)
-                std::terminate();
-            else
-                raise(how);
-            _exit(0); // reached only if the crash was swallowed
-        }
-        close(hookPipe[1]);
-        close(logPipe[1]);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        const auto readAll = [](int fd) {
-            QByteArray out;
-            char buffer[512];
-            ssize_t n;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                out.append(buffer, n);
-            close(fd);
-            return out;
-        };
-        const QByteArray hook = readAll(hookPipe[0]);
-        const QByteArray logged = readAll(logPipe[0]);
-        QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 0), "the crash was swallowed");
-        QCOMPARE(hook, expectedHook);
-        QVERIFY2(logged.split('\n').count("o") == 1, logged.constData());
+        QFETCH(int, saves);
+        testsupport::TestChild child("CrashChild",
+                                     {{kCrashHow, QString::number(how)}, {kCrashHome, world->home.path()}},
+                                     QProcess::SeparateChannels);
+        QVERIFY(child.waitForEnd());
+        QVERIFY2(child.said("crashing"), child.output().constData());
+        QVERIFY2(!child.exitedWith(0), "the crash was swallowed");
+        QCOMPARE(child.output().split('\n').count("saved downloads"), saves);
+        QVERIFY2(child.errorOutput().split('\n').count("o") == 1, child.errorOutput().constData());
     }
 
     // The crash handler saves the downloads and writes what is pending at

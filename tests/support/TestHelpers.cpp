@@ -13,11 +13,8 @@
 #include <QImage>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -100,32 +97,3 @@ bool testsupport::waitForPostedWork(int timeoutMs) {
     platform::postToMain([reached] { *reached = true; });
     return QTest::qWaitFor([&] { return *reached; }, timeoutMs);
 }
-
-namespace testsupport {
-
-std::optional<bool> answerOfKilledChild(const std::function<bool()>& work) {
-    int ready[2];
-    if (::pipe(ready) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) return std::nullopt;
-    if (child == 0) {
-        ::close(ready[0]);
-        const char c = work() ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    ::close(ready[1]);
-    // A child forked from a process with other threads can hang on a lock one
-    // of them held: give up on it rather than wait for ever.
-    pollfd fd{ready[0], POLLIN, 0};
-    char c = 0;
-    const bool reported = ::poll(&fd, 1, 60'000) == 1 && ::read(ready[0], &c, 1) == 1;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    if (!reported) return std::nullopt;
-    return c == 'y';
-}
-
-} // namespace testsupport

@@ -94,10 +94,4 @@ bool waitForPostedWork(int timeoutMs = 5000);
 // "<no answer>" when none came.
 QVariant evaluate(platform::WebView& view, const QString& script);
 
-// Runs `work` in a forked child, which reports what it answered and is then
-// killed with SIGKILL, as a crash or a power cut would end it: whatever the
-// work left on disk is all that is left of it. Empty when the child reported
-// nothing (it died, or hung for a minute).
-std::optional<bool> answerOfKilledChild(const std::function<bool()>& work);
-
 } // namespace testsupport

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "support/TestRegistry.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <csignal>
+#include <cstdio>
+
+// Test code that has to end in a process of its own (killed, crashed, quit by
+// a signal) runs in this test program started again for one test class, not
+// in a fork of the test process: a fork takes only the thread that calls it,
+// so a lock another thread held at that moment (the allocator's, a logging
+// or thread-pool mutex) stays held in the child for good.
+namespace testsupport {
+
+inline constexpr char kChildClassVariable[] = "LUMORA_TEST_CHILD";
+
+// The longest a test waits for a child to say something or to end. Every
+// wait ends as soon as the child is heard from; this bound only has to
+// outlast a start on two cores busy with other work.
+inline constexpr int kChildPatienceMs = 300'000;
+
+// Registers `Class` in the child process started to run it (TestChild), and
+// nowhere else.
+#define LUMORA_TEST_CHILD(Class)                                                                             \
+    static const int lumora_registered_##Class =                                                             \
+        qgetenv(testsupport::kChildClassVariable) == #Class                                                  \
+            ? testsupport::registerTest(#Class, [] { return new Class; })                                    \
+            : 0;
+
+// In a child: a line to the parent (its standard output), written at once.
+inline void tellParent(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// In a child: the next line the parent tells it (TestChild::tell), without
+// its line break; waits for it. Empty when the parent has closed the input.
+inline QByteArray lineFromParent() {
+    QByteArray line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line += char(c);
+    return line;
+}
+
+// This test program again, running only the child class `name`, its
+// standard output (and, unless separated, its standard error) read line by
+// line. A child still running when this goes is killed.
+class TestChild {
+public:
+    explicit TestChild(const char* name, const QMap<QString, QString>& variables = {},
+                       QProcess::ProcessChannelMode channels = QProcess::MergedChannels) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildClassVariable, QString::fromLatin1(name));
+        // A crash in the child is its test's business: no debugger attached.
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            env.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(channels);
+        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(name)});
+        m_process.waitForStarted(kChildPatienceMs);
+    }
+    ~TestChild() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();
+        m_process.waitForFinished(kChildPatienceMs);
+    }
+    TestChild(const TestChild&) = delete;
+    TestChild& operator=(const TestChild&) = delete;
+
+    qint64 pid() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // What it has written so far.
+    QByteArray output() {
+        m_output += m_process.readAllStandardOutput();
+        return m_output;
+    }
+    // Its standard error so far, where the channels are separate.
+    QByteArray errorOutput() {
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
+    }
+    // Whether it has written `line` as a line of its own.
+    bool said(const QByteArray& line) { return output().split('\n').contains(line); }
+    // Waits until it has written `line` as a line of its own; false when it
+    // ended, or went on too long, without writing it.
+    bool waitForLine(const QByteArray& line, int timeoutMs = kChildPatienceMs) {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!said(line) && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        return said(line);
+    }
+
+    // A line to its standard input (lineFromParent in the child).
+    bool tell(const QByteArray& line) {
+        return m_process.write(line + '\n') == line.size() + 1 &&
+               m_process.waitForBytesWritten(kChildPatienceMs);
+    }
+    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+
+    // Waits for its end; false when it did not end in time.
+    bool waitForEnd(int timeoutMs = kChildPatienceMs) {
+        const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+        output();
+        if (m_process.processChannelMode() == QProcess::SeparateChannels) errorOutput();
+        return ended;
+    }
+    // Kills it (SIGKILL: no handler, no quit) and waits for its end; true
+    // when it ended by that signal.
+    bool kill() {
+        signal(SIGKILL);
+        return waitForEnd() && endedBySignal(SIGKILL);
+    }
+    // Once it has ended: whether by the signal `number`, or by exit with `status`.
+    bool endedBySignal(int number) const {
+        return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == number;
+    }
+    bool exitedWith(int status) const {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == status;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output, m_errors;
+};
+
+} // namespace testsupport
