@@ -216,6 +216,15 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                                                 .arg(QDir::toNativeSeparators(lockFilePath()), why);
         return removal;
     };
+    // Removed, or gone or replaced meanwhile: the lock in place is claimed
+    // again at once.
+    const auto lookAgain = [](Removal removal) {
+        return removal == Removal::Removed || removal == Removal::Changed;
+    };
+    // How the claim ends where the lock is neither removed nor held.
+    const auto endOf = [](Removal removal) {
+        return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
+    };
     for (;;) {
         if (!clearLockPath()) return unlocked();
         m_unreadable.clear();
@@ -245,18 +254,11 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // with a mode that refuses writing.
             if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
                 m_holderPid = 0; // never named: it does not run
-                switch (takeOver(QStringLiteral("names process %1, which has ended").arg(pid))) {
-                case Removal::Removed:
-                case Removal::Changed:
-                    continue;
-                case Removal::Held:
-                    heldUnnamed = true;
-                    break;
-                case Removal::Undecided:
-                    return Result::Undecided;
-                case Removal::Failed:
-                    return Result::CannotTakeOver;
-                }
+                const Removal removal =
+                    takeOver(QStringLiteral("names process %1, which has ended").arg(pid));
+                if (lookAgain(removal)) continue;
+                if (removal != Removal::Held) return endOf(removal);
+                heldUnnamed = true;
             } else if (pid != silentPid) {
                 // Nobody answers for this folder, and the process named
                 // runs, but it may be a copy on the folder this one was
@@ -266,21 +268,13 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                 silentPid = pid;
                 silent.start();
             } else if (silent.elapsed() >= kListenGraceMs) {
-                switch (takeOver(QStringLiteral("names process %1, which does not answer for this data "
-                                                "folder nor holds the file")
-                                     .arg(pid))) {
-                case Removal::Removed:
-                case Removal::Changed:
-                    continue;
-                case Removal::Held:
-                    return Result::HeldElsewhere;
-                case Removal::Undecided:
-                    m_holderPid = 0;
-                    return Result::Undecided;
-                case Removal::Failed:
-                    m_holderPid = 0;
-                    return Result::CannotTakeOver;
-                }
+                const Removal removal = takeOver(QStringLiteral("names process %1, which does not answer for "
+                                                                "this data folder nor holds the file")
+                                                     .arg(pid));
+                if (lookAgain(removal)) continue;
+                if (removal == Removal::Held) return Result::HeldElsewhere;
+                m_holderPid = 0;
+                return endOf(removal);
             }
         } else {
             m_holderPid = 0;
@@ -291,20 +285,12 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // copy does. One too large to be a lock is no lock being written.
             const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
             if (oversized || qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                switch (takeOver(oversized
-                                     ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
-                                     : QStringLiteral("names no running copy"))) {
-                case Removal::Removed:
-                case Removal::Changed:
-                    continue;
-                case Removal::Held:
-                    heldUnnamed = true;
-                    break;
-                case Removal::Undecided:
-                    return Result::Undecided;
-                case Removal::Failed:
-                    return Result::CannotTakeOver;
-                }
+                const Removal removal =
+                    takeOver(oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
+                                       : QStringLiteral("names no running copy"));
+                if (lookAgain(removal)) continue;
+                if (removal != Removal::Held) return endOf(removal);
+                heldUnnamed = true;
             }
         }
         if (waited.elapsed() >= kClaimMs) {

@@ -99,21 +99,14 @@ void LMRTaskListViewController::loadTasks() {
     // The alert says why even when the screen has gone; the list keeps
     // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
-    auto failed = alive.wrap([this](const requests::Error& error) {
-        m_loading = false;
-        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
-    });
-    LMRConnectionHelper::getTasksListSuccess(alive.wrap([this](const QList<LMRTasksListModelPtr>& groups) {
-        m_loading = false;
-        m_data = groups;
-        if (m_table) m_table->reloadData();
-        m_failure.answered();
-    }),
-                                             [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
-                                              failed](const requests::Error& error) mutable {
-                                                 failed(error);
-                                                 alertIt(error);
-                                             });
+    LMRConnectionHelper::getTasksListSuccess(
+        alive.wrap([this](const QList<LMRTasksListModelPtr>& groups) {
+            m_loading = false;
+            m_data = groups;
+            if (m_table) m_table->reloadData();
+            m_failure.answered();
+        }),
+        m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
 }
 
 QWidget* LMRTaskListViewController::makeHeader() {

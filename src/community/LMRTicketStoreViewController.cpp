@@ -157,21 +157,14 @@ void LMRTicketStoreViewController::loadPrizes() {
     // The alert says why even when the screen has gone; the list keeps
     // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
-    auto failed = alive.wrap([this](const requests::Error& error) {
-        m_loading = false;
-        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
-    });
-    LMRConnectionHelper::getGiftListSuccess(alive.wrap([this](const QList<LMRGiftListModelPtr>& prizes) {
-        m_loading = false;
-        m_data = prizes;
-        if (m_table) m_table->reloadData();
-        m_failure.answered();
-    }),
-                                            [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
-                                             failed](const requests::Error& error) mutable {
-                                                failed(error);
-                                                alertIt(error);
-                                            });
+    LMRConnectionHelper::getGiftListSuccess(
+        alive.wrap([this](const QList<LMRGiftListModelPtr>& prizes) {
+            m_loading = false;
+            m_data = prizes;
+            if (m_table) m_table->reloadData();
+            m_failure.answered();
+        }),
+        m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
 }
 
 void LMRTicketStoreViewController::viewWillAppear(bool animated) {
@@ -242,21 +235,14 @@ void LMRMyTickerStoreViewController::loadPrizes() {
     m_loading = true;
     // As the store: the alert, the line that stays, and a pull.
     const platform::LifetimeGuard alive(this);
-    auto failed = alive.wrap([this](const requests::Error& error) {
-        m_loading = false;
-        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
-    });
-    LMRConnectionHelper::getMyGiftListUser(1, alive.wrap([this](const QList<LMRMyGiftListModelPtr>& prizes) {
-        m_loading = false;
-        m_data = prizes;
-        if (m_table) m_table->reloadData();
-        m_failure.answered();
-    }),
-                                           [alertIt = shell::alertFailure(QStringLiteral("获取失败！")),
-                                            failed](const requests::Error& error) mutable {
-                                               failed(error);
-                                               alertIt(error);
-                                           });
+    LMRConnectionHelper::getMyGiftListUser(
+        1, alive.wrap([this](const QList<LMRMyGiftListModelPtr>& prizes) {
+            m_loading = false;
+            m_data = prizes;
+            if (m_table) m_table->reloadData();
+            m_failure.answered();
+        }),
+        m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
 }
 
 void LMRMyTickerStoreViewController::viewWillAppear(bool animated) {

@@ -181,18 +181,13 @@ void LMRUserFollowListViewController::loadList() {
     // The alert says why even when the screen has gone; the list keeps
     // saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
-    auto failed = alive.wrap([this](const requests::Error& error) {
-        m_loading = false;
-        listAnswered();
-        m_failure.failed(error, shell::LoadFailureNotice::Tip::AlreadyTold);
-    });
-    const QString alert = m_kind == Kind::Following ? QStringLiteral("获取关注列表失败！")
-                                                    : QStringLiteral("获取用户粉丝列表失败！");
-    const auto failure = [alertIt = shell::alertFailure(alert, {}),
-                          failed](const requests::Error& error) mutable {
-        failed(error);
-        alertIt(error);
-    };
+    const auto failure =
+        m_failure.alertedFailure(m_kind == Kind::Following ? QStringLiteral("获取关注列表失败！")
+                                                           : QStringLiteral("获取用户粉丝列表失败！"),
+                                 [this] {
+                                     m_loading = false;
+                                     listAnswered();
+                                 });
     if (m_kind == Kind::Following)
         LMRConnectionHelper::getAttentionListUser(m_uid, alive.wrap(received), failure);
     else

@@ -4,6 +4,7 @@
 #include "LMRTipView.h"
 #include "Palette.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListView.h"
@@ -97,6 +98,19 @@ QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, c
 
 bool LoadFailureNotice::inSight(const QWidget* widget) {
     return widget && widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+std::function<void(const requests::Error&)> LoadFailureNotice::alertedFailure(const QString& otherwise,
+                                                                              std::function<void()> then) {
+    const platform::LifetimeGuard alive(this);
+    return
+        [alive, this, then = std::move(then), alert = alertFailure(otherwise)](const requests::Error& error) {
+            if (alive.alive()) {
+                if (then) then();
+                failed(error, Tip::AlreadyTold);
+            }
+            alert(error);
+        };
 }
 
 void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip tip) {

@@ -80,6 +80,12 @@ public:
     // the list has said so already (in an alert, say).
     enum class Tip { Shown, AlreadyTold };
     void failed(const std::optional<requests::Error>& why, Tip tip = Tip::Shown);
+    // The failure callback of a load that an alert tells (alertFailure:
+    // the server's reason, else `otherwise`, also once the screen has gone):
+    // while this notice lives, `then` (the screen's own steps) and the line
+    // without a tip.
+    std::function<void(const requests::Error&)> alertedFailure(const QString& otherwise,
+                                                               std::function<void()> then = {});
     // The list got what it asked for.
     void answered();
     // The lasting line, when one has been made.
