@@ -104,14 +104,27 @@ private slots:
     // Nothing in a page's menu saves to the desktop or opens a window the
     // app does not have: such items did nothing, or wrote outside the data
     // folder.
+    void thePagesMenuOffersNothingTheAppCannotDo_data() {
+        QTest::addColumn<QWebEnginePage::WebAction>("action");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("save the page") << QWebEnginePage::SavePage << false;
+        QTest::newRow("view its source") << QWebEnginePage::ViewSource << false;
+        QTest::newRow("download a link") << QWebEnginePage::DownloadLinkToDisk << false;
+        QTest::newRow("download an image") << QWebEnginePage::DownloadImageToDisk << false;
+        QTest::newRow("download a video") << QWebEnginePage::DownloadMediaToDisk << false;
+        QTest::newRow("a link in a new window") << QWebEnginePage::OpenLinkInNewWindow << false;
+        QTest::newRow("a link in a new tab") << QWebEnginePage::OpenLinkInNewTab << false;
+        QTest::newRow("a link in a tab behind") << QWebEnginePage::OpenLinkInNewBackgroundTab << false;
+        QTest::newRow("inspect an element") << QWebEnginePage::InspectElement << false;
+        QTest::newRow("reload, which it can") << QWebEnginePage::Reload << true;
+    }
     void thePagesMenuOffersNothingTheAppCannotDo() {
+        QFETCH(QWebEnginePage::WebAction, action);
+        QFETCH(bool, offered);
         WebView view;
-        QWebEnginePage* page = view.engineView()->page();
-        for (const QWebEnginePage::WebAction action :
-             {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::DownloadLinkToDisk,
-              QWebEnginePage::DownloadImageToDisk, QWebEnginePage::OpenLinkInNewWindow})
-            QVERIFY(!page->action(action)->isVisible() && !page->action(action)->isEnabled());
-        QVERIFY(page->action(QWebEnginePage::Reload)->isVisible());
+        const QAction* item = view.engineView()->page()->action(action);
+        QCOMPARE(item->isVisible(), offered);
+        if (!offered) QVERIFY(!item->isEnabled());
     }
 
     void readsTheUserAgentOfARealPage() {
