@@ -233,6 +233,9 @@ private slots:
 
         CacheManager::saveValue(6, QLatin1String(LMRConstant::KeyStartUpTime));
         QCOMPARE(delegate->didFinishLaunchingWithOptions(options), result);
+        // Active is the platform's word, which comes after the launch (the
+        // window's activation, as the events run below), never the launch's.
+        QVERIFY(!delegate->isActive());
         // The launch statistic goes out once the cache file holds the count,
         // after the launch's turn.
         QVERIFY(world->api.waitFor(1, "/api/statistics"));
@@ -245,7 +248,6 @@ private slots:
         QVERIFY(delegate->window()->isVisible());
         QCOMPARE(platform::Window::keyWindow(), delegate->window());
         QCOMPARE(delegate->launchedShortcutItem().has_value(), !result);
-        QVERIFY(!delegate->isActive());
         const auto launch = world->api.last("/api/statistics");
         QCOMPARE(launch.method, QString("POST"));
         QCOMPARE(launch.formValue("type"), QString("3"));
