@@ -13,7 +13,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QScopeGuard>
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -47,9 +47,70 @@ constexpr qint64 kListenGraceMs = 3000;
 // line whole, however long, at every try).
 constexpr qint64 kLargestLock = 4096;
 
-// Whether a process holds the file `seen`, by the kernel's lock table; `why`
-// says why that cannot be told.
-locktable::Answer heldByLockTable(const struct statx& seen, QString* why) {
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The whole of a file of /proc, read through `fd`; false where it could not be.
+bool readAll(int fd, QByteArray* text) {
+    char buffer[16384];
+    for (;;) {
+        const ssize_t read = ::read(fd, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return false;
+        if (read == 0) return true;
+        text->append(buffer, read);
+    }
+}
+
+// Why the table of a `blind` sight cannot say that nobody holds the lock
+// file on a file system of type `lockFileSystem`.
+QString blindness(locktable::Blind blind, qint64 lockFileSystem) {
+    switch (blind) {
+    case locktable::Blind::None:
+        break;
+    case locktable::Blind::PidNamespace:
+        return QStringLiteral("this launch runs in a process namespace of its own (a sandbox or a "
+                              "container), and /proc/locks lists no lock of a process outside it");
+    case locktable::Blind::NotTheTable:
+        return QStringLiteral("/proc/locks is not the kernel's lock table");
+    case locktable::Blind::SharedFileSystem: {
+        const QByteArray name = locktable::sharedFileSystemName(lockFileSystem);
+        const QString type = name.isEmpty()
+                                 ? QStringLiteral("a file system of type 0x%1, which other hosts may share")
+                                       .arg(quint64(lockFileSystem) & 0xffffffff, 0, 16)
+                                 : QStringLiteral("a network file system (%1)").arg(QLatin1String(name));
+        return QStringLiteral("the data folder is on %1, and a copy on another host holds its lock in no "
+                              "table of this host")
+            .arg(type);
+    }
+    }
+    return {};
+}
+
+// Whether a process holds the file `pinned`, which is `seen`, by the kernel's
+// lock table; `why` says why that cannot be told, `blind` where the table
+// could not list every holder.
+locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString* why,
+                                  locktable::Blind* blind) {
+    // Everything is read from one /proc, that of the table.
+    const Descriptor proc(::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!proc.isOpen()) {
+        *why = QStringLiteral("/proc: %1").arg(qt_error_string(errno));
+        return locktable::Answer::Unknown;
+    }
     // The table names a file system by the device of its superblock, which
     // is not always the one stat() reports: a file of an overlay reports
     // the device of the layer it comes from, one of a subvolume that
@@ -59,13 +120,14 @@ locktable::Answer heldByLockTable(const struct statx& seen, QString* why) {
         *why = QStringLiteral("the system does not say which mount the lock file is on");
         return locktable::Answer::Unknown;
     }
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("/proc/self/mountinfo: %1").arg(mounts.errorString());
+    const Descriptor mounts(::openat(proc.fd(), "self/mountinfo", O_RDONLY | O_CLOEXEC));
+    QByteArray mountTable;
+    if (!mounts.isOpen() || !readAll(mounts.fd(), &mountTable)) {
+        *why = QStringLiteral("/proc/self/mountinfo: %1").arg(qt_error_string(errno));
         return locktable::Answer::Unknown;
     }
     std::optional<locktable::Device> mounted;
-    for (const QByteArray& line : mounts.readAll().split('\n')) {
+    for (const QByteArray& line : mountTable.split('\n')) {
         // "ID PARENT MAJOR:MINOR ROOT MOUNT-POINT ...", in decimal.
         const QList<QByteArray> fields = line.split(' ');
         bool ok = false;
@@ -81,16 +143,30 @@ locktable::Answer heldByLockTable(const struct statx& seen, QString* why) {
         *why = QStringLiteral("the mount of the lock file is not in /proc/self/mountinfo");
         return locktable::Answer::Unknown;
     }
-    QFile table(QStringLiteral("/proc/locks"));
-    if (!table.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("/proc/locks: %1").arg(table.errorString());
+    const Descriptor table(::openat(proc.fd(), "locks", O_RDONLY | O_CLOEXEC));
+    QByteArray locks;
+    if (!table.isOpen() || !readAll(table.fd(), &locks)) {
+        *why = QStringLiteral("/proc/locks: %1").arg(qt_error_string(errno));
         return locktable::Answer::Unknown;
     }
     const locktable::Answer answer =
-        locktable::find(table.readAll(), {{seen.stx_dev_major, seen.stx_dev_minor}, *mounted}, seen.stx_ino);
-    if (answer == locktable::Answer::Unknown)
+        locktable::find(locks, {{seen.stx_dev_major, seen.stx_dev_minor}, *mounted}, seen.stx_ino);
+    if (answer == locktable::Answer::Unknown) {
         *why = QStringLiteral("/proc/locks has a line that cannot be read");
-    return answer;
+        return answer;
+    }
+    // Whether the table can list every holder.
+    locktable::Sight sight;
+    char link[64];
+    const ssize_t length = ::readlinkat(proc.fd(), "self/ns/pid", link, sizeof link);
+    if (length > 0 && size_t(length) < sizeof link) sight.pidNamespace = QByteArray(link, length);
+    struct statfs fs {};
+    if (::fstatfs(table.fd(), &fs) == 0) sight.tableFileSystem = qint64(fs.f_type);
+    if (::fstatfs(pinned, &fs) == 0) sight.lockFileSystem = qint64(fs.f_type);
+    *blind = locktable::blindSpot(sight);
+    if (locktable::counted(answer, *blind) == locktable::Answer::Unknown)
+        *why = blindness(*blind, sight.lockFileSystem);
+    return locktable::counted(answer, *blind);
 }
 
 } // namespace
@@ -127,26 +203,41 @@ bool DataFolderClaim::clearLockPath() const {
 
 DataFolderClaim::Removal DataFolderClaim::removeLock() {
     const QByteArray name = QFile::encodeName(lockFilePath());
+    // The file looked at, pinned: while it is, its inode is given to no other
+    // file, so the file in its place is the one looked at exactly when it has
+    // the same device and inode. One that is replaced meanwhile is never
+    // taken for it, however the table was read.
+    const Descriptor pinned(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!pinned.isOpen()) {
+        if (errno == ENOENT) return Removal::Changed; // gone already
+        m_failure = qt_error_string(errno);
+        return Removal::Failed;
+    }
     struct statx seen {};
-    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID, &seen) !=
-        0)
-        return Removal::Changed; // gone already
+    if (::statx(pinned.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &seen) != 0) {
+        m_failure = qt_error_string(errno);
+        return Removal::Failed;
+    }
+    // Not a file: set aside when the lock is looked at again.
+    if (!S_ISREG(seen.stx_mode)) return Removal::Changed;
     m_lockOwner = seen.stx_uid;
     const auto isSeen = [&seen](const struct stat& st) {
         return st.st_ino == seen.stx_ino && st.st_dev == makedev(seen.stx_dev_major, seen.stx_dev_minor);
     };
+    // Whether the path still names the pinned file.
+    const auto inPlace = [&] {
+        struct stat now {};
+        return ::lstat(name.constData(), &now) == 0 && isSeen(now);
+    };
     // A copy holds its lock file open and locked (flock) for as long as it
     // runs.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const Descriptor opened(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const int openError = errno;
-    const auto closed = qScopeGuard([fd] {
-        if (fd >= 0) ::close(fd);
-    });
-    if (fd >= 0) {
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !isSeen(opened))
+    if (opened.isOpen()) {
+        struct stat st {};
+        if (::fstat(opened.fd(), &st) != 0 || !isSeen(st))
             return Removal::Changed; // replaced meanwhile: looked at again
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(opened.fd(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) return Removal::Held;
             // A file system without such locks, or one that keeps them
             // elsewhere (a network's): nothing says that no copy holds it.
@@ -154,13 +245,13 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
             return Removal::Undecided;
         }
     } else {
-        struct stat now {};
-        if (::lstat(name.constData(), &now) != 0 || !isSeen(now)) return Removal::Changed;
+        if (!inPlace()) return Removal::Changed;
         // Another user's that this one may not read, or one whose mode
-        // refuses reading, may still be held: the kernel's lock table says.
+        // refuses reading, may still be held: the kernel's lock table says,
+        // where it can see every holder.
         if (m_unreadable.isEmpty()) m_unreadable = qt_error_string(openError);
         QString why;
-        switch (heldByLockTable(seen, &why)) {
+        switch (heldByLockTable(pinned.fd(), seen, &why, &m_blind)) {
         case locktable::Answer::Held:
             return Removal::Held;
         case locktable::Answer::Unknown:
@@ -172,8 +263,7 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
     }
     // Only the file looked at: another launch may have taken it over and
     // made its own since.
-    struct stat now {};
-    if (::lstat(name.constData(), &now) != 0 || !isSeen(now)) return Removal::Changed;
+    if (!inPlace()) return Removal::Changed;
     if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removal::Removed;
     m_failure = qt_error_string(errno);
     return Removal::Failed;
@@ -228,6 +318,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     for (;;) {
         if (!clearLockPath()) return unlocked();
         m_unreadable.clear();
+        m_blind = locktable::Blind::None;
         // A process holds the lock file, though the file does not name it.
         bool heldUnnamed = false;
         struct stat st {};
@@ -345,13 +436,19 @@ bool DataFolderClaim::askHolderToShow() {
     return true;
 }
 
-QString DataFolderClaim::lockOwner() const {
+QString DataFolderClaim::lockOwnerName() const {
     struct passwd entry {};
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(uid_t(m_lockOwner), &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QStringLiteral("user \"%1\"").arg(QString::fromLocal8Bit(found->pw_name));
-    return QStringLiteral("user with uid %1").arg(m_lockOwner);
+        return QString::fromLocal8Bit(found->pw_name);
+    return {};
+}
+
+QString DataFolderClaim::lockOwner() const {
+    const QString name = lockOwnerName();
+    return name.isEmpty() ? QStringLiteral("user with uid %1").arg(m_lockOwner)
+                          : QStringLiteral("user \"%1\"").arg(name);
 }
 
 void DataFolderClaim::onShowRequest(std::function<void()> show) {

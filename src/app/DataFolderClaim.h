@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LockTable.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -21,7 +23,9 @@ class QLockFile;
 // (a lock copied with the folder, from a copy that runs on the original). But
 // a lock file is never removed while a process holds it, whether or not this
 // user may open it (another user's copy on the folder, a lock whose mode was
-// changed under its copy), nor where that cannot be told. Whatever stands in the
+// changed under its copy), nor where that cannot be told: for a lock that
+// cannot be opened, the kernel's lock table says "nobody holds it" only where
+// it lists every holder (locktable::blindSpot). Whatever stands in the
 // lock file's place and is not a regular file is never opened: it is set
 // aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on; a
 // file larger than any lock is damaged, and never read.
@@ -80,6 +84,12 @@ public:
     // The lock file's owner, as `user "NAME"`, or `user with uid N` where the
     // number has no name.
     QString lockOwner() const;
+    // Its owner's name, empty where the number has none, and number.
+    QString lockOwnerName() const;
+    uint lockOwnerUid() const { return m_lockOwner; }
+    // After a claim left undecided by the kernel's lock table: what kept it
+    // from seeing every holder (None where it could not be read).
+    locktable::Blind blindSpot() const { return m_blind; }
 
 private:
     // False where something that is not a regular file stands in the lock
@@ -105,4 +115,5 @@ private:
     QString m_failure;
     QString m_unreadable;
     uint m_lockOwner = 0;
+    locktable::Blind m_blind = locktable::Blind::None;
 };

@@ -74,4 +74,111 @@ inline Answer find(const QByteArray& table, const QList<Device>& devices, quint6
     return unknown ? Answer::Unknown : Answer::Free;
 }
 
+// Where the table was read, which decides whether it can list every holder of
+// the lock file.
+struct Sight {
+    // The link /proc/self/ns/pid of the /proc the table was read from; empty
+    // where it could not be read (a /proc of a namespace this process is not
+    // in).
+    QByteArray pidNamespace;
+    // The file system types (statfs) of the table read and of the lock file.
+    qint64 tableFileSystem = 0;
+    qint64 lockFileSystem = 0;
+};
+
+// What keeps the table from listing every holder.
+enum class Blind {
+    // Nothing: it lists them all.
+    None,
+    // What was read is not the kernel's table (a file bound over /proc/locks).
+    NotTheTable,
+    // The table lists only the locks of processes in the pid namespace of its
+    // /proc, and only the initial one holds every process. A process sees
+    // itself in /proc only where it is of the namespace of that /proc.
+    PidNamespace,
+    // The lock file is on a file system that other hosts may share, or one not
+    // known to be local: a holder on another host is in no table of this one.
+    SharedFileSystem,
+};
+
+// The file system types of statfs(2) (linux/magic.h).
+namespace fstype {
+inline constexpr qint64 kProc = 0x9fa0;
+inline constexpr qint64 kNfs = 0x6969;
+inline constexpr qint64 kSmb = 0x517b;
+inline constexpr qint64 kCifs = 0xff534d42;
+inline constexpr qint64 kSmb2 = 0xfe534d42;
+inline constexpr qint64 kFuse = 0x65735546;
+inline constexpr qint64 k9p = 0x01021997;
+inline constexpr qint64 kCeph = 0x00c36400;
+} // namespace fstype
+
+// Whether a lock file on a file system of this type is locked on this host
+// only: file systems of disks, memory and overlays of those. Every other is
+// taken for shared, those of networks and clusters and user-space ones alike.
+inline bool localFileSystem(qint64 type) {
+    static constexpr qint64 kLocal[] = {
+        0xef53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683e, // btrfs
+        0x01021994, // tmpfs
+        0x858458f6, // ramfs
+        0x794c7630, // overlay
+        0xf2f52010, // f2fs
+        0xca451a4e, // bcachefs
+        0x2fc12fc1, // zfs
+        0x3153464a, // jfs
+        0x52654973, // reiserfs
+        0x4d44,     // fat
+        0x2011bab0, // exfat
+        0x5346544e, // ntfs
+        0x7366746e, // ntfs3
+        0x482b,     // hfsplus
+        0x3434,     // nilfs2
+        0x15013346, // udf
+        0xf15f,     // ecryptfs
+    };
+    for (const qint64 local : kLocal)
+        if ((type & 0xffffffff) == local) return true;
+    return false;
+}
+
+// The name of a shared file system's type, for a message; empty where it has
+// none here.
+inline QByteArray sharedFileSystemName(qint64 type) {
+    switch (type & 0xffffffff) {
+    case fstype::kNfs:
+        return "NFS";
+    case fstype::kSmb:
+    case fstype::kCifs:
+    case fstype::kSmb2:
+        return "SMB";
+    case fstype::kFuse:
+        return "FUSE";
+    case fstype::k9p:
+        return "9P";
+    case fstype::kCeph:
+        return "Ceph";
+    default:
+        return {};
+    }
+}
+
+// The kernel gives the initial pid namespace a fixed inode.
+inline constexpr char kInitialPidNamespace[] = "pid:[4026531836]";
+
+inline Blind blindSpot(const Sight& sight) {
+    if ((sight.tableFileSystem & 0xffffffff) != fstype::kProc) return Blind::NotTheTable;
+    if (sight.pidNamespace != kInitialPidNamespace) return Blind::PidNamespace;
+    if (!localFileSystem(sight.lockFileSystem)) return Blind::SharedFileSystem;
+    return Blind::None;
+}
+
+// What the table's answer counts for where it was read: a lock it lists is
+// held, wherever it was read, but "nobody holds it" counts only where the
+// table lists every holder. Elsewhere it cannot be told.
+inline Answer counted(Answer answer, Blind blind) {
+    return answer == Answer::Free && blind != Blind::None ? Answer::Unknown : answer;
+}
+
 } // namespace locktable

@@ -89,19 +89,44 @@ void quitAfterScreenshots() {
         QCoreApplication::quit();
 }
 
-// A launch that the data folder's lock stops, with why: on stderr and, with
-// a display, in a dialog too, for a launch from a desktop, which shows no
-// terminal; never in a scripted run (--screenshots), which nobody watches
-// and a dialog would hold. The status to end with.
-int stoppedByLock(const QString& why, bool scripted) {
+// A launch that the data folder's lock stops, with why: on stderr, in
+// English, and, with a display, in a dialog in the application's language
+// (`said`, the English line under its details), for a launch from a desktop,
+// which shows no terminal; never in a scripted run (--screenshots), which
+// nobody watches and a dialog would hold. The status to end with.
+int stoppedByLock(const QString& why, const QString& said, bool scripted) {
     std::fprintf(stderr, "lumora: %s\n", qPrintable(why));
     const QString platform = QGuiApplication::platformName();
     if (!scripted && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
-        QString sentence = why;
-        sentence[0] = sentence[0].toUpper();
-        QMessageBox::critical(nullptr, QStringLiteral("无法启动"), sentence + '.');
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("无法启动"), said, QMessageBox::Ok);
+        box.setDetailedText(why);
+        box.exec();
     }
     return 1;
+}
+
+// The owner of the lock file, in Chinese.
+QString ownerInChinese(const DataFolderClaim& folder) {
+    const QString name = folder.lockOwnerName();
+    return name.isEmpty() ? QStringLiteral("用户 ID 为 %1 的用户").arg(folder.lockOwnerUid())
+                          : QStringLiteral("用户“%1”").arg(name);
+}
+
+// Why the kernel's lock table could not tell, in Chinese.
+QString blindSpotInChinese(const DataFolderClaim& folder) {
+    switch (folder.blindSpot()) {
+    case locktable::Blind::None:
+        break;
+    case locktable::Blind::NotTheTable:
+        return QStringLiteral("（/proc/locks 不是内核的文件锁表）");
+    case locktable::Blind::PidNamespace:
+        return QStringLiteral(
+            "（本次启动运行在独立的进程命名空间中，如沙箱或容器，看不到其外的进程持有的锁）");
+    case locktable::Blind::SharedFileSystem:
+        return QStringLiteral(
+            "（数据文件夹位于可能与其他主机共享的文件系统上，其他主机上持有的锁在本机看不到）");
+    }
+    return {};
 }
 
 // Offscreen runs: once the start screen has gone, each tab in turn, given a
@@ -211,25 +236,26 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    // The options' descriptions are in the application's language, as are
+    // the lines Qt adds (usage, the help options) once its translations are
+    // in; the names of options and of their values stay as they are typed.
     const QCommandLineOption push(QStringLiteral("push"),
-                                  QStringLiteral("Launch as if from a push notification with this payload."),
+                                  QStringLiteral("以这段推送内容（JSON 对象）启动，如同从推送通知打开。"),
                                   QStringLiteral("JSON"));
-    const QCommandLineOption shortcut(QStringLiteral("shortcut"),
-                                      QStringLiteral("Launch as if from the quick action of this type."),
-                                      QStringLiteral("TYPE"));
+    const QCommandLineOption shortcut(
+        QStringLiteral("shortcut"),
+        QStringLiteral("以这种快捷操作（Original 或 News）启动，如同从主屏幕的快捷操作打开。"),
+        QStringLiteral("TYPE"));
     const QCommandLineOption shots(
         QStringLiteral("screenshots"),
-        QStringLiteral(
-            "Write a screenshot of each tab and of an opened album into DIR, then quit; with --open, "
-            "only DIR/open-NAME.png of that screen."),
+        QStringLiteral("把每个标签页和打开的一个图集的截图写入 DIR，然后退出；与 --open 同用时，"
+                       "只写那个页面的 DIR/open-NAME.png。"),
         QStringLiteral("DIR"));
-    const QCommandLineOption open(
-        QStringLiteral("open"),
-        QStringLiteral("Once the start screen has gone, show the screen registered as "
-                       "NAME over the selected tab."),
-        QStringLiteral("NAME"));
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("启动画面消失后，在当前标签页上显示以 NAME 注册的页面。"),
+                                  QStringLiteral("NAME"));
     const QCommandLineOption openArgs(QStringLiteral("args"),
-                                      QStringLiteral("The arguments of the --open screen, as a JSON object."),
+                                      QStringLiteral("--open 所显示页面的参数，为一个 JSON 对象。"),
                                       QStringLiteral("JSON"));
     parser.addOption(push);
     parser.addOption(shortcut);
@@ -318,29 +344,44 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
-    case DataFolderClaim::Result::HeldElsewhere:
+    case DataFolderClaim::Result::HeldElsewhere: {
+        const QString lock = folder.lockFilePath();
         if (!folder.holderHost().isEmpty())
             return stoppedByLock(
                 QStringLiteral(
                     "the lock file %1 says that a copy of the app on the host %2 uses the data folder, "
                     "which cannot be checked from this host; close that copy, or, if none runs "
                     "there, remove %1 and launch again")
-                    .arg(folder.lockFilePath(), folder.holderHost()),
+                    .arg(lock, folder.holderHost()),
+                QStringLiteral(
+                    "锁文件 %1 表明主机“%2”上运行的本应用正在使用这个数据文件夹，本机无法核实。\n\n"
+                    "请先关闭那台主机上的本应用；如果那里没有在运行，请删除 %1 后重新启动。")
+                    .arg(lock, folder.holderHost()),
                 scripted);
         if (folder.holderPid() > 0)
             return stoppedByLock(
                 QStringLiteral("the data folder %1 is in use by the copy of the app running as "
                                "process %2, which does not answer; close it first")
                     .arg(home, QString::number(folder.holderPid())),
+                QStringLiteral("数据文件夹 %1 正被进程 %2 中运行的本应用使用（锁文件 %3），但它没有响应。\n\n"
+                               "请先关闭它，再重新启动。")
+                    .arg(home, QString::number(folder.holderPid()), lock),
                 scripted);
-        return stoppedByLock(QStringLiteral("the lock file %1 of the data folder cannot be taken over")
-                                 .arg(folder.lockFilePath()),
-                             scripted);
+        return stoppedByLock(
+            QStringLiteral("the lock file %1 of the data folder cannot be taken over; close the copy of the "
+                           "app that uses the data folder, or, if none does, remove %1 and launch again")
+                .arg(lock),
+            QStringLiteral("数据文件夹的锁文件 %1 无法接管。\n\n"
+                           "请关闭正在使用这个数据文件夹的本应用；如果没有在运行，请删除 %1 后重新启动。")
+                .arg(lock),
+            scripted);
+    }
     case DataFolderClaim::Result::HeldUnnamed:
     case DataFolderClaim::Result::Undecided: {
+        const bool undecided = claim == DataFolderClaim::Result::Undecided;
         const QString state =
-            claim == DataFolderClaim::Result::Undecided
-                ? QStringLiteral("may be held by a process of this host: that cannot be told (%1)")
+            undecided
+                ? QStringLiteral("may be held by a process: that cannot be told (%1)")
                       .arg(folder.unreadable().isEmpty() ? folder.failure()
                                                          : QStringLiteral("it cannot be read: %1; %2")
                                                                .arg(folder.unreadable(), folder.failure()))
@@ -348,11 +389,21 @@ int main(int argc, char** argv) {
                 ? QStringLiteral("is held by a process of this host other than the one it names")
                 : QStringLiteral("is held by a process of this host but cannot be read (%1)")
                       .arg(folder.unreadable());
+        const QString stateInChinese =
+            undecided ? QStringLiteral("可能正被一个进程持有，但无法判断%1").arg(blindSpotInChinese(folder))
+            : folder.unreadable().isEmpty() ? QStringLiteral("正被本机上的一个进程持有，但记载的不是该进程")
+                                            : QStringLiteral("正被本机上的一个进程持有，但无法读取");
         return stoppedByLock(
             QStringLiteral("the lock file %1 of the data folder %2 %3; it belongs to the %4: "
-                           "close the copy of the app that user runs on this data folder, "
+                           "close the copy of the app that user runs on this data folder%5, "
                            "or, if none runs, remove %1 and launch again")
-                .arg(folder.lockFilePath(), home, state, folder.lockOwner()),
+                .arg(folder.lockFilePath(), home, state, folder.lockOwner(),
+                     undecided ? QStringLiteral(" wherever it runs") : QString()),
+            QStringLiteral(
+                "数据文件夹 %1 的锁文件 %2 %3。它属于%4。\n\n"
+                "请关闭该用户在这个数据文件夹上运行的本应用%5；如果没有在运行，请删除 %2 后重新启动。")
+                .arg(home, folder.lockFilePath(), stateInChinese, ownerInChinese(folder),
+                     undecided ? QStringLiteral("（无论运行在哪台主机或哪个容器中）") : QString()),
             scripted);
     }
     case DataFolderClaim::Result::CannotTakeOver:
@@ -360,6 +411,9 @@ int main(int argc, char** argv) {
             QStringLiteral("the lock file %1 names no running copy of the app but cannot be removed (%2); "
                            "remove it, or make the data folder %3 writable, and launch again")
                 .arg(folder.lockFilePath(), folder.failure(), home),
+            QStringLiteral("锁文件 %1 没有对应任何正在运行的本应用，但无法删除。\n\n"
+                           "请删除它，或让数据文件夹 %2 可以写入，然后重新启动。")
+                .arg(folder.lockFilePath(), home),
             scripted);
     }
 

@@ -71,15 +71,21 @@ inline QProcessEnvironment environment(const QString& home, const QString& base)
 
 // A copy of the built application, offscreen, on the data folder `home`.
 // `setup` runs in the child before the application starts (a QProcess
-// child modifier: async-signal-safe calls only).
+// child modifier: async-signal-safe calls only). With a `launcher` (a
+// program and its arguments, such as `unshare --pid --fork`), that program
+// is started with the application's path and arguments after its own.
 class Copy {
 public:
     Copy(const QString& home, const QString& base, const QStringList& args = {},
-         const std::function<void()>& setup = {}) {
+         const std::function<void()>& setup = {}, const QStringList& launcher = {}) {
         m_process.setProcessEnvironment(environment(home, base));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         if (setup) m_process.setChildProcessModifier(setup);
-        m_process.start(buildFolder() + "/src/lumora", args);
+        const QString app = buildFolder() + "/src/lumora";
+        if (launcher.isEmpty())
+            m_process.start(app, args);
+        else
+            m_process.start(launcher.first(), launcher.mid(1) + QStringList{app} + args);
     }
     ~Copy() {
         if (m_process.state() == QProcess::NotRunning) return;

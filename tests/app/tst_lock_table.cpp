@@ -5,6 +5,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(locktable::Answer)
+Q_DECLARE_METATYPE(locktable::Blind)
 
 // The kernel's lock table read for one file: inode 10952754 of the file system
 // that stat() names fe:00 and its mount 00:10a.
@@ -44,6 +45,69 @@ private slots:
         QFETCH(QByteArray, table);
         QFETCH(locktable::Answer, answer);
         QCOMPARE(locktable::find(table, {{0xfe, 0}, {0, 0x10a}}, 10952754), answer);
+    }
+
+    // What the table's answer counts for, by where it was read: "nobody holds
+    // it" only where the table lists every holder.
+    void countsWhereItSeesEveryHolder_data() {
+        QTest::addColumn<locktable::Answer>("table");
+        QTest::addColumn<QByteArray>("pidNamespace");
+        QTest::addColumn<qint64>("tableFileSystem");
+        QTest::addColumn<qint64>("lockFileSystem");
+        QTest::addColumn<locktable::Blind>("blind");
+        QTest::addColumn<locktable::Answer>("counted");
+        using locktable::Answer;
+        using locktable::Blind;
+        const QByteArray initial = "pid:[4026531836]";
+        constexpr qint64 proc = 0x9fa0, ext4 = 0xef53;
+        QTest::newRow("initial namespace, the proc table, a disk")
+            << Answer::Free << initial << proc << ext4 << Blind::None << Answer::Free;
+        QTest::newRow("tmpfs") << Answer::Free << initial << proc << qint64(0x01021994) << Blind::None
+                               << Answer::Free;
+        QTest::newRow("btrfs") << Answer::Free << initial << proc << qint64(0x9123683e) << Blind::None
+                               << Answer::Free;
+        QTest::newRow("overlay") << Answer::Free << initial << proc << qint64(0x794c7630) << Blind::None
+                                 << Answer::Free;
+        QTest::newRow("a pid namespace of its own") << Answer::Free << QByteArray("pid:[4026532174]") << proc
+                                                    << ext4 << Blind::PidNamespace << Answer::Unknown;
+        // A /proc of a namespace this process is not in has no self.
+        QTest::newRow("no namespace link")
+            << Answer::Free << QByteArray() << proc << ext4 << Blind::PidNamespace << Answer::Unknown;
+        QTest::newRow("a file bound over /proc/locks")
+            << Answer::Free << initial << ext4 << ext4 << Blind::NotTheTable << Answer::Unknown;
+        QTest::newRow("NFS") << Answer::Free << initial << proc << qint64(0x6969) << Blind::SharedFileSystem
+                             << Answer::Unknown;
+        QTest::newRow("SMB2") << Answer::Free << initial << proc << qint64(0xfe534d42)
+                              << Blind::SharedFileSystem << Answer::Unknown;
+        QTest::newRow("FUSE") << Answer::Free << initial << proc << qint64(0x65735546)
+                              << Blind::SharedFileSystem << Answer::Unknown;
+        QTest::newRow("a file system not known here") << Answer::Free << initial << proc << qint64(0x12345678)
+                                                      << Blind::SharedFileSystem << Answer::Unknown;
+        // A 32-bit statfs gives the larger magic numbers as negative ones.
+        QTest::newRow("xfs, read as a negative number")
+            << Answer::Free << initial << proc << qint64(qint32(0x58465342)) << Blind::None << Answer::Free;
+        QTest::newRow("CIFS, read as a negative number")
+            << Answer::Free << initial << proc << qint64(qint32(0xff534d42)) << Blind::SharedFileSystem
+            << Answer::Unknown;
+        // A lock the table lists is held, wherever it was read.
+        QTest::newRow("held, seen from a namespace of its own")
+            << Answer::Held << QByteArray("pid:[4026532174]") << proc << ext4 << Blind::PidNamespace
+            << Answer::Held;
+        QTest::newRow("held, on NFS")
+            << Answer::Held << initial << proc << qint64(0x6969) << Blind::SharedFileSystem << Answer::Held;
+        QTest::newRow("a line unread, where every holder is listed")
+            << Answer::Unknown << initial << proc << ext4 << Blind::None << Answer::Unknown;
+    }
+    void countsWhereItSeesEveryHolder() {
+        QFETCH(locktable::Answer, table);
+        QFETCH(QByteArray, pidNamespace);
+        QFETCH(qint64, tableFileSystem);
+        QFETCH(qint64, lockFileSystem);
+        QFETCH(locktable::Blind, blind);
+        QFETCH(locktable::Answer, counted);
+        const locktable::Blind seen = locktable::blindSpot({pidNamespace, tableFileSystem, lockFileSystem});
+        QCOMPARE(seen, blind);
+        QCOMPARE(locktable::counted(table, seen), counted);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -226,6 +227,32 @@ private slots:
         // The account page shows the demo's avatar of the signed-in painter.
         if (name == "LMRAccountViewController" && !identity.isEmpty())
             QVERIFY(serverLog().count(avatar) > avatarsBefore);
+    }
+
+    // --help in one language: the lines Qt adds (usage, the help options)
+    // and the application's options alike, with the options' names and
+    // their values' names as they are typed.
+    void theHelpIsInOneLanguage() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
+            QSKIP("Qt's Chinese catalogue is not installed: Qt's own lines of the help are in English");
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        app.setProcessEnvironment(env);
+        app.start(binDir() + "/src/lumora", {"--help"});
+        QVERIFY(app.waitForFinished(120000));
+        QCOMPARE(app.exitCode(), 0);
+        // Less the program's path, which the usage line names.
+        const QString help =
+            QString::fromUtf8(app.readAllStandardOutput()).replace(binDir() + "/src/lumora", "lumora");
+        for (const char* said : {"用法", "--help", "--push <JSON>", "--shortcut <TYPE>",
+                                 "--screenshots <DIR>", "--open <NAME>", "--args <JSON>"})
+            QVERIFY2(help.contains(QString::fromUtf8(said)), qPrintable(help));
+        // Names (Original, News, DIR/open-NAME.png) stand in Chinese
+        // sentences; two English words in a row are an English one.
+        static const QRegularExpression english(QStringLiteral("\\b[A-Za-z]{2,} +[A-Za-z]{2,}\\b"));
+        for (const QString& line : help.split('\n'))
+            QVERIFY2(!line.contains(english), qPrintable(line));
     }
 
     void refusedOptionsExitWithStatusTwo_data() {

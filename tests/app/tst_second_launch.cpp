@@ -1,4 +1,5 @@
 #include "AppTestKit.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -71,6 +72,20 @@ qint64 writeStaleLock(const QString& path) {
 }
 
 const QByteArray kShown = "another launch on this data folder: showing the window";
+
+// Why `launcher` cannot start a program here, as the application would be
+// started (without privileges over files); empty where it can.
+QByteArray launcherRefused(const QStringList& launcher) {
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.setChildProcessModifier(apptestkit::withoutFilePrivileges);
+    probe.start(launcher.first(), launcher.mid(1) + QStringList{"true"});
+    if (!probe.waitForStarted(testsupport::kChildPatienceMs)) return probe.errorString().toUtf8();
+    if (!probe.waitForFinished(testsupport::kChildPatienceMs)) return "it did not end";
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return "status " + QByteArray::number(probe.exitCode()) + ": " + probe.readAll().trimmed();
+    return {};
+}
 
 QByteArray inUseBy(qint64 pid) {
     return QByteArrayLiteral("is in use by the copy of the app running as process ") +
@@ -171,29 +186,73 @@ private slots:
     // A lock file that the launch cannot read, which a process holds, is kept
     // with the folder: the launch names the file, whose it is and what to do,
     // and writes nothing. Launches run as a user does, without privileges
-    // over files.
+    // over files. Where the kernel's lock table cannot list every holder, a
+    // table without the lock says nothing: the launch in a pid namespace of
+    // its own (a sandbox or a container), whose table lists only the locks
+    // of its processes, or with something else than the table in
+    // /proc/locks.
     void aHeldLockThatCannotBeReadIsKept_data() {
         QTest::addColumn<QString>("holder");
-        QTest::newRow("a running copy's lock, made unreadable") << "mode";
+        QTest::addColumn<QString>("launch");
+        QTest::newRow("a running copy's lock, made unreadable") << "mode"
+                                                                << "";
         // A launch under sudo: its lock is another user's, of mode 0600.
-        QTest::newRow("a copy run by another user with umask 077") << "user";
-        QTest::newRow("a file too large to be a lock, held by a process") << "large";
+        QTest::newRow("a copy run by another user with umask 077") << "user"
+                                                                   << "";
+        QTest::newRow("a file too large to be a lock, held by a process") << "large"
+                                                                          << "";
+        QTest::newRow("another user's copy, the launch in a pid namespace of its own") << "user"
+                                                                                       << "pid namespace";
+        QTest::newRow("another user's copy, an empty file bound over /proc/locks") << "user"
+                                                                                   << "empty table";
     }
     void aHeldLockThatCannotBeReadIsKept() {
         QFETCH(QString, holder);
+        QFETCH(QString, launch);
         constexpr uid_t kOther = 65534;
         if (holder == "user" && ::geteuid() != 0) QSKIP("only root starts a copy as another user");
-        QTemporaryDir folder;
+        QTemporaryDir folder, scratch;
         const QString lock = folder.path() + "/lumora.lock";
         std::unique_ptr<Copy> running;
         QFile large(lock);
-        QByteArray why = "cannot be read (" + qt_error_string(EACCES).toUtf8() + ')';
+        QByteArray state =
+            "is held by a process of this host but cannot be read (" + qt_error_string(EACCES).toUtf8() + ')';
+        QByteArray wherever;
+        QStringList launcher;
+        if (launch == "pid namespace") {
+            launcher = {"unshare", "--pid", "--fork", "--kill-child", "--mount-proc"};
+            state = "may be held by a process: that cannot be told (it cannot be read: " +
+                    qt_error_string(EACCES).toUtf8() +
+                    "; this launch runs in a process namespace of its own (a sandbox or a container), "
+                    "and /proc/locks lists no lock of a process outside it)";
+        } else if (launch == "empty table") {
+            const QString empty = scratch.filePath("locks");
+            apptestkit::writeBytes(empty, {});
+            // In a mount namespace of its own, so that nothing else sees it.
+            launcher = {"unshare",
+                        "--mount",
+                        "--propagation",
+                        "private",
+                        "sh",
+                        "-c",
+                        R"(mount --bind "$0" /proc/locks && exec "$@")",
+                        empty};
+            state = "may be held by a process: that cannot be told (it cannot be read: " +
+                    qt_error_string(EACCES).toUtf8() + "; /proc/locks is not the kernel's lock table)";
+        }
+        if (!launch.isEmpty()) {
+            wherever = " wherever it runs";
+            const QByteArray refused = launcherRefused(launcher);
+            if (!refused.isEmpty())
+                QSKIP(qPrintable("unshare, for " + launch + ", cannot run here: " + refused));
+        }
         uid_t owner = ::geteuid();
         if (holder == "large") {
             apptestkit::writeBytes(lock, QByteArray(65536, '7'));
             QVERIFY(large.open(QIODevice::ReadOnly));
             QCOMPARE(::flock(large.handle(), LOCK_EX | LOCK_NB), 0);
-            why = "cannot be read (it is 65536 bytes, more than a lock file holds)";
+            state = "is held by a process of this host but cannot be read (it is 65536 bytes, more than a "
+                    "lock file holds)";
         } else if (holder == "mode") {
             running = std::make_unique<Copy>(folder.path(), base);
             QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), 60000);
@@ -217,15 +276,14 @@ private slots:
         if (running) QVERIFY(running->stop());
         const QStringList before = testsupport::treeSnapshot(folder.path());
         const QList<qint64> lockBefore = fileState(lock);
-        Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges, launcher);
         QCOMPARE(second.finish(), 1);
         const QByteArray path = QFile::encodeName(lock);
-        const QByteArray expected =
-            "lumora: the lock file " + path + " of the data folder " + QFile::encodeName(folder.path()) +
-            " is held by a process of this host but " + why + "; it belongs to the " + ownerOf(owner) +
-            ": close the copy of the app that user runs on this data folder, or, "
-            "if none runs, remove " +
-            path + " and launch again\n";
+        const QByteArray expected = "lumora: the lock file " + path + " of the data folder " +
+                                    QFile::encodeName(folder.path()) + ' ' + state + "; it belongs to the " +
+                                    ownerOf(owner) +
+                                    ": close the copy of the app that user runs on this data folder" +
+                                    wherever + ", or, if none runs, remove " + path + " and launch again\n";
         QVERIFY2(second.log().contains(expected), second.log().constData());
         QVERIFY2(!second.log().contains("taking it over"), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
@@ -310,9 +368,12 @@ private slots:
         if (left == "huge") {
             QVERIFY2(next.log().contains("is 1073741824 bytes, more than a lock file holds; taking it over"),
                      next.log().constData());
-            // It was not read: the launch read less than it holds, all told.
+            // It was not read. A launch reads about a quarter of a MiB all told
+            // by now, and under one MiB in its first minute (its libraries'
+            // files, the demo's replies and pictures): a read of the lock's
+            // first line, or of the whole file, is a gigabyte.
             const qint64 read = bytesRead(next.pid());
-            QVERIFY2(read < qint64(1) << 30, QByteArray::number(read).constData());
+            QVERIFY2(read >= 0 && read < qint64(4) << 20, QByteArray::number(read).constData());
         }
         QVERIFY(next.signal(SIGTERM));
         QCOMPARE(next.finish(), 0);
