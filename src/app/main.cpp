@@ -31,6 +31,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
+#include <string_view>
 
 Q_LOGGING_CATEGORY(lcMain, "lumora.main")
 
@@ -230,6 +231,15 @@ int main(int argc, char** argv) {
     // when the first one appears.
     platform::WebView::composeWithoutGpu();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Help needs no window: asked for where there is no display (over a
+    // remote shell, say), it is printed rather than the start aborted for
+    // want of one.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        for (int i = 1; i < argc; ++i)
+            if (const std::string_view arg = argv[i];
+                arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
+                qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("lumora"));

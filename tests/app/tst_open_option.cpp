@@ -236,8 +236,10 @@ private slots:
         if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
             QSKIP("Qt's Chinese catalogue is not installed: Qt's own lines of the help are in English");
         QProcess app;
+        // Where there is no display at all (a remote shell): help needs none.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(display);
         app.setProcessEnvironment(env);
         app.start(binDir() + "/src/lumora", {"--help"});
         QVERIFY(app.waitForFinished(120000));
