@@ -820,7 +820,9 @@ private slots:
             << "LMROtherUserCenterViewController" << QVariantMap{{"uid", 5}} << "/user/userinfo"
             << FakeReply::json(recordPage(dailyUser())) << "";
         QTest::newRow("level page") << "LMRUserRankDetailViewController" << QVariantMap{} << "/user/userinfo"
-                                    << FakeReply::json(recordPage(dailyUser())) << "";
+                                    << FakeReply::json(
+                                           recordPage({{"uid", 7}, {"levelnum", 2}, {"leveltitle", "见习"}}))
+                                    << "";
     }
     void aPageWithoutItsRecordIsAskedAgainByAPull() {
         QFETCH(QString, screen);
