@@ -161,8 +161,8 @@ void LMRConnectionHelper::getTasksListSuccess(Records<LMRTasksListModel> success
                 infoRecords<LMRTasksListModel>(), std::move(success), std::move(failure), context);
 }
 
-void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVariant&)> success, Done failure,
-                                                QObject* context) {
+void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVariant&)> success,
+                                                requests::Failed failure, QObject* context) {
     requests::sendFor(
         Endpoint::get("shippingAddress", LMRConstant::URLUserShippingAddress()), {}, context,
         [](const ReplyEnvelope& reply) -> std::optional<QVariant> {
@@ -174,7 +174,5 @@ void LMRConnectionHelper::getUserAddressSuccess(std::function<void(const QVarian
         [success](const QVariant& address) {
             if (success) success(address);
         },
-        [failure](const requests::Error&) {
-            if (failure) failure();
-        });
+        std::move(failure));
 }

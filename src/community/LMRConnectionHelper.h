@@ -74,8 +74,8 @@ public:
                                     QObject* context = nullptr);
     // The address object as the server sent it (none: nothing stored); a
     // `data` that is no object fails like a refusal.
-    static void getUserAddressSuccess(std::function<void(const QVariant& address)> success, Done failure,
-                                      QObject* context = nullptr);
+    static void getUserAddressSuccess(std::function<void(const QVariant& address)> success,
+                                      requests::Failed failure, QObject* context = nullptr);
     // Claims a task's reward (an action). Whatever the server answered, a
     // body that is not JSON too, it has seen the claim:
     // requests::Error::answered() tells the caller so.

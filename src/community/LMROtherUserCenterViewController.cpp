@@ -9,9 +9,9 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Images.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
+#include "shell/Palette.h"
 #include "shell/Routes.h"
 
 namespace {
@@ -60,14 +60,35 @@ void LMROtherUserCenterViewController::viewDidLoad() {
     Function::hideExtraCellLine(m_table);
     m_table->show();
 
-    // A profile that could not be read leaves the header as built and says so.
-    LMRConnectionHelper::getUserinfo(
-        m_uid, [this](const LMRGetUserInfoModelPtr& user) { showProfile(*user); },
-        [this](const requests::Error& error) { shell::tellLoadFailed(view(), error); }, this);
+    // A profile that could not be read leaves the header as built and says
+    // so below the rows, until a pull brings it.
+    m_failure.watch(m_table);
+    m_failure.keepLine([this] { return !m_hasProfile; });
+    m_failure.lendPull(
+        m_table, [this] { loadProfile(); }, palette::RefreshTint);
+    loadProfile();
     // A follow given on another screen; before the profile the button shows nothing.
     community::follows::onChange(this, m_uid, [this](bool followed) {
         if (m_hasProfile) setAttention(followed);
     });
+}
+
+void LMROtherUserCenterViewController::loadProfile() {
+    if (m_loading || m_hasProfile) return;
+    m_loading = true;
+    m_failure.loading();
+    LMRConnectionHelper::getUserinfo(
+        m_uid,
+        [this](const LMRGetUserInfoModelPtr& user) {
+            m_loading = false;
+            showProfile(*user);
+            m_failure.answered();
+        },
+        [this](const requests::Error& error) {
+            m_loading = false;
+            m_failure.failed(error);
+        },
+        this);
 }
 
 void LMROtherUserCenterViewController::viewWillAppear(bool animated) {

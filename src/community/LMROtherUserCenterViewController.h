@@ -4,6 +4,7 @@
 #include "UserHeaderView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -45,6 +46,8 @@ protected:
                                  const platform::IndexPath& indexPath) override;
 
 private:
+    // Asks for the profile, unless it is shown or asked for already.
+    void loadProfile();
     void showProfile(const LMRGetUserInfoModel& user);
     void setAttention(bool attention);
 
@@ -52,7 +55,9 @@ private:
     qint64 m_role = 0;
     bool m_isAttention = false;
     bool m_hasProfile = false; // a profile reply has arrived
+    bool m_loading = false;    // the profile is asked for
     QPointer<community::UserHeaderView> m_header;
     QPointer<platform::Button> m_backButton;
     QPointer<platform::TableView> m_table;
+    shell::LoadFailureNotice m_failure;
 };

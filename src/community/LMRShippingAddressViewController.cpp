@@ -63,6 +63,11 @@ LMRShippingAddressTableView::LMRShippingAddressTableView(QWidget* parent)
         this, [this] { didTapAnywhere(); }, this);
     setDelegate(this);
     setDataSource(this);
+    // A load that failed: once the overlay has said so, the form says what it
+    // lacks under its fields, and a tap there asks again (the form does not
+    // scroll, so no pull).
+    m_failure.watch(this);
+    m_failure.keepLine([this] { return !m_loaded; }, QStringLiteral("点击重新加载"), [this] { load(); });
 }
 
 LMRShippingAddressTableView::~LMRShippingAddressTableView() {
@@ -77,21 +82,35 @@ platform::ViewController* LMRShippingAddressTableView::vc() {
 }
 
 void LMRShippingAddressTableView::load() {
+    if (m_loading) return;
+    m_loading = true;
+    m_failure.loading();
     LMRWindowLoadingView* overlay = LMRWindowLoadingView::instanceWindowLoadingView();
     overlay->setParent(this);
     overlay->show(QStringLiteral("获取中."));
     QPointer<LMRWindowLoadingView> loading(overlay);
     LMRConnectionHelper::getUserAddressSuccess(
         [this, loading](const QVariant& address) {
+            m_loading = false;
+            m_loaded = true;
             const QVariantMap data = address.toMap();
             m_addressee = community::addressText(data, "addressee");
             m_address = community::addressText(data, "address");
             m_phone = community::addressText(data, "phone");
             reloadData();
+            m_failure.answered();
             if (loading) loading->hideAnimated();
         },
-        [loading] {
-            if (loading) loading->hide(QStringLiteral("获取失败"));
+        [this, loading](const requests::Error& why) {
+            m_loading = false;
+            const auto tell = [this, why] {
+                if (!m_loading && !m_loaded)
+                    m_failure.failed(why, shell::LoadFailureNotice::Tip::AlreadyTold);
+            };
+            if (!loading) return tell();
+            loading->hide(QStringLiteral("获取失败"));
+            // The line, once the overlay that says so has gone from over the form.
+            connect(loading, &LMRWindowLoadingView::removed, this, tell);
         },
         this);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -81,6 +82,9 @@ private:
     QPointer<platform::ViewController> m_vc;
     QPointer<platform::TapGestureRecognizer> m_tap;
     bool m_saving = false;
+    bool m_loading = false;
+    bool m_loaded = false; // the address (or that there is none) came
+    shell::LoadFailureNotice m_failure;
 };
 
 // "收件地址": the user's shipping address, saved with "更新".

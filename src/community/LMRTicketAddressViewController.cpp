@@ -245,7 +245,7 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
                         community::addressText(data, "address"));
             if (loading) loading->hideAnimated();
         },
-        [loading] {
+        [loading](const requests::Error&) {
             if (loading) loading->hide(QStringLiteral("获取失败"));
         },
         this);

@@ -3,10 +3,8 @@
 #include "LMRConnectionHelper.h"
 #include "LMRTicketAddressViewController.h"
 #include "platform/base/Geometry.h"
-#include "platform/base/LifetimeGuard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/Palette.h"
 #include "shell/UiKit.h"
@@ -43,13 +41,6 @@ platform::TableView* prizeTable(QWidget* parent) {
     Function::hideExtraCellLine(table);
     table->show();
     return table;
-}
-
-template <class Cell> Cell* visibleCard(platform::TableView* table, int section) {
-    if (!table) return nullptr;
-    table->scrollToRowAtIndexPath({section, 0}, platform::ScrollPosition::None, false);
-    table->layoutIfNeeded();
-    return qobject_cast<Cell*>(table->cellForRowAtIndexPath({section, 0}));
 }
 
 } // namespace
@@ -127,22 +118,20 @@ void LMRMyTicketStoreTableViewCell::setModel(const LMRMyGiftListModel& prize) {
     m_time->setText(QStringLiteral("兑换时间：%1").arg(prize.date));
 }
 
-// ------------------------------------------------------------ the store
+// ------------------------------------------------------------ both screens
 
-LMRTicketStoreViewController::LMRTicketStoreViewController(QObject* parent)
-    : platform::ViewController(parent) {
+namespace community {
+
+PrizeListViewController::PrizeListViewController(QString title, QObject* parent)
+    : platform::ViewController(parent), m_title(std::move(title)) {
     setHidesBottomBarWhenPushed(true);
 }
 
-void LMRTicketStoreViewController::viewDidLoad() {
+void PrizeListViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
-    setTitle(QStringLiteral("车票兑换"));
-    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(QStringLiteral("我的奖品"), [this] {
-        if (platform::NavigationController* nav = navigationController())
-            nav->pushViewController(new LMRMyTickerStoreViewController, true);
-    }));
+    setTitle(m_title);
     m_table = prizeTable(view());
-    m_table->registerCell<LMRTicketStoreTableViewCell>(LMRTicketStoreTableViewCell::Identifier);
+    registerCard(m_table);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_failure.watch(m_table);
@@ -151,57 +140,68 @@ void LMRTicketStoreViewController::viewDidLoad() {
     loadPrizes();
 }
 
-void LMRTicketStoreViewController::loadPrizes() {
+void PrizeListViewController::loadPrizes() {
     if (m_loading) return;
     m_loading = true;
     // The alert says why even when the screen has gone; the list keeps
     // saying so, and a pull asks again.
-    const platform::LifetimeGuard alive(this);
-    LMRConnectionHelper::getGiftListSuccess(
-        alive.wrap([this](const QList<LMRGiftListModelPtr>& prizes) {
+    ask(
+        [this] {
             m_loading = false;
-            m_data = prizes;
             if (m_table) m_table->reloadData();
             m_failure.answered();
-        }),
+        },
         m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
 }
 
-void LMRTicketStoreViewController::viewWillAppear(bool animated) {
+void PrizeListViewController::viewWillAppear(bool animated) {
     platform::ViewController::viewWillAppear(animated);
     if (platform::NavigationController* nav = navigationController())
         nav->setNavigationBarHidden(false, animated);
 }
 
-LMRTicketStoreTableViewCell* LMRTicketStoreViewController::cardAt(int section) {
-    return visibleCard<LMRTicketStoreTableViewCell>(m_table, section);
+platform::TableViewCell* PrizeListViewController::visibleCard(int section) {
+    if (!m_table) return nullptr;
+    m_table->scrollToRowAtIndexPath({section, 0}, platform::ScrollPosition::None, false);
+    m_table->layoutIfNeeded();
+    return m_table->cellForRowAtIndexPath({section, 0});
 }
 
-int LMRTicketStoreViewController::numberOfSectionsInTableView(platform::TableView*) {
-    return int(m_data.size());
-}
-
-int LMRTicketStoreViewController::numberOfRowsInSection(platform::TableView*, int) {
+int PrizeListViewController::numberOfRowsInSection(platform::TableView*, int) {
     return 1;
 }
 
-std::optional<qreal> LMRTicketStoreViewController::heightForHeaderInSection(platform::TableView*, int) {
+std::optional<qreal> PrizeListViewController::heightForHeaderInSection(platform::TableView*, int) {
     return 5;
 }
 
-platform::TableViewCell*
-LMRTicketStoreViewController::cellForRowAtIndexPath(platform::TableView* table,
-                                                    const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRTicketStoreTableViewCell*>(
-        table->dequeueReusableCell(LMRTicketStoreTableViewCell::Identifier));
-    if (const LMRGiftListModelPtr prize = m_data.value(indexPath.section)) cell->setModel(*prize);
+} // namespace community
+
+// ------------------------------------------------------------ the store
+
+LMRTicketStoreViewController::LMRTicketStoreViewController(QObject* parent)
+    : PrizeList(
+          QStringLiteral("车票兑换"),
+          [](auto answered, requests::Failed failed) {
+              LMRConnectionHelper::getGiftListSuccess(std::move(answered), std::move(failed));
+          },
+          parent) {}
+
+void LMRTicketStoreViewController::viewDidLoad() {
+    navigationItem()->setRightBarButtonItem(new platform::BarButtonItem(QStringLiteral("我的奖品"), [this] {
+        if (platform::NavigationController* nav = navigationController())
+            nav->pushViewController(new LMRMyTickerStoreViewController, true);
+    }));
+    PrizeList::viewDidLoad();
+}
+
+void LMRTicketStoreViewController::prepare(LMRTicketStoreTableViewCell* cell) {
     cell->setDelegate(this);
-    return cell;
 }
 
 void LMRTicketStoreViewController::exchangeTap(LMRTicketStoreTableViewCell* cell) {
-    const auto path = m_table ? m_table->indexPathForCell(cell) : std::nullopt;
-    const LMRGiftListModelPtr prize = path ? m_data.value(path->section) : nullptr;
+    const auto path = tableView() ? tableView()->indexPathForCell(cell) : std::nullopt;
+    const LMRGiftListModelPtr prize = path ? data().value(path->section) : nullptr;
     if (!prize) return;
     platform::NavigationController* nav = navigationController();
     if (!nav) return;
@@ -213,65 +213,9 @@ void LMRTicketStoreViewController::exchangeTap(LMRTicketStoreTableViewCell* cell
 // ------------------------------------------------------------ my prizes
 
 LMRMyTickerStoreViewController::LMRMyTickerStoreViewController(QObject* parent)
-    : platform::ViewController(parent) {
-    setHidesBottomBarWhenPushed(true);
-}
-
-void LMRMyTickerStoreViewController::viewDidLoad() {
-    view()->setAutoFillBackground(true);
-    setTitle(QStringLiteral("我的奖品"));
-    m_table = prizeTable(view());
-    m_table->registerCell<LMRMyTicketStoreTableViewCell>(LMRMyTicketStoreTableViewCell::Identifier);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    m_failure.watch(m_table);
-    m_failure.lendPull(
-        m_table, [this] { loadPrizes(); }, palette::RefreshTint);
-    loadPrizes();
-}
-
-void LMRMyTickerStoreViewController::loadPrizes() {
-    if (m_loading) return;
-    m_loading = true;
-    // As the store: the alert, the line that stays, and a pull.
-    const platform::LifetimeGuard alive(this);
-    LMRConnectionHelper::getMyGiftListUser(
-        1, alive.wrap([this](const QList<LMRMyGiftListModelPtr>& prizes) {
-            m_loading = false;
-            m_data = prizes;
-            if (m_table) m_table->reloadData();
-            m_failure.answered();
-        }),
-        m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
-}
-
-void LMRMyTickerStoreViewController::viewWillAppear(bool animated) {
-    platform::ViewController::viewWillAppear(animated);
-    if (platform::NavigationController* nav = navigationController())
-        nav->setNavigationBarHidden(false, animated);
-}
-
-LMRMyTicketStoreTableViewCell* LMRMyTickerStoreViewController::cardAt(int section) {
-    return visibleCard<LMRMyTicketStoreTableViewCell>(m_table, section);
-}
-
-int LMRMyTickerStoreViewController::numberOfSectionsInTableView(platform::TableView*) {
-    return int(m_data.size());
-}
-
-int LMRMyTickerStoreViewController::numberOfRowsInSection(platform::TableView*, int) {
-    return 1;
-}
-
-std::optional<qreal> LMRMyTickerStoreViewController::heightForHeaderInSection(platform::TableView*, int) {
-    return 5;
-}
-
-platform::TableViewCell*
-LMRMyTickerStoreViewController::cellForRowAtIndexPath(platform::TableView* table,
-                                                      const platform::IndexPath& indexPath) {
-    auto* cell = static_cast<LMRMyTicketStoreTableViewCell*>(
-        table->dequeueReusableCell(LMRMyTicketStoreTableViewCell::Identifier));
-    if (const LMRMyGiftListModelPtr prize = m_data.value(indexPath.section)) cell->setModel(*prize);
-    return cell;
-}
+    : PrizeList(
+          QStringLiteral("我的奖品"),
+          [](auto answered, requests::Failed failed) {
+              LMRConnectionHelper::getMyGiftListUser(1, std::move(answered), std::move(failed));
+          },
+          parent) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRSocialModels.h"
+#include "platform/base/LifetimeGuard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -9,6 +10,8 @@
 #include "shell/ListHost.h"
 
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 namespace community {
 
@@ -74,67 +77,105 @@ private:
     QPointer<platform::Label> m_time;
 };
 
-// "车票兑换": the prizes on offer, asked once when the view loads.
-class LMRTicketStoreViewController : public platform::ViewController,
-                                     public platform::TableViewDataSource,
-                                     public platform::TableViewDelegate,
-                                     public LMRTicketStoreTableViewCellDelegate {
+namespace community {
+
+// What the two prize screens share: a plain, clear table of cards, one to a
+// section, asked for once when the view loads. A failed answer is told by an
+// alert that says why; the empty list keeps saying so, and a pull asks again.
+class PrizeListViewController : public platform::ViewController,
+                                public platform::TableViewDataSource,
+                                public platform::TableViewDelegate {
     Q_OBJECT
 public:
-    explicit LMRTicketStoreViewController(QObject* parent = nullptr);
-
-    const QList<LMRGiftListModelPtr>& data() const { return m_data; }
-    platform::TableView* userTableView() const { return m_table; }
-    LMRTicketStoreTableViewCell* cardAt(int section);
-
-    void exchangeTap(LMRTicketStoreTableViewCell* cell) override;
+    platform::TableView* tableView() const { return m_table; }
 
 protected:
+    explicit PrizeListViewController(QString title, QObject* parent = nullptr);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    int numberOfSectionsInTableView(platform::TableView* tableView) override;
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
-    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
-                                                   const platform::IndexPath& indexPath) override;
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
+
+    // The table's cards, registered once.
+    virtual void registerCard(platform::TableView* table) = 0;
+    // Sends the request; `answered` takes the prizes in, `failed` tells.
+    virtual void ask(std::function<void()> answered, requests::Failed failed) = 0;
+    // The card of `section`, scrolled into sight and laid out; null when none.
+    platform::TableViewCell* visibleCard(int section);
 
 private:
     void loadPrizes();
 
-    QList<LMRGiftListModelPtr> m_data;
+    QString m_title;
     QPointer<platform::TableView> m_table;
     bool m_loading = false;
     shell::LoadFailureNotice m_failure;
 };
 
-// "我的奖品": the prizes the user has exchanged, asked on every opening.
-class LMRMyTickerStoreViewController : public platform::ViewController,
-                                       public platform::TableViewDataSource,
-                                       public platform::TableViewDelegate {
+// A prize screen over records of `Model` shown in cards of `Cell` (a
+// PrizeCardCell with setModel(const Model&)); `request` asks for them.
+template <class Model, class Cell> class PrizeList : public PrizeListViewController {
+public:
+    using ModelPtr = std::shared_ptr<Model>;
+    using Request = std::function<void(std::function<void(const QList<ModelPtr>&)>, requests::Failed)>;
+
+    const QList<ModelPtr>& data() const { return m_data; }
+    Cell* cardAt(int section) { return qobject_cast<Cell*>(visibleCard(section)); }
+
+protected:
+    PrizeList(QString title, Request request, QObject* parent)
+        : PrizeListViewController(std::move(title), parent), m_request(std::move(request)) {}
+
+    void registerCard(platform::TableView* table) override { table->registerCell<Cell>(Cell::Identifier); }
+    void ask(std::function<void()> answered, requests::Failed failed) override {
+        // Nothing reaches a screen that has gone; the failure's alert does.
+        m_request(platform::LifetimeGuard(this).wrap(
+                      [this, answered = std::move(answered)](const QList<ModelPtr>& prizes) {
+                          m_data = prizes;
+                          answered();
+                      }),
+                  std::move(failed));
+    }
+    int numberOfSectionsInTableView(platform::TableView*) override { return int(m_data.size()); }
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table,
+                                                   const platform::IndexPath& indexPath) override {
+        auto* cell = static_cast<Cell*>(table->dequeueReusableCell(Cell::Identifier));
+        if (const ModelPtr prize = m_data.value(indexPath.section)) cell->setModel(*prize);
+        prepare(cell);
+        return cell;
+    }
+    // What a screen adds to a card it hands out.
+    virtual void prepare(Cell*) {}
+
+private:
+    Request m_request;
+    QList<ModelPtr> m_data;
+};
+
+} // namespace community
+
+// "车票兑换": the prizes on offer, asked once when the view loads.
+class LMRTicketStoreViewController
+    : public community::PrizeList<LMRGiftListModel, LMRTicketStoreTableViewCell>,
+      public LMRTicketStoreTableViewCellDelegate {
     Q_OBJECT
 public:
-    explicit LMRMyTickerStoreViewController(QObject* parent = nullptr);
+    explicit LMRTicketStoreViewController(QObject* parent = nullptr);
 
-    const QList<LMRMyGiftListModelPtr>& data() const { return m_data; }
-    platform::TableView* tableView() const { return m_table; }
-    LMRMyTicketStoreTableViewCell* cardAt(int section);
+    platform::TableView* userTableView() const { return tableView(); }
+
+    void exchangeTap(LMRTicketStoreTableViewCell* cell) override;
 
 protected:
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
+    void prepare(LMRTicketStoreTableViewCell* cell) override;
+};
 
-    int numberOfSectionsInTableView(platform::TableView* tableView) override;
-    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
-    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
-                                                   const platform::IndexPath& indexPath) override;
-    std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
-
-private:
-    void loadPrizes();
-
-    QList<LMRMyGiftListModelPtr> m_data;
-    QPointer<platform::TableView> m_table;
-    bool m_loading = false;
-    shell::LoadFailureNotice m_failure;
+// "我的奖品": the prizes the user has exchanged, asked on every opening.
+class LMRMyTickerStoreViewController
+    : public community::PrizeList<LMRMyGiftListModel, LMRMyTicketStoreTableViewCell> {
+    Q_OBJECT
+public:
+    explicit LMRMyTickerStoreViewController(QObject* parent = nullptr);
 };

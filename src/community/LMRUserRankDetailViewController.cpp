@@ -2,6 +2,7 @@
 
 #include "LMRConnectionHelper.h"
 #include "LMRTaskListViewController.h"
+#include "SignedInUser.h"
 #include "core/Coerce.h"
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
@@ -12,7 +13,6 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRSettingTableViewCell.h"
 #include "shell/Palette.h"
@@ -61,6 +61,37 @@ void LMRUserRankDetailViewController::viewDidLoad() {
     m_table->setTableHeaderView(makeHeader());
     Function::hideExtraCellLine(m_table);
     m_table->show();
+    // A record without its level (its refresh has not come) is asked for:
+    // until it comes the page says why its fields are empty, and a pull asks
+    // again.
+    m_failure.watch(m_table);
+    m_failure.keepLine([] { return !hasLevel(Session::currentUser()); });
+    m_failure.lendPull(
+        m_table, [this] { askForLevel(); }, palette::RefreshTint);
+    askForLevel();
+}
+
+bool LMRUserRankDetailViewController::hasLevel(const LMRUserInfoModelPtr& user) {
+    return user && (user->levelnum != 0 || !user->leveltitle.isEmpty() || !user->next_ticket.isEmpty());
+}
+
+void LMRUserRankDetailViewController::askForLevel() {
+    if (m_asking || hasLevel(Session::currentUser())) return;
+    m_asking = community::refreshSignedInUser(
+        this,
+        [this] {
+            m_asking = false;
+            m_failure.answered();
+        },
+        [this](const requests::Error& why) {
+            m_asking = false;
+            if (!hasLevel(Session::currentUser())) m_failure.failed(why);
+        });
+    // Signed out there is nothing to ask for, nor any failure to tell.
+    if (m_asking)
+        m_failure.loading();
+    else
+        m_failure.answered();
 }
 
 QWidget* LMRUserRankDetailViewController::makeHeader() {
@@ -113,8 +144,11 @@ QWidget* LMRUserRankDetailViewController::makeHeader() {
     // A refresh that arrives while the page is open (the start-up one, or a
     // claim's) shows at once.
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, LMRConstant::NotificationSignedInUserChanged,
-        [this](const platform::Notification&) { showRecord(); });
+        this, LMRConstant::NotificationSignedInUserChanged, [this](const platform::Notification&) {
+            showRecord();
+            // Whoever asked for it, the level is here.
+            if (hasLevel(Session::currentUser())) m_failure.answered();
+        });
     return header;
 }
 
@@ -207,13 +241,26 @@ void LMRRankListViewController::viewDidLoad() {
     m_table->setRowHeight(34);
     Function::hideExtraCellLine(m_table);
     m_table->show();
-    // The alert says why even when the screen has gone.
+    m_failure.watch(m_table);
+    m_failure.lendPull(
+        m_table, [this] { loadLevels(); }, palette::RefreshTint);
+    loadLevels();
+}
+
+void LMRRankListViewController::loadLevels() {
+    if (m_loading) return;
+    m_loading = true;
+    // The alert says why even when the screen has gone; the empty table
+    // keeps saying so, and a pull asks again.
     const platform::LifetimeGuard alive(this);
-    LMRConnectionHelper::getLevelListSuccess(alive.wrap([this](const QList<LMRLevelListModelPtr>& levels) {
-        m_data = levels;
-        if (m_table) m_table->reloadData();
-    }),
-                                             shell::alertFailure(QStringLiteral("获取失败！")));
+    LMRConnectionHelper::getLevelListSuccess(
+        alive.wrap([this](const QList<LMRLevelListModelPtr>& levels) {
+            m_loading = false;
+            m_data = levels;
+            if (m_table) m_table->reloadData();
+            m_failure.answered();
+        }),
+        m_failure.alertedFailure(QStringLiteral("获取失败！"), [this] { m_loading = false; }));
 }
 
 void LMRRankListViewController::viewWillAppear(bool animated) {

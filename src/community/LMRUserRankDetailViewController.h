@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "shell/ListHost.h"
 #include "shell/ZDProgressView.h"
 
 #include <QPointer>
@@ -51,6 +52,9 @@ private:
     QWidget* makeHeader();
     // Fills the header from the signed-in record, again at each of its changes.
     void showRecord();
+    static bool hasLevel(const LMRUserInfoModelPtr& user);
+    // Asks for the signed-in record while it has no level to show.
+    void askForLevel();
 
     QStringList m_titles;
     QPointer<platform::TableView> m_table;
@@ -60,6 +64,8 @@ private:
     QPointer<platform::Label> m_ticketLabel;
     QPointer<platform::Label> m_levelLabel;
     QString m_avatarURL;
+    bool m_asking = false;
+    shell::LoadFailureNotice m_failure;
 };
 
 // A level of the level table: its title and experience range.
@@ -98,6 +104,10 @@ protected:
     std::optional<qreal> heightForHeaderInSection(platform::TableView* tableView, int section) override;
 
 private:
+    void loadLevels();
+
     QList<LMRLevelListModelPtr> m_data;
     QPointer<platform::TableView> m_table;
+    bool m_loading = false;
+    shell::LoadFailureNotice m_failure;
 };

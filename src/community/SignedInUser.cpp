@@ -30,18 +30,18 @@ void copyRefreshedFields(const LMRGetUserInfoModel& p, LMRUserInfoModel& u) {
     u.next_leveltitle = p.next_leveltitle;
 }
 
-void refreshSignedInUser(QObject* context, std::function<void()> done) {
+bool refreshSignedInUser(QObject* context, std::function<void()> answered, requests::Failed failed) {
     const SignedInRecord sentFor = SignedInRecord::current();
     const LMRUserInfoModelPtr user = sentFor.user();
-    if (!user) return;
+    if (!user) return false;
     LMRConnectionHelper::getUserinfo(
         user->uid,
-        [sentFor, done](const LMRGetUserInfoModelPtr& profile) {
-            if (!sentFor.change([&](LMRUserInfoModel& record) { copyRefreshedFields(*profile, record); }))
-                return;
-            if (done) done();
+        [sentFor, answered](const LMRGetUserInfoModelPtr& profile) {
+            sentFor.change([&](LMRUserInfoModel& record) { copyRefreshedFields(*profile, record); });
+            if (answered) answered();
         },
-        {}, context);
+        std::move(failed), context);
+    return true;
 }
 
 void ticketsChanged(const SignedInRecord& who, qint64 spent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LMRSocialModels.h"
+#include "core/RequestLayer.h"
 #include "core/SignedInRecord.h"
 
 #include <QByteArray>
@@ -21,9 +22,11 @@ void copyRefreshedFields(const LMRGetUserInfoModel& profile, LMRUserInfoModel& u
 // Asks for the signed-in user's public profile and copies its fields into the
 // record, which is then archived under KeyUserInfo. An answer that arrives
 // after a sign-out or a change of user (another access key) writes nothing.
-// Nothing happens once `context` is gone; `done` runs after a copy. Nothing
-// is sent when nobody is signed in.
-void refreshSignedInUser(QObject* context = nullptr, std::function<void()> done = {});
+// Nothing happens once `context` is gone; `answered` runs after every profile
+// that came (copied or not), `failed` when none came. Nothing is sent when
+// nobody is signed in: false then.
+bool refreshSignedInUser(QObject* context = nullptr, std::function<void()> answered = {},
+                         requests::Failed failed = {});
 
 // An exchange, a check-in or a task claim changed `who`'s tickets: the
 // `spent` tickets, where known, come off the balance at once, and the record

@@ -9,7 +9,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/ActionFeedback.h"
 #include "shell/Function.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRSharedView.h"
@@ -169,35 +168,47 @@ void LMRNewsDetailViewController::viewDidLoad() {
     handleView();
     buildCommentBar();
 
-    if (const LMRNewsDetailModelPtr cached = cachedArticle(m_pid)) {
+    // Until the article comes, the empty page says why it is empty, and a tap
+    // on that line asks again.
+    m_failure.watch(m_emptyPage);
+    m_failure.keepLine([this] { return !m_detailModel; }, QStringLiteral("点击重新加载"),
+                       [this] { fetchArticle(); });
+    if (const LMRNewsDetailModelPtr cached = cachedArticle(m_pid))
         showArticle(cached);
-    } else {
-        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
-        m_fetching = true;
-        QPointer<LMRNewsDetailViewController> self(this);
-        const auto done = [self] {
-            platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
-            if (self) self->m_fetching = false;
-        };
-        daily::fetchNewsArticle(
-            m_pid, this,
-            [self, done](const LMRNewsDetailModelPtr& model) {
-                done();
-                if (!self) return;
-                self->showArticle(model);
-                cacheArticle(model);
-                if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
-            },
-            [self, done](const requests::Error& why) {
-                done();
-                // The page stays empty and its comment bar disabled; back still works.
-                if (self) shell::tellLoadFailed(self->view(), why);
-            });
-    }
+    else
+        fetchArticle();
+}
+
+void LMRNewsDetailViewController::fetchArticle() {
+    if (m_fetching || m_detailModel) return;
+    platform::StatusBar::shared().setNetworkActivityIndicatorVisible(true);
+    m_fetching = true;
+    m_failure.loading();
+    QPointer<LMRNewsDetailViewController> self(this);
+    const auto done = [self] {
+        platform::StatusBar::shared().setNetworkActivityIndicatorVisible(false);
+        if (self) self->m_fetching = false;
+    };
+    daily::fetchNewsArticle(
+        m_pid, this,
+        [self, done](const LMRNewsDetailModelPtr& model) {
+            done();
+            if (!self) return;
+            self->showArticle(model);
+            self->m_failure.answered();
+            cacheArticle(model);
+            if (self->m_analysisWebView) self->m_analysisWebView->setRequestURL(model->sharedURL);
+        },
+        [self, done](const requests::Error& why) {
+            done();
+            // The page stays empty and its comment bar disabled; back still works.
+            if (self) self->m_failure.failed(why);
+        });
 }
 
 void LMRNewsDetailViewController::showArticle(const LMRNewsDetailModelPtr& model) {
     m_detailModel = model;
+    if (m_emptyPage) m_emptyPage->hide();
     loadViewData();
     // Comments go only to an article the reader has.
     if (m_thread) m_thread->setItemShown(true);
@@ -215,6 +226,10 @@ void LMRNewsDetailViewController::handleView() {
     connect(m_webView, &platform::WebView::loadFinished, this, [this](bool) { webViewDidFinishLoad(); });
     connect(m_webView, &platform::WebView::scrollPositionChanged, this,
             [this](const QPointF& p) { scrollViewDidScroll(p.y() - kCoverSpace); });
+    // Until the article is shown, a blank page of its own lies over the
+    // engine's: the failure line stands on it.
+    m_emptyPage = new platform::View(root);
+    m_emptyPage->setBackgroundColor(Qt::white);
     // A tap on the article brings back the buttons that faded while reading.
     QPointer<LMRNewsDetailViewController> self(this);
     new PageTapWatcher(m_webView, [self] {
@@ -286,6 +301,7 @@ void LMRNewsDetailViewController::layoutPage() {
     if (!m_webView) return;
     const int barTop = m_commentView ? m_commentView->y() : view()->height();
     m_webView->setGeometry(0, 0, view()->width(), qMax(0, barTop));
+    if (m_emptyPage) m_emptyPage->setGeometry(m_webView->geometry());
 }
 
 void LMRNewsDetailViewController::layoutOverlays() {

@@ -10,6 +10,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebView.h"
 #include "shell/LMRAnalysisWebView.h"
+#include "shell/ListHost.h"
 
 #include <QColor>
 #include <QPointer>
@@ -112,6 +113,8 @@ private:
     void handleView();
     void buildCommentBar();
     void loadViewData();
+    // Asks for the article, unless it is shown or asked for already.
+    void fetchArticle();
     void webViewDidFinishLoad();
     void sendScript(const QString& script);
     bool shouldStartLoad(const QUrl& url, platform::WebView::NavigationType type);
@@ -133,6 +136,7 @@ private:
     QStringList m_sentScripts;
 
     QPointer<platform::WebView> m_webView;
+    QPointer<platform::View> m_emptyPage; // over the page until the article is shown
     QPointer<LMRAnalysisWebView> m_analysisWebView;
     QPointer<platform::View> m_backView, m_sharedView, m_statusBarView;
     QPointer<platform::View> m_topCoverView, m_stripView, m_categoryView;
@@ -140,4 +144,5 @@ private:
     QPointer<platform::Label> m_timeLabel, m_categoryLabel;
     QPointer<community::CommentThread> m_thread; // sends the comments; the page shows none
     QPointer<community::CommentBar> m_commentView;
+    shell::LoadFailureNotice m_failure;
 };

@@ -48,8 +48,6 @@ public:
     LoadState requestStatus() const { return m_status; }
     bool noMore() const { return m_noMore; }
     PictureSearchBar* searchBar() const { return m_searchBar; }
-    // How a failed load is told (the tip, the lasting line, a lent pull).
-    const shell::LoadFailureNotice& failure() const { return m_failure; }
     // While set (until the tags screen has appeared) every layout keeps the
     // search bar scrolled out of sight.
     void setIsFirstTimeViewDidLayoutSubviews(bool first) { m_firstLayout = first; }

@@ -32,6 +32,8 @@ void AttachableView::appear() {
 
 std::function<void(bool)> AttachableView::removeWhenFinished() {
     return [this](bool finished) {
-        if (finished) removeFromSuperview();
+        if (!finished) return;
+        removeFromSuperview();
+        emit removed();
     };
 }

@@ -15,6 +15,10 @@ class AttachableView : public platform::View {
 public:
     explicit AttachableView(bool screenFrame, QWidget* parent = nullptr);
 
+signals:
+    // The animation out has run to its end and the view has left its parent.
+    void removed();
+
 protected:
     bool event(QEvent* event) override;
     // Shows the view on top of its parent; nothing without a parent (it

@@ -171,6 +171,22 @@ private slots:
         QCOMPARE(w->nav->viewControllers().size(), 1);
     }
 
+    // A record without its level (its refresh has not come) is asked for
+    // once, for the signed-in user, and the page shows it when it comes; a
+    // failure keeps the empty fields under a line (see FailedListPagesTest).
+    void aRecordWithoutItsLevelIsAskedFor() {
+        w->signIn("AK-ME", 7);
+        w->api.on("GET", kProfile, FakeReply::json(ticketProfile(80)));
+        auto* page = open<LMRUserRankDetailViewController>("LMRUserRankDetailViewController");
+        QVERIFY(w->api.waitForAnswered(1, kProfile));
+        QCOMPARE(w->api.last(kProfile).queryValue("id"), QString("7"));
+        QTRY_COMPARE(page->levelLabel()->text(), QStringLiteral("LV.4"));
+        QCOMPARE(page->levelLabels().at(3)->text(), QStringLiteral("中级画师"));
+        QCOMPARE(page->ticketLabel()->text(), QStringLiteral("60/100"));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kProfile), 1);
+    }
+
     void theUserCentreOpensTheLevelPage() {
         signIn();
         w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));

@@ -5,6 +5,7 @@
 #include "core/LMRConstant.h"
 #include "daily_news/LMRDailyViewController.h"
 #include "daily_news/LMRNewsCarouselView.h"
+#include "daily_news/LMRNewsDetailViewController.h"
 #include "daily_news/LMRNewsMoreViewController.h"
 #include "daily_news/NewsRecords.h"
 #include "game/GameRecords.h"
@@ -173,11 +174,13 @@ QRect inWindow(const QWidget* widget, QWidget* window) {
 // over its content, and of every view drawn over the list: those after it,
 // or after one of its containers, among their siblings.
 void standsClear(platform::Label* line, QWidget* window) {
-    auto* list = qobject_cast<platform::ScrollView*>(line->parentWidget());
+    // A list, or a view that is not one (an article's empty page).
+    QWidget* list = line->parentWidget();
+    auto* scroll = qobject_cast<platform::ScrollView*>(list);
     QVERIFY(list);
     const QRect at = inWindow(line, window);
     QVERIFY(!at.isEmpty());
-    QRect seen = inWindow(list->viewport(), window);
+    QRect seen = inWindow(scroll ? scroll->viewport() : list, window);
     for (QWidget* container = list->parentWidget(); container; container = container->parentWidget())
         seen &= inWindow(container, window);
     QVERIFY2(seen.contains(at), "inside the list's visible area");
@@ -190,7 +193,7 @@ void standsClear(platform::Label* line, QWidget* window) {
     if (auto* table = qobject_cast<platform::TableView*>(list); table && table->tableHeaderView())
         covering << table->tableHeaderView();
     for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != list->viewport() && child != line) covering << child;
+        if ((!scroll || child != scroll->viewport()) && child != line) covering << child;
     for (QWidget* child = list; child != window; child = child->parentWidget()) {
         const QObjectList& siblings = child->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i)
@@ -226,6 +229,11 @@ class FailedListPagesTest : public QObject {
         w->api.on("*", "/user/painterInfo", FakeReply::json(recordPage(painterCard())));
         w->api.on("*", "/user/userinfo", FakeReply::json(recordPage(dailyUser())));
         w->api.on("*", "/painting/originalDetail", FakeReply::json(recordPage(paintingRecord())));
+    }
+    // The level page shows the signed-in user's record: here one without its
+    // level, which the page asks for.
+    void signInFor(const QString& screen) {
+        if (screen == "LMRUserRankDetailViewController") w->signIn("AK-ME", 7);
     }
 
 private slots:
@@ -466,6 +474,34 @@ private slots:
         QCOMPARE(card->model()->pid, QString("301"));
     }
 
+    // An article that did not come leaves its page empty under a line that
+    // says so; a tap on the line asks again, and the article comes.
+    void anArticleThatFailedIsAskedAgainByATapOnItsLine() {
+        w->api.on("GET", "/api/newsdetail", FakeReply::json(QByteArray("{}"), 500));
+        platform::ViewController* shown =
+            shell::ScreenRegistry::make(QStringLiteral("LMRNewsDetailViewController"), {{"pid", "5"}});
+        w->nav->pushViewController(shown, false);
+        auto* article = qobject_cast<LMRNewsDetailViewController*>(shown);
+        QVERIFY(article);
+        QVERIFY(w->api.waitForAnswered(1, "/api/newsdetail"));
+        QVERIFY(w->api.waitForQuiet());
+        platform::Scheduler::instance().advance(5000);
+        QCoreApplication::processEvents();
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("加载失败\n点击重新加载"));
+
+        w->api.on("GET", "/api/newsdetail",
+                  FakeReply::json(recordPage({{"id", 5}, {"title", "标题"}, {"content", "<p>正文</p>"}})));
+        tapOver(w->window, line);
+        QVERIFY(w->api.waitForAnswered(2, "/api/newsdetail"));
+        QTRY_VERIFY(article->detailModel());
+        QCOMPARE(article->detailModel()->title, QStringLiteral("标题"));
+        QTRY_VERIFY(!failureLine(w->window));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count("/api/newsdetail"), 2);
+    }
+
     // A list that failed while out of sight (a page of its screen not
     // chosen) says nothing then, and says so when it is chosen: the tip, and
     // the line that stays; a pull brings the page.
@@ -673,6 +709,40 @@ private slots:
              "请先登录"},
             {"task list, failed", "LMRTaskListViewController", {}, 0, "/sns/api.php", error, failed},
             {"ticket store, failed", "LMRTicketStoreViewController", {}, 0, "/sns/api.php", error, failed},
+            {"my prizes, failed", "LMRMyTickerStoreViewController", {}, 0, "/sns/api.php", error, failed},
+            {"level table, failed", "LMRRankListViewController", {}, 0, "/sns/api.php", error, failed},
+            {"level table, refused",
+             "LMRRankListViewController",
+             {},
+             0,
+             "/sns/api.php",
+             maintenance,
+             "服务器维护中"},
+            {"level page, not JSON",
+             "LMRUserRankDetailViewController",
+             {},
+             0,
+             "/user/userinfo",
+             FakeReply::raw("<html>not json</html>", "text/html"),
+             failed},
+            {"another user's page, failed", "LMROtherUserCenterViewController", painter, 0, "/user/userinfo",
+             error, failed},
+            {"another user's page, refused", "LMROtherUserCenterViewController", painter, 0, "/user/userinfo",
+             maintenance, "服务器维护中"},
+            {"shipping address, failed",
+             "LMRShippingAddressViewController",
+             {},
+             0,
+             "/user/shippingAddress",
+             error,
+             QStringLiteral("加载失败\n点击重新加载")},
+            {"news article, failed",
+             "LMRNewsDetailViewController",
+             {{"pid", "5"}},
+             0,
+             "/api/newsdetail",
+             error,
+             QStringLiteral("加载失败\n点击重新加载")},
             {"painting, failed",
              "LMROriginalPaintingDetailViewController",
              {{"pid", "7"}},
@@ -701,6 +771,7 @@ private slots:
         QFETCH(bool, footer);
         serveRecordsAndEmptyLists();
         w->api.on("*", path, reply);
+        signInFor(screen);
         platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
         QVERIFY(shown && !qobject_cast<shell::PlaceholderViewController*>(shown));
         w->nav->pushViewController(shown, false);
@@ -745,6 +816,13 @@ private slots:
         QTest::newRow("painting") << "LMROriginalPaintingDetailViewController" << QVariantMap{{"pid", "7"}}
                                   << "/painting/originalDetail"
                                   << FakeReply::json(recordPage(paintingRecord())) << "/comment";
+        QTest::newRow("another user's page")
+            << "LMROtherUserCenterViewController" << QVariantMap{{"uid", 5}} << "/user/userinfo"
+            << FakeReply::json(recordPage(dailyUser())) << "";
+        QTest::newRow("level page") << "LMRUserRankDetailViewController" << QVariantMap{} << "/user/userinfo"
+                                    << FakeReply::json(
+                                           recordPage({{"uid", 7}, {"levelnum", 2}, {"leveltitle", "见习"}}))
+                                    << "";
     }
     void aPageWithoutItsRecordIsAskedAgainByAPull() {
         QFETCH(QString, screen);
@@ -754,6 +832,7 @@ private slots:
         QFETCH(QString, list);
         serveRecordsAndEmptyLists();
         w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
+        signInFor(screen);
         platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, path));

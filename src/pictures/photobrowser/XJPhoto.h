@@ -37,7 +37,6 @@ public:
     ~XJPhoto() override;
 
     QString caption() const { return m_caption; }
-    void setCaption(const QString& caption) { m_caption = caption; }
     QImage image() const { return m_image; }
     QUrl photoURL() const { return m_photoURL; }
 
