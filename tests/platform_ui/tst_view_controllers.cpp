@@ -476,6 +476,45 @@ private slots:
         Scheduler::instance().advance(400);
     }
 
+    // Two screens that share the bar: its items change with the slide, in
+    // no frame before the screens move, half way between the two, and at
+    // the end the entering screen's alone.
+    void aSharedBarChangesWithTheScreens() {
+        auto* b = new LoggingScreen("B", &log);
+        b->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("上传"), [] {}));
+        const auto barShot = [&] { return window->grab(QRect(0, 0, 375, NavigationBar::kHeight)).toImage(); };
+        const QImage barA = barShot();
+        // Frame by frame until the slide ends: the bar as `before` while
+        // `moving` has not moved from `start`.
+        const auto slide = [&](QWidget* moving, int start, const QImage& before) -> QString {
+            QImage halfWay;
+            for (int t = 0; t < 350; t += 16) {
+                if (t) Scheduler::instance().advance(16);
+                const QImage shot = barShot();
+                if (shot != before && moving->x() == start)
+                    return QStringLiteral("the bar changed at %1 ms, the screen has not moved").arg(t);
+                if (halfWay.isNull() && qAbs(moving->x() - 187) < 40) halfWay = shot;
+            }
+            Scheduler::instance().advance(100);
+            if (halfWay.isNull()) return QStringLiteral("no frame half way");
+            if (halfWay == before || halfWay == barShot())
+                return QStringLiteral("half way, the bar is not between");
+            return {};
+        };
+        first->pushViewController(b, true);
+        QCOMPARE(b->view()->x(), 375);
+        const QString pushing = slide(b->view(), 375, barA);
+        QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
+        QCOMPARE(first->navigationBar()->titleText(), QString("B"));
+        const QImage barB = barShot();
+        QVERIFY(barB != barA);
+
+        first->popViewController(true);
+        const QString popping = slide(b->view(), 0, barB);
+        QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
+        QCOMPARE(barShot(), barA);
+    }
+
     // A push to a screen that hides the tab bar, and the pop back: the tab
     // bar goes and comes with the page that has it, under the other screen,
     // which spans the whole height as it slides; a pop that cuts a push short

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -607,14 +609,30 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     toView->setGeometry(toContent.translated(toStart, 0));
     fromView->setGeometry(content);
     const QRect bar(0, 0, w, NavigationBar::kHeight);
+    // Pictures of the bars laid over the screens for the transition, removed
+    // as it ends. One that goes before goes with the stack's view, and the
+    // transition has nothing left to end: its animation, ending as the
+    // picture goes, neither deletes it again nor touches the going views.
+    auto pictures = std::make_shared<QList<QWidget*>>();
+    const auto picture = [&](const QImage& image) {
+        auto* p = new BarPicture(image, host);
+        pictures->append(p);
+        connect(p, &QObject::destroyed, animationContext(), [this, pictures, p] {
+            if (pictures->removeAll(p)) m_finish = nullptr;
+        });
+        p->show();
+        return p;
+    };
     // Each bar over its own screen: the entering screen over the leaving one
-    // on a push, under it on a pop.
-    QPointer<QWidget> leavingBar;
-    if (barsDiffer && barBefore) {
-        leavingBar = new BarPicture(pictureBefore, host);
+    // on a push, under it on a pop. A bar both screens share stays, and the
+    // leaving screen's items fade out over the entering one's as the screens
+    // move, so that the bar changes no sooner than the screens do.
+    QWidget* leavingBar = nullptr;
+    const bool barFades = !barsDiffer && barBefore && barAfter;
+    if (barBefore && (barsDiffer || barFades)) {
+        leavingBar = picture(pictureBefore);
         leavingBar->setGeometry(bar);
-        leavingBar->show();
-        if (forward)
+        if (forward && !barFades)
             leavingBar->stackUnder(toView);
         else
             leavingBar->raise();
@@ -625,21 +643,19 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     }
     // The tab bar with the screen that has it: under the entering screen on
     // a push, under the leaving one on a pop.
-    QPointer<QWidget> tabBar;
+    QWidget* tabBar = nullptr;
     if (tabBarTravels) {
-        tabBar = new BarPicture(tabBarPicture, host);
+        tabBar = picture(tabBarPicture);
         tabBar->setGeometry(tabBarRect.translated(tabBarBefore ? 0 : toStart, 0));
-        tabBar->show();
         QWidget* upper = forward ? toView : fromView;
         if ((tabBarBefore ? fromView : toView) == upper)
             tabBar->raise();
         else
             tabBar->stackUnder(upper);
     }
-    if (leavingBar || tabBar)
-        m_finish = [finish = std::move(m_finish), leavingBar, tabBar] {
-            delete leavingBar.data();
-            delete tabBar.data();
+    if (!pictures->isEmpty())
+        m_finish = [finish = std::move(m_finish), pictures] {
+            qDeleteAll(std::exchange(*pictures, {}));
             finish();
         };
     ViewAnimation::animate(
@@ -648,7 +664,10 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             setFrame(toView, toContent);
             setFrame(fromView, content.translated(fromEnd, 0));
             if (barsDiffer && barAfter) setFrame(m_bar, bar);
-            if (leavingBar) setFrame(leavingBar, bar.translated(fromEnd, 0));
+            if (leavingBar && barFades)
+                setAlpha(leavingBar, 0);
+            else if (leavingBar)
+                setFrame(leavingBar, bar.translated(fromEnd, 0));
             if (tabBar) setFrame(tabBar, tabBarRect.translated(tabBarBefore ? fromEnd : 0, 0));
         },
         [this](bool) { finishTransition(); }, animationContext());
