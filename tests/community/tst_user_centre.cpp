@@ -81,6 +81,7 @@ class UserCentreTest : public QObject {
         w->nav = new LMRNavigationController(centre);
         auto* tabs = new platform::TabBarController;
         tabs->setViewControllers({w->nav});
+        w->nav->tabBarItem()->setTitle(QStringLiteral("我"));
         tabs->tabBar()->setTranslucent(false);
         w->window->setRootViewController(tabs);
     }
@@ -428,9 +429,9 @@ private slots:
 
     // A push from the page in its tab, and the way back: while the other
     // screen slides, the page stands where it stood and looks as it did, its
-    // header and the icons of its rows, with nothing bare above it; also when
-    // the screen pushed shows the navigation bar as it loads and hides the
-    // tab bar (the message centre).
+    // header and the icons of its rows, with nothing bare above it and its
+    // tab bar below it; also when the screen pushed shows the navigation bar
+    // as it loads and hides the tab bar (the message centre).
     void thePageStaysInPlaceWhileAScreenSlidesOverIt_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("messages"); // else the row "我的关注"
@@ -454,8 +455,8 @@ private slots:
         QVERIFY(w->nav->isNavigationBarHidden());
         const QRect pageAtRest = centre->view()->geometry();
         const QImage atRest = w->window->grab().toImage();
-        // A moment into the slide, left of the other screen and above the
-        // tab bar's place: the page as at rest, moved across.
+        // A moment into the slide, left of the other screen: the page and
+        // its tab bar as at rest, moved across.
         const auto pageAsAtRest = [&](QWidget* other, const QString& shot) -> QString {
             clock.advance(120);
             const int otherAt = other->mapTo(w->window, QPoint()).x();
@@ -467,7 +468,7 @@ private slots:
             if (page.left() >= 0) return QStringLiteral("the page is not moving");
             int differing = 0;
             QString first;
-            for (int y = 0; y < pageAtRest.height(); y += 2)
+            for (int y = 0; y < atRest.height(); y += 2)
                 for (int x = 0; x < otherAt - 1; ++x) {
                     const QColor now = sliding.pixelColor(x, y), was = atRest.pixelColor(x - page.left(), y);
                     if (now == was) continue;
@@ -495,12 +496,14 @@ private slots:
         QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
         settle();
         QCOMPARE(above->geometry().left(), 0);
+        QVERIFY(centre->tabBarController()->tabBar()->isHidden());
 
         w->nav->popViewController(true);
         const QString popping = pageAsAtRest(above, name + "-pop");
         QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
         settle();
         QCOMPARE(centre->view()->geometry(), pageAtRest);
+        QVERIFY(!centre->tabBarController()->tabBar()->isHidden());
     }
 
     // The guess row's dot: shown until a tap, hidden for the rest of the day,

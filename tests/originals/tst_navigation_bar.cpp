@@ -293,6 +293,57 @@ private slots:
         QCOMPARE(sidesDiffer(top(nav), {belowAtRest, 0, belowAtRest, 0}), QString());
     }
 
+    // A push to a screen under the same bar, and the pop: the bar's items
+    // change in no frame before the screens move (the leaving screen's fade
+    // out as they slide), and at rest each screen has its own.
+    void aSharedBarChangesWithTheScreens_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("资讯 > 更多") << "LMRNewsViewController"
+                                     << "LMRNewsMoreViewController";
+        QTest::newRow("社区 > 榜") << "LMRDailyViewController"
+                                   << "LMRPaintingLeaderboardViewController";
+    }
+    void aSharedBarChangesWithTheScreens() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        platform::NavigationController* nav = w->nav;
+        platform::Scheduler& clock = platform::Scheduler::instance();
+        const auto settle = [&] {
+            clock.advance(500);
+            QVERIFY(w->api.waitForQuiet());
+            w->flush();
+            clock.advance(500);
+        };
+        // Frame by frame through a slide: the bar as `before` while the
+        // screen on the right still stands at `start`.
+        const auto ahead = [&](QWidget* right, int start, const QImage& before) -> QString {
+            for (int t = 0; t < 350; t += 16) {
+                if (t) clock.advance(16);
+                if (right->x() == start && top(nav) != before)
+                    return QStringLiteral("the bar changed at %1 ms, the screen at x = %2").arg(t).arg(start);
+            }
+            return {};
+        };
+        platform::ViewController* below = shell::ScreenRegistry::make(from);
+        nav->pushViewController(below, false);
+        settle();
+        const QImage belowAtRest = top(nav);
+        platform::ViewController* above = shell::ScreenRegistry::make(to);
+        nav->pushViewController(above, true);
+        const QString pushing = ahead(above->view(), nav->view()->width(), belowAtRest);
+        QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
+        settle();
+        const QImage aboveAtRest = top(nav);
+        QVERIFY(aboveAtRest != belowAtRest);
+
+        nav->popViewController(true);
+        const QString popping = ahead(above->view(), 0, aboveAtRest);
+        QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
+        settle();
+        QCOMPARE(top(nav), belowAtRest);
+    }
+
     // The painter page's bar fades in over its header as before: clear at
     // the top after the trip too.
     void thePainterPageKeepsItsClearBar() {

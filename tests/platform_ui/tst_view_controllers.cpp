@@ -476,6 +476,107 @@ private slots:
         Scheduler::instance().advance(400);
     }
 
+    // Two screens that share the bar: its items change with the slide, in
+    // no frame before the screens move, half way between the two, and at
+    // the end the entering screen's alone.
+    void aSharedBarChangesWithTheScreens() {
+        auto* b = new LoggingScreen("B", &log);
+        b->navigationItem()->setRightBarButtonItem(new BarButtonItem(QStringLiteral("上传"), [] {}));
+        const auto barShot = [&] { return window->grab(QRect(0, 0, 375, NavigationBar::kHeight)).toImage(); };
+        const QImage barA = barShot();
+        // Frame by frame until the slide ends: the bar as `before` while
+        // `moving` has not moved from `start`.
+        const auto slide = [&](QWidget* moving, int start, const QImage& before) -> QString {
+            QImage halfWay;
+            for (int t = 0; t < 350; t += 16) {
+                if (t) Scheduler::instance().advance(16);
+                const QImage shot = barShot();
+                if (shot != before && moving->x() == start)
+                    return QStringLiteral("the bar changed at %1 ms, the screen has not moved").arg(t);
+                if (halfWay.isNull() && qAbs(moving->x() - 187) < 40) halfWay = shot;
+            }
+            Scheduler::instance().advance(100);
+            if (halfWay.isNull()) return QStringLiteral("no frame half way");
+            if (halfWay == before || halfWay == barShot())
+                return QStringLiteral("half way, the bar is not between");
+            return {};
+        };
+        first->pushViewController(b, true);
+        QCOMPARE(b->view()->x(), 375);
+        const QString pushing = slide(b->view(), 375, barA);
+        QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
+        QCOMPARE(first->navigationBar()->titleText(), QString("B"));
+        const QImage barB = barShot();
+        QVERIFY(barB != barA);
+
+        first->popViewController(true);
+        const QString popping = slide(b->view(), 0, barB);
+        QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
+        QCOMPARE(barShot(), barA);
+    }
+
+    // A push to a screen that hides the tab bar, and the pop back: the tab
+    // bar goes and comes with the page that has it, under the other screen,
+    // which spans the whole height as it slides; a pop that cuts a push short
+    // ends as the pop does.
+    void theTabBarTravelsWithThePageThatHasIt() {
+        tabs->tabBar()->setTranslucent(false);
+        first->tabBarItem()->setTitle(QStringLiteral("图集"));
+        second->tabBarItem()->setTitle(QStringLiteral("游戏"));
+        a->view()->setStyleSheet(QStringLiteral("background: #2040C0;"));
+        const QRect pageAtRest = a->view()->geometry();
+        QCOMPARE(pageAtRest.height(), 667 - TabBar::kHeight);
+        const QImage atRest = window->grab().toImage();
+        const QColor red(0xC0, 0x20, 0x20);
+        // Left of the barless screen: the page and its tab bar as at rest,
+        // moved across; right of it, that screen to the bottom.
+        const auto slides = [&](QWidget* barless) -> QString {
+            Scheduler::instance().advance(120);
+            const int seam = barless->mapTo(window, QPoint()).x();
+            const int shift = a->view()->mapTo(window, QPoint()).x();
+            if (seam < 40 || seam > 335 || shift >= 0)
+                return QStringLiteral("not sliding: seam %1, page at %2").arg(seam).arg(shift);
+            const QImage shot = window->grab().toImage();
+            for (int y = 0; y < 667; ++y) {
+                for (int x = 0; x < seam; ++x)
+                    if (shot.pixel(x, y) != atRest.pixel(x - shift, y))
+                        return QStringLiteral("(%1, %2) is not as at rest, %3 across")
+                            .arg(x)
+                            .arg(y)
+                            .arg(shift);
+                if (shot.pixelColor(seam + 5, y) != red)
+                    return QStringLiteral("(%1, %2) is not the barless screen").arg(seam + 5).arg(y);
+            }
+            return {};
+        };
+        auto* barless = new BarlessScreen;
+        barless->setHidesBottomBarWhenPushed(true);
+        first->pushViewController(barless, true);
+        const QString pushing = slides(barless->view());
+        QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
+        Scheduler::instance().advance(400);
+        QVERIFY(tabs->tabBar()->isHidden());
+        QCOMPARE(barless->view()->geometry(), QRect(0, 0, 375, 667));
+
+        first->popViewController(true);
+        const QString popping = slides(barless->view());
+        QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
+        Scheduler::instance().advance(400);
+        QVERIFY(!tabs->tabBar()->isHidden());
+        QCOMPARE(a->view()->geometry(), pageAtRest);
+        QCOMPARE(window->grab().toImage(), atRest);
+
+        auto* again = new BarlessScreen;
+        again->setHidesBottomBarWhenPushed(true);
+        first->pushViewController(again, true);
+        Scheduler::instance().advance(100);
+        first->popViewController(true);
+        Scheduler::instance().advance(400);
+        QVERIFY(!tabs->tabBar()->isHidden());
+        QCOMPARE(a->view()->geometry(), pageAtRest);
+        QCOMPARE(window->grab().toImage(), atRest);
+    }
+
     void opaqueBarPutsTheScreensBelowIt() {
         QCOMPARE(a->view()->geometry(), QRect(0, 0, 375, 667));
         first->navigationBar()->setTranslucent(false);

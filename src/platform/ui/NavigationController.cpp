@@ -1,12 +1,15 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/base/Geometry.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -500,6 +503,26 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     const bool barBefore = !m_barHidden;
     const NavigationBarLook lookBefore = animated && barBefore ? m_bar->look() : NavigationBarLook{};
     const QImage pictureBefore = animated && barBefore ? m_bar->picture() : QImage();
+    // Where the leaving screen lies: where it was laid out, below the bar it
+    // had and above the tab bar it had. Whoever hears of the change may lay
+    // the stack out (the tab bar going away resizes it), and that loads the
+    // entering screen, which may show the bar as it loads: the leaving
+    // screen stays where it was all the same.
+    const QRect content = isViewLoaded() ? contentRect(barBefore) : QRect();
+    // The tab bar, when it goes or comes with the change, travels with the
+    // screen that has it: the stack holds it meanwhile.
+    TabBarController* tabs = animated ? tabBarController() : nullptr;
+    if (tabs && (tabs->selectedViewController() != this || !tabs->isViewLoaded())) tabs = nullptr;
+    const bool tabBarBefore = tabs && !tabs->tabBar()->isHidden();
+    const bool tabBarTravels = tabs && tabBarBefore == tabs->isTabBarHidden();
+    QImage tabBarPicture;
+    QRect tabBarRect;
+    if (tabBarTravels) {
+        TabBar* tabBar = tabs->tabBar();
+        tabBarPicture = tabBar->picture();
+        tabBarRect = QRect(view()->mapFrom(tabs->view(), tabBar->pos()), tabBar->size());
+        tabs->holdTabBar(this);
+    }
     emit viewControllersChanged();
     updateBar();
     if (!isViewLoaded()) {
@@ -510,11 +533,6 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         return;
     }
     QWidget* host = view();
-    // Where the leaving screen lies: below the bar it had. Whoever heard of
-    // the change may have laid the stack out already (the tab bar going
-    // away resizes it), and that loads the entering screen, which may show
-    // the bar as it loads: the leaving screen stays where it was all the same.
-    const QRect content = contentRect(barBefore);
     QWidget* toView = to ? to->view() : nullptr;
     if (toView) {
         toView->setParent(host);
@@ -534,18 +552,24 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     // The screens' appearance has set the bar the entering screen wants.
     const bool barAfter = !m_barHidden;
     const bool barsDiffer = animated && (barBefore != barAfter || (barBefore && m_bar->look() != lookBefore));
-    const QRect toContent = animated ? enteringRect(to, forward, barAfter) : contentRect(barAfter);
+    QRect toContent = animated ? enteringRect(to, forward, barAfter) : contentRect(barAfter);
+    // The screen coming back with the tab bar stands above it.
+    if (tabBarTravels && !tabBarBefore && !tabs->tabBar()->isTranslucent())
+        toContent.setBottom(qMin(toContent.bottom(), tabBarRect.top() - 1));
     QPointer<ViewController> fromRef(from), toRef(to);
+    QPointer<TabBarController> tabsRef(tabBarTravels ? tabs : nullptr);
     QList<QPointer<ViewController>> droppedRefs;
     for (ViewController* d : dropped)
         droppedRefs << d;
-    m_finish = [this, fromRef, toRef, droppedRefs, visible, forward, content] {
+    m_finish = [this, fromRef, toRef, tabsRef, droppedRefs, visible, forward, content] {
         // A transition cut short by the next one ends where it was going.
         for (QObject* moved :
              {static_cast<QObject*>(m_bar.data()),
               fromRef && fromRef->isViewLoaded() ? static_cast<QObject*>(fromRef->view()) : nullptr,
               toRef ? static_cast<QObject*>(toRef->view()) : nullptr})
             if (moved) ViewAnimation::removeAnimations(moved);
+        // The tab bar in its place, and the stack's height with it.
+        if (tabsRef) tabsRef->releaseTabBar(this);
         m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
         m_bar->setVisible(!m_barHidden);
         m_bar->raise();
@@ -585,14 +609,30 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     toView->setGeometry(toContent.translated(toStart, 0));
     fromView->setGeometry(content);
     const QRect bar(0, 0, w, NavigationBar::kHeight);
+    // Pictures of the bars laid over the screens for the transition, removed
+    // as it ends. One that goes before goes with the stack's view, and the
+    // transition has nothing left to end: its animation, ending as the
+    // picture goes, neither deletes it again nor touches the going views.
+    auto pictures = std::make_shared<QList<QWidget*>>();
+    const auto picture = [&](const QImage& image) {
+        auto* p = new BarPicture(image, host);
+        pictures->append(p);
+        connect(p, &QObject::destroyed, animationContext(), [this, pictures, p] {
+            if (pictures->removeAll(p)) m_finish = nullptr;
+        });
+        p->show();
+        return p;
+    };
     // Each bar over its own screen: the entering screen over the leaving one
-    // on a push, under it on a pop.
-    QPointer<QWidget> leavingBar;
-    if (barsDiffer && barBefore) {
-        leavingBar = new BarPicture(pictureBefore, host);
+    // on a push, under it on a pop. A bar both screens share stays, and the
+    // leaving screen's items fade out over the entering one's as the screens
+    // move, so that the bar changes no sooner than the screens do.
+    QWidget* leavingBar = nullptr;
+    const bool barFades = !barsDiffer && barBefore && barAfter;
+    if (barBefore && (barsDiffer || barFades)) {
+        leavingBar = picture(pictureBefore);
         leavingBar->setGeometry(bar);
-        leavingBar->show();
-        if (forward)
+        if (forward && !barFades)
             leavingBar->stackUnder(toView);
         else
             leavingBar->raise();
@@ -601,9 +641,21 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         m_bar->setGeometry(bar.translated(toStart, 0));
         if (!forward) m_bar->stackUnder(fromView);
     }
-    if (leavingBar)
-        m_finish = [finish = std::move(m_finish), leavingBar] {
-            delete leavingBar.data();
+    // The tab bar with the screen that has it: under the entering screen on
+    // a push, under the leaving one on a pop.
+    QWidget* tabBar = nullptr;
+    if (tabBarTravels) {
+        tabBar = picture(tabBarPicture);
+        tabBar->setGeometry(tabBarRect.translated(tabBarBefore ? 0 : toStart, 0));
+        QWidget* upper = forward ? toView : fromView;
+        if ((tabBarBefore ? fromView : toView) == upper)
+            tabBar->raise();
+        else
+            tabBar->stackUnder(upper);
+    }
+    if (!pictures->isEmpty())
+        m_finish = [finish = std::move(m_finish), pictures] {
+            qDeleteAll(std::exchange(*pictures, {}));
             finish();
         };
     ViewAnimation::animate(
@@ -612,7 +664,11 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
             setFrame(toView, toContent);
             setFrame(fromView, content.translated(fromEnd, 0));
             if (barsDiffer && barAfter) setFrame(m_bar, bar);
-            if (leavingBar) setFrame(leavingBar, bar.translated(fromEnd, 0));
+            if (leavingBar && barFades)
+                setAlpha(leavingBar, 0);
+            else if (leavingBar)
+                setFrame(leavingBar, bar.translated(fromEnd, 0));
+            if (tabBar) setFrame(tabBar, tabBarRect.translated(tabBarBefore ? fromEnd : 0, 0));
         },
         [this](bool) { finishTransition(); }, animationContext());
 }

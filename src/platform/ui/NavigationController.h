@@ -110,7 +110,10 @@ private:
 // first ends the one under way. Each screen sets the bar it wants as it
 // appears (shown or hidden, its colours): when the two screens of a
 // transition want bars that differ, each bar slides with its screen, so
-// neither screen ever shows the other's bar, nor a bare top.
+// neither screen ever shows the other's bar, nor a bare top; when they share
+// it, its items change as the screens move. In a tab, a screen that hides
+// the tab bar takes it away with the screen it leaves, and gives it back
+// with the screen it returns to.
 class NavigationController : public ViewController {
     Q_OBJECT
 public:

@@ -56,6 +56,15 @@ QRect TabBar::itemRect(int index) const {
     return QRect(x0, 0, x1 - x0, height());
 }
 
+QImage TabBar::picture() const {
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const_cast<TabBar*>(this)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 int TabBar::indexAt(const QPoint& pos) const {
     for (int i = 0; i < m_items.size(); ++i)
         if (itemRect(i).contains(pos)) return i;
@@ -195,10 +204,21 @@ bool TabBarController::isTabBarHidden() const {
     return false;
 }
 
+void TabBarController::holdTabBar(ViewController* stack) {
+    m_heldBy = stack;
+    layoutTabs();
+}
+
+void TabBarController::releaseTabBar(ViewController* stack) {
+    if (!stack || m_heldBy != stack) return;
+    m_heldBy = nullptr;
+    layoutTabs();
+}
+
 void TabBarController::layoutTabs() {
     if (!isViewLoaded()) return;
     const QRect r = view()->rect();
-    const bool hidden = isTabBarHidden();
+    const bool hidden = isTabBarHidden() || (m_heldBy && m_heldBy == selectedViewController());
     m_bar->setGeometry(0, r.height() - TabBar::kHeight, r.width(), TabBar::kHeight);
     m_bar->setVisible(!hidden);
     const int bottom = (hidden || m_bar->isTranslucent()) ? 0 : TabBar::kHeight;

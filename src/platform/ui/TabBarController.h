@@ -18,6 +18,8 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
     QRect itemRect(int index) const;
+    // The bar as drawn, its items and what lies on it too, shown or not.
+    QImage picture() const;
 
     QColor barTintColor() const { return m_barTint; }
     void setBarTintColor(const QColor& color);
@@ -64,6 +66,13 @@ public:
     TabBar* tabBar() const { return m_bar; }
     bool isTabBarHidden() const;
 
+    // While the screens of a stack slide, one that has the bar and one that
+    // hides it, the stack holds the bar: it draws the bar with the screen
+    // that has it, and spans the whole height meanwhile. The bar itself stays
+    // hidden until the stack lets it go (or another tab is selected).
+    void holdTabBar(ViewController* stack);
+    void releaseTabBar(ViewController* stack);
+
 signals:
     void selectedIndexChanged(int index);
 
@@ -79,6 +88,7 @@ private:
     QList<ViewController*> m_tabs;
     int m_selected = -1;
     QPointer<TabBar> m_bar;
+    QPointer<ViewController> m_heldBy;
 };
 
 } // namespace platform
