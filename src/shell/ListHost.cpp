@@ -243,27 +243,24 @@ void LoadFailureNotice::showLine() {
     m_line->show();
     // Over the content, under the views the list holds over it.
     m_line->raise();
-    if (m_scroll)
-        for (QObject* child : m_scroll->children()) {
-            auto* held = qobject_cast<QWidget*>(child);
-            if (held && held != m_line && held != m_scroll->viewport() && !held->isWindow() &&
-                !held->isHidden()) {
-                m_line->stackUnder(held);
-                break;
-            }
+    if (!m_scroll) return;
+    const QObjectList& children = m_scroll->children();
+    for (qsizetype i = children.indexOf(m_scroll->viewport()) + 1; i < children.size(); ++i) {
+        auto* held = qobject_cast<QWidget*>(children.at(i));
+        if (held && held != m_line && !held->isWindow() && !held->isHidden()) {
+            m_line->stackUnder(held);
+            break;
         }
+    }
 }
 
 void LoadFailureNotice::hideLine() {
     watchOverlays({});
-    if (!m_line || m_line->isHidden()) {
-        setRoom(0);
-        return;
-    }
-    m_line->hide();
+    if (m_line) m_line->hide();
+    const bool keptRoom = m_room > 0;
     setRoom(0);
     // The list comes back from the room it kept for the line.
-    if (m_scroll && !m_scroll->isDragging()) {
+    if (keptRoom && m_scroll && !m_scroll->isDragging()) {
         const QPointF offset = m_scroll->contentOffset();
         const qreal end = m_scroll->maximumContentOffset().y();
         if (offset.y() > end) m_scroll->setContentOffset(QPointF(offset.x(), end), true);
