@@ -102,6 +102,15 @@ platform::ListViewBase* listOf(platform::ViewController* screen) {
     return found;
 }
 
+// The list's loading footer runs.
+bool footerSpins(platform::ListViewBase* list) {
+    list->layoutIfNeeded();
+    for (platform::ReusableView* view : list->visibleViews(platform::ElementKind::Footer))
+        if (auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(view))
+            if (footer->activityIndicator()->isAnimating()) return true;
+    return false;
+}
+
 platform::ReusableView* headerOf(platform::ListViewBase* list) {
     list->layoutIfNeeded();
     const QList<platform::ReusableView*> headers = list->visibleViews(platform::ElementKind::Header);
@@ -259,7 +268,10 @@ private slots:
         platform::ListViewBase* list = listOf(shown);
         QVERIFY(list);
         list->setContentOffset(list->maximumContentOffset());
-        QCoreApplication::processEvents();
+        // The end of the list may ask again: its failure leaves the line, and
+        // the footer stops.
+        QVERIFY(w->api.waitForQuiet());
+        QTRY_VERIFY(!footerSpins(list));
         platform::Label* line = failureLine(w->window);
         QVERIFY2(line, "scrolled to the end, the line shows");
         QCOMPARE(line->text(), kFailed);
@@ -427,15 +439,8 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         platform::ListViewBase* list = listOf(shown);
         QVERIFY(list);
-        const auto spinning = [list] {
-            list->layoutIfNeeded();
-            for (platform::ReusableView* view : list->visibleViews(platform::ElementKind::Footer))
-                if (auto* footer = qobject_cast<LMRLoadingFooterCollectionReusableView*>(view))
-                    if (footer->activityIndicator()->isAnimating()) return true;
-            return false;
-        };
         QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
-        QVERIFY(!spinning());
+        QVERIFY(!footerSpins(list));
         tipGoes();
         platform::Label* shownLine = failureLine(w->window);
         QVERIFY(shownLine);
@@ -445,7 +450,7 @@ private slots:
         // empty thread asks for no next page): its answer stops the spinner.
         list->setContentOffset(QPointF(0, 20));
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY(!spinning());
+        QTRY_VERIFY(!footerSpins(list));
     }
 };
 
