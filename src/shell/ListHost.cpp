@@ -30,11 +30,6 @@ constexpr int kTipHalfHeight = 30;
 constexpr int kTipGap = 10;
 } // namespace
 
-LoadFailureNotice::~LoadFailureNotice() {
-    // The list may outlive its notice: the room goes with the line.
-    if (m_scroll && m_room > 0) m_scroll->setRoomBelowContent(0);
-}
-
 void LoadFailureNotice::watch(QWidget* list) {
     unwatchAbove();
     watchOverlays({});

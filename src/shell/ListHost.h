@@ -64,7 +64,6 @@ public:
     };
 
     explicit LoadFailureNotice(QObject* parent = nullptr) : QObject(parent) {}
-    ~LoadFailureNotice() override;
 
     // The list that tells.
     void watch(QWidget* list);
