@@ -61,13 +61,14 @@ void CommentDetailHost::recordFailed(const requests::Error& why, const std::func
 }
 
 void CommentDetailHost::commentsPageFinished() {
-    // Under the record, a first page of comments that went unanswered is told
-    // like the record's failure; without a record that one is told already.
+    // Under the record, a first page of comments that went unanswered
+    // (failed, refused, damaged) is told like the record's failure; without a
+    // record that one is told already.
     if (m_firstCommentsOut) {
         m_firstCommentsOut = false;
         if (m_hasRecord) {
-            if (m_thread->paging().status() == shell::ListPaging::Failed)
-                m_notice.failed(m_thread->paging().lastError());
+            if (const std::optional<requests::Error>& why = m_thread->paging().lastError())
+                m_notice.failed(why);
             else
                 m_notice.answered();
         }
@@ -110,10 +111,13 @@ void CommentDetailHost::setFooter(LMRLoadingFooterCollectionReusableView* footer
 
 void CommentDetailHost::showFooterState() {
     if (!m_footer) return;
-    if (noMore() || requestStatus() == shell::ListPaging::Failed)
-        m_footer->stop();
-    else
+    // Loading shows only while something loads: the record, or a page of
+    // comments. A page left unaccepted leaves the thread idle, with nothing
+    // out and maybe nothing more to come.
+    if (m_recordStatus == shell::ListPaging::Loading || m_thread->paging().isLoading())
         m_footer->start();
+    else
+        m_footer->stop();
 }
 
 void CommentDetailHost::scrolled() {

@@ -96,7 +96,7 @@ public:
     void addComment(const LMRCommentModelPtr& comment);
 
     // The list's footer, from its supplementary view, and its state:
-    // stopped at the end of the thread or after a failure, else running.
+    // running while the record or a page of comments is out, else stopped.
     void setFooter(LMRLoadingFooterCollectionReusableView* footer);
     LMRLoadingFooterCollectionReusableView* footer() const { return m_footer; }
     void showFooterState();

@@ -12,7 +12,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
+#include <QChildEvent>
 #include <QEvent>
+#include <QtMath>
 #include <algorithm>
 
 namespace shell {
@@ -30,15 +32,22 @@ constexpr int kTipGap = 10;
 
 void LoadFailureNotice::watch(QWidget* list) {
     unwatchAbove();
+    watchOverlays({});
     if (m_list) {
         m_list->removeEventFilter(this);
-        if (auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data())) scroll->disconnect(this);
+        m_list->disconnect(this);
     }
+    setRoom(0);
     m_list = list;
+    m_scroll = qobject_cast<platform::ScrollView*>(list);
     if (!list) return;
     list->installEventFilter(this);
-    if (auto* scroll = qobject_cast<platform::ScrollView*>(list))
-        connect(scroll, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::followContent);
+    if (!m_scroll) return;
+    connect(m_scroll, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::followContent);
+    // A pull keeps room above the content, or gives it back.
+    connect(m_scroll, &platform::ScrollView::contentInsetChanged, this, &LoadFailureNotice::showLine);
+    if (auto* elements = qobject_cast<platform::ListViewBase*>(list))
+        connect(elements, &platform::ListViewBase::laidOut, this, &LoadFailureNotice::showLine);
 }
 
 void LoadFailureNotice::loading() {
@@ -46,19 +55,36 @@ void LoadFailureNotice::loading() {
     unwatchAbove();
 }
 
-void LoadFailureNotice::watchAbove() {
-    unwatchAbove();
-    if (!m_list) return;
-    for (QWidget* above = m_list->parentWidget(); above; above = above->parentWidget()) {
-        above->installEventFilter(this);
-        m_above.append(above);
+void LoadFailureNotice::watchObjects(QList<QPointer<QObject>>& role,
+                                     const QList<QPointer<QObject>>& objects) {
+    // The two lists share the filter: an object leaves it only when neither
+    // watches it any more.
+    QList<QPointer<QObject>>& other = &role == &m_above ? m_overlays : m_above;
+    for (const QPointer<QObject>& object : std::as_const(role))
+        if (object && object != m_list && !objects.contains(object) && !other.contains(object))
+            object->removeEventFilter(this);
+    role.clear();
+    for (const QPointer<QObject>& object : objects) {
+        if (!object || role.contains(object)) continue;
+        if (!other.contains(object) && object != m_list) object->installEventFilter(this);
+        role.append(object);
     }
 }
 
+void LoadFailureNotice::watchAbove() {
+    QList<QPointer<QObject>> above;
+    if (m_list)
+        for (QWidget* container = m_list->parentWidget(); container; container = container->parentWidget())
+            above.append(container);
+    watchObjects(m_above, above);
+}
+
 void LoadFailureNotice::unwatchAbove() {
-    for (const QPointer<QWidget>& above : std::as_const(m_above))
-        if (above) above->removeEventFilter(this);
-    m_above.clear();
+    watchObjects(m_above, {});
+}
+
+void LoadFailureNotice::watchOverlays(const QList<QPointer<QObject>>& overlays) {
+    watchObjects(m_overlays, overlays);
 }
 
 void LoadFailureNotice::lendPull(platform::ScrollView* list, std::function<void()> retry,
@@ -85,10 +111,6 @@ void LoadFailureNotice::showInstead(Instead instead) {
     showLine();
 }
 
-QWidget* LoadFailureNotice::line() const {
-    return m_line;
-}
-
 QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, const QString& howToRetry) {
     const QString text = loadFailedText(why);
     // The server said no: asking again gets the same answer.
@@ -97,7 +119,27 @@ QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, c
 }
 
 bool LoadFailureNotice::inSight(const QWidget* widget) {
-    return widget && widget->isVisible() && !widget->visibleRegion().isEmpty();
+    if (!widget || !widget->isVisible()) return false;
+    if (!widget->visibleRegion().isEmpty()) return true;
+    // Qt leaves out of the visible region what the widget's own opaque
+    // children cover: a list filled by a record's picture. Such a widget is
+    // in sight where the window shows it or one of its children.
+    QWidget* window = widget->window();
+    QRect clip(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* container = widget->parentWidget(); container && container != window;
+         container = container->parentWidget())
+        clip &= QRect(container->mapTo(window, QPoint(0, 0)), container->size());
+    clip &= window->rect();
+    if (clip.isEmpty()) return false;
+    const QPoint centre = clip.center();
+    const QPoint quarter(clip.width() / 4, clip.height() / 4);
+    for (const QPoint& at :
+         {centre, centre - quarter, centre + quarter, centre + QPoint(quarter.x(), -quarter.y()),
+          centre + QPoint(-quarter.x(), quarter.y())}) {
+        const QWidget* shown = window->childAt(at);
+        if (shown && (shown == widget || widget->isAncestorOf(shown))) return true;
+    }
+    return false;
 }
 
 std::function<void(const requests::Error&)> LoadFailureNotice::alertedFailure(const QString& otherwise,
@@ -156,9 +198,11 @@ bool LoadFailureNotice::showsNothing() const {
 }
 
 void LoadFailureNotice::showLine() {
+    // Placing the line may lay the list out, which asks for it again.
+    if (m_placing) return;
     const bool shown = m_failed && !m_instead && m_list && showsNothing();
     if (!shown) {
-        if (m_line) m_line->hide();
+        hideLine();
         return;
     }
     if (!m_line) {
@@ -182,96 +226,173 @@ void LoadFailureNotice::showLine() {
         m_line = line;
     }
     static_cast<platform::Label*>(m_line.data())->setText(lineText(m_why, m_howToRetry));
-    // Where what the list shows leaves no room (a record taller than the
-    // screen above its failed comments), the tip alone tells: the line never
-    // lies over a picture or another view.
-    if (!placeLine()) {
+    m_placing = true;
+    const bool placed = placeLine();
+    m_placing = false;
+    // A view that is no list and leaves no room for the line: the tip alone
+    // tells.
+    if (!placed) {
         m_line->hide();
         return;
     }
     m_line->show();
+    // Over the content, under the views the list holds over it.
     m_line->raise();
+    if (!m_scroll) return;
+    const QObjectList& children = m_scroll->children();
+    for (qsizetype i = children.indexOf(m_scroll->viewport()) + 1; i < children.size(); ++i) {
+        auto* held = qobject_cast<QWidget*>(children.at(i));
+        if (held && held != m_line && !held->isWindow() && !held->isHidden()) {
+            m_line->stackUnder(held);
+            break;
+        }
+    }
 }
 
-QRect LoadFailureNotice::clearBand() const {
-    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
-    const QRect area = scroll ? scroll->viewport()->geometry() : m_list->rect();
+void LoadFailureNotice::hideLine() {
+    watchOverlays({});
+    if (m_line) m_line->hide();
+    const bool keptRoom = m_room > 0;
+    setRoom(0);
+    // The list comes back from the room it kept for the line.
+    if (keptRoom && m_scroll && !m_scroll->isDragging()) {
+        const QPointF offset = m_scroll->contentOffset();
+        const qreal end = m_scroll->maximumContentOffset().y();
+        if (offset.y() > end) m_scroll->setContentOffset(QPointF(offset.x(), end), true);
+    }
+}
+
+void LoadFailureNotice::setRoom(qreal room) {
+    if (m_scroll && room != m_room) m_scroll->setRoomBelowContent(room);
+    m_room = room;
+}
+
+QList<std::pair<int, int>> LoadFailureNotice::coveredRows(const QRect& area,
+                                                          QList<QPointer<QObject>>* overlays) const {
     QWidget* window = m_list->window();
-    // The rows of the area that a view covers (a view at the side takes its
-    // rows too: the line spans the list).
     QList<std::pair<int, int>> taken;
     const auto take = [&](const QWidget* view) {
         const QRect at(m_list->mapFrom(window, view->mapTo(window, QPoint(0, 0))), view->size());
         const QRect covered = at & area;
-        if (!covered.isEmpty()) taken.append({covered.top(), covered.bottom() + 1});
+        // A view over the whole of it (a clear layer, a panel over the
+        // screen) leaves the line where it is, under it.
+        if (covered.isEmpty() || (covered.top() <= area.top() && covered.bottom() >= area.bottom())) return;
+        taken.append({covered.top(), covered.bottom() + 1});
     };
-    if (scroll) {
-        // What the list shows: its headers, footers, items, table header;
-        // and what it holds over them (a search bar that stays).
-        if (auto* list = qobject_cast<platform::ListViewBase*>(scroll)) list->layoutIfNeeded();
-        for (QWidget* view : scroll->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (view->isVisibleTo(scroll) && !qobject_cast<platform::RefreshControl*>(view)) take(view);
-        for (QWidget* view : scroll->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (view != scroll->viewport() && view != m_line && !view->isHidden()) take(view);
-    }
+    // What the list holds over its content (a bar that stays).
+    if (m_scroll)
+        for (QWidget* view : m_scroll->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (view != m_scroll->viewport() && view != m_line && !view->isHidden()) take(view);
     // The views drawn over the list: those after it, or after a container
     // of it, among their siblings (a bar over the top, a panel). The failure
     // tip, which goes, is kept clear of otherwise.
     for (QWidget* child = m_list; !child->isWindow() && child->parentWidget();
          child = child->parentWidget()) {
+        if (overlays) overlays->append(child->parentWidget());
         const QObjectList& siblings = child->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
             auto* above = qobject_cast<QWidget*>(siblings.at(i));
-            if (above && !above->isWindow() && !above->isHidden() && !qobject_cast<LMRTipView*>(above))
-                take(above);
+            if (!above || above->isWindow() || qobject_cast<LMRTipView*>(above)) continue;
+            if (overlays) overlays->append(above);
+            if (!above->isHidden()) take(above);
         }
     }
     std::sort(taken.begin(), taken.end());
-    QRect best;
-    int from = area.top();
-    const auto consider = [&](int to) {
-        if (to - from > best.height()) best = QRect(area.left(), from, area.width(), to - from);
-    };
-    for (const auto& [top, bottom] : std::as_const(taken)) {
-        consider(top);
-        from = qMax(from, bottom);
-    }
-    consider(area.bottom() + 1);
-    return best;
+    return taken;
 }
 
 bool LoadFailureNotice::placeLine() {
     if (!m_line || !m_list) return false;
-    const QRect band = clearBand();
-    if (band.height() < kLineMinHeight) return false;
-    const int height = qMin(kLineHeight, band.height());
-    int top = band.top() + (band.height() - height) / 2;
-    // The failure tip shows centred on the screen: the line keeps clear of
-    // it where its band has room above or below.
-    platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
-    QWidget* over = screen && screen->isViewLoaded() ? screen->view() : m_list.data();
-    if (over == m_list || over->isAncestorOf(m_list)) {
-        const int middle = m_list->mapFrom(over, QPoint(0, platform::Screen::height() / 2)).y();
-        const int tipTop = middle - kTipHalfHeight;
-        const int tipBottom = middle + kTipHalfHeight;
-        if (top < tipBottom && top + height > tipTop) {
-            if (tipTop - kTipGap - height >= band.top())
-                top = tipTop - kTipGap - height;
-            else if (tipBottom + kTipGap + height <= band.bottom() + 1)
-                top = tipBottom + kTipGap;
-        }
+    const QRect area = m_scroll ? m_scroll->viewport()->geometry() : m_list->rect();
+    QList<QPointer<QObject>> overlays;
+    const QList<std::pair<int, int>> taken = coveredRows(area, &overlays);
+    watchOverlays(overlays);
+
+    // The content as the list shows it at rest (no pull's room above it):
+    // content y `c` stands at `area.top() + c - restTop`.
+    qreal restTop = 0;
+    qreal contentBottom = 0;
+    if (m_scroll) {
+        restTop = -m_scroll->contentInset().top();
+        for (auto* pull : m_scroll->viewport()->findChildren<platform::RefreshControl*>())
+            if (pull->holdsRoom()) restTop += platform::RefreshControl::kHeight;
+        auto* elements = qobject_cast<platform::ListViewBase*>(m_scroll.data());
+        contentBottom = elements ? elements->shownContentBottom() : m_scroll->contentSize().height();
     }
-    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
-    m_lineTop = top;
-    m_placedAtOffset = scroll ? scroll->contentOffset().y() : 0;
-    m_line->setGeometry(band.left() + kLineMargin, top, qMax(0, band.width() - 2 * kLineMargin), height);
+    const int from = area.top() + qMax(0, qCeil(contentBottom - restTop));
+
+    // The largest clear band below the content.
+    QRect band;
+    int start = from;
+    const auto consider = [&](int to) {
+        if (to - start > band.height()) band = QRect(area.left(), start, area.width(), to - start);
+    };
+    for (const auto& [top, bottom] : taken) {
+        if (bottom <= start) continue;
+        consider(top);
+        start = qMax(start, bottom);
+    }
+    consider(area.bottom() + 1);
+
+    int height = kLineHeight;
+    qreal room = 0;
+    if (band.height() >= kLineMinHeight) {
+        height = qMin(kLineHeight, band.height());
+        int top = band.top() + (band.height() - height) / 2;
+        // The failure tip shows centred on the screen: the line keeps clear
+        // of it where its band has room above or below.
+        platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
+        QWidget* over = screen && screen->isViewLoaded() ? screen->view() : m_list.data();
+        if (over == m_list || over->isAncestorOf(m_list)) {
+            const int middle = m_list->mapFrom(over, QPoint(0, platform::Screen::height() / 2)).y();
+            const int tipTop = middle - kTipHalfHeight;
+            const int tipBottom = middle + kTipHalfHeight;
+            if (top < tipBottom && top + height > tipTop) {
+                if (tipTop - kTipGap - height >= band.top())
+                    top = tipTop - kTipGap - height;
+                else if (tipBottom + kTipGap + height <= band.bottom() + 1)
+                    top = tipBottom + kTipGap;
+            }
+        }
+        m_lineTop = m_scroll ? top - area.top() + restTop : top;
+    } else if (m_scroll) {
+        // No room in sight: the line follows the content, and the list keeps
+        // room to be scrolled to it, clear of what covers the list's foot.
+        m_lineTop = contentBottom;
+        int foot = 0;
+        for (const auto& [top, bottom] : taken)
+            if (bottom > area.bottom() && top > area.top() + kLineHeight)
+                foot = qMax(foot, area.bottom() + 1 - top);
+        room = qMax<qreal>(0, contentBottom + height + foot - m_scroll->contentSize().height());
+    } else {
+        return false;
+    }
+    setRoom(room);
+    m_line->resize(qMax(0, area.width() - 2 * kLineMargin), height);
+    followContent();
     return true;
 }
 
 void LoadFailureNotice::followContent() {
-    auto* scroll = qobject_cast<platform::ScrollView*>(m_list.data());
-    if (!m_line || !scroll || m_line->isHidden()) return;
-    m_line->move(m_line->x(), m_lineTop - qRound(scroll->contentOffset().y() - m_placedAtOffset));
+    if (!m_line || !m_list) return;
+    if (!m_scroll) {
+        m_line->move(kLineMargin, qRound(m_lineTop));
+        return;
+    }
+    const QRect area = m_scroll->viewport()->geometry();
+    m_line->move(area.left() + kLineMargin, area.top() + qRound(m_lineTop - m_scroll->contentOffset().y()));
+}
+
+void LoadFailureNotice::placeLater() {
+    if (m_placeQueued) return;
+    m_placeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placeQueued = false;
+            showLine();
+        },
+        Qt::QueuedConnection);
 }
 
 void LoadFailureNotice::endPullLater() {
@@ -289,27 +410,31 @@ void LoadFailureNotice::endPullLater() {
 }
 
 bool LoadFailureNotice::eventFilter(QObject* watched, QEvent* event) {
+    const bool list = watched == m_list;
+    // The line is wanted (its views over the list are watched).
+    const bool placed = m_line && !m_overlays.isEmpty();
     switch (event->type()) {
     case QEvent::ParentChange:
         // Other containers now: those of the list's new place are watched.
         if (!m_above.isEmpty()) watchAbove();
+        if (placed) placeLater();
         break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        // A view drawn over the list came or went.
+        if (placed && static_cast<QChildEvent*>(event)->child() != m_line.data()) placeLater();
+        return false;
+    case QEvent::Hide:
+        if (placed && !list) placeLater();
+        return false;
     case QEvent::Resize:
     case QEvent::Show:
-        // What lies over the list may have changed meanwhile: the line is
-        // placed again once the list has laid itself out for its new size.
-        if (watched == m_list && m_line && !m_replacing) {
-            m_replacing = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_replacing = false;
-                    showLine();
-                },
-                Qt::QueuedConnection);
-        }
+        // The list is placed again once it has laid itself out for its new
+        // size; a view over it may have come or changed.
+        if (m_line && (list || placed)) placeLater();
         break;
     case QEvent::Move:
+        if (placed) placeLater();
         break;
     default:
         return false;

@@ -37,11 +37,19 @@ public:
 // page of a tab shown later, say); one failure tip at a time on a screen. The
 // tip goes after two seconds; while the list shows nothing (a list view
 // without an item, by default) it keeps a line, the failure text and how to
-// ask again, until an answer comes. The line stands on a clear part of the
-// list: below its headers and footers, clear of the views drawn over it. A
-// refusal's line is the server's reason alone, since asking again does not
-// cure it. A list with no pull of its own is lent one while its load has
-// failed, so that it can be asked again.
+// ask again, until an answer comes. A refusal's line is the server's reason
+// alone, since asking again does not cure it. A list with no pull of its own
+// is lent one while its load has failed, so that it can be asked again.
+//
+// The line stands where the missing rows would be: in the list's content,
+// below everything the list shows (its headers, records and footers, a
+// table's header), scrolling with it. Where the list at rest leaves room
+// below its content, the line stands in the largest clear part of it, clear
+// of the views drawn over the list and of the tip; else it follows the
+// content, and the list keeps room to be scrolled to it. It is placed again
+// whenever the list lays its content out anew, changes its size or inset
+// (a pull), or a view over it comes, goes or moves. A view that is no list
+// keeps the line on its clear part, or leaves it out where there is none.
 //
 // The line is the default: a view that says it otherwise opts out with
 // showInstead(), naming what it shows in its place.
@@ -71,7 +79,6 @@ public:
                   std::function<void()> tapped = {});
     // No tip, no line and no lent pull: the view shows `instead`.
     void showInstead(Instead instead);
-    std::optional<Instead> instead() const { return m_instead; }
 
     // The list asks again: an untold failure is no longer news (the line
     // stays until the answer).
@@ -88,8 +95,6 @@ public:
                                                                std::function<void()> then = {});
     // The list got what it asked for.
     void answered();
-    // The lasting line, when one has been made.
-    QWidget* line() const;
     // The line's text for a failure: its reason, and how to ask again where
     // a new try may cure it (not after a refusal).
     static QString lineText(const std::optional<requests::Error>& why, const QString& howToRetry);
@@ -111,17 +116,30 @@ private:
     void unwatchAbove();
     bool showsNothing() const;
     void showLine();
-    // False when the list leaves no room for it.
+    void hideLine();
+    // False when a view that is no list leaves no room for it.
     bool placeLine();
-    // The line follows the content as it scrolls, as the headers do.
+    // Where the line stands in the list, from where it stands in the content.
     void followContent();
-    // The largest part of the list's visible area that nothing covers: no
-    // header, footer or item of its own, no view drawn over it.
-    QRect clearBand() const;
+    // The rows of the list's visible part (`area`, in the list's
+    // coordinates) that views drawn over the list cover: the views the list
+    // holds over its content, and those after the list, or after a
+    // container of it, among their siblings. The views it reaches are
+    // listed in `overlays`.
+    QList<std::pair<int, int>> coveredRows(const QRect& area, QList<QPointer<QObject>>* overlays) const;
+    // Placed again once the events of this turn are handled.
+    void placeLater();
+    void setRoom(qreal room);
+    // What the line's place depends on beyond the list: its containers and
+    // the views over it.
+    void watchOverlays(const QList<QPointer<QObject>>& overlays);
+    void watchObjects(QList<QPointer<QObject>>& role, const QList<QPointer<QObject>>& objects);
     void endPullLater();
 
     QPointer<QWidget> m_list;
-    QList<QPointer<QWidget>> m_above;
+    QPointer<platform::ScrollView> m_scroll; // the list, when it scrolls
+    QList<QPointer<QObject>> m_above;
+    QList<QPointer<QObject>> m_overlays;
     QPointer<platform::RefreshControl> m_pull;
     std::function<void()> m_retry;
     std::function<bool()> m_empty;
@@ -129,10 +147,11 @@ private:
     QString m_howToRetry = QStringLiteral("下拉重新加载");
     std::optional<Instead> m_instead;
     QPointer<QWidget> m_line;
-    // Where the line was placed, and the list's offset then.
-    int m_lineTop = 0;
-    bool m_replacing = false; // a placing after a resize is on its way
-    qreal m_placedAtOffset = 0;
+    // Where the line stands in the content (a list), or in the view.
+    qreal m_lineTop = 0;
+    qreal m_room = 0; // the room below the content the line asked for
+    bool m_placeQueued = false;
+    bool m_placing = false;
     bool m_failed = false;
     std::optional<requests::Error> m_why;
     // A failure not told yet (the list was out of sight), with its reason.
@@ -234,8 +253,6 @@ public:
 
     // The last first page asked for went unanswered, and no page came since.
     bool firstPageFailed() const { return m_firstPageFailed; }
-    // The line a list that shows nothing keeps after a failed first page.
-    QWidget* failureLine() const { return m_notice.line(); }
 
     // The footer the list dequeued; it shows the host's state from now on.
     void setFooter(QWidget* footer);

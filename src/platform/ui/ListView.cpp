@@ -160,10 +160,32 @@ void ListViewBase::ensureLayout() {
         m_itemCounts << qMax(0, itemCount(s));
     m_layout->prepareLayout();
     setContentSize(m_layout->collectionViewContentSize());
+    m_relaid = true;
 }
 
 void ListViewBase::layoutIfNeeded() {
-    if (!m_layoutValid) layoutSubviews();
+    // A layout made while no views were placed (a count asked for) still
+    // wants its views placed.
+    if (!m_layoutValid || m_relaid) layoutSubviews();
+}
+
+qreal ListViewBase::shownContentBottom() {
+    layoutIfNeeded();
+    ensureLayout();
+    if (!m_layout) return 0;
+    const QSizeF size = contentSize();
+    const QRectF visible = bounds();
+    qreal bottom = 0;
+    const QRectF all(0, 0, qMax<qreal>(size.width(), 1), qMax<qreal>(size.height(), 1));
+    for (const LayoutAttributes& a : m_layout->layoutAttributesForElementsInRect(all)) {
+        if (a.frame.isEmpty() || a.frame.bottom() <= bottom) continue;
+        if (a.frame.intersects(visible)) {
+            const ReusableView* view = m_visible.value({a.kind, a.indexPath});
+            if (!view || view->isHidden()) continue;
+        }
+        bottom = a.frame.bottom();
+    }
+    return bottom;
 }
 
 void ListViewBase::recycle(ReusableView* view, const Key& key) {
@@ -247,6 +269,10 @@ void ListViewBase::layoutSubviews() {
     for (const QPointer<QWidget>& out : std::as_const(m_disappearing))
         if (out) out->raise();
     m_inLayout = false;
+    if (m_relaid) {
+        m_relaid = false;
+        emit laidOut();
+    }
 }
 
 void ListViewBase::reloadData() {

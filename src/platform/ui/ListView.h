@@ -159,6 +159,10 @@ public:
     void reloadItems(const QList<IndexPath>& indexPaths);
     // Brings the layout and the visible views up to date now.
     void layoutIfNeeded();
+    // The bottom of what the list shows, in content coordinates: its
+    // elements, less those in sight that have no view (room a data source
+    // keeps empty), and the views it shows besides them.
+    virtual qreal shownContentBottom();
 
     int numberOfSections();
     int numberOfItemsInSection(int section);
@@ -188,6 +192,12 @@ public:
     // The deleted items on their way out: where each is drawn now, in content
     // coordinates, and how far it has turned (for tests).
     QList<LayoutAttributes> disappearingItems() const;
+
+signals:
+    // The list laid its elements out anew (a reload, an insertion or a
+    // deletion, a new width) and placed their views: what it shows may have
+    // changed.
+    void laidOut();
 
 protected:
     void setListLayout(CollectionViewLayout* layout);
@@ -237,6 +247,8 @@ private:
 
     CollectionViewLayout* m_layout = nullptr;
     bool m_layoutValid = false;
+    // The layout was made anew since the views were last placed.
+    bool m_relaid = false;
     bool m_layoutQueued = false;
     bool m_inLayout = false;
     QSizeF m_lastBounds;

@@ -39,6 +39,9 @@ public:
     void setValueChangedHandler(std::function<void()> handler) { m_onValueChanged = std::move(handler); }
 
     bool isRefreshing() const { return m_refreshing; }
+    // The list keeps room for the spinner above its content (refreshing,
+    // once the finger has let go).
+    bool holdsRoom() const { return m_holdsRoom; }
     // Neither runs the value-changed handler.
     void beginRefreshing();
     void endRefreshing();

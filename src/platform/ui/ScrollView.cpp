@@ -184,7 +184,9 @@ void ScrollView::setContentSize(const QSizeF& size) {
 }
 
 void ScrollView::setContentInset(const QMarginsF& inset) {
+    if (inset == m_inset) return;
     m_inset = inset;
+    emit contentInsetChanged();
 }
 
 QPointF ScrollView::minimumContentOffset() const {
@@ -195,12 +197,12 @@ QPointF ScrollView::maximumContentOffset() const {
     const QPointF min = minimumContentOffset();
     const QSizeF b = boundsSize();
     return QPointF(qMax(min.x(), m_contentSize.width() + m_inset.right() - b.width()),
-                   qMax(min.y(), m_contentSize.height() + m_inset.bottom() - b.height()));
+                   qMax(min.y(), m_contentSize.height() + m_roomBelow + m_inset.bottom() - b.height()));
 }
 
 bool ScrollView::canScrollVertically() const {
     return m_alwaysBounceVertical ||
-           m_contentSize.height() + m_inset.top() + m_inset.bottom() > boundsSize().height();
+           m_contentSize.height() + m_roomBelow + m_inset.top() + m_inset.bottom() > boundsSize().height();
 }
 
 bool ScrollView::canScrollHorizontally() const {

@@ -75,6 +75,11 @@ public:
     void setContentSize(const QSizeF& size);
     QMarginsF contentInset() const { return m_inset; }
     void setContentInset(const QMarginsF& inset);
+    // Room kept below the content for a view shown under it (the line of a
+    // list whose page failed, say): the user scrolls to it as to the
+    // content. It is apart from the inset, which the view's owner sets.
+    qreal roomBelowContent() const { return m_roomBelow; }
+    void setRoomBelowContent(qreal room) { m_roomBelow = qMax<qreal>(0, room); }
     QSizeF boundsSize() const { return QSizeF(viewport()->size()); }
     QRectF bounds() const { return QRectF(m_offset, boundsSize()); }
     // The range the user can scroll in.
@@ -123,6 +128,7 @@ public:
 
 signals:
     void contentOffsetChanged(const QPointF& offset);
+    void contentInsetChanged();
     // After the delegate heard of it, before the content settles: what
     // changes the edges now decides where it comes to rest.
     void draggingEnded();
@@ -162,6 +168,7 @@ private:
     QPoint m_applied;
     QSizeF m_contentSize;
     QMarginsF m_inset;
+    qreal m_roomBelow = 0;
     bool m_bounces = true;
     bool m_alwaysBounceVertical = false;
     bool m_alwaysBounceHorizontal = false;

@@ -279,6 +279,14 @@ void TableView::layoutExtraViews() {
         setSubviewFrame(m_tableFooter, QRectF(0, m_layout->rowsEnd(), w, m_tableFooter->height()));
 }
 
+qreal TableView::shownContentBottom() {
+    qreal bottom = ListViewBase::shownContentBottom();
+    for (const QPointer<QWidget>& view : {m_tableHeader, m_tableFooter})
+        if (view && !view->isHidden() && view->height() > 0)
+            bottom = qMax(bottom, subviewFrame(view).bottom());
+    return bottom;
+}
+
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier) {
     return qobject_cast<TableViewCell*>(dequeueReusableView(identifier));
 }

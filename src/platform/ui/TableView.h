@@ -200,6 +200,9 @@ public:
     void deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths) { deleteItems(indexPaths); }
     void reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths) { reloadItems(indexPaths); }
 
+    // With the table's header and footer views.
+    qreal shownContentBottom() override;
+
 protected:
     int sectionCount() override;
     int itemCount(int section) override;
