@@ -290,7 +290,14 @@ bool ArchiveStore::flush() const {
     // may let them land; reads go on seeing them. Once the application is
     // ending there is no later.
     if (!mayFit(all)) {
-        qCWarning(lcStore) << m_pending.size() << "changes not written: the disk has no room for them";
+        // Said once for the same changes (the quit flushes, then the end of
+        // the application object).
+        if (m_noRoomToldAt != m_version)
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("%1 not written: the disk has no room for them")
+                       .arg(m_pending.size() == 1 ? QStringLiteral("1 change")
+                                                  : QStringLiteral("%1 changes").arg(m_pending.size()));
+        m_noRoomToldAt = m_version;
         m_retry->wrote(WriteResult::NoRoom);
         return false;
     }

@@ -147,8 +147,10 @@ private:
     mutable bool m_writingLater = false;
     // The changes up to this number were refused for what they make.
     mutable std::optional<quint64> m_refusedAt;
-    // The changes up to this number were refused for want of room.
+    // The changes up to this number were refused for want of room; a flush
+    // told that those up to the second were left unwritten.
     mutable std::optional<quint64> m_noRoomAt;
+    mutable std::optional<quint64> m_noRoomToldAt;
     Room m_room;
     std::unique_ptr<platform::WriteRetry> m_retry;
     // Waiting for the changes up to a number to be written.

@@ -375,6 +375,10 @@ private slots:
             QRegularExpression(
                 QStringLiteral("^%1 changes not written: the disk has no room").arg(changedSince ? 3 : 2)));
         QVERIFY(!CacheManager::flush());
+        // Said once for the same changes (the quit, then the application
+        // object's end, each flush).
+        QTest::failOnWarning(QRegularExpression("not written: the disk has no room"));
+        QVERIFY(!CacheManager::flush());
         QCOMPARE(cachefile::bytesMadeForTests(), made);
         QCOMPARE(refusals.of(relative), 1);
         QCOMPARE(readBytes(path), before);
