@@ -1239,9 +1239,10 @@ BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
         return r;
     };
     if (!byEntry) return whole();
+    // Not reserved ahead: grown as it fills, a large list's buffer is moved
+    // by the system rather than copied, and a fresh one of its whole size
+    // would be touched page by page (twice the page faults).
     QByteArray& out = r.bytes;
-    // The writer's layout adds a few hundredths to the least.
-    out.reserve(qsizetype(std::min(least + least / 16, maxBytes)) + frame.head.size() + frame.tail.size());
     out.append(frame.head);
     size_t i = 0;
     for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
