@@ -42,7 +42,8 @@ public:
     // Writes every pending change; true when nothing is left unwritten.
     // Changes whose write the disk refused for want of room are tried again
     // on their own, later and later (platform::WriteRetry), until they are
-    // written. Changes refused for what they make (a file over its limit, a
+    // written; each try, and a flush, is made only where the disk may have
+    // room for it (setRoom). Changes refused for what they make (a file over its limit, a
     // name that cannot be made) are not tried again, by a retry or a flush,
     // until another change comes.
     bool flush() const;

@@ -426,6 +426,8 @@ private slots:
                                     {QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"},
                                     {"lone", QString(QChar(0xD800))},
                                     {"nul", QString("a") + QChar(0) + "b"}});
+        QTest::newRow("empty texts, keys and data")
+            << QVariant(QVariantMap{{"", ""}, {"s", QString()}, {"d", QByteArray()}});
         QTest::newRow("nested and empty containers") << QVariant(
             QVariantMap{{"d", QVariantMap{{"e", QVariantMap{}},
                                           {"l", QVariantList{QVariantList{}, QVariantMap{{"x", 1}}}}}},

@@ -1090,16 +1090,24 @@ qint64 utf8Bytes(const QString& s) {
 }
 
 // The shortest each element can be written: "<key></key>", "<string></string>",
-// "<integer>0</integer>", "<data></data>", "<true/>", "<dict/>" and so on.
+// "<integer>0</integer>", "<data></data>", "<true/>", "<dict/>" and so on; an
+// empty text, key or data may be one tag ("<string/>").
 constexpr qint64 kKeyTags = 11, kStringTags = 17, kIntegerLeast = 20, kRealLeast = 14, kDataTags = 13,
-                 kDateTags = 13, kLeastElement = 7;
+                 kDateTags = 13, kLeastElement = 7, kEmptyKey = 6, kEmptyString = 9;
+
+qint64 leastKey(const QString& key) {
+    const qint64 n = utf8Bytes(key);
+    return n ? kKeyTags + n : kEmptyKey;
+}
 
 qint64 leastBytes(const QVariant& v, int depth) {
     if (depth > kMaxDepth) return -1;
     if (v.metaType() == QMetaType::fromType<PlistUid>()) return kLeastElement;
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return kStringTags + utf8Bytes(v.toString());
+    case QMetaType::QString: {
+        const qint64 n = utf8Bytes(v.toString());
+        return n ? kStringTags + n : kEmptyString;
+    }
     case QMetaType::Bool:
         return kLeastElement;
     case QMetaType::Int:
@@ -1114,8 +1122,10 @@ qint64 leastBytes(const QVariant& v, int depth) {
     case QMetaType::Double:
     case QMetaType::Float:
         return kRealLeast;
-    case QMetaType::QByteArray:
-        return kDataTags + (qint64(v.toByteArray().size()) + 2) / 3 * 4;
+    case QMetaType::QByteArray: {
+        const qint64 n = v.toByteArray().size();
+        return n ? kDataTags + (n + 2) / 3 * 4 : kLeastElement;
+    }
     case QMetaType::QDateTime:
         return kDateTags;
     case QMetaType::QVariantList:
@@ -1134,7 +1144,7 @@ qint64 leastBytes(const QVariant& v, int depth) {
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
             const qint64 least = leastBytes(it.value(), depth + 1);
             if (least < 0) return -1;
-            n += kKeyTags + utf8Bytes(it.key()) + least;
+            n += leastKey(it.key()) + least;
         }
         return n;
     }
@@ -1208,7 +1218,7 @@ BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             const qint64 entry = leastBytes(it.value(), 1);
             if (entry < 0) return r;
-            rest.push_back(kKeyTags + utf8Bytes(it.key()) + entry);
+            rest.push_back(leastKey(it.key()) + entry);
         }
         rest.push_back(0);
         for (size_t i = rest.size() - 1; i-- > 0;)
