@@ -241,10 +241,6 @@ private slots:
         QCOMPARE(defaults.value("KeyNote").toString(), QString("kept"));
     }
 
-    // A write that the system refuses part of the way (a full disk) leaves
-    // the file it would replace as it was, whatever its size: a small file
-    // is written in one piece, whose failure a buffered writer only learns
-    // when it flushes. The failure is logged, naming the file.
     // Whether a write may find room is told without writing, from the file
     // system's free space and the process's file-size limit, also for a
     // file whose folder is not made yet.
@@ -265,6 +261,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
     }
 
+    // A write that the system refuses part of the way (a full disk) leaves
+    // the file it would replace as it was, whatever its size: a small file
+    // is written in one piece, whose failure a buffered writer only learns
+    // when it flushes. The failure is logged, naming the file.
     void failedWritesKeepTheOldFile_data() {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<int>("size");
