@@ -161,6 +161,10 @@ void ArchiveStore::flushLater() const {
         else
             all.remove(it.key());
     }
+    if (!mayFit(all)) {
+        m_retry->wrote(WriteResult::NoRoom);
+        return;
+    }
     m_writingLater = true;
     const QHash<QString, quint64> versions = m_pendingVersion;
     const quint64 version = m_version;
@@ -181,6 +185,7 @@ void ArchiveStore::writtenLater(WriteResult result, const QHash<QString, quint64
         return;
     }
     m_refusedAt.reset();
+    m_noRoomAt.reset();
     // What was written is no longer pending, unless it changed again meanwhile.
     for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
         if (m_pendingVersion.value(it.key()) != it.value()) continue;
@@ -197,15 +202,21 @@ void ArchiveStore::writtenLater(WriteResult result, const QHash<QString, quint64
 }
 
 void ArchiveStore::notWritten(WriteResult result, quint64 version) const {
+    m_refusedAt.reset();
+    m_noRoomAt.reset();
     if (result == WriteResult::Refused)
         m_refusedAt = version;
-    else
-        m_refusedAt.reset();
+    else if (result == WriteResult::NoRoom)
+        m_noRoomAt = version;
     m_retry->wrote(result);
 }
 
 bool ArchiveStore::refusedAsTheyAre() const {
     return m_refusedAt && *m_refusedAt == m_version;
+}
+
+bool ArchiveStore::mayFit(const QVariantMap& all) const {
+    return !m_noRoomAt || !m_room || m_room(all, *m_noRoomAt == m_version);
 }
 
 void ArchiveStore::retryPending() const {
@@ -278,6 +289,18 @@ bool ArchiveStore::flush() const {
     // A failed write keeps the changes pending, tried again later where room
     // may let them land; reads go on seeing them. Once the application is
     // ending there is no later.
+    if (!mayFit(all)) {
+        // Said once for the same changes (the quit flushes, then the end of
+        // the application object).
+        if (m_noRoomToldAt != m_version)
+            qCWarning(lcStore).noquote()
+                << QStringLiteral("%1 not written: the disk has no room for them")
+                       .arg(m_pending.size() == 1 ? QStringLiteral("1 change")
+                                                  : QStringLiteral("%1 changes").arg(m_pending.size()));
+        m_noRoomToldAt = m_version;
+        m_retry->wrote(WriteResult::NoRoom);
+        return false;
+    }
     const WriteResult result = m_write(all);
     if (result != WriteResult::Written) {
         if (QCoreApplication::closingDown())
@@ -286,6 +309,7 @@ bool ArchiveStore::flush() const {
         return false;
     }
     m_refusedAt.reset();
+    m_noRoomAt.reset();
     m_retry->wrote(WriteResult::Written);
     m_pending.clear();
     m_pendingVersion.clear();

@@ -42,7 +42,8 @@ public:
     // Writes every pending change; true when nothing is left unwritten.
     // Changes whose write the disk refused for want of room are tried again
     // on their own, later and later (platform::WriteRetry), until they are
-    // written. Changes refused for what they make (a file over its limit, a
+    // written; each try, and a flush, is made only where the disk may have
+    // room for it (setRoom). Changes refused for what they make (a file over its limit, a
     // name that cannot be made) are not tried again, by a retry or a flush,
     // until another change comes.
     bool flush() const;
@@ -56,6 +57,13 @@ public:
         std::function<void()> wait;
     };
     void setLaterWrites(LaterWrites later) { m_later = std::move(later); }
+    // Whether the disk may have room for the file holding `all`, asked
+    // before each write once one was refused for want of room (`asRefused`:
+    // `all` is what that write held): a write it says cannot fit is not
+    // made, and is tried again later; a flush says how many changes it left
+    // unwritten.
+    using Room = std::function<bool(const QVariantMap& all, bool asRefused)>;
+    void setRoom(Room room) { m_room = std::move(room); }
     // Runs `then` on a later turn of the event loop, once the file holds
     // every change made so far (at once when nothing is pending).
     void whenWritten(std::function<void()> then) const;
@@ -99,6 +107,8 @@ private:
     void notWritten(WriteResult result, quint64 version) const;
     // The pending changes are those a write refused for what they make.
     bool refusedAsTheyAre() const;
+    // False when a write of `all` is known not to fit (setRoom).
+    bool mayFit(const QVariantMap& all) const;
     void retryPending() const;
     void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept
@@ -138,6 +148,11 @@ private:
     mutable bool m_writingLater = false;
     // The changes up to this number were refused for what they make.
     mutable std::optional<quint64> m_refusedAt;
+    // The changes up to this number were refused for want of room; a flush
+    // told that those up to the second were left unwritten.
+    mutable std::optional<quint64> m_noRoomAt;
+    mutable std::optional<quint64> m_noRoomToldAt;
+    Room m_room;
     std::unique_ptr<platform::WriteRetry> m_retry;
     // Waiting for the changes up to a number to be written.
     mutable QList<std::pair<quint64, std::function<void()>>> m_waiting;

@@ -67,6 +67,11 @@ struct CacheCopy {
     // looked at until the write is done.
     bool writing = false;
 
+    // The size of the last write the disk refused for want of room, and
+    // where; none since one landed.
+    QString noRoomPath;
+    qint64 noRoomBytes = 0;
+
     void forget() { stamp = {}; }
     bool holds(const QString& p, const FileStamp& now) const { return path == p && stamp == now; }
     void keep(const QString& p, const FileStamp& s, const QVariantMap& v) {
@@ -85,6 +90,7 @@ CacheCopy& cacheCopy() {
 // moved aside (kept for inspection) and a fresh one is started, so the
 // installation does not lose every later write.
 std::atomic<int> g_wholeReads{0};
+std::atomic<qint64> g_bytesMade{0};
 
 QVariantMap parseCacheFile(bool* ok, WriteResult* failure) {
     ++g_wholeReads;
@@ -142,6 +148,7 @@ QVariantMap readCacheFile(bool* ok, WriteResult* failure) {
 // the file back gives and the file's stamp, for the copy.
 struct Produced {
     WriteResult result = WriteResult::Refused;
+    qint64 bytes = 0; // the size of the file made, written or not
     FileStamp stamp;
     QVariantMap values;
 };
@@ -150,16 +157,22 @@ struct Produced {
 Produced produceCacheFile(const QVariantMap& all, const QString& path) {
     Produced w;
     if (path.isEmpty()) return w;
-    bool ok = false;
-    const QByteArray bytes = platform::plist::serialize(all, platform::plist::Format::Xml, &ok);
-    if (!ok) return w;
-    if (bytes.size() > cachefile::maxFileBytes()) {
+    const qint64 limit = cachefile::maxFileBytes();
+    const auto xml = platform::plist::serializeXml(all, limit);
+    g_bytesMade += xml.made;
+    if (xml.over) {
         // The reader would refuse it: the file keeps what it had, and the
         // same changes are not tried again (ArchiveStore).
-        qCWarning(lcCacheFile) << "the cache file would take" << bytes.size()
-                               << "bytes, over its limit; not written";
+        qCWarning(lcCacheFile).noquote()
+            << QStringLiteral(
+                   "the cache file would take at least %1 bytes, over its limit of %2; not written")
+                   .arg(xml.atLeast)
+                   .arg(limit);
         return w;
     }
+    const QByteArray& bytes = xml.bytes;
+    if (bytes.isEmpty()) return w;
+    w.bytes = bytes.size();
     w.result = platform::DataFolder::write(path, bytes, QFile::ReadOwner | QFile::WriteOwner);
     if (w.result != WriteResult::Written) return w;
     // The copy holds what reading the file back gives, not what was handed in
@@ -177,7 +190,12 @@ Produced produceCacheFile(const QVariantMap& all, const QString& path) {
 // (its stamp still says so), and a write tried again does not read the
 // whole file anew.
 void keepWritten(CacheCopy& copy, const QString& path, const Produced& w) {
+    if (w.result == WriteResult::NoRoom) {
+        copy.noRoomPath = path;
+        copy.noRoomBytes = w.bytes;
+    }
     if (w.result != WriteResult::Written) return;
+    copy.noRoomPath.clear();
     if (w.stamp.valid)
         copy.keep(path, w.stamp, w.values);
     else
@@ -271,6 +289,19 @@ void cachefile::waitForWrite() {
     LaterWrites::laterWrites().wait();
 }
 
+bool cachefile::hasRoomFor(const QVariantMap& all, bool asRefused) {
+    const QString path = FileManager::resolve(FileName);
+    if (path.isEmpty()) return true;
+    qint64 bytes = -1;
+    {
+        CacheCopy& copy = cacheCopy();
+        QMutexLocker lock(&copy.mutex);
+        if (asRefused && copy.noRoomPath == path) bytes = copy.noRoomBytes;
+    }
+    if (bytes < 0) bytes = platform::plist::xmlBytesAtLeast(all);
+    return bytes < 0 || platform::DataFolder::hasRoomFor(path, bytes);
+}
+
 namespace {
 qint64 g_maxFileBytes = cachefile::MaxFileBytes;
 } // namespace
@@ -285,6 +316,10 @@ void cachefile::setMaxFileBytesForTests(qint64 bytes) {
 
 int cachefile::wholeReadsForTests() {
     return g_wholeReads;
+}
+
+qint64 cachefile::bytesMadeForTests() {
+    return g_bytesMade;
 }
 
 QVariant cachefile::normalised(const QVariant& v) {

@@ -27,6 +27,9 @@ void setMaxFileBytesForTests(qint64 bytes);
 // How many times the whole file was read and parsed (a read that the copy
 // of the file answered is not counted).
 int wholeReadsForTests();
+// How many bytes of the file's text its writes made, those not written
+// included.
+qint64 bytesMadeForTests();
 // The cache files that did not read, kept beside the file for inspection
 // (`Info-Default.plist.damaged-<ms>`), newest first. Regular files only.
 QStringList setAsideFiles();
@@ -44,6 +47,11 @@ platform::DataFolder::WriteResult write(const QVariantMap& all);
 void writeLater(const QVariantMap& all, std::function<void(platform::DataFolder::WriteResult)> done);
 // Waits for the write under way, if any, and calls its `done` at once.
 void waitForWrite();
+// Whether the file system may have room for the file holding `all`
+// (DataFolder::hasRoomFor): for the size of the last write refused for want
+// of room where `all` is what that write held (`asRefused`), else for the
+// least it takes.
+bool hasRoomFor(const QVariantMap& all, bool asRefused);
 // What reading `value` back from the file gives (an int comes back as a
 // 64-bit integer, a string list as a list).
 QVariant normalised(const QVariant& value);

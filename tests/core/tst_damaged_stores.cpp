@@ -318,6 +318,7 @@ private slots:
             QVERIFY(
                 QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
             wholeReads = cachefile::wholeReadsForTests();
+            const qint64 made = cachefile::bytesMadeForTests();
             // Tried again, and refused again, three times.
             for (const qint64 wait : {2000, 4000, 8000}) {
                 scheduler.advance(wait - 1);
@@ -326,8 +327,11 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }));
             }
             QVERIFY(!readBytes(path).contains(expected));
-            // The file the refused writes left as it was is not read again.
+            // The file the refused writes left as it was is not read again,
+            // and while the file-size limit still refuses the size of the
+            // last write, the file is not made again to be refused.
             QCOMPARE(cachefile::wholeReadsForTests(), wholeReads);
+            QCOMPARE(cachefile::bytesMadeForTests(), made);
         }
         scheduler.advance(16000);
         QVERIFY(QTest::qWaitFor([&] { return readBytes(path).contains(expected); }));
@@ -335,6 +339,97 @@ private slots:
         QCOMPARE(refusals.of(relative), 1);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
+    }
+
+    // A flush (the quit's last write) on a disk that has no room for the
+    // cache file leaves at once, without making the file to be refused,
+    // and says how many changes it leaves unwritten: no room for the size
+    // last refused, or, after a change since, for the least the file takes.
+    void aQuitWithoutRoomLeavesAtOnce_data() {
+        QTest::addColumn<bool>("changedSince");
+        QTest::newRow("nothing changed since the refusal") << false;
+        QTest::newRow("a change since the refusal") << true;
+    }
+    void aQuitWithoutRoomLeavesAtOnce() {
+        QFETCH(bool, changedSince);
+        auto& scheduler = platform::Scheduler::instance();
+        scheduler.setManual(true, 1'000'000);
+        const auto automatic = qScopeGuard([&scheduler] {
+            scheduler.reset();
+            scheduler.setManual(false);
+        });
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        QVERIFY(CacheManager::saveValue(QByteArray(100000, 'x'), "KeyBig") && CacheManager::flush());
+        const QByteArray before = readBytes(path);
+        Refusals refusals;
+        testsupport::FailingWrites failing(16);
+        QVERIFY(failing.applied());
+        QVERIFY(CacheManager::saveValue("a", "KeyA"));
+        QVERIFY(CacheManager::saveValue("b", "KeyB"));
+        QVERIFY(QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+        if (changedSince) QVERIFY(CacheManager::saveValue("c", "KeyC"));
+        const qint64 made = cachefile::bytesMadeForTests();
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("^%1 changes not written: the disk has no room").arg(changedSince ? 3 : 2)));
+        QVERIFY(!CacheManager::flush());
+        // Said once for the same changes (the quit, then the application
+        // object's end, each flush).
+        QTest::failOnWarning(QRegularExpression("not written: the disk has no room"));
+        QVERIFY(!CacheManager::flush());
+        QCOMPARE(cachefile::bytesMadeForTests(), made);
+        QCOMPARE(refusals.of(relative), 1);
+        QCOMPARE(readBytes(path), before);
+        QVERIFY(CacheManager::store().hasPendingWrites());
+    }
+
+    // A save over the cache file's limit is found out having made at most
+    // about the limit: nothing where the least it takes is already over,
+    // else no more than the limit and the entry that passed it, never the
+    // whole file (here some entries past the limit).
+    void anOverLimitSaveStopsAtTheLimit_data() {
+        QTest::addColumn<int>("change"); // bytes of data the change adds
+        QTest::newRow("far over") << 4'000'000;
+        QTest::newRow("just over") << 200'000;
+    }
+    void anOverLimitSaveStopsAtTheLimit() {
+        QFETCH(int, change);
+        // The refused change is not left pending for the next test's folder.
+        const auto unlimited = qScopeGuard([] {
+            cachefile::setMaxFileBytesForTests(0);
+            CacheManager::removeObjectForKey("KeyZ");
+            CacheManager::flush();
+        });
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(CacheManager::saveValue(QByteArray(20000, char(i)),
+                                            QStringLiteral("Key%1").arg(i, 3, 10, QChar('0'))));
+        QVERIFY(CacheManager::flush());
+        const QByteArray before = readBytes(path);
+        const QByteArray value(change, 'z');
+        QVariantMap after = CacheManager::allValue();
+        after.insert("KeyZ", value);
+        const qint64 size = platform::plist::serialize(after, platform::plist::Format::Xml).size();
+        const qint64 entry = platform::plist::serialize(QVariantMap{{"Key000", after.value("Key000")}},
+                                                        platform::plist::Format::Xml)
+                                 .size();
+        const qint64 limit = before.size() + (size - before.size()) / 2;
+        QVERIFY(size > limit + 2 * entry);
+        cachefile::setMaxFileBytesForTests(limit);
+        const bool far = platform::plist::xmlBytesAtLeast(after) > limit;
+        QCOMPARE(far, change == 4'000'000);
+        Refusals refusals;
+        const qint64 made = cachefile::bytesMadeForTests();
+        QVERIFY(CacheManager::saveValue(value, "KeyZ"));
+        QVERIFY(QTest::qWaitFor([&] { return refusals.overLimit() == 1; }));
+        const qint64 spent = cachefile::bytesMadeForTests() - made;
+        if (far)
+            QCOMPARE(spent, 0);
+        else
+            QVERIFY2(spent > 0 && spent < limit + 2 * entry, qPrintable(QString::number(spent)));
+        QCOMPARE(readBytes(path), before);
     }
 
     // A save refused for what it makes (a file over its limit, a name that

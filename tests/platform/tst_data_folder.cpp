@@ -15,6 +15,7 @@
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -238,6 +239,26 @@ private slots:
         QVERIFY(defaults.synchronize());
         defaults.reload();
         QCOMPARE(defaults.value("KeyNote").toString(), QString("kept"));
+    }
+
+    // Whether a write may find room is told without writing, from the file
+    // system's free space and the process's file-size limit, also for a
+    // file whose folder is not made yet.
+    void roomIsToldWithoutWriting() {
+        testsupport::FreshHome home;
+        const QString path = QDir(home.path()).filePath("Library/Info/not-yet/file");
+        const QStorageInfo storage(home.path());
+        QVERIFY(storage.isValid());
+        QVERIFY(DataFolder::hasRoomFor(path, 4096));
+        QVERIFY(!DataFolder::hasRoomFor(path, storage.bytesTotal() + 1));
+        {
+            testsupport::FailingWrites failing(1000);
+            QVERIFY(failing.applied());
+            QVERIFY(DataFolder::hasRoomFor(path, 1000));
+            QVERIFY(!DataFolder::hasRoomFor(path, 1001));
+        }
+        QVERIFY(DataFolder::hasRoomFor(path, 1001));
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
     }
 
     // A write that the system refuses part of the way (a full disk) leaves

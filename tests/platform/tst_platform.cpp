@@ -413,6 +413,95 @@ private slots:
         QVERIFY(!ok);
     }
 
+    // A dictionary's XML made one entry at a time is the list libplist makes
+    // of it whole, and takes at least what xmlBytesAtLeast says: a bound of
+    // its size lets it through, one byte less does not.
+    void xmlMadeByEntryIsTheWholeList_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("plain values") << QVariant(
+            QVariantMap{{"lumora", "lmr"}, {"n", qlonglong(-7)}, {"r", 0.25}, {"t", true}, {"f", false}});
+        QTest::newRow("escapes and other scripts")
+            << QVariant(QVariantMap{{"a<&>\"'", "x<y&z>"},
+                                    {"图集", QString("名字 ") + QChar(0xD83D) + QChar(0xDE00)},
+                                    {QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"},
+                                    {"lone", QString(QChar(0xD800))},
+                                    {"nul", QString("a") + QChar(0) + "b"}});
+        QTest::newRow("empty texts, keys and data")
+            << QVariant(QVariantMap{{"", ""}, {"s", QString()}, {"d", QByteArray()}});
+        QTest::newRow("nested and empty containers") << QVariant(
+            QVariantMap{{"d", QVariantMap{{"e", QVariantMap{}},
+                                          {"l", QVariantList{QVariantList{}, QVariantMap{{"x", 1}}}}}},
+                        {"empty", QVariantList{}}});
+        QVariantMap data;
+        for (int n : {0, 1, 2, 3, 4, 50, 51, 52, 1000})
+            data.insert(QString::number(n), QByteArray(n, char(n)));
+        QTest::newRow("data of every length") << QVariant(data);
+        QTest::newRow("dates and references")
+            << QVariant(QVariantMap{{"when", QDateTime::fromMSecsSinceEpoch(1462330921000, QTimeZone::utc())},
+                                    {"ref", QVariant::fromValue(PlistUid{7})}});
+        // Made whole: the two keys are one in the list.
+        QTest::newRow("keys one apart by U+0000")
+            << QVariant(QVariantMap{{"k", "1"}, {QString("k") + QChar(0), "2"}, {"m", "3"}});
+        QTest::newRow("a list, not a dictionary") << QVariant(QVariantList{"a", QByteArray(100, 'x')});
+        QTest::newRow("an empty dictionary") << QVariant(QVariantMap{});
+    }
+    void xmlMadeByEntryIsTheWholeList() {
+        QFETCH(QVariant, value);
+        bool ok = false;
+        const QByteArray whole = plist::serialize(value, plist::Format::Xml, &ok);
+        QVERIFY(ok);
+        const qint64 least = plist::xmlBytesAtLeast(value);
+        QVERIFY2(least > 0 && least <= whole.size(), qPrintable(QString::number(least)));
+        const plist::BoundedXml fits = plist::serializeXml(value, whole.size());
+        QVERIFY(!fits.over);
+        QCOMPARE(fits.bytes, whole);
+        const plist::BoundedXml over = plist::serializeXml(value, whole.size() - 1);
+        QVERIFY(over.over);
+        QVERIFY(over.bytes.isEmpty());
+        QVERIFY(over.atLeast > whole.size() - 1 && over.atLeast <= whole.size()); // a least, over the bound
+    }
+
+    // A list over its bound is found out having made at most the bound and
+    // the entry that passed it, or would pass it with the least of those
+    // after it: nothing at all where its least already passes it. Texts of
+    // numbers take half as much again as their least (indents, digits), data
+    // a few hundredths more (line breaks).
+    void xmlOverItsBoundStopsThere_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("share"); // the bound, as a share of the whole list
+        QTest::newRow("data, the least over the bound") << "data" << 0.9;
+        QTest::newRow("data, passed by the last entries") << "data" << 0.999;
+        QTest::newRow("numbers, passed midway") << "numbers" << 0.85;
+    }
+    void xmlOverItsBoundStopsThere() {
+        QFETCH(QString, kind);
+        QFETCH(double, share);
+        QVariantMap map;
+        for (int i = 0; i < 40; ++i) {
+            QVariantList numbers;
+            for (int n = 0; n < 500; ++n)
+                numbers << QVariantList{n};
+            map.insert(QStringLiteral("k%1").arg(i, 2, 10, QChar('0')),
+                       kind == "data" ? QVariant(QByteArray(30000, char(i))) : QVariant(numbers));
+        }
+        const qint64 whole = plist::serialize(map, plist::Format::Xml).size();
+        const qint64 entry = plist::serialize(QVariantMap{{"k00", map.first()}}, plist::Format::Xml).size();
+        const qint64 bound = qint64(whole * share);
+        const bool leastOver = plist::xmlBytesAtLeast(map) > bound;
+        QCOMPARE(leastOver, share == 0.9);
+        const plist::BoundedXml r = plist::serializeXml(map, bound);
+        QVERIFY(r.over);
+        QVERIFY(r.bytes.isEmpty());
+        if (leastOver) {
+            QCOMPARE(r.made, 0);
+        } else {
+            // The bound, the entry that passed it, and each entry's frame
+            // (the list's head and tail) made with it.
+            QVERIFY(r.made > 0);
+            QVERIFY2(r.made < bound + 2 * entry, qPrintable(QString::number(r.made)));
+        }
+    }
+
     void notAPlistIsRefused() {
         QVERIFY(!plist::parse("{\"json\": true}").has_value());
         QVERIFY(!plist::parse("").has_value());

@@ -11,10 +11,12 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -265,6 +267,21 @@ DataFolder::WriteResult DataFolder::resultOf(int error) {
     default:
         return WriteResult::Refused;
     }
+}
+
+bool DataFolder::hasRoomFor(const QString& path, qint64 bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        quint64(bytes) > quint64(limit.rlim_cur))
+        return false;
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady()) return true;
+    // The blocks kept for the system are the superuser's to fill.
+    const qint64 room = ::geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
+    return room < 0 || bytes <= room;
 }
 
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,

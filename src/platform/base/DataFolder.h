@@ -48,6 +48,12 @@ public:
     // writeFile, telling what became of the write.
     static WriteResult write(const QString& path, const QByteArray& bytes,
                              QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
+    // Whether a write of `bytes` bytes at `path` may find room, as far as
+    // the system tells without writing: the free space of the file system
+    // holding its folder (the new file is written beside the old one, which
+    // takes its room until the new one is whole) and the process's file-size
+    // limit. A quota is not seen. True where it cannot be told.
+    static bool hasRoomFor(const QString& path, qint64 bytes);
     // The same write for a file that must not replace another, at any path
     // (the user's pictures lie outside the data folder): the file is given
     // its name only once every byte was written, and never over a file of

@@ -1056,6 +1056,131 @@ bool isPlistValue(const QVariant& value) {
     return ok && g.p;
 }
 
+namespace {
+
+// libplist's XML of a tree it holds.
+QByteArray xmlOf(plist_t p) {
+    char* out = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(p, &out, &len);
+    QByteArray r(out, qsizetype(len));
+    free(out);
+    return r;
+}
+
+qint64 utf8Bytes(const QString& s) {
+    qint64 n = 0;
+    const qsizetype size = s.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c == 0)
+            continue; // left out
+        else if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s.at(i + 1).unicode()))
+            n += 4, ++i;
+        else if (QChar::isSurrogate(c))
+            n += 1; // a lone one is written as one byte
+        else
+            n += 3;
+    }
+    return n;
+}
+
+// The shortest each element can be written: "<key></key>", "<string></string>",
+// "<integer>0</integer>", "<data></data>", "<true/>", "<dict/>" and so on; an
+// empty text, key or data may be one tag ("<string/>").
+constexpr qint64 kKeyTags = 11, kStringTags = 17, kIntegerLeast = 20, kRealLeast = 14, kDataTags = 13,
+                 kDateTags = 13, kLeastElement = 7, kEmptyKey = 6, kEmptyString = 9;
+
+qint64 leastKey(const QString& key) {
+    const qint64 n = utf8Bytes(key);
+    return n ? kKeyTags + n : kEmptyKey;
+}
+
+qint64 leastBytes(const QVariant& v, int depth) {
+    if (depth > kMaxDepth) return -1;
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) return kLeastElement;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const qint64 n = utf8Bytes(v.toString());
+        return n ? kStringTags + n : kEmptyString;
+    }
+    case QMetaType::Bool:
+        return kLeastElement;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+        return kIntegerLeast;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kRealLeast;
+    case QMetaType::QByteArray: {
+        const qint64 n = v.toByteArray().size();
+        return n ? kDataTags + (n + 2) / 3 * 4 : kLeastElement;
+    }
+    case QMetaType::QDateTime:
+        return kDateTags;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        qint64 n = kLeastElement;
+        for (const QVariant& item : v.toList()) {
+            const qint64 least = leastBytes(item, depth + 1);
+            if (least < 0) return -1;
+            n += least;
+        }
+        return n;
+    }
+    case QMetaType::QVariantMap: {
+        qint64 n = kLeastElement;
+        const QVariantMap m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            const qint64 least = leastBytes(it.value(), depth + 1);
+            if (least < 0) return -1;
+            n += leastKey(it.key()) + least;
+        }
+        return n;
+    }
+    default:
+        return -1;
+    }
+}
+
+// libplist's XML of a dictionary is its frame around its entries, each as
+// the dictionary of that entry alone would show it: the frame is learnt
+// from one such dictionary.
+struct DictFrame {
+    QByteArray head, tail;
+    bool ok = false;
+
+    static const DictFrame& instance() {
+        static const DictFrame frame = [] {
+            DictFrame f;
+            PlistGuard g;
+            g.p = plist_new_dict();
+            plist_dict_set_item(g.p, "k", plist_new_bool(true));
+            const QByteArray xml = xmlOf(g.p);
+            const QByteArray entry = "\t<key>k</key>\n\t<true/>\n";
+            const qsizetype at = xml.indexOf(entry);
+            if (at <= 0 || xml.indexOf(entry, at + 1) >= 0) return f;
+            f.head = xml.left(at);
+            f.tail = xml.mid(at + entry.size());
+            f.ok = f.head.endsWith("<dict>\n") && f.tail.startsWith("</dict>");
+            return f;
+        }();
+        return frame;
+    }
+};
+
+} // namespace
+
 QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     if (format == Format::Binary) {
         BinaryWriter writer;
@@ -1068,12 +1193,101 @@ QByteArray serialize(const QVariant& value, Format format, bool* okOut) {
     g.p = fromVariant(value, &ok, 0);
     if (okOut) *okOut = ok && g.p;
     if (!ok || !g.p) return {};
-    char* out = nullptr;
-    uint32_t len = 0;
-    plist_to_xml(g.p, &out, &len);
-    QByteArray r(out, qsizetype(len));
-    free(out);
+    QByteArray r = xmlOf(g.p);
     if (r.isEmpty() && okOut) *okOut = false;
+    return r;
+}
+
+qint64 xmlBytesAtLeast(const QVariant& value) {
+    return leastBytes(value, 0);
+}
+
+BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
+    BoundedXml r;
+    const QVariantMap map = value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+    const DictFrame& frame = DictFrame::instance();
+    // Keys that differ only by a U+0000 left out are one key in the list.
+    const bool byEntry =
+        !map.isEmpty() && frame.ok &&
+        std::none_of(map.keyBegin(), map.keyEnd(), [](const QString& k) { return k.contains(QChar(0)); });
+    // What the entries from each one on take at least.
+    std::vector<qint64> rest;
+    qint64 least = 0;
+    if (byEntry) {
+        rest.reserve(size_t(map.size()) + 1);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const qint64 entry = leastBytes(it.value(), 1);
+            if (entry < 0) return r;
+            rest.push_back(leastKey(it.key()) + entry);
+        }
+        rest.push_back(0);
+        for (size_t i = rest.size() - 1; i-- > 0;)
+            rest[i] += rest[i + 1];
+        least = kLeastElement + rest.front();
+    } else {
+        least = xmlBytesAtLeast(value);
+        if (least < 0) return r;
+    }
+    if (least > maxBytes) {
+        r.over = true;
+        r.atLeast = least;
+        return r;
+    }
+    const auto overAt = [&r](qint64 atLeast) {
+        r.over = true;
+        r.atLeast = atLeast;
+        r.bytes.clear();
+    };
+    const auto whole = [&] {
+        bool ok = false;
+        QByteArray bytes = serialize(value, Format::Xml, &ok);
+        r.made += bytes.size();
+        if (ok && bytes.size() > maxBytes)
+            overAt(bytes.size());
+        else if (ok)
+            r.bytes = std::move(bytes);
+        return r;
+    };
+    if (!byEntry) return whole();
+    // Not reserved ahead: grown as it fills, a large list's buffer is moved
+    // by the system rather than copied, and a fresh one of its whole size
+    // would be touched page by page (twice the page faults).
+    QByteArray& out = r.bytes;
+    out.append(frame.head);
+    size_t i = 0;
+    for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
+        const qint64 atLeast = out.size() + rest[i] + frame.tail.size();
+        if (atLeast > maxBytes) {
+            overAt(atLeast);
+            return r;
+        }
+        char* piece = nullptr;
+        uint32_t length = 0;
+        {
+            bool ok = true;
+            PlistGuard g;
+            g.p = plist_new_dict();
+            plist_t item = fromVariant(it.value(), &ok, 1);
+            if (!item) {
+                out.clear();
+                return r;
+            }
+            plist_dict_set_item(g.p, withoutNul(it.key()).constData(), item);
+            plist_to_xml(g.p, &piece, &length);
+        }
+        // The entry's tree is gone; its text is taken over as it is.
+        const std::unique_ptr<char, decltype(&free)> held(piece, &free);
+        const QByteArrayView text(piece, qsizetype(length));
+        r.made += text.size();
+        if (!text.startsWith(frame.head) || !text.endsWith(frame.tail)) {
+            // Not laid out as the frame says: the list is made whole.
+            out.clear();
+            return whole();
+        }
+        out.append(text.sliced(frame.head.size(), text.size() - frame.head.size() - frame.tail.size()));
+    }
+    out.append(frame.tail);
+    if (out.size() > maxBytes) overAt(out.size());
     return r;
 }
 

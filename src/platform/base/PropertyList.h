@@ -46,6 +46,24 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 // its square).
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
+// Bytes that serialize(value, Format::Xml) takes at least, told from the value
+// alone: its texts and keys as UTF-8, its data in base64 and the shortest
+// form of each element, without the writer's layout (indents, line breaks),
+// which adds a few hundredths. -1 for a value that is no property-list value.
+qint64 xmlBytesAtLeast(const QVariant& value);
+// serialize(value, Format::Xml), when it takes at most `maxBytes`. A larger
+// list is found out without being made whole: where xmlBytesAtLeast already
+// says so, nothing is made; else a dictionary is made one entry at a time
+// (the same bytes), and the making stops at the first entry that passes the
+// bound or would pass it, so that finding a list too large costs at most
+// about `maxBytes` of writing.
+struct BoundedXml {
+    QByteArray bytes; // the list; empty when over the bound or no property-list value
+    bool over = false;
+    qint64 atLeast = 0; // over the bound: bytes it would take at least
+    qint64 made = 0;    // bytes the writer made on the way, the list's own included
+};
+BoundedXml serializeXml(const QVariant& value, qint64 maxBytes);
 // What parse(serialize(value, Format::Xml)) gives, worked out without doing it
 // where that is certain (texts, data, numbers, booleans, arrays and
 // dictionaries of them); nullopt where only the round trip can tell (dates,

@@ -90,15 +90,14 @@ bool UserDefaults::synchronize() {
     // Folders that cannot be made fail the write below, which says why.
     DataFolder::makeFolder(lib, owner);
     DataFolder::makeFolder(QDir(lib).filePath("Preferences"), owner);
-    bool ok = false;
-    const QByteArray bytes = plist::serialize(m_values, plist::Format::Xml, &ok);
+    const auto xml = plist::serializeXml(m_values, plist::kMaxFileBytes);
     DataFolder::WriteResult result = DataFolder::WriteResult::Refused;
-    if (ok && bytes.size() > plist::kMaxFileBytes)
+    if (xml.over)
         // The next launch would not read it, and would start afresh.
-        qCWarning(lcDefaults) << "user defaults would take" << bytes.size()
+        qCWarning(lcDefaults) << "user defaults would take at least" << xml.atLeast
                               << "bytes, over their limit; not written";
-    else if (ok)
-        result = DataFolder::write(path(), bytes, QFile::ReadOwner | QFile::WriteOwner);
+    else if (!xml.bytes.isEmpty())
+        result = DataFolder::write(path(), xml.bytes, QFile::ReadOwner | QFile::WriteOwner);
     if (result == DataFolder::WriteResult::Refused)
         m_refused = m_values;
     else
