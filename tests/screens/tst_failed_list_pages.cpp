@@ -1,4 +1,4 @@
-#include "ScreensTestKit.h"
+#include "FailureLineKit.h"
 
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
@@ -31,6 +31,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using failurekit::failureLine;
+using failurekit::failureTips;
+using failurekit::inWindow;
+using failurekit::recordPage;
+using failurekit::standsClear;
 using screenskit::json;
 using testsupport::FakeReply;
 
@@ -112,20 +117,6 @@ QWidget* showing(QWidget* window, const QString& text) {
 }
 
 // The failure tips over the screen.
-QList<LMRTipView*> failureTips(platform::ViewController* screen) {
-    QList<LMRTipView*> tips;
-    for (auto* tip : screen->view()->findChildren<LMRTipView*>(Qt::FindDirectChildrenOnly))
-        if (tip->type() == LMRTipTypeFailure) tips << tip;
-    return tips;
-}
-
-// The lasting line a failed list keeps, where the user sees it.
-platform::Label* failureLine(QWidget* window) {
-    for (auto* line : window->findChildren<platform::Label*>(QStringLiteral("loadFailedLine")))
-        if (line->isVisibleTo(window) && shell::LoadFailureNotice::inSight(line)) return line;
-    return nullptr;
-}
-
 // `[[{…}],[{…}]]`: records, each inside a list.
 QJsonArray listsOfRecords() {
     QJsonArray items;
@@ -147,11 +138,6 @@ void tapOver(QWidget* window, QWidget* widget) {
     QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window, at));
 }
 
-// A reply carrying one record under `data`.
-QByteArray recordPage(const QJsonObject& record) {
-    return json({{"code", 1}, {"data", record}});
-}
-
 QJsonObject painterCard() {
     return {{"id", 5}, {"uid", 5}, {"nickname", "画师"}, {"gender", 1}, {"originalNum", 0}};
 }
@@ -163,52 +149,6 @@ QJsonObject dailyUser() {
 QJsonObject paintingRecord() {
     return {
         {"oid", "7"}, {"uid", 105}, {"nickname", "画师"}, {"content", "一幅画"}, {"createTime", 1600000000}};
-}
-
-QRect inWindow(const QWidget* widget, QWidget* window) {
-    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-}
-
-// The line stands inside the part of its list the user sees, clear of the
-// list's headers and footers (a table's header too), of what the list holds
-// over its content, and of every view drawn over the list: those after it,
-// or after one of its containers, among their siblings.
-void standsClear(platform::Label* line, QWidget* window) {
-    // A list, or a view that is not one (an article's empty page).
-    QWidget* list = line->parentWidget();
-    auto* scroll = qobject_cast<platform::ScrollView*>(list);
-    QVERIFY(list);
-    const QRect at = inWindow(line, window);
-    QVERIFY(!at.isEmpty());
-    QRect seen = inWindow(scroll ? scroll->viewport() : list, window);
-    for (QWidget* container = list->parentWidget(); container; container = container->parentWidget())
-        seen &= inWindow(container, window);
-    QVERIFY2(seen.contains(at), "inside the list's visible area");
-
-    QList<QWidget*> covering;
-    if (auto* elements = qobject_cast<platform::ListViewBase*>(list))
-        for (platform::ElementKind kind : {platform::ElementKind::Header, platform::ElementKind::Footer})
-            for (platform::ReusableView* view : elements->visibleViews(kind))
-                covering << view;
-    if (auto* table = qobject_cast<platform::TableView*>(list); table && table->tableHeaderView())
-        covering << table->tableHeaderView();
-    for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if ((!scroll || child != scroll->viewport()) && child != line) covering << child;
-    for (QWidget* child = list; child != window; child = child->parentWidget()) {
-        const QObjectList& siblings = child->parentWidget()->children();
-        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i)
-            if (auto* above = qobject_cast<QWidget*>(siblings.at(i))) covering << above;
-    }
-    for (QWidget* view : std::as_const(covering)) {
-        if (!view->isVisibleTo(window) || view->isWindow()) continue;
-        QVERIFY2(!inWindow(view, window).intersects(at),
-                 qPrintable(QStringLiteral("the line lies over a %1 at (%2, %3) %4×%5")
-                                .arg(QString::fromLatin1(view->metaObject()->className()))
-                                .arg(inWindow(view, window).x())
-                                .arg(inWindow(view, window).y())
-                                .arg(view->width())
-                                .arg(view->height())));
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ScreensTestKit.h"
+#include "FailureLineKit.h"
 
 #include "platform/base/Scheduler.h"
 #include "platform/ui/CollectionView.h"
@@ -23,11 +23,13 @@ using testsupport::FakeReply;
 // Named: the screens' tests are built in unity files.
 namespace lineplace {
 
-const QString kFailed = QStringLiteral("加载失败\n下拉重新加载");
+using failurekit::failureLine;
+using failurekit::failureTips;
+using failurekit::inWindow;
+using failurekit::recordPage;
+using failurekit::standsClear;
 
-QByteArray recordPage(const QJsonObject& record) {
-    return json({{"code", 1}, {"data", record}});
-}
+const QString kFailed = QStringLiteral("加载失败\n下拉重新加载");
 
 QByteArray emptyPage() {
     return json({{"code", 1}, {"data", QJsonArray{}}});
@@ -74,24 +76,6 @@ QJsonObject dailyUser() {
     return {{"id", 5}, {"nickname", "雾屿画师"}, {"avatar", ""}, {"gender", 1}, {"dailyCount", 4}};
 }
 
-QRect inWindow(const QWidget* widget, QWidget* window) {
-    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-}
-
-// The lasting line a failed list keeps, where the user sees it.
-platform::Label* failureLine(QWidget* window) {
-    for (auto* line : window->findChildren<platform::Label*>(QStringLiteral("loadFailedLine")))
-        if (line->isVisibleTo(window) && shell::LoadFailureNotice::inSight(line)) return line;
-    return nullptr;
-}
-
-QList<LMRTipView*> failureTips(platform::ViewController* screen) {
-    QList<LMRTipView*> tips;
-    for (auto* tip : screen->view()->findChildren<LMRTipView*>(Qt::FindDirectChildrenOnly))
-        if (tip->type() == LMRTipTypeFailure) tips << tip;
-    return tips;
-}
-
 // The largest list view the screen shows.
 platform::ListViewBase* listOf(platform::ViewController* screen) {
     platform::ListViewBase* found = nullptr;
@@ -115,37 +99,6 @@ platform::ReusableView* headerOf(platform::ListViewBase* list) {
     list->layoutIfNeeded();
     const QList<platform::ReusableView*> headers = list->visibleViews(platform::ElementKind::Header);
     return headers.isEmpty() ? nullptr : headers.first();
-}
-
-// The line stands inside the part of its list the user sees, below what the
-// list shows (its headers and footers), and clear of every view drawn over
-// the list (those after it, or after one of its containers, among their
-// siblings) but one over the whole list, a clear layer, say.
-void standsClear(platform::Label* line, QWidget* window) {
-    auto* list = qobject_cast<platform::ListViewBase*>(line->parentWidget());
-    QVERIFY(list);
-    const QRect at = inWindow(line, window);
-    QRect seen = inWindow(list->viewport(), window);
-    for (QWidget* container = list->parentWidget(); container; container = container->parentWidget())
-        seen &= inWindow(container, window);
-    QVERIFY2(seen.contains(at), "inside the list's visible area");
-    for (platform::ElementKind kind : {platform::ElementKind::Header, platform::ElementKind::Footer})
-        for (platform::ReusableView* view : list->visibleViews(kind))
-            if (view->isVisibleTo(window)) {
-                QVERIFY2(inWindow(view, window).bottom() < at.top(), "below what the list shows");
-            }
-    for (QWidget* child = list; child != window; child = child->parentWidget()) {
-        const QObjectList& siblings = child->parentWidget()->children();
-        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
-            auto* above = qobject_cast<QWidget*>(siblings.at(i));
-            if (!above || !above->isVisibleTo(window) || above->isWindow()) continue;
-            const QRect over = inWindow(above, window);
-            if (over.contains(seen)) continue;
-            QVERIFY2(
-                !over.intersects(at),
-                qPrintable(QStringLiteral("the line lies under a %1").arg(above->metaObject()->className())));
-        }
-    }
 }
 
 // A list paging through its host under a header whose height the test sets:
