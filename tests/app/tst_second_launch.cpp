@@ -277,7 +277,17 @@ private slots:
         const QStringList before = testsupport::treeSnapshot(folder.path());
         const QList<qint64> lockBefore = fileState(lock);
         Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges, launcher);
-        QCOMPARE(second.finish(), 1);
+        // A launch that does not end took the folder over or hangs: what it
+        // wrote and whether the holder still runs tell which.
+        const int ended = second.finish();
+        QVERIFY2(ended == 1,
+                 qPrintable(QStringLiteral("the launch ended with %1 (-1: not within two minutes); the "
+                                           "holder %2; the launch wrote:\n%3")
+                                .arg(ended)
+                                .arg(!running             ? QStringLiteral("is this test")
+                                     : running->signal(0) ? QStringLiteral("runs")
+                                                          : QStringLiteral("has ended"))
+                                .arg(QString::fromLocal8Bit(second.log()))));
         const QByteArray path = QFile::encodeName(lock);
         const QByteArray expected = "lumora: the lock file " + path + " of the data folder " +
                                     QFile::encodeName(folder.path()) + ' ' + state + "; it belongs to the " +
