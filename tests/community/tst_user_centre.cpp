@@ -445,13 +445,7 @@ private slots:
         w->api.on("GET", kProfile, FakeReply::json(QByteArray("{}"), 500));
         show(role, true);
         platform::Scheduler& clock = platform::Scheduler::instance();
-        const auto settle = [&] {
-            clock.advance(500);
-            QVERIFY(w->api.waitForQuiet());
-            w->flush();
-            clock.advance(500);
-        };
-        settle();
+        w->comeToRest();
         QVERIFY(w->nav->isNavigationBarHidden());
         const QRect pageAtRest = centre->view()->geometry();
         const QImage atRest = w->window->grab().toImage();
@@ -494,14 +488,14 @@ private slots:
         QVERIFY(above != centre->view());
         const QString pushing = pageAsAtRest(above, name + "-push");
         QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
-        settle();
+        w->comeToRest();
         QCOMPARE(above->geometry().left(), 0);
         QVERIFY(centre->tabBarController()->tabBar()->isHidden());
 
         w->nav->popViewController(true);
         const QString popping = pageAsAtRest(above, name + "-pop");
         QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
-        settle();
+        w->comeToRest();
         QCOMPARE(centre->view()->geometry(), pageAtRest);
         QVERIFY(!centre->tabBarController()->tabBar()->isHidden());
     }

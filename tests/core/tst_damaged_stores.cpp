@@ -83,6 +83,15 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// The manual clock until the guard goes, the real one after.
+[[nodiscard]] auto manualClock() {
+    platform::Scheduler::instance().setManual(true, 1'000'000);
+    return qScopeGuard([] {
+        platform::Scheduler::instance().reset();
+        platform::Scheduler::instance().setManual(false);
+    });
+}
+
 } // namespace
 
 // Stores on damaged files: what cannot be read is kept, never replaced.
@@ -284,11 +293,7 @@ private slots:
     void aRefusedChangeIsWrittenOnceThereIsRoom() {
         QFETCH(QString, store);
         auto& scheduler = platform::Scheduler::instance();
-        scheduler.setManual(true, 1'000'000);
-        const auto automatic = qScopeGuard([&scheduler] {
-            scheduler.reset();
-            scheduler.setManual(false);
-        });
+        const auto automatic = manualClock();
         QString path;
         QByteArray expected;
         std::function<void()> change;
@@ -353,11 +358,7 @@ private slots:
     void aQuitWithoutRoomLeavesAtOnce() {
         QFETCH(bool, changedSince);
         auto& scheduler = platform::Scheduler::instance();
-        scheduler.setManual(true, 1'000'000);
-        const auto automatic = qScopeGuard([&scheduler] {
-            scheduler.reset();
-            scheduler.setManual(false);
-        });
+        const auto automatic = manualClock();
         const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
         const QString relative = QDir(home->path()).relativeFilePath(path);
         QVERIFY(CacheManager::saveValue(QByteArray(100000, 'x'), "KeyBig") && CacheManager::flush());
@@ -450,12 +451,8 @@ private slots:
         QFETCH(QString, store);
         QFETCH(QString, why);
         auto& scheduler = platform::Scheduler::instance();
-        scheduler.setManual(true, 1'000'000);
-        const auto automatic = qScopeGuard([&scheduler] {
-            scheduler.reset();
-            scheduler.setManual(false);
-            cachefile::setMaxFileBytesForTests(0);
-        });
+        const auto automatic = manualClock();
+        const auto unbounded = qScopeGuard([] { cachefile::setMaxFileBytesForTests(0); });
         QString path, obstacle;
         std::function<void()> refusedChange, lift, nextChange;
         const QString big(20000, u'x');

@@ -241,16 +241,10 @@ private slots:
         shotName.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         platform::NavigationController* nav = w->nav;
         platform::Scheduler& clock = platform::Scheduler::instance();
-        const auto settle = [&] {
-            clock.advance(500);
-            QVERIFY(w->api.waitForQuiet());
-            w->flush();
-            clock.advance(500);
-        };
         platform::ViewController* below = shell::ScreenRegistry::make(from, fromArgs);
         QVERIFY(below);
         nav->pushViewController(below, false);
-        settle();
+        w->comeToRest();
         const QImage belowAtRest = top(nav);
         const bool barBelow = !nav->isNavigationBarHidden();
         // The bar a screen has at rest: none, or how it looks.
@@ -274,7 +268,7 @@ private slots:
         const QString pushed = sidesDiffer(pushing, {belowAtRest, belowAt, top(nav), aboveAt});
         QVERIFY2(pushed.isEmpty(), qPrintable("push: " + pushed));
 
-        settle();
+        w->comeToRest();
         QVERIFY(barAtRest() != belowBar); // a transition between two bars
         const QImage aboveAtRest = top(nav);
         nav->popViewController(true);
@@ -289,7 +283,7 @@ private slots:
         const QString popped = sidesDiffer(popping, {top(nav), backAt, aboveAtRest, leavingAt});
         QVERIFY2(popped.isEmpty(), qPrintable("pop: " + popped));
         // Back at rest, the screen below looks as it did.
-        settle();
+        w->comeToRest();
         QCOMPARE(sidesDiffer(top(nav), {belowAtRest, 0, belowAtRest, 0}), QString());
     }
 
@@ -309,12 +303,6 @@ private slots:
         QFETCH(QString, to);
         platform::NavigationController* nav = w->nav;
         platform::Scheduler& clock = platform::Scheduler::instance();
-        const auto settle = [&] {
-            clock.advance(500);
-            QVERIFY(w->api.waitForQuiet());
-            w->flush();
-            clock.advance(500);
-        };
         // Frame by frame through a slide: the bar as `before` while the
         // screen on the right still stands at `start`.
         const auto ahead = [&](QWidget* right, int start, const QImage& before) -> QString {
@@ -327,20 +315,20 @@ private slots:
         };
         platform::ViewController* below = shell::ScreenRegistry::make(from);
         nav->pushViewController(below, false);
-        settle();
+        w->comeToRest();
         const QImage belowAtRest = top(nav);
         platform::ViewController* above = shell::ScreenRegistry::make(to);
         nav->pushViewController(above, true);
         const QString pushing = ahead(above->view(), nav->view()->width(), belowAtRest);
         QVERIFY2(pushing.isEmpty(), qPrintable("push: " + pushing));
-        settle();
+        w->comeToRest();
         const QImage aboveAtRest = top(nav);
         QVERIFY(aboveAtRest != belowAtRest);
 
         nav->popViewController(true);
         const QString popping = ahead(above->view(), 0, aboveAtRest);
         QVERIFY2(popping.isEmpty(), qPrintable("pop: " + popping));
-        settle();
+        w->comeToRest();
         QCOMPARE(top(nav), belowAtRest);
     }
 

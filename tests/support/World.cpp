@@ -5,6 +5,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "core/Session.h"
+#include "platform/base/Scheduler.h"
 
 #include <QTest>
 #include <memory>
@@ -39,6 +40,14 @@ bool World::settle() {
 
 void World::flush() {
     QVERIFY(settle());
+}
+
+void World::comeToRest() {
+    platform::Scheduler& clock = platform::Scheduler::instance();
+    clock.advance(500);
+    QVERIFY(api.waitForQuiet());
+    flush();
+    clock.advance(500);
 }
 
 } // namespace testsupport

@@ -31,6 +31,9 @@ struct World : HomeWithServer {
     bool settle();
     // The same round trip, failing the test when it got no answer.
     void flush();
+    // On the manual clock: half a second, every request answered, and half a
+    // second more, so that what the answers started has come to rest.
+    void comeToRest();
 };
 
 } // namespace testsupport
