@@ -56,22 +56,32 @@ void CommentDetailHost::recordFailed(const requests::Error& why, const std::func
     if (!self) return;
     m_recordRefused = !failed;
     m_recordStatus = shell::ListPaging::Failed;
+    // What the list kept room for while the record was awaited goes.
+    if (m_list) m_list->reloadData();
     showFooterState();
     m_notice.failed(why);
 }
 
 void CommentDetailHost::commentsPageFinished() {
+    const std::optional<requests::Error>& why = m_thread->paging().lastError();
     // Under the record, a first page of comments that went unanswered
     // (failed, refused, damaged) is told like the record's failure; without a
-    // record that one is told already.
+    // record that one is told already. A later page is told below the
+    // comments held, and a tap on its line asks for it again.
     if (m_firstCommentsOut) {
         m_firstCommentsOut = false;
         if (m_hasRecord) {
-            if (const std::optional<requests::Error>& why = m_thread->paging().lastError())
+            if (why)
                 m_notice.failed(why);
             else
                 m_notice.answered();
         }
+    } else if (why) {
+        m_notice.failedLater(why, [this] {
+            if (!m_thread->paging().isLoading()) loadComments(true);
+        });
+    } else {
+        m_notice.answered();
     }
     showFooterState();
 }
@@ -91,9 +101,10 @@ bool CommentDetailHost::commentsAllowed() const {
 void CommentDetailHost::loadComments(bool more) {
     if (!commentsAllowed()) return;
     m_commentsAsked = true;
-    if (more) {
+    if (more && m_thread->count() > 0) {
         m_thread->loadNextPage();
-    } else {
+    } else if (!more || m_thread->policy().nextPageWhileEmptySendsFirst) {
+        // With no comment held the next page is the first one.
         m_firstCommentsOut = true;
         m_thread->loadFirstPage();
     }

@@ -150,6 +150,9 @@ std::optional<QSizeF> LMRGameCollectionView::sizeForItemAtIndexPath(platform::Co
 }
 
 std::optional<QSizeF> LMRGameCollectionView::referenceSizeForHeaderInSection(platform::CollectionView*, int) {
+    // The header's room is kept while the activity is awaited; without one
+    // there is nothing to keep it for, and the list shows nothing.
+    if (!m_activity && m_host->requestStatus() != shell::ListPaging::Loading) return QSizeF(0, 0);
     return QSizeF(m_layout->headerReferenceSize().width(),
                   headerHeight(platform::Screen::width(), m_activity ? m_activity->type : 0));
 }

@@ -84,6 +84,8 @@ void AlbumListView::showRetryFooterState(shell::FooterState state) {
     else
         m_indicator->stopAnimating();
     m_infoLabel->setVisible(running);
+    // A refusal says the server's reason, which asking again does not cure.
+    m_errorLabel->setText(shell::retryFooterText(paging().lastError()));
     m_errorLabel->setVisible(failed);
     m_clearBtn->setVisible(failed);
 }
@@ -146,7 +148,7 @@ platform::CollectionReusableView* AlbumListView::retryFooter(const platform::Ind
         m_infoLabel->setTextColor(Qt::white);
         m_infoLabel->setFont(font);
         m_indicator->startAnimating();
-        m_errorLabel = new platform::Label(QStringLiteral("加载失败，点击重新加载"), footer);
+        m_errorLabel = new platform::Label(shell::retryFooterText({}), footer);
         m_errorLabel->setGeometry(0, 12, w, 20);
         m_errorLabel->setTextColor(Qt::white);
         m_errorLabel->setFont(font);

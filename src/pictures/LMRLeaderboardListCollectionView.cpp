@@ -55,7 +55,7 @@ void LMRLeaderboardListCollectionViewCell::resizeEvent(QResizeEvent* event) {
 LMRLeaderboardFootCollectionReusableView::LMRLeaderboardFootCollectionReusableView(QWidget* parent)
     : platform::CollectionReusableView(parent) {
     m_retryButton = new platform::Button(this);
-    m_retryButton->setTitle(QStringLiteral("加载失败，点击重新加载"));
+    m_retryButton->setTitle(shell::retryFooterText({}));
     m_retryButton->setTitleColor(Qt::white);
     m_retryButton->setBackgroundColor(Qt::transparent);
     m_retryButton->hide();
@@ -83,6 +83,10 @@ void LMRLeaderboardFootCollectionReusableView::showRetry() {
     m_retryButton->setGeometry(rect());
     m_retryButton->show();
     m_retryButton->raise();
+}
+
+void LMRLeaderboardFootCollectionReusableView::setFailureText(const QString& text) {
+    m_retryButton->setTitle(text);
 }
 
 void LMRLeaderboardFootCollectionReusableView::showListState(shell::FooterState state) {

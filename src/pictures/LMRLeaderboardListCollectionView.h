@@ -43,6 +43,7 @@ public:
     void hideLoading();
     void showRetry();
     void showListState(shell::FooterState state) override;
+    void setFailureText(const QString& text) override;
 
 signals:
     void retryTapped();

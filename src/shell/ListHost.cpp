@@ -28,6 +28,8 @@ constexpr int kLineMargin = 20;
 // gap the line keeps from it.
 constexpr int kTipHalfHeight = 30;
 constexpr int kTipGap = 10;
+// Under a later page's line: the page is asked again by a tap on it.
+const QString kTapToRetry = QStringLiteral("点击重新加载");
 } // namespace
 
 void LoadFailureNotice::watch(QWidget* list) {
@@ -158,6 +160,17 @@ std::function<void(const requests::Error&)> LoadFailureNotice::alertedFailure(co
 void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip tip) {
     m_failed = true;
     m_why = why;
+    tellFailure(why, tip);
+}
+
+void LoadFailureNotice::failedLater(const std::optional<requests::Error>& why, std::function<void()> retry) {
+    m_later = true;
+    m_laterWhy = why;
+    m_laterRetry = std::move(retry);
+    tellFailure(why, Tip::Shown);
+}
+
+void LoadFailureNotice::tellFailure(const std::optional<requests::Error>& why, Tip tip) {
     // The view says it itself.
     if (m_instead) return;
     if (tip == Tip::Shown)
@@ -179,6 +192,9 @@ void LoadFailureNotice::failed(const std::optional<requests::Error>& why, Tip ti
 void LoadFailureNotice::answered() {
     m_failed = false;
     m_why.reset();
+    m_later = false;
+    m_laterWhy.reset();
+    m_laterRetry = {};
     m_untold.reset();
     unwatchAbove();
     showLine();
@@ -186,6 +202,10 @@ void LoadFailureNotice::answered() {
         m_pull->setValueChangedHandler({});
         endPullLater();
     }
+}
+
+bool LoadFailureNotice::linesFirstPage() const {
+    return m_failed && showsNothing();
 }
 
 bool LoadFailureNotice::showsNothing() const {
@@ -200,7 +220,8 @@ bool LoadFailureNotice::showsNothing() const {
 void LoadFailureNotice::showLine() {
     // Placing the line may lay the list out, which asks for it again.
     if (m_placing) return;
-    const bool shown = m_failed && !m_instead && m_list && showsNothing();
+    const bool firstPage = linesFirstPage();
+    const bool shown = (firstPage || m_later) && !m_instead && m_list;
     if (!shown) {
         hideLine();
         return;
@@ -212,20 +233,24 @@ void LoadFailureNotice::showLine() {
         line->setFont(palette::systemFont(palette::TextSize::Callout));
         line->setAlignment(Qt::AlignCenter);
         line->setNumberOfLines(0);
-        if (m_tapped) {
-            // The line may outlive the notice, as a child of the list.
-            auto* tap = new platform::TapGestureRecognizer(
-                [self = QPointer<LoadFailureNotice>(this)](platform::GestureRecognizer*) {
-                    if (self && self->m_failed && self->m_tapped) self->m_tapped();
-                });
-            tap->addToView(line);
-        } else {
-            // Drags pass on to the list under it: a pull asks again.
-            line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+        // The line may outlive the notice, as a child of the list.
+        auto* tap = new platform::TapGestureRecognizer(
+            [self = QPointer<LoadFailureNotice>(this)](platform::GestureRecognizer*) {
+                if (!self) return;
+                if (self->linesFirstPage()) {
+                    if (self->m_tapped) self->m_tapped();
+                } else if (self->m_later && self->m_laterRetry) {
+                    self->m_laterRetry();
+                }
+            });
+        tap->addToView(line);
         m_line = line;
     }
-    static_cast<platform::Label*>(m_line.data())->setText(lineText(m_why, m_howToRetry));
+    // A line that takes no tap lets drags pass on to the list under it: a
+    // pull asks again.
+    m_line->setAttribute(Qt::WA_TransparentForMouseEvents, firstPage && !m_tapped);
+    static_cast<platform::Label*>(m_line.data())
+        ->setText(firstPage ? lineText(m_why, m_howToRetry) : lineText(m_laterWhy, kTapToRetry));
     m_placing = true;
     const bool placed = placeLine();
     m_placing = false;
@@ -251,6 +276,8 @@ void LoadFailureNotice::showLine() {
 
 void LoadFailureNotice::hideLine() {
     watchOverlays({});
+    m_lineInSight = false;
+    m_keepInSight = false;
     if (m_line) m_line->hide();
     const bool keptRoom = m_room > 0;
     setRoom(0);
@@ -312,19 +339,26 @@ bool LoadFailureNotice::placeLine() {
     // content y `c` stands at `area.top() + c - restTop`.
     qreal restTop = 0;
     qreal contentBottom = 0;
+    bool pulled = false;
     if (m_scroll) {
         restTop = -m_scroll->contentInset().top();
         for (auto* pull : m_scroll->viewport()->findChildren<platform::RefreshControl*>())
-            if (pull->holdsRoom()) restTop += platform::RefreshControl::kHeight;
+            if (pull->holdsRoom()) {
+                restTop += platform::RefreshControl::kHeight;
+                pulled = true;
+            }
         auto* elements = qobject_cast<platform::ListViewBase*>(m_scroll.data());
         contentBottom = elements ? elements->shownContentBottom() : m_scroll->contentSize().height();
     }
     const int from = area.top() + qMax(0, qCeil(contentBottom - restTop));
 
-    // The largest clear band below the content.
+    // The largest clear band below the content; for a later page's line,
+    // which stands right under the rows held, the first that has room.
+    const bool underRows = !linesFirstPage();
     QRect band;
     int start = from;
     const auto consider = [&](int to) {
+        if (underRows && band.height() >= kLineMinHeight) return;
         if (to - start > band.height()) band = QRect(area.left(), start, area.width(), to - start);
     };
     for (const auto& [top, bottom] : taken) {
@@ -334,11 +368,23 @@ bool LoadFailureNotice::placeLine() {
     }
     consider(area.bottom() + 1);
 
+    // The foot of the list's visible part clear of what covers it: the top
+    // of the views that cover its bottom edge, one over another (a bar over
+    // a keyboard), but one that reaches the top.
+    m_clearBottom = area.bottom() + 1;
+    for (auto it = taken.crbegin(); it != taken.crend(); ++it)
+        if (it->second >= m_clearBottom && it->first < m_clearBottom && it->first > area.top() + kLineHeight)
+            m_clearBottom = it->first;
+    // And its top below what covers its top edge (a bar the list runs under).
+    m_clearTop = area.top();
+    for (const auto& [top, bottom] : taken)
+        if (top <= m_clearTop && bottom > m_clearTop && bottom < m_clearBottom) m_clearTop = bottom;
+
     int height = kLineHeight;
     qreal room = 0;
     if (band.height() >= kLineMinHeight) {
         height = qMin(kLineHeight, band.height());
-        int top = band.top() + (band.height() - height) / 2;
+        int top = underRows ? band.top() : band.top() + (band.height() - height) / 2;
         // The failure tip shows centred on the screen: the line keeps clear
         // of it where its band has room above or below.
         platform::ViewController* screen = platform::ViewController::viewControllerOf(m_list);
@@ -357,19 +403,46 @@ bool LoadFailureNotice::placeLine() {
         m_lineTop = m_scroll ? top - area.top() + restTop : top;
     } else if (m_scroll) {
         // No room in sight: the line follows the content, and the list keeps
-        // room to be scrolled to it, clear of what covers the list's foot.
+        // room to be scrolled to it, clear of what covers the list's foot
+        // (beyond the inset its owner keeps there, for a keyboard say).
         m_lineTop = contentBottom;
-        int foot = 0;
-        for (const auto& [top, bottom] : taken)
-            if (bottom > area.bottom() && top > area.top() + kLineHeight)
-                foot = qMax(foot, area.bottom() + 1 - top);
-        room = qMax<qreal>(0, contentBottom + height + foot - m_scroll->contentSize().height());
+        const int foot = area.bottom() + 1 - m_clearBottom;
+        room = qMax<qreal>(0, contentBottom + height + foot - m_scroll->contentInset().bottom() -
+                                  m_scroll->contentSize().height());
     } else {
         return false;
     }
+    const bool atEnd =
+        m_scroll && m_scroll->contentOffset().y() >= m_scroll->maximumContentOffset().y() - 0.5;
     setRoom(room);
     m_line->resize(qMax(0, area.width() - 2 * kLineMargin), height);
     followContent();
+    // A list at rest at its end shows the line the room is made for, and one
+    // whose line the user has had in sight keeps it there when what covers
+    // its foot grows (the keyboard comes up); one the user moves comes to
+    // rest by it anyway.
+    if (m_lineInSight) m_keepInSight = true;
+    // Not while a view covers nearly all of it (a screen sliding over it).
+    const bool atRest = m_scroll && !pulled && !m_scroll->isDragging() && !m_scroll->isDecelerating() &&
+                        m_clearBottom - m_clearTop >= 2 * kLineHeight;
+    if (atRest && (m_lineInSight ? m_scroll->contentOffset().y() > m_scroll->maximumContentOffset().y() + 0.5
+                                 : atEnd || m_keepInSight)) {
+        // Also a list left beyond its end once what covered its foot has
+        // gone (the keyboard) comes back to it.
+        m_keepInSight = true;
+        const qreal offset = m_scroll->contentOffset().y();
+        // Content y `c` stands at `area.top() + c - offset`.
+        qreal y = offset;
+        if (area.top() + m_lineTop + height - offset > m_clearBottom)
+            y = area.top() + m_lineTop + height - m_clearBottom;
+        else if (area.top() + m_lineTop - offset < m_clearTop)
+            y = area.top() + m_lineTop - m_clearTop;
+        y = qBound(m_scroll->minimumContentOffset().y(), y, m_scroll->maximumContentOffset().y());
+        // At once: placed again as what covers the foot moves, the list
+        // follows it (the keyboard coming up).
+        if (!qFuzzyCompare(y + 1, offset + 1))
+            m_scroll->setContentOffset(QPointF(m_scroll->contentOffset().x(), y));
+    }
     return true;
 }
 
@@ -381,6 +454,9 @@ void LoadFailureNotice::followContent() {
     }
     const QRect area = m_scroll->viewport()->geometry();
     m_line->move(area.left() + kLineMargin, area.top() + qRound(m_lineTop - m_scroll->contentOffset().y()));
+    m_lineInSight = m_line->y() >= m_clearTop && m_line->geometry().bottom() < m_clearBottom;
+    // The user's hand says whether the line is to stay in sight.
+    if (m_scroll->isDragging() || m_scroll->isDecelerating()) m_keepInSight = m_lineInSight;
 }
 
 void LoadFailureNotice::placeLater() {
@@ -397,14 +473,14 @@ void LoadFailureNotice::placeLater() {
 
 void LoadFailureNotice::endPullLater() {
     if (!m_pull || !m_pull->isRefreshing()) {
-        if (m_pull && !m_failed) m_pull->hide();
+        if (m_pull && !failing()) m_pull->hide();
         return;
     }
     ListPaging::endRefreshingLater(
         [this] {
             if (!m_pull) return;
             m_pull->endRefreshing();
-            if (!m_failed) m_pull->hide();
+            if (!failing()) m_pull->hide();
         },
         this);
 }
@@ -496,8 +572,7 @@ requests::Operation ListHostBase::load(bool next) {
     const bool first = !next || heldCount() == 0;
     auto done = [this, next, first](ListPaging::Outcome outcome) {
         const bool page = outcome == ListPaging::Outcome::Page;
-        if (next)
-            m_nextPages = outcome == ListPaging::Outcome::Failed ? FooterState::Failed : FooterState::Stopped;
+        if (next) m_nextPages = page ? FooterState::Stopped : FooterState::Failed;
         if (first || page) m_firstPageFailed = !page;
         if (m_hooks.pageDone) m_hooks.pageDone(outcome);
         showFooterState();
@@ -505,6 +580,8 @@ requests::Operation ListHostBase::load(bool next) {
             m_notice.answered();
         else if (first)
             m_notice.failed(m_paging.lastError());
+        else
+            m_notice.failedLater(m_paging.lastError(), [this] { retryLater(); });
         if (m_refreshControl || m_hooks.endRefreshing)
             ListPaging::endRefreshingLater([this] { endRefreshing(); }, this);
     };
@@ -520,6 +597,12 @@ void ListHostBase::retry() {
     if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
     if (m_firstPageFailed && reloadRecord()) return;
     load(!m_firstPageFailed);
+}
+
+void ListHostBase::retryLater() {
+    if (m_paging.isLoading()) return;
+    if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();
+    load(true);
 }
 
 void ListHostBase::refresh() {
@@ -588,13 +671,24 @@ FooterState ListHostBase::footerLook() const {
     return FooterState::Running;
 }
 
+QString retryFooterText(const std::optional<requests::Error>& why) {
+    const QString retry = QStringLiteral("加载失败，点击重新加载");
+    return why ? why->text(retry) : retry;
+}
+
 void ListHostBase::showFooterState() {
     if (m_options.fullPage > 0 && heldCount() < m_options.fullPage) m_paging.setNoMore(true);
-    if (auto* footer = dynamic_cast<ListFooter*>(m_footer.data())) footer->showListState(footerState());
+    if (auto* footer = dynamic_cast<ListFooter*>(m_footer.data())) {
+        footer->setFailureText(retryFooterText(m_paging.lastError()));
+        footer->showListState(footerState());
+    }
 }
 
 void ListHostBase::scrolled() {
-    if (m_options.loadMoreOnScroll) loadMoreIfNearTheEnd();
+    if (m_options.loadMoreOnScroll)
+        loadMoreIfNearTheEnd();
+    else if (m_list)
+        m_paging.noteScroll(*m_list);
 }
 
 void ListHostBase::dragEnded() {
@@ -606,6 +700,7 @@ void ListHostBase::dragEnded() {
 
 void ListHostBase::loadMoreIfNearTheEnd() {
     if (!m_list) return;
+    m_paging.noteScroll(*m_list);
     if (m_hooks.mayLoadMore && !m_hooks.mayLoadMore()) return;
     if (!m_paging.shouldLoadMore(*m_list)) return;
     if (m_hooks.beforeOwnLoad) m_hooks.beforeOwnLoad();

@@ -29,7 +29,14 @@ class ListFooter {
 public:
     virtual ~ListFooter() = default;
     virtual void showListState(FooterState state) = 0;
+    // What a footer with a retry says of the last failure (retryFooterText),
+    // told before the state.
+    virtual void setFailureText(const QString& text) { Q_UNUSED(text); }
 };
+
+// The failed look of a footer with a retry: "加载失败，点击重新加载", or the
+// server's reason alone for a refusal.
+QString retryFooterText(const std::optional<requests::Error>& why);
 
 // How a list whose load went unanswered (failed, refused, damaged) says so:
 // the failure tip over its screen ("加载失败", or the server's reason), at
@@ -40,6 +47,10 @@ public:
 // ask again, until an answer comes. A refusal's line is the server's reason
 // alone, since asking again does not cure it. A list with no pull of its own
 // is lent one while its load has failed, so that it can be asked again.
+//
+// A later page that goes unanswered is told the same way, its line below
+// the rows held whatever they are, saying how to ask again: a tap on the
+// line, a pull, or the end of the list coming back into sight.
 //
 // The line stands where the missing rows would be: in the list's content,
 // below everything the list shows (its headers, records and footers, a
@@ -93,6 +104,11 @@ public:
     // without a tip.
     std::function<void(const requests::Error&)> alertedFailure(const QString& otherwise,
                                                                std::function<void()> then = {});
+    // A page after the rows held went unanswered: the tip, as for a first
+    // page, and a line below the rows, whatever the list shows, until a page
+    // comes. A tap on it runs `retry` (the page asked again); a lent pull
+    // serves too.
+    void failedLater(const std::optional<requests::Error>& why, std::function<void()> retry);
     // The list got what it asked for.
     void answered();
     // The line's text for a failure: its reason, and how to ask again where
@@ -109,12 +125,19 @@ protected:
 
 private:
     void look();
+    // The tip now or once the list is in sight, the line, and the lent pull.
+    void tellFailure(const std::optional<requests::Error>& why, Tip tip);
     void tell();
     // While a failure waits to be told: the list's containers, whose moves
     // (a screen sliding in, a page switched) may bring it into sight.
     void watchAbove();
     void unwatchAbove();
     bool showsNothing() const;
+    // A load has failed and no page came since: the first page, or a later one.
+    bool failing() const { return m_failed || m_later; }
+    // The line tells of the first page (the list shows nothing), else of a
+    // later one.
+    bool linesFirstPage() const;
     void showLine();
     void hideLine();
     // False when a view that is no list leaves no room for it.
@@ -150,10 +173,21 @@ private:
     // Where the line stands in the content (a list), or in the view.
     qreal m_lineTop = 0;
     qreal m_room = 0; // the room below the content the line asked for
+    // Where what covers the foot of the list begins, in the list; whether
+    // the line stood clear of it the last time it moved, and whether it is
+    // to be kept in sight (the user has not scrolled it away).
+    int m_clearTop = 0;
+    int m_clearBottom = 0;
+    bool m_lineInSight = false;
+    bool m_keepInSight = false;
     bool m_placeQueued = false;
     bool m_placing = false;
     bool m_failed = false;
     std::optional<requests::Error> m_why;
+    // A later page went unanswered, why, and what a tap on its line asks.
+    bool m_later = false;
+    std::optional<requests::Error> m_laterWhy;
+    std::function<void()> m_laterRetry;
     // A failure not told yet (the list was out of sight), with its reason.
     std::optional<std::optional<requests::Error>> m_untold;
 };
@@ -275,6 +309,8 @@ private:
     bool reloadRecord();
     void dragEnded();
     void loadMoreIfNearTheEnd();
+    // A tap on the line of a later page that went unanswered: that page again.
+    void retryLater();
 
     ListPaging& m_paging;
     Options m_options;

@@ -17,13 +17,23 @@ bool ListPaging::isNearTheEnd(const platform::ScrollView& list) {
     return y > 0 && list.contentSize().height() - y < list.boundsSize().height() + kLoadMoreDistance;
 }
 
+void ListPaging::noteScroll(const platform::ScrollView& list) const {
+    if (!isNearTheEnd(list)) m_endLeft = true;
+}
+
 bool ListPaging::shouldLoadMore(const platform::ScrollView& list) const {
+    noteScroll(list);
     if (!isNearTheEnd(list) || m_status == Loading || m_noMore) return false;
     // Scrolls that the user's hand makes (not those the list is given).
     const bool byHand = list.isDragging() || list.isDecelerating();
-    if (!byHand) return true;
-    if (m_unanswered && m_askedInGesture == list.gestureCount()) return false;
-    m_askedInGesture = list.gestureCount();
+    if (m_unanswered) {
+        // The end has stayed in sight since the last try: a list given an
+        // offset by code, or moved by a glide, asks no more than a hand.
+        if (!m_endLeft) return false;
+        if (byHand && m_askedInGesture == list.gestureCount()) return false;
+    }
+    if (byHand) m_askedInGesture = list.gestureCount();
+    m_endLeft = false;
     return true;
 }
 
@@ -46,6 +56,7 @@ void ListPaging::clearPaging() {
     m_noMore = false;
     m_status = Idle;
     m_unanswered = false;
+    m_endLeft = true;
 }
 
 requests::Operation ListPaging::send(bool first, const Request& request, QObject* context, Accept accept,

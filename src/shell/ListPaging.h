@@ -104,13 +104,18 @@ public:
     // The load-more test, run on every scroll: offset above 0, within 200 pt
     // of the end, not loading, not at the end. A failed state does not block
     // it, but a list whose last page went unanswered (failed or refused) asks
-    // again at most once in each gesture of the user's (a drag with the glide
-    // after it, or turns of the wheel with no pause of a second or more
-    // between them, ScrollView::gestureCount), however many scrolls it makes:
-    // a service that fails at once is not asked at every scroll nor at every
-    // notch of a slowly turned wheel. A true answer counts as asked: the
-    // caller sends the page.
+    // again at most once each time its end comes into sight: not again while
+    // the end stays in sight, however the list moves (a glide, a bounce, the
+    // room its failure line takes), only once the user has scrolled it more
+    // than 200 pt away from the end and comes back. Within one approach it
+    // also asks at most once in each gesture of the user's (a drag with the
+    // glide after it, or turns of the wheel with no pause of a second or
+    // more between them, ScrollView::gestureCount). A true answer counts as
+    // asked: the caller sends the page.
     bool shouldLoadMore(const platform::ScrollView& list) const;
+    // What the load-more test keeps of a scroll, for lists that run the test
+    // only at times (when a drag ends): whether the end has left sight.
+    void noteScroll(const platform::ScrollView& list) const;
     // Scrolled down and within 200 pt of the end of the content.
     static bool isNearTheEnd(const platform::ScrollView& list);
     // Lists with the platform's refresh control: a drag released at or beyond
@@ -163,6 +168,8 @@ private:
     std::optional<requests::Error> m_lastError;
     // The list's gesture in which the load-more test last said yes.
     mutable std::optional<quint64> m_askedInGesture;
+    // The end of the list has been out of sight since the test last said yes.
+    mutable bool m_endLeft = true;
 };
 
 // A paged list of records of type T, with its optional cache.

@@ -304,12 +304,13 @@ private slots:
         QCOMPARE(list()->requestStatus(), LoadState::Failed);
         QVERIFY(!list()->activityInfoModel());
         QVERIFY(!list()->headerView());
-        // The header's room stays as for any activity other than type 1.
+        // No header's room either: an empty header is no activity, and the
+        // list shows nothing.
         QCOMPARE(list()
                      ->collectionViewLayout()
                      ->layoutAttributesForSupplementaryView(platform::ElementKind::Header, {0, 0})
                      ->frame.height(),
-                 382.5);
+                 0.0);
     }
 
     void winnersThatAreNotAListChangeNothing() {

@@ -230,13 +230,20 @@ private slots:
         QCOMPARE(w->shownIds(), (QStringList{"20", "19", "18"}));
     }
 
-    void scrollingAfterAFailureTriesAgain() {
+    // After a failure the list does not ask again while its end stays in
+    // sight, however it moves; the end coming back into sight asks, once.
+    void scrollingBackToTheEndAfterAFailureTriesAgain() {
         firstPage(20, 2);
         w->api.on("GET", kSpecial, FakeReply::json(QByteArray(), 500));
         w->scrollNearTheEnd();
         QVERIFY(w->settled());
+        QCOMPARE(w->api.count(kSpecial), 1);
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(18, 1))));
         w->list->setContentOffset(w->list->contentOffset() + QPointF(0, 1));
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(w->api.count(kSpecial), 1);
+        w->list->setContentOffset(QPointF(0, 0));
+        w->scrollNearTheEnd();
         QVERIFY(w->settled());
         QCOMPARE(w->api.count(kSpecial), 2);
         QCOMPARE(w->list->dataArray().size(), 3);

@@ -279,8 +279,10 @@ private slots:
         QVERIFY(list);
         list->layoutIfNeeded();
         QWidget* retry = nullptr;
+        // The footer says the server's reason for a refusal, else how to try again.
+        const QString footerText = text == QStringLiteral("加载失败") ? kRetryText : text;
         if (Told(told) == Told::Footer) {
-            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, kRetryText)) != nullptr; }));
+            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, footerText)) != nullptr; }));
             QVERIFY(failureTips(shown).isEmpty());
         } else {
             QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
@@ -307,6 +309,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, 10000));
         platform::Scheduler::instance().advance(1000);
         QVERIFY(!showing(w->window, kRetryText));
+        QVERIFY(!showing(w->window, footerText));
     }
 
     // A list showing its cached copy keeps it when the refresh fails, and

@@ -317,7 +317,8 @@ private slots:
 
     // A wheel turned slowly over a list whose pages fail, a notch every
     // 250 ms (each notch a run of its own), is one gesture: it asks once, as
-    // a drag does. A rest of a second, or a drag, begins the next gesture.
+    // a drag does. A rest of a second begins the next gesture; a gesture that
+    // begins before the list has come back from its end asks nothing.
     void aSlowlyTurnedWheelAsksOnceWhilePagesFail() {
         testsupport::FreshHome home;
         testsupport::FakeApi api;
@@ -345,6 +346,13 @@ private slots:
         clock.advance(platform::ScrollView::kWheelGestureGapMs);
         slowNotches(4);
         QCOMPARE(api.count(kRowsPath), 3);
+        // The end still in sight: a drag right away asks nothing.
+        QVERIFY(list.contentOffset().y() > 0);
+        testsupport::pointerDrag(&list, QPoint(187, 500), QPoint(187, 200), 6, settled);
+        clock.advance(1000);
+        QVERIFY(api.waitForQuiet());
+        QCOMPARE(api.count(kRowsPath), 3);
+        // Back from the end, the next drag asks.
         testsupport::pointerDrag(&list, QPoint(187, 500), QPoint(187, 200), 6, settled);
         clock.advance(1000);
         QVERIFY(api.waitForQuiet());
