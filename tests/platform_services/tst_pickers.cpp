@@ -1,7 +1,10 @@
 #include "platform/base/MainThread.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
@@ -379,6 +383,25 @@ private slots:
                                     .arg(part->width())
                                     .arg(part->height())));
         }
+        // Its list's columns too: the names take what the other columns leave.
+        auto* columns = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(columns);
+        // Once the folder is read ("sub") and the columns are sized for it.
+        QTRY_VERIFY(columns->model()->rowCount(columns->rootIndex()) > 0);
+        QCoreApplication::processEvents();
+        const QHeaderView* header = columns->header();
+        const int room = columns->viewport()->width();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            QVERIFY2(
+                header->sectionViewportPosition(section) + header->sectionSize(section) <= room,
+                qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                               .arg(section)
+                               .arg(header->sectionViewportPosition(section) + header->sectionSize(section))
+                               .arg(room)));
+        }
+        QVERIFY(header->sectionSize(0) >= room / 2);
+        QVERIFY(!header->isSectionHidden(3)); // the dates
         testsupport::saveScreenshot(screen.get(), "picker-folder-chooser");
 
         if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
@@ -410,6 +433,53 @@ private slots:
                                              [](QChar c) { return c.script() == QChar::Script_Han; });
             QVERIFY2(chinese, qPrintable(QStringLiteral("\"%1\" is not in Chinese").arg(text)));
         }
+    }
+
+    // The keyboard comes up for the application's own fields only: the
+    // chooser's folder field is typed into with the desktop's keyboard, and a
+    // click in it leaves the chooser whole. A field of the application's
+    // still raises the keyboard.
+    void theChoosersFieldRaisesNoKeyboard() {
+        Window window;
+        window.setRootViewController(new ViewController);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* own = new TextField(window.rootViewController()->view());
+        own->setGeometry(10, 100, 200, 30);
+        own->show();
+        QObject owner;
+        QStringList seen;
+        for (const QString& name : {Keyboard::WillShowNotification, Keyboard::WillHideNotification})
+            NotificationCenter::defaultCenter().addObserver(&owner, name,
+                                                            [&, name](const Notification&) { seen << name; });
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        DesktopPhotoPicker desktop(folder.path());
+        desktop.pickImages({}, &window, [](const MultiPickResult&) {});
+        DesktopPhotoPickerView* view = desktop.multiView();
+        QVERIFY(view);
+        QTest::mouseClick(view->otherFolderButton(), Qt::LeftButton);
+        QFileDialog* chooser = view->folderDialog();
+        QVERIFY(chooser);
+        const QRect whole = chooser->geometry();
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field && field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        QVERIFY(!Keyboard::instance().isVisible());
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(chooser->geometry(), whole);
+        QTest::keyClicks(field, "sub");
+        QCOMPARE(field->text(), QString("sub"));
+
+        QVERIFY(own->becomeFirstResponder());
+        QVERIFY(Keyboard::instance().isVisible());
+        QCOMPARE(seen, QStringList{Keyboard::WillShowNotification});
+        // Back in the chooser's field, the keyboard goes.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(!Keyboard::instance().isVisible());
+        QCOMPARE(seen.last(), Keyboard::WillHideNotification);
+        QCOMPARE(chooser->geometry(), whole);
     }
 
     void theDesktopMultiPickKeepsPicturesUpToTheMaximum_data() {
