@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -60,6 +62,22 @@ QWidgetList visibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) out << w;
     return out;
+}
+
+// The columns that Qt's folder choosers of this user start with hidden, as
+// Qt keeps them in the user's settings.
+QList<int> hiddenChooserColumns() {
+    const QByteArray state = QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                                 .value("FileDialog/treeViewHeader")
+                                 .toByteArray();
+    QStandardItemModel columns(0, 4);
+    QTreeView list;
+    list.setModel(&columns);
+    list.header()->restoreState(state);
+    QList<int> hidden;
+    for (int section = 0; section < 4; ++section)
+        if (list.header()->isSectionHidden(section)) hidden << section;
+    return hidden;
 }
 
 // A click on a picker's tile, where the user would click it.
@@ -316,6 +334,7 @@ private slots:
         QVERIFY(picture(30, 30).save(QDir(first.path()).filePath("a.png")));
         QVERIFY(picture(40, 40).save(QDir(second.path()).filePath("b.jpg")));
         QVERIFY(picture(50, 50).save(QDir(second.path()).filePath("c.png")));
+        const QList<int> hiddenBefore = hiddenChooserColumns();
         DesktopPhotoPicker desktop(first.path());
         QList<MultiPickResult> results;
         desktop.pickImages({}, screen.get(), [&](const MultiPickResult& r) { results << r; });
@@ -332,6 +351,8 @@ private slots:
         QCOMPARE(QDir(view->folder()).canonicalPath(), QDir(second.path()).canonicalPath());
         QCOMPARE(view->files().size(), 2);
         QTRY_VERIFY(!chooser);
+        // The columns it hid stay this chooser's: the desktop's others keep theirs.
+        QCOMPARE(hiddenChooserColumns(), hiddenBefore);
         QVERIFY(results.isEmpty());
         tap(view, 0);
         QTest::mouseClick(view->chooseButton(), Qt::LeftButton);

@@ -196,6 +196,7 @@ DesktopPhotoPickerView::DesktopPhotoPickerView(QWidget* window, const QString& f
 }
 
 DesktopPhotoPickerView::~DesktopPhotoPickerView() {
+    giveBackChooserColumns();
     delete m_dialog.data();
 }
 
@@ -317,6 +318,7 @@ void DesktopPhotoPickerView::browse() {
     // same kind, so those two columns go; the names take what the dates leave.
     if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = list->header();
+        m_qtColumns = header->saveState();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -326,6 +328,7 @@ void DesktopPhotoPickerView::browse() {
     m_dialog = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
         const QStringList folders = dialog->selectedFiles();
+        giveBackChooserColumns();
         dialog->deleteLater();
         if (result == QDialog::Accepted && !folders.isEmpty() && QFileInfo(folders.first()).isDir())
             setFolder(folders.first());
@@ -333,6 +336,12 @@ void DesktopPhotoPickerView::browse() {
     dialog->open();
     dialog->raise();
     dialog->setFocus();
+}
+
+void DesktopPhotoPickerView::giveBackChooserColumns() {
+    if (!m_dialog || m_qtColumns.isEmpty()) return;
+    if (auto* list = m_dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+        list->header()->restoreState(m_qtColumns);
 }
 
 void DesktopPhotoPickerView::layoutParts() {
