@@ -148,10 +148,10 @@ void LMRFeedbackViewController::sendTap() {
 
     // The spinner is the wait: a success leaves it, as the screen goes.
     const shell::FormSubmit submit(this, shell::FormSubmit::ShownByForm());
-    accounts::feedback(
-        mail, content, submit.succeeded([this] { alertSuccess(); }),
-        submit.failed(lcFeedback, "feedback failed:", [this](const requests::Error&) { alertError(); }),
-        this);
+    accounts::feedback(mail, content, submit.succeeded([this] { alertSuccess(); }),
+                       submit.failed(lcFeedback, "feedback failed:",
+                                     [this](const requests::Error& error) { alertError(error); }),
+                       this);
 }
 
 void LMRFeedbackViewController::alertSuccess() {
@@ -161,9 +161,9 @@ void LMRFeedbackViewController::alertSuccess() {
         ->show(view());
 }
 
-void LMRFeedbackViewController::alertError() {
+void LMRFeedbackViewController::alertError(const requests::Error& why) {
     navigationItem()->setRightBarButtonItem(m_sendItem);
-    platform::AlertController::alert(QStringLiteral("Oh"), QStringLiteral("提交失败，请重新尝试"),
+    platform::AlertController::alert(QStringLiteral("Oh"), why.text(QStringLiteral("提交失败，请重新尝试")),
                                      QStringLiteral("确定"), {})
         ->show(view());
 }

@@ -7,6 +7,10 @@
 
 #include <QPointer>
 
+namespace requests {
+struct Error;
+}
+
 // "反馈建议": an e-mail address and a free text, sent signed to the service.
 class LMRFeedbackViewController : public platform::ViewController {
     Q_OBJECT
@@ -39,7 +43,8 @@ protected:
 
 private:
     void alertSuccess();
-    void alertError();
+    // Says `why`: the server's reason for a refusal, else that it failed.
+    void alertError(const requests::Error& why);
     static void setBorder(QWidget* input, qreal width, const QColor& color);
 
     QPointer<platform::TextField> m_emailTextField;

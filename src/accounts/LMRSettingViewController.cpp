@@ -216,7 +216,7 @@ void LMRUserSettingTableView::actionSheet(int buttonIndex) {
         },
         [loading](const requests::Error& error) {
             if (!error.refused()) qCInfo(lcSettings) << "sign-out failed:" << error.cause.description;
-            if (loading) loading->hide(QStringLiteral("退出失败"));
+            if (loading) loading->hide(error.text(QStringLiteral("退出失败")));
         });
 }
 

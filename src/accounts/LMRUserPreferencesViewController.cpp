@@ -351,9 +351,8 @@ void LMRUserPreferencesTableView::updateInfo() {
         shell::okAlert(QStringLiteral("更新成功"), self,
                        [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
     }),
-                             submit.failed(lcProfile, "profile save failed:", [self](const requests::Error&) {
-                                 if (self) shell::okAlert(QStringLiteral("更新失败，请重试"), self);
-                             }));
+                             submit.failed(lcProfile,
+                                           "profile save failed:", QStringLiteral("更新失败，请重试")));
 }
 
 void LMRUserPreferencesTableView::showAvatarSheet() {

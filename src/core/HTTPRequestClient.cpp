@@ -9,7 +9,7 @@
 #include "platform/base/MainThread.h"
 
 #include <QCoreApplication>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 
 Q_LOGGING_CATEGORY(lcHttp, "lumora.http")
 
@@ -70,6 +71,61 @@ QByteArray quotedParameter(const QString& s) {
     QByteArray b = s.toUtf8();
     b.replace('\r', ' ').replace('\n', ' ').replace('"', "%22");
     return b;
+}
+
+// The body of a POST, which can be read once only. Where the connection closes
+// before the answer, Qt sends the request again on a new connection (more than
+// once) and reports nothing until the last try has closed too: a comment could
+// be posted twice, and the user waits out every try. A body that cannot be read
+// again makes Qt end the request as soon as its connection closes.
+class BodyReadOnce : public QIODevice {
+public:
+    explicit BodyReadOnce(QByteArray body) : m_body(std::move(body)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = qMin(maxSize, m_body.size() - m_read);
+        memcpy(data, m_body.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+QNetworkReply* postOnce(QNetworkRequest request, const QByteArray& body) {
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new BodyReadOnce(body);
+    QNetworkReply* reply = HTTPRequestClient::network().post(request, device);
+    device->setParent(reply);
+    return reply;
+}
+
+// A multipart/form-data body: the fields, then the file parts.
+QByteArray multipartBody(const QByteArray& boundary, const QList<QPair<QString, QString>>& fields,
+                         const QList<MultipartFormData::Part>& files) {
+    QByteArray out;
+    const auto part = [&](const QByteArray& headers, const QByteArray& body) {
+        out += "--" + boundary + "\r\n" + headers + "\r\n" + body + "\r\n";
+    };
+    for (const auto& [key, value] : fields)
+        part("Content-Disposition: form-data; name=\"" + quotedParameter(key) + "\"\r\n", value.toUtf8());
+    for (const auto& f : files)
+        part("Content-Disposition: form-data; name=\"" + quotedParameter(f.name) + "\"; filename=\"" +
+                 quotedParameter(f.fileName) + "\"\r\nContent-Type: " +
+                 (f.mimeType.isEmpty() ? QByteArrayLiteral("application/octet-stream")
+                                       : quotedParameter(f.mimeType)) +
+                 "\r\n",
+             f.data);
+    out += "--" + boundary + "--\r\n";
+    return out;
 }
 
 // An address may come from a reply (a page, a banner's link).
@@ -138,30 +194,15 @@ void HTTPRequestOperation::send() {
     } else if (!m_multipart) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = HTTPRequestClient::network().post(request, HTTPRequestClient::percentEncoded(m_fields));
+        reply = postOnce(request, HTTPRequestClient::percentEncoded(m_fields));
     } else {
-        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto& [key, value] : m_fields) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(key) + '"');
-            part.setBody(value.toUtf8());
-            multi->append(part);
-        }
         MultipartFormData form;
         if (m_bodyBlock) m_bodyBlock(form);
-        for (const auto& f : form.parts()) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParameter(f.name) +
-                                                         "\"; filename=\"" + quotedParameter(f.fileName) +
-                                                         '"');
-            part.setRawHeader("Content-Type", f.mimeType.isEmpty()
-                                                  ? QByteArrayLiteral("application/octet-stream")
-                                                  : quotedParameter(f.mimeType));
-            part.setBody(f.data);
-            multi->append(part);
-        }
-        reply = HTTPRequestClient::network().post(request, multi);
-        multi->setParent(reply);
+        const QByteArray boundary = "lumora-" +
+                                    QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                                    QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        reply = postOnce(request, multipartBody(boundary, m_fields, form.parts()));
     }
     m_reply = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [self] { self->finished(); });

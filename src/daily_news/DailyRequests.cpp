@@ -113,15 +113,17 @@ void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover
                       requests::dataText, std::move(done), std::move(failed), requests::jpegUpload(jpeg));
 }
 
-void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
-                   std::function<void(bool posted)> done) {
+void sendDailyPost(const QString& content, int type, const QByteArray& imageData, Done posted,
+                   requests::Failed failed) {
     const QVariantMap fields{{QStringLiteral("content"), content}, {QStringLiteral("type"), type}};
     requests::send(
         Endpoint::protectedPost("daily_post", LMRConstant::URLDailyPost()).raw(), fields, nullptr,
-        [done](const ReplyEnvelope&) { done(true); },
-        [done](const requests::Error& error) {
+        [posted = std::move(posted)](const ReplyEnvelope&) {
+            if (posted) posted();
+        },
+        [failed = std::move(failed)](const requests::Error& error) {
             if (!error.refused()) qCWarning(lcDaily) << "daily post: not sent:" << error.cause.description;
-            done(false);
+            if (failed) failed(error);
         },
         requests::jpegUpload(imageData));
 }

@@ -74,10 +74,9 @@ void deletePost(const core::PostId& id, Done deleted, requests::Failed failed);
 void uploadCover(const QByteArray& jpeg, std::function<void(const QString& cover)> done,
                  requests::Failed failed);
 // Multipart POST /Daily/post of `content`, `type` and the picture as "upfile"
-// / "img.jpg" / "image/jpeg", read raw. `done` gets whether the server took
-// it (`code` 1); a refusal, a body that is not JSON, a refused token and a
-// failed request are all false.
-void sendDailyPost(const QString& content, int type, const QByteArray& imageData,
-                   std::function<void(bool posted)> done);
+// / "img.jpg" / "image/jpeg", read raw. `posted` runs when the server took it
+// (`code` 1); a body that is not JSON is a refusal without a reason.
+void sendDailyPost(const QString& content, int type, const QByteArray& imageData, Done posted,
+                   requests::Failed failed);
 
 } // namespace daily

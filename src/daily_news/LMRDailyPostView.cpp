@@ -189,11 +189,11 @@ void LMRDailyPostView::imagePickerControllerDidFinishPicking(platform::ImagePick
     platform::setAlpha(this, 1);
 }
 
-void LMRDailyPostView::sendFailed() {
+void LMRDailyPostView::sendFailed(const QString& why) {
     m_sendBtn->setEnabled(true);
     m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_sendBtn->setTitle(kSend);
-    new LMRTipView(daily::kPostFailed, LMRTipTypeFailure, this);
+    new LMRTipView(why, LMRTipTypeFailure, this);
     if (m_loading) m_loading->removeFromSuperview();
 }
 
@@ -206,13 +206,12 @@ void LMRDailyPostView::sendBtnTap() {
     m_loading->setParent(this);
     m_loading->show(daily::kPosting);
     // Nothing to post without a picture.
-    if (m_imageData.isEmpty()) return sendFailed();
+    if (m_imageData.isEmpty()) return sendFailed(daily::kPostFailed);
     QPointer<LMRDailyPostView> self(this);
     const SignedInRecord poster = SignedInRecord::current();
-    daily::sendDailyPost(m_textView->text(), m_type, m_imageData, [self, poster](bool posted) {
-        if (posted) daily::countDailyPost(poster);
+    const auto posted = [self, poster] {
+        daily::countDailyPost(poster);
         if (!self) return;
-        if (!posted) return self->sendFailed();
         self->m_closeView->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         if (self->m_loading) self->m_loading->removeFromSuperview();
         if (platform::ViewController* owner = Function::viewController(self))
@@ -223,7 +222,11 @@ void LMRDailyPostView::sendBtnTap() {
                 if (self) platform::removeFromSuperview(self);
             },
             self);
-    });
+    };
+    daily::sendDailyPost(m_textView->text(), m_type, m_imageData, posted,
+                         [self](const requests::Error& error) {
+                             if (self) self->sendFailed(error.text(daily::kPostFailed));
+                         });
 }
 
 void LMRDailyPostViewHostController::viewDidLoad() {

@@ -77,7 +77,8 @@ protected:
 
 private:
     explicit LMRDailyPostView(QWidget* parent = nullptr);
-    void sendFailed();
+    // Gives the send back and says `why` in a tip.
+    void sendFailed(const QString& why);
 
     QByteArray m_imageData;
     int m_type = 1;

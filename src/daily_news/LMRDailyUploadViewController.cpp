@@ -136,17 +136,19 @@ void LMRDailyUploadViewController::uploadTap() {
     const QString content = Function::empty(text) ? QString() : text;
     QPointer<LMRDailyUploadViewController> self(this);
     const SignedInRecord poster = SignedInRecord::current();
-    daily::sendDailyPost(content, 4, m_imageData, [self, host, loading, poster](bool posted) {
-        if (loading) loading->removeFromSuperview();
-        if (posted) {
+    daily::sendDailyPost(
+        content, 4, m_imageData,
+        [self, host, loading, poster] {
+            if (loading) loading->removeFromSuperview();
             daily::countDailyPost(poster);
             // Gone back already: nothing else is popped.
             if (self && self->navigationController() &&
                 self->navigationController()->topViewController() == self)
                 self->navigationController()->popViewController(true);
-        }
-        if (host)
-            new LMRTipView(posted ? daily::kPosted : daily::kPostFailed,
-                           posted ? LMRTipTypeSuccess : LMRTipTypeFailure, host);
-    });
+            if (host) new LMRTipView(daily::kPosted, LMRTipTypeSuccess, host);
+        },
+        [host, loading](const requests::Error& error) {
+            if (loading) loading->removeFromSuperview();
+            if (host) new LMRTipView(error.text(daily::kPostFailed), LMRTipTypeFailure, host);
+        });
 }

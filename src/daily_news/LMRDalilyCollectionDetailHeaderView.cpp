@@ -303,8 +303,7 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
                 screen);
         },
         [loading](const requests::Error& error) {
-            if (loading)
-                loading->hide(error.kind == requests::Error::Refused ? error.message : kDeleteFailed);
+            if (loading) loading->hide(error.text(kDeleteFailed));
         });
 }
 

@@ -226,7 +226,7 @@ void LMRDailyUserInfoCollectionHeaderView::uploadThumb() {
             }
             finish(kChanged);
         },
-        [finish](const requests::Error&) { finish(kChangeFailed); });
+        [finish](const requests::Error& error) { finish(error.text(kChangeFailed)); });
 }
 
 // --------------------------------------------------------------------- list

@@ -212,7 +212,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
             Function::popSoon(screen);
         },
         [loading, failed](const requests::Error& error) {
-            if (loading) loading->hide(error.kind == requests::Error::Refused ? error.message : failed);
+            if (loading) loading->hide(error.text(failed));
         });
 }
 

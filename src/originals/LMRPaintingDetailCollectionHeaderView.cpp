@@ -248,8 +248,7 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
             Function::popSoon(screen);
         },
         [loading](const requests::Error& error) {
-            if (loading)
-                loading->hide(error.kind == requests::Error::Refused ? error.message : kDeleteFailed);
+            if (loading) loading->hide(error.text(kDeleteFailed));
         });
 }
 

@@ -122,12 +122,14 @@ private slots:
 
     void aFailedSendKeepsTheTextsAndCanBeRepeated_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"bad"})"));
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true};
-        QTest::newRow("not JSON") << FakeReply::raw("oops", "text/plain");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"bad"})")) << "bad";
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "提交失败，请重新尝试";
+        QTest::newRow("not JSON") << FakeReply::raw("oops", "text/plain") << "提交失败，请重新尝试";
     }
     void aFailedSendKeepsTheTextsAndCanBeRepeated() {
         QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
         w->api.on("POST", kFeedback, reply);
         open();
         screen->emailTextField()->setText("a@b.c");
@@ -135,7 +137,7 @@ private slots:
         screen->sendTap();
         QTRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString("Oh"));
-        QCOMPARE(w->alerts.last().message, QString("提交失败，请重新尝试"));
+        QCOMPARE(w->alerts.last().message, shown);
         QCOMPARE(rightItem(), screen->sendItem());
         QCOMPARE(screen->emailTextField()->text(), QString("a@b.c"));
         QCOMPARE(screen->feedbackTextView()->text(), QString("文字"));

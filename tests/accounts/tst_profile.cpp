@@ -279,19 +279,22 @@ private slots:
     void aFailedSaveKeepsTheRecord_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("enabledAfter");
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"x"})")) << false;
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << true;
-        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << true;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"x"})")) << false << "x";
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << true
+                                 << "更新失败，请重试";
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << true << "更新失败，请重试";
     }
     void aFailedSaveKeepsTheRecord() {
         QFETCH(FakeReply, reply);
         QFETCH(bool, enabledAfter);
+        QFETCH(QString, shown);
         w->api.on("POST", kSave, reply);
         open(2);
         QCOMPARE(genderShown(), QString("女"));
         save();
         QTRY_COMPARE(w->alerts.count(), 1);
-        QCOMPARE(w->alerts.last().message, QString("更新失败，请重试"));
+        QCOMPARE(w->alerts.last().message, shown);
         QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
         QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
         QVERIFY(!storedUser());

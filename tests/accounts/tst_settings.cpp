@@ -332,12 +332,16 @@ private slots:
 
     void aFailedSignOutKeepsEverything_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})"));
-        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html");
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true};
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << "no";
+        QTest::newRow("refused without a reason")
+            << FakeReply::json(QByteArray(R"({"code":0})")) << "退出失败";
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << "退出失败";
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "退出失败";
     }
     void aFailedSignOutKeepsEverything() {
         QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
         w->api.on("POST", kLogout, reply);
         signInWithEverythingStored();
         accounts::NotificationLog logouts(LMRConstant::NotificationLogoutSuccess);
@@ -346,7 +350,7 @@ private slots:
         QVERIFY(w->alerts.tap("退出"));
         QPointer<LMRCommonLoadingView> loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_COMPARE(loading->tipLabel()->text(), QString("退出失败"));
+        QTRY_COMPARE(loading->tipLabel()->text(), shown);
         QVERIFY(Session::anyoneSignedIn());
         QVERIFY(UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QVERIFY(CacheManager::valueForKey(LMRConstant::KeyUserInfo).isValid());

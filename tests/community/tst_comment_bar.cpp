@@ -1,12 +1,17 @@
 #include "CommentsTestKit.h"
 #include "community/CommentBar.h"
+#include "platform/base/Configuration.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "shell/LMRCommonLoadingView.h"
+#include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
 #include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace comments;
 
@@ -22,6 +27,52 @@ protected:
         ++presses;
         event->accept();
     }
+};
+
+// A host that closes a comment's connection without an answer, as a failing
+// proxy does, and keeps any later connection for a comment open without an
+// answer: a send that went out again after the close would wait for good. It
+// hands out the write token.
+class ClosingHost : public QObject {
+public:
+    ClosingHost() {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // The requests that came in whole: path, then body.
+    QList<QPair<QByteArray, QByteArray>> requests;
+    int count(const QByteArray& path) const {
+        return int(
+            std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.first == path; }));
+    }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& in = m_buffers[socket];
+        in += socket->readAll();
+        const qsizetype headEnd = in.indexOf("\r\n\r\n");
+        if (headEnd < 0) return;
+        qsizetype length = 0;
+        for (const QByteArray& line : in.left(headEnd).split('\n'))
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (in.size() < headEnd + 4 + length) return;
+        const QByteArray path = in.split(' ').value(1);
+        requests.append({path, in.mid(headEnd + 4, length)});
+        in.clear();
+        if (path == "/user/atk") {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(kToken.size()) + "\r\n\r\n" + kToken);
+        } else if (count(path) == 1) {
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
 // A detail screen reduced to its list and the comment bar.
@@ -184,6 +235,45 @@ private slots:
         QTest::mouseRelease(send, Qt::LeftButton, {}, send->mapFromGlobal(pointer));
         QVERIFY(w->api.waitForAnswered(1, kAdd));
         QCOMPARE(w->api.last(kAdd).param("content"), QString("ab"));
+    }
+
+    // A send whose connection closes without an answer says so at once: it
+    // is not sent again on a new connection and waited for.
+    void aSendWhoseConnectionClosesSaysSoAtOnce_data() {
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("text") << false;
+        QTest::newRow("photo") << true;
+    }
+    void aSendWhoseConnectionClosesSaysSoAtOnce() {
+        QFETCH(bool, photo);
+        World::signInAs("我", 9);
+        show();
+        ClosingHost closing;
+        platform::Configuration::instance().setApiBase(closing.baseUrl());
+        const auto loadingText = [this] {
+            auto* loading = host->view()->window()->findChild<LMRCommonLoadingView*>();
+            return loading ? loading->tipLabel()->text() : QString();
+        };
+        if (photo) {
+            host->thread->sendPhotoData(testsupport::jpeg(Qt::darkCyan, 20, 20));
+            QVERIFY2(
+                QTest::qWaitFor([&] { return loadingText() == community::CommentBar::kPhotoFailed; }, 30000),
+                qPrintable(loadingText()));
+            QCOMPARE(closing.count("/user/atk"), 1);
+            QVERIFY(closing.requests.last().second.contains("name=\"upfile\""));
+        } else {
+            QVERIFY(bar()->textView()->becomeFirstResponder());
+            QTest::keyClicks(bar()->textView(), "ab");
+            bar()->sendComment();
+            QCOMPARE(bar()->sendBtn()->title(), community::CommentBar::kSendingTitle);
+            QVERIFY2(QTest::qWaitFor([&] { return bar()->sendBtn()->title() == "请重试"; }, 30000),
+                     qPrintable(bar()->sendBtn()->title()));
+            QVERIFY(closing.requests.last().second.contains("content=ab"));
+            QCOMPARE(bar()->textView()->text(), QString("ab"));
+        }
+        QCOMPARE(closing.count("/comment/add"), 1);
+        QCOMPARE(closing.requests.last().first, QByteArray("/comment/add"));
+        w->api.useForAllHosts();
     }
 
     void signedOutEditingAsksToSignIn() {

@@ -140,8 +140,8 @@ const QHash<QString, Op>& operations() {
                          kJpeg, [s](const QString& cover) { settle(s, "cover:" + cover); }, failed(s));
                  }});
         o.insert("sendDailyPost", {[](const SeenPtr& s) {
-                     daily::sendDailyPost("今天也很好", 3, kJpeg,
-                                          [s](bool posted) { settle(s, posted ? "posted" : "not posted"); });
+                     daily::sendDailyPost(
+                         "今天也很好", 3, kJpeg, [s] { settle(s, "posted"); }, failed(s));
                  }});
         return o;
     }();
@@ -337,9 +337,9 @@ private slots:
         QTest::newRow("cover refused") << "uploadCover" << refused << "refused:请先登录";
         QTest::newRow("cover, not JSON") << "uploadCover" << notJson << "no answer:content";
         QTest::newRow("post") << "sendDailyPost" << json(R"({"code":1})") << "posted";
-        QTest::newRow("post refused") << "sendDailyPost" << refused << "not posted";
-        QTest::newRow("post, not JSON") << "sendDailyPost" << notJson << "not posted";
-        QTest::newRow("post, server error") << "sendDailyPost" << down << "not posted";
+        QTest::newRow("post refused") << "sendDailyPost" << refused << "refused:请先登录";
+        QTest::newRow("post, not JSON") << "sendDailyPost" << notJson << "refused:";
+        QTest::newRow("post, server error") << "sendDailyPost" << down << "no answer:status";
     }
     void eachEndpointReadsItsReply() {
         QFETCH(QString, op);
@@ -357,7 +357,7 @@ private slots:
         w->api.on("POST", "/user/atk", FakeReply::json(QByteArray(R"({"code":0})")));
         serve(FakeReply::json(QByteArray(R"({"code":1})")));
         QCOMPARE(run("deletePost")->outcome, QString("no answer:token"));
-        QCOMPARE(run("sendDailyPost")->outcome, QString("not posted"));
+        QCOMPARE(run("sendDailyPost")->outcome, QString("no answer:token"));
         QCOMPARE(w->api.count("/Daily/delete") + w->api.count("/Daily/post"), 0);
     }
 

@@ -127,20 +127,25 @@ private slots:
     void aPostNotTakenKeepsTheScreen_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeReply>("reply");
-        QTest::newRow("code 0") << kPost << FakeReply::json(QByteArray(R"({"code":0,"msg":"不行"})"));
-        QTest::newRow("not JSON") << kPost << FakeReply::raw("<html>", "text/html");
-        QTest::newRow("refused token") << "/user/atk" << FakeReply::json(QByteArray(R"({"code":0})"));
-        QTest::newRow("dropped") << kPost << FakeReply{200, {}, "application/json", 0, true};
+        QTest::addColumn<QString>("shown");
+        const QString failed = QStringLiteral("(•﹏•๑)发布失败！");
+        QTest::newRow("code 0") << kPost << FakeReply::json(QByteArray(R"({"code":0,"msg":"不行"})"))
+                                << "不行";
+        QTest::newRow("not JSON") << kPost << FakeReply::raw("<html>", "text/html") << failed;
+        QTest::newRow("refused token")
+            << "/user/atk" << FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})")) << failed;
+        QTest::newRow("dropped") << kPost << FakeReply{200, {}, "application/json", 0, true} << failed;
     }
     void aPostNotTakenKeepsTheScreen() {
         QFETCH(QString, path);
         QFETCH(FakeReply, reply);
+        QFETCH(QString, shown);
         signIn(4);
         w->api.on("POST", path, reply);
         showUpload(picture(30, 40), "留着");
         upload->uploadTap();
         QVERIFY(QTest::qWaitFor([this] { return !tips().isEmpty(); }));
-        QCOMPARE(tips().first()->content(), QString("(•﹏•๑)发布失败！"));
+        QCOMPARE(tips().first()->content(), shown);
         QCOMPARE(tips().first()->type(), 2);
         QCOMPARE(w->nav->topViewController(), upload);
         QCOMPARE(upload->textView()->text(), QString("留着"));

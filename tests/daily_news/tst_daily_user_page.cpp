@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("taken") << FakeReply::json(testsupport::envelope("http://127.0.0.1:1/new-cover.jpg"))
                                << true << "更换成功\n(๑•ᴗ•๑)";
         QTest::newRow("refused") << FakeReply::json(testsupport::envelope(QJsonValue(), 0, "太大了")) << false
-                                 << "更换失败\n(｡•ˇ‸ˇ•｡)";
+                                 << "太大了";
         QTest::newRow("failed") << FakeReply{500, "oops"} << false << "更换失败\n(｡•ˇ‸ˇ•｡)";
     }
     void oneChangesOnesOwnCover() {

@@ -1,7 +1,10 @@
 #include "platform/base/MainThread.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/services/DesktopPhotoPickerView.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "support/FakeServices.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
@@ -13,13 +16,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -56,6 +62,22 @@ QWidgetList visibleWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible()) out << w;
     return out;
+}
+
+// The columns that Qt's folder choosers of this user start with hidden, as
+// Qt keeps them in the user's settings.
+QList<int> hiddenChooserColumns() {
+    const QByteArray state = QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                                 .value("FileDialog/treeViewHeader")
+                                 .toByteArray();
+    QStandardItemModel columns(0, 4);
+    QTreeView list;
+    list.setModel(&columns);
+    list.header()->restoreState(state);
+    QList<int> hidden;
+    for (int section = 0; section < 4; ++section)
+        if (list.header()->isSectionHidden(section)) hidden << section;
+    return hidden;
 }
 
 // A click on a picker's tile, where the user would click it.
@@ -312,6 +334,7 @@ private slots:
         QVERIFY(picture(30, 30).save(QDir(first.path()).filePath("a.png")));
         QVERIFY(picture(40, 40).save(QDir(second.path()).filePath("b.jpg")));
         QVERIFY(picture(50, 50).save(QDir(second.path()).filePath("c.png")));
+        const QList<int> hiddenBefore = hiddenChooserColumns();
         DesktopPhotoPicker desktop(first.path());
         QList<MultiPickResult> results;
         desktop.pickImages({}, screen.get(), [&](const MultiPickResult& r) { results << r; });
@@ -328,6 +351,8 @@ private slots:
         QCOMPARE(QDir(view->folder()).canonicalPath(), QDir(second.path()).canonicalPath());
         QCOMPARE(view->files().size(), 2);
         QTRY_VERIFY(!chooser);
+        // The columns it hid stay this chooser's: the desktop's others keep theirs.
+        QCOMPARE(hiddenChooserColumns(), hiddenBefore);
         QVERIFY(results.isEmpty());
         tap(view, 0);
         QTest::mouseClick(view->chooseButton(), Qt::LeftButton);
@@ -379,6 +404,25 @@ private slots:
                                     .arg(part->width())
                                     .arg(part->height())));
         }
+        // Its list's columns too: the names take what the other columns leave.
+        auto* columns = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(columns);
+        // Once the folder is read ("sub") and the columns are sized for it.
+        QTRY_VERIFY(columns->model()->rowCount(columns->rootIndex()) > 0);
+        QCoreApplication::processEvents();
+        const QHeaderView* header = columns->header();
+        const int room = columns->viewport()->width();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            QVERIFY2(
+                header->sectionViewportPosition(section) + header->sectionSize(section) <= room,
+                qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                               .arg(section)
+                               .arg(header->sectionViewportPosition(section) + header->sectionSize(section))
+                               .arg(room)));
+        }
+        QVERIFY(header->sectionSize(0) >= room / 2);
+        QVERIFY(!header->isSectionHidden(3)); // the dates
         testsupport::saveScreenshot(screen.get(), "picker-folder-chooser");
 
         if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
@@ -410,6 +454,53 @@ private slots:
                                              [](QChar c) { return c.script() == QChar::Script_Han; });
             QVERIFY2(chinese, qPrintable(QStringLiteral("\"%1\" is not in Chinese").arg(text)));
         }
+    }
+
+    // The keyboard comes up for the application's own fields only: the
+    // chooser's folder field is typed into with the desktop's keyboard, and a
+    // click in it leaves the chooser whole. A field of the application's
+    // still raises the keyboard.
+    void theChoosersFieldRaisesNoKeyboard() {
+        Window window;
+        window.setRootViewController(new ViewController);
+        window.makeKeyAndVisible();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* own = new TextField(window.rootViewController()->view());
+        own->setGeometry(10, 100, 200, 30);
+        own->show();
+        QObject owner;
+        QStringList seen;
+        for (const QString& name : {Keyboard::WillShowNotification, Keyboard::WillHideNotification})
+            NotificationCenter::defaultCenter().addObserver(&owner, name,
+                                                            [&, name](const Notification&) { seen << name; });
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("sub"));
+        DesktopPhotoPicker desktop(folder.path());
+        desktop.pickImages({}, &window, [](const MultiPickResult&) {});
+        DesktopPhotoPickerView* view = desktop.multiView();
+        QVERIFY(view);
+        QTest::mouseClick(view->otherFolderButton(), Qt::LeftButton);
+        QFileDialog* chooser = view->folderDialog();
+        QVERIFY(chooser);
+        const QRect whole = chooser->geometry();
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field && field->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        QVERIFY(!Keyboard::instance().isVisible());
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(chooser->geometry(), whole);
+        QTest::keyClicks(field, "sub");
+        QCOMPARE(field->text(), QString("sub"));
+
+        QVERIFY(own->becomeFirstResponder());
+        QVERIFY(Keyboard::instance().isVisible());
+        QCOMPARE(seen, QStringList{Keyboard::WillShowNotification});
+        // Back in the chooser's field, the keyboard goes.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(!Keyboard::instance().isVisible());
+        QCOMPARE(seen.last(), Keyboard::WillHideNotification);
+        QCOMPARE(chooser->geometry(), whole);
     }
 
     void theDesktopMultiPickKeepsPicturesUpToTheMaximum_data() {

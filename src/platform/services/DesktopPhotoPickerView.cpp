@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeView>
 #include <algorithm>
 
 namespace platform {
@@ -194,6 +196,7 @@ DesktopPhotoPickerView::DesktopPhotoPickerView(QWidget* window, const QString& f
 }
 
 DesktopPhotoPickerView::~DesktopPhotoPickerView() {
+    giveBackChooserColumns();
     delete m_dialog.data();
 }
 
@@ -310,9 +313,22 @@ void DesktopPhotoPickerView::browse() {
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
     dialog->setLabelText(QFileDialog::Reject, kCancel);
     dialog->setGeometry(rect());
+    // Qt sizes the list's columns for a desktop window (the name column alone
+    // is wider than the phone's). Of folders it shows no size and always the
+    // same kind, so those two columns go; the names take what the dates leave.
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        m_qtColumns = header->saveState();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->hideSection(1);
+        header->hideSection(2);
+    }
     m_dialog = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
         const QStringList folders = dialog->selectedFiles();
+        giveBackChooserColumns();
         dialog->deleteLater();
         if (result == QDialog::Accepted && !folders.isEmpty() && QFileInfo(folders.first()).isDir())
             setFolder(folders.first());
@@ -320,6 +336,12 @@ void DesktopPhotoPickerView::browse() {
     dialog->open();
     dialog->raise();
     dialog->setFocus();
+}
+
+void DesktopPhotoPickerView::giveBackChooserColumns() {
+    if (!m_dialog || m_qtColumns.isEmpty()) return;
+    if (auto* list = m_dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+        list->header()->restoreState(m_qtColumns);
 }
 
 void DesktopPhotoPickerView::layoutParts() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -74,6 +75,9 @@ private:
     void chooseNow(int index);
     void updateChooseButton();
     void browse();
+    // Qt writes the chooser's columns to the user's settings as it goes, for
+    // every chooser of the desktop: they go back to Qt's own first.
+    void giveBackChooserColumns();
     bool isMovie(int index) const;
 
     QPointer<QWidget> m_window;
@@ -95,6 +99,7 @@ private:
     QScrollArea* m_scroll;
     PhotoGrid* m_grid;
     QPointer<QFileDialog> m_dialog;
+    QByteArray m_qtColumns; // the chooser's columns as Qt laid them out
 };
 
 } // namespace platform

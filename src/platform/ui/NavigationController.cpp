@@ -1,7 +1,7 @@
 #include "platform/ui/NavigationController.h"
 
 #include "platform/base/Geometry.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/BottomBarHost.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QFontMetrics>
@@ -509,20 +509,18 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     // entering screen, which may show the bar as it loads: the leaving
     // screen stays where it was all the same.
     const QRect content = isViewLoaded() ? contentRect(barBefore) : QRect();
-    // The tab bar, when it goes or comes with the change, travels with the
-    // screen that has it: the stack holds it meanwhile.
-    TabBarController* tabs = animated ? tabBarController() : nullptr;
-    if (tabs && (tabs->selectedViewController() != this || !tabs->isViewLoaded())) tabs = nullptr;
-    const bool tabBarBefore = tabs && !tabs->tabBar()->isHidden();
-    const bool tabBarTravels = tabs && tabBarBefore == tabs->isTabBarHidden();
-    QImage tabBarPicture;
-    QRect tabBarRect;
-    if (tabBarTravels) {
-        TabBar* tabBar = tabs->tabBar();
-        tabBarPicture = tabBar->picture();
-        tabBarRect = QRect(view()->mapFrom(tabs->view(), tabBar->pos()), tabBar->size());
-        tabs->holdTabBar(this);
-    }
+    // The bar under the stack (the tab bar), when it goes or comes with the
+    // change, travels with the screen that has it: the stack holds it
+    // meanwhile.
+    BottomBarHost* barHost = nullptr;
+    if (animated)
+        for (ViewController* p = parentViewController(); p && !barHost; p = p->parentViewController())
+            barHost = dynamic_cast<BottomBarHost*>(p);
+    const std::optional<BottomBarHost::TravellingBar> bottomBar =
+        barHost ? barHost->holdBottomBar(this) : std::nullopt;
+    const bool bottomBarTravels = bottomBar.has_value();
+    const bool bottomBarBefore = bottomBarTravels && bottomBar->shownBefore;
+    const QRect bottomBarRect = bottomBarTravels ? bottomBar->rect : QRect();
     emit viewControllersChanged();
     updateBar();
     if (!isViewLoaded()) {
@@ -554,14 +552,15 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     const bool barsDiffer = animated && (barBefore != barAfter || (barBefore && m_bar->look() != lookBefore));
     QRect toContent = animated ? enteringRect(to, forward, barAfter) : contentRect(barAfter);
     // The screen coming back with the tab bar stands above it.
-    if (tabBarTravels && !tabBarBefore && !tabs->tabBar()->isTranslucent())
-        toContent.setBottom(qMin(toContent.bottom(), tabBarRect.top() - 1));
+    if (bottomBarTravels && !bottomBarBefore && !bottomBar->translucent)
+        toContent.setBottom(qMin(toContent.bottom(), bottomBarRect.top() - 1));
     QPointer<ViewController> fromRef(from), toRef(to);
-    QPointer<TabBarController> tabsRef(tabBarTravels ? tabs : nullptr);
+    // The host, while it is there (a screen of its own).
+    QPointer<ViewController> barHostRef(bottomBarTravels ? dynamic_cast<ViewController*>(barHost) : nullptr);
     QList<QPointer<ViewController>> droppedRefs;
     for (ViewController* d : dropped)
         droppedRefs << d;
-    m_finish = [this, fromRef, toRef, tabsRef, droppedRefs, visible, forward, content] {
+    m_finish = [this, fromRef, toRef, barHostRef, droppedRefs, visible, forward, content] {
         // A transition cut short by the next one ends where it was going.
         for (QObject* moved :
              {static_cast<QObject*>(m_bar.data()),
@@ -569,7 +568,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
               toRef ? static_cast<QObject*>(toRef->view()) : nullptr})
             if (moved) ViewAnimation::removeAnimations(moved);
         // The tab bar in its place, and the stack's height with it.
-        if (tabsRef) tabsRef->releaseTabBar(this);
+        if (barHostRef)
+            if (auto* host = dynamic_cast<BottomBarHost*>(barHostRef.data())) host->releaseBottomBar(this);
         m_bar->setGeometry(0, 0, view()->width(), NavigationBar::kHeight);
         m_bar->setVisible(!m_barHidden);
         m_bar->raise();
@@ -643,15 +643,15 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     }
     // The tab bar with the screen that has it: under the entering screen on
     // a push, under the leaving one on a pop.
-    QWidget* tabBar = nullptr;
-    if (tabBarTravels) {
-        tabBar = picture(tabBarPicture);
-        tabBar->setGeometry(tabBarRect.translated(tabBarBefore ? 0 : toStart, 0));
+    QWidget* bottomBarPicture = nullptr;
+    if (bottomBarTravels) {
+        bottomBarPicture = picture(bottomBar->picture);
+        bottomBarPicture->setGeometry(bottomBarRect.translated(bottomBarBefore ? 0 : toStart, 0));
         QWidget* upper = forward ? toView : fromView;
-        if ((tabBarBefore ? fromView : toView) == upper)
-            tabBar->raise();
+        if ((bottomBarBefore ? fromView : toView) == upper)
+            bottomBarPicture->raise();
         else
-            tabBar->stackUnder(upper);
+            bottomBarPicture->stackUnder(upper);
     }
     if (!pictures->isEmpty())
         m_finish = [finish = std::move(m_finish), pictures] {
@@ -668,7 +668,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
                 setAlpha(leavingBar, 0);
             else if (leavingBar)
                 setFrame(leavingBar, bar.translated(fromEnd, 0));
-            if (tabBar) setFrame(tabBar, tabBarRect.translated(tabBarBefore ? fromEnd : 0, 0));
+            if (bottomBarPicture)
+                setFrame(bottomBarPicture, bottomBarRect.translated(bottomBarBefore ? fromEnd : 0, 0));
         },
         [this](bool) { finishTransition(); }, animationContext());
 }

@@ -204,12 +204,23 @@ bool TabBarController::isTabBarHidden() const {
     return false;
 }
 
-void TabBarController::holdTabBar(ViewController* stack) {
+std::optional<BottomBarHost::TravellingBar> TabBarController::holdBottomBar(ViewController* stack) {
+    if (!stack || stack != selectedViewController() || !isViewLoaded() || !stack->isViewLoaded())
+        return std::nullopt;
+    // The bar as it stands, against what the stack's screens now ask of it.
+    const bool shown = !m_bar->isHidden();
+    if (shown != isTabBarHidden()) return std::nullopt;
+    TravellingBar bar;
+    bar.picture = m_bar->picture();
+    bar.rect = QRect(stack->view()->mapFrom(view(), m_bar->pos()), m_bar->size());
+    bar.shownBefore = shown;
+    bar.translucent = m_bar->isTranslucent();
     m_heldBy = stack;
     layoutTabs();
+    return bar;
 }
 
-void TabBarController::releaseTabBar(ViewController* stack) {
+void TabBarController::releaseBottomBar(ViewController* stack) {
     if (!stack || m_heldBy != stack) return;
     m_heldBy = nullptr;
     layoutTabs();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/BottomBarHost.h"
 #include "platform/ui/ViewController.h"
 
 namespace platform {
@@ -49,7 +50,7 @@ private:
 // Tabs of screens (usually navigation stacks) over a tab bar. The bar hides
 // while the selected stack holds a screen that hides the bottom bar; tapping
 // the selected tab again takes its stack back to the root.
-class TabBarController : public ViewController {
+class TabBarController : public ViewController, public BottomBarHost {
     Q_OBJECT
 public:
     explicit TabBarController(QObject* parent = nullptr);
@@ -70,8 +71,8 @@ public:
     // hides it, the stack holds the bar: it draws the bar with the screen
     // that has it, and spans the whole height meanwhile. The bar itself stays
     // hidden until the stack lets it go (or another tab is selected).
-    void holdTabBar(ViewController* stack);
-    void releaseTabBar(ViewController* stack);
+    std::optional<TravellingBar> holdBottomBar(ViewController* stack) override;
+    void releaseBottomBar(ViewController* stack) override;
 
 signals:
     void selectedIndexChanged(int index);

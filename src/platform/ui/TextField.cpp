@@ -80,7 +80,7 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (m_onReturn) m_onReturn();
     });
-    Keyboard::instance();
+    Keyboard::serve(this);
 }
 
 void TextField::setClearButtonShown(bool shown) {
@@ -107,7 +107,11 @@ bool TextField::becomeFirstResponder() {
 
 namespace {
 
+// Set on the inputs the keyboard serves.
+constexpr char kServed[] = "platform.keyboardServed";
+
 bool isTextInput(const QWidget* w) {
+    if (!w || !w->property(kServed).toBool()) return false;
     if (auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
     if (auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
@@ -126,6 +130,11 @@ QVariantMap info(const QRect& begin, const QRect& end) {
 Keyboard& Keyboard::instance() {
     static Keyboard* k = new Keyboard;
     return *k;
+}
+
+void Keyboard::serve(QWidget* input) {
+    instance();
+    if (input) input->setProperty(kServed, true);
 }
 
 Keyboard::Keyboard() {

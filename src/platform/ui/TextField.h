@@ -46,10 +46,12 @@ private:
 };
 
 // The on-screen keyboard of the phone, as far as screens see it: when a text
-// input in a window takes the focus the keyboard "shows", when the focus
-// leaves text inputs it "hides", each announced through the notification
-// centre with the frame it takes at the bottom of the window, the duration
-// (ms) and the curve. A grey panel stands where it would be.
+// input of the application's own (a TextField or a TextView) in a window takes
+// the focus the keyboard "shows", when the focus leaves them it "hides", each
+// announced through the notification centre with the frame it takes at the
+// bottom of the window, the duration (ms) and the curve. A grey panel stands
+// where it would be. Qt's own inputs (those of a folder chooser drawn in the
+// window) are typed into with the desktop's keyboard and raise none.
 class Keyboard : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +69,8 @@ public:
     static constexpr int kDurationMs = 250;
 
     static Keyboard& instance();
+    // Makes `input` one of the inputs the keyboard comes up for.
+    static void serve(QWidget* input);
     bool isVisible() const { return m_visible; }
     // In window coordinates; empty while hidden.
     QRect frame() const;

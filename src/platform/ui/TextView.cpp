@@ -39,7 +39,7 @@ TextView::TextView(QWidget* parent) : QTextEdit(parent) {
         NotificationCenter::defaultCenter().post(TextDidChangeNotification,
                                                  QVariant::fromValue<QObject*>(this));
     });
-    Keyboard::instance();
+    Keyboard::serve(this);
     updateContentSize();
 }
 
