@@ -2,6 +2,7 @@
 
 #include "ScreensTestKit.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TableView.h"
@@ -30,6 +31,39 @@ inline platform::Label* failureLine(QWidget* window) {
     for (auto* line : window->findChildren<platform::Label*>(QStringLiteral("loadFailedLine")))
         if (line->isVisibleTo(window) && shell::LoadFailureNotice::inSight(line)) return line;
     return nullptr;
+}
+
+// The list in sight: the largest list view the screen shows.
+inline platform::ListViewBase* listInSight(platform::ViewController* screen, QWidget* window) {
+    platform::ListViewBase* found = nullptr;
+    for (auto* list : screen->view()->findChildren<platform::ListViewBase*>()) {
+        if (!list->isVisibleTo(window)) continue;
+        const auto area = [](QWidget* w) { return w->width() * w->height(); };
+        if (!found || area(list) > area(found)) found = list;
+    }
+    return found;
+}
+
+// A widget of the window that shows `text` where the user can see it.
+inline QWidget* showing(QWidget* window, const QString& text) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window)) continue;
+        const auto* label = qobject_cast<platform::Label*>(widget);
+        const auto* button = qobject_cast<platform::Button*>(widget);
+        if ((label && label->text() == text) || (button && button->title() == text)) {
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            if (window->rect().contains(inWindow.center())) return widget;
+        }
+    }
+    return nullptr;
+}
+
+// A tap where the user sees `widget`: whatever lies on top there takes it.
+inline void tapOver(QWidget* window, QWidget* widget) {
+    const QPoint at = widget->mapTo(window, widget->rect().center());
+    QWidget* top = window->childAt(at);
+    QVERIFY(top);
+    QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window, at));
 }
 
 inline QList<LMRTipView*> failureTips(platform::ViewController* screen) {

@@ -1,17 +1,24 @@
-#include "ScreensTestKit.h"
+#include "FailureLineKit.h"
 
 #include "community/CommentBar.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 
+using failurekit::failureLine;
+using failurekit::inWindow;
+using failurekit::recordPage;
+using failurekit::standsClear;
 using testsupport::FakeReply;
 
 namespace {
@@ -21,6 +28,33 @@ bool tipSays(QWidget* window, const QString& text) {
     for (auto* tip : window->findChildren<LMRTipView*>())
         if (tip->content() == text) return true;
     return false;
+}
+
+// Records that leave the screen nearly full: a picture 150 pt tall under the
+// painting and the post, the activity's cover and its texts. (Under a record
+// taller than the screen the line stands at the end of the list.)
+QJsonObject painting(const QString& picture) {
+    return {
+        {"oid", "7"},         {"uid", 105},   {"nickname", "画师"},          {"content", "一幅画"},
+        {"picture", picture}, {"avatar", ""}, {"createTime", 1'600'000'000}, {"likedUsers", QJsonArray{}}};
+}
+QJsonObject dailyPost(const QString& picture) {
+    return {{"oid", "7"},
+            {"uid", 1001},
+            {"nickname", "雾屿画师"},
+            {"content", "今天也很好"},
+            {"picture", picture},
+            {"avatar", ""},
+            {"createTime", 1'600'000'000},
+            {"author", 1001},
+            {"likedUsers", QJsonArray{}}};
+}
+QJsonObject activity() {
+    return {{"id", 12},    {"title", "春日插画大赛"},
+            {"image", ""}, {"status", 1},
+            {"rule", ""},  {"prize", "一等奖：数位板一块；二等奖：画集三本；参与奖：限定头像框。"},
+            {"like", 3},   {"liked", 0},
+            {"type", 1},   {"shareUrl", "http://x.test/share/12"}};
 }
 } // namespace
 
@@ -107,6 +141,93 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kAdd), 0);
         QVERIFY(w->services.photoPicker->presentations.isEmpty()); // no picture picker either
+    }
+
+    // The line of a detail whose record or comments did not come stands in
+    // sight at rest, clear of the comment bar, with the keyboard down or up
+    // (the bar then sits on it); a record that did not come leaves no room
+    // for itself, and the line stands in the list's clear part.
+    void theFailureLineStandsClearOfTheBar_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("record"); // empty: it fails
+        QTest::addColumn<bool>("keyboard");
+        // The picture's address is the fake server's, known once it runs.
+        const QString picture = QStringLiteral("/img/p_w750_h300_s1000.jpg");
+        struct Screen {
+            const char* tag;
+            const char* name;
+            QVariantMap args;
+            const char* path;
+            QJsonObject record;
+        };
+        const QList<Screen> screens{
+            {"painting",
+             "LMROriginalPaintingDetailViewController",
+             {{"pid", "7"}},
+             "/painting/originalDetail",
+             painting(picture)},
+            {"daily post",
+             "LMRDalilyDetailViewController",
+             {{"pid", "7"}},
+             "/Daily/detail",
+             dailyPost(picture)},
+            {"activity", "LMRGameViewController", {{"activityID", 12}}, "/activity/detail", activity()},
+        };
+        for (const Screen& s : screens) {
+            QTest::addRow("%s: record failed", s.tag) << s.name << s.args << s.path << QJsonObject() << false;
+            QTest::addRow("%s: comments failed", s.tag) << s.name << s.args << s.path << s.record << false;
+            QTest::addRow("%s: comments failed, keyboard up", s.tag)
+                << s.name << s.args << s.path << s.record << true;
+        }
+        QTest::newRow("news: article failed") << "LMRNewsDetailViewController" << QVariantMap{{"pid", "7000"}}
+                                              << "/api/newsdetail" << QJsonObject() << false;
+    }
+    void theFailureLineStandsClearOfTheBar() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, record);
+        QFETCH(bool, keyboard);
+        const FakeReply failed = FakeReply::json(QByteArray("{}"), 500);
+        if (record.contains("picture"))
+            record.insert("picture", w->api.baseUrl() + record.value("picture").toString());
+        w->api.on("*", path, record.isEmpty() ? failed : FakeReply::json(recordPage(record)));
+        w->api.on("*", "/comment", failed);
+        w->api.on("*", "/activity/leaderboard",
+                  FakeReply::json(screenskit::json({{"code", 1}, {"data", QJsonArray{}}})));
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
+        QVERIFY(shown);
+        w->nav->pushViewController(shown, false);
+        QVERIFY(w->api.waitForAnswered(1, record.isEmpty() ? path : QStringLiteral("/comment")));
+        QVERIFY(QTest::qWaitFor([&] { return tipSays(w->window, QStringLiteral("加载失败")); }, 30000));
+        auto* bar = shown->view()->findChild<community::CommentBar*>();
+        QVERIFY(bar);
+        if (keyboard) {
+            QVERIFY(bar->textView()->becomeFirstResponder());
+            QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        }
+        w->comeToRest();
+        platform::Scheduler::instance().advance(5000); // the tip has gone, the bar has moved
+        QCoreApplication::processEvents();
+
+        testsupport::saveScreenshot(w->window,
+                                    QStringLiteral("failure-line-and-bar-%1")
+                                        .arg(QString::fromUtf8(QTest::currentDataTag())
+                                                 .replace(QRegularExpression("[^A-Za-z0-9]+"), "-")));
+        platform::Label* line = failureLine(w->window);
+        QVERIFY2(line, "the line is in sight");
+        const QRect at = inWindow(line, w->window);
+        QVERIFY2(!at.intersects(inWindow(bar, w->window)), "clear of the comment bar");
+        if (keyboard) QVERIFY(!at.intersects(platform::Keyboard::instance().frame()));
+        if (qobject_cast<platform::ListViewBase*>(line->parentWidget())) standsClear(line, w->window);
+        if (record.isEmpty() && qobject_cast<platform::ListViewBase*>(line->parentWidget())) {
+            // In the list's clear part, as under a list with nothing: not at
+            // the foot of room kept for a record that is not there.
+            const QRect list = inWindow(line->parentWidget(), w->window);
+            QVERIFY(at.bottom() < list.top() + list.height() * 2 / 3);
+        }
     }
 };
 

@@ -34,8 +34,11 @@
 using failurekit::failureLine;
 using failurekit::failureTips;
 using failurekit::inWindow;
+using failurekit::listInSight;
 using failurekit::recordPage;
+using failurekit::showing;
 using failurekit::standsClear;
+using failurekit::tapOver;
 using screenskit::json;
 using testsupport::FakeReply;
 
@@ -91,31 +94,6 @@ QByteArray onePage() {
 // How a list tells that its first page failed, and how it is asked again.
 enum class Told { Footer, Tip };
 
-// The list in sight: the largest list view the screen shows.
-platform::ListViewBase* listInSight(platform::ViewController* screen, QWidget* window) {
-    platform::ListViewBase* found = nullptr;
-    for (auto* list : screen->view()->findChildren<platform::ListViewBase*>()) {
-        if (!list->isVisibleTo(window)) continue;
-        const auto area = [](QWidget* w) { return w->width() * w->height(); };
-        if (!found || area(list) > area(found)) found = list;
-    }
-    return found;
-}
-
-// A widget of the window that shows `text` where the user can see it.
-QWidget* showing(QWidget* window, const QString& text) {
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(window)) continue;
-        const auto* label = qobject_cast<platform::Label*>(widget);
-        const auto* button = qobject_cast<platform::Button*>(widget);
-        if ((label && label->text() == text) || (button && button->title() == text)) {
-            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
-            if (window->rect().contains(inWindow.center())) return widget;
-        }
-    }
-    return nullptr;
-}
-
 // The failure tips over the screen.
 // `[[{…}],[{…}]]`: records, each inside a list.
 QJsonArray listsOfRecords() {
@@ -128,14 +106,6 @@ QJsonArray listsOfRecords() {
 // Pages that hold items but no record, in every shape the lists read.
 QByteArray pageOf(const QJsonArray& items) {
     return json({{"code", 1}, {"data", items}, {"post", QJsonObject{{"data", items}}}, {"rank", items}});
-}
-
-// A tap where the user sees `widget`: whatever lies on top there takes it.
-void tapOver(QWidget* window, QWidget* widget) {
-    const QPoint at = widget->mapTo(window, widget->rect().center());
-    QWidget* top = window->childAt(at);
-    QVERIFY(top);
-    QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(window, at));
 }
 
 QJsonObject painterCard() {
