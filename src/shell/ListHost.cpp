@@ -278,6 +278,7 @@ void LoadFailureNotice::hideLine() {
     watchOverlays({});
     m_lineInSight = false;
     m_keepInSight = false;
+    m_contentBottom = -1;
     if (m_line) m_line->hide();
     const bool keptRoom = m_room > 0;
     setRoom(0);
@@ -420,13 +421,18 @@ bool LoadFailureNotice::placeLine() {
     // A list at rest at its end shows the line the room is made for, and one
     // whose line the user has had in sight keeps it there when what covers
     // its foot grows (the keyboard comes up); one the user moves comes to
-    // rest by it anyway.
+    // rest by it anyway. Where what the list shows changes (a page came, a
+    // header grew) the list is not moved after the line: the user stays
+    // where they were.
+    const bool contentMoved = m_contentBottom >= 0 && qAbs(contentBottom - m_contentBottom) >= 1;
+    m_contentBottom = contentBottom;
+    if (contentMoved) m_keepInSight = false;
     if (m_lineInSight) m_keepInSight = true;
     // Not while a view covers nearly all of it (a screen sliding over it).
     const bool atRest = m_scroll && !pulled && !m_scroll->isDragging() && !m_scroll->isDecelerating() &&
                         m_clearBottom - m_clearTop >= 2 * kLineHeight;
     if (atRest && (m_lineInSight ? m_scroll->contentOffset().y() > m_scroll->maximumContentOffset().y() + 0.5
-                                 : atEnd || m_keepInSight)) {
+                                 : !contentMoved && (atEnd || m_keepInSight))) {
         // Also a list left beyond its end once what covered its foot has
         // gone (the keyboard) comes back to it.
         m_keepInSight = true;

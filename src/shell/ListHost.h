@@ -180,6 +180,7 @@ private:
     int m_clearBottom = 0;
     bool m_lineInSight = false;
     bool m_keepInSight = false;
+    qreal m_contentBottom = -1; // where what the list shows ended at the last placement
     bool m_placeQueued = false;
     bool m_placing = false;
     bool m_failed = false;

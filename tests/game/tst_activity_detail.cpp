@@ -306,6 +306,7 @@ private slots:
         QVERIFY(!list()->headerView());
         // No header's room either: an empty header is no activity, and the
         // list shows nothing.
+        list()->layoutIfNeeded();
         QCOMPARE(list()
                      ->collectionViewLayout()
                      ->layoutAttributesForSupplementaryView(platform::ElementKind::Header, {0, 0})

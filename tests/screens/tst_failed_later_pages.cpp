@@ -319,12 +319,15 @@ private slots:
         QCoreApplication::processEvents();
         if (told == LaterTold::Footer) retry = showing(w->window, footerText);
         QVERIFY(retry);
+        const qreal before = list->contentOffset().y();
         tapOver(w->window, retry);
         QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) >= 3; }, kWait));
         QTRY_VERIFY_WITH_TIMEOUT(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 30, kWait);
         w->comeToRest();
         QVERIFY(!failureLine(w->window));
         QVERIFY(!showing(w->window, footerText));
+        // The rows come under the user's eyes; the list does not move.
+        QCOMPARE(list->contentOffset().y(), before);
     }
 
 private:
