@@ -73,7 +73,7 @@ LMRGuessLeaderboardCollectionView::LMRGuessLeaderboardCollectionView(QWidget* pa
     : platform::CollectionView(new LMRGuessLeaderboardCollectionViewFlowLayout, parent) {
     setDelegate(this);
     setDataSource(this);
-    setContentInset(QMarginsF(0, 10, 0, 10));
+    setContentInset(kInset);
     setAlwaysBounceVertical(true);
     setBackgroundColor(palette::ListBackground);
     registerCell<LMRGuessLeaderboardCollectionViewCell>(QLatin1String(kCellIdentifier));
@@ -122,6 +122,10 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
                                      .colour = palette::Muted,
                                      .alignment = Qt::AlignRight | Qt::AlignVCenter});
     m_collectionView = new LMRGuessLeaderboardCollectionView(view());
+    // The list runs under the panel, which shows nothing to tap: a drag that
+    // starts on it moves the list (a pull after a failure asks again).
+    m_myRankingView->raise();
+    m_myRankingView->setAttribute(Qt::WA_TransparentForMouseEvents);
     layoutViews();
     m_failure.watch(m_collectionView);
     m_failure.lendPull(
@@ -156,7 +160,9 @@ void LMRGuessLeaderboardViewController::layoutViews() {
     const QRect r = view()->rect();
     platform::setFrame(m_myRankingView, QRect(0, 0, r.width(), kPanelHeight));
     layoutRow(QSize(r.width(), kPanelHeight), m_rankingLabel, m_avatarImage, m_nameLabel, m_guessPassLabel);
-    m_collectionView->setGeometry(0, kPanelHeight, r.width(), r.height() - kPanelHeight);
+    m_collectionView->setGeometry(r);
+    m_collectionView->setContentInset(LMRGuessLeaderboardCollectionView::kInset +
+                                      QMarginsF(0, kPanelHeight, 0, 0));
 }
 
 void LMRGuessLeaderboardViewController::showMyRankingView(const game::LMRGuessLeaderboardModel& mine) {

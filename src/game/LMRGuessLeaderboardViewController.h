@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMarginsF>
+
 #include "GameRecords.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -44,6 +46,7 @@ class LMRGuessLeaderboardCollectionView : public platform::CollectionView,
     Q_OBJECT
 public:
     static constexpr char kCellIdentifier[] = "LMRGuessLeaderboardCVCell";
+    static inline const QMarginsF kInset{0, 10, 0, 10};
     using platform::CollectionView::cellForItemAtIndexPath;
     using platform::ListViewBase::numberOfItemsInSection;
 

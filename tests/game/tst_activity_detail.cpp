@@ -307,11 +307,8 @@ private slots:
         // No header's room either: an empty header is no activity, and the
         // list shows nothing.
         list()->layoutIfNeeded();
-        QCOMPARE(list()
-                     ->collectionViewLayout()
-                     ->layoutAttributesForSupplementaryView(platform::ElementKind::Header, {0, 0})
-                     ->frame.height(),
-                 0.0);
+        QVERIFY(!list()->collectionViewLayout()->layoutAttributesForSupplementaryView(
+            platform::ElementKind::Header, {0, 0}));
     }
 
     void winnersThatAreNotAListChangeNothing() {

@@ -400,6 +400,26 @@ private slots:
         }
     }
 
+    // After a failure a pull asks again, also one that starts on the own
+    // place's panel over the list's top.
+    void aPullFromThePanelAsksAgain() {
+        open(FakeReply::json(QByteArray("{}"), 500));
+        w->api.on("GET", "/api/guessLeaderboard",
+                  FakeReply::json(
+                      gamekit::json({{"code", 1}, {"user", ranked(4, 2, "我")}, {"rank", QJsonArray()}})));
+        QWidget* panel = screen->myRankingView();
+        const QPoint from = panel->mapTo(w->window, panel->rect().center());
+        QWidget* under = w->window->childAt(from);
+        QVERIFY(under && !panel->isAncestorOf(under) && under != panel);
+        const auto at = [&](int dy) { return under->mapFrom(w->window, from + QPoint(0, dy)); };
+        QTest::mousePress(under, Qt::LeftButton, {}, at(0));
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(under, at(50 * i));
+        QTest::mouseRelease(under, Qt::LeftButton, {}, at(300));
+        QVERIFY(w->api.waitFor(2, "/api/guessLeaderboard"));
+        QTRY_COMPARE(screen->rankingLabel()->text(), QString("4"));
+    }
+
     void aReplyAfterTheScreenHasGoneDoesNothing() {
         FakeReply late = FakeReply::json(
             gamekit::json({{"code", 1}, {"user", ranked(1, 1, "a")}, {"rank", QJsonArray()}}));
