@@ -1,13 +1,21 @@
-// Fuzz target: the binary property-list writer, checked by the readers. The
-// first byte chooses what the rest is:
+// Fuzz target: the binary property-list writer, checked by the readers, and
+// the XML writer that makes a dictionary one entry at a time, checked against
+// libplist's. The first byte chooses what the rest is:
 //  - even: a property list (XML or binary); what the reader accepts is
 //    written in the binary form and must read back as the same value;
 //  - odd: a recipe for a value (below), which may hold what no reader gives:
-//    U+0000, lone surrogates, any integer, real or UID, long and deep lists.
-//    What is written must read back as the value the writer promises (U+0000
-//    left out, a lone surrogate as "?", integers as 64-bit), and a value the
-//    writer refuses must be one it may refuse (a UID over 32 bits, too deep).
+//    U+0000, lone surrogates, keys that become one key when written, any
+//    integer, real or UID, long and deep lists. What is written must read
+//    back as the value the writer promises (U+0000 left out, a lone surrogate
+//    as "?", keys that become one as one with the value of the last,
+//    integers as 64-bit), and a value the writer refuses must be one it may
+//    refuse (a UID over 32 bits, too deep).
 // Every list written is also walked object by object with the object reader.
+// Every value is also written as XML by libplist, and its least size
+// (plist::xmlBytesAtLeast) must never be more than that; a dictionary is also
+// written entry by entry (plist::serializeXml), which must give the same
+// bytes, and a bound of their size must let it through where one byte less
+// stops it.
 // Each input has a budget (kBudget): a value costs one, and its text or data
 // one more for every 64 bytes; a recipe stops making values when it is spent,
 // and a parsed list that costs more is not written. Larger lists (more than
@@ -72,6 +80,19 @@ QString written(const QString& s) {
         }
     }
     return out;
+}
+
+// A key from the recipe: mostly a number and a letter, which no other key
+// becomes; now and then one to four code units of those that become others
+// when written (U+0000 left out, a lone surrogate as "?"), so that keys meet.
+QString key(Recipe& r, unsigned n) {
+    const uint8_t b = r.byte();
+    if (b < 234) return QString::number(n, 36) + QChar(u'a' + b % 26);
+    static constexpr char16_t units[] = {u'?', 0xD800, 0xDC00, 0, u'k', 0xDBFF, 0xDFFF, 0xFEFF};
+    QString k;
+    for (unsigned i = 0; i <= (b - 234u) % 4; ++i)
+        k.append(QChar(units[r.byte() % std::size(units)]));
+    return k;
 }
 
 // Builds a value from the recipe, and beside it the value the readers must
@@ -149,7 +170,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
         const unsigned n = r.byte();
         const unsigned repeat = op & 0x80 ? 300 * (1 + (op >> 4 & 7)) : 1;
         QVariantList list, expectedList;
-        QVariantMap map, expectedMap;
+        QVariantMap map, expectedByKey;
         for (unsigned i = 0; i < n && r.left && r.budget > 0; ++i) {
             QVariant v, e;
             const qint64 before = r.budget;
@@ -162,10 +183,9 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
                     list.append(v);
                     expectedList.append(e);
                 } else {
-                    // Keys of ASCII letters: no two keys become one when written.
-                    const QString key = QString::number(i * repeat + k, 36) + QChar(u'a' + r.byte() % 26);
-                    map.insert(key, v);
-                    expectedMap.insert(key, e);
+                    const QString name = key(r, i * repeat + k);
+                    map.insert(name, v);
+                    expectedByKey.insert(name, e);
                 }
             }
         }
@@ -173,6 +193,10 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
             *value = list;
             *expected = expectedList;
         } else {
+            // Keys that become one: the value of the last in the map's order.
+            QVariantMap expectedMap;
+            for (auto it = expectedByKey.cbegin(); it != expectedByKey.cend(); ++it)
+                expectedMap.insert(written(it.key()), it.value());
             *value = map;
             *expected = expectedMap;
         }
@@ -258,6 +282,28 @@ void walk(const QByteArray& bytes) {
     }
 }
 
+// The XML of `value`, whole (libplist's) and, for a dictionary, entry by
+// entry, and its bounds. Any other value is made whole by serializeXml too:
+// only its least is checked.
+void checkXml(const QVariant& value) {
+    bool ok = false;
+    const QByteArray whole = plist::serialize(value, plist::Format::Xml, &ok);
+    const qint64 size = whole.size();
+    const qint64 least = plist::xmlBytesAtLeast(value);
+    if (ok && (least < 0 || least > size)) fail("the least size of the XML is more than its size");
+    if (value.typeId() != QMetaType::QVariantMap) return;
+    const plist::BoundedXml fits = plist::serializeXml(value, ok ? size : qint64(1) << 40);
+    if (!ok) {
+        if (!fits.bytes.isEmpty() || fits.over) fail("XML made entry by entry of a value libplist refuses");
+        return;
+    }
+    if (fits.over || fits.bytes != whole) fail("the XML made entry by entry is not libplist's");
+    const plist::BoundedXml over = plist::serializeXml(value, size - 1);
+    if (!over.over || !over.bytes.isEmpty()) fail("XML over its bound by a byte let through");
+    // Over the bound, and never more than the XML takes: its size.
+    if (over.atLeast != size) fail("XML over its bound by a byte told another least than its size");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -273,6 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Recipe r{data + 1, size - 1};
         build(r, 0, &value, &expected, &refusable);
     }
+    checkXml(value);
     bool ok = false;
     const QByteArray bytes = plist::serialize(value, plist::Format::Binary, &ok);
     if (!ok) {

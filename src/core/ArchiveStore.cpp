@@ -161,7 +161,7 @@ void ArchiveStore::flushLater() const {
         else
             all.remove(it.key());
     }
-    if (!mayFit(all)) {
+    if (!mayLand(all)) {
         m_retry->wrote(WriteResult::NoRoom);
         return;
     }
@@ -215,7 +215,7 @@ bool ArchiveStore::refusedAsTheyAre() const {
     return m_refusedAt && *m_refusedAt == m_version;
 }
 
-bool ArchiveStore::mayFit(const QVariantMap& all) const {
+bool ArchiveStore::mayLand(const QVariantMap& all) const {
     return !m_noRoomAt || !m_room || m_room(all, *m_noRoomAt == m_version);
 }
 
@@ -289,7 +289,7 @@ bool ArchiveStore::flush() const {
     // A failed write keeps the changes pending, tried again later where room
     // may let them land; reads go on seeing them. Once the application is
     // ending there is no later.
-    if (!mayFit(all)) {
+    if (!mayLand(all)) {
         // Said once for the same changes (the quit flushes, then the end of
         // the application object).
         if (m_noRoomToldAt != m_version)

@@ -42,10 +42,10 @@ public:
     // Writes every pending change; true when nothing is left unwritten.
     // Changes whose write the disk refused for want of room are tried again
     // on their own, later and later (platform::WriteRetry), until they are
-    // written; each try, and a flush, is made only where the disk may have
-    // room for it (setRoom). Changes refused for what they make (a file over its limit, a
-    // name that cannot be made) are not tried again, by a retry or a flush,
-    // until another change comes.
+    // written; each try, and a flush, is made only where it may land now
+    // (setRoom). Changes refused for what they make (a file over its limit,
+    // a name that cannot be made) are not tried again, by a retry or a
+    // flush, until another change comes.
     bool flush() const;
     // The end-of-turn write handed to another thread: `start` writes `all`
     // there and calls `done` back on this thread with whether it wrote;
@@ -57,11 +57,12 @@ public:
         std::function<void()> wait;
     };
     void setLaterWrites(LaterWrites later) { m_later = std::move(later); }
-    // Whether the disk may have room for the file holding `all`, asked
-    // before each write once one was refused for want of room (`asRefused`:
-    // `all` is what that write held): a write it says cannot fit is not
-    // made, and is tried again later; a flush says how many changes it left
-    // unwritten.
+    // Whether a write of the file holding `all` may land, asked before each
+    // write once one was refused for want of room (`asRefused`: `all` is
+    // what that write held), from what the disk refused, not from a
+    // prediction of what fits: a write it says would be refused again is not
+    // made (nothing is made of `all`), and is tried again later; a flush says
+    // how many changes it left unwritten.
     using Room = std::function<bool(const QVariantMap& all, bool asRefused)>;
     void setRoom(Room room) { m_room = std::move(room); }
     // Runs `then` on a later turn of the event loop, once the file holds
@@ -107,8 +108,8 @@ private:
     void notWritten(WriteResult result, quint64 version) const;
     // The pending changes are those a write refused for what they make.
     bool refusedAsTheyAre() const;
-    // False when a write of `all` is known not to fit (setRoom).
-    bool mayFit(const QVariantMap& all) const;
+    // False when a write of `all` would be refused again (setRoom).
+    bool mayLand(const QVariantMap& all) const;
     void retryPending() const;
     void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept

@@ -67,10 +67,12 @@ struct CacheCopy {
     // looked at until the write is done.
     bool writing = false;
 
-    // The size of the last write the disk refused for want of room, and
-    // where; none since one landed.
+    // Where the disk last refused a write for want of room (none since one
+    // landed), the room there as that write found it, and the least its
+    // file took.
     QString noRoomPath;
-    qint64 noRoomBytes = 0;
+    platform::DataFolder::Room noRoom;
+    qint64 noRoomLeast = 0;
 
     void forget() { stamp = {}; }
     bool holds(const QString& p, const FileStamp& now) const { return path == p && stamp == now; }
@@ -148,7 +150,10 @@ QVariantMap readCacheFile(bool* ok, WriteResult* failure) {
 // the file back gives and the file's stamp, for the copy.
 struct Produced {
     WriteResult result = WriteResult::Refused;
-    qint64 bytes = 0; // the size of the file made, written or not
+    // Refused for want of room: the room the write found, and the least the
+    // file takes.
+    platform::DataFolder::Room room;
+    qint64 least = 0;
     FileStamp stamp;
     QVariantMap values;
 };
@@ -172,8 +177,15 @@ Produced produceCacheFile(const QVariantMap& all, const QString& path) {
     }
     const QByteArray& bytes = xml.bytes;
     if (bytes.isEmpty()) return w;
-    w.bytes = bytes.size();
+    // Told before the write: after a refusal, a file system that gives the
+    // refused file's blocks back only at its next commit would show them as
+    // room grown.
+    const platform::DataFolder::Room room = platform::DataFolder::roomFor(path);
     w.result = platform::DataFolder::write(path, bytes, QFile::ReadOwner | QFile::WriteOwner);
+    if (w.result == WriteResult::NoRoom) {
+        w.room = room;
+        w.least = platform::plist::xmlBytesAtLeast(all);
+    }
     if (w.result != WriteResult::Written) return w;
     // The copy holds what reading the file back gives, not what was handed in
     // (an int comes back as a 64-bit integer, a string list as a list).
@@ -192,7 +204,8 @@ Produced produceCacheFile(const QVariantMap& all, const QString& path) {
 void keepWritten(CacheCopy& copy, const QString& path, const Produced& w) {
     if (w.result == WriteResult::NoRoom) {
         copy.noRoomPath = path;
-        copy.noRoomBytes = w.bytes;
+        copy.noRoom = w.room;
+        copy.noRoomLeast = w.least;
     }
     if (w.result != WriteResult::Written) return;
     copy.noRoomPath.clear();
@@ -289,17 +302,22 @@ void cachefile::waitForWrite() {
     LaterWrites::laterWrites().wait();
 }
 
-bool cachefile::hasRoomFor(const QVariantMap& all, bool asRefused) {
+bool cachefile::mayLand(const QVariantMap& all, bool asRefused) {
     const QString path = FileManager::resolve(FileName);
     if (path.isEmpty()) return true;
-    qint64 bytes = -1;
+    platform::DataFolder::Room refused;
+    qint64 least = 0;
     {
         CacheCopy& copy = cacheCopy();
         QMutexLocker lock(&copy.mutex);
-        if (asRefused && copy.noRoomPath == path) bytes = copy.noRoomBytes;
+        if (copy.noRoomPath != path) return true;
+        refused = copy.noRoom;
+        least = copy.noRoomLeast;
     }
-    if (bytes < 0) bytes = platform::plist::xmlBytesAtLeast(all);
-    return bytes < 0 || platform::DataFolder::hasRoomFor(path, bytes);
+    if (platform::DataFolder::roomFor(path).grownSince(refused)) return true;
+    if (asRefused) return false;
+    const qint64 now = platform::plist::xmlBytesAtLeast(all);
+    return now >= 0 && now < least;
 }
 
 namespace {

@@ -47,11 +47,13 @@ platform::DataFolder::WriteResult write(const QVariantMap& all);
 void writeLater(const QVariantMap& all, std::function<void(platform::DataFolder::WriteResult)> done);
 // Waits for the write under way, if any, and calls its `done` at once.
 void waitForWrite();
-// Whether the file system may have room for the file holding `all`
-// (DataFolder::hasRoomFor): for the size of the last write refused for want
-// of room where `all` is what that write held (`asRefused`), else for the
-// least it takes.
-bool hasRoomFor(const QVariantMap& all, bool asRefused);
+// Whether a write of `all` may land after the last write of the file that
+// the disk refused for want of room: the room has grown since that refusal
+// (DataFolder::Room: the free space, or the file-size limit), or, where
+// changes were made since (not `asRefused`: `all` is not what was refused),
+// the file takes less than the one refused. True where no such refusal is
+// known. Nothing is written or made to tell.
+bool mayLand(const QVariantMap& all, bool asRefused);
 // What reading `value` back from the file gives (an int comes back as a
 // 64-bit integer, a string list as a list).
 QVariant normalised(const QVariant& value);

@@ -18,7 +18,7 @@ ArchiveStore& cacheStore() {
         s.setWrites(ArchiveStore::Writes::Coalesced);
         s.setLaterWrites({cachefile::writeLater, cachefile::waitForWrite});
         s.setNormalise(cachefile::normalised);
-        s.setRoom(cachefile::hasRoomFor);
+        s.setRoom(cachefile::mayLand);
         // What is still pending when the application object goes is written
         // then: a process that ends without quitting its loop keeps its saves.
         qAddPostRoutine([] { CacheManager::flush(); });

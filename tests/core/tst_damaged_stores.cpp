@@ -20,7 +20,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <atomic>
 #include <functional>
+#include <sys/resource.h>
 
 using testsupport::FreshHome;
 using testsupport::writeBytes;
@@ -81,6 +83,32 @@ private:
     }
     static inline QStringList s_lines;
     static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The room the data folder tells while it lives, in the system's place: a
+// free space that moves only when the test moves it (the disk's own moves
+// with every other process on the machine), and the file-size limit, the
+// process's own unless the test sets one. Told from the writer's thread too.
+class TestRoom {
+public:
+    explicit TestRoom(qint64 told) : free(told) {
+        platform::DataFolder::setRoomForTests([this](const QString&) {
+            platform::DataFolder::Room room;
+            room.free = this->free;
+            rlimit own{};
+            if (limit >= 0)
+                room.fileSizeLimit = limit;
+            else if (::getrlimit(RLIMIT_FSIZE, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
+                room.fileSizeLimit = qint64(own.rlim_cur);
+            return room;
+        });
+    }
+    ~TestRoom() { platform::DataFolder::setRoomForTests({}); }
+    TestRoom(const TestRoom&) = delete;
+    TestRoom& operator=(const TestRoom&) = delete;
+
+    std::atomic<qint64> free;
+    std::atomic<qint64> limit{-1};
 };
 
 // The manual clock until the guard goes, the real one after.
@@ -314,6 +342,9 @@ private slots:
         }
         const QString relative = QDir(home->path()).relativeFilePath(path);
         QCOMPARE(scheduler.pendingCount(), 0);
+        // Less free space than the file takes, all along: the disk takes it
+        // once the file-size limit is lifted.
+        TestRoom room(1000);
         Refusals refusals;
         int wholeReads = 0;
         {
@@ -333,8 +364,8 @@ private slots:
             }
             QVERIFY(!readBytes(path).contains(expected));
             // The file the refused writes left as it was is not read again,
-            // and while the file-size limit still refuses the size of the
-            // last write, the file is not made again to be refused.
+            // and while the room has not grown since the refusal, the file is
+            // not made again to be refused.
             QCOMPARE(cachefile::wholeReadsForTests(), wholeReads);
             QCOMPARE(cachefile::bytesMadeForTests(), made);
         }
@@ -346,10 +377,10 @@ private slots:
                  QStringList{QFileInfo(path).fileName()});
     }
 
-    // A flush (the quit's last write) on a disk that has no room for the
-    // cache file leaves at once, without making the file to be refused,
-    // and says how many changes it leaves unwritten: no room for the size
-    // last refused, or, after a change since, for the least the file takes.
+    // A flush (the quit's last write) while the room has not grown since the
+    // disk refused the cache file leaves at once, without making the file to
+    // be refused, and says how many changes it leaves unwritten: also after a
+    // change since that makes the file no smaller.
     void aQuitWithoutRoomLeavesAtOnce_data() {
         QTest::addColumn<bool>("changedSince");
         QTest::newRow("nothing changed since the refusal") << false;
@@ -363,6 +394,7 @@ private slots:
         const QString relative = QDir(home->path()).relativeFilePath(path);
         QVERIFY(CacheManager::saveValue(QByteArray(100000, 'x'), "KeyBig") && CacheManager::flush());
         const QByteArray before = readBytes(path);
+        TestRoom room(1'000'000);
         Refusals refusals;
         testsupport::FailingWrites failing(16);
         QVERIFY(failing.applied());
@@ -384,6 +416,82 @@ private slots:
         QCOMPARE(refusals.of(relative), 1);
         QCOMPARE(readBytes(path), before);
         QVERIFY(CacheManager::store().hasPendingWrites());
+    }
+
+    // "No room" is what the disk refused, not a prediction: once the room
+    // (free space, file-size limit) has grown since the refusal, the retry
+    // and the quit write, here with less free space told than the file takes
+    // (a file system that compresses, or a quota, tells no better). While it
+    // has not grown, neither makes the file; grown while the disk still
+    // refuses, the write is tried once and the room told again. A change
+    // that makes the file smaller than the one refused is written as well.
+    void aRoomThatGrowsAfterARefusalLetsTheWriteLand_data() {
+        QTest::addColumn<QString>("grows");
+        QTest::addColumn<bool>("quit"); // else the retry
+        QTest::newRow("the retry, after the free space grows") << "free" << false;
+        QTest::newRow("the retry, after the file-size limit grows") << "limit" << false;
+        QTest::newRow("the quit, after the free space grows") << "free" << true;
+        QTest::newRow("the quit, after the file-size limit grows") << "limit" << true;
+        QTest::newRow("the quit, after a change that makes the file smaller") << "smaller" << true;
+    }
+    void aRoomThatGrowsAfterARefusalLetsTheWriteLand() {
+        QFETCH(QString, grows);
+        QFETCH(bool, quit);
+        auto& scheduler = platform::Scheduler::instance();
+        const auto automatic = manualClock();
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        TestRoom room(1000);
+        room.limit = 1LL << 40;
+        QVERIFY(CacheManager::saveValue(QByteArray(100000, 'x'), "KeyBig") && CacheManager::flush());
+        QVERIFY(QFileInfo(path).size() > 100 * room.free);
+        Refusals refusals;
+        const auto retried = [&](qint64 wait) {
+            scheduler.advance(wait);
+            return QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; });
+        };
+        qint64 made = 0;
+        {
+            testsupport::FailingWrites failing(16);
+            QVERIFY(failing.applied());
+            QVERIFY(CacheManager::saveValue("changed", "KeyMarker"));
+            QVERIFY(
+                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+            made = cachefile::bytesMadeForTests();
+            QVERIFY(retried(2000));
+            QCOMPARE(cachefile::bytesMadeForTests(), made);
+            // Grown while the disk still refuses: made once, refused, and the
+            // room as this refusal found it is the one to grow from.
+            room.free = 1001;
+            scheduler.advance(4000);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return cachefile::bytesMadeForTests() > made && scheduler.pendingCount() == 1; }));
+            made = cachefile::bytesMadeForTests();
+            QVERIFY(retried(8000));
+            QCOMPARE(cachefile::bytesMadeForTests(), made);
+        }
+        // The disk would take the file now; the room told has not grown.
+        QVERIFY(retried(16000));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^1 change not written: the disk has no room"));
+        QVERIFY(!CacheManager::flush());
+        QCOMPARE(cachefile::bytesMadeForTests(), made);
+        QVERIFY(!readBytes(path).contains("changed"));
+        if (grows == "free")
+            room.free = 1002;
+        else if (grows == "limit")
+            room.limit = room.limit + 1;
+        else
+            QVERIFY(CacheManager::removeObjectForKey("KeyBig"));
+        if (quit) {
+            QVERIFY(CacheManager::flush());
+        } else {
+            scheduler.advance(32000);
+            QVERIFY(QTest::qWaitFor([&] { return !CacheManager::store().hasPendingWrites(); }));
+        }
+        QVERIFY(readBytes(path).contains("changed"));
+        QCOMPARE(readBytes(path).contains("KeyBig"), grows != "smaller");
+        QCOMPARE(refusals.of(relative), 1);
+        QTRY_COMPARE(scheduler.pendingCount(), 0);
     }
 
     // A save over the cache file's limit is found out having made at most

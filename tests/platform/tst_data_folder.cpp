@@ -241,24 +241,38 @@ private slots:
         QCOMPARE(defaults.value("KeyNote").toString(), QString("kept"));
     }
 
-    // Whether a write may find room is told without writing, from the file
+    // The room a write finds is told without writing, from the file
     // system's free space and the process's file-size limit, also for a
-    // file whose folder is not made yet.
+    // file whose folder is not made yet; it has grown once either has, and
+    // where the free space cannot be told.
     void roomIsToldWithoutWriting() {
         testsupport::FreshHome home;
         const QString path = QDir(home.path()).filePath("Library/Info/not-yet/file");
         const QStorageInfo storage(home.path());
         QVERIFY(storage.isValid());
-        QVERIFY(DataFolder::hasRoomFor(path, 4096));
-        QVERIFY(!DataFolder::hasRoomFor(path, storage.bytesTotal() + 1));
+        const DataFolder::Room room = DataFolder::roomFor(path);
+        QVERIFY2(room.free >= 0 && room.free <= storage.bytesTotal(), qPrintable(QString::number(room.free)));
         {
             testsupport::FailingWrites failing(1000);
             QVERIFY(failing.applied());
-            QVERIFY(DataFolder::hasRoomFor(path, 1000));
-            QVERIFY(!DataFolder::hasRoomFor(path, 1001));
+            const DataFolder::Room limited = DataFolder::roomFor(path);
+            QCOMPARE(limited.fileSizeLimit, 1000);
+            QVERIFY(limited.fileSizeLimit < room.fileSizeLimit);
+            QVERIFY(room.grownSince(limited));
         }
-        QVERIFY(DataFolder::hasRoomFor(path, 1001));
         QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
+        const auto told = [](qint64 free, qint64 limit) {
+            DataFolder::Room r;
+            r.free = free;
+            r.fileSizeLimit = limit;
+            return r;
+        };
+        QVERIFY(!told(100, 1000).grownSince(told(100, 1000)));
+        QVERIFY(!told(99, 1000).grownSince(told(100, 2000)));
+        QVERIFY(told(101, 1000).grownSince(told(100, 1000)));
+        QVERIFY(told(100, 1001).grownSince(told(100, 1000)));
+        QVERIFY(told(-1, 1000).grownSince(told(100, 1000)));
+        QVERIFY(told(0, 1000).grownSince(told(-1, 1000)));
     }
 
     // A write that the system refuses part of the way (a full disk) leaves

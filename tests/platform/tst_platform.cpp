@@ -414,42 +414,68 @@ private slots:
     }
 
     // A dictionary's XML made one entry at a time is the list libplist makes
-    // of it whole, and takes at least what xmlBytesAtLeast says: a bound of
-    // its size lets it through, one byte less does not.
+    // of it whole, holding each key once as it is written, and takes at
+    // least what xmlBytesAtLeast says: a bound of its size lets it through,
+    // one byte less does not.
     void xmlMadeByEntryIsTheWholeList_data() {
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("plain values") << QVariant(
-            QVariantMap{{"lumora", "lmr"}, {"n", qlonglong(-7)}, {"r", 0.25}, {"t", true}, {"f", false}});
+        QTest::addColumn<int>("keys"); // the list's <key> elements
+        QTest::newRow("plain values")
+            << QVariant(QVariantMap{
+                   {"lumora", "lmr"}, {"n", qlonglong(-7)}, {"r", 0.25}, {"t", true}, {"f", false}})
+            << 5;
         QTest::newRow("escapes and other scripts")
             << QVariant(QVariantMap{{"a<&>\"'", "x<y&z>"},
                                     {"图集", QString("名字 ") + QChar(0xD83D) + QChar(0xDE00)},
                                     {QString(QChar(0xFEFF)) + "k", QString(QChar(0xFEFF)) + "v"},
                                     {"lone", QString(QChar(0xD800))},
-                                    {"nul", QString("a") + QChar(0) + "b"}});
+                                    {"nul", QString("a") + QChar(0) + "b"},
+                                    {"split pair", QString(QChar(0xD83D)) + QChar(0) + QChar(0xDE00)}})
+            << 6;
         QTest::newRow("empty texts, keys and data")
-            << QVariant(QVariantMap{{"", ""}, {"s", QString()}, {"d", QByteArray()}});
-        QTest::newRow("nested and empty containers") << QVariant(
-            QVariantMap{{"d", QVariantMap{{"e", QVariantMap{}},
-                                          {"l", QVariantList{QVariantList{}, QVariantMap{{"x", 1}}}}}},
-                        {"empty", QVariantList{}}});
+            << QVariant(QVariantMap{{"", ""}, {"s", QString()}, {"d", QByteArray()}}) << 3;
+        QTest::newRow("nested and empty containers")
+            << QVariant(
+                   QVariantMap{{"d", QVariantMap{{"e", QVariantMap{}},
+                                                 {"l", QVariantList{QVariantList{}, QVariantMap{{"x", 1}}}}}},
+                               {"empty", QVariantList{}}})
+            << 5;
         QVariantMap data;
         for (int n : {0, 1, 2, 3, 4, 50, 51, 52, 1000})
             data.insert(QString::number(n), QByteArray(n, char(n)));
-        QTest::newRow("data of every length") << QVariant(data);
+        QTest::newRow("data of every length") << QVariant(data) << 9;
         QTest::newRow("dates and references")
             << QVariant(QVariantMap{{"when", QDateTime::fromMSecsSinceEpoch(1462330921000, QTimeZone::utc())},
-                                    {"ref", QVariant::fromValue(PlistUid{7})}});
-        // Made whole: the two keys are one in the list.
+                                    {"ref", QVariant::fromValue(PlistUid{7})}})
+            << 3; // a reference is a dictionary of one key, CF$UID
+        // Keys that become one key as written: the first one's place, the
+        // last one's value (in the map's order).
         QTest::newRow("keys one apart by U+0000")
-            << QVariant(QVariantMap{{"k", "1"}, {QString("k") + QChar(0), "2"}, {"m", "3"}});
-        QTest::newRow("a list, not a dictionary") << QVariant(QVariantList{"a", QByteArray(100, 'x')});
-        QTest::newRow("an empty dictionary") << QVariant(QVariantMap{});
+            << QVariant(QVariantMap{{"k", "1"}, {QString("k") + QChar(0), "2"}, {"m", "3"}}) << 2;
+        const QString high(QChar(0xD800)), low(QChar(0xDC00));
+        QTest::newRow("lone surrogates, written as \"?\"")
+            << QVariant(QVariantMap{{high, QByteArray(100, 'h')}, {low, QByteArray(100, 'l')}}) << 1;
+        QTest::newRow("lone surrogates and \"?\" itself")
+            << QVariant(QVariantMap{
+                   {"?", "q"}, {"m", "3"}, {high, "h"}, {"k" + high, "1"}, {"k?", "2"}, {low, "l"}})
+            << 3;
+        QTest::newRow("a surrogate pair split by U+0000")
+            << QVariant(QVariantMap{{"??", "1"}, {high + QChar(0) + low, "2"}}) << 1;
+        QVariantMap nested;
+        for (int i = 0; i < 20; ++i)
+            nested.insert(QString::number(i / 2) + (i % 2 ? low : high), QByteArray(100, char(i)));
+        QTest::newRow("keys that become one, in a nested dictionary")
+            << QVariant(QVariantMap{{"d", nested}, {"e", "1"}}) << 12;
+        QTest::newRow("a list, not a dictionary") << QVariant(QVariantList{"a", QByteArray(100, 'x')}) << 0;
+        QTest::newRow("an empty dictionary") << QVariant(QVariantMap{}) << 0;
     }
     void xmlMadeByEntryIsTheWholeList() {
         QFETCH(QVariant, value);
+        QFETCH(int, keys);
         bool ok = false;
         const QByteArray whole = plist::serialize(value, plist::Format::Xml, &ok);
         QVERIFY(ok);
+        QCOMPARE(int(whole.count("<key>")), keys);
         const qint64 least = plist::xmlBytesAtLeast(value);
         QVERIFY2(least > 0 && least <= whole.size(), qPrintable(QString::number(least)));
         const plist::BoundedXml fits = plist::serializeXml(value, whole.size());
@@ -465,13 +491,16 @@ private slots:
     // the entry that passed it, or would pass it with the least of those
     // after it: nothing at all where its least already passes it. Texts of
     // numbers take half as much again as their least (indents, digits), data
-    // a few hundredths more (line breaks).
+    // a few hundredths more (line breaks). Keys that become one are counted
+    // once, as the list holds them.
     void xmlOverItsBoundStopsThere_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<double>("share"); // the bound, as a share of the whole list
         QTest::newRow("data, the least over the bound") << "data" << 0.9;
         QTest::newRow("data, passed by the last entries") << "data" << 0.999;
         QTest::newRow("numbers, passed midway") << "numbers" << 0.85;
+        QTest::newRow("data under pairs of keys that become one, passed by the last entries")
+            << "pairs" << 0.999;
     }
     void xmlOverItsBoundStopsThere() {
         QFETCH(QString, kind);
@@ -481,8 +510,13 @@ private slots:
             QVariantList numbers;
             for (int n = 0; n < 500; ++n)
                 numbers << QVariantList{n};
-            map.insert(QStringLiteral("k%1").arg(i, 2, 10, QChar('0')),
-                       kind == "data" ? QVariant(QByteArray(30000, char(i))) : QVariant(numbers));
+            const QString key = QStringLiteral("k%1").arg(i, 2, 10, QChar('0'));
+            if (kind == "pairs") {
+                map.insert(key + QChar(0xD800), QByteArray(30000, char(i)));
+                map.insert(key + QChar(0xDC00), QByteArray(30000, char(i + 1)));
+            } else {
+                map.insert(key, kind == "data" ? QVariant(QByteArray(30000, char(i))) : QVariant(numbers));
+            }
         }
         const qint64 whole = plist::serialize(map, plist::Format::Xml).size();
         const qint64 entry = plist::serialize(QVariantMap{{"k00", map.first()}}, plist::Format::Xml).size();

@@ -11,13 +11,14 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QStorageInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -269,19 +270,37 @@ DataFolder::WriteResult DataFolder::resultOf(int error) {
     }
 }
 
-bool DataFolder::hasRoomFor(const QString& path, qint64 bytes) {
+namespace {
+
+QMutex g_roomForTestsLock;
+std::function<DataFolder::Room(const QString&)> g_roomForTests;
+
+} // namespace
+
+DataFolder::Room DataFolder::roomFor(const QString& path) {
+    std::function<Room(const QString&)> told;
+    {
+        QMutexLocker lock(&g_roomForTestsLock);
+        told = g_roomForTests;
+    }
+    if (told) return told(path);
+    Room room;
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        quint64(bytes) > quint64(limit.rlim_cur))
-        return false;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        room.fileSizeLimit = qint64(std::min<quint64>(limit.rlim_cur, quint64(room.fileSizeLimit)));
+    // The nearest folder that is there: the file's own may not be made yet.
     QString folder = QFileInfo(path).absolutePath();
     while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady()) return true;
-    // The blocks kept for the system are the superuser's to fill.
-    const qint64 room = ::geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
-    return room < 0 || bytes <= room;
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0)
+        room.free = qint64(::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) * qint64(fs.f_frsize);
+    return room;
+}
+
+void DataFolder::setRoomForTests(std::function<Room(const QString& path)> room) {
+    QMutexLocker lock(&g_roomForTestsLock);
+    g_roomForTests = std::move(room);
 }
 
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,

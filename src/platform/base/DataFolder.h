@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <functional>
+#include <limits>
 #include <optional>
 
 class QFile;
@@ -48,12 +50,26 @@ public:
     // writeFile, telling what became of the write.
     static WriteResult write(const QString& path, const QByteArray& bytes,
                              QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
-    // Whether a write of `bytes` bytes at `path` may find room, as far as
-    // the system tells without writing: the free space of the file system
-    // holding its folder (the new file is written beside the old one, which
-    // takes its room until the new one is whole) and the process's file-size
-    // limit. A quota is not seen. True where it cannot be told.
-    static bool hasRoomFor(const QString& path, qint64 bytes);
+    // The room a write at `path` finds, as the system tells it without
+    // writing: the free space of the file system holding its folder (the new
+    // file is written beside the old one; the blocks kept for the system are
+    // the superuser's alone) and the process's file-size limit. It says
+    // nothing of whether a write fits: a file system that compresses may
+    // take a file larger than its free space, and a quota is not seen. What
+    // it tells is whether the room has grown since a write was refused.
+    struct Room {
+        qint64 free = -1;                                          // bytes; -1 where it cannot be told
+        qint64 fileSizeLimit = std::numeric_limits<qint64>::max(); // bytes; the largest value for none
+        // Either has grown since `then`; true where the free space cannot be
+        // told, now or then.
+        bool grownSince(const Room& then) const {
+            return free < 0 || then.free < 0 || free > then.free || fileSizeLimit > then.fileSizeLimit;
+        }
+    };
+    static Room roomFor(const QString& path);
+    // Tests: `room` tells roomFor in the system's place until an empty one
+    // puts the system back. Any thread.
+    static void setRoomForTests(std::function<Room(const QString& path)> room);
     // The same write for a file that must not replace another, at any path
     // (the user's pictures lie outside the data folder): the file is given
     // its name only once every byte was written, and never over a file of

@@ -267,11 +267,68 @@ QVariant toVariant(plist_t node, int depth, bool* ok) {
     }
 }
 
-// The list's texts are C strings: a U+0000 would cut the text short, so it is
-// left out. Server texts arrive without it (ReplyEnvelope).
-QByteArray withoutNul(QString s) {
-    s.remove(QChar(0));
-    return s.toUtf8();
+// A text or key as the list holds it, in UTF-8. The list's texts are C
+// strings: a U+0000 would cut the text short, so it is left out (server
+// texts arrive without it: ReplyEnvelope). A surrogate without its other half
+// where it stands in `s` is written as "?", as the binary writer has it.
+QByteArray asWritten(const QString& s) {
+    const qsizetype n = s.size();
+    const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+    qsizetype i = 0;
+    while (i < n && u[i] != 0 && !QChar::isSurrogate(u[i]))
+        ++i;
+    if (i == n) return s.toUtf8();
+    QString t;
+    t.reserve(n);
+    for (i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c == 0) continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            t.append(QChar(c));
+            t.append(QChar(u[++i]));
+        } else {
+            t.append(QChar::isSurrogate(c) ? QChar(u'?') : QChar(c));
+        }
+    }
+    return t.toUtf8();
+}
+
+// Whether `key` is written other than it is: it holds U+0000 or a surrogate
+// without its other half. Only such a key can become the same key as another.
+bool changesWhenWritten(const QString& key) {
+    return key.contains(QChar(0)) || !key.isValidUtf16();
+}
+
+// A dictionary's entries as libplist's XML holds them: one entry for each
+// key as written (asWritten). Where keys become one (lone surrogates U+D800
+// and U+DC00 both "?", "k" and "k" with a U+0000), the entry stands where the
+// first of them stands, with the value of the last, which replaced the
+// others' in place.
+struct WrittenEntry {
+    QVariantMap::const_iterator key, value;
+};
+std::vector<WrittenEntry> writtenEntries(const QVariantMap& m) {
+    std::vector<WrittenEntry> out;
+    out.reserve(size_t(m.size()));
+    bool merge = false;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        out.push_back({it, it});
+        merge = merge || changesWhenWritten(it.key());
+    }
+    if (!merge) return out;
+    out.clear();
+    QHash<QByteArray, size_t> at;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        const QByteArray key = asWritten(it.key());
+        const auto known = at.constFind(key);
+        if (known != at.cend()) {
+            out[*known].value = it;
+            continue;
+        }
+        at.insert(key, out.size());
+        out.push_back({it, it});
+    }
+    return out;
 }
 
 plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
@@ -282,7 +339,7 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
     if (v.metaType() == QMetaType::fromType<PlistUid>()) return plist_new_uid(v.value<PlistUid>().value);
     switch (v.typeId()) {
     case QMetaType::QString:
-        return plist_new_string(withoutNul(v.toString()).constData());
+        return plist_new_string(asWritten(v.toString()).constData());
     case QMetaType::Bool:
         return plist_new_bool(v.toBool());
     case QMetaType::Int:
@@ -329,7 +386,7 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
                 plist_free(dict);
                 return nullptr;
             }
-            plist_dict_set_item(dict, withoutNul(it.key()).constData(), child);
+            plist_dict_set_item(dict, asWritten(it.key()).constData(), child);
         }
         return dict;
     }
@@ -1141,10 +1198,10 @@ qint64 leastBytes(const QVariant& v, int depth) {
     case QMetaType::QVariantMap: {
         qint64 n = kLeastElement;
         const QVariantMap m = v.toMap();
-        for (auto it = m.cbegin(); it != m.cend(); ++it) {
-            const qint64 least = leastBytes(it.value(), depth + 1);
+        for (const WrittenEntry& e : writtenEntries(m)) {
+            const qint64 least = leastBytes(e.value.value(), depth + 1);
             if (least < 0) return -1;
-            n += leastKey(it.key()) + least;
+            n += leastKey(e.key.key()) + least;
         }
         return n;
     }
@@ -1206,19 +1263,17 @@ BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
     BoundedXml r;
     const QVariantMap map = value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
     const DictFrame& frame = DictFrame::instance();
-    // Keys that differ only by a U+0000 left out are one key in the list.
-    const bool byEntry =
-        !map.isEmpty() && frame.ok &&
-        std::none_of(map.keyBegin(), map.keyEnd(), [](const QString& k) { return k.contains(QChar(0)); });
+    const bool byEntry = !map.isEmpty() && frame.ok;
+    const std::vector<WrittenEntry> entries = byEntry ? writtenEntries(map) : std::vector<WrittenEntry>();
     // What the entries from each one on take at least.
     std::vector<qint64> rest;
     qint64 least = 0;
     if (byEntry) {
-        rest.reserve(size_t(map.size()) + 1);
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            const qint64 entry = leastBytes(it.value(), 1);
+        rest.reserve(entries.size() + 1);
+        for (const WrittenEntry& e : entries) {
+            const qint64 entry = leastBytes(e.value.value(), 1);
             if (entry < 0) return r;
-            rest.push_back(leastKey(it.key()) + entry);
+            rest.push_back(leastKey(e.key.key()) + entry);
         }
         rest.push_back(0);
         for (size_t i = rest.size() - 1; i-- > 0;)
@@ -1254,8 +1309,7 @@ BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
     // would be touched page by page (twice the page faults).
     QByteArray& out = r.bytes;
     out.append(frame.head);
-    size_t i = 0;
-    for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
+    for (size_t i = 0; i < entries.size(); ++i) {
         const qint64 atLeast = out.size() + rest[i] + frame.tail.size();
         if (atLeast > maxBytes) {
             overAt(atLeast);
@@ -1267,12 +1321,12 @@ BoundedXml serializeXml(const QVariant& value, qint64 maxBytes) {
             bool ok = true;
             PlistGuard g;
             g.p = plist_new_dict();
-            plist_t item = fromVariant(it.value(), &ok, 1);
+            plist_t item = fromVariant(entries[i].value.value(), &ok, 1);
             if (!item) {
                 out.clear();
                 return r;
             }
-            plist_dict_set_item(g.p, withoutNul(it.key()).constData(), item);
+            plist_dict_set_item(g.p, asWritten(entries[i].key.key()).constData(), item);
             plist_to_xml(g.p, &piece, &length);
         }
         // The entry's tree is gone; its text is taken over as it is.

@@ -41,15 +41,19 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 // Empty with *ok = false when the value holds something a property list cannot
 // (or, in the binary form, a UID over 32 bits, which libplist does not read).
 // U+0000 is left out of texts and keys: the format's texts cannot hold it; a
-// lone surrogate is written as "?". XML is libplist's writer; the binary form
-// is written here, in time that grows with the value (libplist's grows with
-// its square).
+// lone surrogate is written as "?". XML is libplist's writer, whose
+// dictionary holds keys that become one that way once, where the first
+// stands, with the value of the last in the map's order; the binary form is
+// written here, in time that grows with the value (libplist's grows with its
+// square).
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 // Bytes that serialize(value, Format::Xml) takes at least, told from the value
-// alone: its texts and keys as UTF-8, its data in base64 and the shortest
-// form of each element, without the writer's layout (indents, line breaks),
-// which adds a few hundredths. -1 for a value that is no property-list value.
+// alone: its texts and keys as UTF-8 as the list holds them (keys that become
+// one key there, as a lone surrogate becomes "?", counted once), its data in
+// base64 and the shortest form of each element, without the writer's layout
+// (indents, line breaks), which adds a few hundredths. -1 for a value that is
+// no property-list value.
 qint64 xmlBytesAtLeast(const QVariant& value);
 // serialize(value, Format::Xml), when it takes at most `maxBytes`. A larger
 // list is found out without being made whole: where xmlBytesAtLeast already
