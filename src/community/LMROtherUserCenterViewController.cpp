@@ -35,6 +35,8 @@ void LMROtherUserCenterViewController::viewDidLoad() {
     view()->setAutoFillBackground(true);
     const int w = platform::Screen::width();
     const int h = platform::Screen::height();
+    // The header heads the rows' table, so that a pull from it moves the
+    // list as one from the rows does.
     m_header = new community::UserHeaderView({.levelFontSize = 12, .badgeVisibleAtStart = true}, view());
     connect(m_header, &community::UserHeaderView::columnTapped, this,
             &LMROtherUserCenterViewController::didHeadBtn);
@@ -48,15 +50,14 @@ void LMROtherUserCenterViewController::viewDidLoad() {
     font.setPixelSize(14);
     m_backButton->setFont(font);
     connect(m_backButton, &platform::Button::clicked, this, &LMROtherUserCenterViewController::backTap);
-    m_header->show();
 
     m_table = new platform::TableView(platform::TableView::Style::Plain, view());
-    m_table->setGeometry(0, community::UserHeaderView::kHeight, w,
-                         h - community::UserHeaderView::kHeight - 44);
+    m_table->setGeometry(0, 0, w, h - 44);
     m_table->registerCell<LMRSettingTableViewCell>(LMRSettingTableViewCell::Identifier);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setRowHeight(44);
+    m_table->setTableHeaderView(m_header);
     Function::hideExtraCellLine(m_table);
     m_table->show();
 

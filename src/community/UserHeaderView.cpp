@@ -105,6 +105,9 @@ CounterStrip::CounterStrip(const QStringList& captions, const QRect& frame, QWid
         // One point wide: widget geometry has no half points.
         line->setGeometry(QRect(i * w / n, 5, 1, 30));
         line->setAutoFillBackground(true);
+        // A role of its own: in a list's viewport it would fill with the
+        // list's (white).
+        line->setBackgroundRole(QPalette::Window);
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, palette::withAlpha(palette::HeaderDivider, 0.5));
         line->setPalette(pal);

@@ -60,6 +60,20 @@ bool isNamedImage(const QImage& a, const char* name) {
            a == platform::Images::named(QLatin1String(name));
 }
 
+// A drag of the user's with the pointer from `from` to `to` (points of
+// `page`), in `steps` moves, as the window delivers it: the press, the moves
+// and the release go to the view under the pointer where it was pressed,
+// whichever view that is.
+void pointerDragOn(QWidget* page, QPoint from, QPoint to, int steps = 6) {
+    QWidget* pressed = page->childAt(from);
+    if (!pressed) pressed = page;
+    const auto at = [&](QPoint p) { return pressed->mapFrom(page, p); };
+    QTest::mousePress(pressed, Qt::LeftButton, {}, at(from));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(pressed, at(from + (to - from) * i / steps));
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, at(to));
+}
+
 } // namespace
 
 class UserPagesTest : public QObject {
@@ -132,6 +146,13 @@ private slots:
         QVERIFY(p->isAttention());
         QVERIFY(isNamedImage(header->actionButton()->backgroundImage(), "user-attented"));
         QTRY_VERIFY(!header->avatarView()->isLoading());
+        // The separators between the counters show (the header sits in the
+        // rows' list, whose own background is white).
+        const QImage shot = w->window->grab().toImage();
+        const QList<QWidget*> separators = header->findChildren<QWidget*>(QStringLiteral("separator"));
+        QCOMPARE(separators.size(), 3);
+        for (QWidget* separator : separators)
+            QVERIFY(shot.pixelColor(separator->mapTo(w->window, QPoint(0, 15))) != QColor(Qt::white));
         QVERIFY(!testsupport::saveScreenshot(w->window, painter ? "other-user-painter" : "other-user-reader")
                      .isEmpty());
 
@@ -175,6 +196,57 @@ private slots:
         header->actionButton()->click();
         w->flush();
         QCOMPARE(w->api.count(kSocial), 0);
+    }
+
+    // After a failed profile a pull from anywhere on the page asks again,
+    // the header included, wherever on it the finger goes down; a drag that
+    // starts on a button does not tap it, and the follow button still
+    // follows once the profile is in.
+    void aPullFromTheHeaderAsksAgain_data() {
+        QTest::addColumn<QPoint>("from"); // on the page, where the finger goes down
+        QTest::addColumn<FakeReply>("failure");
+        QTest::newRow("avatar, 500") << QPoint(187, 80) << FakeReply::json(QByteArray("{}"), 500);
+        QTest::newRow("follow button, not JSON") << QPoint(187, 180) << FakeReply::raw("<html>", "text/html");
+        QTest::newRow("counters, 500") << QPoint(47, 225) << FakeReply::json(QByteArray("{}"), 500);
+        QTest::newRow("back button, 500") << QPoint(40, 37) << FakeReply::json(QByteArray("{}"), 500);
+        QTest::newRow("rows, 500") << QPoint(187, 290) << FakeReply::json(QByteArray("{}"), 500);
+    }
+    void aPullFromTheHeaderAsksAgain() {
+        QFETCH(QPoint, from);
+        QFETCH(FakeReply, failure);
+        w->signIn("AK-P", 7);
+        w->api.on("GET", kProfile, failure);
+        serveActs(FakeReply::json(socialReply(1)));
+        LMROtherUserCenterViewController* p = page();
+        QVERIFY(profiled());
+        QWidget* view = p->view();
+        QVERIFY(p->userInfoView()->nickLabel()->text().isEmpty());
+
+        // Released beyond the pull's distance (half the finger's travel).
+        w->api.on("GET", kProfile, FakeReply::json(profile(w->api.baseUrl(), false, 0)));
+        pointerDragOn(view, from, from + QPoint(0, 300));
+        QVERIFY2(w->api.waitForAnswered(2, kProfile), "asked again");
+        w->flush();
+        QCOMPARE(w->api.last(kProfile).queryValue("id"), QString("10001"));
+        QCOMPARE(p->userInfoView()->nickLabel()->text(), QStringLiteral("读者乙"));
+        QCOMPARE(w->nav->topViewController(), p); // the back button was not tapped
+        QCOMPARE(w->api.count(kSocial), 0);
+
+        // With the profile in, a drag asks nothing and taps nothing.
+        pointerDragOn(view, from, from + QPoint(0, 300));
+        platform::Scheduler::instance().advance(1000);
+        w->flush();
+        QCOMPARE(w->api.count(kProfile), 2);
+        QCOMPARE(w->api.count(kSocial), 0);
+        QCOMPARE(w->nav->topViewController(), p);
+
+        // A tap on the follow button follows.
+        platform::Button* follow = p->userInfoView()->actionButton();
+        QTest::mouseClick(follow, Qt::LeftButton);
+        QVERIFY(w->api.waitForAnswered(1, kSocial));
+        w->flush();
+        QCOMPARE(acts(), QStringList{"follow_create"});
+        QVERIFY(p->isAttention());
     }
 
     // Follow, then unfollow: the image and the flag change on code 1 only.
