@@ -329,7 +329,10 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
     // Only the file looked at: another launch may have taken it over and
     // made its own since, also between a look at the name and a removal by
     // name. So the file in place is first moved aside, to a name of this
-    // launch's own, and removed there only if it is the one looked at.
+    // launch's own, and removed there only if it is the one looked at. A
+    // file that has replaced it already is not moved at all: while the name
+    // is free, a launch may take it.
+    if (!named(kLockName)) return Removal::Changed;
     const QByteArray aside = asideName();
     if (::renameat(folder.fd(), kLockName, folder.fd(), aside.constData()) != 0) {
         if (errno == ENOENT) return Removal::Changed;
