@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
@@ -30,6 +31,7 @@ Q_LOGGING_CATEGORY(lcClaim, "lumora.main")
 
 namespace {
 
+constexpr char kLockName[] = "lumora.lock";
 constexpr char kShowRequest[] = "show\n";
 constexpr qint64 kLongestRequest = 64;
 constexpr int kClaimMs = 5000;
@@ -63,6 +65,33 @@ private:
     int m_fd;
 };
 
+// A name for the lock file moved aside, of this process's own: one that
+// DataFolder::removeLeftovers knows as a temporary of its process, so that
+// a launch that ends before it has removed it leaves nothing for long.
+QByteArray asideName() {
+    static quint64 serial = 0;
+    return kLockName + QByteArrayLiteral(".tmp-") + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(serial++);
+}
+
+// The name a copy of this user listens on for later launches on `folder`, a
+// canonical path: one per user and folder, however the folder was named.
+QString serverNameFor(const QString& folder) {
+    return QStringLiteral("lumora-%1-%2")
+        .arg(::getuid())
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16)));
+}
+
+// Whether a copy listens on `serverName`. It is not asked anything.
+bool listening(const QString& serverName) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    const bool connected = socket.waitForConnected(kConnectMs);
+    socket.abort();
+    return connected;
+}
+
 // The whole of a file of /proc, read through `fd`; false where it could not be.
 bool readAll(int fd, QByteArray* text) {
     char buffer[16384];
@@ -86,6 +115,9 @@ QString blindness(locktable::Blind blind, qint64 lockFileSystem) {
                               "container), and /proc/locks lists no lock of a process outside it");
     case locktable::Blind::NotTheTable:
         return QStringLiteral("/proc/locks is not the kernel's lock table");
+    case locktable::Blind::AnotherProc:
+        return QStringLiteral("/proc/locks is the lock table of another proc file system than /proc, "
+                              "bound over it, which may list only the locks of another process namespace");
     case locktable::Blind::SharedFileSystem: {
         const QByteArray name = locktable::sharedFileSystemName(lockFileSystem);
         const QString type = name.isEmpty()
@@ -100,14 +132,32 @@ QString blindness(locktable::Blind blind, qint64 lockFileSystem) {
     return {};
 }
 
+// The file `name` of the /proc folder `proc`, opened for reading, and the file
+// system instance it is on (`device`): another than the folder's where a file
+// is bound over it.
+int openInProc(int proc, const char* name, dev_t* device) {
+    const int fd = ::openat(proc, name, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    *device = st.st_dev;
+    return fd;
+}
+
 // Whether a process holds the file `pinned`, which is `seen`, by the kernel's
 // lock table; `why` says why that cannot be told, `blind` where the table
 // could not list every holder.
 locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString* why,
                                   locktable::Blind* blind) {
-    // Everything is read from one /proc, that of the table.
+    // Everything is read from one /proc, that of the table: every file read
+    // is on the file system instance of the folder it was opened through.
     const Descriptor proc(::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!proc.isOpen()) {
+    struct stat procStat {};
+    if (!proc.isOpen() || ::fstat(proc.fd(), &procStat) != 0) {
         *why = QStringLiteral("/proc: %1").arg(qt_error_string(errno));
         return locktable::Answer::Unknown;
     }
@@ -120,10 +170,15 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
         *why = QStringLiteral("the system does not say which mount the lock file is on");
         return locktable::Answer::Unknown;
     }
-    const Descriptor mounts(::openat(proc.fd(), "self/mountinfo", O_RDONLY | O_CLOEXEC));
+    dev_t mountsDevice = 0;
+    const Descriptor mounts(openInProc(proc.fd(), "self/mountinfo", &mountsDevice));
     QByteArray mountTable;
     if (!mounts.isOpen() || !readAll(mounts.fd(), &mountTable)) {
         *why = QStringLiteral("/proc/self/mountinfo: %1").arg(qt_error_string(errno));
+        return locktable::Answer::Unknown;
+    }
+    if (mountsDevice != procStat.st_dev) {
+        *why = QStringLiteral("/proc/self/mountinfo is not that of /proc (a file is bound over it)");
         return locktable::Answer::Unknown;
     }
     std::optional<locktable::Device> mounted;
@@ -143,7 +198,8 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
         *why = QStringLiteral("the mount of the lock file is not in /proc/self/mountinfo");
         return locktable::Answer::Unknown;
     }
-    const Descriptor table(::openat(proc.fd(), "locks", O_RDONLY | O_CLOEXEC));
+    dev_t tableDevice = 0;
+    const Descriptor table(openInProc(proc.fd(), "locks", &tableDevice));
     QByteArray locks;
     if (!table.isOpen() || !readAll(table.fd(), &locks)) {
         *why = QStringLiteral("/proc/locks: %1").arg(qt_error_string(errno));
@@ -163,6 +219,8 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
     struct statfs fs {};
     if (::fstatfs(table.fd(), &fs) == 0) sight.tableFileSystem = qint64(fs.f_type);
     if (::fstatfs(pinned, &fs) == 0) sight.lockFileSystem = qint64(fs.f_type);
+    sight.procDevice = quint64(procStat.st_dev);
+    sight.tableDevice = quint64(tableDevice);
     *blind = locktable::blindSpot(sight);
     if (locktable::counted(answer, *blind) == locktable::Answer::Unknown)
         *why = blindness(*blind, sight.lockFileSystem);
@@ -180,7 +238,7 @@ DataFolderClaim::~DataFolderClaim() {
 }
 
 QString DataFolderClaim::lockFilePath() const {
-    return QDir(m_dataHome).filePath(QStringLiteral("lumora.lock"));
+    return QDir(m_dataHome).filePath(QLatin1String(kLockName));
 }
 
 bool DataFolderClaim::clearLockPath() const {
@@ -202,12 +260,19 @@ bool DataFolderClaim::clearLockPath() const {
 }
 
 DataFolderClaim::Removal DataFolderClaim::removeLock() {
-    const QByteArray name = QFile::encodeName(lockFilePath());
+    // Every name is looked up in the folder as it was opened, so that the
+    // lock file and the name it is moved aside to are in one folder.
+    const Descriptor folder(
+        ::open(QFile::encodeName(m_dataHome).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        m_failure = qt_error_string(errno);
+        return Removal::Failed;
+    }
     // The file looked at, pinned: while it is, its inode is given to no other
     // file, so the file in its place is the one looked at exactly when it has
     // the same device and inode. One that is replaced meanwhile is never
     // taken for it, however the table was read.
-    const Descriptor pinned(::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor pinned(::openat(folder.fd(), kLockName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!pinned.isOpen()) {
         if (errno == ENOENT) return Removal::Changed; // gone already
         m_failure = qt_error_string(errno);
@@ -224,14 +289,14 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
     const auto isSeen = [&seen](const struct stat& st) {
         return st.st_ino == seen.stx_ino && st.st_dev == makedev(seen.stx_dev_major, seen.stx_dev_minor);
     };
-    // Whether the path still names the pinned file.
-    const auto inPlace = [&] {
+    // Whether the name `name` of the folder names the pinned file.
+    const auto named = [&](const char* name) {
         struct stat now {};
-        return ::lstat(name.constData(), &now) == 0 && isSeen(now);
+        return ::fstatat(folder.fd(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 && isSeen(now);
     };
     // A copy holds its lock file open and locked (flock) for as long as it
     // runs.
-    const Descriptor opened(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor opened(::openat(folder.fd(), kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const int openError = errno;
     if (opened.isOpen()) {
         struct stat st {};
@@ -245,7 +310,7 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
             return Removal::Undecided;
         }
     } else {
-        if (!inPlace()) return Removal::Changed;
+        if (!named(kLockName)) return Removal::Changed;
         // Another user's that this one may not read, or one whose mode
         // refuses reading, may still be held: the kernel's lock table says,
         // where it can see every holder.
@@ -262,11 +327,64 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
         }
     }
     // Only the file looked at: another launch may have taken it over and
-    // made its own since.
-    if (!inPlace()) return Removal::Changed;
-    if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removal::Removed;
+    // made its own since, also between a look at the name and a removal by
+    // name. So the file in place is first moved aside, to a name of this
+    // launch's own, and removed there only if it is the one looked at. A
+    // file that has replaced it already is not moved at all: while the name
+    // is free, a launch may take it.
+    if (!named(kLockName)) return Removal::Changed;
+    const QByteArray aside = asideName();
+    if (::renameat(folder.fd(), kLockName, folder.fd(), aside.constData()) != 0) {
+        if (errno == ENOENT) return Removal::Changed;
+        m_failure = qt_error_string(errno);
+        return Removal::Failed;
+    }
+    if (!named(aside.constData())) {
+        putBack(folder.fd(), aside);
+        return Removal::Changed;
+    }
+    if (::unlinkat(folder.fd(), aside.constData(), 0) == 0 || errno == ENOENT) return Removal::Removed;
     m_failure = qt_error_string(errno);
+    putBack(folder.fd(), aside);
     return Removal::Failed;
+}
+
+void DataFolderClaim::putBack(int folder, const QByteArray& aside) const {
+    int error = 0;
+    if (::renameat2(folder, aside.constData(), folder, kLockName, RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A kernel or file system that cannot rename without replacing: a
+        // hard link does not replace either.
+        if (error == ENOSYS || error == EINVAL) {
+            if (::linkat(folder, aside.constData(), folder, kLockName, 0) == 0) {
+                ::unlinkat(folder, aside.constData(), 0);
+                error = 0;
+            } else {
+                error = errno;
+            }
+        }
+        // Nor that (another user's file, a file system without hard links):
+        // the name is looked at first.
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            struct stat st {};
+            if (::fstatat(folder, kLockName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                error = EEXIST;
+            else
+                error = ::renameat(folder, aside.constData(), folder, kLockName) == 0 ? 0 : errno;
+        }
+    }
+    if (!error) return;
+    // A file has taken the name meanwhile, made by a launch that found it
+    // free: that one is the folder's lock from then on. The one moved aside
+    // is left under its name, which removeLeftovers knows once this launch
+    // has ended.
+    qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 was replaced while it was taken over, "
+                                                   "and the file that replaced it cannot have its name "
+                                                   "back (%2); it is kept as %3")
+                                        .arg(QDir::toNativeSeparators(lockFilePath()),
+                                             error == EEXIST ? QStringLiteral("another file has it")
+                                                             : qt_error_string(error),
+                                             QFile::decodeName(aside));
 }
 
 DataFolderClaim::Result DataFolderClaim::claim() {
@@ -275,12 +393,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                                      << "; another copy on it would not be kept out";
         return Result::Unlocked;
     }
-    // One name per user and folder, however the folder was named.
-    const QByteArray folder = QFileInfo(m_dataHome).canonicalFilePath().toUtf8();
-    m_serverName = QStringLiteral("lumora-%1-%2")
-                       .arg(::getuid())
-                       .arg(QString::fromLatin1(
-                           QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16)));
+    m_serverName = serverNameFor(QFileInfo(m_dataHome).canonicalFilePath());
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // A copy holds its lock for as long as it runs: only a lock whose process
     // has gone is stale, never one that is merely old.
@@ -310,6 +423,12 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     // again at once.
     const auto lookAgain = [](Removal removal) {
         return removal == Removal::Removed || removal == Removal::Changed;
+    };
+    // How the claim ends where a copy of this host holds the folder and
+    // does not answer for it here: it may do so by another path.
+    const auto heldElsewhere = [this] {
+        if (m_holderPid > 0) m_holderFolder = reachedBy(m_holderPid);
+        return Result::HeldElsewhere;
     };
     // How the claim ends where the lock is neither removed nor held.
     const auto endOf = [](Removal removal) {
@@ -363,7 +482,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                                                                 "this data folder nor holds the file")
                                                      .arg(pid));
                 if (lookAgain(removal)) continue;
-                if (removal == Removal::Held) return Result::HeldElsewhere;
+                if (removal == Removal::Held) return heldElsewhere();
                 m_holderPid = 0;
                 return endOf(removal);
             }
@@ -388,10 +507,37 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             if (heldUnnamed) return Result::HeldUnnamed;
             // Only a process that runs is ever named.
             if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
-            return Result::HeldElsewhere;
+            return heldElsewhere();
         }
         QThread::msleep(kRetryMs);
     }
+}
+
+QString DataFolderClaim::reachedBy(qint64 pid) const {
+    // The lock file in place, as this launch reads it: the holder's, by
+    // whatever path, has the same bytes, which name the holder.
+    QFile lock(lockFilePath());
+    if (!lock.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = lock.read(kLargestLock + 1);
+    if (bytes.isEmpty()) return {};
+    const QString here = QFileInfo(m_dataHome).canonicalFilePath();
+    const QString suffix = u'/' + QLatin1String(kLockName);
+    // The files it holds open, by the paths it opened them by.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds + u'/' + fd);
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        if (length <= 0 || size_t(length) >= sizeof target) continue;
+        const QString path = QFile::decodeName(QByteArray(target, length));
+        if (!path.startsWith(u'/') || !path.endsWith(suffix)) continue;
+        const QString folder = path.chopped(suffix.size());
+        if (folder.isEmpty() || folder == here) continue;
+        QFile held(QFile::decodeName(link));
+        if (!held.open(QIODevice::ReadOnly) || held.read(kLargestLock + 1) != bytes) continue;
+        if (listening(serverNameFor(folder))) return folder;
+    }
+    return {};
 }
 
 bool DataFolderClaim::listen() {

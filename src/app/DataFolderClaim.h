@@ -41,8 +41,9 @@ public:
         AskedHolder,
         // Another copy holds the folder and could not be reached: one of
         // this host that holds the lock file and does not answer
-        // (holderPid), or one of another host, which cannot be checked from
-        // here (holderHost).
+        // (holderPid), one of this host that reached the folder by another
+        // path and answers there (holderPid and holderFolder), or one of
+        // another host, which cannot be checked from here (holderHost).
         HeldElsewhere,
         // A process of this host holds the lock file, which does not name it:
         // the file cannot be read (unreadable() says why) or names a process
@@ -75,6 +76,9 @@ public:
     qint64 holderPid() const { return m_holderPid; }
     // Its host, where that is not this one.
     QString holderHost() const { return m_holderHost; }
+    // The path by which it reached the folder, where that is another one
+    // than this launch's (a bind mount, FUSE) and it answers there.
+    QString holderFolder() const { return m_holderFolder; }
     // Why the lock file could not be taken over, or why it could not be
     // told whether a process holds it.
     QString failure() const { return m_failure; }
@@ -102,6 +106,13 @@ private:
     // cannot be told; Failed and Undecided set m_failure, a file that cannot
     // be opened m_unreadable.
     Removal removeLock();
+    // Gives the lock file moved aside as `aside` in `folder` its name again,
+    // unless another file has taken the name meanwhile.
+    void putBack(int folder, const QByteArray& aside) const;
+    // The path by which the process `pid`, which the lock file names, holds
+    // it, where that is another path than this launch's to the same folder
+    // and the process answers for the folder there; empty otherwise.
+    QString reachedBy(qint64 pid) const;
     bool listen();
     bool askHolderToShow();
 
@@ -112,6 +123,7 @@ private:
     std::function<void()> m_show;
     qint64 m_holderPid = 0;
     QString m_holderHost;
+    QString m_holderFolder;
     QString m_failure;
     QString m_unreadable;
     uint m_lockOwner = 0;

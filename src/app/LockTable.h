@@ -84,6 +84,11 @@ struct Sight {
     // The file system types (statfs) of the table read and of the lock file.
     qint64 tableFileSystem = 0;
     qint64 lockFileSystem = 0;
+    // The file system instances (st_dev) of the /proc folder the table was
+    // opened through and of the table read: each proc mount is one of its
+    // own, with the table of its own pid namespace.
+    quint64 procDevice = 0;
+    quint64 tableDevice = 0;
 };
 
 // What keeps the table from listing every holder.
@@ -92,6 +97,10 @@ enum class Blind {
     None,
     // What was read is not the kernel's table (a file bound over /proc/locks).
     NotTheTable,
+    // What was read is the table of another proc mount than the /proc it was
+    // opened through, bound over /proc/locks: that of another pid namespace
+    // lists only the locks of that namespace's processes.
+    AnotherProc,
     // The table lists only the locks of processes in the pid namespace of its
     // /proc, and only the initial one holds every process. A process sees
     // itself in /proc only where it is of the namespace of that /proc.
@@ -169,6 +178,7 @@ inline constexpr char kInitialPidNamespace[] = "pid:[4026531836]";
 
 inline Blind blindSpot(const Sight& sight) {
     if ((sight.tableFileSystem & 0xffffffff) != fstype::kProc) return Blind::NotTheTable;
+    if (sight.tableDevice != sight.procDevice) return Blind::AnotherProc;
     if (sight.pidNamespace != kInitialPidNamespace) return Blind::PidNamespace;
     if (!localFileSystem(sight.lockFileSystem)) return Blind::SharedFileSystem;
     return Blind::None;

@@ -120,6 +120,9 @@ QString blindSpotInChinese(const DataFolderClaim& folder) {
         break;
     case locktable::Blind::NotTheTable:
         return QStringLiteral("（/proc/locks 不是内核的文件锁表）");
+    case locktable::Blind::AnotherProc:
+        return QStringLiteral("（/proc/locks 是绑定挂载到其上的另一个 proc 文件系统的文件锁表，"
+                              "可能只列出另一个进程命名空间中的锁）");
     case locktable::Blind::PidNamespace:
         return QStringLiteral(
             "（本次启动运行在独立的进程命名空间中，如沙箱或容器，看不到其外的进程持有的锁）");
@@ -367,6 +370,17 @@ int main(int argc, char** argv) {
                     "锁文件 %1 表明主机“%2”上运行的本应用正在使用这个数据文件夹，本机无法核实。\n\n"
                     "请先关闭那台主机上的本应用；如果那里没有在运行，请删除 %1 后重新启动。")
                     .arg(lock, folder.holderHost()),
+                scripted);
+        if (folder.holderPid() > 0 && !folder.holderFolder().isEmpty())
+            return stoppedByLock(
+                QStringLiteral("the data folder %1 is in use by the copy of the app running as process %2, "
+                               "which reached it by another path, %3 (a bind mount or FUSE), and answers "
+                               "there; use that copy, or close it and launch again")
+                    .arg(home, QString::number(folder.holderPid()), folder.holderFolder()),
+                QStringLiteral("数据文件夹 %1 正被进程 %2 中运行的本应用使用（锁文件 %3），"
+                               "它经由另一个路径 %4（绑定挂载或 FUSE）访问这个文件夹。\n\n"
+                               "请使用那个本应用，或先关闭它，再重新启动。")
+                    .arg(home, QString::number(folder.holderPid()), lock, folder.holderFolder()),
                 scripted);
         if (folder.holderPid() > 0)
             return stoppedByLock(

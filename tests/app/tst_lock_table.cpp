@@ -109,6 +109,44 @@ private slots:
         QCOMPARE(seen, blind);
         QCOMPARE(locktable::counted(table, seen), counted);
     }
+
+    // Each proc mount is a file system instance of its own, with the table of
+    // its own pid namespace: the table counts only as that of the /proc it
+    // was opened through.
+    void countsOnlyTheTableOfItsOwnProc_data() {
+        QTest::addColumn<locktable::Answer>("table");
+        QTest::addColumn<qint64>("tableFileSystem");
+        QTest::addColumn<quint64>("tableDevice");
+        QTest::addColumn<qint64>("lockFileSystem");
+        QTest::addColumn<locktable::Blind>("blind");
+        QTest::addColumn<locktable::Answer>("counted");
+        using locktable::Answer;
+        using locktable::Blind;
+        constexpr qint64 proc = 0x9fa0, ext4 = 0xef53, nfs = 0x6969;
+        constexpr quint64 own = 0x16, another = 0x5d;
+        QTest::newRow("the table of its own /proc")
+            << Answer::Free << proc << own << ext4 << Blind::None << Answer::Free;
+        QTest::newRow("another proc mount's table bound over /proc/locks")
+            << Answer::Free << proc << another << ext4 << Blind::AnotherProc << Answer::Unknown;
+        QTest::newRow("another proc mount's table, the lock file on NFS")
+            << Answer::Free << proc << another << nfs << Blind::AnotherProc << Answer::Unknown;
+        QTest::newRow("another proc mount's table that lists the lock")
+            << Answer::Held << proc << another << ext4 << Blind::AnotherProc << Answer::Held;
+        QTest::newRow("a file of another file system bound over /proc/locks")
+            << Answer::Free << ext4 << another << ext4 << Blind::NotTheTable << Answer::Unknown;
+    }
+    void countsOnlyTheTableOfItsOwnProc() {
+        QFETCH(locktable::Answer, table);
+        QFETCH(qint64, tableFileSystem);
+        QFETCH(quint64, tableDevice);
+        QFETCH(qint64, lockFileSystem);
+        QFETCH(locktable::Blind, blind);
+        QFETCH(locktable::Answer, counted);
+        const locktable::Blind seen =
+            locktable::blindSpot({"pid:[4026531836]", tableFileSystem, lockFileSystem, 0x16, tableDevice});
+        QCOMPARE(seen, blind);
+        QCOMPARE(locktable::counted(table, seen), counted);
+    }
 };
 
 LUMORA_TEST(LockTableTest)

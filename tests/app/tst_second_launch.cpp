@@ -183,6 +183,44 @@ private slots:
         QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
     }
 
+    // A copy of this user on the folder reached by another path (a bind
+    // mount here; FUSE alike) answers for it on that path only: the launch
+    // names it and its path, asks it nothing and leaves its lock.
+    void aCopyReachedByAnotherPathIsNamed() {
+        if (::geteuid() != 0) QSKIP("only root binds a folder over another");
+        QTemporaryDir folder, view;
+        // In a mount namespace of its own, so that nothing else sees it.
+        const QStringList launcher = {"unshare",
+                                      "--mount",
+                                      "--propagation",
+                                      "private",
+                                      "sh",
+                                      "-c",
+                                      R"(mount --bind "$0" "$1" && shift && exec "$@")",
+                                      folder.path(),
+                                      view.path()};
+        const QByteArray refused = launcherRefused(launcher);
+        if (!refused.isEmpty()) QSKIP(qPrintable("unshare, for a bind mount, cannot run here: " + refused));
+        Copy running(folder.path(), base);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running.pid(), testsupport::kChildPatienceMs);
+        // Once a launch by its own path has reached it, it listens.
+        Copy own(folder.path(), base);
+        QCOMPARE(own.finish(), 0);
+        QVERIFY2(running.waitForLog(kShown), running.log().constData());
+        const QList<qint64> lockBefore = fileState(folder.path() + "/lumora.lock");
+        Copy second(view.path(), base, {}, {}, launcher);
+        QCOMPARE(second.finish(), 1);
+        const QByteArray expected =
+            "lumora: the data folder " + QFile::encodeName(view.path()) + ' ' + inUseBy(running.pid()) +
+            ", which reached it by another path, " +
+            QFile::encodeName(QFileInfo(folder.path()).canonicalFilePath()) +
+            " (a bind mount or FUSE), and answers there; use that copy, or close it and launch again\n";
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QCOMPARE(fileState(folder.path() + "/lumora.lock"), lockBefore);
+        QCOMPARE(lockHolder(folder.path()), running.pid());
+        QCOMPARE(running.log().count(kShown), 1);
+    }
+
     // A lock file that the launch cannot read, which a process holds, is kept
     // with the folder: the launch names the file, whose it is and what to do,
     // and writes nothing. Launches run as a user does, without privileges
@@ -205,6 +243,11 @@ private slots:
                                                                                        << "pid namespace";
         QTest::newRow("another user's copy, an empty file bound over /proc/locks") << "user"
                                                                                    << "empty table";
+        // The real table of another proc mount, that of a pid namespace
+        // without processes: it lists no lock.
+        QTest::newRow("another user's copy, another pid namespace's table bound over /proc/locks")
+            << "user"
+            << "foreign table";
     }
     void aHeldLockThatCannotBeReadIsKept() {
         QFETCH(QString, holder);
@@ -239,6 +282,23 @@ private slots:
                         empty};
             state = "may be held by a process: that cannot be told (it cannot be read: " +
                     qt_error_string(EACCES).toUtf8() + "; /proc/locks is not the kernel's lock table)";
+        } else if (launch == "foreign table") {
+            const QString proc = scratch.filePath("proc");
+            QVERIFY(QDir().mkpath(proc));
+            launcher = {
+                "unshare",
+                "--mount",
+                "--propagation",
+                "private",
+                "sh",
+                "-c",
+                R"(unshare --pid --fork mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks && )"
+                R"(exec "$@")",
+                proc};
+            state = "may be held by a process: that cannot be told (it cannot be read: " +
+                    qt_error_string(EACCES).toUtf8() +
+                    "; /proc/locks is the lock table of another proc file system than /proc, bound over it, "
+                    "which may list only the locks of another process namespace)";
         }
         if (!launch.isEmpty()) {
             wherever = " wherever it runs";
