@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QByteArray>
@@ -21,11 +22,6 @@
 namespace testsupport {
 
 inline constexpr char kChildClassVariable[] = "LUMORA_TEST_CHILD";
-
-// The longest a test waits for a child to say something or to end. Every
-// wait ends as soon as the child is heard from; this bound only has to
-// outlast a start on two cores busy with other work.
-inline constexpr int kChildPatienceMs = 300'000;
 
 // Registers `Class` in the child process started to run it (TestChild), and
 // nowhere else.
@@ -106,7 +102,13 @@ public:
         return m_process.write(line + '\n') == line.size() + 1 &&
                m_process.waitForBytesWritten(kChildPatienceMs);
     }
-    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Sends it the signal `number`; false once it has ended. (An ended
+    // child has no process number: kill(0) would signal this program's own
+    // process group, ctest and the shell that started them included.)
+    bool signal(int number) {
+        const qint64 pid = m_process.processId();
+        return m_process.state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), number) == 0;
+    }
 
     // Waits for its end; false when it did not end in time.
     bool waitForEnd(int timeoutMs = kChildPatienceMs) {
@@ -116,11 +118,8 @@ public:
         return ended;
     }
     // Kills it (SIGKILL: no handler, no quit) and waits for its end; true
-    // when it ended by that signal.
-    bool kill() {
-        signal(SIGKILL);
-        return waitForEnd() && endedBySignal(SIGKILL);
-    }
+    // when it ended by that signal, false when it had ended before.
+    bool kill() { return signal(SIGKILL) && waitForEnd() && endedBySignal(SIGKILL); }
     // Once it has ended: whether by the signal `number`, or by exit with `status`.
     bool endedBySignal(int number) const {
         return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == number;
