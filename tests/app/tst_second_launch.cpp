@@ -25,6 +25,7 @@
 namespace secondlaunch {
 
 using apptestkit::Copy;
+using testsupport::kChildPatienceMs;
 
 // The process the lock file of the data folder `home` names, 0 when none. A
 // lock file is a few lines: a larger one is not read whole.
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(!base.isEmpty());
         QVERIFY(home.isValid());
         first = std::make_unique<Copy>(home.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), testsupport::kChildPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), kChildPatienceMs);
         // Once a launch has reached it, the first copy listens.
         Copy second(home.path(), base);
         QCOMPARE(second.finish(), 0);
@@ -255,8 +256,7 @@ private slots:
                     "lock file holds)";
         } else if (holder == "mode") {
             running = std::make_unique<Copy>(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(),
-                                      testsupport::kChildPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
             QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
         } else {
             QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
@@ -265,8 +265,7 @@ private slots:
                     ::_exit(121);
                 ::umask(077);
             });
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(),
-                                      testsupport::kChildPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
             struct stat made {};
             QCOMPARE(::lstat(QFile::encodeName(lock).constData(), &made), 0);
             QCOMPARE(made.st_uid, kOther);
@@ -282,13 +281,14 @@ private slots:
         // A launch that does not end took the folder over or hangs: what it
         // wrote and whether the holder still runs tell which.
         const int ended = second.finish();
-        QVERIFY2(ended == 1, qPrintable(QStringLiteral("the launch ended with %1 (-1: not in time); the "
-                                                       "holder %2; the launch wrote:\n%3")
-                                            .arg(ended)
-                                            .arg(!running             ? QStringLiteral("is this test")
-                                                 : running->signal(0) ? QStringLiteral("runs")
-                                                                      : QStringLiteral("has ended"))
-                                            .arg(QString::fromLocal8Bit(second.log()))));
+        QVERIFY2(ended == 1,
+                 qPrintable(QStringLiteral("the launch ended with %1 (-1: not within five minutes); the "
+                                           "holder %2; the launch wrote:\n%3")
+                                .arg(ended)
+                                .arg(!running             ? QStringLiteral("is this test")
+                                     : running->signal(0) ? QStringLiteral("runs")
+                                                          : QStringLiteral("has ended"))
+                                .arg(QString::fromLocal8Bit(second.log()))));
         const QByteArray path = QFile::encodeName(lock);
         const QByteArray expected = "lumora: the lock file " + path + " of the data folder " +
                                     QFile::encodeName(folder.path()) + ' ' + state + "; it belongs to the " +
@@ -335,13 +335,12 @@ private slots:
         std::unique_ptr<Copy> source; // running on `original` throughout
         if (left == "copied") {
             source = std::make_unique<Copy>(original.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(),
-                                      testsupport::kChildPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(), kChildPatienceMs);
             QVERIFY(QFile::copy(original.path() + "/lumora.lock", lock));
             QCOMPARE(lockHolder(folder.path()), source->pid());
         } else if (left == "killed") {
             Copy killed(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), testsupport::kChildPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), kChildPatienceMs);
             QVERIFY(killed.signal(SIGKILL));
             QCOMPARE(killed.finish(), -1);
             QVERIFY(QFileInfo::exists(lock));
@@ -372,7 +371,7 @@ private slots:
         // The next launch runs, holds the folder, and is the one a later
         // launch reaches.
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), testsupport::kChildPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
         Copy later(folder.path(), base);
         QCOMPARE(later.finish(), 0);
         QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
@@ -418,7 +417,7 @@ private slots:
         writeStaleLock(lock);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), testsupport::kChildPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
         QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
         // It runs, and is the one a later launch reaches.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
@@ -465,8 +464,8 @@ private slots:
         apptestkit::writeBytes(ended, QByteArray(4096, 'p'));
         apptestkit::writeBytes(running, QByteArray(4096, 'p'));
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), testsupport::kChildPatienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), testsupport::kChildPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), kChildPatienceMs);
         QVERIFY(QFileInfo::exists(running));
     }
 
