@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Patience.h"
+#include "support/TestChild.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ public:
     // Its address, empty when it did not start.
     QString start() {
         m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier(testsupport::endsWithThisProgram);
         m_process.start(buildFolder() + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
         if (!m_process.waitForStarted(testsupport::kChildPatienceMs)) return {};
         static const QRegularExpression listening("listening on (http://\\S+)");
@@ -85,23 +87,29 @@ inline QProcessEnvironment environment(const QString& home, const QString& base)
     return env;
 }
 
-// A copy of the built application, offscreen, on the data folder `home`.
-// `setup` runs in the child before the application starts (a QProcess
-// child modifier: async-signal-safe calls only). With a `launcher` (a
-// program and its arguments, such as `unshare --pid --fork`), that program
-// is started with the application's path and arguments after its own.
+// A copy of the built application, offscreen, on the data folder `home`,
+// killed when this program ends. `setup` runs in the child before the
+// application starts (a QProcess child modifier: async-signal-safe calls
+// only). With a `launcher` (a program and its arguments, such as `unshare
+// --pid --fork`), that program is started with the application's path and
+// arguments after its own.
 class Copy {
 public:
     Copy(const QString& home, const QString& base, const QStringList& args = {},
          const std::function<void()>& setup = {}, const QStringList& launcher = {}) {
         m_process.setProcessEnvironment(environment(home, base));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        if (setup) m_process.setChildProcessModifier(setup);
+        // After `setup`: a change of user clears what endsWithThisProgram sets.
+        m_process.setChildProcessModifier([setup] {
+            if (setup) setup();
+            testsupport::endsWithThisProgram();
+        });
         const QString app = buildFolder() + "/src/lumora";
         if (launcher.isEmpty())
             m_process.start(app, args);
         else
             m_process.start(launcher.first(), launcher.mid(1) + QStringList{app} + args);
+        m_pid = m_process.processId();
     }
     ~Copy() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -110,14 +118,15 @@ public:
         m_process.waitForFinished(testsupport::kChildPatienceMs);
     }
 
-    // Its process number; 0 once it has ended.
-    qint64 pid() const { return m_process.processId(); }
+    // Its process number, also once it has ended (QProcess then gives 0,
+    // which a lock file's absent holder would match).
+    qint64 pid() const { return m_pid; }
     // Sends it the signal `number`; false once it has ended. (An ended copy
     // has no process number: kill(0) would signal this program's own process
     // group, ctest and the shell that started them included.)
     bool signal(int number) {
         const qint64 pid = m_process.processId();
-        return m_process.state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), number) == 0;
+        return m_process.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), number) == 0;
     }
     // Stops it and waits until every one of its threads has stopped: kill()
     // returns before a thread busy in a write has reached the stop. False
@@ -158,6 +167,7 @@ public:
 
 private:
     QProcess m_process;
+    qint64 m_pid = 0;
     QByteArray m_log;
 };
 

@@ -147,7 +147,8 @@ private slots:
         QVERIFY(first->stop());
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
-        QCOMPARE(second.finish(), status);
+        const int ended = second.finish();
+        QVERIFY2(ended == status, (second.log() + "\nthe first copy wrote:\n" + first->log()).constData());
         QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(home.path()), before);
         QVERIFY(!QFileInfo::exists(shots.filePath("shots")));

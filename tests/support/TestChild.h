@@ -13,6 +13,7 @@
 #include <QString>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 // Test code that has to end in a process of its own (killed, crashed, quit by
 // a signal) runs in this test program started again for one test class, not
@@ -30,6 +31,14 @@ inline constexpr char kChildClassVariable[] = "LUMORA_TEST_CHILD";
         qgetenv(testsupport::kChildClassVariable) == #Class                                                  \
             ? testsupport::registerTest(#Class, [] { return new Class; })                                    \
             : 0;
+
+// In a child process the kit starts, as a QProcess child modifier: the
+// child is killed when this program ends, also when it ends without its
+// destructors (a crash, an abort, the kill of a ctest timeout), so that no
+// copy of the app or demo backend is left running, or stopped, for good.
+inline void endsWithThisProgram() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 // In a child: a line to the parent (its standard output), written at once.
 inline void tellParent(const QByteArray& line) {
@@ -62,8 +71,10 @@ public:
             env.insert(it.key(), it.value());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(channels);
+        m_process.setChildProcessModifier(endsWithThisProgram);
         m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(name)});
         m_process.waitForStarted(kChildPatienceMs);
+        m_pid = m_process.processId();
     }
     ~TestChild() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -73,7 +84,8 @@ public:
     TestChild(const TestChild&) = delete;
     TestChild& operator=(const TestChild&) = delete;
 
-    qint64 pid() const { return m_process.processId(); }
+    // Its process number, also once it has ended (QProcess then gives 0).
+    qint64 pid() const { return m_pid; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     // What it has written so far.
@@ -107,7 +119,7 @@ public:
     // process group, ctest and the shell that started them included.)
     bool signal(int number) {
         const qint64 pid = m_process.processId();
-        return m_process.state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), number) == 0;
+        return m_process.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), number) == 0;
     }
 
     // Waits for its end; false when it did not end in time.
@@ -130,6 +142,7 @@ public:
 
 private:
     QProcess m_process;
+    qint64 m_pid = 0;
     QByteArray m_output, m_errors;
 };
 
