@@ -130,12 +130,14 @@ public:
     }
     // Stops it and waits until every one of its threads has stopped: kill()
     // returns before a thread busy in a write has reached the stop. False
-    // once it has ended.
+    // once it has ended (a copy that ended but is not yet reaped still takes
+    // the signal).
     bool stop() {
         if (!signal(SIGSTOP)) return false;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
-        return QTest::qWaitFor(
+        const bool stopped = QTest::qWaitFor(
             [&] {
+                if (m_process.state() == QProcess::NotRunning) return true;
                 for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                     const char state = stateIn(tasks + '/' + task + "/stat");
                     if (state != 0 && state != 'T') return false; // 0: a thread that has ended
@@ -143,6 +145,7 @@ public:
                 return true;
             },
             testsupport::kChildPatienceMs);
+        return stopped && m_process.state() != QProcess::NotRunning;
     }
     // Its output so far.
     QByteArray log() {

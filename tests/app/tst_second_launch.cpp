@@ -144,7 +144,8 @@ private slots:
         args.replaceInStrings("SHOTS", shots.filePath("shots"));
         // The first copy stands still meanwhile, so that whatever changes in
         // the folder was written by the second launch.
-        QVERIFY(first->stop());
+        const bool stopped = first->stop();
+        QVERIFY2(stopped, first->log().constData());
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
         const int ended = second.finish();
