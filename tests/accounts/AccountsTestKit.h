@@ -10,6 +10,7 @@
 #include "shell/Function.h"
 #include "shell/FunctionLogin.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/ScreenWorld.h"
 
 #include <QJsonDocument>
@@ -93,7 +94,7 @@ inline bool lateRefresh(testsupport::FakeApi& api, const QJsonObject& info) {
     api.on("POST", "/user/getUserInfo",
            testsupport::FakeReply::json(QJsonDocument(QJsonObject{{"code", 1}, {"info", info}})));
     auto op = LMRConfigManager::updateUserInfo();
-    if (!op || !QTest::qWaitFor([&] { return op->isFinished(); })) return false;
+    if (!op || !QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs)) return false;
     QCoreApplication::processEvents();
     return true;
 }

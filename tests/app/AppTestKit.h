@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/Patience.h"
+#include "support/TestChild.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,22 +42,37 @@ public:
     // Its address, empty when it did not start.
     QString start() {
         m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setChildProcessModifier(testsupport::endsWithThisProgram);
         m_process.start(buildFolder() + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
-        if (!m_process.waitForStarted(10000)) return {};
+        if (!m_process.waitForStarted(testsupport::kChildPatienceMs)) return {};
         static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && m_process.waitForReadyRead(60000))
+        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && !deadline.hasExpired() &&
+               m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             out += m_process.readAllStandardOutput();
         return listening.match(QString::fromUtf8(out)).captured(1);
     }
     ~DemoBackend() {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(testsupport::kChildPatienceMs);
     }
 
 private:
     QProcess m_process;
 };
+
+// The state of a process, or of one of its threads, as its /proc stat file
+// gives it ('R', 'S', 'T' when stopped...); 0 where there is none (it has
+// ended).
+inline char stateIn(const QString& statFile) {
+    QFile stat(statFile);
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    // "pid (name) S ...": the state follows the last ')'.
+    const qsizetype at = line.lastIndexOf(')');
+    return at < 0 || line.size() < at + 3 ? 0 : line[at + 2];
+}
 
 // The application offscreen, on the data folder `home`, against `base`.
 inline QProcessEnvironment environment(const QString& home, const QString& base) {
@@ -69,61 +87,75 @@ inline QProcessEnvironment environment(const QString& home, const QString& base)
     return env;
 }
 
-// A copy of the built application, offscreen, on the data folder `home`.
-// `setup` runs in the child before the application starts (a QProcess
-// child modifier: async-signal-safe calls only). With a `launcher` (a
-// program and its arguments, such as `unshare --pid --fork`), that program
-// is started with the application's path and arguments after its own.
+// A copy of the built application, offscreen, on the data folder `home`,
+// killed when this program ends. `setup` runs in the child before the
+// application starts (a QProcess child modifier: async-signal-safe calls
+// only). With a `launcher` (a program and its arguments, such as `unshare
+// --pid --fork`), that program is started with the application's path and
+// arguments after its own.
 class Copy {
 public:
     Copy(const QString& home, const QString& base, const QStringList& args = {},
          const std::function<void()>& setup = {}, const QStringList& launcher = {}) {
         m_process.setProcessEnvironment(environment(home, base));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        if (setup) m_process.setChildProcessModifier(setup);
+        // After `setup`: a change of user clears what endsWithThisProgram sets.
+        m_process.setChildProcessModifier([setup] {
+            if (setup) setup();
+            testsupport::endsWithThisProgram();
+        });
         const QString app = buildFolder() + "/src/lumora";
         if (launcher.isEmpty())
             m_process.start(app, args);
         else
             m_process.start(launcher.first(), launcher.mid(1) + QStringList{app} + args);
+        m_pid = m_process.processId();
     }
     ~Copy() {
         if (m_process.state() == QProcess::NotRunning) return;
-        ::kill(pid_t(m_process.processId()), SIGCONT);
+        signal(SIGCONT);
         m_process.kill();
-        m_process.waitForFinished(10000);
+        m_process.waitForFinished(testsupport::kChildPatienceMs);
     }
 
-    qint64 pid() const { return m_process.processId(); }
-    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Its process number, also once it has ended (QProcess then gives 0,
+    // which a lock file's absent holder would match).
+    qint64 pid() const { return m_pid; }
+    // Sends it the signal `number`; false once it has ended. (An ended copy
+    // has no process number: kill(0) would signal this program's own process
+    // group, ctest and the shell that started them included.)
+    bool signal(int number) {
+        const qint64 pid = m_process.processId();
+        return m_process.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), number) == 0;
+    }
     // Stops it and waits until every one of its threads has stopped: kill()
-    // returns before a thread busy in a write has reached the stop.
+    // returns before a thread busy in a write has reached the stop. False
+    // once it has ended (a copy that ended but is not yet reaped still takes
+    // the signal).
     bool stop() {
         if (!signal(SIGSTOP)) return false;
         const QString tasks = QStringLiteral("/proc/%1/task").arg(pid());
-        return QTest::qWaitFor(
+        const bool stopped = QTest::qWaitFor(
             [&] {
+                if (m_process.state() == QProcess::NotRunning) return true;
                 for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                    QFile stat(tasks + '/' + task + "/stat");
-                    if (!stat.open(QIODevice::ReadOnly)) continue; // a thread that has ended
-                    const QByteArray line = stat.readAll();
-                    // "pid (name) S ...": the state follows the last ')'.
-                    const qsizetype at = line.lastIndexOf(')');
-                    if (at < 0 || line.size() < at + 3 || line[at + 2] != 'T') return false;
+                    const char state = stateIn(tasks + '/' + task + "/stat");
+                    if (state != 0 && state != 'T') return false; // 0: a thread that has ended
                 }
                 return true;
             },
-            10000);
+            testsupport::kChildPatienceMs);
+        return stopped && m_process.state() != QProcess::NotRunning;
     }
     // Its output so far.
     QByteArray log() {
         m_log += m_process.readAll();
         return m_log;
     }
-    // Waits until it has written `text` `times` times (or has ended, or two
-    // minutes have gone by).
+    // Waits until it has written `text` `times` times (or has ended, or the
+    // kit's patience with a child has run out).
     bool waitForLog(const QByteArray& text, int times = 1) {
-        const QDeadlineTimer deadline(120000);
+        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
         while (log().count(text) < times && m_process.state() != QProcess::NotRunning &&
                !deadline.hasExpired())
             m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
@@ -131,13 +163,14 @@ public:
     }
     // Its exit status, or -1 where it did not end normally in time.
     int finish() {
-        if (!m_process.waitForFinished(120000)) return -1;
+        if (!m_process.waitForFinished(testsupport::kChildPatienceMs)) return -1;
         log();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
 private:
     QProcess m_process;
+    qint64 m_pid = 0;
     QByteArray m_log;
 };
 

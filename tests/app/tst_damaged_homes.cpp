@@ -273,7 +273,7 @@ private slots:
         for (auto& [name, r] : runs)
             r.start(apptestkit::environment(r.home, base));
         for (auto& [name, r] : runs) {
-            QVERIFY2(r.process->waitForFinished(180000), qPrintable(name));
+            QVERIFY2(r.process->waitForFinished(testsupport::kChildPatienceMs), qPrintable(name));
             r.log = r.process->readAll();
         }
     }

@@ -128,7 +128,7 @@ private slots:
                              {"--open", "LMRDownloadViewController", "--screenshots", r.shots});
         }
         for (auto& [name, r] : runs) {
-            QVERIFY2(r.process->waitForFinished(180000), qPrintable(name));
+            QVERIFY2(r.process->waitForFinished(testsupport::kChildPatienceMs), qPrintable(name));
             r.log = r.process->readAll();
             QVERIFY2(r.process->exitStatus() == QProcess::NormalExit && r.process->exitCode() == 0,
                      r.log.constData());

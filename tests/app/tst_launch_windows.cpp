@@ -7,6 +7,7 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -101,16 +102,19 @@ public:
     ~XScreen() {
         if (m_connection) xcb_disconnect(m_connection);
         m_server.terminate();
-        m_server.waitForFinished(10000);
+        m_server.waitForFinished(testsupport::kChildPatienceMs);
     }
 
     QString start() {
         m_server.start(QStringLiteral("Xvfb"),
                        {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(10000)) return QStringLiteral("Xvfb does not start");
+        if (!m_server.waitForStarted(testsupport::kChildPatienceMs))
+            return QStringLiteral("Xvfb does not start");
         // It writes its display number once it takes clients.
         QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(60000))
+        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
+        while (!out.contains('\n') && !deadline.hasExpired() &&
+               m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             out += m_server.readAllStandardOutput();
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
@@ -219,10 +223,10 @@ private slots:
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(apptestkit::buildFolder() + "/src/lumora",
                   args + QStringList{"--screenshots", shots.path()});
-        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(app.waitForStarted(testsupport::kChildPatienceMs));
         QElapsedTimer running;
         running.start();
-        while (!app.waitForFinished(100) && running.elapsed() < 180000)
+        while (!app.waitForFinished(100) && running.elapsed() < testsupport::kChildPatienceMs)
             screen.poll();
         screen.poll();
         const QByteArray log = app.readAll();

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -78,7 +79,7 @@ class OpenOptionTest : public QObject {
             reply = net.get(request);
         }
         QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished()) done.wait(15000);
+        if (!reply->isFinished()) done.wait(testsupport::kChildPatienceMs);
         reply->deleteLater();
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
@@ -100,9 +101,10 @@ class OpenOptionTest : public QObject {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         app.setProcessEnvironment(env);
         app.start(binDir() + "/src/lumora", args);
-        if (!app.waitForStarted(10000) || !app.waitForFinished(120000)) {
+        if (!app.waitForStarted(testsupport::kChildPatienceMs) ||
+            !app.waitForFinished(testsupport::kChildPatienceMs)) {
             app.kill();
-            app.waitForFinished(5000);
+            app.waitForFinished(testsupport::kChildPatienceMs);
             return {};
         }
         return {app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1,
@@ -124,10 +126,12 @@ private slots:
         QVERIFY(serverLogDir.isValid());
         server.setStandardErrorFile(serverLogDir.filePath("demo.log"));
         server.start(binDir() + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
-        QVERIFY(server.waitForStarted(10000));
+        QVERIFY(server.waitForStarted(testsupport::kChildPatienceMs));
         static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && server.waitForReadyRead(60000))
+        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
+        while (!listening.match(QString::fromUtf8(out)).hasMatch() && !deadline.hasExpired() &&
+               server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             out += server.readAllStandardOutput();
         base = listening.match(QString::fromUtf8(out)).captured(1);
         QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
@@ -135,7 +139,7 @@ private slots:
 
     void cleanupTestCase() {
         server.kill();
-        server.waitForFinished(5000);
+        server.waitForFinished(testsupport::kChildPatienceMs);
     }
 
     void theAlbumViewerShowsTheAlbumItWasGiven() {
@@ -242,7 +246,7 @@ private slots:
             env.remove(display);
         app.setProcessEnvironment(env);
         app.start(binDir() + "/src/lumora", {"--help"});
-        QVERIFY(app.waitForFinished(120000));
+        QVERIFY(app.waitForFinished(testsupport::kChildPatienceMs));
         QCOMPARE(app.exitCode(), 0);
         // Less the program's path, which the usage line names.
         const QString help =

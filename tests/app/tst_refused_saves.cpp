@@ -67,9 +67,11 @@ private slots:
         // A partial file seen now belongs to a write under way (each write
         // names its own): refused, it goes.
         const QStringList whileRefused = temporaries(home);
-        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, whileRefused), qPrintable(whileRefused.join(' ')), 90000);
+        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, whileRefused), qPrintable(whileRefused.join(' ')),
+                                  testsupport::kChildPatienceMs);
         // Room again: the soft limit back up to the hard one.
         rlimit room{};
+        QVERIFY2(app.signal(0), app.log().constData()); // still running: pid() names it
         QCOMPARE(::prlimit(pid_t(app.pid()), RLIMIT_FSIZE, nullptr, &room), 0);
         room.rlim_cur = room.rlim_max;
         QCOMPARE(::prlimit(pid_t(app.pid()), RLIMIT_FSIZE, &room, nullptr), 0);
@@ -79,10 +81,12 @@ private slots:
                 file.open(QIODevice::ReadOnly) ? platform::plist::parse(file.readAll()) : std::nullopt;
             return values ? values->toMap() : QVariantMap();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stored().contains("KeyUserAgent"), 90000);
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(home + "/Device/identifier").size(), 40, 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(stored().contains("KeyUserAgent"), testsupport::kChildPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(home + "/Device/identifier").size(), 40,
+                                  testsupport::kChildPatienceMs);
         const QStringList beforeTheKill = temporaries(home);
-        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, beforeTheKill), qPrintable(beforeTheKill.join(' ')), 90000);
+        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, beforeTheKill), qPrintable(beforeTheKill.join(' ')),
+                                  testsupport::kChildPatienceMs);
         const qint64 killed = app.pid();
         QVERIFY(app.signal(SIGKILL));
         QCOMPARE(app.finish(), -1);
@@ -95,7 +99,8 @@ private slots:
         // what is left of it.
         apptestkit::Copy next(home, base);
         QTRY_VERIFY2_WITH_TIMEOUT(temporaries(home, killed).isEmpty(),
-                                  qPrintable(temporaries(home, killed).join(' ') + '\n' + next.log()), 90000);
+                                  qPrintable(temporaries(home, killed).join(' ') + '\n' + next.log()),
+                                  testsupport::kChildPatienceMs);
     }
 };
 

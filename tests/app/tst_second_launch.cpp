@@ -25,6 +25,7 @@
 namespace secondlaunch {
 
 using apptestkit::Copy;
+using testsupport::kChildPatienceMs;
 
 // The process the lock file of the data folder `home` names, 0 when none. A
 // lock file is a few lines: a larger one is not read whole.
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(!base.isEmpty());
         QVERIFY(home.isValid());
         first = std::make_unique<Copy>(home.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), kChildPatienceMs);
         // Once a launch has reached it, the first copy listens.
         Copy second(home.path(), base);
         QCOMPARE(second.finish(), 0);
@@ -143,10 +144,12 @@ private slots:
         args.replaceInStrings("SHOTS", shots.filePath("shots"));
         // The first copy stands still meanwhile, so that whatever changes in
         // the folder was written by the second launch.
-        QVERIFY(first->stop());
+        const bool stopped = first->stop();
+        QVERIFY2(stopped, first->log().constData());
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
-        QCOMPARE(second.finish(), status);
+        const int ended = second.finish();
+        QVERIFY2(ended == status, (second.log() + "\nthe first copy wrote:\n" + first->log()).constData());
         QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(home.path()), before);
         QVERIFY(!QFileInfo::exists(shots.filePath("shots")));
@@ -315,7 +318,7 @@ private slots:
                     "lock file holds)";
         } else if (holder == "mode") {
             running = std::make_unique<Copy>(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
             QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
         } else {
             QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
@@ -324,7 +327,7 @@ private slots:
                     ::_exit(121);
                 ::umask(077);
             });
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
             struct stat made {};
             QCOMPARE(::lstat(QFile::encodeName(lock).constData(), &made), 0);
             QCOMPARE(made.st_uid, kOther);
@@ -341,7 +344,7 @@ private slots:
         // wrote and whether the holder still runs tell which.
         const int ended = second.finish();
         QVERIFY2(ended == 1,
-                 qPrintable(QStringLiteral("the launch ended with %1 (-1: not within two minutes); the "
+                 qPrintable(QStringLiteral("the launch ended with %1 (-1: not within five minutes); the "
                                            "holder %2; the launch wrote:\n%3")
                                 .arg(ended)
                                 .arg(!running             ? QStringLiteral("is this test")
@@ -394,12 +397,12 @@ private slots:
         std::unique_ptr<Copy> source; // running on `original` throughout
         if (left == "copied") {
             source = std::make_unique<Copy>(original.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(), kChildPatienceMs);
             QVERIFY(QFile::copy(original.path() + "/lumora.lock", lock));
             QCOMPARE(lockHolder(folder.path()), source->pid());
         } else if (left == "killed") {
             Copy killed(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), kChildPatienceMs);
             QVERIFY(killed.signal(SIGKILL));
             QCOMPARE(killed.finish(), -1);
             QVERIFY(QFileInfo::exists(lock));
@@ -430,7 +433,7 @@ private slots:
         // The next launch runs, holds the folder, and is the one a later
         // launch reaches.
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
         Copy later(folder.path(), base);
         QCOMPARE(later.finish(), 0);
         QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
@@ -476,7 +479,7 @@ private slots:
         writeStaleLock(lock);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
         QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
         // It runs, and is the one a later launch reaches.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
@@ -523,8 +526,8 @@ private slots:
         apptestkit::writeBytes(ended, QByteArray(4096, 'p'));
         apptestkit::writeBytes(running, QByteArray(4096, 'p'));
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), kChildPatienceMs);
         QVERIFY(QFileInfo::exists(running));
     }
 

@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "platform/base/Scheduler.h"
 #include "shell/Function.h"
+#include "support/Patience.h"
 #include "support/ScreenWorld.h"
 
 #include <QJsonArray>
@@ -93,7 +94,7 @@ struct World : testsupport::ScreenWorld<testsupport::Fakes> {
 
     // Waits for the thread's page request to end.
     static bool pageEnds(community::CommentThread* t) {
-        return QTest::qWaitFor([t] { return !t->paging().isLoading(); }, 5000);
+        return QTest::qWaitFor([t] { return !t->paging().isLoading(); }, testsupport::kPatienceMs);
     }
 };
 

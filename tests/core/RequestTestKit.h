@@ -5,6 +5,7 @@
 #include "core/LMRConfigManager.h"
 #include "core/LMRConstant.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/World.h"
 
@@ -24,7 +25,7 @@ struct Outcome {
     ReplyEnvelope reply; // what success received
     HTTPError error;
     int total() const { return successes + failures; }
-    bool wait(int ms = 5000) const {
+    bool wait(int ms = testsupport::kPatienceMs) const {
         return QTest::qWaitFor([this] { return total() > 0; }, ms);
     }
 };

@@ -53,7 +53,7 @@ private slots:
                          "import plistlib, sys\n"
                          "with open(sys.argv[1], 'rb') as f: print(plistlib.load(f, fmt=plistlib.FMT_XML))",
                          path});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(testsupport::kChildPatienceMs));
         QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("{'lumora': 'lmr'}"));
     }
 

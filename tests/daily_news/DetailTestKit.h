@@ -4,6 +4,7 @@
 #include "daily_news/LMRDailyDetailOwner.h"
 #include "daily_news/LMRDalilyCollectionDetailHeaderView.h"
 #include "daily_news/LMRDalilyDetailCollectionView.h"
+#include "support/Patience.h"
 
 // The detail tests: posts and comment pages by id from the fake, and a screen
 // that holds a detail list and records what the list and header ask of it.
@@ -100,7 +101,7 @@ struct World : dailykit::World {
                 [this] {
                     return api.answered(kComments) > 0 && host->list->requestStatus() != LoadState::Loading;
                 },
-                5000))
+                testsupport::kPatienceMs))
             return false;
         host->list->layoutIfNeeded();
         return true;

@@ -9,6 +9,7 @@
 #include "platform/base/Images.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/HandledReplies.h"
 #include "support/TestRegistry.h"
 
 using dailykit::FakeReply;
@@ -126,6 +127,7 @@ private slots:
         kit::World::signIn("AK-D");
         auto* cell = firstCell({dailykit::post(77, "x", 7, 0, 2)});
         QVERIFY(cell);
+        testsupport::HandledReplies handled;
         cell->tapLiked();
         cell->commentViewTap();
         QVERIFY(w->alerts.tap("大大求抱大腿！🍗"));
@@ -137,6 +139,8 @@ private slots:
         QCOMPARE(other.likedImageView()->image(), heart(true));
         QCOMPARE(stale->likedNum, 8);
         QCOMPARE(stale->comments, 3);
+        QVERIFY(testsupport::tapsAnswered(core::PostId("77")));
+        QVERIFY(handled.waitFor(1, "/comment/add"));
     }
 
     void signedOutLikesAndCommentsAskToSignIn() {
@@ -179,7 +183,7 @@ private slots:
         QVERIFY(tip);
         QCOMPARE(tip->content(), QString("评论已发送(•̀ᴗ•́)و"));
         QCOMPARE(tip->type(), 3);
-        QVERIFY(w->api.waitFor(1, "/comment/add"));
+        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
         const RecordedRequest sent = w->api.last("/comment/add");
         QCOMPARE(sent.formValue("id"), QString("31"));
         QCOMPARE(sent.formValue("type"), QString("3"));

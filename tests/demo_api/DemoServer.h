@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -23,12 +26,14 @@ struct DemoServer {
         const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, {"--port", "0"});
-        if (!process.waitForStarted(10000)) {
+        if (!process.waitForStarted(testsupport::kChildPatienceMs)) {
             output = program.toUtf8() + " did not start";
             return false;
         }
         static const QRegularExpression listening("listening on (http://\\S+)");
-        while (!listening.match(QString::fromUtf8(output)).hasMatch() && process.waitForReadyRead(60000))
+        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
+        while (!listening.match(QString::fromUtf8(output)).hasMatch() && !deadline.hasExpired() &&
+               process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             output += process.readAllStandardOutput();
         base = listening.match(QString::fromUtf8(output)).captured(1);
         return base.startsWith("http://127.0.0.1:");
@@ -37,7 +42,7 @@ struct DemoServer {
     void stop() {
         if (process.state() == QProcess::NotRunning) return;
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(testsupport::kChildPatienceMs);
     }
 
     ~DemoServer() { stop(); }
@@ -56,7 +61,7 @@ inline QByteArray appHeader(const QString& ak) {
 // did not.
 inline bool waitFor(QNetworkReply* reply) {
     QSignalSpy done(reply, &QNetworkReply::finished);
-    return reply->isFinished() || done.wait(15000);
+    return reply->isFinished() || done.wait(testsupport::kChildPatienceMs);
 }
 
 // Parameters for send(), in order.

@@ -527,6 +527,7 @@ private slots:
         screen->likedTap();
         QVERIFY(CacheManager::flush());
         QVERIFY(likedOnDisk().isEmpty());
+        QVERIFY(testsupport::tapsAnswered(core::ActivityId(9)));
     }
 
     void unlikingAServerLikeRemovesNothing() {
@@ -539,6 +540,7 @@ private slots:
         QVERIFY(!screen->activityLiked());
         QCOMPARE(likedCount(), 1);
         QVERIFY(w->api.waitFor(1, kLike));
+        QVERIFY(testsupport::tapsAnswered(core::ActivityId(9)));
     }
 
     void aTextCommentWithAReply() {

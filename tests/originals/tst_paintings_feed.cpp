@@ -354,6 +354,7 @@ private slots:
         QCOMPARE(cached[0]->likedNum, qint64(3));
         QCOMPARE(double(cached[0]->pictureHeight), feedHeight);
         QCOMPARE(feedHeight, 500.0);
+        QVERIFY(testsupport::tapsAnswered(core::PaintingId("7")));
     }
 
     void tagPagesSendTheBareTag_data() {

@@ -2,6 +2,7 @@
 
 #include "pictures/photobrowser/XJPhoto.h"
 #include "platform/base/NotificationCenter.h"
+#include "support/Patience.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +41,7 @@ public:
         return n;
     }
     bool waitForEnd(const XJPhoto* photo, int count = 1) const {
-        return QTest::qWaitFor([&] { return endsFor(photo) >= count; }, 5000);
+        return QTest::qWaitFor([&] { return endsFor(photo) >= count; }, testsupport::kPatienceMs);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/base/ImageLoader.h"
 #include "platform/base/Scheduler.h"
 #include "platform/ui/ImageView.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/ScreenWorld.h"
 
@@ -125,11 +126,13 @@ struct World : testsupport::ScreenWorld<> {
 
     // Waits for the covers of the first `n` cards to arrive.
     bool coversShown(int n) {
-        return QTest::qWaitFor([&] {
-            for (int i = 0; i < n; ++i)
-                if (!cell(i) || cell(i)->frontCover->image().isNull()) return false;
-            return true;
-        });
+        return QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < n; ++i)
+                    if (!cell(i) || cell(i)->frontCover->image().isNull()) return false;
+                return true;
+            },
+            testsupport::kPatienceMs);
     }
 
     // Scrolls to within 200 pt of the end.
@@ -140,7 +143,7 @@ struct World : testsupport::ScreenWorld<> {
     }
 
     // Waits for the list to leave its loading state.
-    bool settled(int ms = 5000) const {
+    bool settled(int ms = testsupport::kPatienceMs) const {
         return QTest::qWaitFor([this] { return list->loadStatus() != LoadState::Loading; }, ms);
     }
 };

@@ -11,6 +11,7 @@
 #include "platform/base/ImageLoader.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Scheduler.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/World.h"
 
@@ -92,7 +93,8 @@ public:
         pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
-        QTRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(platform::ImageLoader::shared().downloader().activeCount(), 0,
+                                  testsupport::kPatienceMs);
     }
 
     QString downloads() const { return QDir(home.path()).filePath("Library/Info/LMRDownload"); }
@@ -127,7 +129,7 @@ public:
 
     // Lets the network and the retry back-off run until `done` holds: each
     // look that finds it not yet true moves the manual clock on by 250 ms.
-    template <typename F> bool runUntil(F done, int timeoutMs = 5000) {
+    template <typename F> bool runUntil(F done, int timeoutMs = testsupport::kPatienceMs) {
         return QTest::qWaitFor(
             [&] {
                 if (done()) return true;

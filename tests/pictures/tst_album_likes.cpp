@@ -9,6 +9,7 @@
 #include "shell/Function.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ private slots:
         w->list->reloadData(w->list->dataArray());
         QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));
         QVERIFY(w->cell(0)->liked());
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("20")));
     }
 
     void anUnlikeNeverShowsACountBelowZero_data() {
@@ -140,6 +142,7 @@ private slots:
         cell->tapLiked(); // unlike: 0
         QVERIFY(!cell->liked());
         QCOMPARE(cell->likedLabel->text(), QString("0"));
+        QVERIFY(testsupport::tapsAnswered(cell->dataID));
     }
 
     // The cached latest list reads with the like at once and the file holds
@@ -167,6 +170,7 @@ private slots:
         QCOMPARE(onDisk[0]->like, QString("7"));
         QCOMPARE(onDisk[1]->liked, qint64(0));
 
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("20")));
         reactions::Store::shared().clear(); // as after a restart
         LMRPhotoListCollectionViewCell card;
         card.showCard(onDisk[0]);
@@ -194,13 +198,15 @@ private slots:
         w->cell(1)->tapLiked(); // 19: unliked, 0
         release.set_value();
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
-        QTRY_VERIFY(CacheManager::hasCache(LMRConstant::KeyNewsCarousel));
+        QTRY_VERIFY_WITH_TIMEOUT(CacheManager::hasCache(LMRConstant::KeyNewsCarousel),
+                                 testsupport::kPatienceMs);
         QCOMPARE(w->cell(0)->dataID, core::AlbumId(QString("20")));
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));
         QCOMPARE(w->cell(1)->dataID, core::AlbumId(QString("19")));
         QVERIFY(!w->cell(1)->liked());
         QCOMPARE(w->cell(1)->likedLabel->text(), QString("0"));
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("20"), core::AlbumId("19")));
     }
 
     void theLaterOfTwoLikesComesFirst() {
@@ -210,6 +216,7 @@ private slots:
         w->cell(0)->tapLiked();
         QCOMPARE(likedIds(), (QStringList{"20", "19"}));
         QCOMPARE(cachedLikedIds(), likedIds());
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("20"), core::AlbumId("19")));
     }
 };
 

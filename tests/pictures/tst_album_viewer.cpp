@@ -334,6 +334,7 @@ private slots:
         QVERIFY(!LMRPhotoAlbumHelper::likedRecordWithDataID(core::AlbumId("9")));
         QVERIFY(CacheManager::records<LMRLikedModel>(LMRConstant::KeyUserLiked).isEmpty());
         QVERIFY(showsHeart(viewer->likedBtn(), "liked-gray-big"));
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("9")));
     }
 
     void aDownloadStartedHereShowsItsProgressThenDeleteRemovesIt() {

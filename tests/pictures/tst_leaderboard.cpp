@@ -120,6 +120,7 @@ private slots:
         QCOMPARE(row(1)->likedLabel->text(), QString("11"));
         QVERIFY(row(1)->liked());
         QCOMPARE(row(0)->likedLabel->text(), QString("10"));
+        QVERIFY(testsupport::tapsAnswered(core::AlbumId("2")));
     }
 
     void aSignedOutHeartAsksToSignIn() {

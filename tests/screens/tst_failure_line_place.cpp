@@ -10,6 +10,7 @@
 #include "shell/ListHost.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -179,6 +180,12 @@ class FailureLinePlaceTest : public QObject {
         if (shown) w->nav->pushViewController(shown, false);
         return shown;
     }
+    // The screen has taken its failure in: its tip shows. (The server's
+    // answer having left says nothing of that.)
+    static bool failureTold(platform::ViewController* screen) {
+        return QTest::qWaitFor([screen] { return failureTips(screen).size() == 1; },
+                               testsupport::kPatienceMs);
+    }
     // 5 s on: the tip has gone, the line stays.
     void tipGoes() {
         platform::Scheduler::instance().advance(5000);
@@ -213,7 +220,7 @@ private slots:
         QVERIFY(shown);
         QVERIFY(w->api.waitForAnswered(1, "/comment"));
         QVERIFY(w->api.waitForQuiet());
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(failureTold(shown));
         QVERIFY2(!failureLine(w->window), "the record fills the screen: the tip alone");
         tipGoes();
         QVERIFY(!failureLine(w->window));
@@ -224,7 +231,7 @@ private slots:
         // The end of the list may ask again: its failure leaves the line, and
         // the footer stops.
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY(!footerSpins(list));
+        QTRY_VERIFY_WITH_TIMEOUT(!footerSpins(list), testsupport::kPatienceMs);
         platform::Label* line = failureLine(w->window);
         QVERIFY2(line, "scrolled to the end, the line shows");
         QCOMPARE(line->text(), kFailed);
@@ -261,6 +268,7 @@ private slots:
         platform::ViewController* shown = push("LMRDalilyUserInfoViewController", {{"uid", 5}});
         QVERIFY(shown);
         QVERIFY(w->api.waitForAnswered(1, user));
+        QVERIFY(failureTold(shown));
         QVERIFY(w->api.waitForQuiet());
         tipGoes();
         platform::Label* line = failureLine(w->window);
@@ -274,6 +282,7 @@ private slots:
         testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, fingerTo));
         QVERIFY(w->api.waitForAnswered(2, user));
         QVERIFY(w->api.waitForAnswered(1, posts));
+        QVERIFY(failureTold(shown));
         QVERIFY(w->api.waitForQuiet());
         QCoreApplication::processEvents();
         // Still pulled: the line is under the cover, not in the pull's gap.
@@ -315,6 +324,7 @@ private slots:
         list->show();
         list->rows.load(false);
         QVERIFY(w->api.waitForAnswered(1, "/rows"));
+        QVERIFY(failureTold(screen));
         QVERIFY(w->api.waitForQuiet());
         tipGoes();
         platform::Label* line = failureLine(w->window);
@@ -341,11 +351,11 @@ private slots:
         }
         QCoreApplication::processEvents();
         if (change == Change::HeaderOutgrowsTheList) {
-            QTRY_VERIFY(!failureLine(w->window));
+            QTRY_VERIFY_WITH_TIMEOUT(!failureLine(w->window), testsupport::kPatienceMs);
             list->setContentOffset(list->maximumContentOffset());
             QCoreApplication::processEvents();
         }
-        QTRY_VERIFY(failureLine(w->window));
+        QTRY_VERIFY_WITH_TIMEOUT(failureLine(w->window), testsupport::kPatienceMs);
         line = failureLine(w->window);
         standsClear(line, w->window);
         if (change == Change::ClearLayer) QCOMPARE(inWindow(line, w->window), before);
@@ -392,7 +402,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         platform::ListViewBase* list = listOf(shown);
         QVERIFY(list);
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(failureTold(shown));
         QVERIFY(!footerSpins(list));
         tipGoes();
         platform::Label* shownLine = failureLine(w->window);
@@ -403,7 +413,7 @@ private slots:
         // empty thread asks for no next page): its answer stops the spinner.
         list->setContentOffset(QPointF(0, 20));
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY(!footerSpins(list));
+        QTRY_VERIFY_WITH_TIMEOUT(!footerSpins(list), testsupport::kPatienceMs);
     }
 };
 

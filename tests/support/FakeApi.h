@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -88,20 +90,18 @@ public:
     RecordedRequest last(const QString& path = {}) const;
     void clearLog();
     // Spins the Qt event loop until `n` requests (to `path`, if given) arrived.
-    // The bounds of these waits are long: they end as soon as the event comes,
-    // and a loaded two-core machine can take seconds to get there.
-    bool waitFor(int n, const QString& path = {}, int timeoutMs = 30000) const;
+    bool waitFor(int n, const QString& path = {}, int timeoutMs = kPatienceMs) const;
 
     // Requests (to `path`, if given) whose answer has been written out in full,
     // or whose connection was dropped. A request is logged when it arrives and
     // counted here only once its answer has left: the client may still be
     // reading it, so a test then waits for what the answer changes.
     int answered(const QString& path = {}) const;
-    bool waitForAnswered(int n, const QString& path = {}, int timeoutMs = 30000) const;
+    bool waitForAnswered(int n, const QString& path = {}, int timeoutMs = kPatienceMs) const;
     // Spins the event loop until every request that arrived has been answered
     // and none arrived for `quietMs`: for checks that a reply led to no further
     // request, after waiting for what proves the reply was handled.
-    bool waitForQuiet(int quietMs = 150, int timeoutMs = 30000) const;
+    bool waitForQuiet(int quietMs = 150, int timeoutMs = kPatienceMs) const;
 
     // Points the configured API, web and lookup hosts at this server.
     void useForAllHosts() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ public:
 
     int count(const QString& path = {}) const;
     // Spins the event loop until `n` replies (to `path`, if given) were handled.
-    bool waitFor(int n, const QString& path = {}, int timeoutMs = 30000) const;
+    bool waitFor(int n, const QString& path = {}, int timeoutMs = kPatienceMs) const;
 
 private:
     QStringList m_paths;

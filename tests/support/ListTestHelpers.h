@@ -2,6 +2,7 @@
 
 #include "platform/ui/ScrollView.h"
 #include "shell/ListPaging.h"
+#include "support/Patience.h"
 
 #include <QPointF>
 #include <QTest>
@@ -13,7 +14,8 @@ namespace testsupport {
 // Spins the event loop until a paged list is no longer loading: its answer,
 // or its failure, has been handled.
 template <class List> bool pageSettled(const List* list) {
-    return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; }, 30000);
+    return QTest::qWaitFor([list] { return list->requestStatus() != shell::ListPaging::Loading; },
+                           kPatienceMs);
 }
 
 // The ids of the rows a list shows, in order.

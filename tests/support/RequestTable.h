@@ -34,7 +34,7 @@ template <class Calls> auto failed(const std::shared_ptr<Calls>& calls) {
 // within `timeoutMs`.
 template <class Calls>
 std::shared_ptr<Calls> runOperation(const std::function<void(const std::shared_ptr<Calls>&)>& start,
-                                    int timeoutMs = 5000) {
+                                    int timeoutMs = kPatienceMs) {
     auto calls = std::make_shared<Calls>();
     start(calls);
     if (!QTest::qWaitFor([&] { return calls->total() > 0; }, timeoutMs)) qWarning("no callback arrived");

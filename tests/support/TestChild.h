@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 // Test code that has to end in a process of its own (killed, crashed, quit by
 // a signal) runs in this test program started again for one test class, not
@@ -22,11 +24,6 @@ namespace testsupport {
 
 inline constexpr char kChildClassVariable[] = "LUMORA_TEST_CHILD";
 
-// The longest a test waits for a child to say something or to end. Every
-// wait ends as soon as the child is heard from; this bound only has to
-// outlast a start on two cores busy with other work.
-inline constexpr int kChildPatienceMs = 300'000;
-
 // Registers `Class` in the child process started to run it (TestChild), and
 // nowhere else.
 #define LUMORA_TEST_CHILD(Class)                                                                             \
@@ -34,6 +31,14 @@ inline constexpr int kChildPatienceMs = 300'000;
         qgetenv(testsupport::kChildClassVariable) == #Class                                                  \
             ? testsupport::registerTest(#Class, [] { return new Class; })                                    \
             : 0;
+
+// In a child process the kit starts, as a QProcess child modifier: the
+// child is killed when this program ends, also when it ends without its
+// destructors (a crash, an abort, the kill of a ctest timeout), so that no
+// copy of the app or demo backend is left running, or stopped, for good.
+inline void endsWithThisProgram() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
 
 // In a child: a line to the parent (its standard output), written at once.
 inline void tellParent(const QByteArray& line) {
@@ -66,8 +71,10 @@ public:
             env.insert(it.key(), it.value());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(channels);
+        m_process.setChildProcessModifier(endsWithThisProgram);
         m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(name)});
         m_process.waitForStarted(kChildPatienceMs);
+        m_pid = m_process.processId();
     }
     ~TestChild() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -77,7 +84,8 @@ public:
     TestChild(const TestChild&) = delete;
     TestChild& operator=(const TestChild&) = delete;
 
-    qint64 pid() const { return m_process.processId(); }
+    // Its process number, also once it has ended (QProcess then gives 0).
+    qint64 pid() const { return m_pid; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     // What it has written so far.
@@ -106,7 +114,13 @@ public:
         return m_process.write(line + '\n') == line.size() + 1 &&
                m_process.waitForBytesWritten(kChildPatienceMs);
     }
-    bool signal(int number) { return ::kill(pid_t(m_process.processId()), number) == 0; }
+    // Sends it the signal `number`; false once it has ended. (An ended
+    // child has no process number: kill(0) would signal this program's own
+    // process group, ctest and the shell that started them included.)
+    bool signal(int number) {
+        const qint64 pid = m_process.processId();
+        return m_process.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), number) == 0;
+    }
 
     // Waits for its end; false when it did not end in time.
     bool waitForEnd(int timeoutMs = kChildPatienceMs) {
@@ -116,11 +130,8 @@ public:
         return ended;
     }
     // Kills it (SIGKILL: no handler, no quit) and waits for its end; true
-    // when it ended by that signal.
-    bool kill() {
-        signal(SIGKILL);
-        return waitForEnd() && endedBySignal(SIGKILL);
-    }
+    // when it ended by that signal, false when it had ended before.
+    bool kill() { return signal(SIGKILL) && waitForEnd() && endedBySignal(SIGKILL); }
     // Once it has ended: whether by the signal `number`, or by exit with `status`.
     bool endedBySignal(int number) const {
         return m_process.exitStatus() == QProcess::CrashExit && m_process.exitCode() == number;
@@ -131,6 +142,7 @@ public:
 
 private:
     QProcess m_process;
+    qint64 m_pid = 0;
     QByteArray m_output, m_errors;
 };
 

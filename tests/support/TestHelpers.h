@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Patience.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -88,9 +90,9 @@ int twiceInkCentre(QWidget* widget, QWidget* in);
 
 // Spins the event loop until everything queued on the main thread so far
 // (platform::postToMain, queued calls) has run.
-bool waitForPostedWork(int timeoutMs = 5000);
+bool waitForPostedWork(int timeoutMs = kPatienceMs);
 
-// The result of a script in a web view, waiting up to 10 s for it; the text
+// The result of a script in a web view, once it has come; the text
 // "<no answer>" when none came.
 QVariant evaluate(platform::WebView& view, const QString& script);
 

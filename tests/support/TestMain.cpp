@@ -17,9 +17,18 @@ using TestApplication = QGuiApplication;
 #include "shell/CoreHooks.h"
 #endif
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
+    // `tests_x --list-classes`: the classes this program registered, one a
+    // line, for the check that each has its CTest entry.
+    if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0) {
+        for (const auto& test : testsupport::registeredTests())
+            std::printf("%s\n", test.first);
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX").isEmpty()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -63,5 +72,12 @@ int main(int argc, char** argv) {
         failures += QTest::qExec(t, int(args.size()), args.data());
         delete t;
     }
+    // The application's quit steps, as when its window closes: they run on
+    // aboutToQuit, which only a running event loop sends as it ends. Without
+    // them the network's objects would go in the application's destructor
+    // with their replies still open. (exit(), not quit(): a window that
+    // refuses to close cannot hold it up.)
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    TestApplication::exec();
     return failures > 0 ? 1 : 0;
 }

@@ -14,7 +14,7 @@ QVariant evaluate(platform::WebView& view, const QString& script) {
         result = v;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("<no answer>");
+    if (!QTest::qWaitFor([&] { return done; }, kPatienceMs)) return QStringLiteral("<no answer>");
     return result;
 }
 

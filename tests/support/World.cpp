@@ -35,7 +35,7 @@ bool World::settle() {
     HTTPManager::manager()->GET(
         url("/flush"), {}, [done](const ReplyEnvelope&) { *done = true; },
         [done](const HTTPOperationPtr&, const HTTPError&) { *done = true; });
-    return QTest::qWaitFor([done] { return *done; });
+    return QTest::qWaitFor([done] { return *done; }, kPatienceMs);
 }
 
 void World::flush() {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/ReactionStore.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 
 #include <QString>
+#include <QTest>
 
 // The worlds tests run in. The core's tests compile this part into their
 // program (they link no other support library than the base); the screen
@@ -35,5 +38,12 @@ struct World : HomeWithServer {
     // second more, so that what the answers started has come to rest.
     void comeToRest();
 };
+
+// Waits until no tap on these things (likes, follows) waits for its write's
+// answer any more: each has been answered and taken in, so that a test that
+// tapped ends with nothing on its way.
+template <class... K> bool tapsAnswered(const core::Id<K>&... ids) {
+    return QTest::qWaitFor([&] { return (!reactions::Store::shared().isPending(ids) && ...); }, kPatienceMs);
+}
 
 } // namespace testsupport

@@ -3,6 +3,8 @@
 #   WHICH=includes: the include check and the link check (CHECK, FIXTURE,
 #     LAYERS, WIDGETS, LINK_RULES, LINK_CHECK)
 #   WHICH=requests: the request-layer check (CHECK, FIXTURE, LIST)
+#   WHICH=registrations: the check that every registered test class has its
+#     CTest entry (CHECK, CTEST, FIXTURE, WORK)
 
 # Runs COMMAND; fails unless it failed (with STATUS, when given), its report
 # holds every line of REPORTS and no line of it starts with one of NOT_NAMED.
@@ -81,6 +83,17 @@ elseif(WHICH STREQUAL "requests")
       "pictures/LikeHelper.h: reaches the transport (send through requests::, from its request layer): static HTTPOperationPtr postLike(const AlbumId& id)"
       "4 file(s) outside the request layers"
     NOT_NAMED "core/" "community/FooRequests.cpp" "game/LMRQuizViewController.cpp")
+elseif(WHICH STREQUAL "registrations")
+  # A class registered at the start of a line has its entry; the indented
+  # one's namesake in another area is no entry of it.
+  expect_failure("registration check"
+    COMMAND ${CMAKE_COMMAND} -DCTEST=${CTEST} -DTESTS=${FIXTURE} -DWORK=${WORK}
+      -DPROGRAMS=${FIXTURE}/tests_fixture -P ${CHECK}
+    REPORTS
+      "tests_fixture registers the test class IndentedTest, which has no CTest entry fixture.IndentedTest and so never runs"
+      "tests_fixture registers the test class MadeByAMacroTest, which has no CTest entry fixture.MadeByAMacroTest and so never runs"
+      "2 registered test class(es) without a CTest entry"
+    NOT_NAMED "tests_fixture registers the test class AtTheStartTest")
 else()
-  message(FATAL_ERROR "WHICH must be includes or requests, not \"${WHICH}\"")
+  message(FATAL_ERROR "WHICH must be includes, requests or registrations, not \"${WHICH}\"")
 endif()

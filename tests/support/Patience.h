@@ -1,0 +1,17 @@
+#pragma once
+
+// How long the test kit waits. Every wait ends as soon as what it waits for
+// has come; a bound only has to outlast a machine whose cores are busy with
+// other work, and each kind of wait has one, so that no wait of the kit
+// gives up before the others would.
+namespace testsupport {
+
+// What this process waits for: an answer of the fake server, a callback, a
+// signal, a screen's state.
+inline constexpr int kPatienceMs = 30'000;
+
+// A process a test starts (this program again, the application, the demo
+// backend, an X server): to start, to say something, to reach a state, to end.
+inline constexpr int kChildPatienceMs = 300'000;
+
+} // namespace testsupport
