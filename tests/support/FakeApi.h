@@ -52,7 +52,10 @@ struct FakeReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;                                   // the server waits before answering
-    bool drop = false;                                 // close the connection without an answer
+    // An empty 500 whose connection is closed after it: the server cannot
+    // close a connection without writing an answer. A test of a connection
+    // that closes with no answer at all runs a listener of its own.
+    bool drop = false;
     QList<QPair<QByteArray, QByteArray>> headers = {}; // further header fields of the answer
 
     static FakeReply json(const QByteArray& body, int status = 200) { return {status, body}; }
