@@ -6,6 +6,7 @@
 #include "daily_news/LMRDailyUploadViewController.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRTipView.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
@@ -121,7 +122,8 @@ private slots:
         QFETCH(QString, shown);
         w->api.on("POST", formPath(form), reply);
         QVERIFY(submit(form));
-        QVERIFY2(QTest::qWaitFor([&] { return !said(form).isEmpty(); }, 30000), "the form said nothing");
+        QVERIFY2(QTest::qWaitFor([&] { return !said(form).isEmpty(); }, testsupport::kPatienceMs),
+                 "the form said nothing");
         QCOMPARE(said(form), shown);
         if (form == "feedback") QCOMPARE(w->alerts.last().title, QString("Oh"));
         checkSent(form);

@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRCommonLoadingView.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
@@ -256,9 +257,9 @@ private slots:
         };
         if (photo) {
             host->thread->sendPhotoData(testsupport::jpeg(Qt::darkCyan, 20, 20));
-            QVERIFY2(
-                QTest::qWaitFor([&] { return loadingText() == community::CommentBar::kPhotoFailed; }, 30000),
-                qPrintable(loadingText()));
+            QVERIFY2(QTest::qWaitFor([&] { return loadingText() == community::CommentBar::kPhotoFailed; },
+                                     testsupport::kPatienceMs),
+                     qPrintable(loadingText()));
             QCOMPARE(closing.count("/user/atk"), 1);
             QVERIFY(closing.requests.last().second.contains("name=\"upfile\""));
         } else {
@@ -266,7 +267,8 @@ private slots:
             QTest::keyClicks(bar()->textView(), "ab");
             bar()->sendComment();
             QCOMPARE(bar()->sendBtn()->title(), community::CommentBar::kSendingTitle);
-            QVERIFY2(QTest::qWaitFor([&] { return bar()->sendBtn()->title() == "请重试"; }, 30000),
+            QVERIFY2(QTest::qWaitFor([&] { return bar()->sendBtn()->title() == "请重试"; },
+                                     testsupport::kPatienceMs),
                      qPrintable(bar()->sendBtn()->title()));
             QVERIFY(closing.requests.last().second.contains("content=ab"));
             QCOMPARE(bar()->textView()->text(), QString("ab"));

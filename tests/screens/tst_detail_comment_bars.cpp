@@ -8,6 +8,7 @@
 #include "platform/ui/TextView.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -201,7 +202,8 @@ private slots:
         QVERIFY(shown);
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, record.isEmpty() ? path : QStringLiteral("/comment")));
-        QVERIFY(QTest::qWaitFor([&] { return tipSays(w->window, QStringLiteral("加载失败")); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return tipSays(w->window, QStringLiteral("加载失败")); },
+                                testsupport::kPatienceMs));
         auto* bar = shown->view()->findChild<community::CommentBar*>();
         QVERIFY(bar);
         if (keyboard) {

@@ -10,6 +10,7 @@
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -33,9 +34,8 @@ using testsupport::FakeReply;
 
 namespace {
 
-// A loaded machine can take seconds to answer; the waits end as soon as the
-// event comes.
-constexpr int kWait = 30000;
+// The kit's bound of a wait; each ends as soon as the event comes.
+constexpr int kWait = testsupport::kPatienceMs;
 
 // Items in every shape the lists read, ids `from` down: a `data` list
 // (albums, paintings, posts, articles, activities, messages, comments), and
