@@ -17,9 +17,11 @@
 #include "platform/ui/View.h"
 #include "shell/LMRAnalysisWebView.h"
 #include "shell/LMRTipView.h"
+#include "shell/ScreenOpener.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
 #include "support/HandledReplies.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -476,8 +478,19 @@ private slots:
         w->flush();
         viewer->shareTap();
         clock.advance(1500); // the targets have flown in, their names faded in
-        QCoreApplication::processEvents();
-        const QImage before = testsupport::drawnOnScreen(w->window);
+        // The grid's pictures are read on threads of their own, and on a busy
+        // machine one may still come in: the screen is taken once nothing
+        // loads and it draws the same twice in a row.
+        QImage before;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!shell::nothingLoading()) return false;
+                const QImage now = testsupport::drawnOnScreen(w->window);
+                const bool same = now == before;
+                before = now;
+                return same;
+            },
+            testsupport::kPatienceMs));
 
         // As the notice of a share comes: a tip on the window.
         QPointer<LMRTipView> tip =

@@ -51,7 +51,7 @@ struct FakeReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
-    int delayMs = 0;                                   // the server waits before answering
+    int delayMs = 0; // the server waits before answering
     // An empty 500 whose connection is closed after it: the server cannot
     // close a connection without writing an answer. A test of a connection
     // that closes with no answer at all runs a listener of its own.
