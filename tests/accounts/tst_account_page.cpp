@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRAccountViewController.h"
 #include "accounts/LMRSettingViewController.h"
@@ -232,7 +233,7 @@ private slots:
         picture.fill(Qt::red);
         w->services.photoPicker->answers = {testsupport::FakePhotoPicker::picture(picture)};
         tapRow(menu, 0, 0);
-        QTRY_COMPARE(nav->viewControllers().size(), 2);
+        TRY_COMPARE(nav->viewControllers().size(), 2);
         const QByteArray jpeg =
             shell::screenArgsOf(nav->topViewController()).value("imageData").toByteArray();
         QCOMPARE(QImage::fromData(jpeg).size(), QSize(40, 30));
@@ -334,7 +335,7 @@ private slots:
         signIn(0);
         show();
         QVERIFY(w->api.waitForAnswered(1, "/img/avatar.png"));
-        QTRY_VERIFY(!Session::currentUser()->avatarImage.isNull());
+        TRY_VERIFY(!Session::currentUser()->avatarImage.isNull());
         auto stored = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(stored && !stored->avatarImage.isNull());
         QCOMPARE(page->avatarImage()->image().pixelColor(4, 4), QColor(Qt::blue));

@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRAccountSafeViewController.h"
 #include "accounts/LMRChangePasswordViewController.h"
@@ -153,7 +154,7 @@ private slots:
         screen->changePassword();
         QVERIFY(!screen->changeItem()->isEnabled());
         QVERIFY(w->api.waitForAnswered(1, kChange));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("修改失败，请重试"));
         QVERIFY(screen->changeItem()->isEnabled());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -180,7 +181,7 @@ private slots:
         auto screen = openChange();
         type(screen, "wrongpw", "newpass", "newpass");
         screen->changePassword();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("旧密码错误"));
         QVERIFY(!screen->changeItem()->isEnabled());
         QVERIFY(w->alerts.tap("确定"));
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(w->api.last(kChange).formValue("oldPassword"), saltedMd5("rightpw"));
         QCOMPARE(w->api.last(kChange).formValue("newPassword"), saltedMd5("newpass"));
 
-        QTRY_COMPARE(w->alerts.count(), 2);
+        TRY_COMPARE(w->alerts.count(), 2);
         QCOMPARE(w->alerts.last().message, QString("修改成功"));
         QVERIFY(w->alerts.tap("确定"));
         platform::Scheduler::instance().advance(90);
@@ -258,7 +259,7 @@ private slots:
         bind->nextTap();
         QVERIFY(w->api.waitForAnswered(1, kUnbind));
         QCOMPARE(w->api.last(kUnbind).formValue("identity"), QString("13800000001"));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("解绑成功"));
         QCOMPARE(me()->phone, QString());
         QVERIFY(me()->password);
@@ -334,7 +335,7 @@ private slots:
             w->window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(w->window));
             screen->vercodeTF()->becomeFirstResponder();
-            QTRY_VERIFY(screen->vercodeTF()->hasFocus());
+            TRY_VERIFY(screen->vercodeTF()->hasFocus());
         }
         QVERIFY(accounts::lateRefresh(
             w->api, {{"uid", 10001}, {"nickname", "我"}, {"phone", ""}, {"email", ""}, {"password", 0}}));
@@ -391,7 +392,7 @@ private slots:
         screen->vercodeTF()->setText("123456");
         if (screen->passwordTF()) screen->passwordTF()->setText("secret1");
         screen->nextTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
         // The record took the change...
         QCOMPARE(phone ? me()->phone : me()->email, bound ? QString() : value);
@@ -472,7 +473,7 @@ private slots:
         QCOMPARE(w->api.last(kSendCode).formValue("type"), phone ? QString("phone") : QString("email"));
         QCOMPARE(w->api.last(kSendCode).formValue("identity"), value);
         QCOMPARE(w->api.last(kSendCode).formValue("send"), send);
-        QTRY_COMPARE((platform::Scheduler::instance().advance(0), screen->vercodeBtn()->title()), firstTick);
+        TRY_COMPARE((platform::Scheduler::instance().advance(0), screen->vercodeBtn()->title()), firstTick);
         screen->vercodeTap(); // counting down: nothing
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSendCode), 1);
@@ -512,7 +513,7 @@ private slots:
         QCOMPARE(sent.formValue("uid"), QString("10001"));
         if (!password) QCOMPARE(sent.formValue("password"), saltedMd5("secret1"));
 
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("绑定成功"));
         QCOMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(me()->email, QString("me@lumora.test"));
@@ -542,7 +543,7 @@ private slots:
         auto screen = openBind(true);
         screen->vercodeTF()->setText("123456");
         screen->nextTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
         QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -579,7 +580,7 @@ private slots:
         if (bindPhone) screen->phoneTF()->setText("13900000002");
         screen->vercodeTF()->setText("123456");
         screen->nextTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QStringLiteral("提交失败，请重试"));
         QCOMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(me()->phone, QString());
@@ -606,7 +607,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kUnbind));
-        QTRY_COMPARE(storedUser() ? storedUser()->phone : QString("-"), QString());
+        TRY_COMPARE(storedUser() ? storedUser()->phone : QString("-"), QString());
         QCOMPARE(me()->phone, QString());
         QCOMPARE(w->alerts.count(), 0);
     }

@@ -1,5 +1,6 @@
 #include "AccountsTestKit.h"
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/AccountRequests.h"
 #include "accounts/AccountsModule.h"
@@ -443,7 +444,7 @@ private slots:
         endpoints().value(op)(calls, nullptr);
         QVERIFY(w->api.waitFor(1, op.startsWith("update") ? "/api/" + op : "/user/" + op));
         World::signIn("AK-2", 8);
-        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QCOMPARE(calls->successes, 1);
         const auto other = Session::currentUser();
         QCOMPARE(other->uid, core::UserId(qint64(8)));
@@ -463,7 +464,7 @@ private slots:
                 ++calls->successes;
             },
             failed(calls));
-        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QVERIFY(saved.user);
         QImage red(2, 2, QImage::Format_RGB32);
         red.fill(Qt::red);

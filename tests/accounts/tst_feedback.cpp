@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRFeedbackViewController.h"
 #include "platform/ui/ViewAnimation.h"
@@ -80,7 +81,7 @@ private slots:
         w->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         screen->emailTextField()->becomeFirstResponder();
-        QTRY_VERIFY(plain(screen->emailTextField()));
+        TRY_VERIFY(plain(screen->emailTextField()));
         QCOMPARE(marked(screen->feedbackTextView()), content.isEmpty());
     }
 
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(sent.formValue("sign"), Function::md5("not an address " + ts + LMRConstant::signKey()));
         QVERIFY(QRegularExpression("^iOS-\\d+\\.\\d{6}$").match(sent.formValue("osv")).hasMatch());
 
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString("感谢"));
         QCOMPARE(w->alerts.last().message, QString("成功提交反馈"));
         QCOMPARE(rightItem(), screen->activityItem());
@@ -135,7 +136,7 @@ private slots:
         screen->emailTextField()->setText("a@b.c");
         screen->feedbackTextView()->setText("文字");
         screen->sendTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString("Oh"));
         QCOMPARE(w->alerts.last().message, shown);
         QCOMPARE(rightItem(), screen->sendItem());
@@ -148,7 +149,7 @@ private slots:
         w->api.on("POST", kFeedback, FakeReply::json(QByteArray(R"({"code":1})")));
         screen->sendTap();
         QVERIFY(w->api.waitForAnswered(2, kFeedback));
-        QTRY_COMPARE(w->alerts.last().title, QString("感谢"));
+        TRY_COMPARE(w->alerts.last().title, QString("感谢"));
     }
 };
 

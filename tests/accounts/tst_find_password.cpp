@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRFindPasswordViewController.h"
 #include "accounts/LMRLoginViewController.h"
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(w->api.last(kSendCode).formValue("type"), type);
         QCOMPARE(w->api.last(kSendCode).formValue("identity"), QString("someone"));
         QCOMPARE(w->api.last(kSendCode).formValue("send"), QString("3"));
-        QTRY_COMPARE((advance(0), screen->vercodeBtn()->title()), first);
+        TRY_COMPARE((advance(0), screen->vercodeBtn()->title()), first);
         type == "email" ? screen->phoneTap() : screen->emailTap();
         advance(60000);
         QCOMPARE(screen->vercodeBtn()->title(),
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(sent.formValue("code"), QString("123456"));
         QCOMPARE(sent.formValue("password"), QString("C5C76CB880B50D21C1F84606C9915CE9")); // "x", salted
 
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("密码已重置，请重新登录"));
         QCOMPARE(w->presentedStack()->topViewController(), screen.data());
         QVERIFY(w->alerts.tap("确定"));
@@ -184,7 +185,7 @@ private slots:
         screen->passwordTF()->setText("abcdef");
         screen->verwordTF()->setText("abcdef");
         screen->comitTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
         QCOMPARE(screen->requestStatus(), LoadState(status));
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());

@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRListPicker.h"
 #include "accounts/LMRUserPreferencesViewController.h"
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         if (nickname != "-") {
             field(1)->becomeFirstResponder();
-            QTRY_VERIFY(screen->updateItem()->isEnabled());
+            TRY_VERIFY(screen->updateItem()->isEnabled());
             field(1)->setText(nickname);
             field(1)->resignFirstResponder();
         }
@@ -164,7 +165,7 @@ private slots:
         // A signature still being edited is sent.
         if (signature != "-") {
             field(2)->becomeFirstResponder();
-            QTRY_VERIFY(field(2)->hasFocus());
+            TRY_VERIFY(field(2)->hasFocus());
             field(2)->setText(signature);
         }
         save();
@@ -172,7 +173,7 @@ private slots:
         checkSent(sentNickname, sentSignature, sentGender);
         if (QTest::currentTestFailed()) return;
 
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
         QCOMPARE(Session::currentUser()->nickName, sentNickname);
         QCOMPARE(storedUser()->signature, sentSignature);
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         const auto typeSignature = [&] {
             field(2)->becomeFirstResponder();
-            QTRY_VERIFY(field(2)->hasFocus());
+            TRY_VERIFY(field(2)->hasFocus());
             field(2)->selectAll();
             field(2)->insert("我的签名"); // as typed: the text the keyboard gives
         };
@@ -293,7 +294,7 @@ private slots:
         open(2);
         QCOMPARE(genderShown(), QString("女"));
         save();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, shown);
         QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
         QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
@@ -307,7 +308,7 @@ private slots:
         w->api.on("POST", kSave, FakeReply::json(QByteArray(R"({"code":1})")));
         open();
         save();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
         QCOMPARE(Session::currentUser()->gender, 1);
         w->alerts.tap("确定");
@@ -323,7 +324,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(2, kSave));
-        QTRY_COMPARE(Session::currentUser()->nickName, QString("后来"));
+        TRY_COMPARE(Session::currentUser()->nickName, QString("后来"));
         QCOMPARE(storedUser()->gender, 2);
     }
 
@@ -351,7 +352,7 @@ private slots:
             Session::restore(std::make_shared<LMRUserInfoModel>(*Session::currentUser()),
                              Session::currentAccessKey());
         QVERIFY(w->api.waitForAnswered(1, kSave));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("更新成功"));
         if (meanwhile == "fresh") {
             QCOMPARE(Session::currentUser()->nickName, QString("后来"));
@@ -417,7 +418,7 @@ private slots:
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("更新中"));
 
-        QTRY_VERIFY(storedUser() && !storedUser()->avatarImage.isNull());
+        TRY_VERIFY(storedUser() && !storedUser()->avatarImage.isNull());
         QCOMPARE(storedUser()->avatar, w->url("/new-avatar.png"));
         const QColor loaded = storedUser()->avatarImage.pixelColor(0, 0);
         QVERIFY(loaded.red() > 200 && loaded.green() < 30 && loaded.blue() < 30);
@@ -450,9 +451,9 @@ private slots:
         open();
         Session::currentUser()->avatar = "http://old/avatar.png";
         list()->avatarSheetClicked(0);
-        QTRY_VERIFY(w->nav->view()->findChild<LMRWindowLoadingView*>());
+        TRY_VERIFY(w->nav->view()->findChild<LMRWindowLoadingView*>());
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
-        QTRY_COMPARE(loading->tipLabel()->text(), shown);
+        TRY_COMPARE(loading->tipLabel()->text(), shown);
         QCOMPARE(Session::currentUser()->avatar, QString("http://old/avatar.png"));
         QVERIFY(!storedUser());
     }
@@ -471,7 +472,7 @@ private slots:
         old.fill(Qt::green);
         Session::currentUser()->avatarImage = old;
         list()->avatarSheetClicked(0);
-        QTRY_COMPARE(w->services.photoPicker->closes, 1);
+        TRY_COMPARE(w->services.photoPicker->closes, 1);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(), 0);
 
@@ -480,7 +481,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, "/gone.png"));
         QPointer<LMRWindowLoadingView> loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
-        QTRY_VERIFY((accounts::World::settle(), !loading));
+        TRY_VERIFY((accounts::World::settle(), !loading));
         QCOMPARE(storedUser()->avatar, w->url("/gone.png"));
         const QColor kept = storedUser()->avatarImage.pixelColor(0, 0); // as archived: close to green
         QVERIFY(kept.green() > 200 && kept.red() < 30 && kept.blue() < 30);

@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRFindPasswordViewController.h"
 #include "accounts/LMRLoginViewController.h"
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(sent.formValue("type"), QString("phone"));
         QCOMPARE(sent.formValue("identity"), QString("13800000009"));
         QCOMPARE(sent.formValue("send"), QString("1"));
-        QTRY_COMPARE((advance(0), screen->vercodeBtn()->title()), QString("1分00秒"));
+        TRY_COMPARE((advance(0), screen->vercodeBtn()->title()), QString("1分00秒"));
         advance(1000);
         QCOMPARE(screen->vercodeBtn()->title(), QString("0分59秒"));
         screen->vercodeTap();
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(screen);
         screen->phoneTF()->setText("13800000009");
         screen->vercodeTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
         advance(2000);
         QCOMPARE(screen->vercodeBtn()->title(), kIdle);
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(screen);
         screen->phoneTF()->setText("13800000009");
         screen->vercodeTap();
-        QTRY_COMPARE((advance(0), screen->vercodeBtn()->title()), QString("1分00秒"));
+        TRY_COMPARE((advance(0), screen->vercodeBtn()->title()), QString("1分00秒"));
         w->presentedStack()->popViewController(false);
         accounts::World::settle();
         QVERIFY(!screen);
@@ -210,7 +211,7 @@ private slots:
             QCOMPARE(sent.formValue("identity"), QString());
             QCOMPARE(sent.formValue("password"),
                      QString("204C7F2D0F05570111050ED2430DC043")); // "abcdef", salted
-            QTRY_COMPARE(w->alerts.count(), 1);
+            TRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, QString("验证码错误"));
             QCOMPARE(screen->requestStatus(), LoadState::Idle);
             QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -234,7 +235,7 @@ private slots:
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         screen->gisterTap(); // under way: nothing more
         QVERIFY(w->api.waitForAnswered(1, kRegister));
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         const auto sent = w->api.last(kRegister);
         QCOMPARE(sent.formValue("identity"), QString("13800000009"));
         QCOMPARE(sent.formValue("code"), QString("123456"));
@@ -258,7 +259,7 @@ private slots:
         QVERIFY(screen);
         fill(screen, "13800000009", "1", "n", "abcdef", "abcdef");
         screen->gisterTap();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QString("注册失败，请重试"));
         QCOMPARE(screen->requestStatus(), LoadState::Failed);
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -279,9 +280,9 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kRegister));
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentAccessKey(), QString("AK-LATE"));
-        QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(w->alerts.count(), 0);
     }
 
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(sorted(sent.formKeys()), sorted(kCommon + QStringList{"identity", "password"}));
         QCOMPARE(sent.formValue("identity"), QString("new@lumora.test"));
         QCOMPARE(sent.formValue("password"), QString("FA3685FD1061D10C3C34E7AB92182B55")); // "123456", salted
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentAccessKey(), QString("AK-MAIL"));
         accounts::World::settle();
         QVERIFY(!w->presentedStack());
@@ -341,7 +342,7 @@ private slots:
         screen->registerTap();
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
-        QTRY_COMPARE(screen->requestStatus(), LoadState::Idle);
+        TRY_COMPARE(screen->requestStatus(), LoadState::Idle);
         QCOMPARE(loading->tipLabel()->text(), QString("该账号已注册"));
         QCOMPARE(screen->registerBtn()->backgroundColor(), palette::RegisterBlue);
         QVERIFY(!Session::anyoneSignedIn());

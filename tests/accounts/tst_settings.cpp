@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRSettingViewController.h"
 #include "core/Session.h"
@@ -302,7 +303,7 @@ private slots:
         QCOMPARE(loading->tipLabel()->text(), QString("正在退出"));
 
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_VERIFY(!Session::anyoneSignedIn());
+        TRY_VERIFY(!Session::anyoneSignedIn());
         const auto sent = w->api.last(kLogout);
         QCOMPARE(sent.method, QString("POST"));
         QStringList keys = sent.formKeys();
@@ -350,7 +351,7 @@ private slots:
         QVERIFY(w->alerts.tap("退出"));
         QPointer<LMRCommonLoadingView> loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_COMPARE(loading->tipLabel()->text(), shown);
+        TRY_COMPARE(loading->tipLabel()->text(), shown);
         QVERIFY(Session::anyoneSignedIn());
         QVERIFY(UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QVERIFY(CacheManager::valueForKey(LMRConstant::KeyUserInfo).isValid());
@@ -374,7 +375,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kLogout));
-        QTRY_VERIFY(!Session::anyoneSignedIn());
+        TRY_VERIFY(!Session::anyoneSignedIn());
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
         QCOMPARE(logouts.objects.size(), 1);
         QCOMPARE(w->nav->topViewController(), w->screen);

@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRLoginViewController.h"
 #include "core/Session.h"
@@ -144,7 +145,7 @@ private slots:
         fill("13800000001", "123456");
         accounts::tap(screen->loginBtn());
         QVERIFY(w->api.waitForAnswered(1, kLogin));
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentAccessKey(), QString("8412337"));
         QCOMPARE(storedUser()->ak, QString("8412337"));
         QCOMPARE(w->alerts.count(), 0);
@@ -217,7 +218,7 @@ private slots:
         present();
         fill("reader@lumora.test", "123456");
         accounts::tap(screen->loginBtn());
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, message);
         QCOMPARE(w->alerts.last().title, QString());
         QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
@@ -234,7 +235,7 @@ private slots:
         w->alerts.tap("确定");
         w->api.on("POST", kLogin, FakeReply::json(accounts::signedInReply("AK-AGAIN")));
         accounts::tap(screen->loginBtn());
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(w->api.count(kLogin), 2);
     }
 
@@ -258,7 +259,7 @@ private slots:
         accounts::World::settle();
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kLogin));
-        QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(Session::anyoneSignedIn(), signedIn);
         QCOMPARE(bool(storedUser()), signedIn);
         QCOMPARE(logins.objects.size(), signedIn ? 1 : 0);
@@ -335,7 +336,7 @@ private slots:
         QCOMPARE(w->services.social->authorizations.size(), 1);
         QCOMPARE(w->services.social->authorizations[0].platform, platformName);
         QCOMPARE(w->services.social->authorizations[0].inView, true);
-        QTRY_VERIFY(loadingView());
+        TRY_VERIFY(loadingView());
         QCOMPARE(loadingView()->tipLabel()->text(), QString("登录中"));
 
         QVERIFY(w->api.waitForAnswered(1, kChannel));
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(sorted(sent.formKeys()), sorted(kCommon + fields.keys()));
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             QCOMPARE(sent.formValue(it.key()), it.value().toString());
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentAccessKey(), QString("AK-SOCIAL"));
         QCOMPARE(logins.objects, (QVariantList{QVariantMap{{"mode", mode}}}));
         accounts::World::settle();
@@ -387,7 +388,7 @@ private slots:
         present();
         accounts::tap(screen->weChatBtn());
         if (requests) QVERIFY(w->api.waitForAnswered(requests, kChannel));
-        QTRY_VERIFY(!screen->socialSignInRunning());
+        TRY_VERIFY(!screen->socialSignInRunning());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kChannel), requests);
         if (shown.isEmpty()) {
@@ -420,7 +421,7 @@ private slots:
         screen->loginTap();
         QCOMPARE(w->services.social->authorizations.size(), 1);
         QVERIFY(w->api.waitForAnswered(1, kChannel));
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kChannel), 1);
         QCOMPARE(w->api.count(kLogin), 0);
@@ -432,10 +433,10 @@ private slots:
         present();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         screen->emailTextField()->becomeFirstResponder();
-        QTRY_VERIFY(screen->tapGes()->view() == screen->view());
+        TRY_VERIFY(screen->tapGes()->view() == screen->view());
         screen->didTapAnywhere();
-        QTRY_VERIFY(!screen->emailTextField()->hasFocus());
-        QTRY_VERIFY(!screen->tapGes()->view());
+        TRY_VERIFY(!screen->emailTextField()->hasFocus());
+        TRY_VERIFY(!screen->tapGes()->view());
     }
 };
 

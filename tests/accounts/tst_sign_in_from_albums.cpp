@@ -5,6 +5,7 @@
 #include "shell/Function.h"
 #include "shell/LMRNavigationController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 using testsupport::FakeReply;
@@ -36,7 +37,7 @@ private slots:
         screen->emailTextField()->setText("reader@lumora.test");
         screen->passwordTextField()->setText("123456");
         screen->loginTap();
-        QTRY_VERIFY(Session::anyoneSignedIn());
+        TRY_VERIFY(Session::anyoneSignedIn());
         QCOMPARE(Session::currentUser()->uid, core::UserId(10002));
         platform::Scheduler::instance().advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,5 @@
 #include "AccountsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/LMRLoginViewController.h"
 #include "accounts/LMRPhoneRegisterViewController.h"
@@ -95,11 +96,11 @@ private slots:
         QWidget* stack = send(form);
         QVERIFY(w->api.waitForAnswered(1, path));
         if (alert.isEmpty()) {
-            QTRY_VERIFY(stack->findChild<LMRWindowLoadingView*>());
-            QTRY_COMPARE(stack->findChild<LMRWindowLoadingView*>()->tipLabel()->text(), loading);
+            TRY_VERIFY(stack->findChild<LMRWindowLoadingView*>());
+            TRY_COMPARE(stack->findChild<LMRWindowLoadingView*>()->tipLabel()->text(), loading);
             QCOMPARE(w->alerts.count(), 0);
         } else {
-            QTRY_COMPARE(w->alerts.count(), 1);
+            TRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, alert);
         }
         QVERIFY(!Session::anyoneSignedIn());

@@ -9,6 +9,7 @@
 #include "platform/base/PropertyList.h"
 #include "shell/AppDelegate.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestChild.h"
 #include "support/TestRegistry.h"
@@ -75,11 +76,10 @@ private slots:
         installUncaughtExceptionHandler();
         installQuitOnTerminationSignals();
         LMRDownloadManager::startDownload(record);
-        QTRY_VERIFY_WITH_TIMEOUT(record->downloadProgress() >= 0.5f, 60000);
+        TRY_VERIFY(record->downloadProgress() >= 0.5f);
         // The download starts before its list is written: running, and in the file.
-        QTRY_VERIFY_WITH_TIMEOUT(!pictures::DownloadStore::shared().isSaving() &&
-                                     !CacheManager::store().hasPendingWrites(),
-                                 120000);
+        TRY_VERIFY(!pictures::DownloadStore::shared().isSaving() &&
+                   !CacheManager::store().hasPendingWrites());
         testsupport::tellParent("running");
         if (how == "exception" && testsupport::lineFromParent() == "crash")
             std::thread([] { throw std::runtime_error("a crash while a download runs"); }).join();

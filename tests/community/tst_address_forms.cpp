@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRShippingAddressViewController.h"
@@ -86,7 +87,9 @@ class AddressFormsTest : public QObject {
         LMRShippingAddressViewController* e = editor();
         if (!w->api.waitForAnswered(answered + 1, kAddress)) return nullptr;
         w->flush();
-        if (!QTest::qWaitFor([e] { return shown(e).value(0) == QStringLiteral("王小明"); })) return nullptr;
+        if (!QTest::qWaitFor([e] { return shown(e).value(0) == QStringLiteral("王小明"); },
+                             testsupport::kPatienceMs))
+            return nullptr;
         return e;
     }
 
@@ -248,7 +251,7 @@ private slots:
         w->api.on("POST", kUpdate, reply);
         type(editorField(e, 0), "李四");
         e->updateItem()->trigger();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, alert);
         QVERIFY(e->updateItem()->isEnabled());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -287,7 +290,7 @@ private slots:
         QCOMPARE(r.formValue("type"), QString("1"));
         for (const char* empty : {"name", "phone", "addres", "say"})
             QVERIFY2(r.formValue(empty).isEmpty(), empty);
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QStringLiteral("请填写完整的收货信息"));
         QCOMPARE(w->nav->topViewController(), f);
     }
@@ -374,7 +377,7 @@ private slots:
         QVERIFY(!f->commitItem()->isEnabled());
         QVERIFY(platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->api.waitForAnswered(1, kSocial));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, alert);
         QVERIFY(f->commitItem()->isEnabled());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -406,7 +409,7 @@ private slots:
         w->api.on("POST", kSocial, FakeReply::json(result(1, "兑换成功")));
         f->commitTap();
         QVERIFY(w->api.waitForAnswered(2, kSocial));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, QStringLiteral("兑换成功！"));
         QCOMPARE(w->nav->topViewController(), f);
         QVERIFY(w->alerts.tap("确定"));
@@ -442,7 +445,7 @@ private slots:
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(w->api.waitForAnswered(1, kSocial));
         QVERIFY(w->api.waitForAnswered(1, kAddress));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, alert);
         w->flush();
         QCOMPARE(w->nav->viewControllers().size(), 1);
@@ -475,7 +478,7 @@ private slots:
         w->api.on("GET", kAddress, FakeReply::json(stored("王小明", address, "13900000000")));
         LMRShippingAddressViewController* e = editor();
         QVERIFY(w->api.waitForAnswered(1, kAddress));
-        QTRY_COMPARE(shown(e).value(1), address);
+        TRY_COMPARE(shown(e).value(1), address);
         platform::TextField* row = editorField(e, 1);
         QCOMPARE(row->cursorPosition(), 0);
 
@@ -483,7 +486,7 @@ private slots:
         LMRTicketAddressViewController* f = form();
         f->headCell()->gouBtn()->click();
         QVERIFY(w->api.waitForAnswered(2, kAddress));
-        QTRY_COMPARE(rows(f).value(2), address);
+        TRY_COMPARE(rows(f).value(2), address);
         QCOMPARE(f->fieldCell(3)->fieldTF()->cursorPosition(), 0);
         QVERIFY(!testsupport::saveScreenshot(w->window, "ticket-address-long").isEmpty());
     }

@@ -117,7 +117,7 @@ class CommentBarTest : public QObject {
         host->settings = settings;
         w->nav->pushViewController(host, false);
         QVERIFY(host->view());
-        QTRY_VERIFY(bar()->textView()->isVisible());
+        TRY_VERIFY(bar()->textView()->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(w->window));
     }
     void settle() { platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs + 50); }
@@ -139,7 +139,7 @@ private slots:
         QTest::keyClick(bar()->textView(), Qt::Key_Return);
         QVERIFY(w->api.waitForAnswered(1, kAdd));
         QCOMPARE(w->api.last(kAdd).param("content"), QString("ab"));
-        QTRY_COMPARE(bar()->textView()->text(), QString());
+        TRY_COMPARE(bar()->textView()->text(), QString());
         QCOMPARE(bar()->textView()->placeholder(), community::CommentBar::kPlaceholder);
     }
 
@@ -163,16 +163,16 @@ private slots:
         show();
         QVERIFY(bar()->textView()->becomeFirstResponder());
         settle();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         const int keyboard = platform::Keyboard::instance().frame().height();
-        QTRY_COMPARE(bar()->barBottom(), keyboard);
+        TRY_COMPARE(bar()->barBottom(), keyboard);
         QCOMPARE(bar()->geometry().bottom() + 1, host->view()->height() - keyboard);
         QCOMPARE(host->list->contentInset().bottom(), qreal(keyboard + 44));
         QVERIFY(bar()->tapToDismissInstalled());
 
         platform::endEditing(host->view());
         settle();
-        QTRY_COMPARE(bar()->barBottom(), 0);
+        TRY_COMPARE(bar()->barBottom(), 0);
         QCOMPARE(host->list->contentInset().bottom(), 0.0);
         QVERIFY(!bar()->tapToDismissInstalled());
 
@@ -181,9 +181,9 @@ private slots:
         w->nav->popViewController(false);
         QVERIFY(bar()->textView()->becomeFirstResponder());
         settle();
-        QTRY_VERIFY(bar()->tapToDismissInstalled());
+        TRY_VERIFY(bar()->tapToDismissInstalled());
         QTest::mouseClick(host->list->viewport(), Qt::LeftButton, {}, QPoint(200, 60));
-        QTRY_VERIFY(!bar()->textView()->isFirstResponder());
+        TRY_VERIFY(!bar()->textView()->isFirstResponder());
     }
 
     // Over content that takes taps itself, a clear view above it takes the
@@ -196,13 +196,13 @@ private slots:
         show(settings);
         QVERIFY(bar()->textView()->becomeFirstResponder());
         settle();
-        QTRY_VERIFY(bar()->tapToDismissInstalled());
+        TRY_VERIFY(bar()->tapToDismissInstalled());
         const QPoint onThePage(200, 100);
         QWidget* cover = host->view()->childAt(onThePage);
         QVERIFY(cover && cover != host->page);
         QCOMPARE(cover->geometry().bottom() + 1, bar()->geometry().top());
         QTest::mouseClick(cover, Qt::LeftButton, {}, cover->mapFrom(host->view(), onThePage));
-        QTRY_VERIFY(!bar()->textView()->isFirstResponder());
+        TRY_VERIFY(!bar()->textView()->isFirstResponder());
         QCOMPARE(host->page->presses, 0);
         settle();
         QVERIFY(!bar()->tapToDismissInstalled());
@@ -225,7 +225,7 @@ private slots:
         show(settings);
         QVERIFY(bar()->textView()->becomeFirstResponder());
         settle();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         QTest::keyClicks(bar()->textView(), "ab");
         platform::Button* send = bar()->sendBtn();
         // The pointer stays where it was pressed, whatever moves under it.

@@ -1,4 +1,5 @@
 #include "CommentListKit.h"
+#include "support/Patience.h"
 
 #include "platform/ui/MenuController.h"
 #include "shell/KVLImageViewController.h"
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(view && shown(view, cell));
         tap(view); // still loading: nothing
         QVERIFY(!viewer(*w));
-        QTRY_VERIFY(!view->isLoading());
+        TRY_VERIFY(!view->isLoading());
         tap(view);
         QFETCH(bool, opens);
         QCOMPARE(bool(viewer(*w)), opens);
@@ -297,7 +298,7 @@ private slots:
         QVERIFY(w->thread->sendText(QStringLiteral("同意")));
         QVERIFY(w->api.waitFor(1, kAdd));
         QCOMPARE(w->api.last(kAdd).formValue("reply"), QString("11"));
-        QTRY_COMPARE(w->thread->count(), 3);
+        TRY_COMPARE(w->thread->count(), 3);
         QCOMPARE(w->list->platform::CollectionView::numberOfItemsInSection(0), 3);
         QVERIFY(!w->thread->replyTarget().isValid());
         QVERIFY(w->thread->replyPrompt().isEmpty());
@@ -344,12 +345,12 @@ private slots:
             quoting({{"nickname", "路人乙"}, {"content", "[图片]"}, {"image", w->pic("quoted")}},
                     QStringLiteral("这张图的出处是哪里？")),
         }));
-        QTRY_VERIFY(
+        TRY_VERIFY(
             !qobject_cast<LMRCommentCollectionViewCell*>(w->list->cell(2))->contentImage()->isLoading());
-        QTRY_VERIFY(!qobject_cast<LMRReplyCommentCollectionViewCell*>(w->list->cell(4))
-                         ->replyContentImage()
-                         ->isLoading());
-        QTRY_VERIFY(!w->list->cell(0)->avatarImage()->isLoading());
+        TRY_VERIFY(!qobject_cast<LMRReplyCommentCollectionViewCell*>(w->list->cell(4))
+                        ->replyContentImage()
+                        ->isLoading());
+        TRY_VERIFY(!w->list->cell(0)->avatarImage()->isLoading());
         QVERIFY(!testsupport::saveScreenshot(w->window, "comment-cells").isEmpty());
 
         tapRow(w->list->cell(1));

@@ -13,6 +13,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 using comments::FakeReply;
@@ -174,7 +175,8 @@ class CommentDetailsTest : public QObject {
         o = make(kind);
         w->nav->pushViewController(o.screen, false);
         find(kind, o);
-        if (!QTest::qWaitFor([this] { return o.host->thread()->count() == 3; }, 5000)) return false;
+        if (!QTest::qWaitFor([this] { return o.host->thread()->count() == 3; }, testsupport::kPatienceMs))
+            return false;
         if (!w->api.waitForQuiet()) return false;
         platform::Scheduler::instance().advance(400); // the bar fades in where it does
         o.list->layoutIfNeeded();
@@ -275,7 +277,7 @@ private slots:
             community::CommentCellBase* cell = openMenu();
             QVERIFY(cell);
             auto& menu = platform::MenuController::shared();
-            QTRY_VERIFY(menu.isMenuVisible());
+            TRY_VERIFY(menu.isMenuVisible());
             QStringList titles;
             for (const auto& item : menu.menuItems())
                 titles << item.title;
@@ -315,7 +317,7 @@ private slots:
             QCOMPARE(send()->title(), s.sendingTitle);
             QVERIFY(!send()->isEnabled());
             QCOMPARE(input()->isFirstResponder(), s.keyboardStays);
-            QTRY_COMPARE(o.host->thread()->count(), 4);
+            TRY_COMPARE(o.host->thread()->count(), 4);
             QCOMPARE(w->api.count("/user/atk") - atkBefore, s.protectedSends ? 1 : 0);
             const auto add = w->api.last(kAdd);
             QStringList keys = add.formKeys();
@@ -342,7 +344,7 @@ private slots:
             // The next one goes without the reply, by the return key.
             type("再来");
             QTest::keyClick(input(), Qt::Key_Return);
-            QTRY_COMPARE(o.host->thread()->count(), 5);
+            TRY_COMPARE(o.host->thread()->count(), 5);
             QCOMPARE(w->api.count(kAdd), 2);
             QVERIFY(!w->api.last(kAdd).hasForm("reply"));
             QCOMPARE(w->api.last(kAdd).formValue("content"), QString("再来"));
@@ -351,7 +353,7 @@ private slots:
         case Case::Refused:
             type("第一条");
             send()->click();
-            QTRY_COMPARE(w->alerts.count(), 1);
+            TRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, QString("说话太快了"));
             QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
             QCOMPARE(input()->text(), QString("第一条"));
@@ -362,7 +364,7 @@ private slots:
         case Case::Failed:
             type("第一条");
             send()->click();
-            QTRY_COMPARE(send()->title(), s.failedTitle);
+            TRY_COMPARE(send()->title(), s.failedTitle);
             QVERIFY(!send()->isEnabled());
             QCOMPARE(input()->text(), QString("第一条"));
             QCOMPARE(w->alerts.count(), 0);
@@ -381,7 +383,7 @@ private slots:
             QCOMPARE(shell::screenNameOf(login->topViewController()), QString("LMRLoginViewController"));
             // The menu's reply aims at nothing while the sign-in screen shows.
             QVERIFY(openMenu());
-            QTRY_VERIFY(platform::MenuController::shared().isMenuVisible());
+            TRY_VERIFY(platform::MenuController::shared().isMenuVisible());
             platform::MenuController::shared().menuItems().at(0).action();
             QVERIFY(!o.host->thread()->replyTarget().isValid());
             QCOMPARE(input()->placeholder(), s.placeholder);

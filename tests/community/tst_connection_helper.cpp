@@ -1,4 +1,5 @@
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityRequests.h"
 #include "community/LMRConnectionHelper.h"
@@ -352,7 +353,7 @@ private slots:
         QPointer<LMRWindowLoadingView> overlay = window.findChild<LMRWindowLoadingView*>();
         QVERIFY(overlay);
         QCOMPARE(overlay->tipLabel()->text(), progress);
-        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QCOMPARE(calls->total(), 1);
         QCOMPARE(overlay->tipLabel()->text(), result);
         platform::Scheduler::instance().advance(1000);
@@ -626,7 +627,7 @@ private slots:
         auto calls = std::make_shared<Calls>();
         community::messages::pollComments(nullptr, polled(calls), refused(calls));
         kit::World::signIn("AK-2", 8);
-        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QCOMPARE(calls->result, QVariant(QVariantList{1, false}));
     }
 
@@ -785,7 +786,7 @@ private slots:
         auto probe = std::make_shared<Calls>();
         w->api.on("*", "/sns/api.php", FakeReply::json(QByteArray(R"({"code":0,"msg":"请先登录"})")));
         LMRConnectionHelper::getLevelListSuccess(records<LMRLevelListModel>(probe), failed(probe));
-        QTRY_COMPARE(probe->total(), 1);
+        TRY_COMPARE(probe->total(), 1);
         QCOMPARE(calls->total(), 0);
     }
 };

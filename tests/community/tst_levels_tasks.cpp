@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRTaskListViewController.h"
@@ -180,7 +181,7 @@ private slots:
         auto* page = open<LMRUserRankDetailViewController>("LMRUserRankDetailViewController");
         QVERIFY(w->api.waitForAnswered(1, kProfile));
         QCOMPARE(w->api.last(kProfile).queryValue("id"), QString("7"));
-        QTRY_COMPARE(page->levelLabel()->text(), QStringLiteral("LV.4"));
+        TRY_COMPARE(page->levelLabel()->text(), QStringLiteral("LV.4"));
         QCOMPARE(page->levelLabels().at(3)->text(), QStringLiteral("中级画师"));
         QCOMPARE(page->ticketLabel()->text(), QStringLiteral("60/100"));
         QVERIFY(w->api.waitForQuiet());
@@ -238,7 +239,7 @@ private slots:
         w->api.on("GET", kSocial, reply);
         auto* table = open<LMRRankListViewController>("LMRRankListViewController");
         QVERIFY(w->api.waitForAnswered(1, kSocial));
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, alert);
         QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
         QVERIFY(w->alerts.last().title.isEmpty());
@@ -444,7 +445,7 @@ private slots:
             return;
         }
         QVERIFY(w->api.waitForAnswered(1, kProfile));
-        QTRY_COMPARE(me()->ticket, 95);
+        TRY_COMPARE(me()->ticket, 95);
         const auto stored = UserDefaultsManager::record<LMRUserInfoModel>(LMRConstant::KeyUserInfo);
         QVERIFY(stored);
         QCOMPARE(stored->ticket, 95);

@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRMessageCells.h"
@@ -155,9 +156,9 @@ private slots:
         QCOMPARE(*likes->delegate()->heightForRowAtIndexPath(likes, {0, 0}), 85.0);
 
         comments->layoutIfNeeded();
-        QTRY_VERIFY(!qobject_cast<LMRMessageCellBase*>(comments->cellForRowAtIndexPath({0, 0}))
-                         ->avatarImage()
-                         ->isLoading());
+        TRY_VERIFY(!qobject_cast<LMRMessageCellBase*>(comments->cellForRowAtIndexPath({0, 0}))
+                        ->avatarImage()
+                        ->isLoading());
         QVERIFY(!testsupport::saveScreenshot(w->window, "message-centre-comments").isEmpty());
         platform::SegmentedControl* segments = centre->segmentedControl();
         QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(1).center());
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(comments->isHidden() && !likes->isHidden());
         likes->layoutIfNeeded();
         auto* liked = qobject_cast<LMRMessageCellBase*>(likes->cellForRowAtIndexPath({0, 1}));
-        QTRY_VERIFY(!liked->paintImageView()->isLoading());
+        TRY_VERIFY(!liked->paintImageView()->isLoading());
         // Rows made while the hidden list was grabbed with the window paint once shown.
         for (platform::TableViewCell* cell : likes->visibleCells())
             QVERIFY(cell->updatesEnabled());
@@ -315,7 +316,7 @@ private slots:
         w->api.on("GET", kLikes, slow);
         QPointer<LMRMessageViewController> centre = push();
         w->nav->popViewController(false);
-        QTRY_VERIFY(!centre);
+        TRY_VERIFY(!centre);
         QVERIFY(w->api.waitForAnswered(1, kComments));
         QVERIFY(w->api.waitForAnswered(1, kLikes));
         w->flush();

@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRTicketAddressViewController.h"
@@ -91,7 +92,7 @@ private slots:
         QCOMPARE(w->nav->viewControllers().size(), 2);
 
         s->userTableView()->scrollToRowAtIndexPath({0, 0}, platform::ScrollPosition::Top, false);
-        QTRY_VERIFY(!s->cardAt(0)->goodsImg()->image().isNull());
+        TRY_VERIFY(!s->cardAt(0)->goodsImg()->image().isNull());
         QVERIFY(!testsupport::saveScreenshot(w->window, "ticket-store").isEmpty());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kSocial), 1);
@@ -138,7 +139,7 @@ private slots:
         if (alert.isEmpty()) {
             QCOMPARE(w->alerts.count(), 0);
         } else {
-            QTRY_COMPARE(w->alerts.count(), 1);
+            TRY_COMPARE(w->alerts.count(), 1);
             QCOMPARE(w->alerts.last().message, alert);
             QCOMPARE(w->alerts.last().buttons, QStringList{"确定"});
         }
@@ -178,7 +179,7 @@ private slots:
             QCOMPARE(first->score()->text(), QString("600"));
             QCOMPARE(mine->cardAt(1)->time()->text(), QStringLiteral("兑换时间：昨天"));
             if (opening == 1) {
-                QTRY_VERIFY(!mine->cardAt(0)->goodsImg()->image().isNull());
+                TRY_VERIFY(!mine->cardAt(0)->goodsImg()->image().isNull());
                 QVERIFY(!testsupport::saveScreenshot(w->window, "my-prizes").isEmpty());
             }
             w->nav->popViewController(false);

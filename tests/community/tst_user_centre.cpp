@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRMessageViewController.h"
@@ -287,7 +288,7 @@ private slots:
             w->services.photoPicker->answers = {testsupport::FakePhotoPicker::movie(),
                                                 testsupport::FakePhotoPicker::picture(picture)};
             tapRow(0, 0);
-            QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+            TRY_COMPARE(w->nav->viewControllers().size(), 2);
             QCOMPARE(w->services.photoPicker->presentations.size(), 1);
             QVERIFY(!w->services.photoPicker->presentations[0].allowsEditing);
             const QByteArray jpeg =

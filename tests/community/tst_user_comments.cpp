@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMRMessageCells.h"
@@ -318,7 +319,7 @@ private slots:
         QPointer<LMRCommentsTableView> list = screen->tables().first();
         QVERIFY(w->api.waitFor(1, kReceived));
         w->nav->popViewController(false);
-        QTRY_VERIFY(!screen && !list);
+        TRY_VERIFY(!screen && !list);
         QVERIFY(w->api.waitForAnswered(1, kReceived));
         w->flush();
         platform::Scheduler::instance().advance(1000);

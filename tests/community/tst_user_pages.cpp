@@ -1,4 +1,5 @@
 #include "CommentsTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommunityModule.h"
 #include "community/LMROtherUserCenterViewController.h"
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(header->levelLabel()->text(), QStringLiteral("初级画师"));
         QVERIFY(p->isAttention());
         QVERIFY(isNamedImage(header->actionButton()->backgroundImage(), "user-attented"));
-        QTRY_VERIFY(!header->avatarView()->isLoading());
+        TRY_VERIFY(!header->avatarView()->isLoading());
         // The separators between the counters show (the header sits in the
         // rows' list, whose own background is white).
         const QImage shot = w->window->grab().toImage();
@@ -302,7 +303,7 @@ private slots:
 
         QPointer<LMROtherUserCenterViewController> gone = page(10002);
         w->nav->popViewController(false);
-        QTRY_VERIFY(!gone);
+        TRY_VERIFY(!gone);
         QVERIFY(w->api.waitForAnswered(2, kProfile));
         w->flush();
         QCOMPARE(w->nav->topViewController(), p.data());
@@ -360,7 +361,7 @@ private slots:
         QTEST(list->title(), "title");
         QVERIFY(list->subTableView()->tableHeaderView()); // the spinner until the answer
         QVERIFY(w->api.waitForAnswered(1, kSocial));
-        QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+        TRY_VERIFY(!list->subTableView()->tableHeaderView());
         const testsupport::RecordedRequest r = w->api.last(kSocial);
         QTEST(r.queryValue("act"), "act");
         QCOMPARE(r.formValue("user_id"), QString::number(uid));
@@ -372,7 +373,7 @@ private slots:
     void rowsFollowAndUnfollow() {
         w->api.on("POST", kSocial, FakeReply::json(rows(w->api.baseUrl(), 3)));
         auto* list = push<LMRUserFollowListViewController>("LMRUserFansViewController", 8);
-        QTRY_VERIFY(list->list().size() == 3);
+        TRY_VERIFY(list->list().size() == 3);
         platform::TableView* table = list->subTableView();
         table->layoutIfNeeded();
         const auto cell = [table](int row) {
@@ -385,7 +386,7 @@ private slots:
         QVERIFY(!cell(2)->avatarView()->isLoading());
         QVERIFY(isNamedImage(cell(2)->avatarView()->image(), "login-icon"));
         QVERIFY(cell(2)->uname()->text().isEmpty());
-        QTRY_VERIFY(!cell(0)->avatarView()->isLoading());
+        TRY_VERIFY(!cell(0)->avatarView()->isLoading());
         QVERIFY(!testsupport::saveScreenshot(w->window, "following-list").isEmpty());
 
         // Unfollow row 1: refused first, then accepted; follow it back, then unfollow again.
@@ -446,7 +447,7 @@ private slots:
         LMROtherUserCenterViewController* p = page(500); // the list's first row
         QVERIFY(profiled());
         auto* list = push<LMRUserFollowListViewController>("LMRUserFansViewController", 8);
-        QTRY_COMPARE(list->list().size(), 3);
+        TRY_COMPARE(list->list().size(), 3);
         platform::TableView* table = list->subTableView();
         table->layoutIfNeeded();
         const auto row = [table] {
@@ -522,7 +523,7 @@ private slots:
             QVERIFY(header->columnButtons().isEmpty());
             QVERIFY(header->nickLabel()->text().isEmpty());
             QVERIFY(header->actionButton()->backgroundImage().isNull());
-            QTRY_COMPARE(p->view()->findChildren<LMRTipView*>().size(), 1);
+            TRY_COMPARE(p->view()->findChildren<LMRTipView*>().size(), 1);
             const LMRTipView* tip = p->view()->findChild<LMRTipView*>();
             QCOMPARE(tip->content(), said);
             QCOMPARE(tip->type(), int(LMRTipTypeFailure));
@@ -535,7 +536,7 @@ private slots:
         } else {
             auto* list = push<LMRUserFollowListViewController>(screen, 8);
             QVERIFY(w->api.waitForAnswered(1, kSocial));
-            QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+            TRY_VERIFY(!list->subTableView()->tableHeaderView());
             QVERIFY(list->list().isEmpty());
             if (said.isEmpty())
                 QCOMPARE(w->alerts.count(), 0);
@@ -551,7 +552,7 @@ private slots:
         serveActs(FakeReply::json(QByteArray("{}"), 500));
         auto* list = push<LMRUserFollowListViewController>("LMRUserAttentionViewController", 8);
         QVERIFY(w->api.waitForAnswered(1, kSocial));
-        QTRY_VERIFY(!list->subTableView()->tableHeaderView());
+        TRY_VERIFY(!list->subTableView()->tableHeaderView());
         QVERIFY(list->list().isEmpty());
         QCOMPARE(w->alerts.last().message, QStringLiteral("获取关注列表失败！"));
     }

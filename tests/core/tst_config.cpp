@@ -1,4 +1,5 @@
 #include "RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/FileManager.h"
 #include "core/Function.h"
@@ -108,7 +109,7 @@ private slots:
             const auto file = platform::plist::readFile(FileManager::plistPath(CacheManager::FileName));
             return file ? file->toMap().value(LMRConstant::KeyStartUpTime).toLongLong() : -1;
         };
-        QTRY_COMPARE(onDisk(), 1);
+        TRY_COMPARE(onDisk(), 1);
         QCOMPARE(seen["prepared"].value("user").toBool(), true);
         // The refresh went out, so it ran after the user had been loaded.
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
@@ -173,7 +174,7 @@ private slots:
                 R"({"code":1,"ak":"AK-SERVER","info":{"uid":"9","nickname":"新名字","role":"painter","ak":"AK-INFO"}})")));
         auto op = LMRConfigManager::updateUserInfo();
         QVERIFY(op);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         const auto r = w->api.last("/user/getUserInfo");
         QCOMPARE(r.method, QString("POST"));
         QCOMPARE(r.formKeys(), (QStringList{"ak", "channel", "dk", "os", "v"}));
@@ -202,7 +203,7 @@ private slots:
         const auto before = Session::currentUser();
         w->api.on("POST", "/user/getUserInfo", reply);
         auto op = LMRConfigManager::updateUserInfo();
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         QCOMPARE(Session::currentUser(), before);
         QCOMPARE(Session::currentAccessKey(), QString("AK-KEEP"));
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, "/user/getUserInfo"));
         World::signOut();
         if (signInAgain) World::signIn("AK-SECOND", 2);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         if (signInAgain) {
             QCOMPARE(Session::currentAccessKey(), QString("AK-SECOND"));
             QCOMPARE(Session::currentUser()->uid, core::UserId(2));
@@ -270,7 +271,7 @@ private slots:
         auto op = config()->checkAppUpdate();
         QCOMPARE(config()->launchCount(), launchesBefore + 1);
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyStartUpTime).toInt(), launchesBefore + 1);
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
 
         const auto r = lookup.last("/lookup");
         QCOMPARE(r.method, QString("GET"));
@@ -297,7 +298,7 @@ private slots:
         platform::Configuration::instance().setLookupBase(lookup.baseUrl());
         lookup.on("GET", "/lookup", lookupReply(version));
         auto op = config()->checkAppUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         qInstallMessageHandler(previous);
         const QStringList quoted = lines.filter("store version");
         QCOMPARE(quoted.size(), 1);
@@ -329,7 +330,7 @@ private slots:
         lookup.on("GET", "/lookup", lookupReply("2.0"));
         CacheManager::saveValue(3, LMRConstant::KeyStartUpTime);
         auto op = config()->checkAppUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         QVERIFY(answer);
         answer(0);
         QVERIFY(opened.isEmpty());

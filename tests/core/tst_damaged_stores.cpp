@@ -11,6 +11,7 @@
 #include "platform/base/UserDefaults.h"
 #include "support/BinaryPlist.h"
 #include "support/FailingWrites.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -352,7 +353,8 @@ private slots:
             QVERIFY(failing.applied());
             change();
             QVERIFY(
-                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; },
+                                testsupport::kPatienceMs));
             wholeReads = cachefile::wholeReadsForTests();
             const qint64 made = cachefile::bytesMadeForTests();
             // Tried again, and refused again, three times.
@@ -360,7 +362,8 @@ private slots:
                 scheduler.advance(wait - 1);
                 QCOMPARE(scheduler.pendingCount(), 1); // not yet
                 scheduler.advance(1);
-                QVERIFY(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }));
+                QVERIFY(
+                    QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }, testsupport::kPatienceMs));
             }
             QVERIFY(!readBytes(path).contains(expected));
             // The file the refused writes left as it was is not read again,
@@ -370,8 +373,9 @@ private slots:
             QCOMPARE(cachefile::bytesMadeForTests(), made);
         }
         scheduler.advance(16000);
-        QVERIFY(QTest::qWaitFor([&] { return readBytes(path).contains(expected); }));
-        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        QVERIFY(
+            QTest::qWaitFor([&] { return readBytes(path).contains(expected); }, testsupport::kPatienceMs));
+        TRY_COMPARE(scheduler.pendingCount(), 0);
         QCOMPARE(refusals.of(relative), 1);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(path).fileName()});
@@ -400,7 +404,8 @@ private slots:
         QVERIFY(failing.applied());
         QVERIFY(CacheManager::saveValue("a", "KeyA"));
         QVERIFY(CacheManager::saveValue("b", "KeyB"));
-        QVERIFY(QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; },
+                                testsupport::kPatienceMs));
         if (changedSince) QVERIFY(CacheManager::saveValue("c", "KeyC"));
         const qint64 made = cachefile::bytesMadeForTests();
         QTest::ignoreMessage(
@@ -448,7 +453,7 @@ private slots:
         Refusals refusals;
         const auto retried = [&](qint64 wait) {
             scheduler.advance(wait);
-            return QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; });
+            return QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }, testsupport::kPatienceMs);
         };
         qint64 made = 0;
         {
@@ -456,7 +461,8 @@ private slots:
             QVERIFY(failing.applied());
             QVERIFY(CacheManager::saveValue("changed", "KeyMarker"));
             QVERIFY(
-                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; }));
+                QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; },
+                                testsupport::kPatienceMs));
             made = cachefile::bytesMadeForTests();
             QVERIFY(retried(2000));
             QCOMPARE(cachefile::bytesMadeForTests(), made);
@@ -465,7 +471,8 @@ private slots:
             room.free = 1001;
             scheduler.advance(4000);
             QVERIFY(QTest::qWaitFor(
-                [&] { return cachefile::bytesMadeForTests() > made && scheduler.pendingCount() == 1; }));
+                [&] { return cachefile::bytesMadeForTests() > made && scheduler.pendingCount() == 1; },
+                testsupport::kPatienceMs));
             made = cachefile::bytesMadeForTests();
             QVERIFY(retried(8000));
             QCOMPARE(cachefile::bytesMadeForTests(), made);
@@ -486,12 +493,13 @@ private slots:
             QVERIFY(CacheManager::flush());
         } else {
             scheduler.advance(32000);
-            QVERIFY(QTest::qWaitFor([&] { return !CacheManager::store().hasPendingWrites(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !CacheManager::store().hasPendingWrites(); },
+                                    testsupport::kPatienceMs));
         }
         QVERIFY(readBytes(path).contains("changed"));
         QCOMPARE(readBytes(path).contains("KeyBig"), grows != "smaller");
         QCOMPARE(refusals.of(relative), 1);
-        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        TRY_COMPARE(scheduler.pendingCount(), 0);
     }
 
     // A save over the cache file's limit is found out having made at most
@@ -532,7 +540,7 @@ private slots:
         Refusals refusals;
         const qint64 made = cachefile::bytesMadeForTests();
         QVERIFY(CacheManager::saveValue(value, "KeyZ"));
-        QVERIFY(QTest::qWaitFor([&] { return refusals.overLimit() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return refusals.overLimit() == 1; }, testsupport::kPatienceMs));
         const qint64 spent = cachefile::bytesMadeForTests() - made;
         if (far)
             QCOMPARE(spent, 0);
@@ -598,7 +606,7 @@ private slots:
         Refusals refusals;
         refusedChange();
         const auto logged = [&] { return why == "limit" ? refusals.overLimit() : refusals.of(relative); };
-        QVERIFY(QTest::qWaitFor([&] { return logged() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return logged() == 1; }, testsupport::kPatienceMs));
         QCoreApplication::processEvents(); // whatever the refusal left to the loop
         QCOMPARE(scheduler.pendingCount(), 0);
         // Room does not help, and nothing tries: the file stays as it was.
@@ -616,7 +624,7 @@ private slots:
         if (!nextChange) return; // the identifier is made once, never changed
         // Another change is written, with the one refused before.
         nextChange();
-        QTRY_VERIFY(readBytes(path).contains("next"));
+        TRY_VERIFY(readBytes(path).contains("next"));
         QVERIFY(readBytes(path).contains(big.toUtf8()));
         QCOMPARE(logged(), 1);
     }

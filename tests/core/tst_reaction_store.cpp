@@ -10,6 +10,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/PropertyList.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -74,10 +75,10 @@ private slots:
         QVERIFY(!CacheManager::valueForKey("KeyA").isValid());
         QCOMPARE(CacheManager::valueForKey("KeyB").toInt(), 2);
         QVERIFY(!writtenSoFar().contains("KeyB"));
-        QTRY_VERIFY(writtenSoFar().contains("KeyB"));
+        TRY_VERIFY(writtenSoFar().contains("KeyB"));
         QVERIFY(!writtenSoFar().contains("KeyA"));
         // Written on a worker: the store hears of it on its next turn.
-        QTRY_VERIFY(!CacheManager::store().hasPendingWrites());
+        TRY_VERIFY(!CacheManager::store().hasPendingWrites());
     }
 
     void aPendingSaveKeepsWhatAnotherProcessWroteMeanwhile() {
@@ -308,7 +309,7 @@ private slots:
         QCOMPARE(reactions::Store::shared().keysToWrite(), QStringList{kList});
         auto written = std::make_shared<bool>(false);
         reactions::Store::shared().whenWritten([written] { *written = true; });
-        QTRY_VERIFY(*written);
+        TRY_VERIFY(*written);
         QVERIFY(reactions::Store::shared().keysToWrite().isEmpty());
         const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
             platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
@@ -350,13 +351,13 @@ private slots:
             if (whileTheFirstIsMade) gate.wait();
             return retitle(0, "liked")(records);
         });
-        if (whileTheFirstIsMade) QTRY_VERIFY(started->load());
+        if (whileTheFirstIsMade) TRY_VERIFY(started->load());
         CacheManager::changeRecordsLater(kList, retitle(1, "liked"));
         CacheManager::changeRecordsLater(kList, retitle(0, "not liked"));
         go.set_value();
         auto written = std::make_shared<bool>(false);
         CacheManager::whenWritten([written] { *written = true; });
-        QTRY_VERIFY(*written);
+        TRY_VERIFY(*written);
         const auto onDisk = platform::recordsFrom<LMRActivityLikedModel>(
             platform::KeyedUnarchiver::unarchive(writtenSoFar().value(kList).toByteArray()).toList());
         QCOMPARE(onDisk.size(), 2);

@@ -1,4 +1,5 @@
 #include "RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/RequestLayer.h"
 #include "support/TestRegistry.h"
@@ -182,7 +183,7 @@ private slots:
                                                       : HTTPRequestClient::ResponseMode::Json};
         const auto seen = std::make_shared<Seen>();
         sendBy(how, endpoint, seen);
-        QVERIFY(QTest::qWaitFor([&] { return seen->calls > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return seen->calls > 0; }, testsupport::kPatienceMs));
         w->flush();
         QCOMPARE(seen->calls, 1);
         QCOMPARE(seen->outcome, outcome);
@@ -203,7 +204,7 @@ private slots:
         requests::sendFor(endpoint, {}, nullptr, requests::itemRecords<Probe>,
                           [&](const QList<std::shared_ptr<Probe>>& records) { count = int(records.size()); },
                           {});
-        QVERIFY(QTest::qWaitFor([&] { return count.has_value(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return count.has_value(); }, testsupport::kPatienceMs));
         QCOMPARE(*count, 2);
     }
 };

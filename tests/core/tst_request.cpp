@@ -1,4 +1,5 @@
 #include "RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/Function.h"
 #include "core/ReplyEnvelope.h"
@@ -275,7 +276,7 @@ private slots:
         auto op = HTTPManager::manager(screen)->GET(w->url("/slow"), {}, onSuccess(out), onFailure(out));
         QVERIFY(w->api.waitFor(1, "/slow"));
         delete screen;
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         QCOMPARE(out->total(), 0);
         QCOMPARE(op->responseString(), QString::fromUtf8(kOk));
     }
@@ -299,7 +300,7 @@ private slots:
     void missingFailureCallbackIsAllowed() {
         w->api.on("GET", "/err", FakeReply::json(QByteArray("{}"), 404));
         auto op = HTTPManager::manager()->GET(w->url("/err"), {}, [](const ReplyEnvelope&) {});
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         QCOMPARE(op->statusCode(), 404);
         QCOMPARE(op->error().kind, HTTPError::Status);
     }

@@ -1,4 +1,5 @@
 #include "RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/CoreRecords.h"
 #include "core/Function.h"
@@ -42,7 +43,7 @@ class SessionTest : public QObject {
         if (change == "refresh") {
             auto op = LMRConfigManager::updateUserInfo();
             QVERIFY(op);
-            QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+            QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         }
     }
 
@@ -172,7 +173,7 @@ private slots:
         Session::signOut();
         if (anotherSignsIn) QVERIFY(Session::signIn(signInReply("AK-SECOND", 2)));
         if (refresh)
-            QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+            QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         else
             QVERIFY(!sentFor.change([](LMRUserInfoModel& user) { user.nickName = "回来了"; }));
 

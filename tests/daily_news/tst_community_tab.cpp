@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/Session.h"
@@ -44,11 +45,13 @@ class CommunityTabTest : public QObject {
         QVERIFY(tab);
         w->nav->pushViewController(tab, false);
         QVERIFY(w->api.waitForAnswered(4));
-        QVERIFY(QTest::qWaitFor([this] {
-            for (auto* l : tab->dailyLeaderboardCollectionArray())
-                if (l->requestStatus() == LoadState::Loading) return false;
-            return tab->dailyCollectionViewRC()->requestStatus() != LoadState::Loading;
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                for (auto* l : tab->dailyLeaderboardCollectionArray())
+                    if (l->requestStatus() == LoadState::Loading) return false;
+                return tab->dailyCollectionViewRC()->requestStatus() != LoadState::Loading;
+            },
+            testsupport::kPatienceMs));
     }
     // Replies: day 2 posts, week 3, month 4, everyday 5.
     void serveTheTab() {
@@ -114,7 +117,8 @@ private slots:
         QCOMPARE(colourOf(tab->titleButtons()[2]), palette::Theme);
         QCOMPARE(colourOf(tab->titleButtons()[0]), palette::Muted);
         QCOMPARE(tab->dailyLeardboardCollectionViewDay()->posts().size(), 2);
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "community-leaderboard");
 
         // A period tap sets the period on all three and shows the tapped one
@@ -195,7 +199,8 @@ private slots:
         serveTheTab();
         showTab();
         tab->titleBtnTap(1);
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "community-daily");
         w->nav->pushViewController(new platform::ViewController, false);
         // Another process wrote the cached list meanwhile.

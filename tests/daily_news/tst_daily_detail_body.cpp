@@ -1,4 +1,5 @@
 #include "DetailTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/Session.h"
@@ -100,7 +101,7 @@ private slots:
             core::PostId("55"),
             [&](const LMRDailyDetailModelPtr& p) { succeeded = p && p->oid == core::PostId("55"); }, {});
         QCOMPARE(list->requestStatus(), LoadState::Loading);
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 20; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 20; }, testsupport::kPatienceMs));
         QVERIFY(succeeded);
         const RecordedRequest detail = w->api.last(kDetail);
         QCOMPARE(detail.queryKeys(), QStringList{"id"});
@@ -118,14 +119,14 @@ private slots:
         QCOMPARE(w->host->barShown, 1);
 
         list->loadComment(true);
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 25; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 25; }, testsupport::kPatienceMs));
         const RecordedRequest next = w->api.last(kComments);
         QCOMPARE(next.queryValue("lastId"), QString("81"));
         QCOMPARE(next.queryValue("lastTime"), QString::number(1'600'000'000 - 19));
         QCOMPARE(next.queryValue("id"), QString("55"));
 
         list->loadComment(true);
-        QVERIFY(QTest::qWaitFor([&] { return list->noMore(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->noMore(); }, testsupport::kPatienceMs));
         QVERIFY(list->footerView());
         list->layoutIfNeeded();
         QVERIFY(!list->footerView()->activityIndicator()->isAnimating());
@@ -152,7 +153,7 @@ private slots:
         w->api.on("GET", kComments, FakeReply::json(detailkit::commentsFrom(10, 2)));
         w->api.clearLog();
         list->loadComment(true);
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, testsupport::kPatienceMs));
         QVERIFY(!w->api.last(kComments).hasQuery("lastId"));
     }
 
@@ -205,7 +206,7 @@ private slots:
         list->loadDailyDetail(core::PostId("1"), {}, {});
         QVERIFY(w->api.waitFor(1, kDetail));
         list->loadDailyDetail(core::PostId("2"), {}, {});
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, testsupport::kPatienceMs));
         QVERIFY(w->api.waitForAnswered(2, kDetail));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(list->detailModel()->oid, core::PostId(QString("2")));
@@ -294,7 +295,8 @@ private slots:
             QCOMPARE(header->likedAvatar(i)->isVisibleTo(header), avatars.at(i));
             QCOMPARE(header->likedBadge(i)->isVisibleTo(header), badges.at(i));
         }
-        QVERIFY(QTest::qWaitFor([&] { return !header->imageView()->image().isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !header->imageView()->image().isNull(); },
+                                testsupport::kPatienceMs));
         // The lower part of the picture, the post and its first comments.
         w->host->list->setContentOffset(QPointF(0, header->imageView()->height() - 160));
         w->host->list->layoutIfNeeded();
@@ -374,7 +376,7 @@ private slots:
                 return CacheManager::records<LMRDailyWallListModel>(LMRConstant::KeyDailyWallList).size() ==
                        1;
             },
-            5000));
+            testsupport::kPatienceMs));
         for (const QString& key : daily::allListKeys())
             QCOMPARE(dailykit::cachedIds(key), QStringList{"3"});
         QTEST(Session::currentUser()->dailyCount, "after");
@@ -408,7 +410,8 @@ private slots:
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QFETCH(QString, text);
-        QVERIFY(QTest::qWaitFor([&] { return loading->tipLabel()->text() == text; }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return loading->tipLabel()->text() == text; }, testsupport::kPatienceMs));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyWallList), QStringList{"7"});
         QCOMPARE(Session::currentUser()->dailyCount, 3);
         platform::Scheduler::instance().advance(1000);
@@ -445,7 +448,7 @@ private slots:
         w->push()->setTopicReturn(tag->wayBack());
         QVERIFY(w->open(detailkit::detail(7, "#cos# 好看")));
         emit w->header()->desLabel()->linkTapped("#cos#");
-        QTRY_COMPARE(w->nav->topViewController(), tag);
+        TRY_COMPARE(w->nav->topViewController(), tag);
         QCOMPARE(tag->keyword(), QString("#cos#"));
         QCOMPARE(w->nav->viewControllers().size(), 2);
 

@@ -1,4 +1,5 @@
 #include "DetailTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/ReactionStore.h"
@@ -64,7 +65,7 @@ class DailyDetailScreenTest : public QObject {
                 return screen->dalilyDetailCollectionView()->commentCount() > 0 &&
                        screen->commentView()->isVisible();
             },
-            5000);
+            testsupport::kPatienceMs);
     }
     // The topic "#猫#" pushed, its list holding `post` and laid out.
     LMRDailyTagViewController* showTopic(const QJsonObject& post) {
@@ -112,9 +113,10 @@ private slots:
         w->nav->popViewController(false);
         QVERIFY(!screen->commentView()->isVisible());
         QVERIFY(QTest::qWaitFor(
-            [&] { return list->detailModel() && list->detailModel()->oid == core::PostId("8"); }, 5000));
+            [&] { return list->detailModel() && list->detailModel()->oid == core::PostId("8"); },
+            testsupport::kPatienceMs));
         QCOMPARE(w->api.last(kDetail).queryValue("id"), QString("8"));
-        QTRY_VERIFY(screen->commentView()->isVisible());
+        TRY_VERIFY(screen->commentView()->isVisible());
     }
 
     void aFailedFirstLoadLeavesTheBarHiddenAndNoShare() {
@@ -135,7 +137,7 @@ private slots:
         QWidget* view = screen->view();
         QCOMPARE(bar->geometry().bottom() + 1, view->height());
         input()->becomeFirstResponder();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(500);
         const int keyboardTop =
             view->mapFrom(view->window(), platform::Keyboard::instance().frame().topLeft()).y();
@@ -149,7 +151,7 @@ private slots:
         QVERIFY(bar->tapToDismissInstalled());
         QTest::mouseClick(screen->dalilyDetailCollectionView()->viewport(), Qt::LeftButton, {},
                           QPoint(200, 100));
-        QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(!platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(500);
         QCOMPARE(bar->geometry().bottom() + 1, view->height());
         QCOMPARE(screen->dalilyDetailCollectionView()->contentInset().bottom(), 0.0);
@@ -163,13 +165,13 @@ private slots:
         w->nav->pushViewController(over, false);
         w->nav->popViewController(false);
         input()->becomeFirstResponder();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         QVERIFY(screen->commentView()->tapToDismissInstalled());
         // A tap on the list, away from the bar.
         QTest::mouseClick(screen->dalilyDetailCollectionView()->viewport(), Qt::LeftButton, {},
                           QPoint(200, 100));
         platform::Scheduler::instance().advance(400);
-        QTRY_VERIFY(!input()->isFirstResponder());
+        TRY_VERIFY(!input()->isFirstResponder());
     }
 
     void theBarGrowsWithTheTextUpToItsLimit() {
@@ -178,7 +180,7 @@ private slots:
         auto* bar = screen->commentView();
         QCOMPARE(bar->barHeight(), 44);
         type(input(), QString("word ").repeated(12));
-        QTRY_VERIFY(bar->barHeight() > 44);
+        TRY_VERIFY(bar->barHeight() > 44);
         QTest::keyClicks(input(), QString("word ").repeated(40));
         QVERIFY(input()->contentSize().height() > 83);
         const int top = bar->barHeight();
@@ -213,7 +215,7 @@ private slots:
         QTest::keyClick(input(), Qt::Key_Return);
         QCOMPARE(send()->title(), QString("发送中"));
         QVERIFY(!send()->isEnabled());
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, testsupport::kPatienceMs));
         const RecordedRequest reply = w->api.last(kAdd);
         QCOMPARE(w->api.count("/user/atk"), 1);
         QCOMPARE(reply.formValue("id"), QString("7"));
@@ -236,7 +238,7 @@ private slots:
 
         type(input(), "again");
         send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, testsupport::kPatienceMs));
         QVERIFY(!w->api.last(kAdd).hasForm("reply"));
         QCOMPARE(CacheManager::records<LMRDailyWallListModel>(KeyDailyAllRCList).first()->comments, 59);
     }
@@ -266,25 +268,26 @@ private slots:
         QVERIFY(!list->replyCID().isValid());
         QCOMPARE(input()->placeholder(), QString("快来留言吧~"));
         screen->dismissViewController(false);
-        QVERIFY(QTest::qWaitFor([this] { return !screen->presentedViewController(); }));
+        QVERIFY(
+            QTest::qWaitFor([this] { return !screen->presentedViewController(); }, testsupport::kPatienceMs));
 
         kit::World::signIn("AK-D");
         type(input(), "just a comment");
         send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, testsupport::kPatienceMs));
         QVERIFY(!w->api.last(kAdd).hasForm("reply"));
 
         replyTo(3); // the sent comment came on top
         QCOMPARE(list->replyCID(), QVariant(98ll));
         QCOMPARE(input()->placeholder(), QString("回复 路人98"));
         screen->commentView()->photoBtn()->click();
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 22; }, testsupport::kPatienceMs));
         QVERIFY(!list->replyCID().isValid());
         QCOMPARE(input()->placeholder(), QString("快来留言吧~"));
 
         type(input(), "after the photo");
         send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 23; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 23; }, testsupport::kPatienceMs));
         QCOMPARE(w->api.last(kAdd).formValue("content"), QString("after the photo"));
         QVERIFY(!w->api.last(kAdd).hasForm("reply"));
     }
@@ -298,7 +301,7 @@ private slots:
         auto* list = screen->dalilyDetailCollectionView();
         type(input(), "kept");
         send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 21; }, testsupport::kPatienceMs));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kAdd), 1);
         QCOMPARE(list->commentCount(), 21);
@@ -350,7 +353,7 @@ private slots:
                            .first()
                            ->comments == 21;
             },
-            5000));
+            testsupport::kPatienceMs));
     }
 
     // A card of a list that keeps nothing (a topic's) opens the post; a
@@ -375,10 +378,11 @@ private slots:
         QCOMPARE(screen->pid(), core::PostId(QString("7")));
         auto* detail = screen->dalilyDetailCollectionView();
         QVERIFY(QTest::qWaitFor(
-            [&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); }, 5000));
+            [&] { return detail->commentCount() == 10 && screen->commentView()->isVisible(); },
+            testsupport::kPatienceMs));
         type(input(), "meow");
         send()->click();
-        QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 11; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return detail->commentCount() == 11; }, testsupport::kPatienceMs));
         QCOMPARE(reactions::Store::shared().state(core::PostId("7"))->comments, 25);
 
         w->nav->popViewController(false);
@@ -402,13 +406,13 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card->geometry().center());
         screen = qobject_cast<LMRDalilyDetailViewController*>(w->nav->topViewController());
         QVERIFY(screen);
-        QTRY_VERIFY(screen->dalilyDetailCollectionView()->headerView());
+        TRY_VERIFY(screen->dalilyDetailCollectionView()->headerView());
         const int depth = int(w->nav->viewControllers().size());
 
         emit screen->dalilyDetailCollectionView()->headerView()->desLabel()->linkTapped("#狗#");
-        QTRY_COMPARE(w->nav->topViewController(), topic);
+        TRY_COMPARE(w->nav->topViewController(), topic);
         QCOMPARE(topic->keyword(), QString("#狗#"));
-        QTRY_COMPARE(topic->title(), QString("#狗#"));
+        TRY_COMPARE(topic->title(), QString("#狗#"));
         QCOMPARE(int(w->nav->viewControllers().size()), depth - 1);
     }
 
@@ -473,7 +477,7 @@ private slots:
                 auto* loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
                 return loading && loading->tipLabel()->text() == text;
             },
-            5000));
+            testsupport::kPatienceMs));
         QTEST(screen->dalilyDetailCollectionView()->commentCount(), "comments");
         QCOMPARE(
             CacheManager::records<LMRDailyWallListModel>(LMRConstant::KeyDailyAllRCList).first()->comments,
@@ -505,7 +509,8 @@ private slots:
         QVERIFY(open());
         auto* list = screen->dalilyDetailCollectionView();
         QVERIFY(QTest::qWaitFor(
-            [&] { return list->headerView() && !list->headerView()->imageView()->image().isNull(); }, 5000));
+            [&] { return list->headerView() && !list->headerView()->imageView()->image().isNull(); },
+            testsupport::kPatienceMs));
         list->setContentOffset(QPointF(0, list->headerView()->imageView()->height() - 200));
         list->layoutIfNeeded();
         testsupport::saveScreenshot(w->window, "daily-detail");

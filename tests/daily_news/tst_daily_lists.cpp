@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/ReactionStore.h"
@@ -63,7 +64,7 @@ private slots:
         reactions::Store::shared().tap(liked->Id, before, {});
         auto written = std::make_shared<bool>(false);
         reactions::Store::shared().whenWritten([written] { *written = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(*written, 60000);
+        TRY_VERIFY(*written);
 
         for (const QString& key : daily::allListKeys()) {
             if (key == without) continue;
@@ -310,7 +311,8 @@ private slots:
         QCOMPARE(w->api.last(kAll).queryValue("topic"), QString("猫"));
         QCOMPARE(dailykit::ids(list->posts()), QStringList{"80"});
         list->layoutIfNeeded();
-        QVERIFY(QTest::qWaitFor([&] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "daily-topic");
     }
 
@@ -333,7 +335,8 @@ private slots:
         QVERIFY(w->settled(qobject_cast<LMRDailyAllCollectionView*>(cos->list())));
         QCOMPARE(w->api.last(kAll).queryValue("type"), QString("3"));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyAllCOSList).size(), 4);
-        QVERIFY(QTest::qWaitFor([&] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "daily-all-cos");
 
         auto* wall = qobject_cast<LMRDailyListHostViewController*>(

@@ -1,4 +1,5 @@
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/Function.h"
 #include "daily_news/DailyRequests.h"
@@ -173,7 +174,8 @@ class DailyNewsRequestsTest : public QObject {
         const Op o = operations().value(op);
         o.launch(seen);
         if (o.answered) {
-            if (!QTest::qWaitFor([&] { return seen->calls > 0; }, 10000)) qWarning("no callback arrived");
+            if (!QTest::qWaitFor([&] { return seen->calls > 0; }, testsupport::kPatienceMs))
+                qWarning("no callback arrived");
         } else if (!w->api.waitForAnswered(2)) {
             qWarning("the write was not answered");
         }

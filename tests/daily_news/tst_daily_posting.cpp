@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "platform/base/Images.h"
 
@@ -115,7 +116,8 @@ private slots:
         QCOMPARE(file->data, jpeg);
 
         // Taken: one more post counted, kept, the screen gone, the tip shown.
-        QVERIFY(QTest::qWaitFor([this] { return w->nav->topViewController() == w->screen; }));
+        QVERIFY(QTest::qWaitFor([this] { return w->nav->topViewController() == w->screen; },
+                                testsupport::kPatienceMs));
         QCOMPARE(Session::currentUser()->dailyCount, 5);
         QCOMPARE(storedDailyCount(), 5);
         QCOMPARE(tips().size(), 1);
@@ -144,7 +146,7 @@ private slots:
         w->api.on("POST", path, reply);
         showUpload(picture(30, 40), "留着");
         upload->uploadTap();
-        QVERIFY(QTest::qWaitFor([this] { return !tips().isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([this] { return !tips().isEmpty(); }, testsupport::kPatienceMs));
         QCOMPARE(tips().first()->content(), shown);
         QCOMPARE(tips().first()->type(), 2);
         QCOMPARE(w->nav->topViewController(), upload);
@@ -167,7 +169,8 @@ private slots:
         w->nav->popViewController(false);
         upload = nullptr;
         QVERIFY(w->api.waitForAnswered(1, kPost));
-        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 1; }));
+        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 1; },
+                                testsupport::kPatienceMs));
         QCOMPARE(w->nav->topViewController(), below);
     }
 
@@ -216,7 +219,7 @@ private slots:
         composer->sendBtnTap();
         QCOMPARE(composer->sendBtn()->title(), QString("发布中"));
         QVERIFY(!composer->sendBtn()->isEnabled());
-        QVERIFY(QTest::qWaitFor([&] { return composer->sendBtn()->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return composer->sendBtn()->isEnabled(); }, testsupport::kPatienceMs));
         QCOMPARE(composer->sendBtn()->title(), QString("发布"));
         QCOMPARE(field(w->api.last(kPost), "type"), QString("3"));
 
@@ -227,7 +230,8 @@ private slots:
         QCOMPARE(field(w->api.last(kPost), "type"), QString("4"));
         QCOMPARE(field(w->api.last(kPost), "content"), QString("周边到了"));
         QPointer<LMRDailyPostView> alive(composer);
-        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 3; }));
+        QVERIFY(QTest::qWaitFor([] { return Session::currentUser()->dailyCount == 3; },
+                                testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(400);
         QVERIFY(alive && alive->parentWidget());
         platform::Scheduler::instance().advance(200);

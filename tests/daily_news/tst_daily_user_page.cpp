@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "daily_news/LMRDalilyUserInfoViewController.h"
 #include "platform/base/Images.h"
@@ -67,7 +68,8 @@ class DailyUserPageTest : public QObject {
     }
     bool loaded(int pages = 1) {
         return w->api.waitForAnswered(pages, kPosts) &&
-               QTest::qWaitFor([this] { return list()->requestStatus() == LoadState::Idle; }, 5000);
+               QTest::qWaitFor([this] { return list()->requestStatus() == LoadState::Idle; },
+                               testsupport::kPatienceMs);
     }
 
 private slots:
@@ -121,7 +123,8 @@ private slots:
         QCOMPARE(cos->dailyTypeLabel()->text(), QString("COS"));
         QCOMPARE(daily->dailyTypeLabel()->text(), QString("日常"));
         QCOMPARE(daily->desLabel()->text(), QString("第29条"));
-        QVERIFY(QTest::qWaitFor([&] { return !header->backGoundImage()->image().isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !header->backGoundImage()->image().isNull(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "daily-user-page");
 
         // Back from a post: asked again.
@@ -157,7 +160,7 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         // The server has answered; the list takes the answer on its next turn.
         QFETCH(int, status);
-        QTRY_COMPARE(list()->requestStatus(), LoadState(status));
+        TRY_COMPARE(list()->requestStatus(), LoadState(status));
         QCOMPARE(w->api.requests(kPosts).size() <= 1, true);
         for (const auto& r : w->api.requests(kPosts))
             QCOMPARE(r.queryValue("id"), QString("10001"));
@@ -274,7 +277,8 @@ private slots:
         QVERIFY(loaded());
         list()->layoutIfNeeded();
         auto* header = list()->headerView();
-        QVERIFY(QTest::qWaitFor([&] { return !header->backGoundImage()->image().isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !header->backGoundImage()->image().isNull(); },
+                                testsupport::kPatienceMs));
         const QImage before = header->backGoundImage()->image();
         QVERIFY(header->coverTakesTouches());
         header->backGoundImageTap();
@@ -304,7 +308,7 @@ private slots:
                 auto* loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
                 return loading && loading->tipLabel()->text() == text;
             },
-            5000));
+            testsupport::kPatienceMs));
         if (changed) {
             QCOMPARE(header->backGoundImage()->image().size(), QSize(80, 80));
             QCOMPARE(list()->userinfoModel()->coverImage, QString("http://127.0.0.1:1/new-cover.jpg"));

@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
@@ -77,7 +78,7 @@ class NewsArticleTest : public QObject {
         return screen;
     }
     static bool pageShown(Screen* s) {
-        return QTest::qWaitFor([s] { return s->finishLoadPage(); }, 60000);
+        return QTest::qWaitFor([s] { return s->finishLoadPage(); }, testsupport::kPatienceMs);
     }
     // A tap where the user would tap: on whatever lies at that point.
     static void tapAt(QWidget* view, const QPoint& p) {
@@ -212,7 +213,8 @@ private slots:
         Screen* first = open("77");
         QVERIFY(first);
         QVERIFY(w->api.waitForAnswered(1, kNewsDetail));
-        QVERIFY(QTest::qWaitFor([first] { return first->detailModel() != nullptr; }));
+        QVERIFY(
+            QTest::qWaitFor([first] { return first->detailModel() != nullptr; }, testsupport::kPatienceMs));
         const auto r = w->api.last(kNewsDetail);
         QCOMPARE(r.queryKeys(), (QStringList{"ak", "channel", "dk", "id", "os", "v"}));
         QCOMPARE(r.queryValue("id"), QString("77"));
@@ -246,11 +248,13 @@ private slots:
             }(),
             LMRConstant::KeyNewsDetail);
         Screen* second = open("78");
-        QVERIFY(QTest::qWaitFor([second] { return second->detailModel() != nullptr; }));
+        QVERIFY(
+            QTest::qWaitFor([second] { return second->detailModel() != nullptr; }, testsupport::kPatienceMs));
         w->nav->popViewController(false);
         Screen* damaged = open("79");
         QVERIFY(w->api.waitForAnswered(3, kNewsDetail));
-        QVERIFY(QTest::qWaitFor([damaged] { return damaged->detailModel() != nullptr; }));
+        QVERIFY(QTest::qWaitFor([damaged] { return damaged->detailModel() != nullptr; },
+                                testsupport::kPatienceMs));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kNewsDetail), 3);
         const QVariantMap all = cachedArticles();
@@ -331,7 +335,8 @@ private slots:
         cache(articleJson("5", hostile));
         Screen* s = open("5");
         QVERIFY(pageShown(s));
-        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; }, 20000));
+        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; },
+                                testsupport::kPatienceMs));
         QCOMPARE(js(s, "document.getElementById('title').textContent").toString(), QString("文章5"));
         QCOMPARE(s->sentScripts().size(), 2);
         QCOMPARE(s->sentScripts().at(1),
@@ -342,22 +347,23 @@ private slots:
                 return js(s, "getComputedStyle(document.getElementById('web')).color").toString() ==
                        QStringLiteral("rgb(%1, %2, %3)").arg(link.red()).arg(link.green()).arg(link.blue());
             },
-            20000));
+            testsupport::kPatienceMs));
         // The broken picture has failed by the time its error would have run.
         QVERIFY(QTest::qWaitFor([&] { return js(s, "document.getElementById('bad').complete").toBool(); },
-                                20000));
+                                testsupport::kPatienceMs));
         js(s, "document.getElementById('js').click()");
         QCOMPARE(js(s, "typeof window.marker").toString(), QString("undefined"));
 
         // A jump within the page loads nothing again.
         js(s, "document.getElementById('jump').click()");
-        QVERIFY(QTest::qWaitFor([&] { return js(s, "location.hash").toString() == "#end"; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return js(s, "location.hash").toString() == "#end"; },
+                                testsupport::kPatienceMs));
         QCOMPARE(s->sentScripts().size(), 2);
         QCOMPARE(w->nav->topViewController(), s);
 
         // A web link opens a web page screen instead.
         js(s, "document.getElementById('web').click()");
-        QVERIFY(QTest::qWaitFor([&] { return w->nav->topViewController() != s; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return w->nav->topViewController() != s; }, testsupport::kPatienceMs));
         auto* web = qobject_cast<LMRWebViewController*>(w->nav->topViewController());
         QVERIFY(web);
         QCOMPARE(web->requestURL(), QString("https://127.0.0.1:1/elsewhere"));
@@ -408,7 +414,8 @@ private slots:
         QCOMPARE(s->sendBtn()->currentTitle(), QString("发送中..."));
         QVERIFY(!s->sendBtn()->isEnabled());
         QVERIFY(w->api.waitForAnswered(1, kAdd));
-        QVERIFY(QTest::qWaitFor([&] { return s->sendBtn()->title() != "发送中..."; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return s->sendBtn()->title() != "发送中..."; }, testsupport::kPatienceMs));
 
         const auto r = w->api.last(kAdd);
         QCOMPARE(r.formKeys(), (QStringList{"content", "id", "type"}));
@@ -436,7 +443,8 @@ private slots:
         if (title == "请重试!") QCOMPARE(s->sendBtn()->titleColor(), palette::ArticleSendActive);
         if (sent) {
             QVERIFY(pageShown(s));
-            QVERIFY(QTest::qWaitFor([&] { return s->sentScripts().size() >= scriptsBefore + 2; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return s->sentScripts().size() >= scriptsBefore + 2; },
+                                    testsupport::kPatienceMs));
         }
     }
 
@@ -464,11 +472,12 @@ private slots:
         auto* signIn = qobject_cast<platform::NavigationController*>(s->presentedViewController());
         QVERIFY(signIn);
         s->dismissViewController(false);
-        QVERIFY(QTest::qWaitFor([s] { return !s->presentedViewController(); }));
+        QVERIFY(QTest::qWaitFor([s] { return !s->presentedViewController(); }, testsupport::kPatienceMs));
 
         kit::World::signIn("AK-N");
         QVERIFY(pageShown(s));
-        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; }, 20000));
+        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; },
+                                testsupport::kPatienceMs));
         w->window->activateWindow(); // the sign-in screen took it
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         const int full = s->webView()->height();
@@ -506,7 +515,8 @@ private slots:
         platform::ViewController* below = w->nav->topViewController();
         Screen* s = open("5");
         QVERIFY(pageShown(s));
-        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; }, 20000));
+        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; },
+                                testsupport::kPatienceMs));
         s->scrollViewDidScroll(40);
         platform::Scheduler::instance().advance(1000);
         QCOMPARE(platform::alpha(s->backView()), 0.0);
@@ -535,14 +545,16 @@ private slots:
                                                   .arg(articleJson("1").value("coverImage").toString())))));
         Screen* s = open("77");
         QVERIFY(pageShown(s));
-        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章77"; }, 20000));
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章77"; },
+                                testsupport::kPatienceMs));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         QVERIFY(QTest::qWaitFor(
             [s] {
                 return js(s, "Array.from(document.images).every(function (i) { return i.complete; })")
                     .toBool();
             },
-            20000));
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "news-article");
     }
 };

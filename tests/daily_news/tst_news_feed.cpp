@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/LMRNewsCarouselModel.h"
@@ -248,7 +249,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(list->requestStatus(), LoadState::Loading);
         platform::Scheduler::instance().advance(1);
-        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == LoadState::Failed; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == LoadState::Failed; },
+                                testsupport::kPatienceMs));
         QCOMPARE(times(list->newsData()), QList<qint64>{500});
     }
 
@@ -328,7 +330,8 @@ private slots:
         QCOMPARE(shell::screenNameOf(w->nav->topViewController()), QString("LMRNewsMoreViewController"));
         w->nav->popViewController(false);
 
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "news-feed");
     }
 };

@@ -1,4 +1,5 @@
 #include "DailyTestKit.h"
+#include "support/Patience.h"
 
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -155,7 +156,8 @@ private slots:
         auto* row = qobject_cast<LMRRecentNewsCollectionViewTwoCell*>(recent->cellForItemAtIndexPath({0, 1}));
         QCOMPARE(row->titleLabel()->text(), QString("文章11"));
         QCOMPARE(row->timeLabel()->text(), Function::intervalSinceNowWithTimestamp(1'700'000'000 - 11));
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "news-more-recent");
 
         // The first choice of the topics reloads what they hold, no request.
@@ -174,7 +176,8 @@ private slots:
         QVERIFY(tile);
         QCOMPARE(tile->nameLabel()->text(), QString("文章20"));
         QCOMPARE(tile->size(), LMRWonderfulTopicCollectionView::tileSize(375).toSize());
-        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "news-more-topics");
     }
 
@@ -284,7 +287,8 @@ private slots:
 
     void theQuickActionPresentsItUntilCancelled() {
         LMRShortcutManager::handleShortcut({QStringLiteral("News"), {}, {}});
-        QVERIFY(QTest::qWaitFor([this] { return w->nav->presentedViewController() != nullptr; }));
+        QVERIFY(QTest::qWaitFor([this] { return w->nav->presentedViewController() != nullptr; },
+                                testsupport::kPatienceMs));
         auto* stack = qobject_cast<platform::NavigationController*>(w->nav->presentedViewController());
         QVERIFY(stack);
         QVERIFY(qobject_cast<LMRNewsMoreViewController*>(stack->topViewController()));
@@ -292,7 +296,8 @@ private slots:
         QVERIFY(cancel);
         QCOMPARE(cancel->title(), QString("取消"));
         cancel->trigger();
-        QVERIFY(QTest::qWaitFor([this] { return w->nav->presentedViewController() == nullptr; }));
+        QVERIFY(QTest::qWaitFor([this] { return w->nav->presentedViewController() == nullptr; },
+                                testsupport::kPatienceMs));
     }
 
     void theCardShowsItsSlideAndOpensIt_data() {
@@ -327,7 +332,8 @@ private slots:
         QCOMPARE(card->pictureView()->backgroundColor(), QColor(0xFA, 0xFA, 0xFA));
         QVERIFY(!card->shadowView()->image().isNull());
         if (QTest::currentDataTag() == QByteArray("article")) {
-            QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); }, 5000));
+            QVERIFY(QTest::qWaitFor([] { return platform::ImageLoader::shared().isIdle(); },
+                                    testsupport::kPatienceMs));
             testsupport::saveScreenshot(w->window, "news-carousel-card");
         }
         QTest::mouseClick(card->pictureView(), Qt::LeftButton, {}, QPoint(150, 75));
@@ -371,9 +377,9 @@ private slots:
                                  QJsonObject{{"type", "post"}, {"id", 302}, {"coverImage", cover}}})));
         auto* albums = new LMRPhotoListCollectionView; // the picture home's list asks for the slides
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
-        QTRY_VERIFY(card->model());
+        TRY_VERIFY(card->model());
         QCOMPARE(card->model()->pid, QString("301"));
-        QTRY_VERIFY(!card->pictureView()->image().isNull());
+        TRY_VERIFY(!card->pictureView()->image().isNull());
         testsupport::saveScreenshot(w->window, "news-carousel-card-filled");
         delete albums;
     }

@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommentsTestKit.h"
 #include "core/CacheManager.h"
@@ -198,7 +199,7 @@ private slots:
         // Winners in the detail are replaced by the leaderboard's.
         load(detail(activity(1, {{"prizeUser", winnersJson(5)}})));
         QVERIFY(w->api.waitForAnswered(1, kWinners));
-        QTRY_COMPARE(list()->activityInfoModel()->prizeUser.size(), count);
+        TRY_COMPARE(list()->activityInfoModel()->prizeUser.size(), count);
         QCOMPARE(w->api.last(kWinners).queryKeys(), QStringList{"id"});
         QCOMPARE(w->api.last(kWinners).queryValue("id"), QString("9"));
         QCOMPARE(list()->layoutAttributesForItem({0, 0})->frame.top(), 498.5);
@@ -243,12 +244,12 @@ private slots:
         keys.sort();
         QCOMPARE(keys, (QStringList{"id", "lastId", "type"}));
         QCOMPARE(next.queryValue("lastId"), QString("41"));
-        QTRY_COMPARE(list()->numberOfItemsInSection(0), 14);
+        TRY_COMPARE(list()->numberOfItemsInSection(0), 14);
 
         w->api.on("GET", kPage, FakeReply::json(comments::page({})));
         scrollToEnd();
         QVERIFY(handled.waitFor(2, kPage));
-        QTRY_VERIFY(list()->noMore());
+        TRY_VERIFY(list()->noMore());
         QCOMPARE(list()->numberOfItemsInSection(0), 14);
         w->api.clearLog();
         scrollToEnd();
@@ -383,7 +384,7 @@ class ActivityDetailScreenTest : public QObject {
     void type(const QString& text) {
         platform::TextView* tv = screen->commentTextView();
         tv->setFocus();
-        QTRY_VERIFY(tv->hasFocus());
+        TRY_VERIFY(tv->hasFocus());
         tv->selectAll();
         tv->insertPlainText(text); // as typed
     }
@@ -668,7 +669,7 @@ private slots:
         w->signIn("ak-k");
         openActivity();
         type("a");
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(400);
         const int keyboard = platform::Keyboard::kHeight;
         QCOMPARE(screen->commentViewConstrainBottom(), keyboard);
@@ -676,7 +677,7 @@ private slots:
         QCOMPARE(screen->commentView()->geometry().bottom() + 1, screen->view()->height() - keyboard);
         QVERIFY(screen->tapGestureInstalled());
         screen->didTapAnywhere();
-        QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(!platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(400);
         QCOMPARE(screen->commentViewConstrainBottom(), 0);
         QCOMPARE(screen->collectionView()->contentInset().bottom(), 0.0);
@@ -687,7 +688,7 @@ private slots:
         w->nav->popViewController(false);
         QCoreApplication::processEvents();
         type("b");
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         QVERIFY(screen->tapGestureInstalled());
         platform::Scheduler::instance().advance(400);
         QCOMPARE(screen->commentViewConstrainBottom(), keyboard);

@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "game/GameModule.h"
 #include "game/LMRGameGuessViewController.h"
@@ -248,7 +249,7 @@ private slots:
                                                 : testsupport::FakePhotoPicker::movie());
         set({{"type", 4}, {"status", 1}, {"attr", "#晒手办#"}});
         gamekit::World::tap(header->statusView());
-        QTRY_COMPARE(picker.presentations.size(), 1);
+        TRY_COMPARE(picker.presentations.size(), 1);
         QCOMPARE(picker.presentations[0].allowsEditing, false);
         QVERIFY(picker.presentations[0].mediaTypes.contains(platform::MediaType::Movie));
         QVERIFY(testsupport::waitForPostedWork());

@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "core/CacheManager.h"
 #include "game/GameModule.h"
@@ -125,8 +126,8 @@ private slots:
         QCOMPARE(list()->layoutAttributesForItem({0, 1})->frame.top() -
                      list()->layoutAttributesForItem({0, 0})->frame.bottom(),
                  15.0);
-        QTRY_VERIFY(cell(0) && !cell(0)->coverImage()->image().isNull() && cell(1) &&
-                    !cell(1)->coverImage()->image().isNull());
+        TRY_VERIFY(cell(0) && !cell(0)->coverImage()->image().isNull() && cell(1) &&
+                   !cell(1)->coverImage()->image().isNull());
         testsupport::saveScreenshot(w->window, "activity-list");
 
         // The next page sends the last id as a number and appends.
@@ -417,7 +418,7 @@ private slots:
             QTest::mouseMove(under, at(50 * i));
         QTest::mouseRelease(under, Qt::LeftButton, {}, at(300));
         QVERIFY(w->api.waitFor(2, "/api/guessLeaderboard"));
-        QTRY_COMPARE(screen->rankingLabel()->text(), QString("4"));
+        TRY_COMPARE(screen->rankingLabel()->text(), QString("4"));
     }
 
     void aReplyAfterTheScreenHasGoneDoesNothing() {

@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "game/GameModule.h"
 #include "game/LMRActivityInfoModel.h"
@@ -244,7 +245,7 @@ private slots:
         QCOMPARE(sent.hasForm("ak"), false);
 
         // Success: the alert, and "确定" closes the quiz 0.1 s later.
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString());
         QCOMPARE(w->alerts.last().message, QString("提交成功"));
         QVERIFY(canSend());
@@ -314,7 +315,7 @@ private slots:
         // The result shows 0.5 s, then the overlay goes.
         platform::Scheduler::instance().advance(1000);
         QCoreApplication::processEvents();
-        QTRY_COMPARE(overlayText(), QString("<none>"));
+        TRY_COMPARE(overlayText(), QString("<none>"));
         QCOMPARE(w->nav->topViewController(), quiz);
     }
 
@@ -348,7 +349,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->alerts.count(), 0);
         platform::Scheduler::instance().advance(1000);
-        QTRY_COMPARE(overlayText(), QString("<none>"));
+        TRY_COMPARE(overlayText(), QString("<none>"));
         QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
     }
 
@@ -358,7 +359,7 @@ private slots:
         open(questions({"一", "二"}));
         const qreal room = platform::Keyboard::kHeight + 10;
         field(1)->setFocus();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs / 2);
         const qreal halfway = list()->contentInset().bottom();
         QVERIFY2(halfway > 5 && halfway < room, qPrintable(QString::number(halfway)));
@@ -366,7 +367,7 @@ private slots:
         QCOMPARE(list()->contentInset().bottom(), room);
         // A row tap ends editing; the keyboard goes and so does the room.
         gamekit::World::tap(list()->cellForRowAtIndexPath({0, 0}));
-        QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(!platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs / 2);
         const qreal closing = list()->contentInset().bottom();
         QVERIFY2(closing > 0 && closing < room, qPrintable(QString::number(closing)));
@@ -387,7 +388,7 @@ private slots:
         open(questions({"一", "二"}));
         QPointer<LMRGameGuessTableView> gone = list();
         field(1)->setFocus();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         int notices = 0;
         QObject watcher;
         platform::NotificationCenter::defaultCenter().addObserver(

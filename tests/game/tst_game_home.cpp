@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "core/CacheManager.h"
 #include "core/LMRConstant.h"
@@ -131,9 +132,9 @@ private slots:
         QCOMPARE(askedTopics.queryKeys(), QStringList{"cat"});
         QCOMPARE(askedTopics.queryValue("cat"), QString("游戏资讯"));
 
-        QTRY_COMPARE(home->newsData().size(), 1);
-        QTRY_COMPARE(home->newsData()[0]->time, 300);
-        QTRY_COMPARE(home->wonderfulTopicArray()[0]->pid, core::ArticleId(QString("21")));
+        TRY_COMPARE(home->newsData().size(), 1);
+        TRY_COMPARE(home->newsData()[0]->time, 300);
+        TRY_COMPARE(home->wonderfulTopicArray()[0]->pid, core::ArticleId(QString("21")));
         QCOMPARE(home->carouselData().size(), 1);
         QCOMPARE(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList)[0]->pid,
                  QString("12"));
@@ -202,7 +203,7 @@ private slots:
         const auto next = w->api.last(kNews);
         QCOMPARE(next.queryValue("lastTime"), lastTime);
         QCOMPARE(next.hasQuery("lastTime"), !lastTime.isEmpty());
-        QTRY_COMPARE(home->newsData().size(), held + 2);
+        TRY_COMPARE(home->newsData().size(), held + 2);
         QCOMPARE(home->newsData().last()->time, 90);
     }
 
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(sorted(next.queryKeys()), sorted({"cat", "lastId", "lastTime"}));
         QCOMPARE(next.queryValue("lastId"), QString("20"));
         QCOMPARE(next.queryValue("lastTime"), QString("400"));
-        QTRY_COMPARE(home->wonderfulTopicArray().size(), 3);
+        TRY_COMPARE(home->wonderfulTopicArray().size(), 3);
         // An untitled topic on a reused cell shows no name.
         home->wonderulView()->layoutIfNeeded();
         auto* cell = qobject_cast<LMRWonderfulTopicCollectionViewCell*>(

@@ -1,6 +1,7 @@
 #include "GameTestKit.h"
 #include "core/RequestTestKit.h"
 #include "core/Session.h"
+#include "support/Patience.h"
 
 #include "daily_news/NewsRecords.h"
 #include "game/GameRequests.h"
@@ -533,7 +534,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(calls->total(), 0);
         platform::Scheduler::instance().advance(1);
-        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QCOMPARE(calls->failures, 1);
         QCOMPARE(calls->error.cause.kind, HTTPError::Timeout);
     }

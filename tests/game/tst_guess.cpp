@@ -1,4 +1,5 @@
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "core/CoreRecords.h"
 #include "core/LMRUserInfoModel.h"
@@ -87,7 +88,7 @@ class GuessGameTest : public QObject {
 
     // Waits until the question's picture has arrived and the panel slid in.
     void waitForQuestion() {
-        QTRY_VERIFY(!screen->activityIndicator()->isAnimating() && screen->guessStatus() == 0);
+        TRY_VERIFY(!screen->activityIndicator()->isAnimating() && screen->guessStatus() == 0);
         platform::Scheduler::instance().advance(1000);
     }
 
@@ -239,7 +240,7 @@ private slots:
             return;
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
-        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        TRY_COMPARE(w->nav->viewControllers().size(), 2);
         QCOMPARE(w->nav->viewControllers().first(), w->screen);
         auto* viewer = w->nav->topViewController();
         QCOMPARE(shell::screenNameOf(viewer), QString("LMRPhotoBrowserViewController"));
@@ -260,8 +261,8 @@ private slots:
         serve({FakeReply::json(reply)});
         open();
         auto* line = static_cast<platform::Label*>(nullptr);
-        QTRY_VERIFY((line = screen->view()->findChild<platform::Label*>("loadFailedLine")) &&
-                    line->isVisibleTo(screen->view()));
+        TRY_VERIFY((line = screen->view()->findChild<platform::Label*>("loadFailedLine")) &&
+                   line->isVisibleTo(screen->view()));
         platform::Scheduler::instance().advance(5000);
         serve({FakeReply::json(questions(kThree))});
         gamekit::World::tap(line);
@@ -275,7 +276,7 @@ private slots:
     void noChanceLeftSendsTheUserAway() {
         serve({FakeReply::json(questions(kThree, 0))});
         open();
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString("Oh"));
         QCOMPARE(w->alerts.last().message, QString("今天的机会用完了，请明天再来。"));
         QCOMPARE(w->alerts.last().buttons, QStringList{"等明天"});
@@ -315,8 +316,8 @@ private slots:
             if (i < 2) gamekit::World::tap(screen->nextQuestionLabel());
         }
         QCOMPARE(screen->nextQuestionLabel()->text(), QString("全答对，正在努力进入图片集"));
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMRPhotoBrowserViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMRPhotoBrowserViewController"));
         QCOMPARE(w->nav->viewControllers().size(), 2);
         QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("dataID").toString(),
                  QString("2060"));
@@ -336,8 +337,8 @@ private slots:
         open();
         waitForQuestion();
         answerRight();
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMRPhotoBrowserViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMRPhotoBrowserViewController"));
         QVERIFY(!storedUser());
         QVERIFY(!UserDefaultsManager::objectValueForKey(LMRConstant::KeyUserInfo).isValid());
     }
@@ -388,7 +389,7 @@ private slots:
         open();
         waitForQuestion();
         gamekit::World::tap(wrongOption());
-        QTRY_COMPARE(w->alerts.count(), 1);
+        TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().title, QString("Oh"));
         QVERIFY(panelsUp().isEmpty());
         QVERIFY(soundsPlayed().isEmpty());
@@ -494,7 +495,7 @@ private slots:
         platform::Scheduler::instance().advance(100);
         QVERIFY(handled.waitFor(1, "/api/guess"));
         QCOMPARE(w->nav->viewControllers(), QList<platform::ViewController*>{w->screen});
-        QTRY_VERIFY(storedUser());
+        TRY_VERIFY(storedUser());
         QCOMPARE(storedUser()->guessPass, 1);
     }
 

@@ -2,6 +2,7 @@
 // cut where the reply becomes a record, to the length of its kind, and the
 // screen that shows it is drawn within the usual wait.
 #include "GameTestKit.h"
+#include "support/Patience.h"
 
 #include "community/CommentThread.h"
 #include "community/CommentsTestKit.h"
@@ -85,8 +86,8 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, kWinners));
         QVERIFY(w->api.waitForAnswered(1, kPage));
         auto* list = screen->collectionView();
-        QTRY_VERIFY(list->activityInfoModel() && !list->activityInfoModel()->prizeUser.isEmpty());
-        QTRY_COMPARE(list->thread()->count(), 1);
+        TRY_VERIFY(list->activityInfoModel() && !list->activityInfoModel()->prizeUser.isEmpty());
+        TRY_COMPARE(list->thread()->count(), 1);
         platform::Scheduler::instance().advance(1000);
         list->layoutIfNeeded();
         auto* header = list->headerView();

@@ -3,6 +3,7 @@
 #include "game/GameTestKit.h"
 #include "originals/OriginalsTestKit.h"
 #include "pictures/AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRActivityLikedModel.h"
 #include "core/ReactionStore.h"
@@ -184,7 +185,8 @@ public:
             {{"dataID", "9"}, {"listModel", platform::recordVariant(w.list->dataArray().first())}}));
         QVERIFY(viewer);
         w.nav->pushViewController(viewer, false);
-        QVERIFY(QTest::qWaitFor([this] { return viewer && viewer->detailModel(); }));
+        QVERIFY(
+            QTest::qWaitFor([this] { return viewer && viewer->detailModel(); }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(1000);
         w.api.clearLog();
     }
@@ -272,7 +274,8 @@ public:
         auto* screen = shell::ScreenRegistry::make("LMRLikedViewController");
         w.nav->pushViewController(screen, false);
         list = static_cast<LMRLikedViewController*>(screen)->listView();
-        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == LoadState::Idle; }));
+        QVERIFY(QTest::qWaitFor([this] { return list->requestStatus() == LoadState::Idle; },
+                                testsupport::kPatienceMs));
         QCOMPARE(list->likedData().size(), 1);
         elsewhere = cardElsewhere();
         w.api.clearLog();
@@ -332,7 +335,8 @@ public:
         w.showScreen(feed);
         feed->view();
         QVERIFY(QTest::qWaitFor(
-            [this] { return feed->paintingCollectionView()->originalPaintingArray().size() == 1; }));
+            [this] { return feed->paintingCollectionView()->originalPaintingArray().size() == 1; },
+            testsupport::kPatienceMs));
         reply(1);
         w.api.clearLog();
     }
@@ -378,7 +382,8 @@ public:
         detail->setPid(core::PaintingId("5"));
         w.nav->pushViewController(detail, false);
         QVERIFY(handled.waitFor(1, "/painting/originalDetail"));
-        QVERIFY(QTest::qWaitFor([this] { return header() && header()->originalDetailModel(); }));
+        QVERIFY(QTest::qWaitFor([this] { return header() && header()->originalDetailModel(); },
+                                testsupport::kPatienceMs));
     }
 };
 
@@ -400,7 +405,8 @@ public:
         w.showScreen(screen);
         QVERIFY(w.api.waitForAnswered(1, "/painting/originalList"));
         QVERIFY(
-            QTest::qWaitFor([this] { return screen->collectionView()->requestStatus() == LoadState::Idle; }));
+            QTest::qWaitFor([this] { return screen->collectionView()->requestStatus() == LoadState::Idle; },
+                            testsupport::kPatienceMs));
         QVERIFY(tile());
         auto* above = new platform::ViewController;
         w.nav->pushViewController(above, false);

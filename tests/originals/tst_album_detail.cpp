@@ -16,6 +16,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -70,7 +71,8 @@ class AlbumDetailTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w->window));
     }
     LMROriginalAlbumDetailCollectionHeader* header() {
-        if (!QTest::qWaitFor([this] { return screen->albumDetailCollectionView()->headerView() != nullptr; }))
+        if (!QTest::qWaitFor([this] { return screen->albumDetailCollectionView()->headerView() != nullptr; },
+                             testsupport::kPatienceMs))
             qWarning("no album header");
         return screen->albumDetailCollectionView()->headerView();
     }
@@ -109,7 +111,7 @@ private slots:
         QCOMPARE(header()->collectionViewConstraintHeight(), int(1.5 * platform::Screen::width()));
         QCOMPARE(items(list), 0);
         list->setContentOffset(QPointF(0, list->contentSize().height() - list->height()));
-        QTRY_VERIFY(list->footerView());
+        TRY_VERIFY(list->footerView());
         QVERIFY(!bar()->isVisible());
         QVERIFY(header()->deleteBtn->isHidden());
         QVERIFY(w->api.waitForQuiet());
@@ -232,7 +234,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, path));
         QCOMPARE(w->api.last(path).param("id"), QString("7"));
         if (!shown.isEmpty()) {
-            QTRY_COMPARE(loading->tipLabel()->text(), shown);
+            TRY_COMPARE(loading->tipLabel()->text(), shown);
             QCOMPARE(CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList).size(),
                      2);
             QCOMPARE(archivedPaintings(), qint64(-1));
@@ -240,7 +242,7 @@ private slots:
             QCOMPARE(w->nav->topViewController(), screen.data());
             return;
         }
-        QTRY_COMPARE(archivedPaintings(), qMax<qint64>(paintingsBefore - 1, 0));
+        TRY_COMPARE(archivedPaintings(), qMax<qint64>(paintingsBefore - 1, 0));
         const auto albums = CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList);
         QCOMPARE(albums.size(), 1);
         QCOMPARE(albums[0]->oid, core::PaintingId(QString("6")));
@@ -248,14 +250,14 @@ private slots:
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+        TRY_COMPARE(w->nav->viewControllers().size(), 1);
     }
 
     void theAvatarOpensThePainterPage() {
         showAlbum();
         header()->setOriginalDetailModel(album(7, 8, 0));
         header()->avatarImageTap();
-        QTRY_COMPARE(w->nav->viewControllers().size(), 3);
+        TRY_COMPARE(w->nav->viewControllers().size(), 3);
         auto* page = qobject_cast<LMRUserOriginalInfoViewController*>(w->nav->topViewController());
         QVERIFY(page);
         QCOMPARE(page->uid(), core::UserId(qint64(8)));
@@ -295,7 +297,7 @@ private slots:
         QVERIFY(!add.hasParam("reply"));
         QVERIFY(!add.hasParam("dk"));
         QCOMPARE(w->api.count("/user/atk"), 0);
-        QTRY_VERIFY(bar()->sendBtn()->isEnabled());
+        TRY_VERIFY(bar()->sendBtn()->isEnabled());
         QCOMPARE(bar()->sendBtn()->title(), QString("发送"));
         QCOMPARE(bar()->textView()->text(), text);
         if (alert.isEmpty()) {
@@ -320,7 +322,7 @@ private slots:
         type("留言");
         screen->sendTap();
         QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QTRY_COMPARE(bar()->sendBtn()->title(), QString("发送失败"));
+        TRY_COMPARE(bar()->sendBtn()->title(), QString("发送失败"));
         QVERIFY(!bar()->sendBtn()->isEnabled());
         platform::Scheduler::instance().advance(1999);
         QCOMPARE(bar()->sendBtn()->title(), QString("发送失败"));
@@ -350,7 +352,7 @@ private slots:
         screen->sendTap();
         QVERIFY(w->api.waitFor(1, "/comment/add"));
         w->nav->popViewController(false);
-        QTRY_VERIFY(!screen);
+        TRY_VERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(alerts->count(), 0);

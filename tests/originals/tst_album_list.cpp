@@ -14,6 +14,7 @@
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -52,7 +53,8 @@ class AlbumListTest : public QObject {
         w->api.on("GET", kPage, FakeReply::json(page(entries)));
         AlbumList* l = showList();
         if (!w->api.waitForAnswered(1, kPage)) return nullptr;
-        if (!QTest::qWaitFor([&] { return l->requestStatus() == LoadState::Idle; })) return nullptr;
+        if (!QTest::qWaitFor([&] { return l->requestStatus() == LoadState::Idle; }, testsupport::kPatienceMs))
+            return nullptr;
         return l;
     }
     // The tile of a row, scrolled into view.
@@ -95,7 +97,7 @@ private slots:
         QCOMPARE(first.method, QString("GET"));
         QVERIFY(first.paramKeys().isEmpty()); // no paging keys, no common parameters
         QVERIFY(first.header("Lumora").startsWith("ak=AK-ALBUM&"));
-        QTRY_COMPARE(oids(l->originalAlbumArray()), (QStringList{"50", "49", "48"}));
+        TRY_COMPARE(oids(l->originalAlbumArray()), (QStringList{"50", "49", "48"}));
         QCOMPARE(oids(cached()), (QStringList{"50", "49", "48"}));
     }
 
@@ -164,7 +166,7 @@ private slots:
         QCOMPARE(next.param("lastId"), QString("41"));
         QCOMPARE(next.param("lastTime"), QString::number(1600000000 - 41 * 60));
         QCOMPARE(next.paramKeys().size(), 2);
-        QTRY_COMPARE(l->originalAlbumArray().size(), 12);
+        TRY_COMPARE(l->originalAlbumArray().size(), 12);
         QCOMPARE(cached().size(), 12);
     }
 
@@ -175,7 +177,7 @@ private slots:
         l->loadPage(true);
         QVERIFY(w->api.waitForAnswered(2, kPage));
         QVERIFY(w->api.last(kPage).paramKeys().isEmpty());
-        QTRY_COMPARE(oids(l->originalAlbumArray()), (QStringList{"30", "29"}));
+        TRY_COMPARE(oids(l->originalAlbumArray()), (QStringList{"30", "29"}));
     }
 
     void anEmptyPageEndsTheListButKeepsTheEntries() {
@@ -185,7 +187,7 @@ private slots:
         const QColor shown = tile(0)->originalPainting1->backgroundColor();
         l->controlEventValueChanged();
         QVERIFY(w->api.waitForAnswered(2, kPage));
-        QTRY_VERIFY(l->noMore());
+        TRY_VERIFY(l->noMore());
         QCOMPARE(l->requestStatus(), LoadState::Idle);
         QCOMPARE(l->originalAlbumArray().size(), 10);
         QCOMPARE(cached().size(), 10);
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(l->requestStatus(), LoadState::Loading);
         testsupport::dragEnds(l);
         QVERIFY(w->api.waitForAnswered(2, kPage));
-        QTRY_COMPARE(l->requestStatus(), LoadState::Idle);
+        TRY_COMPARE(l->requestStatus(), LoadState::Idle);
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kPage), 2);
         platform::Scheduler::instance().advance(299);
@@ -239,7 +241,7 @@ private slots:
         testsupport::HandledReplies handled;
         scrollToTheEnd(l);
         QVERIFY(handled.waitFor(1, kPage));
-        QTRY_COMPARE(l->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(l->requestStatus(), LoadState::Failed);
         QCOMPARE(l->originalAlbumArray().size(), 10);
         QCOMPARE(cached().size(), 10);
         l->layoutIfNeeded();
@@ -248,7 +250,7 @@ private slots:
         // A failed pull ends its refreshing too.
         l->controlEventValueChanged();
         QVERIFY(handled.waitFor(2, kPage));
-        QTRY_COMPARE(l->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(l->requestStatus(), LoadState::Failed);
         platform::Scheduler::instance().advance(300);
         QVERIFY(!l->refreshControl()->isRefreshing());
     }

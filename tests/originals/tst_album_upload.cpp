@@ -10,6 +10,7 @@
 #include "platform/ui/TextView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -47,7 +48,7 @@ class AlbumUploadTest : public QObject {
         const int before = grid->pictureCount();
         grid->layoutIfNeeded();
         QTest::mouseClick(grid->cellForItemAtIndexPath({0, before}), Qt::LeftButton);
-        QTRY_COMPARE(grid->pictureCount(), qMin(before + n, 9));
+        TRY_COMPARE(grid->pictureCount(), qMin(before + n, 9));
     }
 
 private slots:
@@ -165,10 +166,10 @@ private slots:
         showUpload();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         screen->textView()->setFocus();
-        QTRY_VERIFY(screen->textView()->hasFocus());
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(screen->textView()->hasFocus());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(300, 600));
-        QTRY_VERIFY(!screen->textView()->hasFocus());
+        TRY_VERIFY(!screen->textView()->hasFocus());
     }
 
     void theFirstButtonOfAnAnsweredAlertPops() {
@@ -180,7 +181,7 @@ private slots:
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+        TRY_COMPARE(w->nav->viewControllers().size(), 1);
     }
 
     void registeredAndShown() {

@@ -8,6 +8,7 @@
 #include "shell/Palette.h"
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(sent.formValue("ak"), QString("AK-MAIL"));
         for (const char* key : {"dk", "v", "channel", "os"})
             QVERIFY2(!sent.formValue(key).isEmpty(), key);
-        QTRY_COMPARE(alerts->count(), 1);
+        TRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, QString("已收到"));
         QCOMPARE(screen->requestStatus(), LoadState::Idle);
@@ -107,7 +108,7 @@ private slots:
         showForm();
         QTest::keyClicks(screen->emailTextField(), "me@example.com");
         screen->applyTap();
-        QTRY_COMPARE(alerts->count(), 1);
+        TRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, message);
         QCOMPARE(screen->requestStatus(), LoadState::Idle);
@@ -129,13 +130,13 @@ private slots:
         screen->applyTap();
         QVERIFY(!screen->emailTextField()->hasFocus());
         QVERIFY(handled.waitFor(1, kApply));
-        QTRY_COMPARE(alerts->count(), 1);
+        TRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().title, QString("申请"));
         QCOMPARE(alerts->last().message, QString("申请失败，请重试"));
         QCOMPARE(screen->requestStatus(), LoadState::Failed);
         QCOMPARE(screen->applyBtn()->backgroundColor(), palette::RegisterBlue);
         QVERIFY(!bar().isNetworkActivityIndicatorVisible());
-        QTRY_VERIFY(screen->emailTextField()->hasFocus());
+        TRY_VERIFY(screen->emailTextField()->hasFocus());
         // A new application can be sent.
         w->api.on("POST", kApply, FakeReply::json(testsupport::envelope(QJsonValue(), 1, "ok")));
         screen->applyTap();
@@ -153,7 +154,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, kApply));
-        QTRY_VERIFY(!bar().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!bar().isNetworkActivityIndicatorVisible());
         w->flush();
         QCOMPARE(alerts->count(), 0);
     }
@@ -162,10 +163,10 @@ private slots:
         showForm();
         QVERIFY(QTest::qWaitForWindowActive(w->window));
         screen->emailTextField()->becomeFirstResponder();
-        QTRY_VERIFY(screen->tapGes()->view() == screen->view());
+        TRY_VERIFY(screen->tapGes()->view() == screen->view());
         QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(200, 500));
-        QTRY_VERIFY(!screen->emailTextField()->hasFocus());
-        QTRY_VERIFY(!screen->tapGes()->view());
+        TRY_VERIFY(!screen->emailTextField()->hasFocus());
+        TRY_VERIFY(!screen->tapGes()->view());
     }
 
     void registeredAndShown() {

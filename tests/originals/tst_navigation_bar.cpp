@@ -1,4 +1,5 @@
 #include "OriginalsTestKit.h"
+#include "support/Patience.h"
 
 #include "accounts/AccountsModule.h"
 #include "community/CommunityModule.h"
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(w->nav->topViewController(), screen);
         QVERIFY(!w->nav->isNavigationBarHidden());
         QVERIFY(w->nav->navigationBar()->isVisible());
-        if (!item.isEmpty()) QTRY_VERIFY(hasItem(screen, item));
+        if (!item.isEmpty()) TRY_VERIFY(hasItem(screen, item));
     }
 
     // Every push and pop the app makes between two screens whose bars differ
@@ -338,10 +339,10 @@ private slots:
         platform::ViewController* screen =
             shell::ScreenRegistry::make("LMRUserOriginalInfoViewController", {{"uid", 5}});
         w->nav->pushViewController(screen, false);
-        QTRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
+        TRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
         roundTrip(w->nav);
         QVERIFY(!w->nav->isNavigationBarHidden());
-        QTRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
+        TRY_VERIFY(hasItem(screen, QStringLiteral("看ta的日常")));
         auto* overlay = qobject_cast<platform::View*>(NavigationBarCustom::overlay(w->nav->navigationBar()));
         QVERIFY(overlay);
         QCOMPARE(overlay->backgroundColor().alphaF(), 0.0); // clear over the header at the top

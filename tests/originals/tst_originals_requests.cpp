@@ -1,5 +1,6 @@
 #include "OriginalsTestKit.h"
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/Function.h"
 #include "core/LMRConfigManager.h"
@@ -308,11 +309,11 @@ private slots:
         auto calls = std::make_shared<Calls>();
         operations().value(op)(calls, context.get());
         const int expected = protectedWrite ? 2 : 1;
-        QTRY_COMPARE(w->api.count(), expected);
+        TRY_COMPARE(w->api.count(), expected);
         if (op.startsWith("like"))
             w->flush(); // nothing reports: wait for the answer another way
         else
-            QTRY_COMPARE(calls->total(), 1);
+            TRY_COMPARE(calls->total(), 1);
         QCOMPARE(calls->failures, 0);
 
         const QList<RecordedRequest> sent = w->api.requests();
@@ -492,7 +493,7 @@ private slots:
         operations().value(op)(calls, context.get());
         if (then == "out") kit::World::signOut();
         if (then == "other") kit::World::signIn("AK-2", 8);
-        QTRY_COMPARE(calls->successes, 1);
+        TRY_COMPARE(calls->successes, 1);
         const bool changed = calls->sender([](LMRUserInfoModel& user) { user.originalNum += 1; });
         QCOMPARE(changed, applies);
         if (const auto user = Session::currentUser()) QCOMPARE(user->originalNum, applies ? 6 : 0);
@@ -511,7 +512,7 @@ private slots:
         QObject living;
         auto later = std::make_shared<Calls>();
         operations().value("loadPainterInfo")(later, &living);
-        QTRY_COMPARE(later->successes, 1);
+        TRY_COMPARE(later->successes, 1);
         QCOMPARE(w->api.count("/painting/originalDetail"), 1);
         QCOMPARE(gone->total(), 0);
     }

@@ -14,6 +14,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -50,7 +51,7 @@ class PainterApplyTest : public QObject {
         const int before = grid->pictureCount();
         grid->layoutIfNeeded();
         QTest::mouseClick(grid->cellForItemAtIndexPath({0, before}), Qt::LeftButton);
-        QTRY_COMPARE(grid->pictureCount(), qMin(before + n, 9));
+        TRY_COMPARE(grid->pictureCount(), qMin(before + n, 9));
     }
     void fillForm() {
         QTest::keyClicks(screen->textView(), "painting since 2010");
@@ -193,14 +194,14 @@ private slots:
             QVERIFY(picture(i).save(&buffer, "JPG", 70));
             QCOMPARE(files.at(i).data, alone);
         }
-        QTRY_COMPARE(alerts->count(), 1);
+        TRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().message, QString("申请成功"));
         QVERIFY(screen->rightItem()->isEnabled());
         QVERIFY(alerts->tap("确定"));
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+        TRY_COMPARE(w->nav->viewControllers().size(), 1);
     }
 
     void failuresShowTheirText_data() {
@@ -227,7 +228,7 @@ private slots:
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("申请中"));
-        QTRY_COMPARE(loading->tipLabel()->text(), shown);
+        TRY_COMPARE(loading->tipLabel()->text(), shown);
         QVERIFY(screen->rightItem()->isEnabled());
         QCOMPARE(alerts->count(), 0);
         QCOMPARE(screen->collectionView()->pictureCount(), 4);
@@ -319,7 +320,7 @@ private slots:
             widths << image.width();
         QCOMPARE(widths, left);
         if (left.isEmpty()) {
-            QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+            TRY_COMPARE(w->nav->viewControllers().size(), 1);
             return;
         }
         QCOMPARE(browser->title(), title);
@@ -382,7 +383,7 @@ private slots:
         auto* album = qobject_cast<LMRAlbumBrowserViewController*>(made.release());
         QVERIFY(album);
         w->nav->pushViewController(album, false);
-        QTRY_COMPARE(album->browser()->pageCount(), 2);
+        TRY_COMPARE(album->browser()->pageCount(), 2);
         QCOMPARE(album->title(), QString("2/2"));
         testsupport::saveScreenshot(w->window, "album-browser");
     }
@@ -414,7 +415,7 @@ private slots:
         QVERIFY(browser);
         w->nav->pushViewController(browser, false);
         QCOMPARE(browser->title(), QString()); // nothing held yet
-        QTRY_COMPARE(browser->title(), title);
+        TRY_COMPARE(browser->title(), title);
         const bool none = title == "0/0";
         QCOMPARE(browser->browser()->pageCount(), none ? 0 : int(title.section('/', 1).toInt()));
         QCOMPARE(browser->emptyLabel() && browser->emptyLabel()->isVisibleTo(w->window), none);

@@ -13,6 +13,7 @@
 #include "shell/ViewCategories.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(cardRequest.param("id"), QString("1005"));
         QVERIFY(cardRequest.hasParam("dk")); // over the common parameters
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});
-        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 10);
+        TRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 10);
         QCOMPARE(page->navigationItem()->rightBarButtonItem()->title(), QString("看ta的日常"));
         page->paintingsGrid()->layoutIfNeeded();
         auto* header = qobject_cast<LMRUserOriginalInfoCollectionHeaderView*>(
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).param("lastId"), QString("41"));
         QCOMPARE(w->api.last(kWorks).param("id"), QString("1005"));
-        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 12);
+        TRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 12);
 
         // Back from a screen above: the card and the first page again.
         w->nav->pushViewController(new platform::ViewController, false);
@@ -127,8 +128,8 @@ private slots:
         QVERIFY(w->api.waitForAnswered(3, kWorks));
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});
         page->dailyTap();
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMROtherUserCenterViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMROtherUserCenterViewController"));
         QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("uid").toLongLong(), 1005);
     }
 
@@ -141,7 +142,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kWorks));
         grid->setContentOffset(QPointF(0, -120));
         testsupport::dragEnds(grid);
-        QTRY_COMPARE(grid->userOriginalInfoArray().size(), 4);
+        TRY_COMPARE(grid->userOriginalInfoArray().size(), 4);
         QCOMPARE(w->api.count(kWorks), 1);
 
         w->api.on("GET", kWorks, FakeReply::json(originals_kit::page(dailyWorksFrom(20, 1))));
@@ -153,7 +154,7 @@ private slots:
         testsupport::dragEnds(grid);
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});
-        QTRY_COMPARE(grid->userOriginalInfoArray().size(), 1);
+        TRY_COMPARE(grid->userOriginalInfoArray().size(), 1);
     }
 
     void aFailedCardShowsNothingAndLoadsNoWorks_data() {
@@ -170,7 +171,7 @@ private slots:
         Page* page = showPage();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, kCard));
-        QTRY_COMPARE(page->paintingsGrid()->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(page->paintingsGrid()->requestStatus(), LoadState::Failed);
         QVERIFY(!page->paintingInfoModel());
         QVERIFY(!page->navigationItem()->rightBarButtonItem());
         QVERIFY(w->api.waitForQuiet());
@@ -186,7 +187,7 @@ private slots:
         Page* page = showPage();
         auto* grid = page->paintingsGrid();
         QVERIFY(w->api.waitForAnswered(1, kWorks));
-        QTRY_VERIFY(grid->noMore());
+        TRY_VERIFY(grid->noMore());
         QVERIFY(grid->userOriginalInfoArray().isEmpty());
         grid->layoutIfNeeded();
         QVERIFY(qobject_cast<LMRUserOriginalInfoCollectionHeaderView*>(
@@ -200,7 +201,7 @@ private slots:
         serveCardAndWorks(10);
         Page* page = showPage();
         auto* grid = page->paintingsGrid();
-        QTRY_COMPARE(grid->userOriginalInfoArray().size(), 10);
+        TRY_COMPARE(grid->userOriginalInfoArray().size(), 10);
         grid->layoutIfNeeded();
         QCOMPARE(barAlpha(w->nav), 0.0);
         const QList<QPair<double, double>> steps{{20, 0}, {42, 0.5}, {64, 1}, {30, 10 / 44.0}};
@@ -223,11 +224,11 @@ private slots:
     void aTileOpensTheDetailOrGoesBackToTheAlbumBelow() {
         serveCardAndWorks(3);
         Page* page = showPage();
-        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 3);
+        TRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 3);
         page->paintingsGrid()->layoutIfNeeded();
         QTest::mouseClick(page->paintingsGrid()->cellForItemAtIndexPath({0, 1}), Qt::LeftButton);
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMROriginalPaintingDetailViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMROriginalPaintingDetailViewController"));
         QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("pid").toString(), QString("49"));
         w.reset();
 
@@ -236,10 +237,10 @@ private slots:
         auto* album = new AlbumDetailStandIn;
         Page* fromAlbum = showPage(1005, album);
         fromAlbum->setIsDetailControllerPush(true);
-        QTRY_COMPARE(fromAlbum->paintingsGrid()->userOriginalInfoArray().size(), 3);
+        TRY_COMPARE(fromAlbum->paintingsGrid()->userOriginalInfoArray().size(), 3);
         fromAlbum->paintingsGrid()->layoutIfNeeded();
         QTest::mouseClick(fromAlbum->paintingsGrid()->cellForItemAtIndexPath({0, 2}), Qt::LeftButton);
-        QTRY_COMPARE(w->nav->topViewController(), static_cast<platform::ViewController*>(album));
+        TRY_COMPARE(w->nav->topViewController(), static_cast<platform::ViewController*>(album));
         QCOMPARE(album->pid.toString(), QString("48"));
     }
 
@@ -247,7 +248,7 @@ private slots:
         originals::seedTileColours(3);
         serveCardAndWorks(2);
         Page* page = showPage();
-        QTRY_VERIFY(page->paintingInfoModel());
+        TRY_VERIFY(page->paintingInfoModel());
         page->paintingsGrid()->layoutIfNeeded();
         auto* header = qobject_cast<LMRUserOriginalInfoCollectionHeaderView*>(
             page->paintingsGrid()->supplementaryView(platform::ElementKind::Header, 0));
@@ -288,8 +289,8 @@ private slots:
         const auto requests = w->api.requests(kBoard);
         QCOMPARE(QSet<QString>({requests.at(0).param("type"), requests.at(1).param("type")}),
                  QSet<QString>({"1", "2"}));
-        QTRY_COMPARE(board->likedCollectionView()->rows().size(), 3);
-        QTRY_COMPARE(board->numCollectionView()->rows().size(), 3);
+        TRY_COMPARE(board->likedCollectionView()->rows().size(), 3);
+        TRY_COMPARE(board->numCollectionView()->rows().size(), 3);
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(board->navigationItem()->titleView(), static_cast<QWidget*>(board->segmentedControl()));
         QCOMPARE(board->segmentedControl()->size(), QSize(150, 30));
@@ -312,8 +313,8 @@ private slots:
         QCOMPARE(w->api.count(kBoard), 2);
 
         QTest::mouseClick(board->numCollectionView()->cellForItemAtIndexPath({0, 2}), Qt::LeftButton);
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMRUserOriginalInfoViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMRUserOriginalInfoViewController"));
         QCOMPARE(qobject_cast<Page*>(w->nav->topViewController())->uid(), core::UserId(qint64(13)));
     }
 
@@ -329,7 +330,7 @@ private slots:
         w->showScreen(board);
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(2, kBoard));
-        QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QVERIFY(board->likedCollectionView()->rows().isEmpty());
         QVERIFY(board->numCollectionView()->rows().isEmpty());
     }
@@ -340,7 +341,7 @@ private slots:
     void theHeaderCardStaysClearOfTheBar() {
         serveCardAndWorks(4);
         Page* page = showPage(1005, new platform::ViewController);
-        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 4);
+        TRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 4);
         platform::Scheduler::instance().advance(1000);
         platform::NavigationBar* bar = w->nav->navigationBar();
         QVERIFY(bar->backButton() && bar->backButton()->isVisible());
@@ -373,21 +374,25 @@ private slots:
         kit::World::signIn("AK-SHOT");
         serveCardAndWorks(10);
         Page* page = showPage(1005, new platform::ViewController);
-        QTRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 10);
-        QVERIFY(QTest::qWaitFor([&] {
-            page->paintingsGrid()->layoutIfNeeded();
-            auto* c = qobject_cast<LMRUserOriginalInfoCollectionViewCell*>(
-                page->paintingsGrid()->cellForItemAtIndexPath({0, 0}));
-            return c && !c->coverImage->image().isNull();
-        }));
+        TRY_COMPARE(page->paintingsGrid()->userOriginalInfoArray().size(), 10);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                page->paintingsGrid()->layoutIfNeeded();
+                auto* c = qobject_cast<LMRUserOriginalInfoCollectionViewCell*>(
+                    page->paintingsGrid()->cellForItemAtIndexPath({0, 0}));
+                return c && !c->coverImage->image().isNull();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "painter-page");
         page->paintingsGrid()->setContentOffset(QPointF(0, 180));
         page->paintingsGrid()->layoutIfNeeded();
-        QVERIFY(QTest::qWaitFor([&] {
-            auto* c = qobject_cast<LMRUserOriginalInfoCollectionViewCell*>(
-                page->paintingsGrid()->cellForItemAtIndexPath({0, 4}));
-            return c && !c->coverImage->image().isNull();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* c = qobject_cast<LMRUserOriginalInfoCollectionViewCell*>(
+                    page->paintingsGrid()->cellForItemAtIndexPath({0, 4}));
+                return c && !c->coverImage->image().isNull();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "painter-page-scrolled");
         w.reset();
 
@@ -397,7 +402,7 @@ private slots:
                       QJsonArray{row(11, 40, 1), row(12, 20, 2), row(13, 12, 3), row(14, 8, 4)})));
         auto* board = new LMRPaintingLeaderboardViewController;
         w->showScreen(board);
-        QTRY_COMPARE(board->likedCollectionView()->rows().size(), 4);
+        TRY_COMPARE(board->likedCollectionView()->rows().size(), 4);
         board->likedCollectionView()->layoutIfNeeded();
         testsupport::saveScreenshot(w->window, "painter-leaderboard");
     }

@@ -17,6 +17,7 @@
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(pids(grid()->originalSingleArray()), (QStringList{"90", "89"}));
         QVERIFY(w->api.waitForAnswered(1, kWorks));
         QVERIFY(w->api.last(kWorks).paramKeys().isEmpty()); // the access key names the painter
-        QTRY_COMPARE(grid()->originalSingleArray().size(), 10);
+        TRY_COMPARE(grid()->originalSingleArray().size(), 10);
         QCOMPARE(cachedPids().size(), 10);
         QVERIFY(screen->noOriginalLable()->isHidden());
         QVERIFY(!grid()->isHidden());
@@ -132,7 +133,7 @@ private slots:
         scrollNearTheEnd(grid());
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).param("lastId"), QString("41"));
-        QTRY_VERIFY(grid()->noMore());
+        TRY_VERIFY(grid()->noMore());
         QCOMPARE(grid()->originalSingleArray().size(), 10); // an empty next page appends nothing
         QVERIFY(!grid()->footerView()->activityIndicator()->isAnimating());
         grid()->setContentOffset(QPointF(0, 2));
@@ -152,7 +153,7 @@ private slots:
         cacheWorks(worksFrom(90, 2));
         w->api.on("GET", kWorks, FakeReply::json(testsupport::envelope(QJsonArray{})));
         auto* screen = showMine();
-        QTRY_VERIFY(grid()->originalSingleArray().isEmpty());
+        TRY_VERIFY(grid()->originalSingleArray().isEmpty());
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyUserOriginalList));
         QVERIFY(cachedPids().isEmpty());
         QVERIFY(grid()->isHidden());
@@ -173,7 +174,7 @@ private slots:
         showMine();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, kWorks));
-        QTRY_COMPARE(grid()->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(grid()->requestStatus(), LoadState::Failed);
         QCOMPARE(pids(grid()->originalSingleArray()), (QStringList{"90", "89", "88"}));
         QCOMPARE(cachedPids(), (QStringList{"90", "89", "88"}));
     }
@@ -181,7 +182,7 @@ private slots:
     void cardsShowTheirLikesAndTheLocalDay() {
         w->api.on("GET", kWorks, FakeReply::json(page({work(5, false), work(4)})));
         showMine();
-        QTRY_COMPARE(grid()->originalSingleArray().size(), 2);
+        TRY_COMPARE(grid()->originalSingleArray().size(), 2);
         auto* first = cellOf<LMROriginalSingleCollectionViewCell>(grid(), 0);
         QVERIFY(first);
         QCOMPARE(first->likedCountLabel->text(), QString("+0"));
@@ -201,8 +202,8 @@ private slots:
 
         grid()->layoutIfNeeded();
         QTest::mouseClick(first, Qt::LeftButton);
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMROriginalPaintingDetailViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMROriginalPaintingDetailViewController"));
         QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("pid").toString(), QString("5"));
     }
 
@@ -210,7 +211,7 @@ private slots:
         originals::seedTileColours(7);
         w->api.on("GET", kWorks, FakeReply::json(testsupport::envelope(QJsonArray{})));
         auto* screen = showMine();
-        QTRY_VERIFY(grid()->isHidden());
+        TRY_VERIFY(grid()->isHidden());
         screen->albumImageBtn()->click();
         LMROriginalMoreCollectionView* albums = screen->originalMoreCollectionView();
         QVERIFY(!albums->isHidden());
@@ -261,7 +262,7 @@ private slots:
         w->api.on("GET", kWorks, FakeReply::json(page(worksFrom(50, 10))));
         auto* screen = showTheirs(1005);
         QCOMPARE(screen->title(), QString("Ta的画作"));
-        QTRY_COMPARE(screen->originalArr().size(), 10);
+        TRY_COMPARE(screen->originalArr().size(), 10);
         const auto first = w->api.last(kWorks);
         QCOMPARE(first.paramKeys(), QStringList{"id"});
         QCOMPARE(first.param("id"), QString("1005"));
@@ -273,7 +274,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).param("id"), QString("1005"));
         QCOMPARE(w->api.last(kWorks).param("lastId"), QString("41"));
-        QTRY_VERIFY(screen->noMore());
+        TRY_VERIFY(screen->noMore());
     }
 
     void aPullWhileLoadingDoesNothingAndWhenIdleReloads() {
@@ -283,7 +284,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kWorks));
         grid->setContentOffset(QPointF(0, -120));
         testsupport::dragEnds(grid);
-        QTRY_COMPARE(screen->originalArr().size(), 3);
+        TRY_COMPARE(screen->originalArr().size(), 3);
         QCOMPARE(w->api.count(kWorks), 1);
 
         w->api.on("GET", kWorks, FakeReply::json(page(worksFrom(20, 2))));
@@ -292,9 +293,9 @@ private slots:
         QVERIFY(screen->refreshControl()->isRefreshing());
         QVERIFY(w->api.waitForAnswered(2, kWorks));
         QCOMPARE(w->api.last(kWorks).paramKeys(), QStringList{"id"});
-        QTRY_COMPARE(pids(screen->originalArr()), (QStringList{"20", "19"}));
+        TRY_COMPARE(pids(screen->originalArr()), (QStringList{"20", "19"}));
         platform::Scheduler::instance().advance(300);
-        QTRY_VERIFY(!screen->refreshControl()->isRefreshing());
+        TRY_VERIFY(!screen->refreshControl()->isRefreshing());
     }
 
     // ---- painter header and leaderboard row
@@ -338,8 +339,8 @@ private slots:
         QVERIFY(!owner->paintings->isHidden());
         QVERIFY(owner->albums->isHidden());
         owner->header->dailyBtn->click();
-        QTRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
-                     QString("LMROtherUserCenterViewController"));
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMROtherUserCenterViewController"));
         QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("uid").toLongLong(), 1005);
     }
 
@@ -365,21 +366,25 @@ private slots:
     void screenshots() {
         w->api.on("GET", kWorks, FakeReply::json(page(worksFrom(50, 6))));
         showMine();
-        QTRY_COMPARE(grid()->originalSingleArray().size(), 6);
-        QVERIFY(QTest::qWaitFor([&] {
-            auto* c = cellOf<LMROriginalSingleCollectionViewCell>(grid(), 0);
-            return c && !c->coverImage->image().isNull();
-        }));
+        TRY_COMPARE(grid()->originalSingleArray().size(), 6);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* c = cellOf<LMROriginalSingleCollectionViewCell>(grid(), 0);
+                return c && !c->coverImage->image().isNull();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "my-paintings");
         w.reset();
         w = std::make_unique<World>();
         w->api.on("GET", kWorks, FakeReply::json(page(worksFrom(50, 6))));
         auto* theirs = showTheirs(1005);
-        QTRY_COMPARE(theirs->originalArr().size(), 6);
-        QVERIFY(QTest::qWaitFor([&] {
-            auto* c = cellOf<LMROriginalSingleCollectionViewCell>(theirs->userOriginal(), 0);
-            return c && !c->coverImage->image().isNull();
-        }));
+        TRY_COMPARE(theirs->originalArr().size(), 6);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                auto* c = cellOf<LMROriginalSingleCollectionViewCell>(theirs->userOriginal(), 0);
+                return c && !c->coverImage->image().isNull();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "painter-works");
     }
 

@@ -8,6 +8,7 @@
 #include "shell/LMRBannerModel.h"
 #include "shell/LMRCarouselView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -137,10 +138,12 @@ private slots:
     void screenshot() {
         kit::World::signIn("AK-CARD");
         showCard(record(painting(6, "午后的猫 #猫# 窗边的光 ＃日常＃ 画了一个下午，欢迎评论", 12, 1, 7)));
-        QVERIFY(QTest::qWaitFor([&] {
-            return !cell->originalPainting->image().isNull() && !cell->avatarImage->isLoading() &&
-                   !cell->avatars[4]->isLoading();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !cell->originalPainting->image().isNull() && !cell->avatarImage->isLoading() &&
+                       !cell->avatars[4]->isLoading();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(cell, "painting-card");
     }
 };

@@ -11,6 +11,7 @@
 #include "shell/LMRSharedView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -100,7 +101,7 @@ private slots:
         QCOMPARE(detail.param("id"), QString("7"));
         for (const char* key : {"dk", "ak", "v", "channel", "os"})
             QVERIFY2(detail.hasParam(key), key);
-        QTRY_COMPARE(list()->thread()->count(), 10);
+        TRY_COMPARE(list()->thread()->count(), 10);
         QCOMPARE(screen->title(), QString("画师7"));
         QVERIFY(screen->shareItem());
         QCOMPARE(screen->navigationItem()->rightBarButtonItem(), screen->shareItem());
@@ -109,7 +110,7 @@ private slots:
         QVERIFY2(list()->headerViewHeight() > 250.0 + 265,
                  qPrintable(QString::number(list()->headerViewHeight())));
         QVERIFY(qAbs(list()->headerView()->height() - list()->headerViewHeight()) < 1);
-        QTRY_VERIFY(bar()->isVisible());
+        TRY_VERIFY(bar()->isVisible());
         const auto first = w->api.last("/comment");
         QCOMPARE(first.param("id"), QString("7"));
         QCOMPARE(first.param("type"), QString("1"));
@@ -121,14 +122,14 @@ private slots:
         const auto next = w->api.last("/comment");
         QCOMPARE(next.param("lastId"), QString("691"));
         QCOMPARE(next.param("lastTime"), QString::number(1699990000 - 9 * 60));
-        QTRY_VERIFY(list()->noMore());
-        QTRY_VERIFY(list()->footerView() && !list()->footerView()->activityIndicator()->isAnimating());
+        TRY_VERIFY(list()->noMore());
+        TRY_VERIFY(list()->footerView() && !list()->footerView()->activityIndicator()->isAnimating());
     }
 
     void backWithTheSamePaintingReloadsNothing() {
         serve();
         showDetail("7");
-        QTRY_COMPARE(list()->thread()->count(), 10);
+        TRY_COMPARE(list()->thread()->count(), 10);
         QVERIFY(w->api.waitForQuiet());
         const int before = w->api.count();
         w->nav->pushViewController(new platform::ViewController, false);
@@ -158,7 +159,7 @@ private slots:
         QVERIFY(!bar()->isVisible());
         QCOMPARE(list()->thread()->count(), 0);
         QVERIFY(!list()->originalDetailModel());
-        QTRY_COMPARE(screen->title(), QString("画师8"));
+        TRY_COMPARE(screen->title(), QString("画师8"));
         QVERIFY(w->api.waitForAnswered(2, "/comment"));
         QVERIFY(w->api.waitForQuiet(500));
         QCOMPARE(list()->thread()->count(), 3);
@@ -196,7 +197,7 @@ private slots:
         });
         showDetail("7", new LMRMessageViewController);
         auto* centre = qobject_cast<LMRMessageViewController*>(w->nav->viewControllers().first());
-        QTRY_COMPARE(list()->thread()->count(), 3);
+        TRY_COMPARE(list()->thread()->count(), 3);
 
         // "回复" on the second comment, then the answer.
         auto* answered = row(1);
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(add.param("reply"), QString("699"));
         QVERIFY(!add.hasParam("dk"));
         QCOMPARE(w->api.count("/user/atk"), 0);
-        QTRY_COMPARE(list()->thread()->count(), 4);
+        TRY_COMPARE(list()->thread()->count(), 4);
         const auto top = list()->thread()->commentAt(0);
         QCOMPARE(top->nickName, QString("小明"));
         QCOMPARE(top->avatar, QString("http://me/avatar.jpg"));
@@ -253,11 +254,11 @@ private slots:
         w->api.on("POST", "/comment/add", reply);
         showDetail("7", new LMRMessageViewController);
         auto* centre = qobject_cast<LMRMessageViewController*>(w->nav->viewControllers().first());
-        QTRY_COMPARE(list()->thread()->count(), 3);
+        TRY_COMPARE(list()->thread()->count(), 3);
         type("好画");
         screen->sendTap();
         QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QTRY_VERIFY(bar()->sendBtn()->title() != QString("发送中"));
+        TRY_VERIFY(bar()->sendBtn()->title() != QString("发送中"));
         QCOMPARE(list()->thread()->count(), 3);
         QCOMPARE(centre->isCommentChange(), flagged);
     }
@@ -266,7 +267,7 @@ private slots:
         serve(0);
         w->api.on("POST", "/comment/add", FakeReply::json(testsupport::envelope(comment(901, "[图片]"))));
         showDetail("7");
-        QTRY_VERIFY(list()->originalDetailModel());
+        TRY_VERIFY(list()->originalDetailModel());
         screen->sendPhotoTap();
         QVERIFY(services->photoPicker->open());
         services->photoPicker->answer(testsupport::FakePhotoPicker::movie());
@@ -291,13 +292,13 @@ private slots:
             }
         }
         QVERIFY(file);
-        QTRY_COMPARE(list()->thread()->count(), 1);
+        TRY_COMPARE(list()->thread()->count(), 1);
     }
 
     void shareTheSharedPicture() {
         serve(0);
         showDetail("7");
-        QTRY_VERIFY(screen->shareItem());
+        TRY_VERIFY(screen->shareItem());
         screen->shareItem()->trigger();
         auto* panel = w->nav->view()->findChild<LMRSharedView*>();
         QVERIFY(panel);
@@ -319,12 +320,12 @@ private slots:
         w->api.on("POST", "/comment/add",
                   FakeReply{200, testsupport::envelope(comment(901, "x")), "application/json", 300});
         showDetail("7");
-        QTRY_COMPARE(list()->thread()->count(), 3);
+        TRY_COMPARE(list()->thread()->count(), 3);
         type("再见");
         screen->sendTap();
         QVERIFY(w->api.waitFor(1, "/comment/add"));
         w->nav->popViewController(false);
-        QTRY_VERIFY(!screen);
+        TRY_VERIFY(!screen);
         QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(alerts->count(), 0);
@@ -363,11 +364,13 @@ private slots:
             FakeReply::json(testsupport::envelope(painting(6, "午后的猫 #猫# 窗边的光 ＃日常＃", 12, 1, 4))));
         w->api.on("GET", "/comment", FakeReply::json(comments(60, 4)));
         showDetail("6");
-        QTRY_COMPARE(list()->thread()->count(), 4);
-        QVERIFY(QTest::qWaitFor([&] {
-            return list()->headerView() && !list()->headerView()->paintingImage->image().isNull() &&
-                   !list()->headerView()->avatarImage->isLoading();
-        }));
+        TRY_COMPARE(list()->thread()->count(), 4);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return list()->headerView() && !list()->headerView()->paintingImage->image().isNull() &&
+                       !list()->headerView()->avatarImage->isLoading();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "painting-detail");
     }
 };

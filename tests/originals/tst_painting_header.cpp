@@ -18,6 +18,7 @@
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -269,14 +270,14 @@ private slots:
         QCOMPARE(sent.param("id"), QString("5"));
         QVERIFY(sent.param("dk").isEmpty());
         if (!deleted) {
-            QTRY_COMPARE(loading->tipLabel()->text(), shown);
+            TRY_COMPARE(loading->tipLabel()->text(), shown);
             QCOMPARE(archivedPaintings(), qint64(-1));
             QCOMPARE(CacheManager::records<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList).size(), 1);
             platform::Scheduler::instance().advance(1000);
             QCOMPARE(w->nav->topViewController(), host.data());
             return;
         }
-        QTRY_COMPARE(archivedPaintings(), qMax<qint64>(paintingsBefore - 1, 0));
+        TRY_COMPARE(archivedPaintings(), qMax<qint64>(paintingsBefore - 1, 0));
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyUserOriginalList));
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyOriginalPaintingList));
         QVERIFY(CacheManager::records<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList).isEmpty());
@@ -284,7 +285,7 @@ private slots:
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), host.data());
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+        TRY_COMPARE(w->nav->viewControllers().size(), 1);
     }
 
     void cancelDeletesNothing() {
@@ -307,7 +308,7 @@ private slots:
         showHeader(detail(painting(5, "#春天# #猫#")), search);
         host->back = search->wayBack();
         header->tagTapped("#春天#");
-        QTRY_COMPARE(w->nav->topViewController(), search);
+        TRY_COMPARE(w->nav->topViewController(), search);
         QCOMPARE(search->keyword(), QString("#春天#"));
         const TagSearchReturn gone = search->wayBack();
 
@@ -326,12 +327,12 @@ private slots:
         showHeader(detail(painting(5)));
         header->imageViewTap(); // no picture yet: nothing
         QVERIFY(!host->findChild<KVLImageViewController*>());
-        QTRY_VERIFY(!header->paintingImage->image().isNull());
+        TRY_VERIFY(!header->paintingImage->image().isNull());
         // The list refills the header on every reload.
         header->setOriginalDetailModel(header->originalDetailModel());
         header->setOriginalDetailModel(header->originalDetailModel());
         QTest::mouseClick(header->paintingImage, Qt::LeftButton, {}, QPoint(20, 20));
-        QTRY_COMPARE(host->findChildren<KVLImageViewController*>().size(), 1);
+        TRY_COMPARE(host->findChildren<KVLImageViewController*>().size(), 1);
     }
 
     void theCountOpensThePopupUnlessItIsZero() {
@@ -347,10 +348,10 @@ private slots:
         header->setOriginalDetailModel(detail(painting(5, "x", 2)));
         header->avatarLikedCountLabelTap();
         QVERIFY(!host->text->isFirstResponder());
-        QTRY_VERIFY(popup());
+        TRY_VERIFY(popup());
         QVERIFY(w->api.waitForAnswered(1, "/like/paintingList"));
         QCOMPARE(w->api.last("/like/paintingList").param("id"), QString("5"));
-        QTRY_COMPARE(popup()->tableView()->rows().size(), 2);
+        TRY_COMPARE(popup()->tableView()->rows().size(), 2);
     }
 
     void theFeedsCountOpensThePopup() {
@@ -360,13 +361,13 @@ private slots:
         auto* screen = new LMROriginalPaintingViewController;
         w->showScreen(screen);
         auto* feed = screen->paintingCollectionView();
-        QTRY_COMPARE(feed->originalPaintingArray().size(), 2);
+        TRY_COMPARE(feed->originalPaintingArray().size(), 2);
         feed->tapLikedQuantityView(
             static_cast<LMROriginalPaintingCollectionViewCell*>(feed->cellForItemAtIndexPath({0, 0})));
         QVERIFY(!popup());
         feed->tapLikedQuantityView(
             static_cast<LMROriginalPaintingCollectionViewCell*>(feed->cellForItemAtIndexPath({0, 1})));
-        QTRY_VERIFY(popup());
+        TRY_VERIFY(popup());
         QVERIFY(w->api.waitForAnswered(1, "/like/paintingList"));
         QCOMPARE(w->api.last("/like/paintingList").param("id"), QString("4"));
     }
@@ -383,10 +384,10 @@ private slots:
         w->showScreen();
         auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
         QVERIFY(shown->activity()->isAnimating());
-        QTRY_COMPARE(shown->tableView()->rows().size(), 10);
+        TRY_COMPARE(shown->tableView()->rows().size(), 10);
         QVERIFY(!shown->activity()->isAnimating());
         QVERIFY(w->api.last("/like/paintingList").param("lastId").isEmpty());
-        QTRY_VERIFY(shown->isVisible());
+        TRY_VERIFY(shown->isVisible());
 
         auto* table = shown->tableView();
         auto* painterRow =
@@ -404,12 +405,12 @@ private slots:
         const auto next = w->api.last("/like/paintingList");
         QCOMPARE(next.param("id"), QString("5"));
         QCOMPARE(next.param("lastId"), QString("91"));
-        QTRY_COMPARE(table->rows().size(), 11);
+        TRY_COMPARE(table->rows().size(), 11);
 
         // A tap anywhere, the list included, closes it.
         QPointer<LMROriginalLikedListView> guard(shown);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(30, 20));
-        QTRY_VERIFY(!guard);
+        TRY_VERIFY(!guard);
     }
 
     void anEmptyFirstPageEndsThePopup() {
@@ -417,7 +418,7 @@ private slots:
         w->showScreen();
         auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
         QVERIFY(w->api.waitForAnswered(1, "/like/paintingList"));
-        QTRY_VERIFY(!shown->activity()->isAnimating());
+        TRY_VERIFY(!shown->activity()->isAnimating());
         QVERIFY(shown->tableView()->noMore());
         shown->tableView()->setContentOffset(QPointF(0, 10));
         QVERIFY(w->api.waitForQuiet());
@@ -441,11 +442,11 @@ private slots:
         });
         w->showScreen();
         auto* shown = LMROriginalLikedListView::open(w->screen->view(), core::PaintingId("5"));
-        QTRY_COMPARE(shown->tableView()->rows().size(), 10);
+        TRY_COMPARE(shown->tableView()->rows().size(), 10);
         shown->activity()->startAnimating(); // as if still waiting
         shown->tableView()->setContentOffset(QPointF(0, 1000));
         QVERIFY(w->api.waitForAnswered(2, "/like/paintingList"));
-        QTRY_COMPARE(shown->tableView()->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(shown->tableView()->requestStatus(), LoadState::Failed);
         QCOMPARE(shown->tableView()->rows().size(), 10);
         QVERIFY(shown->activity()->isAnimating());
     }
@@ -455,10 +456,12 @@ private slots:
         QJsonObject own = painting(6, "午后的猫 #猫# 窗边的光 ＃日常＃ 画了一个下午，欢迎评论", 12, 1, 4);
         own["uid"] = 7;
         showHeader(detail(own));
-        QVERIFY(QTest::qWaitFor([&] {
-            return !header->paintingImage->image().isNull() && !header->avatarImage->isLoading() &&
-                   !header->avatars[3]->isLoading();
-        }));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !header->paintingImage->image().isNull() && !header->avatarImage->isLoading() &&
+                       !header->avatars[3]->isLoading();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(header, "painting-header");
 
         QList<QJsonObject> rows;
@@ -466,11 +469,12 @@ private slots:
             rows << liker(100 - i, i % 2 == 0);
         w->api.on("GET", "/like/paintingList", FakeReply::json(page(rows)));
         auto* shown = LMROriginalLikedListView::open(header, core::PaintingId("6"));
-        QTRY_COMPARE(shown->tableView()->rows().size(), 6);
-        QTRY_VERIFY(shown->isVisible());
+        TRY_COMPARE(shown->tableView()->rows().size(), 6);
+        TRY_VERIFY(shown->isVisible());
         auto* row = qobject_cast<LMROriginalLikedListTableViewCell*>(
             shown->tableView()->cellForRowAtIndexPath({0, 0}));
-        QVERIFY(QTest::qWaitFor([&] { return row && !row->avatarImage->isLoading(); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return row && !row->avatarImage->isLoading(); }, testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "liked-users");
     }
 };

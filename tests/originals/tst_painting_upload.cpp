@@ -12,6 +12,7 @@
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
 #include "support/HandledReplies.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -92,14 +93,14 @@ private slots:
         };
         QVERIFY(!shownAboveTheKeyboard()); // below the end of the screen
         text->setFocus();
-        QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(platform::Keyboard::instance().isVisible());
         platform::Scheduler::instance().advance(400); // the scroll
         QVERIFY(shownAboveTheKeyboard());
         QCOMPARE(screen->keyboardRoom(), platform::Keyboard::kHeight);
         QTest::keyClicks(text, QStringLiteral("a cat"));
         QVERIFY(shownAboveTheKeyboard());
         text->clearFocus();
-        QTRY_VERIFY(!platform::Keyboard::instance().isVisible());
+        TRY_VERIFY(!platform::Keyboard::instance().isVisible());
         QCOMPARE(screen->keyboardRoom(), 0);
     }
 
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(field(upload, "content"), QString(" spring #art# "));
         QVERIFY(!field(upload, "t").isEmpty());
 
-        QTRY_COMPARE(alerts->count(), 1);
+        TRY_COMPARE(alerts->count(), 1);
         QCOMPARE(alerts->last().message, QString("上传成功"));
         QCOMPARE(alerts->last().buttons, QStringList{"确定"});
         QVERIFY(screen->rightItem()->isEnabled());
@@ -149,7 +150,7 @@ private slots:
         platform::Scheduler::instance().advance(99);
         QCOMPARE(w->nav->topViewController(), screen.data());
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(w->nav->viewControllers().size(), 1);
+        TRY_COMPARE(w->nav->viewControllers().size(), 1);
     }
 
     void aRepickReplacesPreviewAndBytes() {
@@ -164,7 +165,7 @@ private slots:
         QImage portrait(200, 400, QImage::Format_RGB32);
         portrait.fill(Qt::green);
         services->photoPicker->answer(testsupport::FakePhotoPicker::picture(portrait));
-        QTRY_VERIFY(!services->photoPicker->open());
+        TRY_VERIFY(!services->photoPicker->open());
         QCOMPARE(screen->paintImageHeight(), 750);
         QImage sent;
         QVERIFY(sent.loadFromData(screen->imageData(), "JPG"));
@@ -207,7 +208,7 @@ private slots:
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QCOMPARE(loading->tipLabel()->text(), QString("上传中"));
-        QTRY_COMPARE(loading->tipLabel()->text(), shown);
+        TRY_COMPARE(loading->tipLabel()->text(), shown);
         QVERIFY(screen->rightItem()->isEnabled());
         QCOMPARE(alerts->count(), 0);
         QCOMPARE(archivedPaintings(), qint64(-1));
@@ -221,7 +222,7 @@ private slots:
         screen->uploadTap();
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
-        QTRY_COMPARE(loading->tipLabel()->text(), QString("糟了，上传失败！"));
+        TRY_COMPARE(loading->tipLabel()->text(), QString("糟了，上传失败！"));
         QVERIFY(screen->rightItem()->isEnabled());
         QCOMPARE(w->api.count("/user/atk") + w->api.count("/user/uploadPicture"), 0);
     }
@@ -233,8 +234,8 @@ private slots:
         screen->uploadTap();
         QVERIFY(w->api.waitFor(1, "/user/uploadPicture"));
         w->nav->popViewController(false);
-        QTRY_VERIFY(!screen);
-        QTRY_COMPARE(archivedPaintings(), qint64(5));
+        TRY_VERIFY(!screen);
+        TRY_COMPARE(archivedPaintings(), qint64(5));
         QCOMPARE(alerts->count(), 0);
     }
 

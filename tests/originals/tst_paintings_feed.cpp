@@ -21,6 +21,7 @@
 #include "shell/ScreenRegistry.h"
 #include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -109,7 +110,7 @@ private slots:
         showFeed();
         QCOMPARE(oids(feed()->originalPaintingArray()), (QStringList{"90", "89"}));
         QVERIFY(w->api.waitForAnswered(1, "/painting/originalList"));
-        QTRY_COMPARE(feed()->originalPaintingArray().size(), 10);
+        TRY_COMPARE(feed()->originalPaintingArray().size(), 10);
         const auto first = w->api.last("/painting/originalList");
         QVERIFY(first.paramKeys().isEmpty()); // no paging keys, no common parameters
         QCOMPARE(cachedOids().size(), 10);
@@ -125,7 +126,7 @@ private slots:
         const auto next = w->api.last("/painting/originalList");
         QCOMPARE(next.param("lastId"), QString("41"));
         QCOMPARE(next.param("lastTime"), QString::number(1600000000 - 41 * 60));
-        QTRY_COMPARE(feed()->originalPaintingArray().size(), 13);
+        TRY_COMPARE(feed()->originalPaintingArray().size(), 13);
         QCOMPARE(cachedOids().size(), 13);
     }
 
@@ -133,7 +134,7 @@ private slots:
         cachePaintings(paintingsFrom(90, 2));
         w->api.on("GET", "/painting/originalList", FakeReply::json(testsupport::envelope(QJsonArray{})));
         showFeed();
-        QTRY_VERIFY(feed()->originalPaintingArray().isEmpty());
+        TRY_VERIFY(feed()->originalPaintingArray().isEmpty());
         QVERIFY(CacheManager::hasCache(LMRConstant::KeyOriginalPaintingList));
         QVERIFY(cachedOids().isEmpty());
         QVERIFY(feed()->noMore());
@@ -160,7 +161,7 @@ private slots:
         showFeed();
         testsupport::HandledReplies handled;
         QVERIFY(handled.waitFor(1, "/painting/originalList"));
-        QTRY_COMPARE(feed()->requestStatus(), LoadState(status));
+        TRY_COMPARE(feed()->requestStatus(), LoadState(status));
         QCOMPARE(feed()->originalPaintingArray().size(), 12);
         QCOMPARE(cachedOids().size(), 12);
         QVERIFY(!feed()->noMore());
@@ -175,7 +176,7 @@ private slots:
         w->api.on("GET", "/painting/originalList", FakeReply::json(page(paintingsFrom(50, 10))));
         showFeed();
         QVERIFY(w->api.waitForAnswered(1, "/painting/originalList"));
-        QTRY_COMPARE(feed()->requestStatus(), LoadState::Idle);
+        TRY_COMPARE(feed()->requestStatus(), LoadState::Idle);
         FeedList* list = feed();
         list->setContentOffset(QPointF(0, -107));
         testsupport::dragEnds(list);
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(list->requestStatus(), LoadState::Loading);
         testsupport::dragEnds(list); // loading: no second request
         QVERIFY(w->api.waitForAnswered(2, "/painting/originalList"));
-        QTRY_COMPARE(list->requestStatus(), LoadState::Idle);
+        TRY_COMPARE(list->requestStatus(), LoadState::Idle);
         QCOMPARE(w->api.count("/painting/originalList"), 2);
         QVERIFY(w->api.last("/painting/originalList").paramKeys().isEmpty());
         platform::Scheduler::instance().advance(299);
@@ -218,7 +219,7 @@ private slots:
         w->api.on("GET", "/startup/banner", FakeReply::json(testsupport::envelope(banners)));
         w->api.on("GET", "/painting/originalList", FakeReply::json(page(paintingsFrom(50, 2))));
         showFeed();
-        QTRY_COMPARE(feed()->bannerData().size(), 2);
+        TRY_COMPARE(feed()->bannerData().size(), 2);
         QCOMPARE(CacheManager::records<LMRBannerModel>(LMRConstant::KeyIndexBanner).size(), 2);
         feed()->layoutIfNeeded();
         auto* header = qobject_cast<LMROriginalPaintingCollectionHeaderView*>(
@@ -240,12 +241,12 @@ private slots:
         FeedList* list = feed();
         QVERIFY(w->api.waitForAnswered(1, kBanner));
         QVERIFY(w->api.waitForAnswered(1, kFeed));
-        QTRY_COMPARE(list->requestStatus(), LoadState::Failed);
+        TRY_COMPARE(list->requestStatus(), LoadState::Failed);
         const auto pull = [&](int feedRequests) {
             list->setContentOffset(QPointF(0, -108));
             testsupport::dragEnds(list);
             QVERIFY(w->api.waitForAnswered(feedRequests, kFeed));
-            QTRY_VERIFY(list->requestStatus() != LoadState::Loading);
+            TRY_VERIFY(list->requestStatus() != LoadState::Loading);
             QVERIFY(w->api.waitForQuiet());
         };
         pull(2);
@@ -256,7 +257,7 @@ private slots:
         w->api.on("GET", kFeed, FakeReply::json(page(paintingsFrom(50, 2))));
         pull(3);
         QVERIFY(w->api.waitForAnswered(2, kBanner));
-        QTRY_COMPARE(list->bannerData().size(), 1);
+        TRY_COMPARE(list->bannerData().size(), 1);
         QCOMPARE(CacheManager::records<LMRBannerModel>(LMRConstant::KeyIndexBanner).size(), 1);
 
         pull(4);
@@ -268,7 +269,7 @@ private slots:
         QList<QJsonObject> items{painting(5, "x", 0, 0), painting(4, "y", 3, 1)};
         w->api.on("GET", "/painting/originalList", FakeReply::json(page(items)));
         showFeed();
-        QTRY_COMPARE(feed()->originalPaintingArray().size(), 2);
+        TRY_COMPARE(feed()->originalPaintingArray().size(), 2);
         cell(feed(), 0)->tapLiked();
         QCOMPARE(cell(feed(), 0)->likedQuantityLabel->text(), QString("+1"));
         QVERIFY(w->api.waitFor(1, "/like"));
@@ -346,7 +347,7 @@ private slots:
                   FakeReply::json(page({painting(7, "#猫#", 2, 0, 2, 500, 1000)})));
         showTag("#猫#");
         auto* list = static_cast<LMROriginalTagSearchViewController*>(w->screen)->collectionView();
-        QTRY_COMPARE(list->originalTagSearchArray().size(), 1);
+        TRY_COMPARE(list->originalTagSearchArray().size(), 1);
         QCOMPARE(list->originalTagSearchArray()[0]->pictureHeight, qint64(375));
         cell(list, 0)->tapLiked();
         const auto cached = CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalPaintingList);
@@ -371,7 +372,7 @@ private slots:
         const auto first = w->api.last("/painting/huatiList");
         QCOMPARE(first.paramKeys(), QStringList{"huati"});
         QCOMPARE(first.param("huati"), QString("画作"));
-        QTRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 10);
+        TRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 10);
         QVERIFY(!CacheManager::hasCache(LMRConstant::KeyOriginalPaintingList));
         QCOMPARE(w->api.count("/startup/banner") + w->api.count("/painting/originalList"), 0);
         scrollNearTheEnd(screen->collectionView());
@@ -385,11 +386,11 @@ private slots:
     void aTagLinkOpensItsSearchUnlessItIsShownAlready() {
         w->api.on("GET", "/painting/huatiList", FakeReply::json(page({painting(3, "#画作# 和 ＃风景＃")})));
         auto* screen = showTag("#画作#");
-        QTRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
+        TRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
         emit cell(screen->collectionView(), 0)->descriptionLabel->linkTapped("#画作#");
         QCOMPARE(w->nav->viewControllers().size(), 1);
         emit cell(screen->collectionView(), 0)->descriptionLabel->linkTapped("＃风景＃");
-        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        TRY_COMPARE(w->nav->viewControllers().size(), 2);
         auto* pushed = qobject_cast<LMROriginalTagSearchViewController*>(w->nav->topViewController());
         QVERIFY(pushed);
         QCOMPARE(pushed->keyword(), QString("＃风景＃"));
@@ -401,10 +402,10 @@ private slots:
     void aPaintingOpenedFromATagSearchTakesItsWayBack() {
         w->api.on("GET", "/painting/huatiList", FakeReply::json(page({painting(3, "#画作# 和 ＃风景＃")})));
         auto* screen = showTag("#画作#");
-        QTRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
+        TRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
         QTest::mouseClick(screen->collectionView()->viewport(), Qt::LeftButton, {},
                           cell(screen->collectionView(), 0)->geometry().center());
-        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        TRY_COMPARE(w->nav->viewControllers().size(), 2);
         QCOMPARE(shell::screenNameOf(w->nav->topViewController()),
                  QString("LMROriginalPaintingDetailViewController"));
         auto* detail = dynamic_cast<LMRPaintingDetailHost*>(w->nav->topViewController());
@@ -412,7 +413,7 @@ private slots:
         const TagSearchReturn back = detail->tagSearchReturn();
         QVERIFY(back);
         QVERIFY(back("＃风景＃"));
-        QTRY_COMPARE(w->nav->topViewController(), screen);
+        TRY_COMPARE(w->nav->topViewController(), screen);
         QCOMPARE(screen->keyword(), QString("＃风景＃"));
         QVERIFY(w->api.waitFor(2, "/painting/huatiList"));
         QCOMPARE(w->api.last("/painting/huatiList").param("huati"), QString("风景"));
@@ -438,7 +439,7 @@ private slots:
         w->showScreen(screen);
         QCOMPARE(screen->title(), QString("#画作标签#"));
         auto* grid = screen->collectionView();
-        QTRY_COMPARE(grid->tags(), (QStringList{"a", "b", "c"}));
+        TRY_COMPARE(grid->tags(), (QStringList{"a", "b", "c"}));
         QCOMPARE(grid->requestStatus(), LoadState::Idle);
         grid->layoutIfNeeded();
         auto* left = grid->cellForItemAtIndexPath({0, 0});
@@ -450,7 +451,7 @@ private slots:
         QVERIFY(left->geometry().x() < right->geometry().x());
 
         grid->openTag("b");
-        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        TRY_COMPARE(w->nav->viewControllers().size(), 2);
         auto* pushed = qobject_cast<LMROriginalTagSearchViewController*>(w->nav->topViewController());
         QVERIFY(pushed);
         QCOMPARE(pushed->title(), QString("#b#"));
@@ -460,7 +461,7 @@ private slots:
         QCOMPARE(grid->searchBar()->searchField()->font().pixelSize(), int(palette::TextSize::Body));
         grid->searchBar()->setText("b");
         grid->searchBarSearchButtonClicked();
-        QTRY_COMPARE(w->nav->viewControllers().size(), 2);
+        TRY_COMPARE(w->nav->viewControllers().size(), 2);
         QCOMPARE(qobject_cast<LMROriginalTagSearchViewController*>(w->nav->topViewController())->keyword(),
                  QString("#b#"));
         QVERIFY(w->api.waitForQuiet());
@@ -474,11 +475,11 @@ private slots:
         w->api.on("GET", "/topic/getHotTopic", FakeReply::json(testsupport::envelope(many)));
         auto* screen = new LMROriginalTagViewController;
         auto* grid = (screen->view(), screen->collectionView());
-        QTRY_COMPARE(grid->tags().size(), 30);
+        TRY_COMPARE(grid->tags().size(), 30);
         grid->layoutIfNeeded();
         QCOMPARE(grid->contentOffset().y(), 44.0);
         w->showScreen(screen);
-        QTRY_VERIFY(!grid->isFirstTimeViewDidLayoutSubviews());
+        TRY_VERIFY(!grid->isFirstTimeViewDidLayoutSubviews());
         grid->setContentOffset(QPointF(0, 0));
         grid->layoutIfNeeded();
         QCOMPARE(grid->contentOffset().y(), 0.0);
@@ -502,7 +503,7 @@ private slots:
         QCOMPARE(screen->navigationItem()->rightBarButtonItem()->title(), QString("标签"));
         QCOMPARE(screen->title(), QString("画作"));
         screen->navigationItem()->leftBarButtonItems().value(0)->trigger();
-        QTRY_VERIFY(!w->nav->presentedViewController());
+        TRY_VERIFY(!w->nav->presentedViewController());
     }
 
     void screenshots() {
@@ -515,10 +516,11 @@ private slots:
                   FakeReply::json(page(
                       {painting(9, "雨后 #风景# 随手一画", 5, 1, 7), painting(8, "＃猫＃ 午睡", 2, 0, 2)})));
         showFeed();
-        QTRY_COMPARE(feed()->originalPaintingArray().size(), 2);
-        QTRY_COMPARE(feed()->bannerData().size(), 1);
+        TRY_COMPARE(feed()->originalPaintingArray().size(), 2);
+        TRY_COMPARE(feed()->bannerData().size(), 1);
         QVERIFY(QTest::qWaitFor(
-            [&] { return cell(feed(), 0) && !cell(feed(), 0)->originalPainting->image().isNull(); }));
+            [&] { return cell(feed(), 0) && !cell(feed(), 0)->originalPainting->image().isNull(); },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "paintings-feed");
     }
 
@@ -527,7 +529,7 @@ private slots:
                   FakeReply::json(testsupport::envelope(QJsonArray{"画作", "风景", "猫", "同人", "原创"})));
         auto* screen = new LMROriginalTagViewController;
         w->showScreen(screen);
-        QTRY_COMPARE(screen->collectionView()->tags().size(), 5);
+        TRY_COMPARE(screen->collectionView()->tags().size(), 5);
         screen->collectionView()->layoutIfNeeded();
         testsupport::saveScreenshot(w->window, "paintings-tags");
     }
@@ -536,11 +538,13 @@ private slots:
         w->api.on("GET", "/painting/huatiList",
                   FakeReply::json(page({painting(3, "练习 #画作# 请多指教", 4, 0, 3)})));
         auto* screen = showTag("#画作#");
-        QTRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
-        QVERIFY(QTest::qWaitFor([&] {
-            return cell(screen->collectionView(), 0) &&
-                   !cell(screen->collectionView(), 0)->originalPainting->image().isNull();
-        }));
+        TRY_COMPARE(screen->collectionView()->originalTagSearchArray().size(), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return cell(screen->collectionView(), 0) &&
+                       !cell(screen->collectionView(), 0)->originalPainting->image().isNull();
+            },
+            testsupport::kPatienceMs));
         testsupport::saveScreenshot(w->window, "tag-search");
     }
 

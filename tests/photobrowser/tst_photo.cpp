@@ -2,6 +2,7 @@
 #include "platform/base/MainThread.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -24,9 +25,12 @@ class PhotoTest : public QObject {
     // Every load under way has delivered (or dropped) its result, and every
     // end it announced has been posted.
     static bool settled() {
-        return QTest::qWaitFor([] {
-                   return platform::ImageLoader::shared().isIdle() && platform::backgroundWorkPending() == 0;
-               }) &&
+        return QTest::qWaitFor(
+                   [] {
+                       return platform::ImageLoader::shared().isIdle() &&
+                              platform::backgroundWorkPending() == 0;
+                   },
+                   testsupport::kPatienceMs) &&
                testsupport::waitForPostedWork();
     }
 
@@ -47,7 +51,7 @@ private slots:
         platform::ImageLoader::shared().clearMemory();
     }
     void cleanup() {
-        QTRY_VERIFY(platform::ImageLoader::shared().isIdle());
+        TRY_VERIFY(platform::ImageLoader::shared().isIdle());
         api.reset();
         services.reset();
         home.reset();

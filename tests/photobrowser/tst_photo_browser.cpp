@@ -1,5 +1,6 @@
 #include "PhotoTestKit.h"
 #include "platform/ui/ViewAnimation.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -284,7 +285,8 @@ private slots:
         BrowserRig rig;
         auto* browser = rig.open(new XJPhotoBrowser(&album), 1);
         if (source == "failed") manual->finish(QImage());
-        QVERIFY(QTest::qWaitFor([&] { return rig.pageAt(1)->loadingError() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.pageAt(1)->loadingError() != nullptr; },
+                                testsupport::kPatienceMs));
         XJZoomingScrollView* page = rig.pageAt(1);
         QVERIFY(!page->isShowingLoadingIndicator());
         QVERIFY(page->loadingError()->isVisible());

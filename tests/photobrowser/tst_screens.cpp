@@ -2,6 +2,7 @@
 #include "pictures/photobrowser/XJGridCell.h"
 #include "pictures/photobrowser/XJGridViewController.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -56,7 +57,7 @@ private slots:
     void cleanup() {
         Scheduler::instance().reset();
         Scheduler::instance().setManual(false);
-        QTRY_VERIFY(platform::ImageLoader::shared().isIdle());
+        TRY_VERIFY(platform::ImageLoader::shared().isIdle());
         api.reset();
         home.reset();
     }
@@ -79,7 +80,7 @@ private slots:
                        return !qobject_cast<XJGridCell*>(c)->imageView()->image().isNull();
                    });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(thumbnailsShown(), 5000);
+        TRY_VERIFY(thumbnailsShown());
         QStringList thumbnails;
         for (const auto& r : api->requests())
             if (r.path.endsWith("_w240.jpg")) {
@@ -91,11 +92,11 @@ private slots:
         testsupport::saveScreenshot(rig.window, QStringLiteral("photobrowser-grid"));
 
         // Photo 5 opens with its neighbours preloaded, no further pictures.
-        QTRY_VERIFY(platform::ImageLoader::shared().isIdle());
+        TRY_VERIFY(platform::ImageLoader::shared().isIdle());
         api->clearLog();
         grid->didSelectItemAtIndexPath(grid->collectionView(), {0, 4});
         rig.advance(320);
-        QTRY_VERIFY_WITH_TIMEOUT(album.loaded() == (QList<std::size_t>{3, 4, 5}), 5000);
+        TRY_VERIFY(album.loaded() == (QList<std::size_t>{3, 4, 5}));
         settle();
         QStringList paths;
         for (const auto& r : api->requests())

@@ -93,8 +93,7 @@ public:
         pictures::DownloadStore::shared().clear();
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
-        QTRY_COMPARE_WITH_TIMEOUT(platform::ImageLoader::shared().downloader().activeCount(), 0,
-                                  testsupport::kPatienceMs);
+        TRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
     }
 
     QString downloads() const { return QDir(home.path()).filePath("Library/Info/LMRDownload"); }

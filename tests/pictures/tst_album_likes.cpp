@@ -198,8 +198,7 @@ private slots:
         w->cell(1)->tapLiked(); // 19: unliked, 0
         release.set_value();
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
-        QTRY_VERIFY_WITH_TIMEOUT(CacheManager::hasCache(LMRConstant::KeyNewsCarousel),
-                                 testsupport::kPatienceMs);
+        TRY_VERIFY(CacheManager::hasCache(LMRConstant::KeyNewsCarousel));
         QCOMPARE(w->cell(0)->dataID, core::AlbumId(QString("20")));
         QVERIFY(w->cell(0)->liked());
         QCOMPARE(w->cell(0)->likedLabel->text(), QString("8"));

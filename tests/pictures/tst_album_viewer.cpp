@@ -127,7 +127,7 @@ class AlbumViewerTest : public QObject {
         platform::Scheduler::instance().advance(1000);
     }
     bool loaded() {
-        return QTest::qWaitFor([this] { return viewer && viewer->detailModel(); }, 5000);
+        return QTest::qWaitFor([this] { return viewer && viewer->detailModel(); }, testsupport::kPatienceMs);
     }
     void openLoaded(const shell::ScreenRegistry::Args& args) {
         open(args);
@@ -200,7 +200,7 @@ private slots:
                 return std::all_of(thumbs.begin(), thumbs.end(),
                                    [](const XJPhoto::Ptr& t) { return !t->underlyingImage().isNull(); });
             };
-            QTRY_VERIFY_WITH_TIMEOUT(thumbsLoaded(), 15000);
+            TRY_VERIFY(thumbsLoaded());
             platform::Scheduler::instance().advance(1000);
             // The grid shows them once their loads have been announced.
             const auto gridShowsThumbs = [&] {
@@ -210,7 +210,7 @@ private slots:
                            return cell && !cell->imageView()->image().isNull();
                        });
             };
-            QTRY_VERIFY(gridShowsThumbs());
+            TRY_VERIFY(gridShowsThumbs());
             testsupport::saveScreenshot(w->window, "album-viewer");
         }
     }
@@ -294,7 +294,7 @@ private slots:
                  QList<platform::BarButtonItem*>{viewer->shareItem()});
         auto page = viewer->photos().at(3);
         page->loadUnderlyingImageAndNotify();
-        QTRY_VERIFY(!page->underlyingImage().isNull());
+        TRY_VERIFY(!page->underlyingImage().isNull());
         QCOMPARE(page->underlyingImage().size(), red.size());
 
         // The share panel gets the link and the title, and no picture address.
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->dataID, core::AlbumId(QString("9")));
         QCOMPARE(viewer->myDownloadModel(), record);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->deleteBtn()->isVisible(), 10000);
+        TRY_VERIFY(viewer->deleteBtn()->isVisible());
         QVERIFY(!viewer->progressLabel()->isVisible());
         QVERIFY(labels.size() >= 2);
         QCOMPARE(labels.last(), QString("100.0 %"));
@@ -472,8 +472,9 @@ private slots:
             viewer->setControlsHidden(barsHidden, false, true);
         }
         const int shownPhoto = onAPhoto ? 1 : 0;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return !viewer->photos().value(shownPhoto)->underlyingImage().isNull(); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return !viewer->photos().value(shownPhoto)->underlyingImage().isNull(); },
+                            testsupport::kPatienceMs));
         QVERIFY(w->api.waitForQuiet());
         w->flush();
         viewer->shareTap();

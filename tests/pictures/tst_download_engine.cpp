@@ -1,5 +1,6 @@
 #include "DownloadKit.h"
 #include "shell/AppHooks.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QFileInfo>
@@ -275,21 +276,21 @@ private slots:
         auto r = w->add(a);
         r->downloadImages();
         QVERIFY(w->api.waitFor(1));
-        QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
+        TRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
         // The retry is still waiting on the clock: nothing is on its way.
         platform::Scheduler::instance().advance(999);
         QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
         QVERIFY(World::downloadsIdle());
         platform::Scheduler::instance().advance(1);
         QVERIFY(w->api.waitFor(2));
-        QTRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
+        TRY_VERIFY(platform::Scheduler::instance().pendingCount() == 1);
         platform::Scheduler::instance().advance(1999);
         QCOMPARE(platform::Scheduler::instance().pendingCount(), 1);
         QVERIFY(World::downloadsIdle());
         QCOMPARE(w->api.count(), 2);
         platform::Scheduler::instance().advance(1);
         QVERIFY(w->api.waitFor(3));
-        QTRY_VERIFY(!r->isRunning());
+        TRY_VERIFY(!r->isRunning());
         QCOMPARE(r->status(), int(LMRDownloadStatusInterrupted));
     }
 
@@ -381,7 +382,7 @@ private slots:
         r->downloadImages();
         QVERIFY(w->runUntil([&] { return deleted; }));
         // Nothing of it is on its way any more, and no retry starts later.
-        QTRY_VERIFY(World::downloadsIdle());
+        TRY_VERIFY(World::downloadsIdle());
         platform::Scheduler::instance().advance(10000);
         QVERIFY(World::downloadsIdle());
         QVERIFY(!r->isRunning());

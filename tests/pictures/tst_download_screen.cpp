@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QFontMetrics>
@@ -282,7 +283,7 @@ private slots:
             QUrl(url), platform::ImageDownloader::Priority::Low, {},
             [&](const QByteArray&, const platform::ImageLoadError& e) { failed = e; }, &context);
         downloader.setTimeoutMs(timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(failed.has_value(), 60000);
+        TRY_VERIFY(failed.has_value());
         QVERIFY(failed->isError());
         QCOMPARE(pictures::downloadFailureReason(*failed), reason);
     }
@@ -375,7 +376,7 @@ private slots:
 
         w->api.clearLog();
         QVERIFY(open());
-        QTRY_COMPARE(grid()->numberOfItemsInSection(0), 2);
+        TRY_COMPARE(grid()->numberOfItemsInSection(0), 2);
         QCOMPARE(w->api.count("/picture/imageList"), 1);
         QCOMPARE(w->api.last("/picture/imageList").queryValue("id"), QString("502"));
         testsupport::saveScreenshot(window, "downloads-restored");
@@ -440,7 +441,7 @@ private slots:
         for (const Album* a : {&named, &unnamed})
             LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a->json()));
         QVERIFY(w->runUntil([&] { return w->done == 2; }, 60000));
-        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        TRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
         QVERIFY(CacheManager::flush());
 
         const QString path = FileManager::plistPath(CacheManager::FileName);
@@ -473,7 +474,7 @@ private slots:
 
         w->api.clearLog();
         QVERIFY(open());
-        QTRY_COMPARE_WITH_TIMEOUT(grid()->numberOfItemsInSection(0), back.size(), 30000);
+        TRY_COMPARE(grid()->numberOfItemsInSection(0), back.size());
         QStringList listed;
         for (int i = 0; i < back.size(); ++i) {
             listed << cell(i)->model()->dataID.toString();
@@ -496,7 +497,7 @@ private slots:
         for (const Album& a : albums)
             LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(w->runUntil([&] { return w->done == 3; }, 60000));
-        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        TRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
         QVERIFY(CacheManager::flush());
         const QString path = FileManager::plistPath(CacheManager::FileName);
         QByteArray zeroed = file(path);
@@ -511,7 +512,7 @@ private slots:
         // No answer from the server.
         w->api.on("GET", "/picture/imageList", testsupport::FakeReply{200, {}, "application/json", 0, true});
         QVERIFY(open());
-        QTRY_COMPARE_WITH_TIMEOUT(grid()->numberOfItemsInSection(0), 3, 30000);
+        TRY_COMPARE(grid()->numberOfItemsInSection(0), 3);
         QVERIFY(w->api.waitForAnswered(3, "/picture/imageList"));
         testsupport::saveScreenshot(window, "downloads-offline-from-disk");
         for (int i = 0; i < 3; ++i) {
@@ -554,7 +555,7 @@ private slots:
             return std::count_if(all.begin(), all.end(),
                                  [](const auto& r) { return LMRDownloadManager::isListedFromDiskOnly(*r); });
         };
-        QTRY_COMPARE(fromDiskOnly(), 0);
+        TRY_COMPARE(fromDiskOnly(), 0);
         QCOMPARE(grid()->numberOfItemsInSection(0), 3);
         for (const auto& record : LMRDownloadManager::records()) {
             const Album& a = albums.at(int(record->dataID.toInt()) - 701);
@@ -563,7 +564,7 @@ private slots:
             QCOMPARE(record->imageURLs, a.images);
             QCOMPARE(record->status(), int(LMRDownloadStatusDone));
         }
-        QTRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
+        TRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
         QCOMPARE(World::cached()->coverImage.left(7), QString("http://"));
         // Nothing was fetched again.
         for (const Album& a : albums)

@@ -1,4 +1,5 @@
 #include "AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
@@ -310,7 +311,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kSpecial));
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(30, 2))));
         w->list->loadDataWithURL();
-        QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }));
+        QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }, testsupport::kPatienceMs));
         QVERIFY(handled.waitFor(2, kSpecial, 10000));
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->list->loadStatus(), LoadState::Idle);
@@ -351,7 +352,8 @@ private slots:
         QVERIFY(w->settled());
         QCOMPARE(w->shownIds(), (QStringList{"20", "19"}));
         QVERIFY(w->api.waitForAnswered(2, "/startup/slider"));
-        QVERIFY(QTest::qWaitFor([&] { return w->list->carouselData().size() == 1; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return w->list->carouselData().size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(w->list->carouselData().first()->pid, QString("301"));
     }
 
@@ -441,7 +443,7 @@ private slots:
         auto* header = qobject_cast<LMRPhotoListHeaderCollectionReusableView*>(
             w->list->supplementaryView(platform::ElementKind::Header, 0));
         QVERIFY(header);
-        QTRY_VERIFY([&] {
+        TRY_VERIFY([&] {
             for (auto* banner : header->carouselView->findChildren<platform::ImageView*>())
                 if (!banner->image().isNull()) return true;
             return false;

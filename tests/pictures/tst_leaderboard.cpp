@@ -1,4 +1,5 @@
 #include "AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "pictures/LMRLeaderboardListCollectionView.h"
 #include "pictures/LMRLikedModel.h"
@@ -38,7 +39,8 @@ class LeaderboardTest : public QObject {
 
     void showBoard() { list = w->show<LMRLeaderboardListCollectionView>(); }
     bool loaded() const {
-        return QTest::qWaitFor([this] { return list->requestStatus() > LoadState::Loading; }, 5000);
+        return QTest::qWaitFor([this] { return list->requestStatus() > LoadState::Loading; },
+                               testsupport::kPatienceMs);
     }
     LMRLeaderboardListCollectionViewCell* row(int item) const {
         list->scrollToItemAtIndexPath({0, item}, platform::ScrollPosition::Top, false);

@@ -1,4 +1,5 @@
 #include "AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "pictures/LMRLikedViewController.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
@@ -51,7 +52,8 @@ class LikedScreenTest : public QObject {
         QVERIFY(settled());
     }
     bool settled() const {
-        return QTest::qWaitFor([this] { return list->requestStatus() != LoadState::Loading; }, 5000);
+        return QTest::qWaitFor([this] { return list->requestStatus() != LoadState::Loading; },
+                               testsupport::kPatienceMs);
     }
     QStringList aids() const {
         QStringList out;
@@ -288,7 +290,7 @@ private slots:
         showScreen(likedPage(51, 1));
         LMRLikedListCollectionViewCell* c = cell(0);
         QVERIFY(c);
-        QTRY_VERIFY(!c->frontCover->image().isNull());
+        TRY_VERIFY(!c->frontCover->image().isNull());
         QCOMPARE(c->bgView->cornerRadius(), 8.0);
         const QImage shot = w->window->grab().toImage();
         const QRect card(c->bgView->mapTo(w->window, QPoint(0, 0)), c->bgView->size());

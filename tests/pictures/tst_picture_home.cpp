@@ -1,4 +1,5 @@
 #include "AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "core/Coerce.h"
 #include "pictures/LMRMainViewController.h"
@@ -83,7 +84,7 @@ private slots:
             QVERIFY(!counter->findChild<QWebEngineView*>());
         w->window->makeKeyAndVisible();
         for (auto* counter : counters)
-            QTRY_VERIFY(counter->findChild<QWebEngineView*>());
+            TRY_VERIFY(counter->findChild<QWebEngineView*>());
     }
 
     void atLaunchTheLatestPageShowsItsCachedAlbumsBeforeTheFirstPage() {
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(bar->width(), themes->width() - 24);
         QVERIFY(themes->width() > 300);
         auto* field = bar->searchField();
-        QTRY_VERIFY(field->isVisible());
+        TRY_VERIFY(field->isVisible());
         QCOMPARE(field->geometry(), bar->rect().adjusted(8, 8, -8, -8));
         QCOMPARE(field->font().pixelSize(), int(palette::TextSize::Body));
     }
@@ -178,8 +179,9 @@ private slots:
         home->recommendTap();
         // The list asks for its first page once, when it is made.
         QVERIFY(w->api.waitFor(1, kSpecial));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; },
+                            testsupport::kPatienceMs));
         const int before = recommendedPages();
         CacheManager::saveValue(result, LMRConstant::KeyPropertyGender);
         CacheManager::saveValue(changed, LMRConstant::KeyPhotoListGenderChanged);
@@ -187,12 +189,14 @@ private slots:
         // A page asked for puts the list in its loading state at once.
         QCOMPARE(home->recommendCollectionView()->loadStatus(),
                  pagesSent ? LoadState::Loading : LoadState::Idle);
-        QVERIFY(QTest::qWaitFor([&] { return recommendedPages() == before + pagesSent; }));
+        QVERIFY(QTest::qWaitFor([&] { return recommendedPages() == before + pagesSent; },
+                                testsupport::kPatienceMs));
         QCOMPARE(coerce::toInt(CacheManager::valueForKey(LMRConstant::KeyPhotoListGenderChanged)), 0);
         QVERIFY(shows(home->recommendCollectionView()));
         QVERIFY(!shows(home->recommendSubView()));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return home->recommendCollectionView()->loadStatus() == LoadState::Idle; },
+                            testsupport::kPatienceMs));
         comeBack();
         QCOMPARE(home->recommendCollectionView()->loadStatus(), LoadState::Idle);
     }
@@ -242,7 +246,7 @@ private slots:
         QVERIFY(w->coversShown(2));
         platform::Scheduler::instance().advance(LMROpenScreenView::kShowMs + LMROpenScreenView::kFadeMs +
                                                 100);
-        QTRY_VERIFY(!start || !start->isVisible());
+        TRY_VERIFY(!start || !start->isVisible());
         QVERIFY(!testsupport::saveScreenshot(w->window, "albums-latest").isEmpty());
     }
 };

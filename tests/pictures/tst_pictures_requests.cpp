@@ -1,4 +1,5 @@
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/Function.h"
 #include "pictures/LMRPhotoListModel.h"
@@ -246,7 +247,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(late->total(), 0);
         platform::Scheduler::instance().advance(1);
-        QTRY_COMPARE(late->total(), 1);
+        TRY_COMPARE(late->total(), 1);
         QCOMPARE(late->failures, 1);
     }
 

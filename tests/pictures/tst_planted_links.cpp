@@ -1,4 +1,5 @@
 #include "DownloadKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConfigManager.h"
 #include "core/UserDefaultsManager.h"
@@ -89,7 +90,7 @@ private slots:
         std::unique_ptr<LMROpenScreenView> openScreen(LMROpenScreenView::instanceScreenView());
         openScreen->requestPaintingInfo();
         LMROpenScreenModel::registerForArchiving();
-        QTRY_VERIFY(CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen)));
+        TRY_VERIFY(CacheManager::record<LMROpenScreenModel>(QLatin1String(LMRConstant::KeyOpenScreen)));
 
         // A delete of an album never downloaded here, a resume, then its delete.
         auto gone = w.add(w.album("2", 1));
@@ -110,8 +111,8 @@ private slots:
         bool loaded = false;
         platform::ImageLoader::shared().load(
             QUrl(picture), {}, [&](const QImage& image, const auto&) { loaded = !image.isNull(); });
-        QTRY_VERIFY(loaded);
-        QTRY_VERIFY(platform::ImageLoader::shared().isIdle());
+        TRY_VERIFY(loaded);
+        TRY_VERIFY(platform::ImageLoader::shared().isIdle());
         QVERIFY(LMRConfigManager::clearCache());
 
         QCOMPARE(testsupport::treeSnapshot(sentinel.path()), before);

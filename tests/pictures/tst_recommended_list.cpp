@@ -1,4 +1,5 @@
 #include "AlbumsTestKit.h"
+#include "support/Patience.h"
 
 #include "pictures/LMRLikedModel.h"
 #include "pictures/LMRPhotoAlbumHelper.h"
@@ -31,7 +32,8 @@ class RecommendedListTest : public QObject {
     // The list on a screen; it asks for its first page as it is made.
     void showList() { list = w->show<LMRRecommendListCollectionView>(); }
     bool settled() const {
-        return QTest::qWaitFor([this] { return list->loadStatus() != LoadState::Loading; }, 5000);
+        return QTest::qWaitFor([this] { return list->loadStatus() != LoadState::Loading; },
+                               testsupport::kPatienceMs);
     }
     QStringList shownIds() const { return albums::World::ids(list->dataArray()); }
     void storeTestResult(const QVariant& result) {
@@ -208,7 +210,7 @@ private slots:
                     qobject_cast<LMRPhotoListCollectionViewCell*>(list->cellForItemAtIndexPath({0, 1}));
                 return cell && !cell->frontCover->image().isNull();
             },
-            10000));
+            testsupport::kPatienceMs));
         QVERIFY(!testsupport::saveScreenshot(w->window, "recommended").isEmpty());
     }
 };

@@ -1,4 +1,5 @@
 #include "DownloadKit.h"
+#include "support/Patience.h"
 
 #include "core/FileManager.h"
 #include "platform/base/Configuration.h"
@@ -50,7 +51,8 @@ private slots:
         if (untilWritten) {
             say(running ? (store.isSaving() ? "running while saving" : "running, saved") : "not running");
             const bool stored = QTest::qWaitFor(
-                [&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); }, 600'000);
+                [&] { return !store.isSaving() && !CacheManager::store().hasPendingWrites(); },
+                testsupport::kPatienceMs);
             say(stored ? QByteArray("stored after ") + QByteArray::number(clock.elapsed()) + " ms"
                        : QByteArray("not stored"));
         } else {
@@ -247,7 +249,7 @@ private slots:
         QVERIFY(store.isSaving());
         QCOMPARE(downloadkit::file(path), before);
 
-        QTRY_VERIFY(!store.isSaving() && !CacheManager::store().hasPendingWrites());
+        TRY_VERIFY(!store.isSaving() && !CacheManager::store().hasPendingWrites());
         const auto written = platform::plist::readFile(path);
         QVERIFY(written && written->toMap().contains(LMRConstant::KeyDownloadList));
 
@@ -276,7 +278,7 @@ private slots:
         auto& store = pictures::DownloadStore::shared();
         store.prepend(std::make_shared<LMRDownloadListModel>(w.album("21", 1).json()));
         QVERIFY(store.save());
-        QTRY_VERIFY(!store.isSaving());
+        TRY_VERIFY(!store.isSaving());
         QVERIFY(CacheManager::flush());
         store.prepend(std::make_shared<LMRDownloadListModel>(w.album("22", 1).json()));
         QVERIFY(store.save());
@@ -319,14 +321,14 @@ private slots:
         QVERIFY(r->isRunning());
         QVERIFY(pictures::DownloadStore::shared().isSaving());
         QVERIFY(!listed("album_31"));
-        QTRY_VERIFY(listed("album_31").has_value());
+        TRY_VERIFY(listed("album_31").has_value());
         QVERIFY(w.runUntil([&] { return w.done == 1; }));
 
         auto b = LMRDownloadManager::startDownload(
             std::make_shared<LMRDownloadListModel>(w.album("32", 2).json()));
         QVERIFY(b->isRunning());
         b->setStatus(LMRDownloadStatusInterrupted);
-        QTRY_VERIFY(listed("album_32") == int(LMRDownloadStatusInterrupted));
+        TRY_VERIFY(listed("album_32") == int(LMRDownloadStatusInterrupted));
         QVERIFY(w.api.waitForQuiet());
         QVERIFY(!b->isRunning());
         QCOMPARE(b->status(), int(LMRDownloadStatusInterrupted));

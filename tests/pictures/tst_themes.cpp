@@ -20,6 +20,7 @@
 #include "shell/ScreenRegistry.h"
 #include "support/FakeApi.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -75,11 +76,13 @@ class ThemesTest : public QObject {
 
     // Each look that finds `done` not yet true moves the manual clock on by 100 ms.
     template <class F> static bool until(F done) {
-        return QTest::qWaitFor([&] {
-            if (done()) return true;
-            platform::Scheduler::instance().advance(100);
-            return false;
-        });
+        return QTest::qWaitFor(
+            [&] {
+                if (done()) return true;
+                platform::Scheduler::instance().advance(100);
+                return false;
+            },
+            testsupport::kPatienceMs);
     }
 
     void serveThemes() {

@@ -1,6 +1,7 @@
 #include "platform/base/LifetimeGuard.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Scheduler.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -80,7 +81,7 @@ private slots:
         for (int i = 0; i < 50; ++i)
             platform::Scheduler::instance().postAfter(
                 0, [] {}, &owner);
-        QTRY_COMPARE(platform::Scheduler::instance().pendingCount(), pending);
+        TRY_COMPARE(platform::Scheduler::instance().pendingCount(), pending);
         QCOMPARE(owner.watchers(), before);
     }
 
@@ -94,8 +95,8 @@ private slots:
             *QThreadPool::globalInstance(), [] { return 1; }, [&](int n) { ran += n; }, owner);
         delete owner;
         platform::postToMain([&] { ran += 100; });
-        QTRY_COMPARE(platform::backgroundWorkPending(), 0);
-        QTRY_COMPARE(ran, 100);
+        TRY_COMPARE(platform::backgroundWorkPending(), 0);
+        TRY_COMPARE(ran, 100);
     }
 };
 

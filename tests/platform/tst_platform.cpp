@@ -5,6 +5,7 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/Scheduler.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -80,7 +81,7 @@ private slots:
         s.setManual(false);
         bool ran = false;
         s.postAfter(5, [&] { ran = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(ran, 2000);
+        TRY_VERIFY(ran);
     }
 };
 
@@ -692,7 +693,7 @@ private slots:
         QVERIFY(!api.waitForQuiet(50, 300));
         release.set_value();
         QVERIFY(api.waitForAnswered(1, "/held"));
-        QTRY_COMPARE(done.count(), 1);
+        TRY_COMPARE(done.count(), 1);
         QCOMPARE(reply->readAll(), QByteArray(R"({"code":1,"data":[1]})"));
         reply->deleteLater();
         QVERIFY(api.waitForQuiet(50));

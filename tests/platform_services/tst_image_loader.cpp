@@ -1,5 +1,6 @@
 #include "platform/base/ImageLoader.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -62,7 +63,7 @@ private slots:
         loader.downloader().setTimeoutMs(ImageDownloader::DefaultTimeoutMs);
     }
     void cleanup() {
-        QTRY_VERIFY(loader.isIdle());
+        TRY_VERIFY(loader.isIdle());
         QCOMPARE(loader.downloader().activeCount(), 0);
         api.reset();
         home.reset();
@@ -77,7 +78,7 @@ private slots:
         const ImageLoadToken token = loader.load(u, {}, first.completion());
         QVERIFY(token.isValid());
         QCOMPARE(first.calls, 0);
-        QTRY_COMPARE(first.calls, 1);
+        TRY_COMPARE(first.calls, 1);
         QVERIFY(!first.error);
         QCOMPARE(first.image.size(), QSize(64, 48));
         QVERIFY(testsupport::looksLike(first.image, Qt::red));
@@ -105,7 +106,7 @@ private slots:
         Outcome fromDisk;
         loader.load(u, {}, fromDisk.completion());
         QCOMPARE(fromDisk.calls, 0);
-        QTRY_COMPARE(fromDisk.calls, 1);
+        TRY_COMPARE(fromDisk.calls, 1);
         QVERIFY(!fromDisk.error);
         QVERIFY(testsupport::looksLike(fromDisk.image, Qt::red));
         QCOMPARE(api->count(), 1);
@@ -127,7 +128,7 @@ private slots:
                 reports.append({received, expected});
             },
             done.completion());
-        QTRY_COMPARE(done.calls, 1);
+        TRY_COMPARE(done.calls, 1);
         QVERIFY(!done.error);
         QVERIFY(!reports.isEmpty());
         QCOMPARE(reports.last(), (QPair<qint64, qint64>(bytes.size(), bytes.size())));
@@ -166,13 +167,13 @@ private slots:
             delete context;
         else
             token.cancel();
-        QTRY_VERIFY(loader.isIdle());
+        TRY_VERIFY(loader.isIdle());
         QCOMPARE(loader.downloader().activeCount(), 0);
 
         // Load again and wait for it: the cancelled answer would have come by now.
         Outcome again;
         loader.load(u, {}, again.completion());
-        QTRY_COMPARE_WITH_TIMEOUT(again.calls, 1, 5000);
+        TRY_COMPARE(again.calls, 1);
         QVERIFY(testsupport::looksLike(again.image, Qt::green));
         QCOMPARE(cancelled.calls, 0);
         QCOMPARE(progressCalls, 0);
@@ -198,8 +199,8 @@ private slots:
             url("/shared.jpg"), [&](qint64 r, qint64) { progressB << r; }, b.completion());
         QVERIFY(ta.isValid() && tb.isValid() && ta.id() != tb.id());
         if (cancelFirst) ta.cancel();
-        QTRY_COMPARE(b.calls, 1);
-        QTRY_VERIFY(loader.isIdle());
+        TRY_COMPARE(b.calls, 1);
+        TRY_VERIFY(loader.isIdle());
         QCOMPARE(a.calls, cancelFirst ? 0 : 1);
         QVERIFY(testsupport::looksLike(b.image, Qt::blue));
         if (!cancelFirst) {
@@ -233,7 +234,7 @@ private slots:
         api->on("GET", "/bad.jpg", reply);
         Outcome out;
         loader.load(url("/bad.jpg"), {}, out.completion());
-        QTRY_COMPARE(out.calls, 1);
+        TRY_COMPARE(out.calls, 1);
         QVERIFY(out.image.isNull());
         QCOMPARE(out.error.kind, kind);
         QCOMPARE(out.error.code, code);
@@ -243,7 +244,7 @@ private slots:
 
         Outcome again;
         loader.load(url("/bad.jpg"), {}, again.completion());
-        QTRY_COMPARE(again.calls, 1);
+        TRY_COMPARE(again.calls, 1);
         QCOMPARE(api->count("/bad.jpg"), 2);
     }
 
@@ -264,7 +265,7 @@ private slots:
         damage();
         Outcome out;
         loader.load(u, {}, out.completion());
-        QTRY_COMPARE(out.calls, 1);
+        TRY_COMPARE(out.calls, 1);
         QVERIFY(!out.error);
         QVERIFY(testsupport::looksLike(out.image, Qt::yellow));
         QCOMPARE(api->count("/c.jpg"), 1);
@@ -301,7 +302,7 @@ private slots:
         QVERIFY(loader.cachedImage(u).isNull());
         Outcome out;
         loader.load(u, {}, out.completion());
-        QTRY_COMPARE_WITH_TIMEOUT(out.calls, 1, 30000);
+        TRY_COMPARE(out.calls, 1);
         QVERIFY(!out.error);
         QVERIFY(testsupport::looksLike(out.image, Qt::green));
         QCOMPARE(api->count("/p.jpg"), 1);
@@ -319,7 +320,7 @@ private slots:
         Outcome one, two;
         loader.load(url("/1.jpg"), {}, one.completion());
         loader.load(url("/2.jpg"), {}, two.completion());
-        QTRY_VERIFY(one.calls == 1 && two.calls == 1);
+        TRY_VERIFY(one.calls == 1 && two.calls == 1);
         QVERIFY(loader.diskCacheSize() > 0);
         QCOMPARE(QDir(loader.diskCachePath()).entryList(QDir::Files).size(), 2);
 
@@ -331,7 +332,7 @@ private slots:
         loader.clearMemory();
         Outcome again;
         loader.load(url("/1.jpg"), {}, again.completion());
-        QTRY_COMPARE(again.calls, 1);
+        TRY_COMPARE(again.calls, 1);
         QCOMPARE(api->count("/1.jpg"), 2);
     }
 
@@ -343,7 +344,7 @@ private slots:
             api->on("GET", path, jpegReply(testsupport::jpeg(Qt::gray, 100, 100)));
             Outcome out;
             loader.load(url(path), {}, out.completion());
-            QTRY_COMPARE(out.calls, 1);
+            TRY_COMPARE(out.calls, 1);
             QVERIFY(loader.memoryCost() <= loader.memoryLimit());
         }
         QCOMPARE(loader.memoryCost(), onePicture * 2);
@@ -351,7 +352,7 @@ private slots:
         Outcome first;
         loader.load(url("/m0.jpg"), {}, first.completion());
         QCOMPARE(first.calls, 0);
-        QTRY_COMPARE(first.calls, 1);
+        TRY_COMPARE(first.calls, 1);
         QCOMPARE(api->count("/m0.jpg"), 1);
     }
 
@@ -368,13 +369,13 @@ private slots:
             {
                 Outcome before;
                 loader.load(url("/larger.jpg"), {}, before.completion());
-                QTRY_COMPARE(before.calls, 1);
+                TRY_COMPARE(before.calls, 1);
                 QVERIFY(!before.image.isNull());
             }
             loader.clearMemory(); // the larger picture is let go
             Outcome out;
             loader.load(url("/smaller.jpg"), {}, out.completion());
-            QTRY_COMPARE(out.calls, 1);
+            TRY_COMPARE(out.calls, 1);
             QVERIFY2(out.image == expected, from);
             loader.clearMemory();
         }
@@ -394,7 +395,7 @@ private slots:
         Outcome out;
         const ImageLoadToken token = loader.load(QUrl(address), {}, out.completion());
         QCOMPARE(out.calls, 0);
-        QTRY_COMPARE(out.calls, 1);
+        TRY_COMPARE(out.calls, 1);
         QCOMPARE(out.error.kind, ImageLoadError::Kind::InvalidUrl);
         QVERIFY(loader.cachedImage(QUrl(address)).isNull());
 
@@ -405,7 +406,7 @@ private slots:
                                          data = d;
                                          error = e;
                                      });
-        QTRY_COMPARE(error.kind, ImageLoadError::Kind::InvalidUrl);
+        TRY_COMPARE(error.kind, ImageLoadError::Kind::InvalidUrl);
         QVERIFY(data.isEmpty());
         QCOMPARE(api->count(), 0);
     }
@@ -446,7 +447,7 @@ private slots:
         downloader.setTimeoutMs(ImageDownloader::DefaultTimeoutMs);
     }
     void cleanup() {
-        QTRY_COMPARE(downloader.activeCount(), 0);
+        TRY_COMPARE(downloader.activeCount(), 0);
         downloader.setTimeoutMs(ImageDownloader::DefaultTimeoutMs);
         api.reset();
         home.reset();
@@ -474,7 +475,7 @@ private slots:
         Result r;
         fetch("/file.jpg", r);
         QCOMPARE(r.calls, 0);
-        QTRY_COMPARE(r.calls, 1);
+        TRY_COMPARE(r.calls, 1);
         QCOMPARE(r.error.kind, kind);
         QCOMPARE(r.error.code, code);
         QCOMPARE(r.data, r.error ? QByteArray() : reply.body);
@@ -489,7 +490,7 @@ private slots:
         api->on("GET", "/stuck.jpg", jpegReply(testsupport::jpeg(Qt::red), 600));
         Result r;
         fetch("/stuck.jpg", r);
-        QTRY_COMPARE_WITH_TIMEOUT(r.calls, 1, 2000);
+        TRY_COMPARE(r.calls, 1);
         QCOMPARE(r.error.kind, ImageLoadError::Kind::Timeout);
         QVERIFY(r.data.isEmpty());
     }
@@ -513,7 +514,7 @@ private slots:
             token.cancel();
         QCOMPARE(downloader.activeCount(), 0);
         fetch("/after.jpg", after);
-        QTRY_COMPARE(after.calls, 1);
+        TRY_COMPARE(after.calls, 1);
         QCOMPARE(cancelled.calls, 0);
     }
 };

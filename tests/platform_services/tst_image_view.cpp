@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -33,7 +34,7 @@ private slots:
         ImageLoader::shared().clearMemory();
     }
     void cleanup() {
-        QTRY_VERIFY(ImageLoader::shared().isIdle());
+        TRY_VERIFY(ImageLoader::shared().isIdle());
         api.reset();
         home.reset();
     }
@@ -62,7 +63,7 @@ private slots:
                              });
         QVERIFY(testsupport::looksLike(view.image(), Qt::green));
         QVERIFY(view.isLoading());
-        QTRY_COMPARE(calls, 1);
+        TRY_COMPARE(calls, 1);
         QVERIFY(!view.isLoading());
         QCOMPARE(reportedUrl, url("/p.jpg"));
         QCOMPARE(bool(reportedError), !loaded);
@@ -89,14 +90,14 @@ private slots:
         view.setImageWithURL(url("/new.jpg"), {}, {},
                              [&](const QImage&, const ImageLoadError&, const QUrl&) { ++newCalls; });
         QCOMPARE(view.imageURL(), url("/new.jpg"));
-        QTRY_COMPARE(newCalls, 1);
+        TRY_COMPARE(newCalls, 1);
         QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
 
         // Let the old picture arrive elsewhere; the reused view must not take it.
         bool otherDone = false;
         ImageLoader::shared().load(url("/old.jpg"), {},
                                    [&](const QImage&, const ImageLoadError&) { otherDone = true; });
-        QTRY_VERIFY(otherDone);
+        TRY_VERIFY(otherDone);
         QCOMPARE(oldCalls, 0);
         QVERIFY(testsupport::looksLike(view.image(), Qt::blue));
     }
@@ -110,11 +111,11 @@ private slots:
             [&](const QImage&, const ImageLoadError&, const QUrl&) { ++calls; });
         QVERIFY(api->waitFor(1, "/slow.jpg"));
         delete view;
-        QTRY_VERIFY(ImageLoader::shared().isIdle());
+        TRY_VERIFY(ImageLoader::shared().isIdle());
         bool otherDone = false;
         ImageLoader::shared().load(url("/slow.jpg"), {},
                                    [&](const QImage&, const ImageLoadError&) { otherDone = true; });
-        QTRY_VERIFY(otherDone);
+        TRY_VERIFY(otherDone);
         QCOMPARE(calls, 0);
     }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -146,7 +147,7 @@ private slots:
         picker.present(screen.get());
         QVERIFY(picker.isPresented());
         QCOMPARE(picker.presenter(), screen.get());
-        QTRY_COMPARE(owner.picks.size(), 2);
+        TRY_COMPARE(owner.picks.size(), 2);
         QCOMPARE(owner.picks[0].mediaType, MediaType::Movie);
         QCOMPARE(owner.picks[1].mediaType, MediaType::Image);
         QCOMPARE(owner.picks[1].originalImage.size(), QSize(90, 60));
@@ -169,7 +170,7 @@ private slots:
         owner.attach(picker);
         QSignalSpy dismissed(&picker, &ImagePickerController::dismissed);
         picker.present(screen.get());
-        QTRY_COMPARE(owner.cancels, 1);
+        TRY_COMPARE(owner.cancels, 1);
         QVERIFY(!picker.isPresented());
         QCOMPARE(dismissed.size(), 1);
         QVERIFY(owner.picks.isEmpty());
@@ -191,10 +192,10 @@ private slots:
             delete p;
         });
         picker->present(screen.get());
-        QTRY_VERIFY(!picker);
+        TRY_VERIFY(!picker);
         bool turned = false;
         postToMain([&] { turned = true; });
-        QTRY_VERIFY(turned);
+        TRY_VERIFY(turned);
         QCOMPARE(picks, 1);
         QCOMPARE(fakes.photoPicker->closes, 1); // closed as it went
     }
@@ -208,7 +209,7 @@ private slots:
         Owner owner;
         owner.attach(picker);
         picker.present(screen.get());
-        QTRY_COMPARE(owner.cancels, 1);
+        TRY_COMPARE(owner.cancels, 1);
         QVERIFY(!picker.isPresented());
         QVERIFY(owner.picks.isEmpty());
     }
@@ -257,7 +258,7 @@ private slots:
             names << QFileInfo(file).fileName();
         names.sort();
         QCOMPARE(names, (QStringList{"broken.png", "clip.mov", "photo.png"}));
-        QTRY_COMPARE(view->thumbnailsLoaded(), 2);
+        TRY_COMPARE(view->thumbnailsLoaded(), 2);
 
         const auto choose = [&](const QString& path) {
             tap(view, int(view->files().indexOf(path)));
@@ -277,7 +278,7 @@ private slots:
         QCOMPARE(owner.picks[1].originalImage.size(), QSize(90, 60));
         QCOMPARE(owner.picks[1].editedImage.size(), QSize(60, 60));
         QVERIFY(!picker.isPresented());
-        QTRY_VERIFY(!view); // taken down and gone
+        TRY_VERIFY(!view); // taken down and gone
 
         picker.present(presenter);
         view = desktop->viewFor(&picker);
@@ -285,7 +286,7 @@ private slots:
         QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
         QCOMPARE(owner.cancels, 1);
         QVERIFY(!picker.isPresented());
-        QTRY_VERIFY(!view);
+        TRY_VERIFY(!view);
     }
 
     // The first frame the picker draws already shows four columns of square
@@ -313,7 +314,7 @@ private slots:
         auto* view = new DesktopPhotoPickerView(screen.get(), folder.path(), {"png"}, 1);
         first.view = view;
         view->installEventFilter(&first);
-        QTRY_VERIFY(!first.tiles.isEmpty());
+        TRY_VERIFY(!first.tiles.isEmpty());
         const QList<QRect> tiles = first.tiles;
         const int side = tiles[0].width();
         QVERIFY2(side > 80, qPrintable(QString::number(side)));
@@ -350,7 +351,7 @@ private slots:
         static_cast<QDialog*>(chooser)->accept(); // as its open button does
         QCOMPARE(QDir(view->folder()).canonicalPath(), QDir(second.path()).canonicalPath());
         QCOMPARE(view->files().size(), 2);
-        QTRY_VERIFY(!chooser);
+        TRY_VERIFY(!chooser);
         // The columns it hid stay this chooser's: the desktop's others keep theirs.
         QCOMPARE(hiddenChooserColumns(), hiddenBefore);
         QVERIFY(results.isEmpty());
@@ -408,7 +409,7 @@ private slots:
         auto* columns = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(columns);
         // Once the folder is read ("sub") and the columns are sized for it.
-        QTRY_VERIFY(columns->model()->rowCount(columns->rootIndex()) > 0);
+        TRY_VERIFY(columns->model()->rowCount(columns->rootIndex()) > 0);
         QCoreApplication::processEvents();
         const QHeaderView* header = columns->header();
         const int room = columns->viewport()->width();
@@ -554,7 +555,7 @@ private slots:
             QVERIFY(asset.thumbnail.width() <= 150);
         }
         QCOMPARE(got, widths);
-        QTRY_VERIFY(!view);
+        TRY_VERIFY(!view);
     }
 
     void theFakeMultiPickRecordsAndAnswers() {
@@ -569,7 +570,7 @@ private slots:
         Services::photoPicker().pickImages(options, screen.get(),
                                            [&](const MultiPickResult& r) { results << r; });
         QVERIFY(results.isEmpty());
-        QTRY_COMPARE(results.size(), 2);
+        TRY_COMPARE(results.size(), 2);
         QVERIFY(!results[0].cancelled);
         QCOMPARE(results[0].assets.size(), 2);
         QCOMPARE(results[0].assets[1].fullImage.size(), QSize(20, 20));
@@ -605,7 +606,7 @@ private slots:
         social.authorize(platform, nullptr, true, [&](const SocialAuthResponse& r) { auths << r; });
         social.requestProfile(platform, [&](const SocialProfileResponse& r) { profiles << r; });
         QVERIFY(auths.isEmpty()); // never within the call
-        QTRY_COMPARE(profiles.size(), 1);
+        TRY_COMPARE(profiles.size(), 1);
         QCOMPARE(auths.size(), 1);
         QVERIFY(auths[0].responseCode != 200);
         QVERIFY(profiles[0].responseCode != 200);
@@ -632,7 +633,7 @@ private slots:
             code = r.responseCode;
             social.requestProfile(platform, [&](const SocialProfileResponse& p) { profile = p; });
         });
-        QTRY_COMPARE(profile.responseCode, 200);
+        TRY_COMPARE(profile.responseCode, 200);
         QCOMPARE(code, 200);
         QVERIFY(!profile.data.value(idKey).toString().isEmpty());
         QVERIFY(!profile.data.value("screen_name").toString().isEmpty());
@@ -659,7 +660,7 @@ private slots:
                                           [&](const SocialProfileResponse& r) { profiles << r; });
         Services::social().requestProfile(SocialService::kWeChatSession,
                                           [&](const SocialProfileResponse& r) { profiles << r; });
-        QTRY_COMPARE(profiles.size(), 2);
+        TRY_COMPARE(profiles.size(), 2);
         QCOMPARE(codes, (QList<int>{200, 0}));
         QCOMPARE(profiles[0].responseCode, 200);
         QCOMPARE(profiles[0].data.value("uid").toString(), QString("77"));

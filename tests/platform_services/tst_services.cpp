@@ -3,6 +3,7 @@
 #include "platform/services/DesktopServices.h"
 #include "support/FailingWrites.h"
 #include "support/FakeServices.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -88,7 +89,7 @@ private slots:
         library.saveImage(image, [&](const PhotoSaveResult& r) { results.append(r); });
         library.saveImage(image, [&](const PhotoSaveResult& r) { results.append(r); });
         QVERIFY(results.isEmpty()); // reported later, on the main loop
-        QTRY_COMPARE(results.size(), 2);
+        TRY_COMPARE(results.size(), 2);
         QVERIFY(results[0].ok && results[1].ok);
         QVERIFY(results[0].assetUrl != results[1].assetUrl);
         QCOMPARE(results[0].assetUrl.scheme(), QString("assets-library"));
@@ -107,7 +108,7 @@ private slots:
             found = i;
             answered = true;
         });
-        QTRY_VERIFY(answered);
+        TRY_VERIFY(answered);
         QCOMPARE(found.size(), QSize(90, 60));
         QCOMPARE(found.hasAlphaChannel(), alpha);
     }
@@ -148,7 +149,7 @@ private slots:
             result = r;
             answered = true;
         });
-        QTRY_VERIFY(answered);
+        TRY_VERIFY(answered);
         failing.reset();
         QVERIFY(!result.ok);
         QVERIFY(result.assetUrl.isEmpty());
@@ -179,7 +180,7 @@ private slots:
             found = i;
             answered = true;
         });
-        QTRY_VERIFY(answered);
+        TRY_VERIFY(answered);
         QVERIFY(found.isNull());
     }
 };
@@ -217,11 +218,11 @@ private slots:
             // Refused registrations stay silent; give the loop a turn to prove it.
             bool turned = false;
             postToMain([&] { turned = true; });
-            QTRY_VERIFY(turned);
+            TRY_VERIFY(turned);
             QVERIFY(tokens.isEmpty());
             return;
         }
-        QTRY_COMPARE(tokens.size(), 2);
+        TRY_COMPARE(tokens.size(), 2);
         QCOMPARE(tokens[0].size(), 32);
         QCOMPARE(tokens[0], tokens[1]);
         // One token per installation: another data home gets another token.
@@ -293,7 +294,7 @@ private slots:
         social.post({{ShareTarget::WeChatTimeline}, QStringLiteral("卡片"), card, QString()},
                     [&](const ShareResponse& r) { answers << r; });
         QCOMPARE(QGuiApplication::clipboard()->image().size(), card.size());
-        QTRY_COMPARE(answers.size(), 1);
+        TRY_COMPARE(answers.size(), 1);
         QVERIFY(!answers[0].ok);
         QCOMPARE(notices, QStringList{DesktopSocialService::kPictureCopied});
         DesktopSocialService::setNoticePresenter({});
@@ -331,7 +332,7 @@ private slots:
             fakes.photoLibrary->failSaves = false;
             Services::photoLibrary().saveImage(QImage(), [&](const PhotoSaveResult& r) { results << r; });
             QVERIFY(results.isEmpty());
-            QTRY_COMPARE(results.size(), 3);
+            TRY_COMPARE(results.size(), 3);
             QVERIFY(results[0].ok);
             QVERIFY(!results[1].ok);
             QVERIFY(!results[2].ok);
@@ -340,7 +341,7 @@ private slots:
             QImage found;
             Services::photoLibrary().imageForAssetUrl(results[0].assetUrl,
                                                       [&](const QImage& i) { found = i; });
-            QTRY_COMPARE(found, picture);
+            TRY_COMPARE(found, picture);
 
             Services::pasteboard().setString("code");
             QCOMPARE(Services::pasteboard().string(), QString("code"));
@@ -357,7 +358,7 @@ private slots:
             fakes.pushService->refuse = false;
             Services::pushService().registerForRemoteNotifications([&](const QByteArray& t) { token = t; });
             QVERIFY(Services::pushService().isRegisteredForRemoteNotifications());
-            QTRY_COMPARE(token, fakes.pushService->token);
+            TRY_COMPARE(token, fakes.pushService->token);
             QCOMPARE(fakes.pushService->registrations, 2);
 
             QVERIFY(Services::sound().play(":/sounds/guess-success.wav", 0.5f));
@@ -380,7 +381,7 @@ private slots:
         delete context;
         bool turned = false;
         postToMain([&] { turned = true; });
-        QTRY_VERIFY(turned);
+        TRY_VERIFY(turned);
         QCOMPARE(calls, 0);
     }
 };

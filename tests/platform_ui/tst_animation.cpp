@@ -1,5 +1,6 @@
 #include "platform/base/Scheduler.h"
 #include "platform/ui/ViewAnimation.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -183,7 +184,7 @@ private slots:
         Scheduler::instance().setManual(false);
         ViewAnimation::animate(
             30, [&] { setFrame(view, QRect(0, 0, 20, 20)); }, record());
-        QTRY_COMPARE_WITH_TIMEOUT(finished, QList<bool>{true}, 2000);
+        TRY_COMPARE(finished, QList<bool>{true});
         QCOMPARE(view->geometry(), QRect(0, 0, 20, 20));
     }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -132,7 +133,7 @@ private slots:
         };
         QVERIFY(clearButton() == nullptr);
         field->setText(QStringLiteral("樱"));
-        QTRY_VERIFY(clearButton() != nullptr);
+        TRY_VERIFY(clearButton() != nullptr);
         const QImage icon = clearButton()->icon().pixmap(QSize(16, 16), 2.0).toImage();
         QVERIFY(icon.pixelColor(icon.width() / 2, 3).alpha() > 0); // the disc
         QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);

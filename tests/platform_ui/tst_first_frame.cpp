@@ -1,6 +1,7 @@
 #include "platform/base/Images.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -55,7 +56,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(log.isEmpty()); // made, not yet shown
         window.makeKeyAndVisible();
-        QTRY_COMPARE(log, (QStringList{"first", "second"}));
+        TRY_COMPARE(log, (QStringList{"first", "second"}));
         // Once a frame is on screen, later work no longer waits.
         Window::afterFirstFrame(&kept, [&] { log << "later"; });
         QCOMPARE(log.last(), QString("later"));
@@ -77,7 +78,7 @@ private slots:
             QVERIFY(coverPaints > 0);
         });
         window.makeKeyAndVisible();
-        QTRY_VERIFY(ran);
+        TRY_VERIFY(ran);
         QCOMPARE(windowPaints, 0);
     }
 

@@ -1,4 +1,5 @@
 #include "platform/web/WebView.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -53,7 +54,7 @@ private slots:
             return false;
         });
         evaluate(*view, script);
-        QVERIFY(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !asked.isEmpty(); }, testsupport::kPatienceMs));
         QCOMPARE(asked.first().first, QUrl(url));
         QCOMPARE(asked.first().second, type);
         QCOMPARE(view->url(), QUrl("http://127.0.0.1:1/")); // refused: the page stays
@@ -69,7 +70,7 @@ private slots:
         QCOMPARE(view->scrollPosition(), QPointF(0, 120));
         // Scrolled by the page itself, too.
         evaluate(*view, "window.scrollBy(0, 30)");
-        QTRY_COMPARE(view->scrollPosition(), QPointF(0, 150));
+        TRY_COMPARE(view->scrollPosition(), QPointF(0, 150));
         QCOMPARE(scrolled.last().first().toPointF(), QPointF(0, 150));
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -56,7 +57,7 @@ private slots:
         QVERIFY(asked.isEmpty()); // our own load does not ask
 
         evaluate(view, "document.getElementById('share').click()");
-        QVERIFY(QTest::qWaitFor([&] { return asked.size() == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return asked.size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(asked[0].scheme(), QString("lumora"));
         QCOMPARE(asked[0].host(), QString("rozivuvoze"));
         QCOMPARE(view.title(), QString("start"));
@@ -64,13 +65,13 @@ private slots:
 
         finished.clear();
         evaluate(view, "document.getElementById('next').click()");
-        QVERIFY(QTest::qWaitFor([&] { return view.title() == "next"; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return view.title() == "next"; }, testsupport::kPatienceMs));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked[1].path(), QString("/next.html"));
         QCOMPARE(api.count("/next.html"), 1);
         QVERIFY(view.canGoBack());
         view.goBack();
-        QVERIFY(QTest::qWaitFor([&] { return view.url() == base; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return view.url() == base; }, testsupport::kPatienceMs));
         QCOMPARE(view.title(), QString("start"));
         QCOMPARE(asked.size(), 2);
     }

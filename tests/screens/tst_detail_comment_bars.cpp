@@ -122,7 +122,8 @@ private slots:
             QVERIFY(w->api.waitFor(1, path));
         } else {
             QVERIFY(w->api.waitForAnswered(1, path));
-            QVERIFY2(QTest::qWaitFor([&] { return tipSays(w->window, told); }, 10000), qPrintable(told));
+            QVERIFY2(QTest::qWaitFor([&] { return tipSays(w->window, told); }, testsupport::kPatienceMs),
+                     qPrintable(told));
         }
         // Some screens show their bar only with the item; shown or not, it takes nothing.
         auto* bar = shown->view()->findChild<community::CommentBar*>();
@@ -208,7 +209,7 @@ private slots:
         QVERIFY(bar);
         if (keyboard) {
             QVERIFY(bar->textView()->becomeFirstResponder());
-            QTRY_VERIFY(platform::Keyboard::instance().isVisible());
+            TRY_VERIFY(platform::Keyboard::instance().isVisible());
         }
         w->comeToRest();
         platform::Scheduler::instance().advance(5000); // the tip has gone, the bar has moved

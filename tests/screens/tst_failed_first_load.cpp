@@ -1,4 +1,5 @@
 #include "ScreensTestKit.h"
+#include "support/Patience.h"
 
 #include "daily_news/LMRNewsDetailViewController.h"
 #include "pictures/LMRPhotoBrowserViewController.h"
@@ -141,7 +142,8 @@ private slots:
         for (const QString& path : paths)
             QVERIFY(w->api.waitForAnswered(1, path));
         QVERIFY(w->api.waitForQuiet());
-        QVERIFY2(QTest::qWaitFor([&] { return shows(w->window, told); }, 10000), qPrintable(told));
+        QVERIFY2(QTest::qWaitFor([&] { return shows(w->window, told); }, testsupport::kPatienceMs),
+                 qPrintable(told));
         QVERIFY2(loadingLooks(w->window).isEmpty(), qPrintable(loadingLooks(w->window).join(", ")));
         testsupport::saveScreenshot(
             w->window,
@@ -162,7 +164,7 @@ private slots:
             QVERIFY(back && back->isVisibleTo(w->window));
             back->click();
         }
-        QTRY_COMPARE(w->nav->topViewController(), w->screen);
+        TRY_COMPARE(w->nav->topViewController(), w->screen);
     }
 };
 

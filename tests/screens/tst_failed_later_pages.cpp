@@ -248,7 +248,7 @@ private slots:
         w->comeToRest();
         platform::ListViewBase* list = listInSight(shown, w->window);
         QVERIFY(list);
-        QTRY_VERIFY_WITH_TIMEOUT(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 20, kWait);
+        TRY_VERIFY(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 20);
         QCOMPARE(laterPages(w->api, path), 0);
 
         // To the end of the list, where the next page is asked for.
@@ -258,12 +258,13 @@ private slots:
             testsupport::dragEnds(list);
         };
         toTheEnd();
-        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 1; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 1; }, testsupport::kPatienceMs));
         QVERIFY(w->api.waitForQuiet());
         QCoreApplication::processEvents();
         // The tip, once; the album lists' footer says it alone.
         if (told == LaterTold::Line) {
-            QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, kWait));
+            QVERIFY(
+                QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
             QCOMPARE(failureTips(shown).first()->content(), text);
         }
         platform::Scheduler::instance().advance(3000); // the tip has gone
@@ -275,8 +276,8 @@ private slots:
         const QString footerText = text == failed() ? QStringLiteral("加载失败，点击重新加载") : text;
         QPointer<QWidget> retry;
         if (told == LaterTold::Footer) {
-            QVERIFY(
-                QTest::qWaitFor([&] { return (retry = showing(w->window, footerText)) != nullptr; }, kWait));
+            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, footerText)) != nullptr; },
+                                    testsupport::kPatienceMs));
         } else {
             platform::Label* line = failureLine(w->window);
             QVERIFY2(line, "a line below the rows");
@@ -310,12 +311,14 @@ private slots:
         // Away from the end and back: once more.
         list->setContentOffset(QPointF(0, 0));
         toTheEnd();
-        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 2; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 2; }, testsupport::kPatienceMs));
         // Told again once the app has read it.
         if (told == LaterTold::Line)
-            QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, kWait));
+            QVERIFY(
+                QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         else
-            QVERIFY(QTest::qWaitFor([&] { return showing(w->window, footerText) != nullptr; }, kWait));
+            QVERIFY(QTest::qWaitFor([&] { return showing(w->window, footerText) != nullptr; },
+                                    testsupport::kPatienceMs));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(laterPages(w->api, path), 2);
 
@@ -327,8 +330,8 @@ private slots:
         QVERIFY(retry);
         const qreal before = list->contentOffset().y();
         tapOver(w->window, retry);
-        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) >= 3; }, kWait));
-        QTRY_VERIFY_WITH_TIMEOUT(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 30, kWait);
+        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) >= 3; }, testsupport::kPatienceMs));
+        TRY_VERIFY(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 30);
         w->comeToRest();
         QVERIFY(!failureLine(w->window));
         QVERIFY(!showing(w->window, footerText));

@@ -1,4 +1,5 @@
 #include "FailureLineKit.h"
+#include "support/Patience.h"
 
 #include "community/LMRMessageViewController.h"
 #include "core/CacheManager.h"
@@ -252,10 +253,12 @@ private slots:
         // The footer says the server's reason for a refusal, else how to try again.
         const QString footerText = text == QStringLiteral("加载失败") ? kRetryText : text;
         if (Told(told) == Told::Footer) {
-            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, footerText)) != nullptr; }));
+            QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, footerText)) != nullptr; },
+                                    testsupport::kPatienceMs));
             QVERIFY(failureTips(shown).isEmpty());
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+            QVERIFY(
+                QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
             QCOMPARE(failureTips(shown).first()->content(), text);
             QVERIFY(!showing(w->window, kRetryText));
         }
@@ -276,7 +279,8 @@ private slots:
         else
             testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 400));
         QVERIFY2(w->api.waitFor(asked + 1, path), "asked again");
-        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(1000);
         QVERIFY(!showing(w->window, kRetryText));
         QVERIFY(!showing(w->window, footerText));
@@ -313,7 +317,7 @@ private slots:
         platform::ViewController* shown = shell::ScreenRegistry::make(screen);
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         platform::ListViewBase* list = listInSight(shown, w->window);
         QVERIFY(list);
         QCOMPARE(list->numberOfItemsInSection(0), 2);
@@ -337,14 +341,15 @@ private slots:
         list->show();
         QVERIFY(w->api.waitForAnswered(1, "/picture/special"));
         QWidget* retry = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, kRetryText)) != nullptr; }));
+        QVERIFY(QTest::qWaitFor([&] { return (retry = showing(w->window, kRetryText)) != nullptr; },
+                                testsupport::kPatienceMs));
         QCOMPARE(list->dataArray().size(), 2);
 
         w->api.on("GET", "/picture/special", FakeReply::json(onePage()));
         tapOver(w->window, retry);
         QVERIFY(w->api.waitFor(2, "/picture/special"));
         QVERIFY(!w->api.last("/picture/special").hasQuery("lastId"));
-        QVERIFY(QTest::qWaitFor([&] { return list->dataArray().size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return list->dataArray().size() == 1; }, testsupport::kPatienceMs));
         QVERIFY(!showing(w->window, kRetryText));
     }
 
@@ -358,7 +363,7 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, "/comment/history"));
         QVERIFY(w->api.waitForAnswered(1, "/like/history"));
         QVERIFY(w->api.waitForQuiet());
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCoreApplication::processEvents();
         QCOMPARE(failureTips(shown).size(), 1);
     }
@@ -372,7 +377,7 @@ private slots:
         auto* card = shown->view()->findChild<LMRNewsCarouselView*>();
         QVERIFY(card && !card->model());
         QVERIFY(w->api.waitForAnswered(1, "/startup/slider"));
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(failureTips(shown).first()->content(), QStringLiteral("加载失败"));
         platform::Scheduler::instance().advance(300);
         QCoreApplication::processEvents();
@@ -383,7 +388,7 @@ private slots:
             FakeReply::json(testsupport::envelope(QJsonArray{QJsonObject{{"type", "post"}, {"id", 301}}})));
         tapOver(w->window, card->pictureView());
         QVERIFY(w->api.waitFor(2, "/startup/slider"));
-        QTRY_VERIFY(card->model());
+        TRY_VERIFY(card->model());
         QCOMPARE(card->model()->pid, QString("301"));
     }
 
@@ -408,9 +413,9 @@ private slots:
                   FakeReply::json(recordPage({{"id", 5}, {"title", "标题"}, {"content", "<p>正文</p>"}})));
         tapOver(w->window, line);
         QVERIFY(w->api.waitForAnswered(2, "/api/newsdetail"));
-        QTRY_VERIFY(article->detailModel());
+        TRY_VERIFY(article->detailModel());
         QCOMPARE(article->detailModel()->title, QStringLiteral("标题"));
-        QTRY_VERIFY(!failureLine(w->window));
+        TRY_VERIFY(!failureLine(w->window));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/api/newsdetail"), 2);
     }
@@ -455,7 +460,7 @@ private slots:
         if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) community->titleBtnTap(page);
         if (auto* news = qobject_cast<LMRNewsMoreViewController*>(shown)) news->segmentAction(page);
         if (auto* messages = qobject_cast<LMRMessageViewController*>(shown)) messages->segmentAction(page);
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(failureTips(shown).first()->content(), QStringLiteral("加载失败"));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
@@ -471,7 +476,8 @@ private slots:
         w->api.on("*", path, FakeReply::json(onePage()));
         testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 400));
         QVERIFY2(w->api.waitFor(asked + 1, path), "asked again");
-        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) > 0; }, testsupport::kPatienceMs));
         QVERIFY(!failureLine(w->window));
     }
 
@@ -488,7 +494,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(failureTips(shown).isEmpty());
         platform::Scheduler::instance().advance(600); // the slide is over
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(w->nav->topViewController(), shown);
     }
 
@@ -763,8 +769,8 @@ private slots:
         QVERIFY2(w->api.waitFor(2, path), "asked again");
         if (!list.isEmpty()) QVERIFY2(w->api.waitForAnswered(1, list), "the list follows");
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY(!failureLine(w->window));
-        if (list.isEmpty()) QTRY_VERIFY(scroll->numberOfItemsInSection(0) > 0);
+        TRY_VERIFY(!failureLine(w->window));
+        if (list.isEmpty()) TRY_VERIFY(scroll->numberOfItemsInSection(0) > 0);
     }
 
     // The album grids of a theme, a search and the artbooks keep the line
@@ -813,7 +819,7 @@ private slots:
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, "/comment"));
         QVERIFY(w->api.waitForQuiet());
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
         QVERIFY(!failureLine(w->window));
@@ -845,7 +851,8 @@ private slots:
         QVERIFY(w->api.waitForAnswered(1, path));
         platform::ListViewBase* list = listInSight(shown, w->window);
         QVERIFY(list);
-        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }, testsupport::kPatienceMs));
         QVERIFY(failureTips(shown).isEmpty());
         QVERIFY(!failureLine(w->window));
     }
@@ -872,7 +879,7 @@ private slots:
         platform::ViewController* shown = shell::ScreenRegistry::make(screen, {{"uid", 42}});
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, social));
-        QTRY_COMPARE(w->alerts.openCount(), 1);
+        TRY_COMPARE(w->alerts.openCount(), 1);
         QCOMPARE(w->alerts.last().message, alert);
         QVERIFY(w->alerts.tap(QStringLiteral("确定")));
         platform::Scheduler::instance().advance(5000);
@@ -891,7 +898,8 @@ private slots:
         QVERIFY2(w->api.waitFor(2, social), "asked again");
         QCOMPARE(w->api.last(social).queryValue("act"), act);
         QCOMPARE(w->api.last(social).formValue("user_id"), QStringLiteral("42"));
-        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 1; }, testsupport::kPatienceMs));
         QVERIFY(!failureLine(w->window));
         QCOMPARE(w->alerts.count(), 1);
     }
@@ -915,7 +923,7 @@ private slots:
             shell::ScreenRegistry::make(QStringLiteral("LMROriginalTagViewController"));
         w->nav->pushViewController(shown, false);
         QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCOMPARE(failureTips(shown).first()->content(), text);
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
@@ -930,7 +938,8 @@ private slots:
         QVERIFY(list);
         testsupport::pointerDrag(list, QPoint(187, 100), QPoint(187, 450));
         QVERIFY2(w->api.waitFor(2, path), "asked again");
-        QVERIFY(QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 2; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return list->numberOfItemsInSection(0) == 2; }, testsupport::kPatienceMs));
         QVERIFY(!failureLine(w->window));
     }
 };

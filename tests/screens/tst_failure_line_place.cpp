@@ -231,7 +231,7 @@ private slots:
         // The end of the list may ask again: its failure leaves the line, and
         // the footer stops.
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY_WITH_TIMEOUT(!footerSpins(list), testsupport::kPatienceMs);
+        TRY_VERIFY(!footerSpins(list));
         platform::Label* line = failureLine(w->window);
         QVERIFY2(line, "scrolled to the end, the line shows");
         QCOMPARE(line->text(), kFailed);
@@ -351,11 +351,11 @@ private slots:
         }
         QCoreApplication::processEvents();
         if (change == Change::HeaderOutgrowsTheList) {
-            QTRY_VERIFY_WITH_TIMEOUT(!failureLine(w->window), testsupport::kPatienceMs);
+            TRY_VERIFY(!failureLine(w->window));
             list->setContentOffset(list->maximumContentOffset());
             QCoreApplication::processEvents();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(failureLine(w->window), testsupport::kPatienceMs);
+        TRY_VERIFY(failureLine(w->window));
         line = failureLine(w->window);
         standsClear(line, w->window);
         if (change == Change::ClearLayer) QCOMPARE(inWindow(line, w->window), before);
@@ -413,7 +413,7 @@ private slots:
         // empty thread asks for no next page): its answer stops the spinner.
         list->setContentOffset(QPointF(0, 20));
         QVERIFY(w->api.waitForQuiet());
-        QTRY_VERIFY_WITH_TIMEOUT(!footerSpins(list), testsupport::kPatienceMs);
+        TRY_VERIFY(!footerSpins(list));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ScreensTestKit.h"
+#include "support/Patience.h"
 
 #include "community/LMRMessageViewController.h"
 #include "community/LMRUserFansViewController.h"
@@ -107,7 +108,8 @@ private slots:
         QVERIFY(shown && !qobject_cast<shell::PlaceholderViewController*>(shown));
         w->nav->pushViewController(shown, false);
         platform::TableView* table = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (table = rowsOf(shown)) != nullptr; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return (table = rowsOf(shown)) != nullptr; }, testsupport::kPatienceMs));
         table->layoutIfNeeded();
         platform::TableViewCell* row = table->cellForRowAtIndexPath({0, 1});
         QVERIFY(row);

@@ -1,4 +1,5 @@
 #include "core/RequestTestKit.h"
+#include "support/Patience.h"
 
 #include "core/FileManager.h"
 #include "pictures/DownloadStore.h"
@@ -76,7 +77,7 @@ private slots:
         QVERIFY(CacheManager::store().hasPendingWrites());
         const auto r = posted(LMRAnalysisTypeLaunch);
         QCOMPARE(r.formValue("time"), QString("2"));
-        QTRY_VERIFY(onDiskWhenNamed.load() != -1); // the server's handler has run
+        TRY_VERIFY(onDiskWhenNamed.load() != -1); // the server's handler has run
         QCOMPARE(onDiskWhenNamed.load(), 2);
     }
 

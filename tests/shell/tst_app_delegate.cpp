@@ -12,6 +12,7 @@
 #include "shell/LMRNavigationController.h"
 #include "shell/LMRTabBarController.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestChild.h"
 #include "support/TestRegistry.h"
 
@@ -255,7 +256,7 @@ private slots:
         QCOMPARE(launch.formValue("time"), QString("7"));
         QCOMPARE(CacheManager::valueForKey(QLatin1String(LMRConstant::KeyStartUpTime)).toInt(), 7);
         // The download list is read once the first frame is up, once.
-        QTRY_COMPARE(downloadListReads, 1);
+        TRY_COMPARE(downloadListReads, 1);
     }
 
     void aPushOpensItsScreenOnlyWhenNotActive_data() {
@@ -371,7 +372,7 @@ private slots:
                           R"({"resultCount":1,"results":[{"version":"9.0","releaseNotes":"更快了"}]})")));
         platform::RecordingAlertPresenter alerts;
         delegate->didFinishLaunchingWithOptions({});
-        QTRY_COMPARE(alerts.count(), 1);
+        TRY_COMPARE(alerts.count(), 1);
         QCOMPARE(alerts.last().title, QString("雾屿有新版本啦~"));
         QCOMPARE(alerts.last().message, QString("更快了"));
         QCOMPARE(alerts.last().buttons, (QStringList{"下次", "更新"}));

@@ -1,4 +1,5 @@
 #include "ShellTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConfigManager.h"
 #include "core/ReplyEnvelope.h"
@@ -94,7 +95,7 @@ private slots:
             FakeReply::json(QJsonDocument(QJsonObject{{"resultCount", 1}, {"results", QJsonArray{app}}})));
         CacheManager::saveValue(3, LMRConstant::KeyStartUpTime);
         auto op = LMRConfigManager::sharedInstance()->checkAppUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }));
+        QVERIFY(QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs));
         QVERIFY(answer);
         answer(1);
         const auto opened = w->services.urlOpener->opened;

@@ -3,6 +3,7 @@
 #include "platform/ui/StatusBar.h"
 #include "shell/FormSubmit.h"
 #include "shell/Function.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QLoggingCategory>
@@ -75,7 +76,7 @@ private slots:
             QVERIFY(!form);
         }
 
-        QTRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
         QCOMPARE(w.api.count("/form"), 1);
         QCOMPARE(settledTo, settled);
         QCOMPARE(ran, succeeded);

@@ -4,6 +4,7 @@
 #include "shell/ListHost.h"
 #include "support/FakeApi.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -203,7 +204,7 @@ private slots:
         int answers = 0;
         const auto answered = [&] {
             ++answers;
-            return QTest::qWaitFor([&] { return list.answers == answers; });
+            return QTest::qWaitFor([&] { return list.answers == answers; }, testsupport::kPatienceMs);
         };
         if (first) {
             api.on("GET", kRowsPath, *first);
@@ -287,7 +288,9 @@ private slots:
         HostedList list(refused, api.baseUrl() + kRowsPath);
         list.setAlwaysBounceVertical(true);
         list.show();
-        const auto settled = [&] { QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); })); };
+        const auto settled = [&] {
+            QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); }, testsupport::kPatienceMs));
+        };
         const auto rest = [&] { platform::Scheduler::instance().advance(1000); }; // glides and springs back
 
         list.rows.load(false);
@@ -329,7 +332,9 @@ private slots:
         HostedList list(ListPaging::Refused::Fails, api.baseUrl() + kRowsPath);
         list.setAlwaysBounceVertical(true);
         list.show();
-        const auto settled = [&] { QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); })); };
+        const auto settled = [&] {
+            QVERIFY(QTest::qWaitFor([&] { return !list.rows.isLoading(); }, testsupport::kPatienceMs));
+        };
         const auto slowNotches = [&](int notches) {
             for (int i = 0; i < notches; ++i) {
                 testsupport::wheelNotches(&list, -1, settled);
@@ -375,7 +380,7 @@ private slots:
         HostedList list(ListPaging::Refused::Fails, api.baseUrl() + kRowsPath);
         list.show();
         list.rows.load(false);
-        QVERIFY(QTest::qWaitFor([&] { return list.answers == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return list.answers == 1; }, testsupport::kPatienceMs));
         platform::RefreshControl* control = list.rows.refreshControl();
 
         testsupport::wheelNotches(&list, 8);

@@ -8,6 +8,7 @@
 #include "shell/ListPaging.h"
 #include "support/FakeApi.h"
 #include "support/ListTestHelpers.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -234,7 +235,7 @@ private slots:
             list.loadFirstPage(get(api.baseUrl() + kItemsPath, {}, raw), &owner,
                                [&](ListPaging::Outcome o) { told = o; });
             QCOMPARE(int(list.status()), int(ListPaging::Loading));
-            QVERIFY(QTest::qWaitFor([&] { return told.has_value(); }));
+            QVERIFY(QTest::qWaitFor([&] { return told.has_value(); }, testsupport::kPatienceMs));
             QCOMPARE(*told, outcome);
             QCOMPARE(int(list.status()), status);
             QCOMPARE(list.noMore(), noMore);
@@ -278,7 +279,7 @@ private slots:
         api.on("GET", kItemsPath, reply);
         QVERIFY(list.loadNextPage(request, &owner, count));
         QCOMPARE(int(list.status()), int(ListPaging::Loading));
-        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }, testsupport::kPatienceMs));
         QCOMPARE(api.count(kItemsPath), 1);
         QCOMPARE(api.last().queryValue("type"), QString("4"));
         QVERIFY(!api.last().hasQuery("lastId"));
@@ -287,7 +288,7 @@ private slots:
 
         QVERIFY(list.shouldLoadMore(view));
         QVERIFY(list.loadNextPage(request, &owner, count));
-        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }, testsupport::kPatienceMs));
         QCOMPARE(api.count(kItemsPath), 2);
         QVERIFY(!list.isLoading());
 
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(list.shouldRefreshAfterDrag(view));
         api.on("GET", kItemsPath, FakeReply::json(itemsReply({9, 8})));
         QVERIFY(list.loadFirstPage(request, &owner, count));
-        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }, testsupport::kPatienceMs));
         QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8}));
         QCOMPARE(int(list.status()), int(ListPaging::Idle));
 
@@ -304,7 +305,7 @@ private slots:
         list.clear();
         api.on("GET", kItemsPath, FakeReply::json(itemsReply({5, 4})));
         list.loadNextPage(request, &owner, count);
-        QVERIFY(QTest::qWaitFor([&] { return answers == 4; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 4; }, testsupport::kPatienceMs));
         QCOMPARE(idsOf(list.items()), (QList<qint64>{5, 4}));
         QVERIFY(!api.last().hasQuery("lastId"));
     }
@@ -325,12 +326,12 @@ private slots:
 
         api.on("GET", kItemsPath, FakeReply::json(itemsReply({9, 8})));
         list.loadFirstPage(request, &owner, count);
-        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }, testsupport::kPatienceMs));
         QVERIFY(!api.last().hasQuery("lastId"));
 
         api.on("GET", kItemsPath, FakeReply::json(itemsReply({5})));
         list.loadNextPage(request, &owner, count);
-        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 2; }, testsupport::kPatienceMs));
         const auto sent = api.last();
         QCOMPARE(sent.queryValue("type"), QString("4"));
         QCOMPARE(sent.queryValue("lastId"), QString("8"));
@@ -341,7 +342,7 @@ private slots:
 
         api.on("GET", kItemsPath, FakeReply::json(itemsReply({})));
         list.loadNextPage(request, &owner, count);
-        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }));
+        QVERIFY(QTest::qWaitFor([&] { return answers == 3; }, testsupport::kPatienceMs));
         QVERIFY(list.noMore());
         QCOMPARE(idsOf(list.items()), (QList<qint64>{9, 8, 5}));
     }

@@ -8,6 +8,7 @@
 #include "shell/LMROpenScreenView.h"
 #include "shell/LMRTabBarController.h"
 #include "support/HandledReplies.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ class OpenScreenTest : public QObject {
 
     std::unique_ptr<shellkit::World> world;
 
-    void waitForDownloads() { QTRY_COMPARE(ImageLoader::shared().downloader().activeCount(), 0); }
+    void waitForDownloads() { TRY_COMPARE(ImageLoader::shared().downloader().activeCount(), 0); }
 
 private slots:
     void init() { world = std::make_unique<shellkit::World>(); }
@@ -210,7 +211,7 @@ private slots:
 
         const auto record = storedRecord();
         if (expectRecord == "new") {
-            QTRY_VERIFY(storedRecord() && storedRecord()->name == "灯塔");
+            TRY_VERIFY(storedRecord() && storedRecord()->name == "灯塔");
             QCOMPARE(storedRecord()->author, QString("雾屿画师"));
             QCOMPARE(storedPicture(), pictureBody);
         } else if (expectRecord == "old") {
@@ -219,7 +220,7 @@ private slots:
             QCOMPARE(storedPicture(), oldBytes);
         } else {
             // The flush request may be answered before the start screen's one.
-            QTRY_VERIFY(!storedRecord());
+            TRY_VERIFY(!storedRecord());
             QCOMPARE(storedPicture(), oldBytes); // the file stays on disk
         }
     }
@@ -231,7 +232,7 @@ private slots:
         std::unique_ptr<LMROpenScreenView> first(LMROpenScreenView::instanceScreenView());
         first->hideOpenScreen();
         QCOMPARE(first->nameLabel()->text(), QString("晨雾")); // this launch still shows what it had
-        QTRY_VERIFY(!storedRecord());
+        TRY_VERIFY(!storedRecord());
         std::unique_ptr<LMROpenScreenView> next(LMROpenScreenView::instanceScreenView());
         next->loadInfo();
         QCOMPARE(next->nameLabel()->text(), QString("daz"));

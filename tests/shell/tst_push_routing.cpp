@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 #include "core/RequestTestKit.h"
 #include "core/Session.h"
+#include "support/Patience.h"
 
 #include "platform/base/Configuration.h"
 #include "platform/base/Scheduler.h"
@@ -216,7 +217,7 @@ class PushTokenTest : public QObject {
         w->api.on("POST", "/user/registerToken", FakeReply::json(QByteArray(reply)));
     }
     static bool finish(const HTTPOperationPtr& op) {
-        return QTest::qWaitFor([&] { return op->isFinished(); }, 5000);
+        return QTest::qWaitFor([&] { return op->isFinished(); }, testsupport::kPatienceMs);
     }
     // Hands a token to the manager the way registration does, and lets any upload finish.
     int uploadsAfterToken(const QByteArray& token) {
@@ -254,7 +255,7 @@ private slots:
         const QString ts = r.formValue("ts");
         QVERIFY(qAbs(ts.toLongLong() - QDateTime::currentSecsSinceEpoch()) < 5);
         QCOMPARE(r.formValue("sign"), Function::md5(kToken + ts + "test-sign-key-0123456789abcd"));
-        QVERIFY(QTest::qWaitFor([&] { return storedVersion() == "1.7"; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return storedVersion() == "1.7"; }, testsupport::kPatienceMs));
         QCOMPARE(CacheManager::valueForKey(LMRConstant::KeyDeviceToken).toString(), kToken);
     }
 

@@ -1,4 +1,5 @@
 #include "ShellTestKit.h"
+#include "support/Patience.h"
 
 #include "core/LMRConstant.h"
 #include "core/UserDefaultsManager.h"
@@ -73,7 +74,7 @@ private slots:
         advance(5000);
         flushDeletes();
         delete window;
-        QTRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
+        TRY_COMPARE(platform::ImageLoader::shared().downloader().activeCount(), 0);
         platform::Scheduler::instance().reset();
         platform::Scheduler::instance().setManual(false);
         api.reset();
@@ -121,7 +122,7 @@ private slots:
 
         QCOMPARE(services->photoLibrary->saveRequests, QList<QImage>({picture}));
         QVERIFY(shown<LMRTipView>().isEmpty()); // only once the library has answered
-        QTRY_COMPARE(shown<LMRTipView>().size(), 1);
+        TRY_COMPARE(shown<LMRTipView>().size(), 1);
         const auto tips = shown<LMRTipView>();
         QCOMPARE(tips.first()->content(), kSaved);
         QCOMPARE(tips.first()->type(), int(LMRTipTypeSuccess));
@@ -159,7 +160,7 @@ private slots:
         services->photoLibrary->failSaves = refused;
         auto chooser = open(picture);
         QTest::mouseClick(chooser->sdBtn(), Qt::LeftButton);
-        QTRY_COMPARE(shown<LMRTipView>().size(), 1);
+        TRY_COMPARE(shown<LMRTipView>().size(), 1);
         QCOMPARE(shown<LMRTipView>().first()->content(), kFailed);
         QCOMPARE(shown<LMRTipView>().first()->type(), int(LMRTipTypeFailure));
         QCOMPARE(services->photoLibrary->saveRequests.size(), writes);
@@ -183,13 +184,13 @@ private slots:
         QCOMPARE(loading->tipLabel()->text(), QString("0%"));
         QVERIFY(loading->loadingView()->isAnimating());
 
-        QTRY_COMPARE(services->photoLibrary->saveRequests.size(), 1);
+        TRY_COMPARE(services->photoLibrary->saveRequests.size(), 1);
         QCOMPARE(services->photoLibrary->saveRequests.first().size(), QSize(600, 400));
         QVERIFY(testsupport::looksLike(services->photoLibrary->saveRequests.first(), Qt::blue));
         QCOMPARE(api->last().method, QString("GET"));
         QCOMPARE(api->last().path, QString("/img/p_w600_h400_s99.jpg"));
         // The result replaces the last percentage, stays 1.4 s, then springs out.
-        QTRY_COMPARE(loading->tipLabel()->text(), kSaved); // the library answers on a later turn
+        TRY_COMPARE(loading->tipLabel()->text(), kSaved); // the library answers on a later turn
         advance(1400);
         flushDeletes();
         QVERIFY(loading);
@@ -218,7 +219,7 @@ private slots:
         QTest::mouseClick(chooser->hdBtn(), Qt::LeftButton);
         QPointer<LMRCommonLoadingView> loading = shown<LMRCommonLoadingView>().value(0);
         QVERIFY(loading);
-        QTRY_COMPARE(loading->tipLabel()->text(), kFailed);
+        TRY_COMPARE(loading->tipLabel()->text(), kFailed);
         QCOMPARE(services->photoLibrary->saveRequests.size(), writes);
         QVERIFY(services->photoLibrary->saved.isEmpty());
         QCOMPARE(storedChoice().toInt(), 2);

@@ -1,4 +1,5 @@
 #include "ShellTestKit.h"
+#include "support/Patience.h"
 
 #include "platform/base/Geometry.h"
 #include "platform/base/ImageLoader.h"
@@ -68,7 +69,7 @@ private slots:
     void cleanup() {
         delete window;
         flushDeletes();
-        QTRY_VERIFY(ImageLoader::shared().isIdle());
+        TRY_VERIFY(ImageLoader::shared().isIdle());
         Scheduler::instance().setManual(false);
         api.reset();
         services.reset();
@@ -171,7 +172,7 @@ private slots:
                                              : panel->sinaBtn();
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(Services::pasteboard().string(), copied);
-        QTRY_VERIFY(window->findChild<LMRTipView*>());
+        TRY_VERIFY(window->findChild<LMRTipView*>());
         QCOMPARE(window->findChild<LMRTipView*>()->label()->text(), tip);
     }
 
@@ -266,7 +267,7 @@ private slots:
             Scheduler::instance().advance(400);
             flushDeletes();
         }
-        QTRY_COMPARE(social().shares.size(), 1);
+        TRY_COMPARE(social().shares.size(), 1);
         QVERIFY(!loadingOverlay());
         const FakeSocialService::Share s = social().shares.first();
         QCOMPARE(s.target, ShareTarget::WeChatTimeline);
@@ -299,7 +300,7 @@ private slots:
         panel->wechatFriendTap();
         QPointer<QWidget> overlay = loadingOverlay();
         QVERIFY(overlay);
-        QTRY_COMPARE(overlay->findChild<QLabel*>()->text(), QString("获取图片失败"));
+        TRY_COMPARE(overlay->findChild<QLabel*>()->text(), QString("获取图片失败"));
         Scheduler::instance().advance(700);
         flushDeletes();
         QVERIFY(!overlay);

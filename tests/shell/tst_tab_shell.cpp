@@ -12,6 +12,7 @@
 #include "shell/LMRTabBarController.h"
 #include "shell/ScreenOpener.h"
 #include "shell/ScreenRegistry.h"
+#include "support/Patience.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -64,7 +65,7 @@ private slots:
             TabBarItem* item = nav->tabBarItem();
             QCOMPARE(item->title(), titles.at(i));
             // Beneath the start screen, the icons come once the first frame is up.
-            QTRY_COMPARE(item->image(), Images::named("tabBarImage-" + icons.at(i)));
+            TRY_COMPARE(item->image(), Images::named("tabBarImage-" + icons.at(i)));
             QCOMPARE(item->selectedImage(), Images::named("tabBarImage-" + icons.at(i) + "-selected"));
             tabs->setSelectedIndex(i);
             NavigationBar* bar = nav->navigationBar();
@@ -143,7 +144,7 @@ private slots:
         launch();
         QCOMPARE(tabs->settingRedDot()->parentWidget(), tabs->tabBar());
         QCOMPARE(tabs->settingRedDot()->geometry(), LMRTabBarController::redDotFrame(375, 5).toRect());
-        QTRY_COMPARE(tabs->settingRedDot()->image(), Images::named("remind-red-dot"));
+        TRY_COMPARE(tabs->settingRedDot()->image(), Images::named("remind-red-dot"));
     }
 
     void theTopScreenIsFoundThroughTabsStacksAndPresentedScreens() {

@@ -1,4 +1,5 @@
 #include "ShellTestKit.h"
+#include "support/Patience.h"
 
 #include "platform/base/Scheduler.h"
 #include "platform/ui/NavigationController.h"
@@ -61,8 +62,8 @@ class WebViewControllerTest : public QObject {
         if (activity) web->setActivityInfoModel(*activity);
         nav->pushViewController(web, true);
         Scheduler::instance().advance(400);
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), expectedTitle, 10000);
-        QTRY_VERIFY(!web->webView()->isLoading());
+        TRY_COMPARE(web->documentTitle(), expectedTitle);
+        TRY_VERIFY(!web->webView()->isLoading());
     }
     void click(const QString& id) {
         web->webView()->evaluateScript(QStringLiteral("document.getElementById('%1').click()").arg(id));
@@ -99,7 +100,7 @@ private slots:
         QCOMPARE(web->navigationItem()->leftBarButtonItems(), QList<BarButtonItem*>{web->backItem()});
         QVERIFY(!web->navigationItem()->rightBarButtonItem()); // no activity, no share item
         click("next");
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("B"));
         QCOMPARE(api->count("/b.html"), 1);
 
         web->backItemTap();
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(web->closeItem()->title(), QString("关闭"));
         QCOMPARE(web->navigationItem()->leftBarButtonItems(),
                  (QList<BarButtonItem*>{web->backItem(), web->closeItem()}));
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("A"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("A"));
         Scheduler::instance().advance(400);
         QCOMPARE(nav->viewControllers().size(), 2);
 
@@ -121,11 +122,11 @@ private slots:
         api->on("GET", "/b.html", page("B", "b"));
         open("/a.html");
         click("next");
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("B"));
         web->backItemTap();
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("A"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("A"));
         click("next");
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("B"));
         web->closeItemTap();
         Scheduler::instance().advance(400);
         QCOMPARE(nav->viewControllers().size(), 1);
@@ -139,7 +140,7 @@ private slots:
         open("/a.html");
         const QUrl before = web->webView()->url();
         click("share");
-        QTRY_VERIFY_WITH_TIMEOUT(panel(), 10000);
+        TRY_VERIFY(panel());
         LMRSharedView* p = panel();
         const QString text = "来自「雾屿画师」画师 #雾屿#";
         QCOMPARE(p->SWsharedTitle(), text);
@@ -235,7 +236,7 @@ private slots:
         g_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         click("next");
-        QTRY_COMPARE_WITH_TIMEOUT(web->documentTitle(), QString("B"), 10000);
+        TRY_COMPARE(web->documentTitle(), QString("B"));
         qInstallMessageHandler(previous);
         QCOMPARE(api->last("/b.html").queryValue("ak"), QString("SECRETACCESS")); // the page got its keys
         const QString all = g_log.join('\n');
@@ -290,12 +291,12 @@ private slots:
         web = new LMRWebViewController;
         web->setRequestURL(url("/a.html"));
         nav->pushViewController(web, true);
-        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        TRY_VERIFY(StatusBar::shared().isNetworkActivityIndicatorVisible());
+        TRY_VERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
         slow.delayMs = 2000;
         api->on("GET", "/a.html", slow);
         web->webView()->loadUrl(QUrl(url("/a.html")));
-        QTRY_VERIFY_WITH_TIMEOUT(StatusBar::shared().isNetworkActivityIndicatorVisible(), 10000);
+        TRY_VERIFY(StatusBar::shared().isNetworkActivityIndicatorVisible());
         Scheduler::instance().advance(400);
         web->closeItemTap();
         QVERIFY(!StatusBar::shared().isNetworkActivityIndicatorVisible());
@@ -314,12 +315,12 @@ private slots:
                           "});</script>"));
         open("/a.html");
         QVERIFY(!shell::webPagesLoaded(window)); // not asked yet
-        QTRY_VERIFY_WITH_TIMEOUT(shell::webPagesLoaded(window), 15000);
+        TRY_VERIFY(shell::webPagesLoaded(window));
         // Asked at once: the picture is in the page by now.
         QVariant width;
         web->webView()->evaluateScript(QStringLiteral("document.getElementById('late').naturalWidth"),
                                        [&](const QVariant& v) { width = v; });
-        QTRY_VERIFY(width.isValid());
+        TRY_VERIFY(width.isValid());
         QCOMPARE(width.toInt(), 40);
         QCOMPARE(api->count("/late.png"), 1);
         QVERIFY(shell::webPagesLoaded(nullptr));

@@ -15,3 +15,9 @@ inline constexpr int kPatienceMs = 30'000;
 inline constexpr int kChildPatienceMs = 300'000;
 
 } // namespace testsupport
+
+// Qt's QTRY_ checks give up after 5 s, a bound of their own; the tests' give
+// up after the kit's.
+#define TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, testsupport::kPatienceMs)
+#define TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, testsupport::kPatienceMs)
+#define TRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, testsupport::kPatienceMs)
