@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -40,19 +41,7 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 class DemoBackend {
 public:
     // Its address, empty when it did not start.
-    QString start() {
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier(testsupport::endsWithThisProgram);
-        m_process.start(buildFolder() + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
-        if (!m_process.waitForStarted(testsupport::kChildPatienceMs)) return {};
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        QByteArray out;
-        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && !deadline.hasExpired() &&
-               m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            out += m_process.readAllStandardOutput();
-        return listening.match(QString::fromUtf8(out)).captured(1);
-    }
+    QString start() { return testsupport::startDemoBackend(m_process, m_said); }
     ~DemoBackend() {
         m_process.kill();
         m_process.waitForFinished(testsupport::kChildPatienceMs);
@@ -60,7 +49,25 @@ public:
 
 private:
     QProcess m_process;
+    QByteArray m_said;
 };
+
+// An X server of its own (Xvfb, 1024 × 768) in `server` (startChild); its
+// display (":N") in `display` once it takes clients. What went wrong, or
+// nothing.
+inline QString startXvfb(QProcess& server, QString& display) {
+    if (!testsupport::startChild(server, QStringLiteral("Xvfb"),
+                                 {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
+        return QStringLiteral("Xvfb does not start");
+    // It writes its display number once it takes clients.
+    QByteArray out;
+    testsupport::readUntil(server, out, [](const QByteArray& said) { return said.contains('\n'); });
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok) return QStringLiteral("Xvfb names no display: ") + QString::fromUtf8(out);
+    display = QStringLiteral(":%1").arg(number);
+    return {};
+}
 
 // The state of a process, or of one of its threads, as its /proc stat file
 // gives it ('R', 'S', 'T' when stopped...); 0 where there is none (it has
@@ -72,6 +79,56 @@ inline char stateIn(const QString& statFile) {
     // "pid (name) S ...": the state follows the last ')'.
     const qsizetype at = line.lastIndexOf(')');
     return at < 0 || line.size() < at + 3 ? 0 : line[at + 2];
+}
+
+// A process as /proc shows it: its number, its name (cut to 15 bytes) and
+// its start time, which tells it from a later process given its number.
+struct ProcessMark {
+    qint64 pid = 0;
+    QByteArray name;
+    QByteArray started;
+};
+
+// The process `pid` as its /proc stat file shows it, with its parent's
+// number; no mark where there is no such process, or it has ended (a zombie).
+inline ProcessMark markOf(qint64 pid, qint64* parent = nullptr) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    // "pid (name) S ppid ...": the name may hold anything but the last ')'.
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open) return {};
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // From the state on: the parent is the 2nd field, the start time the 20th.
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X") return {};
+    if (parent) *parent = fields[1].toLongLong();
+    return {pid, line.mid(open + 1, close - open - 1), fields[19]};
+}
+
+// Whether the process marked still runs.
+inline bool runs(const ProcessMark& mark) {
+    const ProcessMark now = markOf(mark.pid);
+    return now.pid != 0 && now.started == mark.started;
+}
+
+// The processes below `pid` now: its children, theirs, and so on.
+inline QList<ProcessMark> descendantsOf(qint64 pid) {
+    QMultiMap<qint64, ProcessMark> byParent;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 each = entry.toLongLong(&number);
+        qint64 parent = 0;
+        if (!number) continue;
+        if (const ProcessMark mark = markOf(each, &parent); mark.pid != 0) byParent.insert(parent, mark);
+    }
+    QList<ProcessMark> out;
+    QList<qint64> below{pid};
+    while (!below.isEmpty())
+        for (const ProcessMark& child : byParent.values(below.takeFirst())) {
+            out << child;
+            below << child.pid;
+        }
+    return out;
 }
 
 // The application offscreen, on the data folder `home`, against `base`.
@@ -91,24 +148,25 @@ inline QProcessEnvironment environment(const QString& home, const QString& base)
 // killed when this program ends. `setup` runs in the child before the
 // application starts (a QProcess child modifier: async-signal-safe calls
 // only). With a `launcher` (a program and its arguments, such as `unshare
-// --pid --fork`), that program is started with the application's path and
-// arguments after its own.
+// --pid --fork --kill-child`), that program is started with the
+// application's path and arguments after its own: one that runs the
+// application in a process of its own (--fork) has it end with it
+// (--kill-child), else it would outlive this program.
 class Copy {
 public:
     Copy(const QString& home, const QString& base, const QStringList& args = {},
          const std::function<void()>& setup = {}, const QStringList& launcher = {}) {
         m_process.setProcessEnvironment(environment(home, base));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        // After `setup`: a change of user clears what endsWithThisProgram sets.
-        m_process.setChildProcessModifier([setup] {
-            if (setup) setup();
-            testsupport::endsWithThisProgram();
-        });
         const QString app = buildFolder() + "/src/lumora";
         if (launcher.isEmpty())
-            m_process.start(app, args);
+            testsupport::startChild(m_process, app, args, setup);
+        else if (launcher.contains("--fork") && !launcher.contains("--kill-child"))
+            qWarning("not started: %s forks the application without --kill-child",
+                     qPrintable(launcher.join(' ')));
         else
-            m_process.start(launcher.first(), launcher.mid(1) + QStringList{app} + args);
+            testsupport::startChild(m_process, launcher.first(), launcher.mid(1) + QStringList{app} + args,
+                                    setup);
         m_pid = m_process.processId();
     }
     ~Copy() {

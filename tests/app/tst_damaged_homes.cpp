@@ -9,6 +9,7 @@
 #include "support/FailingWrites.h"
 #include "support/FileKind.h"
 #include "support/Pictures.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -104,13 +105,14 @@ struct Run {
     std::unique_ptr<QProcess> process;
     QByteArray log;
 
-    void start(const QProcessEnvironment& env) {
+    bool start(const QProcessEnvironment& env) {
         process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        if (failingWrites)
-            process->setChildProcessModifier([] { testsupport::FailingWrites::applyInChild(); });
-        process->start(apptestkit::buildFolder() + "/src/lumora", args + QStringList{"--screenshots", shots});
+        std::function<void()> setup;
+        if (failingWrites) setup = [] { testsupport::FailingWrites::applyInChild(); };
+        return testsupport::startChild(*process, apptestkit::buildFolder() + "/src/lumora",
+                                       args + QStringList{"--screenshots", shots}, setup);
     }
 };
 
@@ -271,7 +273,7 @@ private slots:
         });
 
         for (auto& [name, r] : runs)
-            r.start(apptestkit::environment(r.home, base));
+            QVERIFY2(r.start(apptestkit::environment(r.home, base)), qPrintable(name));
         for (auto& [name, r] : runs) {
             QVERIFY2(r.process->waitForFinished(testsupport::kChildPatienceMs), qPrintable(name));
             r.log = r.process->readAll();

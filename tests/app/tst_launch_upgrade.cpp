@@ -5,6 +5,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
 #include "support/Pictures.h"
+#include "support/TestChild.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,9 @@ private slots:
             r.process = std::make_unique<QProcess>();
             r.process->setProcessEnvironment(env);
             r.process->setProcessChannelMode(QProcess::MergedChannels);
-            r.process->start(apptestkit::buildFolder() + "/src/lumora",
-                             {"--open", "LMRDownloadViewController", "--screenshots", r.shots});
+            QVERIFY(
+                testsupport::startChild(*r.process, apptestkit::buildFolder() + "/src/lumora",
+                                        {"--open", "LMRDownloadViewController", "--screenshots", r.shots}));
         }
         for (auto& [name, r] : runs) {
             QVERIFY2(r.process->waitForFinished(testsupport::kChildPatienceMs), qPrintable(name));

@@ -7,8 +7,6 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -106,20 +104,7 @@ public:
     }
 
     QString start() {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(testsupport::kChildPatienceMs))
-            return QStringLiteral("Xvfb does not start");
-        // It writes its display number once it takes clients.
-        QByteArray out;
-        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
-        while (!out.contains('\n') && !deadline.hasExpired() &&
-               m_server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            out += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (!ok) return QStringLiteral("Xvfb names no display: ") + QString::fromUtf8(out);
-        m_display = QStringLiteral(":%1").arg(number);
+        if (QString failure = apptestkit::startXvfb(m_server, m_display); !failure.isEmpty()) return failure;
         m_connection = xcb_connect(qPrintable(m_display), nullptr);
         if (xcb_connection_has_error(m_connection)) return QStringLiteral("cannot connect to ") + m_display;
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -221,16 +206,18 @@ private slots:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(apptestkit::buildFolder() + "/src/lumora",
-                  args + QStringList{"--screenshots", shots.path()});
-        QVERIFY(app.waitForStarted(testsupport::kChildPatienceMs));
-        QElapsedTimer running;
-        running.start();
-        while (!app.waitForFinished(100) && running.elapsed() < testsupport::kChildPatienceMs)
-            screen.poll();
+        QVERIFY(testsupport::startChild(app, apptestkit::buildFolder() + "/src/lumora",
+                                        args + QStringList{"--screenshots", shots.path()}));
+        // What the screen shows, as the application runs, until it quits.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                screen.poll();
+                return app.state() == QProcess::NotRunning;
+            },
+            testsupport::kChildPatienceMs);
         screen.poll();
         const QByteArray log = app.readAll();
-        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, log.constData());
+        QVERIFY2(ended && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, log.constData());
         QVERIFY2(!QImage(shots.filePath(shot)).isNull(), log.constData());
         // Shown once: a window replaced, or hidden and shown again, is mapped
         // anew. The X server takes it down when the application has gone.

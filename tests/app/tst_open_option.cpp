@@ -3,12 +3,12 @@
 #include "core/UserDefaultsManager.h"
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/UserDefaults.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -100,8 +100,7 @@ class OpenOptionTest : public QObject {
         env.insert("LUMORA_PASSWORD_SALT", "demosalt");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         app.setProcessEnvironment(env);
-        app.start(binDir() + "/src/lumora", args);
-        if (!app.waitForStarted(testsupport::kChildPatienceMs) ||
+        if (!testsupport::startChild(app, binDir() + "/src/lumora", args) ||
             !app.waitForFinished(testsupport::kChildPatienceMs)) {
             app.kill();
             app.waitForFinished(testsupport::kChildPatienceMs);
@@ -124,16 +123,8 @@ class OpenOptionTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(serverLogDir.isValid());
-        server.setStandardErrorFile(serverLogDir.filePath("demo.log"));
-        server.start(binDir() + "/tools/demo-api/lumora-demo-api", {"--port", "0"});
-        QVERIFY(server.waitForStarted(testsupport::kChildPatienceMs));
-        static const QRegularExpression listening("listening on (http://\\S+)");
         QByteArray out;
-        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
-        while (!listening.match(QString::fromUtf8(out)).hasMatch() && !deadline.hasExpired() &&
-               server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            out += server.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(out)).captured(1);
+        base = testsupport::startDemoBackend(server, out, serverLogDir.filePath("demo.log"));
         QVERIFY2(base.startsWith("http://127.0.0.1:"), out.constData());
     }
 
@@ -245,7 +236,7 @@ private slots:
         for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(display);
         app.setProcessEnvironment(env);
-        app.start(binDir() + "/src/lumora", {"--help"});
+        QVERIFY(testsupport::startChild(app, binDir() + "/src/lumora", {"--help"}));
         QVERIFY(app.waitForFinished(testsupport::kChildPatienceMs));
         QCOMPARE(app.exitCode(), 0);
         // Less the program's path, which the usage line names.

@@ -67,8 +67,7 @@ private slots:
         // A partial file seen now belongs to a write under way (each write
         // names its own): refused, it goes.
         const QStringList whileRefused = temporaries(home);
-        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, whileRefused), qPrintable(whileRefused.join(' ')),
-                                  testsupport::kChildPatienceMs);
+        CHILD_TRY_VERIFY2(allGone(home, whileRefused), qPrintable(whileRefused.join(' ')));
         // Room again: the soft limit back up to the hard one.
         rlimit room{};
         QVERIFY2(app.signal(0), app.log().constData()); // still running: pid() names it
@@ -81,12 +80,10 @@ private slots:
                 file.open(QIODevice::ReadOnly) ? platform::plist::parse(file.readAll()) : std::nullopt;
             return values ? values->toMap() : QVariantMap();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stored().contains("KeyUserAgent"), testsupport::kChildPatienceMs);
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(home + "/Device/identifier").size(), 40,
-                                  testsupport::kChildPatienceMs);
+        CHILD_TRY_VERIFY(stored().contains("KeyUserAgent"));
+        CHILD_TRY_COMPARE(QFileInfo(home + "/Device/identifier").size(), 40);
         const QStringList beforeTheKill = temporaries(home);
-        QTRY_VERIFY2_WITH_TIMEOUT(allGone(home, beforeTheKill), qPrintable(beforeTheKill.join(' ')),
-                                  testsupport::kChildPatienceMs);
+        CHILD_TRY_VERIFY2(allGone(home, beforeTheKill), qPrintable(beforeTheKill.join(' ')));
         const qint64 killed = app.pid();
         QVERIFY(app.signal(SIGKILL));
         QCOMPARE(app.finish(), -1);
@@ -98,9 +95,8 @@ private slots:
         // first saves): once it holds the folder, the next launch removes
         // what is left of it.
         apptestkit::Copy next(home, base);
-        QTRY_VERIFY2_WITH_TIMEOUT(temporaries(home, killed).isEmpty(),
-                                  qPrintable(temporaries(home, killed).join(' ') + '\n' + next.log()),
-                                  testsupport::kChildPatienceMs);
+        CHILD_TRY_VERIFY2(temporaries(home, killed).isEmpty(),
+                          qPrintable(temporaries(home, killed).join(' ') + '\n' + next.log()));
     }
 };
 

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!base.isEmpty());
         QVERIFY(home.isValid());
         first = std::make_unique<Copy>(home.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(home.path()), first->pid(), kChildPatienceMs);
+        CHILD_TRY_COMPARE(lockHolder(home.path()), first->pid());
         // Once a launch has reached it, the first copy listens.
         Copy second(home.path(), base);
         QCOMPARE(second.finish(), 0);
@@ -205,7 +205,7 @@ private slots:
         const QByteArray refused = launcherRefused(launcher);
         if (!refused.isEmpty()) QSKIP(qPrintable("unshare, for a bind mount, cannot run here: " + refused));
         Copy running(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running.pid(), testsupport::kChildPatienceMs);
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), running.pid());
         // Once a launch by its own path has reached it, it listens.
         Copy own(folder.path(), base);
         QCOMPARE(own.finish(), 0);
@@ -318,7 +318,7 @@ private slots:
                     "lock file holds)";
         } else if (holder == "mode") {
             running = std::make_unique<Copy>(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
+            CHILD_TRY_COMPARE(lockHolder(folder.path()), running->pid());
             QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
         } else {
             QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
@@ -327,7 +327,7 @@ private slots:
                     ::_exit(121);
                 ::umask(077);
             });
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), running->pid(), kChildPatienceMs);
+            CHILD_TRY_COMPARE(lockHolder(folder.path()), running->pid());
             struct stat made {};
             QCOMPARE(::lstat(QFile::encodeName(lock).constData(), &made), 0);
             QCOMPARE(made.st_uid, kOther);
@@ -397,12 +397,12 @@ private slots:
         std::unique_ptr<Copy> source; // running on `original` throughout
         if (left == "copied") {
             source = std::make_unique<Copy>(original.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(original.path()), source->pid(), kChildPatienceMs);
+            CHILD_TRY_COMPARE(lockHolder(original.path()), source->pid());
             QVERIFY(QFile::copy(original.path() + "/lumora.lock", lock));
             QCOMPARE(lockHolder(folder.path()), source->pid());
         } else if (left == "killed") {
             Copy killed(folder.path(), base);
-            QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), killed.pid(), kChildPatienceMs);
+            CHILD_TRY_COMPARE(lockHolder(folder.path()), killed.pid());
             QVERIFY(killed.signal(SIGKILL));
             QCOMPARE(killed.finish(), -1);
             QVERIFY(QFileInfo::exists(lock));
@@ -433,7 +433,7 @@ private slots:
         // The next launch runs, holds the folder, and is the one a later
         // launch reaches.
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
         Copy later(folder.path(), base);
         QCOMPARE(later.finish(), 0);
         QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
@@ -479,7 +479,7 @@ private slots:
         writeStaleLock(lock);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
         QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
         // It runs, and is the one a later launch reaches.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
@@ -526,8 +526,8 @@ private slots:
         apptestkit::writeBytes(ended, QByteArray(4096, 'p'));
         apptestkit::writeBytes(running, QByteArray(4096, 'p'));
         Copy next(folder.path(), base);
-        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(folder.path()), next.pid(), kChildPatienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(ended), kChildPatienceMs);
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
+        CHILD_TRY_VERIFY(!QFileInfo::exists(ended));
         QVERIFY(QFileInfo::exists(running));
     }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/TextView.h"
 
 #include "shell/LMRCommonLoadingView.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestRegistry.h"
 
@@ -242,7 +243,7 @@ private slots:
         t->setReplyTarget(core::CommentId(11));
         QVERIFY(!t->sendText(QString())); // nothing while empty
         QVERIFY(t->sendText(QStringLiteral("我的评论")));
-        QVERIFY(answered.wait());
+        QVERIFY(answered.wait(testsupport::kPatienceMs));
 
         QCOMPARE(contents(t), QStringList({"我的评论", "第12条", "第11条"}));
         const LMRCommentModelPtr mine = t->commentAt(0);
@@ -287,7 +288,7 @@ private slots:
         community::CommentBar* bar = barFor(t, w->screen->view());
         bar->textView()->setText(QStringLiteral("再来"));
         bar->sendComment();
-        QVERIFY(answered.wait());
+        QVERIFY(answered.wait(testsupport::kPatienceMs));
         QCOMPARE(contents(t), QStringList({"第12条", "第11条"}));
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(t->replyTarget(), QVariant(11));
@@ -320,7 +321,7 @@ private slots:
         LMRCommonLoadingView* loading = loadingViews(over).first();
         QCOMPARE(loading->tipLabel()->text(), QStringLiteral("正在发送"));
 
-        QVERIFY(answered.wait());
+        QVERIFY(answered.wait(testsupport::kPatienceMs));
         QCOMPARE(loading->tipLabel()->text(), QStringLiteral("发送成功\n(๑•ᴗ•๑)"));
         QCOMPARE(t->commentAt(0)->content, QString());
         QCOMPARE(t->commentAt(0)->image, QStringLiteral("http://127.0.0.1:1/p.jpg"));
@@ -349,7 +350,7 @@ private slots:
         QWidget* over = w->nav->view();
         barFor(t, w->screen->view());
         t->sendPhotoData(testsupport::jpeg(Qt::red, 8, 6));
-        QVERIFY(answered.wait()); // before the 0.1 s have passed on the clock
+        QVERIFY(answered.wait(testsupport::kPatienceMs)); // before the 0.1 s have passed on the clock
         QCOMPARE(loadingViews(over).size(), 1);
         QTEST(loadingViews(over).first()->tipLabel()->text(), "text");
         platform::Scheduler::instance().advance(100);
@@ -468,7 +469,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kAdd));
         t->setItemId(88);
         QCOMPARE(t->count(), 0);
-        QVERIFY(answered.wait());
+        QVERIFY(answered.wait(testsupport::kPatienceMs));
         w->flush();
         QCOMPARE(t->count(), 0);
         QVERIFY(!t->paging().noMore());

@@ -8,6 +8,7 @@
 #include "platform/base/Configuration.h"
 #include "platform/base/PropertyList.h"
 #include "platform/base/UserDefaults.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -49,10 +50,12 @@ private slots:
         const QString python = QStandardPaths::findExecutable("python3");
         QVERIFY2(!python.isEmpty(), "python3 is missing; ./dev installs it");
         QProcess p;
-        p.start(python, {"-c",
-                         "import plistlib, sys\n"
-                         "with open(sys.argv[1], 'rb') as f: print(plistlib.load(f, fmt=plistlib.FMT_XML))",
-                         path});
+        QVERIFY(testsupport::startChild(
+            p, python,
+            {"-c",
+             "import plistlib, sys\n"
+             "with open(sys.argv[1], 'rb') as f: print(plistlib.load(f, fmt=plistlib.FMT_XML))",
+             path}));
         QVERIFY(p.waitForFinished(testsupport::kChildPatienceMs));
         QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("{'lumora': 'lmr'}"));
     }

@@ -1,21 +1,21 @@
 #pragma once
 
 #include "support/Patience.h"
+#include "support/TestChild.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
 namespace demokit {
 
-// The built demo backend on a free port of 127.0.0.1, for one test class.
+// The built demo backend on a free port of 127.0.0.1, for one test class,
+// killed when the test program ends (testsupport::startDemoBackend).
 struct DemoServer {
     QProcess process;
     QNetworkAccessManager net; // for send() and the tests' own requests
@@ -23,20 +23,8 @@ struct DemoServer {
     QByteArray output;         // what it printed, for the failure message
 
     bool start() {
-        const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, {"--port", "0"});
-        if (!process.waitForStarted(testsupport::kChildPatienceMs)) {
-            output = program.toUtf8() + " did not start";
-            return false;
-        }
-        static const QRegularExpression listening("listening on (http://\\S+)");
-        const QDeadlineTimer deadline(testsupport::kChildPatienceMs);
-        while (!listening.match(QString::fromUtf8(output)).hasMatch() && !deadline.hasExpired() &&
-               process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            output += process.readAllStandardOutput();
-        base = listening.match(QString::fromUtf8(output)).captured(1);
-        return base.startsWith("http://127.0.0.1:");
+        base = testsupport::startDemoBackend(process, output);
+        return !base.isEmpty();
     }
 
     void stop() {

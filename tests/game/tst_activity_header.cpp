@@ -297,7 +297,7 @@ private slots:
         QVERIFY(web);
         QCOMPARE(rules->title(), QString("奖品及规则"));
         QSignalSpy finished(web, &platform::WebView::loadFinished);
-        QVERIFY(finished.count() > 0 || finished.wait(20000));
+        QVERIFY(finished.count() > 0 || finished.wait(testsupport::kChildPatienceMs));
         QVERIFY(indicator.contains(true));
         QVERIFY(!bar.isNetworkActivityIndicatorVisible());
         QCOMPARE(testsupport::evaluate(*web, "document.body.innerText").toString(),

@@ -247,7 +247,7 @@ private slots:
         const auto record =
             LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
         QVERIFY(open());
-        QVERIFY(w->runUntil([&] { return !record->stopReason().isEmpty() && !record->isRunning(); }, 60000));
+        QVERIFY(w->runUntil([&] { return !record->stopReason().isEmpty() && !record->isRunning(); }));
         QCOMPARE(record->stopReason(), QStringLiteral("封面下载失败：服务器拒绝连接"));
         QVERIFY(!cell(0)->optionView()->isHidden());
         QCOMPARE(cell(0)->stopReasonLabel()->text(), QStringLiteral("封面下载失败\n服务器拒绝连接"));
@@ -440,7 +440,7 @@ private slots:
         w->api.on("GET", "/picture/imageList", testsupport::FakeReply::json(QJsonDocument(details)));
         for (const Album* a : {&named, &unnamed})
             LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a->json()));
-        QVERIFY(w->runUntil([&] { return w->done == 2; }, 60000));
+        QVERIFY(w->runUntil([&] { return w->done == 2; }));
         TRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
         QVERIFY(CacheManager::flush());
 
@@ -496,7 +496,7 @@ private slots:
         const QList<Album> albums{w->album("701", 2), w->album("702", 1), w->album("703", 3)};
         for (const Album& a : albums)
             LMRDownloadManager::startDownload(std::make_shared<LMRDownloadListModel>(a.json()));
-        QVERIFY(w->runUntil([&] { return w->done == 3; }, 60000));
+        QVERIFY(w->runUntil([&] { return w->done == 3; }));
         TRY_VERIFY(!pictures::DownloadStore::shared().isSaving());
         QVERIFY(CacheManager::flush());
         const QString path = FileManager::plistPath(CacheManager::FileName);

@@ -312,7 +312,7 @@ private slots:
         w->api.on("GET", kSpecial, FakeReply::json(page(albumsFrom(30, 2))));
         w->list->loadDataWithURL();
         QVERIFY(QTest::qWaitFor([&] { return w->shownIds().value(0) == "30"; }, testsupport::kPatienceMs));
-        QVERIFY(handled.waitFor(2, kSpecial, 10000));
+        QVERIFY(handled.waitFor(2, kSpecial));
         QCOMPARE(w->shownIds(), (QStringList{"30", "29"}));
         QCOMPARE(w->list->loadStatus(), LoadState::Idle);
     }

@@ -6,6 +6,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/PropertyList.h"
 #include "support/BinaryPlist.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -72,10 +73,7 @@ private:
     }
 };
 
-const int lumora_registered_KilledDownloadChild =
-    qEnvironmentVariableIsSet(kKilledChildHome)
-        ? testsupport::registerTest("KilledDownloadChild", [] { return new KilledDownloadChild; })
-        : 0;
+LUMORA_TEST_CHILD(KilledDownloadChild)
 
 // A keyed archive of `count` download records of ten pictures each, laid out
 // as the archiver lays one out (texts shared, numbers inline), made here
@@ -137,30 +135,20 @@ QByteArray downloadListArchive(int count) {
 // what it says until it says `last` (or ends), kills it and gives what it said.
 QByteArray saidByKilledChild(const World& w, const downloadkit::Album& album, const QByteArray& wait,
                              const QByteArray& last) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kKilledChildHome, w.home.path());
-    env.insert(kKilledChildAlbum, QJsonDocument(QJsonObject::fromVariantMap(album.json())).toJson());
-    env.insert(kKilledChildWait, wait);
-    env.insert("QTEST_DISABLE_STACK_DUMP", "1");
-    child.setProcessEnvironment(env);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {"KilledDownloadChild"});
-    // A sanitizer build starting on a loaded machine of two cores takes
-    // its time: each wait ends as soon as the child is heard from.
-    if (!child.waitForStarted(120'000)) return {};
-    QByteArray said;
-    const auto heard = [&] {
-        for (const QByteArray& line : said.split('\n'))
+    testsupport::TestChild child(
+        "KilledDownloadChild",
+        {{kKilledChildHome, w.home.path()},
+         {kKilledChildAlbum,
+          QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(album.json())).toJson())},
+         {kKilledChildWait, QString::fromLatin1(wait)}},
+        QProcess::SeparateChannels);
+    child.waitUntil([&] {
+        for (const QByteArray& line : child.output().split('\n'))
             if (line.contains(last)) return true;
         return false;
-    };
-    while (!heard() && child.state() == QProcess::Running && child.waitForReadyRead(300'000))
-        said += child.readAllStandardOutput();
-    said += child.readAllStandardOutput();
+    });
     child.kill(); // SIGKILL: no quit, no hook
-    child.waitForFinished(120'000);
-    return said;
+    return child.output();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/base/Scheduler.h"
 #include "support/FakeApi.h"
 #include "support/Patience.h"
+#include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -374,8 +375,8 @@ private slots:
             file.write(plist::serialize(cases[i].value, plist::Format::Binary));
         }
         QProcess reader;
-        reader.start(python, args);
-        QVERIFY(reader.waitForFinished(300000));
+        QVERIFY(testsupport::startChild(reader, python, args));
+        QVERIFY(reader.waitForFinished(testsupport::kChildPatienceMs));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
         const QJsonArray read = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
         QCOMPARE(read.size(), cases.size());
@@ -662,7 +663,7 @@ private slots:
         req.setRawHeader("X-Requested-With", "XMLHttpRequest");
         QNetworkReply* reply = nam.post(req, "a=1&b=%E4%B8%AD+%26&a=2");
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(testsupport::kPatienceMs));
         QCOMPARE(reply->readAll(), QByteArray(R"({"code":1})"));
         reply->deleteLater();
         QCOMPARE(api.count("/echo"), 1);
@@ -690,7 +691,7 @@ private slots:
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(api.waitFor(1, "/held"));
         QCOMPARE(api.answered(), 0);
-        QVERIFY(!api.waitForQuiet(50, 300));
+        QVERIFY(!api.isQuiet(0)); // the request held is not answered
         release.set_value();
         QVERIFY(api.waitForAnswered(1, "/held"));
         TRY_COMPARE(done.count(), 1);

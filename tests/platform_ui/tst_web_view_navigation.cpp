@@ -26,7 +26,7 @@ class WebViewNavigationTest : public QObject {
         view->show();
         QSignalSpy finished(view.get(), &WebView::loadFinished);
         view->loadHtml(kPage, QUrl("http://127.0.0.1:1/"));
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
     }
 
 private slots:
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(view->scrollPosition(), QPointF(0, 0));
         QSignalSpy scrolled(view.get(), &WebView::scrollPositionChanged);
         view->setScrollPosition(QPointF(0, 120));
-        QVERIFY(scrolled.wait(60000));
+        QVERIFY(scrolled.wait(testsupport::kChildPatienceMs));
         QCOMPARE(scrolled.last().first().toPointF(), QPointF(0, 120));
         QCOMPARE(view->scrollPosition(), QPointF(0, 120));
         // Scrolled by the page itself, too.

@@ -2,6 +2,7 @@
 #include "platform/web/WebRequestGuard.h"
 #include "platform/web/WebView.h"
 #include "support/FakeApi.h"
+#include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
 
@@ -121,10 +122,10 @@ private slots:
         WebView view;
         QSignalSpy finished(&view, &WebView::loadFinished);
         view.loadUrl(QUrl(activityUrl()));
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         QCOMPARE(home.last("/activity.html").queryValue("ak"), kAk); // the page has its keys
         evaluate(view, script.replace("{away}", foreign.baseUrl()));
-        QVERIFY(foreign.waitFor(1, path, 60000));
+        QVERIFY(foreign.waitFor(1, path, testsupport::kChildPatienceMs));
         QVERIFY(foreign.waitForQuiet());
         for (const RecordedRequest& r : foreign.requests()) {
             const QString all = seen(r);
@@ -143,10 +144,10 @@ private slots:
         WebView view;
         QSignalSpy finished(&view, &WebView::loadFinished);
         view.loadUrl(QUrl(activityUrl()));
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         evaluate(view, "var a = document.createElement('a'); a.href = '/next.html' + location.search;"
                        "document.body.appendChild(a); a.click();");
-        QVERIFY(home.waitFor(1, "/next.html", 60000));
+        QVERIFY(home.waitFor(1, "/next.html", testsupport::kChildPatienceMs));
         const RecordedRequest next = home.last("/next.html");
         QCOMPARE(next.queryValue("ak"), kAk);
         QCOMPARE(next.queryValue("dk"), kDk);

@@ -25,7 +25,7 @@ private slots:
         QSignalSpy titles(&view, &WebView::titleChanged);
         view.loadHtml("<html><head><title>标题</title></head><body>x</body></html>",
                       QUrl("http://127.0.0.1:1/base/page.html"));
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(!view.isLoading());
         QCOMPARE(view.title(), QString("标题"));
@@ -53,7 +53,7 @@ private slots:
                       "<a id='share' href='lumora://rozivuvoze/share?title=%E5%9B%BE'>share</a>"
                       "<a id='next' href='/next.html'>next</a></body></html>",
                       base);
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         QVERIFY(asked.isEmpty()); // our own load does not ask
 
         evaluate(view, "document.getElementById('share').click()");
@@ -80,14 +80,14 @@ private slots:
         auto* view = new WebView;
         QSignalSpy finished(view, &WebView::loadFinished);
         view->loadHtml("<html><body></body></html>", QUrl("http://127.0.0.1:1/"));
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         bool called = false;
         view->evaluateScript("1 + 1", [&](const QVariant&) { called = true; });
         delete view;
         WebView other;
         QSignalSpy otherFinished(&other, &WebView::loadFinished);
         other.loadHtml("<html><body></body></html>", QUrl("http://127.0.0.1:1/"));
-        QVERIFY(otherFinished.wait(60000));
+        QVERIFY(otherFinished.wait(testsupport::kChildPatienceMs));
         QCOMPARE(evaluate(other, "2 + 2").toInt(), 4);
         QVERIFY(!called);
     }

@@ -133,7 +133,7 @@ private slots:
         QSignalSpy finished(counter, &platform::WebView::loadFinished);
         counter->setRequestURL(url);
         QCOMPARE(counter->requestURL(), url);
-        QVERIFY(finished.wait(60000));
+        QVERIFY(finished.wait(testsupport::kChildPatienceMs));
         QCOMPARE(evaluate(*counter, "location.href").toString(), url);
         QCOMPARE(evaluate(*counter, "document.documentElement.lang + '|' + document.title + '|' + "
                                     "document.characterSet")

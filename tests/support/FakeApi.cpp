@@ -258,13 +258,13 @@ bool FakeApi::waitForAnswered(int n, const QString& path, int timeoutMs) const {
     return QTest::qWaitFor([&] { return answered(path) >= n; }, timeoutMs);
 }
 
+bool FakeApi::isQuiet(int quietMs) const {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->pending.empty() && d->clock.elapsed() - d->lastArrival >= quietMs;
+}
+
 bool FakeApi::waitForQuiet(int quietMs, int timeoutMs) const {
-    return QTest::qWaitFor(
-        [&] {
-            std::lock_guard<std::mutex> lock(d->mutex);
-            return d->pending.empty() && d->clock.elapsed() - d->lastArrival >= quietMs;
-        },
-        timeoutMs);
+    return QTest::qWaitFor([&] { return isQuiet(quietMs); }, timeoutMs);
 }
 
 QByteArray envelope(const QJsonValue& data, int code, const QString& msg) {

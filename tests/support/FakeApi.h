@@ -105,6 +105,8 @@ public:
     // and none arrived for `quietMs`: for checks that a reply led to no further
     // request, after waiting for what proves the reply was handled.
     bool waitForQuiet(int quietMs = 150, int timeoutMs = kPatienceMs) const;
+    // Whether it is quiet now: every request answered, none for `quietMs`.
+    bool isQuiet(int quietMs = 150) const;
 
     // Points the configured API, web and lookup hosts at this server.
     void useForAllHosts() const;

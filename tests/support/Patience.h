@@ -21,3 +21,10 @@ inline constexpr int kChildPatienceMs = 300'000;
 #define TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, testsupport::kPatienceMs)
 #define TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, testsupport::kPatienceMs)
 #define TRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, testsupport::kPatienceMs)
+// The same checks of what a child process does (a file it writes, a lock it
+// takes), by the kit's patience with a child.
+#define CHILD_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, testsupport::kChildPatienceMs)
+#define CHILD_TRY_VERIFY2(expr, message)                                                                     \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, message, testsupport::kChildPatienceMs)
+#define CHILD_TRY_COMPARE(actual, expected)                                                                  \
+    QTRY_COMPARE_WITH_TIMEOUT(actual, expected, testsupport::kChildPatienceMs)

@@ -10,10 +10,15 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 // Test code that has to end in a process of its own (killed, crashed, quit by
 // a signal) runs in this test program started again for one test class, not
@@ -32,12 +37,70 @@ inline constexpr char kChildClassVariable[] = "LUMORA_TEST_CHILD";
             ? testsupport::registerTest(#Class, [] { return new Class; })                                    \
             : 0;
 
-// In a child process the kit starts, as a QProcess child modifier: the
-// child is killed when this program ends, also when it ends without its
-// destructors (a crash, an abort, the kill of a ctest timeout), so that no
+// The one way a test starts a process (the application, the demo backend,
+// an X server, this program again, a tool): `program` with `arguments`, as a
+// child that is killed when this program ends, also when it ends without its
+// destructors (a crash, an abort, the SIGKILL of a ctest timeout), so that no
 // copy of the app or demo backend is left running, or stopped, for good.
-inline void endsWithThisProgram() {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+// `setup` runs in the child first (a QProcess child modifier: async-signal-
+// safe calls only). Waits for the start with the kit's patience with a child;
+// false where it did not start.
+//
+// The kernel sends that signal when the *thread* that started the child
+// ends, so children are started from the main thread only. It is not
+// inherited: a child with children of its own has them end with it the same
+// way (this program again does, through this; a launcher such as unshare
+// with --fork needs --kill-child; the app's web engine ends its helpers
+// itself once the app has gone).
+inline bool startChild(QProcess& process, const QString& program, const QStringList& arguments,
+                       const std::function<void()>& setup = {}) {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        qWarning("%s: a test's children are started from its main thread, which they end with",
+                 qPrintable(program));
+        return false;
+    }
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([setup, parent] {
+        // After `setup`: a change of user clears the signal.
+        if (setup) setup();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // This program ended before the signal was set: none will come.
+        if (::getppid() != parent) ::_exit(127);
+    });
+    process.start(program, arguments);
+    return process.waitForStarted(kChildPatienceMs);
+}
+
+// Reads a child's standard output into `out` until `enough` holds for what
+// it has written, it ends or the kit's patience with a child runs out;
+// whether `enough` holds.
+inline bool readUntil(QProcess& process, QByteArray& out,
+                      const std::function<bool(const QByteArray&)>& enough) {
+    const QDeadlineTimer deadline(kChildPatienceMs);
+    out += process.readAllStandardOutput();
+    while (!enough(out) && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        out += process.readAllStandardOutput();
+    }
+    return enough(out);
+}
+
+// The built demo backend on a free port of 127.0.0.1, started in `process`
+// (startChild), its standard error written to `errorFile`. Its address
+// ("http://127.0.0.1:PORT") once it says it listens; empty where it did not
+// start or said no address, with what it said in `said`.
+inline QString startDemoBackend(QProcess& process, QByteArray& said,
+                                const QString& errorFile = QProcess::nullDevice()) {
+    const QString program = QCoreApplication::applicationDirPath() + "/../tools/demo-api/lumora-demo-api";
+    process.setStandardErrorFile(errorFile);
+    if (!startChild(process, program, {"--port", "0"})) {
+        said = program.toUtf8() + " did not start";
+        return {};
+    }
+    static const QRegularExpression listening("listening on (http://127\\.0\\.0\\.1:\\d+)\n");
+    readUntil(process, said,
+              [](const QByteArray& out) { return listening.match(QString::fromUtf8(out)).hasMatch(); });
+    return listening.match(QString::fromUtf8(said)).captured(1);
 }
 
 // In a child: a line to the parent (its standard output), written at once.
@@ -71,9 +134,7 @@ public:
             env.insert(it.key(), it.value());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(channels);
-        m_process.setChildProcessModifier(endsWithThisProgram);
-        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(name)});
-        m_process.waitForStarted(kChildPatienceMs);
+        startChild(m_process, QCoreApplication::applicationFilePath(), {QString::fromLatin1(name)});
         m_pid = m_process.processId();
     }
     ~TestChild() {
@@ -100,13 +161,24 @@ public:
     }
     // Whether it has written `line` as a line of its own.
     bool said(const QByteArray& line) { return output().split('\n').contains(line); }
+    // Whether it has written a line that starts with `start`.
+    bool saidLineStarting(const QByteArray& start) {
+        for (const QByteArray& line : output().split('\n'))
+            if (line.startsWith(start)) return true;
+        return false;
+    }
     // Waits until it has written `line` as a line of its own; false when it
     // ended, or went on too long, without writing it.
     bool waitForLine(const QByteArray& line, int timeoutMs = kChildPatienceMs) {
+        return waitUntil([&] { return said(line); }, timeoutMs);
+    }
+    // Waits until `done` holds (a test of what it has written); false when
+    // it ended, or went on too long, without that.
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs = kChildPatienceMs) {
         const QDeadlineTimer deadline(timeoutMs);
-        while (!said(line) && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        while (!done() && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
             m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        return said(line);
+        return done();
     }
 
     // A line to its standard input (lineFromParent in the child).

@@ -2,6 +2,7 @@
 
 #include "core/ReactionStore.h"
 #include "support/FakeApi.h"
+#include "support/HandledReplies.h"
 #include "support/Patience.h"
 #include "support/TestHelpers.h"
 
@@ -26,6 +27,11 @@ struct HomeWithServer {
 // A fresh data home, a fake server for every host, the user agent already
 // known (so no web view is made) and nobody signed in.
 struct World : HomeWithServer {
+    // The replies the app has read since the world was made: a wait on it
+    // says that the app has taken an answer in (the server's quiet says only
+    // that the answer has left).
+    HandledReplies handled;
+
     World();
     static void signOut();
     static void signIn(const QString& ak, qint64 uid = 7);
