@@ -231,7 +231,7 @@ private slots:
         w->nav->popViewController(false);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w->api.waitForAnswered(1, kDetailPath[int(kind)]));
+        QVERIFY(w->handled.waitFor(1, kDetailPath[int(kind)]));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count(kPage), 0);
         QCOMPARE(w->api.count("/activity/leaderboard"), 0);

@@ -225,8 +225,7 @@ private slots:
         w->nav->popViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tab = nullptr;
-        QVERIFY(w->api.waitForAnswered(4));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(w->api.count(kBoard), kBoard));
         QVERIFY(!CacheManager::hasCache(LMRConstant::KeyDailyDayLearboardList));
     }
 

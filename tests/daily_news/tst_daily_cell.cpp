@@ -88,6 +88,7 @@ private slots:
         QCOMPARE(cell->likedImageView()->image(), heart(false));
         QVERIFY(w->api.waitFor(2, "/like"));
         QCOMPARE(w->api.last("/like").formValue("liked"), QString("0"));
+        QVERIFY(w->handled.waitFor(2, "/like"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/user/atk"), 2);
         QCOMPARE(w->api.count("/like"), 2);
@@ -198,8 +199,7 @@ private slots:
         QVERIFY(cell);
         cell->commentViewTap();
         QVERIFY(w->alerts.tap("大大求抱大腿！🍗"));
-        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/comment/add"));
         QCOMPARE(w->alerts.count(), 1); // the sheet only
         QCOMPARE(cell->commentCountLabel()->text(), QString("+3"));
     }

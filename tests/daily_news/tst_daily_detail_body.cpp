@@ -175,7 +175,7 @@ private slots:
         int failures = 0, successes = 0;
         w->host->list->loadDailyDetail(
             core::PostId("8"), [&](const LMRDailyDetailModelPtr&) { ++successes; }, [&] { ++failures; });
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
+        QVERIFY(w->handled.waitFor(1, kDetail));
         QVERIFY(w->api.waitForQuiet());
         {
             QFETCH(int, status);
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kDetail));
         list->loadDailyDetail(core::PostId("2"), {}, {});
         QVERIFY(QTest::qWaitFor([&] { return list->commentCount() == 2; }, testsupport::kPatienceMs));
-        QVERIFY(w->api.waitForAnswered(2, kDetail));
+        QVERIFY(w->handled.waitFor(2, kDetail));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(list->detailModel()->oid, core::PostId(QString("2")));
         QCOMPARE(list->commentCount(), 2);

@@ -124,8 +124,7 @@ private slots:
         screen = qobject_cast<LMRDalilyDetailViewController*>(
             shell::ScreenRegistry::make("LMRDalilyDetailViewController", {{"pid", "7"}}));
         w->nav->pushViewController(screen, false);
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, kDetail));
         QVERIFY(!screen->commentView()->isVisible());
         QVERIFY(!screen->shareItem());
     }
@@ -427,8 +426,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kAdd));
         w->nav->popViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w->api.waitForAnswered(1, kAdd));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, kAdd));
         QCOMPARE(w->nav->topViewController(), w->screen);
     }
 

@@ -220,8 +220,7 @@ private slots:
         list->loadPage(0, false);
         QVERIFY(w->api.waitFor(1, kAll));
         delete list;
-        QVERIFY(w->api.waitForAnswered(1, kAll));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, kAll));
         QVERIFY(!CacheManager::hasCache(LMRConstant::KeyDailyAllRCList));
     }
 

@@ -284,8 +284,7 @@ private slots:
         QFETCH(FakeReply, answer);
         w->api.on("GET", kNewsDetail, answer);
         Screen* s = open("9");
-        QVERIFY(w->api.waitFor(1, kNewsDetail));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, kNewsDetail));
         QCoreApplication::processEvents();
         QVERIFY(!s->detailModel());
         QVERIFY(s->sharedView()->isHidden());

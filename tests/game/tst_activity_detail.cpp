@@ -354,7 +354,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, kDetail));
         delete list();
         host->list = nullptr;
-        QVERIFY(w->api.waitForAnswered(1, kDetail));
+        QVERIFY(w->handled.waitFor(1, kDetail));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(called, false);
         QCOMPARE(w->api.count(kPage), 0);

@@ -374,8 +374,7 @@ private slots:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         home = nullptr;
-        QVERIFY(w->api.waitForAnswered(1, kNews));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, kNews));
         platform::Scheduler::instance().advance(1000);
         QVERIFY(CacheManager::records<game::LMRGameNewsADModel>(LMRConstant::KeyGameNewsADList).isEmpty());
     }

@@ -732,6 +732,7 @@ private slots:
             bothShow(start, before, "after a second tap");
             if (keptBefore >= 0) QCOMPARE(hosts->keptLikes(), keptBefore);
             if (!write.path.isEmpty()) sent(write, 2, start);
+            if (!write.path.isEmpty()) QVERIFY(w.handled.waitFor(2, write.path));
             QVERIFY(w.api.waitForQuiet());
             if (write.path.isEmpty()) QCOMPARE(posts(w.api), 0);
             bothShow(start, before, "after the answers");
@@ -749,7 +750,7 @@ private slots:
             if (!write.path.isEmpty()) states << (start ? "0" : "1");
             if (!other.path.isEmpty()) states << (start ? "1" : "0");
             const QString path = write.path.isEmpty() ? other.path : write.path;
-            if (!path.isEmpty()) QVERIFY(w.api.waitForAnswered(int(states.size()), path));
+            if (!path.isEmpty()) QVERIFY(w.handled.waitFor(int(states.size()), path));
             QVERIFY(w.api.waitForQuiet());
             QStringList sentStates;
             for (const RecordedRequest& r : w.api.requests())

@@ -353,8 +353,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, "/comment/add"));
         w->nav->popViewController(false);
         TRY_VERIFY(!screen);
-        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/comment/add"));
         QCOMPARE(alerts->count(), 0);
     }
 

@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(list()->thread()->count(), 0);
         QVERIFY(!list()->originalDetailModel());
         TRY_COMPARE(screen->title(), QString("画师8"));
-        QVERIFY(w->api.waitForAnswered(2, "/comment"));
-        QVERIFY(w->api.waitForQuiet(500));
+        // Both pages read, the late one of the painting left last.
+        QVERIFY(w->handled.waitFor(2, "/comment"));
         QCOMPARE(list()->thread()->count(), 3);
         QCOMPARE(list()->thread()->commentAt(0)->cid.toString(), QString("800"));
         QCOMPARE(screen->originalDetailModel()->oid, core::PaintingId(QString("8")));
@@ -177,7 +177,7 @@ private slots:
         QFETCH(FakeReply, reply);
         w->api.on("GET", "/painting/originalDetail", reply);
         showDetail("7");
-        QVERIFY(w->api.waitForAnswered(1, "/painting/originalDetail"));
+        QVERIFY(w->handled.waitFor(1, "/painting/originalDetail"));
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/comment"), 0);
         QVERIFY(!list()->headerView());
@@ -326,8 +326,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, "/comment/add"));
         w->nav->popViewController(false);
         TRY_VERIFY(!screen);
-        QVERIFY(w->api.waitForAnswered(1, "/comment/add"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/comment/add"));
         QCOMPARE(alerts->count(), 0);
     }
 

@@ -208,8 +208,7 @@ private slots:
         QVERIFY(w->api.waitFor(1, "/painting/originalList"));
         delete w->window;
         w->window = nullptr;
-        QVERIFY(w->api.waitForAnswered(1, "/painting/originalList"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/painting/originalList"));
         QCOMPARE(cachedOids(), (QStringList{"90", "89"}));
     }
 

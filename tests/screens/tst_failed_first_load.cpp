@@ -140,8 +140,7 @@ private slots:
         QVERIFY(shown && !qobject_cast<shell::PlaceholderViewController*>(shown));
         w->nav->pushViewController(shown, false);
         for (const QString& path : paths)
-            QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(w->api.waitForQuiet());
+            QVERIFY(w->handled.waitFor(1, path));
         QVERIFY2(QTest::qWaitFor([&] { return shows(w->window, told); }, testsupport::kPatienceMs),
                  qPrintable(told));
         QVERIFY2(loadingLooks(w->window).isEmpty(), qPrintable(loadingLooks(w->window).join(", ")));

@@ -259,7 +259,8 @@ private slots:
         };
         toTheEnd();
         QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 1; }, testsupport::kPatienceMs));
-        QVERIFY(w->api.waitForQuiet());
+        // The app has read every page it asked for, the later one too.
+        QVERIFY(w->handled.waitFor(w->api.count(path), path));
         QCoreApplication::processEvents();
         // The tip, once; the album lists' footer says it alone.
         if (told == LaterTold::Line) {

@@ -231,14 +231,12 @@ private slots:
             if (page == "themes") home->themeTap();
         }
         if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) {
-            QVERIFY(w->api.waitForAnswered(1, path));
-            QVERIFY(w->api.waitForQuiet());
+            QVERIFY(w->handled.waitFor(1, path));
             // Failed out of sight, told once the page comes into sight.
             QVERIFY(failureTips(shown).isEmpty());
             community->titleBtnTap(page == "daily" ? 1 : 2);
         }
-        QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, path));
         QCoreApplication::processEvents();
         if (text.isEmpty()) {
             // An empty list: neither the failed footer nor the failure tip.
@@ -360,9 +358,8 @@ private slots:
         platform::ViewController* shown =
             shell::ScreenRegistry::make(QStringLiteral("LMRMessageViewController"));
         w->nav->pushViewController(shown, false);
-        QVERIFY(w->api.waitForAnswered(1, "/comment/history"));
-        QVERIFY(w->api.waitForAnswered(1, "/like/history"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/comment/history"));
+        QVERIFY(w->handled.waitFor(1, "/like/history"));
         QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         QCoreApplication::processEvents();
         QCOMPARE(failureTips(shown).size(), 1);
@@ -401,8 +398,8 @@ private slots:
         w->nav->pushViewController(shown, false);
         auto* article = qobject_cast<LMRNewsDetailViewController*>(shown);
         QVERIFY(article);
-        QVERIFY(w->api.waitForAnswered(1, "/api/newsdetail"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/api/newsdetail"));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
         platform::Label* line = failureLine(w->window);
@@ -447,8 +444,7 @@ private slots:
         w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
         platform::ViewController* shown = shell::ScreenRegistry::make(screen);
         w->nav->pushViewController(shown, false);
-        QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, path));
         QCoreApplication::processEvents();
         // Whatever the list in sight said has gone; the one out of sight has
         // said nothing.
@@ -489,8 +485,7 @@ private slots:
         w->api.on("*", "/news/more", FakeReply::json(QByteArray("{}"), 500));
         platform::ViewController* shown = shell::ScreenRegistry::make("LMRNewsMoreViewController");
         w->nav->pushViewController(shown, true);
-        QVERIFY(w->api.waitForAnswered(1, "/news/more"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/news/more"));
         QCoreApplication::processEvents();
         QVERIFY(failureTips(shown).isEmpty());
         platform::Scheduler::instance().advance(600); // the slide is over
@@ -696,8 +691,12 @@ private slots:
         w->nav->pushViewController(shown, false);
         if (auto* board = qobject_cast<LMRPaintingLeaderboardViewController*>(shown))
             board->segmentAction(page);
-        QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(w->api.waitForQuiet());
+        // The screen has read its answers (what it tells then runs on the
+        // clock, which stands still until moved on below). The albums' two
+        // lists and the ranking's two pages each ask for a page of their own.
+        const int asks =
+            screen == "LMRMainViewController" || screen == "LMRPaintingLeaderboardViewController" ? 2 : 1;
+        QVERIFY(w->handled.waitFor(asks, path));
         QCoreApplication::processEvents();
         // An alert that said so is closed.
         if (w->alerts.openCount() > 0) QVERIFY(w->alerts.tap(QStringLiteral("确定")));
@@ -754,7 +753,9 @@ private slots:
         signInFor(screen);
         platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
         w->nav->pushViewController(shown, false);
-        QVERIFY(w->api.waitForAnswered(1, path));
+        QVERIFY(w->handled.waitFor(1, path));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
+        // Nothing follows the failed record.
         QVERIFY(w->api.waitForQuiet());
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
@@ -768,7 +769,6 @@ private slots:
         testsupport::pointerDrag(scroll, QPoint(187, 100), QPoint(187, 400));
         QVERIFY2(w->api.waitFor(2, path), "asked again");
         if (!list.isEmpty()) QVERIFY2(w->api.waitForAnswered(1, list), "the list follows");
-        QVERIFY(w->api.waitForQuiet());
         TRY_VERIFY(!failureLine(w->window));
         if (list.isEmpty()) TRY_VERIFY(scroll->numberOfItemsInSection(0) > 0);
     }
@@ -795,9 +795,8 @@ private slots:
             screen->setDanxinben(kind == 1);
         }
         w->nav->pushViewController(screen, false);
-        QVERIFY(w->api.waitForAnswered(1, path));
-        QVERIFY(w->api.waitForQuiet());
-        QCoreApplication::processEvents();
+        QVERIFY(w->handled.waitFor(1, path));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(screen).size() == 1; }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();
         platform::Label* line = failureLine(w->window);
@@ -817,8 +816,7 @@ private slots:
         platform::ViewController* shown =
             shell::ScreenRegistry::make("LMROriginalPaintingDetailViewController", {{"pid", "7"}});
         w->nav->pushViewController(shown, false);
-        QVERIFY(w->api.waitForAnswered(1, "/comment"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(1, "/comment"));
         QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, testsupport::kPatienceMs));
         platform::Scheduler::instance().advance(5000);
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "shell/Function.h"
 #include "shell/ListPaging.h"
 #include "support/FakeApi.h"
+#include "support/HandledReplies.h"
 #include "support/ListTestHelpers.h"
 #include "support/Patience.h"
 #include "support/TestHelpers.h"
@@ -360,26 +361,25 @@ private slots:
         QObject owner;
         QList<ListPaging::Outcome> told;
         const auto note = [&](ListPaging::Outcome o) { told << o; };
+        testsupport::HandledReplies handled;
         list.loadFirstPage(get(api.baseUrl() + "/old"), &owner, note);
         list.loadFirstPage(get(api.baseUrl() + "/new"), &owner, note);
-        QVERIFY(api.waitForAnswered(1, "/old"));
-        QVERIFY(api.waitForQuiet());
+        QVERIFY(handled.waitFor(1, "/old"));
+        QVERIFY(handled.waitFor(1, "/new"));
         QCOMPARE(told, QList<ListPaging::Outcome>{ListPaging::Outcome::Page});
         QCOMPARE(idsOf(list.items()), QList<qint64>{2});
 
         list.loadNextPage(get(api.baseUrl() + "/old"), &owner, note);
         list.clear();
         QCOMPARE(int(list.status()), int(ListPaging::Idle));
-        QVERIFY(api.waitForAnswered(2, "/old"));
-        QVERIFY(api.waitForQuiet());
+        QVERIFY(handled.waitFor(2, "/old"));
         QCOMPARE(told.size(), 1);
         QVERIFY(list.isEmpty());
 
         auto gone = std::make_unique<QObject>();
         list.loadFirstPage(get(api.baseUrl() + "/new"), gone.get(), note);
         gone.reset();
-        QVERIFY(api.waitForAnswered(2, "/new"));
-        QVERIFY(api.waitForQuiet());
+        QVERIFY(handled.waitFor(2, "/new"));
         QCOMPARE(told.size(), 1);
     }
 };
