@@ -1,9 +1,11 @@
 #include "AppTestKit.h"
 #include "demo_api/DemoServer.h"
+#include "platform/web/WebView.h"
 #include "support/Patience.h"
 #include "support/TestChild.h"
 #include "support/TestRegistry.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -72,6 +74,13 @@ private slots:
         QTemporaryDir home;
         std::unique_ptr<apptestkit::Copy> app;
         std::unique_ptr<testsupport::TestChild> again;
+        std::unique_ptr<platform::WebView> page;
+        // Whether the web engine runs a process of its own below `pid`.
+        const auto webEngineBelow = [](qint64 pid) {
+            for (const apptestkit::ProcessMark& below : apptestkit::descendantsOf(pid))
+                if (below.name.startsWith("QtWebEngine")) return true;
+            return false;
+        };
         if (what == "demo backend") {
             QVERIFY2(server.start(), server.output.constData());
         } else if (what == "X server") {
@@ -86,15 +95,17 @@ private slots:
             app = std::make_unique<apptestkit::Copy>(
                 home.path(), base,
                 QStringList{"--open", "LMRNewsDetailViewController", "--args", R"({"pid":"3"})"});
-            QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             for (const apptestkit::ProcessMark& below :
-                                  apptestkit::descendantsOf(app->pid()))
-                                 if (below.name.startsWith("QtWebEngine")) return true;
-                             return false;
-                         },
-                         testsupport::kChildPatienceMs),
-                     app->log().constData());
+            QVERIFY2(
+                QTest::qWaitFor([&] { return webEngineBelow(app->pid()); }, testsupport::kChildPatienceMs),
+                app->log().constData());
+        } else if (what == "web page") {
+            // A page in this program, as the screens' tests hold them.
+            page = std::make_unique<platform::WebView>();
+            QSignalSpy loaded(page.get(), &platform::WebView::loadFinished);
+            page->loadHtml("<p>页</p>", QUrl("http://127.0.0.1:1/"));
+            QVERIFY(loaded.wait(testsupport::kChildPatienceMs));
+            QVERIFY(
+                QTest::qWaitFor([&] { return webEngineBelow(::getpid()); }, testsupport::kChildPatienceMs));
         } else if (what == "this program again") {
             again = std::make_unique<testsupport::TestChild>(
                 "StartsChildrenChild", QMap<QString, QString>{{kWhatVariable, "demo backend"}});
@@ -151,6 +162,7 @@ private slots:
         QTest::newRow("an X server") << "X server" << QByteArrayList{"Xvfb"};
         QTest::newRow("the app with a web page, and its backend")
             << "app" << QByteArrayList{"lumora-demo-api", "lumora", "QtWebEngineProc"};
+        QTest::newRow("a web page in the test program") << "web page" << QByteArrayList{"QtWebEngineProc"};
         QTest::newRow("this program again, with its backend")
             << "this program again" << QByteArrayList{"tests_app", "lumora-demo-api"};
     }
