@@ -400,7 +400,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
                                                               : window());
     loading->show(QStringLiteral("更新中"));
     if (jpeg.isEmpty()) {
-        loading->hide(QStringLiteral("更新失败！"));
+        loading->hideFailure(QStringLiteral("更新失败！"));
         return;
     }
 
@@ -436,7 +436,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
         [loading](const requests::Error& error) {
             if (error.kind == requests::Error::Kind::Failed)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
-            if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
+            if (loading) loading->hideFailure(error.text(QStringLiteral("更新失败！")));
         });
 }
 
