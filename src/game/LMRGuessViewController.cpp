@@ -84,6 +84,7 @@ void LMRGuessViewController::viewDidLoad() {
                                 m_guessStatus = 1;
                                 fetchQuestionByHTTP();
                             });
+    m_roundFailure.setRefusalsMayPass(true);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
     layoutViews();
 }

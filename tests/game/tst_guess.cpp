@@ -234,9 +234,9 @@ private slots:
             QVERIFY(screen->view()->findChildren<LMRTipView*>().isEmpty());
             auto* line = screen->view()->findChild<platform::Label*>("loadFailedLine");
             QVERIFY(line && line->isVisibleTo(screen->view()));
-            // A refusal's line is its reason alone: a tap does not cure it.
-            const bool refused = QString::fromUtf8(QTest::currentDataTag()) == QLatin1String("refused");
-            QCOMPARE(line->text(), refused ? tip : tip + QStringLiteral("\n点击重新加载"));
+            // The day's game may be paused: a refusal's line, too, says a
+            // tap asks again.
+            QCOMPARE(line->text(), tip + QStringLiteral("\n点击重新加载"));
             return;
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
