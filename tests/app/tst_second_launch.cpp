@@ -79,9 +79,9 @@ const QByteArray kShown = "another launch on this data folder: showing the windo
 QByteArray launcherRefused(const QStringList& launcher) {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.setChildProcessModifier(apptestkit::withoutFilePrivileges);
-    probe.start(launcher.first(), launcher.mid(1) + QStringList{"true"});
-    if (!probe.waitForStarted(testsupport::kChildPatienceMs)) return probe.errorString().toUtf8();
+    if (!testsupport::startChild(probe, launcher.first(), launcher.mid(1) + QStringList{"true"},
+                                 apptestkit::withoutFilePrivileges))
+        return probe.errorString().toUtf8();
     if (!probe.waitForFinished(testsupport::kChildPatienceMs)) return "it did not end";
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return "status " + QByteArray::number(probe.exitCode()) + ": " + probe.readAll().trimmed();

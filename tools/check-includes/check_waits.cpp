@@ -3,8 +3,12 @@
 // checks (5 s) in place of the kit's TRY_ ones, a QTest::qWaitFor or a
 // QSignalSpy wait without a bound (5 s), a process's wait without one (30 s),
 // a wait bounded by a number, and a wait for a length of time (QTest::qWait).
+// It names too every process a test starts but through the kit's one way
+// (testsupport::startChild, in the file given as --starter), which has the
+// process end with the test program.
 //
 //   lumora-check-waits --root <tests folder> [--skip <folder under it>]...
+//                      [--starter <file under it>]
 //
 // Exits with status 1 when it names a line, 2 when it cannot read the tree.
 #include <algorithm>
@@ -188,12 +192,13 @@ std::string lineText(const std::string& text, int line) {
     return s;
 }
 
-// The names of the QSignalSpy objects (and pointers to them) a file makes.
-std::set<std::string> spiesOf(const std::string& code) {
+// The names of the objects of `type` (and pointers and references to them)
+// a file declares.
+std::set<std::string> objectsOf(const std::string& code, const std::string& type) {
     std::set<std::string> spies;
-    for (size_t at = code.find("QSignalSpy"); at != std::string::npos; at = code.find("QSignalSpy", at + 1)) {
+    for (size_t at = code.find(type); at != std::string::npos; at = code.find(type, at + 1)) {
         if (at > 0 && isWordChar(code[at - 1])) continue;
-        size_t i = at + 10;
+        size_t i = at + type.size();
         if (i < code.size() && isWordChar(code[i])) continue;
         while (i < code.size() && (std::isspace(static_cast<unsigned char>(code[i])) || code[i] == '*' ||
                                    code[i] == '&' || code[i] == '>'))
@@ -203,9 +208,9 @@ std::set<std::string> spiesOf(const std::string& code) {
             ++k;
         if (k > i) spies.insert(code.substr(i, k - i));
     }
-    // auto name = std::make_unique<QSignalSpy>(...)
-    for (size_t at = code.find("<QSignalSpy>"); at != std::string::npos;
-         at = code.find("<QSignalSpy>", at + 1)) {
+    // auto name = std::make_unique<TYPE>(...)
+    const std::string made = "<" + type + ">";
+    for (size_t at = code.find(made); at != std::string::npos; at = code.find(made, at + 1)) {
         size_t eq = code.rfind('=', at);
         if (eq == std::string::npos) continue;
         size_t k = eq;
@@ -224,9 +229,11 @@ struct Finding {
     std::string what;
 };
 
-std::vector<Finding> check(const std::string& text) {
+// `starter`: the file of the kit's one way to start a process.
+std::vector<Finding> check(const std::string& text, bool starter) {
     const std::string code = codeOf(text);
-    const std::set<std::string> spies = spiesOf(code);
+    const std::set<std::string> spies = objectsOf(code, "QSignalSpy");
+    const std::set<std::string> processes = objectsOf(code, "QProcess");
     std::vector<Finding> found;
     for (size_t i = 0; i < code.size();) {
         if (!isWordChar(code[i]) || (i > 0 && isWordChar(code[i - 1]))) {
@@ -279,6 +286,13 @@ std::vector<Finding> check(const std::string& text) {
                     {line, "Qt's " + word +
                                " gives up by a bound of its own: TRY_VERIFY, TRY_VERIFY2, "
                                "TRY_COMPARE (or CHILD_TRY_ for a child process) wait by the kit's"});
+        } else if (call && !starter &&
+                   (((word == "start" || word == "startDetached" || word == "open") &&
+                     processes.count(object)) ||
+                    (word == "startDetached" && i >= 10 && code.compare(i - 10, 10, "QProcess::") == 0) ||
+                    word == "fork" || word == "vfork" || word == "posix_spawn" || word == "posix_spawnp")) {
+            found.push_back({line, word + " starts a process that may outlive the test program: start it by "
+                                          "testsupport::startChild (support/TestChild.h)"});
         } else if (call && (word == "qWait" || word == "qSleep")) {
             found.push_back({line, "QTest::" + word + " waits a length of time: wait for the event itself"});
         } else if (call && word == "wait" && spies.count(object)) {
@@ -323,7 +337,7 @@ bool readFile(const fs::path& path, std::string* text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path root;
+    fs::path root, starter;
     std::vector<fs::path> skipped;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -331,9 +345,12 @@ int main(int argc, char** argv) {
             root = argv[i + 1];
         else if (option == "--skip")
             skipped.push_back(argv[i + 1]);
+        else if (option == "--starter")
+            starter = argv[i + 1];
     }
     if (root.empty() || !fs::is_directory(root)) {
-        std::cerr << "usage: lumora-check-waits --root <tests folder> [--skip <folder under it>]...\n";
+        std::cerr << "usage: lumora-check-waits --root <tests folder> [--skip <folder under it>]... "
+                     "[--starter <file under it>]\n";
         return 2;
     }
     std::vector<fs::path> files;
@@ -354,16 +371,19 @@ int main(int argc, char** argv) {
             std::cerr << file.string() << ": cannot be read\n";
             return 2;
         }
-        for (const Finding& f : check(text)) {
+        for (const Finding& f : check(text, !starter.empty() && file == starter)) {
             std::cout << file.string() << ':' << f.line << ": " << f.what << ": " << lineText(text, f.line)
                       << '\n';
             ++named;
         }
     }
     if (named > 0) {
-        std::cout << named << " wait(s) with a bound of their own in " << root.string() << '\n';
+        std::cout << named
+                  << " wait(s) with a bound of their own, or process(es) started outside the kit, in "
+                  << root.string() << '\n';
         return 1;
     }
-    std::cout << "every wait of the " << files.size() << " files waits by the kit's bound\n";
+    std::cout << "every wait of the " << files.size()
+              << " files waits by the kit's bound, and every process they start is the kit's\n";
     return 0;
 }

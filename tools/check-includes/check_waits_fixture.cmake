@@ -1,10 +1,10 @@
 # Runs the wait check on its fixture tree and passes when it fails naming
 # exactly the fixture's lines marked "// BAD", each by its own line, and
-# nothing of the folder it is told to skip.
+# nothing of the folder it is told to skip or of the kit's starter.
 #   cmake -DCHECK=<lumora-check-waits> -DFIXTURE=<tests/data/wait-fixture> -P check_waits_fixture.cmake
 cmake_minimum_required(VERSION 3.20)
 
-execute_process(COMMAND ${CHECK} --root ${FIXTURE} --skip data
+execute_process(COMMAND ${CHECK} --root ${FIXTURE} --skip data --starter support/Starter.h
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 message("${out}${errors}")
 if(NOT result EQUAL 1)
@@ -43,4 +43,4 @@ endforeach()
 if(NOT named EQUAL marked)
   message(FATAL_ERROR "the wait check names ${named} lines, the fixture marks ${marked}")
 endif()
-message("the wait check names the ${marked} lines of the fixture that wait by a bound of their own, and no other")
+message("the wait check names the ${marked} lines of the fixture that wait by a bound of their own or start a process outside the kit, and no other")

@@ -45,6 +45,17 @@ private slots:
         const QByteArray raw = R"(qWaitFor(pred) "quoted" QTRY_COMPARE(a, b))";
         const int separated = 300'000;
     }
+    void startsProcesses() {
+        QProcess child;
+        child.start("true"); // BAD
+        QVERIFY(testsupport::startChild(child, "true", {}));
+        auto spawned = std::make_unique<QProcess>();
+        spawned->start("true"); // BAD
+        QProcess::startDetached("true"); // BAD
+        if (::fork() == 0) ::_exit(0); // BAD
+        QElapsedTimer clock;
+        clock.start();
+    }
     bool waitFor(int n, const QString& path, int timeoutMs = testsupport::kPatienceMs) const;
 };
 
