@@ -76,9 +76,9 @@ QByteArray quotedParameter(const QString& s) {
 // The body of a POST: pieces kept once, the caller's bytes among them as the
 // caller gave them (a picture is shared, never copied). Qt reads a body again
 // only after reset(), and it asks for that in two cases: a connection that
-// closed before any byte of an answer (Qt would send the request again on a
-// new connection, more than once where it may), and a 307 or 308 (Qt posts the
-// same body to the new address). The operation decides each time.
+// closed before any byte of an answer (Qt sends the request again on a new
+// connection), and a 307 or 308 (Qt posts the same body to the new address).
+// The operation decides each time (mayReadBodyAgain).
 class RequestBody : public QIODevice {
 public:
     RequestBody(QList<QByteArray> pieces, std::function<bool()> mayReadAgain)
@@ -289,11 +289,12 @@ void HTTPRequestOperation::send() {
 }
 
 // Asked by the body when Qt would read it again. A request whose kept-alive
-// connection closed before any byte of an answer never reached the server
-// (it closed the connection as idle, or a middlebox dropped it): it goes
-// again, once, on a new connection, which Qt opens. One whose connection was
-// opened for it and closed unanswered may have been taken: it is not sent
-// again, and its failure is told at once. A 307 or 308 is followed once.
+// connection closed before any byte of an answer was not taken (the server
+// closed the connection as idle, or a middlebox dropped it): it goes again,
+// once, on a new connection, which Qt opens. One whose connection was opened
+// for it and closed unanswered may have been taken: it is not sent again, and
+// its failure is told at once. A 307 or 308 is followed once; its target is
+// checked when Qt names it (redirected).
 bool HTTPRequestOperation::mayReadBodyAgain() {
     if (m_finished) return false;
     if (m_answerStatus == 307 || m_answerStatus == 308) {
