@@ -224,8 +224,9 @@ bool readLockTable(int pinned, const struct statx& seen, QByteArray* locks, QLis
     sight->procDevice = quint64(procStat.st_dev);
     sight->tableDevice = quint64(tableDevice);
     sight->listsOwnLock =
-        ownHeld && locktable::holders(*locks, {{major(ownStat.st_dev), minor(ownStat.st_dev)}}, ownStat.st_ino)
-                       .contains(qint64(::getpid()));
+        ownHeld &&
+        locktable::holders(*locks, {{major(ownStat.st_dev), minor(ownStat.st_dev)}}, ownStat.st_ino)
+            .contains(qint64(::getpid()));
     return true;
 }
 
@@ -492,9 +493,9 @@ qint64 DataFolderClaim::folderHolder() const {
     locktable::Sight sight;
     QString why;
     if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return 0;
-    // Numbered as this process's pid namespace numbers them only where the
-    // table is that of /proc.
-    if (sight.tableDevice != sight.procDevice && !sight.listsOwnLock) return 0;
+    // Processes are numbered as this process numbers them only in a table
+    // that lists this process's own lock under its number.
+    if (!sight.listsOwnLock) return 0;
     for (const qint64 pid : locktable::holders(locks, devices, seen.stx_ino))
         if (pid > 0 && pid != ::getpid()) return pid;
     return 0;
@@ -523,10 +524,10 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                                          << "; another copy on this data folder would not be kept out";
             return Result::Unlocked;
         }
+        listen();
         qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
                                      << "; this copy holds the data folder by a lock on the folder itself, "
                                         "which keeps other copies out";
-        listen();
         return Result::Unlocked;
     };
     // The lock file in place removed unless a process holds it or that
@@ -614,9 +615,10 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                 silentPid = pid;
                 silent.start();
             } else if (silent.elapsed() >= kListenGraceMs) {
-                const Removal removal = takeOver(pid, QStringLiteral("names process %1, which does not answer "
-                                                                     "for this data folder nor holds the file")
-                                                          .arg(pid));
+                const Removal removal =
+                    takeOver(pid, QStringLiteral("names process %1, which does not answer "
+                                                 "for this data folder nor holds the file")
+                                      .arg(pid));
                 if (lookAgain(removal)) continue;
                 if (removal == Removal::Held) return heldElsewhere();
                 // It holds neither the file nor the folder, which another

@@ -127,9 +127,8 @@ QString blindSpotInChinese(const DataFolderClaim& folder) {
         return QStringLiteral(
             "（本次启动运行在独立的进程命名空间中，如沙箱或容器，看不到其外的进程持有的锁）");
     case locktable::Blind::SharedFileSystem:
-        return QStringLiteral(
-            "（数据文件夹位于可能与其他主机共享、或经由其他路径访问的文件系统上，"
-            "在其他主机上或经由其他路径持有的锁在这里看不到）");
+        return QStringLiteral("（数据文件夹位于可能与其他主机共享、或经由其他路径访问的文件系统上，"
+                              "在其他主机上或经由其他路径持有的锁在这里看不到）");
     }
     return {};
 }
