@@ -144,8 +144,8 @@ public:
 private:
     // Whether another file system than its parent's is at the view.
     bool mounted() const {
-        struct stat at {
-        }, parent{};
+        struct stat at {};
+        struct stat parent {};
         return !m_view.isEmpty() && ::stat(QFile::encodeName(m_view).constData(), &at) == 0 &&
                ::stat(QFile::encodeName(m_view + "/..").constData(), &parent) == 0 &&
                at.st_dev != parent.st_dev;
@@ -353,19 +353,19 @@ private slots:
         const QList<qint64> lockBefore = fileState(lock);
         Copy second(view.path(), base, {}, asUser(uid_t(launcher)));
         VERIFY_ENDS_WITH(second, 1);
-        const QByteArray seen = QFile::encodeName(view.path() + "/lumora.lock");
-        const QByteArray expected =
-            launcher == kOwner
-                ? "lumora: the data folder " + QFile::encodeName(view.path()) + ' ' + inUseBy(running.pid()) +
-                      ", which reached it by another path, " +
-                      QFile::encodeName(QFileInfo(folder.path()).canonicalFilePath()) +
-                      " (a bind mount or FUSE)"
-                : "lumora: the lock file " + seen + " of the data folder " + QFile::encodeName(view.path()) +
-                      " may be held by a process: that cannot be told (its lock is free here, but the data "
-                      "folder is on a network file system (FUSE), where a lock taken by another path to it "
-                      "or "
-                      "on another host need not show); it belongs to the " +
-                      ownerOf(kOwner);
+        const QByteArray through = QFile::encodeName(view.path());
+        const QByteArray named = "lumora: the data folder " + through + ' ' + inUseBy(running.pid()) +
+                                 ", which reached it by another path, " +
+                                 QFile::encodeName(QFileInfo(folder.path()).canonicalFilePath()) +
+                                 " (a bind mount or FUSE)";
+        const QByteArray untold = "lumora: the lock file " + through + "/lumora.lock of the data folder " +
+                                  through +
+                                  " may be held by a process: that cannot be told (its lock is free here, "
+                                  "but the data folder is on a network file system (FUSE), where a lock "
+                                  "taken by another path to it or on another host need not show); it "
+                                  "belongs to the " +
+                                  ownerOf(kOwner);
+        const QByteArray expected = launcher == kOwner ? named : untold;
         QVERIFY2(second.log().contains(expected), second.log().constData());
         QVERIFY2(!second.log().contains("taking it over"), second.log().constData());
         QCOMPARE(fileState(lock), lockBefore);
