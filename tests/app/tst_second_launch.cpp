@@ -388,11 +388,7 @@ private slots:
         QTemporaryDir folder;
         const QString lock = folder.path() + "/lumora.lock";
         Copy full(folder.path(), base, {}, [] { testsupport::FailingWrites::applyInChild(); });
-        QVERIFY2(
-            full.waitForLog("; this copy holds the data folder by a lock on the folder itself, which keeps "
-                            "other copies out"),
-            full.log().constData());
-        QVERIFY2(full.log().contains("cannot make the lock file " + QFile::encodeName(lock)),
+        QVERIFY2(full.waitForLog("cannot make the lock file " + QFile::encodeName(lock)),
                  full.log().constData());
         QVERIFY(!QFileInfo::exists(lock));
         // It stands still meanwhile, so that whatever changes in the folder
@@ -409,6 +405,10 @@ private slots:
         QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
         QVERIFY(full.signal(SIGCONT));
         QVERIFY2(full.waitForLog(kShown), full.log().constData());
+        QVERIFY2(
+            full.log().contains("; this copy holds the data folder by a lock on the folder itself, which "
+                                "keeps other copies out"),
+            full.log().constData());
     }
 
     // Launches on a folder whose lock was left unreadable: while the first
