@@ -204,10 +204,12 @@ void ArchiveStore::writtenLater(WriteResult result, const QHash<QString, quint64
 void ArchiveStore::notWritten(WriteResult result, quint64 version) const {
     m_refusedAt.reset();
     m_noRoomAt.reset();
-    if (result == WriteResult::Refused)
+    if (result == WriteResult::Refused) {
         m_refusedAt = version;
-    else if (result == WriteResult::NoRoom)
+    } else if (result == WriteResult::NoRoom) {
         m_noRoomAt = version;
+        m_noRoomAtMs = platform::Scheduler::instance().nowMs();
+    }
     m_retry->wrote(result);
 }
 
@@ -219,6 +221,11 @@ bool ArchiveStore::mayLand(const QVariantMap& all) const {
     return !m_noRoomAt || !m_room || m_room(all, *m_noRoomAt == m_version);
 }
 
+bool ArchiveStore::refusedJustNow() const {
+    return m_noRoomAt && *m_noRoomAt == m_version &&
+           platform::Scheduler::instance().nowMs() - m_noRoomAtMs < platform::WriteRetry::kFirstMs;
+}
+
 void ArchiveStore::retryPending() const {
     QMutexLocker lock(&m_pendingLock);
     if (m_pending.isEmpty()) {
@@ -228,7 +235,7 @@ void ArchiveStore::retryPending() const {
     if (m_later.start)
         flushLater();
     else
-        flush();
+        writePending(true);
 }
 
 void ArchiveStore::whenWritten(std::function<void()> then) const {
@@ -267,6 +274,10 @@ bool ArchiveStore::hasPendingWrites() const {
 }
 
 bool ArchiveStore::flush() const {
+    return writePending(false);
+}
+
+bool ArchiveStore::writePending(bool retrying) const {
     QMutexLocker lock(&m_pendingLock);
     // A write under way is waited for: this one must not be overtaken by it.
     if (m_writingLater && m_later.wait) m_later.wait();
@@ -288,8 +299,11 @@ bool ArchiveStore::flush() const {
     }
     // A failed write keeps the changes pending, tried again later where room
     // may let them land; reads go on seeing them. Once the application is
-    // ending there is no later.
-    if (!mayLand(all)) {
+    // ending there is no later. The same changes that the disk has just
+    // refused are not written again by a flush (the quit's, then the one at
+    // the application object's end): where the room cannot tell whether they
+    // fit (a quota), only their write could, and it was just made.
+    if (!mayLand(all) || (!retrying && refusedJustNow())) {
         // Said once for the same changes (the quit flushes, then the end of
         // the application object).
         if (m_noRoomToldAt != m_version)
