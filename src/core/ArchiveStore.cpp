@@ -204,12 +204,10 @@ void ArchiveStore::writtenLater(WriteResult result, const QHash<QString, quint64
 void ArchiveStore::notWritten(WriteResult result, quint64 version) const {
     m_refusedAt.reset();
     m_noRoomAt.reset();
-    if (result == WriteResult::Refused) {
+    if (result == WriteResult::Refused)
         m_refusedAt = version;
-    } else if (result == WriteResult::NoRoom) {
+    else if (result == WriteResult::NoRoom)
         m_noRoomAt = version;
-        m_noRoomAtMs = platform::Scheduler::instance().nowMs();
-    }
     m_retry->wrote(result);
 }
 
@@ -221,9 +219,9 @@ bool ArchiveStore::mayLand(const QVariantMap& all) const {
     return !m_noRoomAt || !m_room || m_room(all, *m_noRoomAt == m_version);
 }
 
-bool ArchiveStore::refusedJustNow() const {
-    return m_noRoomAt && *m_noRoomAt == m_version &&
-           platform::Scheduler::instance().nowMs() - m_noRoomAtMs < platform::WriteRetry::kFirstMs;
+bool ArchiveStore::flushRefusedJustNow() const {
+    return m_flushNoRoomAt && *m_flushNoRoomAt == m_version && m_noRoomAt == m_version &&
+           platform::Scheduler::instance().nowMs() - m_flushNoRoomAtMs < platform::WriteRetry::kFirstMs;
 }
 
 void ArchiveStore::retryPending() const {
@@ -300,10 +298,11 @@ bool ArchiveStore::writePending(bool retrying) const {
     // A failed write keeps the changes pending, tried again later where room
     // may let them land; reads go on seeing them. Once the application is
     // ending there is no later. The same changes that the disk has just
-    // refused are not written again by a flush (the quit's, then the one at
-    // the application object's end): where the room cannot tell whether they
-    // fit (a quota), only their write could, and it was just made.
-    if (!mayLand(all) || (!retrying && refusedJustNow())) {
+    // refused a flush are not written again by the next (the quit's, then
+    // the one at the application object's end): where the room cannot tell
+    // whether they fit (a quota), only their write could, and it was just
+    // made. A retry's refusal holds no flush back: the quit after it writes.
+    if (!mayLand(all) || (!retrying && flushRefusedJustNow())) {
         // Said once for the same changes (the quit flushes, then the end of
         // the application object).
         if (m_noRoomToldAt != m_version)
@@ -320,6 +319,10 @@ bool ArchiveStore::writePending(bool retrying) const {
         if (QCoreApplication::closingDown())
             qCWarning(lcStore) << m_pending.size() << "changes could not be written before the end";
         notWritten(result, m_version);
+        if (!retrying && result == WriteResult::NoRoom) {
+            m_flushNoRoomAt = m_version;
+            m_flushNoRoomAtMs = platform::Scheduler::instance().nowMs();
+        }
         return false;
     }
     m_refusedAt.reset();

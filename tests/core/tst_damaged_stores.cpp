@@ -9,7 +9,6 @@
 #include "platform/base/PropertyList.h"
 #include "platform/base/Scheduler.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/base/WriteRetry.h"
 #include "support/BinaryPlist.h"
 #include "support/FailingWrites.h"
 #include "support/Patience.h"
@@ -506,9 +505,10 @@ private slots:
 
     // A quota is raised with the free space and the file-size limit as they
     // were: after its refusal (EDQUOT), the retry at its pace and the quit
-    // make the write, which alone tells whether the disk takes it now; the
+    // make the write, which alone tells whether the disk takes it now. The
     // quit's two flushes (its own, the application object's end) make it
-    // once. Here the room told never grows.
+    // once; a retry refused a moment before holds neither back. Here the room
+    // told never grows.
     void aQuotaRefusalIsTriedByTheWrite_data() {
         QTest::addColumn<bool>("quit"); // else the retry
         QTest::newRow("the retry writes once the quota is raised") << false;
@@ -531,29 +531,29 @@ private slots:
         QVERIFY(CacheManager::saveValue("changed", "KeyMarker"));
         QVERIFY(QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; },
                                 testsupport::kPatienceMs));
-        // Each retry makes the file, and the quota refuses it.
         qint64 made = cachefile::bytesMadeForTests();
-        for (const qint64 wait : {2000, 4000}) {
+        // The retry makes the file, and the quota refuses it.
+        const auto retriedAndRefused = [&](qint64 wait) {
             scheduler.advance(wait);
-            QVERIFY(QTest::qWaitFor(
+            const bool tried = QTest::qWaitFor(
                 [&] { return cachefile::bytesMadeForTests() > made && scheduler.pendingCount() == 1; },
-                testsupport::kPatienceMs));
+                testsupport::kPatienceMs);
             made = cachefile::bytesMadeForTests();
-        }
+            return tried;
+        };
+        QVERIFY(retriedAndRefused(2000));
         // A quit while the quota refuses: one write, then the count unwritten.
-        scheduler.advance(platform::WriteRetry::kFirstMs);
         QVERIFY(!CacheManager::flush());
         QVERIFY(cachefile::bytesMadeForTests() > made);
         made = cachefile::bytesMadeForTests();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^1 change not written: the disk has no room"));
         QVERIFY(!CacheManager::flush());
         QCOMPARE(cachefile::bytesMadeForTests(), made);
+        QVERIFY(retriedAndRefused(4000));
         QVERIFY(!readBytes(path).contains("changed"));
 
         overQuota = false;
         if (quit) {
-            scheduler.advance(platform::WriteRetry::kFirstMs);
-            QCOMPARE(scheduler.pendingCount(), 1); // the retry is not due yet
             QVERIFY(CacheManager::flush());
         } else {
             scheduler.advance(8000);
