@@ -97,11 +97,17 @@ inline void standsClear(platform::Label* line, QWidget* window) {
                 shown << view;
     if (auto* table = qobject_cast<platform::TableView*>(list); table && table->tableHeaderView())
         shown << table->tableHeaderView();
-    for (QWidget* view : std::as_const(shown))
+    for (QWidget* view : std::as_const(shown)) {
+        // A footer that shows nothing (a loading footer at rest) leaves its
+        // place to the line.
+        if (const auto* footer = dynamic_cast<const shell::ListFooter*>(view);
+            footer && footer->showsNothing())
+            continue;
         if (view->isVisibleTo(window))
             QVERIFY2(inWindow(view, window).bottom() < at.top(),
                      qPrintable(QStringLiteral("the line is not below a %1 the list shows")
                                     .arg(QString::fromLatin1(view->metaObject()->className()))));
+    }
 
     QList<QWidget*> covering;
     for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
