@@ -22,9 +22,6 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 using failurekit::failureLine;
 using failurekit::failureTips;
@@ -86,32 +83,6 @@ int lastRowBottom(platform::ListViewBase* list, QWidget* window) {
     return bottom;
 }
 
-// Holds the answers of a route back until the test lets them go (or the
-// kit's bound has passed).
-class Gate {
-public:
-    void open() {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void close() {
-        std::lock_guard lock(m_mutex);
-        m_open = false;
-    }
-    // On the fake server's thread.
-    void pass() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(testsupport::kPatienceMs),
-                           [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
-
 // How the list tells of a later page that failed.
 enum class LaterTold { Line, Footer };
 
@@ -156,7 +127,7 @@ private slots:
         QFETCH(QString, path);
         w->signIn("AK-PAGES", 7);
         // First pages after the first wait until the test lets them go.
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<failurekit::Gate>();
         const auto letGo = qScopeGuard([gate] { gate->open(); });
         const auto serve = [gate](const testsupport::RecordedRequest& request) {
             if (isLaterPage(request)) return FakeReply::json(QByteArray("{}"), 500);
