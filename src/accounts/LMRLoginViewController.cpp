@@ -248,11 +248,11 @@ void LMRLoginViewController::sendChannelLogin(const QString& platformName, const
         [self, loading](const requests::Error& error) {
             if (!error.refused()) qCInfo(lcSignIn) << "social sign-in failed:" << error.cause.description;
             if (self) self->m_socialRunning = false;
-            if (loading) loading->hide(error.text(QStringLiteral("登录失败")));
+            if (loading) loading->hideFailure(error.text(QStringLiteral("登录失败")));
         });
     if (!sent) {
         qCWarning(lcSignIn) << "the social profile names no account";
-        loading->hide(QStringLiteral("登录失败"));
+        loading->hideFailure(QStringLiteral("登录失败"));
         m_socialRunning = false;
     }
 }

@@ -131,6 +131,6 @@ void LMRRegisterViewController::registerTap() {
             accounts::completeLogin(user, self, QString(), loading);
         }),
         submit.failed(lcEmailRegister, "registration failed:", [loading](const requests::Error& error) {
-            if (loading) loading->hide(error.text(QStringLiteral("注册失败，请重试")));
+            if (loading) loading->hideFailure(error.text(QStringLiteral("注册失败，请重试")));
         }));
 }

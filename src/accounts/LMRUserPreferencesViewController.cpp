@@ -333,12 +333,9 @@ void LMRUserPreferencesTableView::pickerSelected(int row, QWidget* element) {
 void LMRUserPreferencesTableView::updateInfo() {
     setUpdateItemEnabled(false);
     // No context: a save the server confirmed goes into the record even when
-    // the screen has gone, but only into the record of the user who saved. A
-    // refusal leaves "更新" off.
+    // the screen has gone, but only into the record of the user who saved.
     QPointer<LMRUserPreferencesTableView> self(this);
-    const shell::FormSubmit submit(this, [self](LoadState status) {
-        if (status == LoadState::Failed) self->setUpdateItemEnabled(true);
-    });
+    const shell::FormSubmit submit(this);
     didTapAnywhere();
     // What the rows show: an untouched field its value from the record as the
     // rows last took it.
@@ -346,13 +343,20 @@ void LMRUserPreferencesTableView::updateInfo() {
     profile.nickname = m_nickName.value_or(m_shownNickName);
     profile.signature = m_signature.value_or(m_shownSignature);
     profile.gender = m_userGender;
-    accounts::updateUserInfo(profile, submit.succeeded([self] {
+    const auto saved = [self] {
         if (!self) return;
         shell::okAlert(QStringLiteral("更新成功"), self,
                        [self](int) { Function::popSoon(self ? Function::viewController(self) : nullptr); });
-    }),
-                             submit.failed(lcProfile,
-                                           "profile save failed:", QStringLiteral("更新失败，请重试")));
+    };
+    // Refused or not answered, the edits are still there and may be sent
+    // again as they stand.
+    const auto notSaved = [self](const requests::Error& error) {
+        if (!self) return;
+        self->setUpdateItemEnabled(true);
+        shell::okAlert(error.text(QStringLiteral("更新失败，请重试")), self);
+    };
+    accounts::updateUserInfo(profile, submit.succeeded(saved),
+                             submit.failed(lcProfile, "profile save failed:", notSaved));
 }
 
 void LMRUserPreferencesTableView::showAvatarSheet() {
@@ -396,7 +400,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
                                                               : window());
     loading->show(QStringLiteral("更新中"));
     if (jpeg.isEmpty()) {
-        loading->hide(QStringLiteral("更新失败！"));
+        loading->hideFailure(QStringLiteral("更新失败！"));
         return;
     }
 
@@ -432,7 +436,7 @@ void LMRUserPreferencesTableView::uploadAvatar(const QImage& picture) {
         [loading](const requests::Error& error) {
             if (error.kind == requests::Error::Kind::Failed)
                 qCInfo(lcProfile) << "avatar upload failed:" << error.cause.description;
-            if (loading) loading->hide(error.text(QStringLiteral("更新失败！")));
+            if (loading) loading->hideFailure(error.text(QStringLiteral("更新失败！")));
         });
 }
 

@@ -303,7 +303,7 @@ void LMRDalilyCollectionDetailHeaderView::deleteDaily() {
                 screen);
         },
         [loading](const requests::Error& error) {
-            if (loading) loading->hide(error.text(kDeleteFailed));
+            if (loading) loading->hideFailure(error.text(kDeleteFailed));
         });
 }
 

@@ -93,7 +93,8 @@ public:
     // GET /api/guess with result=1: the whole set answered. A pass the server
     // confirms counts one more day passed for the user who sent it (not for
     // whoever is signed in by then), even once `context` has gone; `passed`
-    // gets the reward album. A reply without the confirmation is Refused.
+    // gets the reward album. A reply without the confirmation is Refused; a
+    // confirmation without its album is Damaged (the day counted all the same).
     static void guessPassed(QObject* context, std::function<void(const core::AlbumId& albumId)> passed,
                             requests::Failed failed);
     // GET /api/guessLeaderboard (common parameters). An empty `user` is a

@@ -126,6 +126,11 @@ void LMRGuessLeaderboardViewController::viewDidLoad() {
     // starts on it moves the list (a pull after a failure asks again).
     m_myRankingView->raise();
     m_myRankingView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Set once: a pull that spins adds its room to this inset while it runs.
+    // At rest the first row stands below the panel.
+    m_collectionView->setContentInset(LMRGuessLeaderboardCollectionView::kInset +
+                                      QMarginsF(0, kPanelHeight, 0, 0));
+    m_collectionView->setContentOffset(m_collectionView->minimumContentOffset());
     layoutViews();
     m_failure.watch(m_collectionView);
     m_failure.lendPull(
@@ -161,8 +166,6 @@ void LMRGuessLeaderboardViewController::layoutViews() {
     platform::setFrame(m_myRankingView, QRect(0, 0, r.width(), kPanelHeight));
     layoutRow(QSize(r.width(), kPanelHeight), m_rankingLabel, m_avatarImage, m_nameLabel, m_guessPassLabel);
     m_collectionView->setGeometry(r);
-    m_collectionView->setContentInset(LMRGuessLeaderboardCollectionView::kInset +
-                                      QMarginsF(0, kPanelHeight, 0, 0));
 }
 
 void LMRGuessLeaderboardViewController::showMyRankingView(const game::LMRGuessLeaderboardModel& mine) {

@@ -31,6 +31,9 @@ namespace {
 
 const QString kTonal = QStringLiteral("CIPhotoEffectTonal");
 const QString kOriginal = QStringLiteral("Original");
+const QString kChecking = QStringLiteral("正在核对答案…");
+const QString kPassing = QStringLiteral("全答对，正在努力进入图片集");
+const QString kTapToRetry = QStringLiteral("点击重试");
 const QStringList kOptionPrefixes{QStringLiteral("A.%1"), QStringLiteral("B.%1"), QStringLiteral("C.%1"),
                                   QStringLiteral("D.%1")};
 
@@ -81,6 +84,7 @@ void LMRGuessViewController::viewDidLoad() {
                                 m_guessStatus = 1;
                                 fetchQuestionByHTTP();
                             });
+    m_roundFailure.setRefusalsMayPass(true);
     if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
     layoutViews();
 }
@@ -128,8 +132,12 @@ void LMRGuessViewController::buildViews() {
     };
     m_nextQuestionView = makePanel(palette::GuessNextPanel);
     m_nextQuestionLabel = makePanelLabel(m_nextQuestionView, QStringLiteral("答对啦！点击进入下一关 >"));
-    m_nextQuestionTap =
-        new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { nextQuestionTap(); });
+    m_nextQuestionTap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+        if (m_passReportFailed)
+            reportPass();
+        else
+            nextQuestionTap();
+    });
     m_nextQuestionTap->addToView(m_nextQuestionLabel);
 
     m_backAgainView = makePanel(palette::GuessAgainPanel);
@@ -139,13 +147,17 @@ void LMRGuessViewController::buildViews() {
     againTap->addToView(m_backAgainLabel);
 
     m_checkLoadingView = makePanel(palette::GuessCheckPanel);
-    auto* checking = makePanelLabel(m_checkLoadingView, QStringLiteral("正在核对答案…"));
-    checking->setObjectName(QStringLiteral("checkLoadingLabel"));
-    auto* spinner = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::White,
-                                                        m_checkLoadingView);
-    spinner->setHidesWhenStopped(false);
-    spinner->startAnimating();
-    spinner->setObjectName(QStringLiteral("checkLoadingSpinner"));
+    m_checkLoadingLabel = makePanelLabel(m_checkLoadingView, kChecking);
+    m_checkLoadingLabel->setObjectName(QStringLiteral("checkLoadingLabel"));
+    auto* checkAgain = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
+        if (m_wrongReportFailed) reportWrongAnswer();
+    });
+    checkAgain->addToView(m_checkLoadingLabel);
+    m_checkLoadingSpinner = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::White,
+                                                                m_checkLoadingView);
+    m_checkLoadingSpinner->setHidesWhenStopped(true);
+    m_checkLoadingSpinner->startAnimating();
+    m_checkLoadingSpinner->setObjectName(QStringLiteral("checkLoadingSpinner"));
 
     m_nextQuestion.view = m_nextQuestionView;
     m_backAgain.view = m_backAgainView;
@@ -189,9 +201,9 @@ void LMRGuessViewController::layoutViews() {
             if (auto* label = qobject_cast<platform::Label*>(child))
                 label->setGeometry(16, 0, width - 32, kPanelHeight);
     }
-    if (auto* spinnerView = m_checkLoadingView->findChild<platform::ActivityIndicatorView*>())
-        spinnerView->setGeometry(30, (kPanelHeight - spinnerView->sizeHint().height()) / 2,
-                                 spinnerView->sizeHint().width(), spinnerView->sizeHint().height());
+    const QSize checkSpinner = m_checkLoadingSpinner->sizeHint();
+    m_checkLoadingSpinner->setGeometry(30, (kPanelHeight - checkSpinner.height()) / 2, checkSpinner.width(),
+                                       checkSpinner.height());
 }
 
 // ---------------------------------------------------------------------------
@@ -422,15 +434,22 @@ void LMRGuessViewController::handleQuestion(platform::Label* option) {
 
 void LMRGuessViewController::answeredWrong(platform::Label* option) {
     m_currentQuestion = 0;
+    m_wrongOption = option;
+    reportWrongAnswer();
+}
+
+void LMRGuessViewController::reportWrongAnswer() {
+    m_wrongReportFailed = false;
+    m_checkLoadingLabel->setText(kChecking);
+    m_checkLoadingSpinner->startAnimating();
     showCheckLoadingView();
     QPointer<LMRGuessViewController> self = this;
-    QPointer<platform::Label> label = option;
     game::LMRGameRequests::guessWrong(
         this,
-        [self, label](int chance) {
+        [self](int chance) {
             if (!self) return;
             self->hideCheckLoadingView();
-            if (label) label->setTextColor(palette::GuessWrong);
+            if (self->m_wrongOption) self->m_wrongOption->setTextColor(palette::GuessWrong);
             self->m_chance = chance;
             if (self->m_chance < 1) {
                 self->noChance();
@@ -442,12 +461,18 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
                 QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
         },
         [self](const requests::Error& error) {
-            // The check ends; an answer that did not arrive, or arrived
-            // without the chances left, is told. Back leaves.
-            if (!self) return;
-            self->hideCheckLoadingView();
-            if (!error.refused()) shell::tellLoadFailed(self->view(), error);
+            if (self) self->wrongReportFailed(error);
         });
+}
+
+// The answer stays wrong, and the chance it spends is the server's to count:
+// the check panel stays up, says why, and a tap on it sends the report again.
+void LMRGuessViewController::wrongReportFailed(const requests::Error& error) {
+    m_wrongReportFailed = true;
+    m_checkLoadingSpinner->stopAnimating();
+    m_checkLoadingLabel->setText(shell::loadFailedText(error) + QLatin1Char('\n') + kTapToRetry);
+    showCheckLoadingView();
+    shell::tellLoadFailed(view(), error);
 }
 
 void LMRGuessViewController::nextQuestionTap() {
@@ -460,10 +485,31 @@ void LMRGuessViewController::backAgainTap() {
 }
 
 void LMRGuessViewController::allPass() {
+    m_passCounted = false;
+    reportPass();
+}
+
+void LMRGuessViewController::reportPass() {
+    m_passReportFailed = false;
     platform::setUserInteractionEnabled(m_nextQuestionLabel, false);
     if (m_nextQuestionTap) m_nextQuestionTap->setEnabled(false);
-    m_nextQuestionLabel->setText(QStringLiteral("全答对，正在努力进入图片集"));
+    m_nextQuestionLabel->setText(kPassing);
     QPointer<LMRGuessViewController> self = this;
+    const auto failed = [self](const requests::Error& error) {
+        if (self) self->passReportFailed(error);
+    };
+    if (m_passCounted) {
+        // A day passed opens its album from the round.
+        game::LMRGameRequests::guessRound(
+            this,
+            [self](const game::GuessRound& round) {
+                if (!self) return;
+                if (!round.passedToday) return self->passReportFailed(requests::Error::damaged());
+                self->pushPhotoBrowser(round.albumId);
+            },
+            failed);
+        return;
+    }
     game::LMRGameRequests::guessPassed(
         this,
         [self](const core::AlbumId& albumId) {
@@ -471,13 +517,23 @@ void LMRGuessViewController::allPass() {
             self->hideCheckLoadingView();
             self->pushPhotoBrowser(albumId);
         },
-        [self](const requests::Error& error) {
+        [self, failed](const requests::Error& error) {
             if (!self) return;
             self->hideCheckLoadingView();
-            // The all-pass panel no longer says the album is on its way.
-            if (!error.refused() && self->m_nextQuestionLabel)
-                self->m_nextQuestionLabel->setText(shell::loadFailedText(error));
+            // Only a pass the server took comes without its album.
+            if (error.kind == requests::Error::Damaged) self->m_passCounted = true;
+            failed(error);
         });
+}
+
+void LMRGuessViewController::passReportFailed(const requests::Error& error) {
+    m_passReportFailed = true;
+    if (m_nextQuestionLabel) {
+        m_nextQuestionLabel->setText(shell::loadFailedText(error) + QLatin1Char('\n') + kTapToRetry);
+        platform::setUserInteractionEnabled(m_nextQuestionLabel, true);
+    }
+    if (m_nextQuestionTap) m_nextQuestionTap->setEnabled(true);
+    shell::tellLoadFailed(view(), error);
 }
 
 void LMRGuessViewController::noChance() {

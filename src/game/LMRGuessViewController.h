@@ -101,6 +101,12 @@ private:
     Panel* panelOf(const platform::View* view);
     const Panel* panelOf(const platform::View* view) const;
     void answeredWrong(platform::Label* option);
+    // The two reports the server must take for the game to go on. One that
+    // goes untaken says why on its panel, which a tap then sends again.
+    void reportWrongAnswer();
+    void reportPass();
+    void wrongReportFailed(const requests::Error& error);
+    void passReportFailed(const requests::Error& error);
     void playSuccessVoice();
     void playErrorVoice();
     void questionPictureLoaded(const QImage& image);
@@ -123,6 +129,15 @@ private:
     QPointer<platform::TapGestureRecognizer> m_nextQuestionTap;
     Panel m_nextQuestion, m_backAgain, m_checkLoading;
     QPointer<platform::View> m_nextQuestionView, m_backAgainView, m_checkLoadingView;
+    QPointer<platform::Label> m_checkLoadingLabel;
+    QPointer<platform::ActivityIndicatorView> m_checkLoadingSpinner;
+    // The option answered wrong, while its report is under way or failed.
+    QPointer<platform::Label> m_wrongOption;
+    bool m_wrongReportFailed = false;
+    bool m_passReportFailed = false;
+    // The server took the pass but named no album: asking again for the
+    // round opens it, without telling the pass twice.
+    bool m_passCounted = false;
     // A round that could not be read says so until the user asks again.
     shell::LoadFailureNotice m_roundFailure;
     bool m_roundLoading = false;

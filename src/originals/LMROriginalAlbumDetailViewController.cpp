@@ -199,7 +199,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
     loading->show(QStringLiteral("删除中"));
     const QString failed = QStringLiteral("糟了，删除失败！");
     if (deletePath().isEmpty()) {
-        loading->hide(failed);
+        loading->hideFailure(failed);
         return;
     }
     const core::PaintingId oid = m_oid;
@@ -212,7 +212,7 @@ void LMROriginalAlbumDetailCollectionHeader::deleteAlbum() {
             Function::popSoon(screen);
         },
         [loading, failed](const requests::Error& error) {
-            if (loading) loading->hide(error.text(failed));
+            if (loading) loading->hideFailure(error.text(failed));
         });
 }
 

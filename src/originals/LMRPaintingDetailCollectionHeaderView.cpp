@@ -248,7 +248,7 @@ void LMRPaintingDetailCollectionHeaderView::deleteUserOriginail() {
             Function::popSoon(screen);
         },
         [loading](const requests::Error& error) {
-            if (loading) loading->hide(error.text(kDeleteFailed));
+            if (loading) loading->hideFailure(error.text(kDeleteFailed));
         });
 }
 

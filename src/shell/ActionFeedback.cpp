@@ -17,7 +17,11 @@ ActionOverlay::ActionOverlay(Texts texts) : m_texts(std::move(texts)) {
 }
 
 void ActionOverlay::end(const std::optional<requests::Error>& why) {
-    if (m_view) m_view->hide(why ? why->text(m_texts.failure) : m_texts.success);
+    if (!m_view) return;
+    if (why)
+        m_view->hideFailure(why->text(m_texts.failure));
+    else
+        m_view->hide(m_texts.success);
 }
 
 Ended ActionOverlay::over(Texts texts, Ended then) {

@@ -29,8 +29,8 @@ public:
         QString failure;
     };
     explicit ActionOverlay(Texts texts);
-    // Ends with the success text, the server's reason for a refusal, or the
-    // failure text.
+    // Ends with the success text, or, kept as long as a tip stays, the
+    // server's reason for a refusal or the failure text.
     void end(const std::optional<requests::Error>& why);
 
     // Shows the overlay now and hands back the action's callback: it ends the

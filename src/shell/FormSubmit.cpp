@@ -41,7 +41,7 @@ void FormSubmit::end() const {
 
 void FormSubmit::end(const requests::Error& error) const {
     // A refusal's message as it stands; the failure text where it gives none.
-    if (m_loading) m_loading->hide(error.text(m_loadingFailure));
+    if (m_loading) m_loading->hideFailure(error.text(m_loadingFailure));
     // A damaged reply was an answer too.
     finish(error.kind == requests::Error::Failed ? LoadState::Failed : LoadState::Idle);
 }

@@ -31,7 +31,8 @@ public:
     // The window loading overlay, saying `progress`, in place of the
     // indicator: over the navigation of a form that is a screen, else over
     // the form. A success takes it away silently; a failure says the
-    // server's message for a refusal, else `failure`, in it before it goes.
+    // server's message for a refusal, else `failure`, in it, as long as a
+    // tip stays, before it goes.
     struct WindowLoading {
         QString progress;
         QString failure;

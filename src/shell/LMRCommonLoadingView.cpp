@@ -1,5 +1,6 @@
 #include "LMRCommonLoadingView.h"
 
+#include "LMRTipView.h"
 #include "Palette.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/ViewAnimation.h"
@@ -53,8 +54,19 @@ void LMRCommonLoadingView::show(const QString& text) {
 
 void LMRCommonLoadingView::hide(const QString& text) {
     m_tipLabel->setText(text);
+    // The result reads at full strength from the start, also when it comes
+    // while the overlay still springs in, and its stay counts from when it is
+    // on the screen: painted now, not on the next turn of the loop, which a
+    // busy machine (or the first drawing of a text's glyphs) may hold up past
+    // the whole stay.
+    platform::ViewAnimation::removeAnimations(this);
+    platform::ViewAnimation::removeAnimations(m_containerView);
+    platform::setAlpha(this, 1);
+    platform::setScale(m_containerView, 1);
+    appear();
+    m_containerView->repaint();
     platform::ViewAnimation::animateSpring(
-        300, 1400, 0.8, 0,
+        300, LMRTipView::kStayMs, 0.8, 0,
         [this] {
             platform::setScale(m_containerView, 0.5);
             platform::setAlpha(this, 0);

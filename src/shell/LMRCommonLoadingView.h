@@ -20,7 +20,8 @@ public:
     // ends with hide(text).
     // Sets the text, starts the ring and springs in (0.25 s) from 1.6 times the box's size.
     void show(const QString& text);
-    // Shows the result, keeps it 1.4 s, springs out (0.3 s) and removes the overlay.
+    // Shows the result at full strength, keeps it as long as a tip stays
+    // (1.4 s), springs out (0.3 s) and removes the overlay.
     void hide(const QString& text);
     // Stops the ring first.
     void removeFromSuperview() override;

@@ -54,7 +54,7 @@ void LMRTipView::showTip() {
 
 void LMRTipView::hideTip() {
     platform::ViewAnimation::animateSpring(
-        400, 1400, 0.7, 0,
+        400, kStayMs, 0.7, 0,
         [this] {
             platform::setScale(this, 0.5);
             platform::setAlpha(this, 0);

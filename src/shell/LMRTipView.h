@@ -14,6 +14,10 @@ enum LMRTipType { LMRTipTypeSuccess = 1, LMRTipTypeFailure = 2, LMRTipTypePlain 
 class LMRTipView : public AttachableView {
     Q_OBJECT
 public:
+    // How long a tip stays in full view: what a text the user is meant to
+    // read is given at the least.
+    static constexpr int kStayMs = 1400;
+
     // Success green, failure red, any other type black. The pop-in has started
     // when this returns.
     LMRTipView(const QString& content, int type, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "LMRWindowLoadingView.h"
 
+#include "LMRTipView.h"
 #include "Palette.h"
 #include "platform/base/Geometry.h"
 #include "platform/ui/Label.h"
@@ -70,11 +71,26 @@ void LMRWindowLoadingView::hideAnimated() {
 }
 
 void LMRWindowLoadingView::hide(const QString& text) {
+    showResult(text, 500);
+}
+
+void LMRWindowLoadingView::hideFailure(const QString& text) {
+    showResult(text, LMRTipView::kStayMs);
+}
+
+void LMRWindowLoadingView::showResult(const QString& text, int keepMs) {
     setText(text);
     // A result that comes while the overlay still fades in (a quick answer)
     // shows at full strength at once: faded, its white text on a light box
-    // would be hard to read in the half second it stays.
+    // would be hard to read while it stays.
     platform::ViewAnimation::removeAnimations(this);
     platform::ViewAnimation::removeAnimations(m_loadingView);
-    fadeOut(500);
+    platform::setAlpha(this, 1);
+    platform::setScale(m_loadingView, 1);
+    // The time it stays counts from when it is on the screen: painted now,
+    // not on the next turn of the loop, which a busy machine (or the first
+    // drawing of a text's glyphs) may hold up past the whole stay.
+    appear();
+    m_loadingView->repaint();
+    fadeOut(keepMs);
 }

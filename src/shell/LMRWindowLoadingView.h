@@ -24,6 +24,9 @@ public:
     // Shows the result at once, at full strength even when the fade-in is
     // still under way, keeps it 0.5 s, then goes as hideAnimated does.
     void hide(const QString& text);
+    // The same for why the wait failed (a refusal's reason, or the caller's
+    // failure text), kept as long as a tip stays: it is there to be read.
+    void hideFailure(const QString& text);
 
     platform::Label* tipLabel() const { return m_tipLabel; }
     platform::View* loadingView() const { return m_loadingView; }
@@ -32,6 +35,7 @@ private:
     explicit LMRWindowLoadingView(QWidget* parent = nullptr);
     void setText(const QString& text);
     void fadeOut(int delayMs);
+    void showResult(const QString& text, int keepMs);
 
     QPointer<platform::View> m_loadingView;
     QPointer<platform::Label> m_tipLabel;

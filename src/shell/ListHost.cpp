@@ -114,10 +114,11 @@ void LoadFailureNotice::showInstead(Instead instead) {
     showLine();
 }
 
-QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, const QString& howToRetry) {
+QString LoadFailureNotice::lineText(const std::optional<requests::Error>& why, const QString& howToRetry,
+                                    bool refusalMayPass) {
     const QString text = loadFailedText(why);
     // The server said no: asking again gets the same answer.
-    if (howToRetry.isEmpty() || (why && why->refused())) return text;
+    if (howToRetry.isEmpty() || (why && why->refused() && !refusalMayPass)) return text;
     return text + QLatin1Char('\n') + howToRetry;
 }
 
@@ -251,7 +252,8 @@ void LoadFailureNotice::showLine() {
     // pull asks again.
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents, firstPage && !m_tapped);
     static_cast<platform::Label*>(m_line.data())
-        ->setText(firstPage ? lineText(m_why, m_howToRetry) : lineText(m_laterWhy, kTapToRetry));
+        ->setText(firstPage ? lineText(m_why, m_howToRetry, m_refusalsMayPass)
+                            : lineText(m_laterWhy, kTapToRetry));
     m_placing = true;
     const bool placed = placeLine();
     m_placing = false;

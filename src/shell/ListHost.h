@@ -94,6 +94,9 @@ public:
     // the line to the list under it.
     void keepLine(std::function<bool()> empty, const QString& howToRetry = QStringLiteral("下拉重新加载"),
                   std::function<void()> tapped = {});
+    // The server's refusals may pass (a pause of the day's game): the line
+    // of one says how to ask again too.
+    void setRefusalsMayPass(bool may) { m_refusalsMayPass = may; }
     // No tip, no line and no lent pull: the view shows `instead`.
     void showInstead(Instead instead);
 
@@ -118,8 +121,9 @@ public:
     // The list got what it asked for.
     void answered();
     // The line's text for a failure: its reason, and how to ask again where
-    // a new try may cure it (not after a refusal).
-    static QString lineText(const std::optional<requests::Error>& why, const QString& howToRetry);
+    // a new try may cure it (after a refusal only where `refusalMayPass`).
+    static QString lineText(const std::optional<requests::Error>& why, const QString& howToRetry,
+                            bool refusalMayPass = false);
 
     // Shown and inside the window's visible area: not hidden behind a
     // page switch, a tab or a screen pushed over it, nor scrolled off by a
@@ -176,6 +180,7 @@ private:
     std::function<bool()> m_empty;
     std::function<void()> m_tapped;
     QString m_howToRetry = QStringLiteral("下拉重新加载");
+    bool m_refusalsMayPass = false;
     std::optional<Instead> m_instead;
     QPointer<QWidget> m_line;
     // Where the line stands in the content (a list), or in the view.

@@ -277,29 +277,51 @@ private slots:
         checkSent(nickname, signature, sentGender);
     }
 
-    void aFailedSaveKeepsTheRecord_data() {
+    // A save that was refused or got no answer keeps the record and the
+    // edit, and "更新" sends that edit again as it stands: no typing needed.
+    void aFailedSaveKeepsTheRecordAndIsSentAgain_data() {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("enabledAfter");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"x"})")) << false << "x";
-        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << true
-                                 << "更新失败，请重试";
-        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << true << "更新失败，请重试";
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"昵称已被占用"})"))
+                                 << "昵称已被占用";
+        QTest::newRow("refused without a reason")
+            << FakeReply::json(QByteArray(R"({"code":-1})")) << "更新失败，请重试";
+        QTest::newRow("server error")
+            << FakeReply::json(QByteArray(R"({"code":1})"), 500) << "更新失败，请重试";
+        QTest::newRow("dropped") << FakeReply{200, {}, "application/json", 0, true} << "更新失败，请重试";
+        QTest::newRow("not JSON") << FakeReply::raw("<html>", "text/html") << "更新失败，请重试";
     }
-    void aFailedSaveKeepsTheRecord() {
+    void aFailedSaveKeepsTheRecordAndIsSentAgain() {
         QFETCH(FakeReply, reply);
-        QFETCH(bool, enabledAfter);
         QFETCH(QString, shown);
         w->api.on("POST", kSave, reply);
         open(2);
-        QCOMPARE(genderShown(), QString("女"));
-        save();
+        w->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        field(1)->becomeFirstResponder();
+        TRY_VERIFY(screen->updateItem()->isEnabled());
+        field(1)->setText(QStringLiteral("新昵称"));
+        screen->updateItem()->trigger();
+        QVERIFY(w->api.waitForAnswered(1, kSave));
         TRY_COMPARE(w->alerts.count(), 1);
         QCOMPARE(w->alerts.last().message, shown);
-        QCOMPARE(screen->updateItem()->isEnabled(), enabledAfter);
+        QVERIFY(screen->updateItem()->isEnabled());
+        QCOMPARE(field(1)->text(), QString("新昵称"));
         QCOMPARE(Session::currentUser()->nickName, QString("雾屿旅人"));
         QVERIFY(!storedUser());
         QVERIFY(!platform::StatusBar::shared().isNetworkActivityIndicatorVisible());
+
+        QVERIFY(w->alerts.tap("确定"));
+        w->api.on("POST", kSave,
+                  FakeReply::json(QByteArray(
+                      R"({"code":1,"info":{"nickname":"新昵称","signature":"画画的人","gender":2}})")));
+        screen->updateItem()->trigger();
+        QVERIFY(w->api.waitForAnswered(2, kSave));
+        QCOMPARE(w->api.count(kSave), 2);
+        checkSent("新昵称", "画画的人", "2");
+        TRY_COMPARE(w->alerts.count(), 2);
+        QCOMPARE(w->alerts.last().message, QString("更新成功"));
+        QCOMPARE(Session::currentUser()->nickName, QString("新昵称"));
     }
 
     // A confirmation without `info` keeps the record; after the screen has

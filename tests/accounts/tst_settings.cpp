@@ -8,8 +8,11 @@
 #include "shell/LMRCacheClearing.h"
 #include "shell/LMRCommonLoadingView.h"
 #include "shell/LMRSettingTableViewCell.h"
+#include "shell/LMRTipView.h"
 #include "shell/Palette.h"
 #include "support/TestRegistry.h"
+
+#include <QPushButton>
 
 using testsupport::FakeReply;
 
@@ -362,6 +365,47 @@ private slots:
         accounts::World::settle();
         QVERIFY(!loading);
         QCOMPARE(w->nav->topViewController(), screen.data());
+    }
+
+    // Tapped on the sheet as drawn in the window, "退出" closes the sheet and
+    // the refusal's reason is what the screen shows, at full strength, for
+    // as long as a tip stays.
+    void aRefusedSignOutSaysWhyForAsLongAsATip() {
+        w->api.on("POST", kLogout, FakeReply::json(QByteArray(R"({"code":0,"msg":"账号正在同步"})")));
+        signIn("13800000001", "", "");
+        open();
+        platform::AlertPresenter::install(nullptr); // the sheet in the window
+        list()->didSelectRowAtIndexPath(list(), platform::IndexPath::forRow(0, 3));
+        const auto button = [&](const QString& title) -> QPushButton* {
+            for (QPushButton* b : w->window->findChildren<QPushButton*>())
+                if (b->text() == title && b->isVisible()) return b;
+            return nullptr;
+        };
+        QPushButton* signOut = button("退出");
+        platform::AlertPresenter::install(&w->alerts);
+        QVERIFY(signOut);
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QPointer<LMRCommonLoadingView> loading = w->nav->view()->findChild<LMRCommonLoadingView*>();
+        QVERIFY(loading);
+        QVERIFY(w->api.waitForAnswered(1, kLogout));
+        TRY_COMPARE(loading->tipLabel()->text(), QString("账号正在同步"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!button("退出")); // the sheet has gone
+        const QRect box(loading->containerView()->mapTo(w->window, QPoint()),
+                        loading->containerView()->size());
+        for (int stayed = 0; stayed < LMRTipView::kStayMs; stayed += 200) {
+            QCoreApplication::processEvents();
+            QVERIFY2(loading && loading->isVisible() && !loading->graphicsEffect() &&
+                         !loading->containerView()->graphicsEffect(),
+                     qPrintable(QString::number(stayed)));
+            QCOMPARE(loading->tipLabel()->text(), QString("账号正在同步"));
+            QCOMPARE(testsupport::drawnOnScreen(w->window).copy(box),
+                     w->window->grab(box).toImage().convertToFormat(QImage::Format_RGB32));
+            platform::Scheduler::instance().advance(200);
+        }
+        accounts::World::settle();
+        QVERIFY(!loading);
+        QVERIFY(Session::anyoneSignedIn());
     }
 
     void aSignOutConfirmedAfterTheScreenHasGoneStillSignsOut() {

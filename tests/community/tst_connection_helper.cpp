@@ -9,6 +9,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "shell/ActionFeedback.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/RequestTable.h"
 #include "support/TestRegistry.h"
@@ -356,7 +357,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return calls->total() > 0; }, testsupport::kPatienceMs));
         QCOMPARE(calls->total(), 1);
         QCOMPARE(overlay->tipLabel()->text(), result);
+        // A success goes after half a second; why an action failed stays as
+        // long as a tip.
+        const bool failed = !result.endsWith(QStringLiteral("成功！"));
         platform::Scheduler::instance().advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!overlay, !failed);
+        platform::Scheduler::instance().advance(LMRTipView::kStayMs + 200 - 1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!overlay);
         platform::Scheduler::instance().setManual(false);

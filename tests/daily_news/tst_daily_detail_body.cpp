@@ -410,11 +410,19 @@ private slots:
         auto* loading = w->nav->view()->findChild<LMRWindowLoadingView*>();
         QVERIFY(loading);
         QFETCH(QString, text);
+        QPointer<LMRWindowLoadingView> shown(loading);
         QVERIFY(
             QTest::qWaitFor([&] { return loading->tipLabel()->text() == text; }, testsupport::kPatienceMs));
         QCOMPARE(dailykit::cachedIds(LMRConstant::KeyDailyWallList), QStringList{"7"});
         QCOMPARE(Session::currentUser()->dailyCount, 3);
-        platform::Scheduler::instance().advance(1000);
+        // The words stay, at full strength, as long as a tip does.
+        platform::Scheduler::instance().advance(LMRTipView::kStayMs - 16);
+        QVERIFY(shown && shown->isVisible() && !shown->graphicsEffect() &&
+                !shown->loadingView()->graphicsEffect());
+        QCOMPARE(shown->tipLabel()->text(), text);
+        platform::Scheduler::instance().advance(16 + 200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!shown);
         QCOMPARE(w->nav->topViewController(), w->host);
     }
 

@@ -401,6 +401,46 @@ private slots:
         }
     }
 
+    // At rest the first row stands below the own place's panel, whoever
+    // looks, and the last one scrolls clear of the panel and of the bottom.
+    void everyRowShowsClearOfThePanel_data() {
+        QTest::addColumn<QString>("ak"); // empty: signed out
+        QTest::addColumn<QJsonValue>("mine");
+        QTest::newRow("signed out") << QString() << QJsonValue();
+        QTest::newRow("painter") << "ak-painter" << QJsonValue(ranked(3, 12, "画师"));
+        QTest::newRow("reader") << "ak-reader" << QJsonValue(ranked(0, 0, "读者"));
+    }
+    void everyRowShowsClearOfThePanel() {
+        QFETCH(QString, ak);
+        QFETCH(QJsonValue, mine);
+        if (!ak.isEmpty()) w->signIn(ak);
+        QJsonArray rank;
+        for (int i = 1; i <= 20; ++i)
+            rank.append(ranked(i, 41 - i, QStringLiteral("玩家%1").arg(i)));
+        QJsonObject reply{{"code", 1}, {"rank", rank}};
+        if (!mine.isUndefined()) reply.insert("user", mine);
+        open(FakeReply::json(gamekit::json(reply)));
+        auto* list = screen->collectionView();
+        QWidget* view = screen->view();
+        const QRect panel(screen->myRankingView()->mapTo(view, QPoint()), screen->myRankingView()->size());
+        const auto row = [&](int item) {
+            list->layoutIfNeeded();
+            const QRect at = list->viewportRect(list->layoutAttributesForItem({0, item})->frame);
+            return QRect(list->viewport()->mapTo(view, at.topLeft()), at.size());
+        };
+        QCOMPARE(platform::alpha(screen->myRankingView()), 1.0);
+        QVERIFY2(!row(0).intersects(panel), qPrintable(QStringLiteral("row 1 at y %1").arg(row(0).y())));
+        QVERIFY(view->rect().contains(row(0)));
+        QVERIFY(list->cellForItemAtIndexPath({0, 0})->isVisibleTo(view));
+        testsupport::saveScreenshot(
+            w->window,
+            QStringLiteral("guess-leaderboard-%1").arg(ak.isEmpty() ? QStringLiteral("signed-out") : ak));
+
+        list->setContentOffset(list->maximumContentOffset());
+        QVERIFY(!row(19).intersects(panel));
+        QVERIFY(view->rect().contains(row(19)));
+    }
+
     // After a failure a pull asks again, also one that starts on the own
     // place's panel over the list's top.
     void aPullFromThePanelAsksAgain() {

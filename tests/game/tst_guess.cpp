@@ -234,9 +234,9 @@ private slots:
             QVERIFY(screen->view()->findChildren<LMRTipView*>().isEmpty());
             auto* line = screen->view()->findChild<platform::Label*>("loadFailedLine");
             QVERIFY(line && line->isVisibleTo(screen->view()));
-            // A refusal's line is its reason alone: a tap does not cure it.
-            const bool refused = QString::fromUtf8(QTest::currentDataTag()) == QLatin1String("refused");
-            QCOMPARE(line->text(), refused ? tip : tip + QStringLiteral("\n点击重新加载"));
+            // The day's game may be paused: a refusal's line, too, says a
+            // tap asks again.
+            QCOMPARE(line->text(), tip + QStringLiteral("\n点击重新加载"));
             return;
         }
         // The game leaves the stack; the viewer opens on the root with the flag.
@@ -251,14 +251,16 @@ private slots:
     // A round that could not be read, or held nothing to play, is asked for
     // again by a tap on the line that says so, and then played.
     void aTapAsksForAFailedRoundAgain_data() {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("data a text") << QByteArray(R"({"code":1,"data":"x"})");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("data a text") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})"));
         QTest::newRow("questions without their fields")
-            << QByteArray(R"({"code":1,"chance":3,"data":[{"id":7}]})");
+            << FakeReply::json(QByteArray(R"({"code":1,"chance":3,"data":[{"id":7}]})"));
+        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"今天的答题已暂停"})"));
+        QTest::newRow("server error") << FakeReply::json(QByteArray("{}"), 500);
     }
     void aTapAsksForAFailedRoundAgain() {
-        QFETCH(QByteArray, reply);
-        serve({FakeReply::json(reply)});
+        QFETCH(FakeReply, reply);
+        serve({reply});
         open();
         auto* line = static_cast<platform::Label*>(nullptr);
         TRY_VERIFY((line = screen->view()->findChild<platform::Label*>("loadFailedLine")) &&
@@ -415,42 +417,123 @@ private slots:
         QCOMPARE(screen->currentQuestion(), 0);
     }
 
-    // The check ends whatever the answer (it never spins on for good); an
-    // answer that never came, or came without the chances left, is told in
-    // the failure tip.
-    void aWrongAnswerThatGoesUnanswered_data() {
+    // A report the server does not take (the wrong answer's, or the pass's)
+    // says why, in the tip and on its panel, which a tap then sends again:
+    // once the server takes it the game goes on. The answers given stand.
+    void aReportNotTakenIsSentAgain_data() {
+        QTest::addColumn<QString>("report"); // "0": the wrong answer's, "1": the pass's
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("told");
-        QTest::newRow("refused") << FakeReply::json(QByteArray(R"({"code":0,"msg":"no"})")) << false;
-        QTest::newRow("failed") << FakeReply::json(QByteArray("{}"), 502) << true;
-        QTest::newRow("not JSON") << FakeReply::raw("oops", "text/plain") << true;
-        QTest::newRow("no chances in it") << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << true;
+        QTest::addColumn<QString>("told");
+        const QString failed = QStringLiteral("加载失败");
+        const QList<std::tuple<const char*, FakeReply, QString>> replies{
+            {"refused with a reason", FakeReply::json(QByteArray(R"({"code":0,"msg":"今天的答题已暂停"})")),
+             QStringLiteral("今天的答题已暂停")},
+            {"refused without one", FakeReply::json(QByteArray(R"({"code":0})")), failed},
+            {"server error", FakeReply::json(QByteArray("{}"), 500), failed},
+            {"not JSON", FakeReply::raw("<html>busy</html>", "text/html"), failed},
+        };
+        for (const auto& [name, reply, told] : replies) {
+            QTest::addRow("wrong answer, %s", name) << "0" << reply << told;
+            QTest::addRow("pass, %s", name) << "1" << reply << told;
+        }
+        QTest::newRow("wrong answer, no chances in it")
+            << "0" << FakeReply::json(QByteArray(R"({"code":1,"data":"x"})")) << failed;
+        QTest::newRow("pass, not confirmed")
+            << "1" << FakeReply::json(QByteArray(R"({"code":1,"result":0,"msg":"还有题目"})"))
+            << QStringLiteral("还有题目");
     }
-    void aWrongAnswerThatGoesUnanswered() {
+    void aReportNotTakenIsSentAgain() {
+        QFETCH(QString, report);
         QFETCH(FakeReply, reply);
-        QFETCH(bool, told);
-        Replies replies{FakeReply::json(questions(kThree))};
-        replies.wrong = reply;
+        QFETCH(QString, told);
+        const bool wrong = report == "0";
+        Replies replies{FakeReply::json(questions(wrong ? kThree : kThree.mid(0, 2)))};
+        (wrong ? replies.wrong : replies.pass) = reply;
         serve(replies);
         open();
         waitForQuestion();
+        answerRight();
+        gamekit::World::tap(screen->nextQuestionLabel());
+        waitForQuestion();
+        QCOMPARE(screen->title(), QString("猜图-第2关"));
+
         testsupport::HandledReplies handled;
-        platform::Label* wrong = wrongOption();
-        gamekit::World::tap(wrong);
+        platform::Label* tapped = wrong ? wrongOption() : rightOption();
+        gamekit::World::tap(tapped);
         QVERIFY(handled.waitFor(1, "/api/guess"));
+        TRY_COMPARE(screen->view()->findChildren<LMRTipView*>().size(), 1);
+        QCOMPARE(screen->view()->findChildren<LMRTipView*>().first()->content(), told);
         platform::Scheduler::instance().advance(500);
-        QCOMPARE(panelsUp(), QStringList{});
-        const QList<LMRTipView*> tips = screen->view()->findChildren<LMRTipView*>();
-        QCOMPARE(tips.size(), told ? 1 : 0);
-        if (told) QCOMPARE(tips.first()->content(), QStringLiteral("加载失败"));
-        QCOMPARE(wrong->textColor(), palette::Answer);
-        QCOMPARE(screen->chance(), 3);
-        QCOMPARE(w->alerts.count(), 0);
+        const QString onPanel = told + QStringLiteral("\n点击重试");
+        auto* spinner = screen->checkLoadingView()->findChild<platform::ActivityIndicatorView*>();
+        if (wrong) {
+            QCOMPARE(panelsUp(), QStringList{"check"});
+            QCOMPARE(screen->checkLoadingView()->findChild<platform::Label*>("checkLoadingLabel")->text(),
+                     onPanel);
+            QVERIFY(!spinner->isAnimating() && !spinner->isVisibleTo(screen->view()));
+            QCOMPARE(tapped->textColor(), palette::Answer);
+            QCOMPARE(screen->chance(), 3);
+        } else {
+            QCOMPARE(panelsUp(), QStringList{"next"});
+            QCOMPARE(screen->nextQuestionLabel()->text(), onPanel);
+        }
         checkPanelsPlaced();
-        // Options no longer answer.
-        gamekit::World::tap(rightOption());
+        QCOMPARE(w->alerts.count(), 0);
+        QCOMPARE(w->nav->topViewController(), screen);
+        if (QTest::currentDataTag() == QByteArray("wrong answer, refused with a reason") ||
+            QTest::currentDataTag() == QByteArray("pass, refused with a reason"))
+            testsupport::saveScreenshot(w->window,
+                                        wrong ? "guess-wrong-report-refused" : "guess-pass-report-refused");
+        // The options answer nothing meanwhile.
+        gamekit::World::tap(wrong ? rightOption() : wrongOption());
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/api/guess"), 2);
+
+        // The server takes it now: a tap on the panel sends it again.
+        serve({FakeReply::json(questions(kThree))});
+        gamekit::World::tap(wrong
+                                ? screen->checkLoadingView()->findChild<platform::Label*>("checkLoadingLabel")
+                                : screen->nextQuestionLabel());
+        QVERIFY(w->api.waitFor(3, "/api/guess"));
+        QCOMPARE(guessRequests(report).size(), 2);
+        if (!wrong) {
+            TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                        QString("LMRPhotoBrowserViewController"));
+            return;
+        }
+        TRY_COMPARE(panelsUp(), QStringList{"again"});
+        QCOMPARE(screen->backAgainLabel()->text(), QString("答错啦，还有2次机会(｡･∀･)ﾉ”"));
+        QCOMPARE(tapped->textColor(), palette::GuessWrong);
+        gamekit::World::tap(screen->backAgainLabel());
+        waitForQuestion();
+        QCOMPARE(screen->title(), QString("猜图-第1关"));
+        QVERIFY(panelsUp().isEmpty());
+        checkPanelsPlaced();
+    }
+
+    // A pass the server took without naming its album counts once: the
+    // panel's retry asks for the round, which opens the day's album.
+    void aPassTakenWithoutItsAlbumCountsOnce() {
+        w->signIn("ak-once");
+        Replies replies{FakeReply::json(questions(kThree.mid(0, 1)))};
+        replies.pass = FakeReply::json(QByteArray(R"({"code":1,"result":true})"));
+        serve(replies);
+        open();
+        waitForQuestion();
+        answerRight();
+        TRY_COMPARE(screen->nextQuestionLabel()->text(), QStringLiteral("加载失败\n点击重试"));
+        QCOMPARE(Session::currentUser()->guessPass, 1);
+
+        replies.first = FakeReply::json(QByteArray(R"({"code":1,"result":true,"id":2061})"));
+        serve(replies);
+        gamekit::World::tap(screen->nextQuestionLabel());
+        TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
+                    QString("LMRPhotoBrowserViewController"));
+        QCOMPARE(shell::screenArgsOf(w->nav->topViewController()).value("dataID").toString(),
+                 QString("2061"));
+        QCOMPARE(guessRequests("1").size(), 1);
+        QCOMPARE(guessRequests(QString()).size(), 2);
+        QCOMPARE(Session::currentUser()->guessPass, 1);
     }
 
     // A short option list and a picture that never comes: still playable.

@@ -13,6 +13,7 @@
 #include "platform/ui/MenuController.h"
 #include "platform/ui/TextView.h"
 #include "shell/LMRSharedView.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
@@ -238,7 +239,11 @@ private slots:
             QCOMPARE(CacheManager::records<LMROriginalListModel>(LMRConstant::KeyOriginalAlbumList).size(),
                      2);
             QCOMPARE(archivedPaintings(), qint64(-1));
-            platform::Scheduler::instance().advance(1000);
+            // Read, at full strength, as long as a tip.
+            platform::Scheduler::instance().advance(LMRTipView::kStayMs - 16);
+            QVERIFY(loading->isVisible() && !loading->graphicsEffect() &&
+                    !loading->loadingView()->graphicsEffect());
+            QCOMPARE(loading->tipLabel()->text(), shown);
             QCOMPARE(w->nav->topViewController(), screen.data());
             return;
         }

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "shell/KVLImageViewController.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/FakeServices.h"
@@ -273,7 +274,11 @@ private slots:
             TRY_COMPARE(loading->tipLabel()->text(), shown);
             QCOMPARE(archivedPaintings(), qint64(-1));
             QCOMPARE(CacheManager::records<LMRUserOriginalModel>(LMRConstant::KeyUserOriginalList).size(), 1);
-            platform::Scheduler::instance().advance(1000);
+            // Read, at full strength, as long as a tip.
+            platform::Scheduler::instance().advance(LMRTipView::kStayMs - 16);
+            QVERIFY(loading->isVisible() && !loading->graphicsEffect() &&
+                    !loading->loadingView()->graphicsEffect());
+            QCOMPARE(loading->tipLabel()->text(), shown);
             QCOMPARE(w->nav->topViewController(), host.data());
             return;
         }

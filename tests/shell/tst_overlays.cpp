@@ -98,6 +98,75 @@ private slots:
         QVERIFY(gone(overlay));
     }
 
+    // Why a wait failed (a refusal's reason) stays as long as a tip does.
+    void windowOverlayKeepsAFailureAsLongAsATip() {
+        QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();
+        overlay->setParent(window);
+        overlay->show(QStringLiteral("删除中"));
+        advance(100);
+        overlay->hideFailure(QStringLiteral("帖子正在审核"));
+        QCOMPARE(overlay->tipLabel()->text(), QStringLiteral("帖子正在审核"));
+        QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->loadingView()));
+        advance(LMRTipView::kStayMs - 4);
+        QVERIFY(drawnPlainly(overlay) && drawnPlainly(overlay->loadingView()));
+        advance(4 + 80);
+        QVERIFY(!drawnPlainly(overlay));
+        QVERIFY(!gone(overlay));
+        advance(80);
+        QVERIFY(gone(overlay));
+    }
+
+    // What an overlay ends with is on the screen when the call returns,
+    // whether the overlay had been drawn with its progress or is told in the
+    // turn it was shown: the time it stays counts from there, so a main loop
+    // held up before its next paint (a busy machine) cannot use it up unseen.
+    void anOverlaysResultIsOnTheScreenAtOnce_data() {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<bool>("drawnBefore");
+        for (const char* overlay : {"window: result", "window: failure", "common"}) {
+            QTest::addRow("%s, drawn with its progress", overlay) << overlay << true;
+            QTest::addRow("%s, told at once", overlay) << overlay << false;
+        }
+    }
+    void anOverlaysResultIsOnTheScreenAtOnce() {
+        QFETCH(QString, overlay);
+        QFETCH(bool, drawnBefore);
+        QCoreApplication::processEvents(); // the window is on the screen
+        QWidget* box = nullptr;
+        QPointer<LMRWindowLoadingView> windowOverlay;
+        QPointer<LMRCommonLoadingView> commonOverlay;
+        if (overlay == "common") {
+            commonOverlay = LMRCommonLoadingView::instanceCommonLoadingView();
+            commonOverlay->show(QStringLiteral("正在退出"));
+            commonOverlay->setParent(window);
+            box = commonOverlay->containerView();
+        } else {
+            windowOverlay = LMRWindowLoadingView::instanceWindowLoadingView();
+            windowOverlay->setParent(window);
+            windowOverlay->show(QStringLiteral("删除中"));
+            box = windowOverlay->loadingView();
+        }
+        const QRect area = box->geometry();
+        const auto shown = [&] { return testsupport::drawnOnScreen(window).copy(area); };
+        if (drawnBefore) {
+            nextTurn();
+            advance(400);
+            QCoreApplication::processEvents();
+            QCOMPARE(shown(), window->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
+        }
+        const QImage before = shown();
+        const QString reason = QStringLiteral("退出被拒：账号正在同步");
+        if (commonOverlay) commonOverlay->hide(reason);
+        if (windowOverlay && overlay.endsWith("failure")) windowOverlay->hideFailure(reason);
+        if (windowOverlay && overlay.endsWith("result")) windowOverlay->hide(reason);
+        // No turn of the loop since: what the screen shows was drawn by the call.
+        QVERIFY(box->isVisible());
+        QVERIFY(drawnPlainly(box) && drawnPlainly(box->parentWidget()));
+        const QImage after = shown();
+        QVERIFY(after != before);
+        QCOMPARE(after, window->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     void windowOverlayEndsSilently() {
         QPointer<LMRWindowLoadingView> overlay = LMRWindowLoadingView::instanceWindowLoadingView();
         overlay->setParent(window);
