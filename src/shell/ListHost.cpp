@@ -503,9 +503,12 @@ void LoadFailureNotice::cameToRest() {
     m_revealAtRest = false;
     if (!m_scroll || !m_line || m_line->isHidden() || m_lineInSight) return;
     // Only at the end of what the list shows, short of the room kept for the
-    // line: a list that came to rest elsewhere stays there.
+    // line: a list that came to rest elsewhere stays there, and so does one
+    // whose end is its top (it may have come back up there).
     const qreal contentEnd = m_scroll->maximumContentOffset().y() - m_room;
-    if (m_scroll->contentOffset().y() < contentEnd - 0.5) return;
+    if (contentEnd <= m_scroll->minimumContentOffset().y() + 0.5 ||
+        m_scroll->contentOffset().y() < contentEnd - 0.5)
+        return;
     m_keepInSight = true;
     showLine();
 }
