@@ -16,11 +16,15 @@
 // written entry by entry (plist::serializeXml), which must give the same
 // bytes, and a bound of their size must let it through where one byte less
 // stops it.
-// Each input has a budget (kBudget): a value costs one, and its text or data
-// one more for every 64 bytes; a recipe stops making values when it is spent,
-// and a parsed list that costs more is not written. Larger lists (more than
-// 65,535 objects, megabytes of data) are the unit tests' (tests/platform): here
-// they would take seconds an input, and the fuzzer would run a few a second.
+// Each input has a budget (kBudget): a value costs one, its text or data one
+// more for every 64 bytes, and the tabs that indent its lines in the XML one
+// more for every 64 (a tab a level; data deeper than eight levels goes nine
+// bytes a line there, so a kilobyte of it 256 levels down takes 29 KB of
+// XML; a UID is a dictionary of one key there, four lines); a recipe stops
+// making values when it is spent, and a parsed list that costs more is not
+// written. Larger lists (more than 65,535 objects, megabytes of data, a deep
+// one's megabyte of indents) are the unit tests' (tests/platform): here they
+// would take seconds an input, and the fuzzer would run a few a second.
 #include "platform/base/PropertyList.h"
 
 #include <QDateTime>
@@ -48,11 +52,16 @@ namespace {
 constexpr qint64 kBudget = 2'000;
 constexpr qint64 kBytesPerCost = 64;
 
+// The lines of `bytes` of data in the XML, counted as deep data is written.
+qint64 dataLines(qint64 bytes) {
+    return 1 + bytes / 9;
+}
+
 // Reads the recipe's bytes in order; past the end everything is zero.
 struct Recipe {
     const uint8_t* p;
     size_t left;
-    qint64 budget = kBudget; // what is left of it
+    qint64 budget = kBudget * kBytesPerCost; // what is left of it, in 64ths
     uint8_t byte() {
         if (!left) return 0;
         --left;
@@ -99,14 +108,14 @@ QString key(Recipe& r, unsigned n) {
 // give for it. `refusable` is set where the writer may refuse the value.
 void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refusable) {
     const uint8_t op = r.byte();
-    --r.budget;
+    r.budget -= kBytesPerCost + depth;               // the value and its line's indent
     if (depth > plist::kMaxDepth) *refusable = true; // too deep to be written
     switch (op % 10) {
     case 0: { // a text of UTF-16 code units as they come
         QString s;
         for (unsigned n = r.byte(); n > 0 && r.left; --n)
             s.append(QChar(char16_t(r.bytes(2))));
-        r.budget -= s.size() * 2 / kBytesPerCost;
+        r.budget -= s.size() * 2;
         *value = s;
         *expected = written(s);
         return;
@@ -143,7 +152,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
         QByteArray d;
         for (unsigned n = r.bytes(2) % 1024; n > 0 && r.left; --n)
             d.append(char(r.byte()));
-        r.budget -= d.size() / kBytesPerCost;
+        r.budget -= d.size() + depth * (dataLines(d.size()) - 1);
         *value = d;
         *expected = d;
         return;
@@ -156,6 +165,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
     }
     case 6: { // a UID, over 32 bits now and then
         const quint64 uid = r.bytes(op & 0x10 ? 8 : 4);
+        r.budget -= kBytesPerCost + 3 * depth + 2; // the XML's dictionary of one key: four lines
         *value = QVariant::fromValue(PlistUid{uid});
         *expected = *value;
         if (uid > 0xffffffffull) *refusable = true;
@@ -167,6 +177,7 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
             *value = *expected = QVariantList{};
             return;
         }
+        r.budget -= depth; // the closing line
         const unsigned n = r.byte();
         const unsigned repeat = op & 0x80 ? 300 * (1 + (op >> 4 & 7)) : 1;
         QVariantList list, expectedList;
@@ -176,13 +187,14 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
             const qint64 before = r.budget;
             build(r, depth + 1, &v, &e, refusable);
             // Each copy is written again in full: it costs what the first did.
-            const qint64 weight = std::max<qint64>(1, before - r.budget);
+            const qint64 weight = std::max<qint64>(kBytesPerCost, before - r.budget);
             for (unsigned k = 0; k < repeat && (k == 0 || r.budget > 0); ++k) {
                 if (k) r.budget -= weight;
                 if (op % 10 == 7) {
                     list.append(v);
                     expectedList.append(e);
                 } else {
+                    r.budget -= depth + 1; // the key's line
                     const QString name = key(r, i * repeat + k);
                     map.insert(name, v);
                     expectedByKey.insert(name, e);
@@ -205,8 +217,9 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
     default: { // a text many times over: one object, many references
         const QString s = QStringLiteral("text %1").arg(r.byte());
         const qint64 most = op & 0x80 ? 70000 : 300;
-        const qint64 n = std::min<qint64>(qint64(r.bytes(2)) % most, std::max<qint64>(r.budget, 0));
-        r.budget -= n;
+        const qint64 each = kBytesPerCost + depth + 1; // a line a level deeper
+        const qint64 n = std::min<qint64>(qint64(r.bytes(2)) % most, std::max<qint64>(r.budget, 0) / each);
+        r.budget -= n * each;
         *value = *expected = QVariantList(n, s);
         return;
     }
@@ -245,28 +258,33 @@ bool same(const QVariant& want, const QVariant& got) {
     }
 }
 
-// What `v` costs of the budget, counted until it is over `most`.
-qint64 cost(const QVariant& v, qint64 most) {
+// What `v`, at `depth`, costs of the budget (in 64ths), counted until it is
+// over `most`.
+qint64 cost(const QVariant& v, qint64 most, int depth = 0) {
+    const qint64 line = kBytesPerCost + depth;
+    if (v.metaType() == QMetaType::fromType<PlistUid>()) return 2 * line + 3 * depth + 2;
     switch (v.typeId()) {
     case QMetaType::QString:
-        return 1 + v.toString().size() * 2 / kBytesPerCost;
-    case QMetaType::QByteArray:
-        return 1 + v.toByteArray().size() / kBytesPerCost;
+        return line + v.toString().size() * 2;
+    case QMetaType::QByteArray: {
+        const qint64 n = v.toByteArray().size();
+        return line + n + depth * (dataLines(n) - 1);
+    }
     case QMetaType::QVariantList: {
-        qint64 c = 1;
+        qint64 c = line + depth;
         for (const QVariant& e : v.toList())
-            if ((c += cost(e, most - c)) > most) break;
+            if ((c += cost(e, most - c, depth + 1)) > most) break;
         return c;
     }
     case QMetaType::QVariantMap: {
         const QVariantMap m = v.toMap();
-        qint64 c = 1;
+        qint64 c = line + depth;
         for (auto it = m.begin(); it != m.end() && c <= most; ++it)
-            c += 1 + it.key().size() * 2 / kBytesPerCost + cost(it.value(), most - c);
+            c += kBytesPerCost + depth + 1 + it.key().size() * 2 + cost(it.value(), most - c, depth + 1);
         return c;
     }
     default:
-        return 1;
+        return line;
     }
 }
 
@@ -313,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] % 2 == 0) {
         const auto parsed =
             plist::parse(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-        if (!parsed || cost(*parsed, kBudget) > kBudget) return 0;
+        if (!parsed || cost(*parsed, kBudget * kBytesPerCost) > kBudget * kBytesPerCost) return 0;
         value = expected = *parsed;
     } else {
         Recipe r{data + 1, size - 1};

@@ -22,6 +22,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -104,6 +105,14 @@ bool readAll(int fd, QByteArray* text) {
     }
 }
 
+// A file system of type `type` that is not known to be local, for a message.
+QString fileSystemKind(qint64 type) {
+    const QByteArray name = locktable::sharedFileSystemName(type);
+    return name.isEmpty() ? QStringLiteral("a file system of type 0x%1, which other hosts may share")
+                                .arg(quint64(type) & 0xffffffff, 0, 16)
+                          : QStringLiteral("a network file system (%1)").arg(QLatin1String(name));
+}
+
 // Why the table of a `blind` sight cannot say that nobody holds the lock
 // file on a file system of type `lockFileSystem`.
 QString blindness(locktable::Blind blind, qint64 lockFileSystem) {
@@ -118,16 +127,10 @@ QString blindness(locktable::Blind blind, qint64 lockFileSystem) {
     case locktable::Blind::AnotherProc:
         return QStringLiteral("/proc/locks is the lock table of another proc file system than /proc, "
                               "bound over it, which may list only the locks of another process namespace");
-    case locktable::Blind::SharedFileSystem: {
-        const QByteArray name = locktable::sharedFileSystemName(lockFileSystem);
-        const QString type = name.isEmpty()
-                                 ? QStringLiteral("a file system of type 0x%1, which other hosts may share")
-                                       .arg(quint64(lockFileSystem) & 0xffffffff, 0, 16)
-                                 : QStringLiteral("a network file system (%1)").arg(QLatin1String(name));
+    case locktable::Blind::SharedFileSystem:
         return QStringLiteral("the data folder is on %1, and a copy on another host holds its lock in no "
                               "table of this host")
-            .arg(type);
-    }
+            .arg(fileSystemKind(lockFileSystem));
     }
     return {};
 }
@@ -148,18 +151,19 @@ int openInProc(int proc, const char* name, dev_t* device) {
     return fd;
 }
 
-// Whether a process holds the file `pinned`, which is `seen`, by the kernel's
-// lock table; `why` says why that cannot be told, `blind` where the table
-// could not list every holder.
-locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString* why,
-                                  locktable::Blind* blind) {
+// The kernel's lock table, read to be asked about the file `pinned`, which is
+// `seen`: `devices` are the names the table may give its file system, and
+// `sight` says where the table was read. False where it could not be read
+// (`why` says why).
+bool readLockTable(int pinned, const struct statx& seen, QByteArray* locks, QList<locktable::Device>* devices,
+                   locktable::Sight* sight, QString* why) {
     // Everything is read from one /proc, that of the table: every file read
     // is on the file system instance of the folder it was opened through.
     const Descriptor proc(::open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat procStat {};
     if (!proc.isOpen() || ::fstat(proc.fd(), &procStat) != 0) {
         *why = QStringLiteral("/proc: %1").arg(qt_error_string(errno));
-        return locktable::Answer::Unknown;
+        return false;
     }
     // The table names a file system by the device of its superblock, which
     // is not always the one stat() reports: a file of an overlay reports
@@ -168,18 +172,18 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
     // mount that statx names.
     if (!(seen.stx_mask & STATX_MNT_ID)) {
         *why = QStringLiteral("the system does not say which mount the lock file is on");
-        return locktable::Answer::Unknown;
+        return false;
     }
     dev_t mountsDevice = 0;
     const Descriptor mounts(openInProc(proc.fd(), "self/mountinfo", &mountsDevice));
     QByteArray mountTable;
     if (!mounts.isOpen() || !readAll(mounts.fd(), &mountTable)) {
         *why = QStringLiteral("/proc/self/mountinfo: %1").arg(qt_error_string(errno));
-        return locktable::Answer::Unknown;
+        return false;
     }
     if (mountsDevice != procStat.st_dev) {
         *why = QStringLiteral("/proc/self/mountinfo is not that of /proc (a file is bound over it)");
-        return locktable::Answer::Unknown;
+        return false;
     }
     std::optional<locktable::Device> mounted;
     for (const QByteArray& line : mountTable.split('\n')) {
@@ -196,35 +200,86 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
     }
     if (!mounted) {
         *why = QStringLiteral("the mount of the lock file is not in /proc/self/mountinfo");
-        return locktable::Answer::Unknown;
+        return false;
     }
+    *devices = {{seen.stx_dev_major, seen.stx_dev_minor}, *mounted};
+    // A lock of this process's own, held while the table is read: the table
+    // of this process's pid namespace lists it under this process's number.
+    const Descriptor own(::memfd_create("lumora-lock-probe", MFD_CLOEXEC));
+    struct stat ownStat {};
+    const bool ownHeld =
+        own.isOpen() && ::fstat(own.fd(), &ownStat) == 0 && ::flock(own.fd(), LOCK_EX | LOCK_NB) == 0;
     dev_t tableDevice = 0;
     const Descriptor table(openInProc(proc.fd(), "locks", &tableDevice));
-    QByteArray locks;
-    if (!table.isOpen() || !readAll(table.fd(), &locks)) {
+    if (!table.isOpen() || !readAll(table.fd(), locks)) {
         *why = QStringLiteral("/proc/locks: %1").arg(qt_error_string(errno));
-        return locktable::Answer::Unknown;
+        return false;
     }
-    const locktable::Answer answer =
-        locktable::find(locks, {{seen.stx_dev_major, seen.stx_dev_minor}, *mounted}, seen.stx_ino);
+    char link[64];
+    const ssize_t length = ::readlinkat(proc.fd(), "self/ns/pid", link, sizeof link);
+    if (length > 0 && size_t(length) < sizeof link) sight->pidNamespace = QByteArray(link, length);
+    struct statfs fs {};
+    if (::fstatfs(table.fd(), &fs) == 0) sight->tableFileSystem = qint64(fs.f_type);
+    if (::fstatfs(pinned, &fs) == 0) sight->lockFileSystem = qint64(fs.f_type);
+    sight->procDevice = quint64(procStat.st_dev);
+    sight->tableDevice = quint64(tableDevice);
+    sight->listsOwnLock =
+        ownHeld &&
+        locktable::holders(*locks, {{major(ownStat.st_dev), minor(ownStat.st_dev)}}, ownStat.st_ino)
+            .contains(qint64(::getpid()));
+    return true;
+}
+
+// Whether a process holds the file `pinned`, which is `seen`, by the kernel's
+// lock table; `why` says why that cannot be told, `blind` where the table
+// could not list every holder.
+locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString* why,
+                                  locktable::Blind* blind) {
+    QByteArray locks;
+    QList<locktable::Device> devices;
+    locktable::Sight sight;
+    if (!readLockTable(pinned, seen, &locks, &devices, &sight, why)) return locktable::Answer::Unknown;
+    const locktable::Answer answer = locktable::find(locks, devices, seen.stx_ino);
     if (answer == locktable::Answer::Unknown) {
         *why = QStringLiteral("/proc/locks has a line that cannot be read");
         return answer;
     }
     // Whether the table can list every holder.
-    locktable::Sight sight;
-    char link[64];
-    const ssize_t length = ::readlinkat(proc.fd(), "self/ns/pid", link, sizeof link);
-    if (length > 0 && size_t(length) < sizeof link) sight.pidNamespace = QByteArray(link, length);
-    struct statfs fs {};
-    if (::fstatfs(table.fd(), &fs) == 0) sight.tableFileSystem = qint64(fs.f_type);
-    if (::fstatfs(pinned, &fs) == 0) sight.lockFileSystem = qint64(fs.f_type);
-    sight.procDevice = quint64(procStat.st_dev);
-    sight.tableDevice = quint64(tableDevice);
     *blind = locktable::blindSpot(sight);
     if (locktable::counted(answer, *blind) == locktable::Answer::Unknown)
         *why = blindness(*blind, sight.lockFileSystem);
     return locktable::counted(answer, *blind);
+}
+
+// Whether the process `pid` has open the lock file `seen` (`bytes`, where it
+// could be read): the file itself, by device and inode; or, where `seen` is
+// reached through a file system that is not known to be local (FUSE shows
+// another's files under devices and locks of its own), a lock file as the
+// process opened it, with the same size, times and bytes (a copy of a lock
+// file differs at least in its time of change). False also where its open
+// files cannot be looked at (a process of another user).
+bool holdsOpen(qint64 pid, const struct statx& seen, bool local, const std::optional<QByteArray>& bytes) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QString suffix = u'/' + QLatin1String(kLockName);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds + u'/' + fd);
+        struct stat held {};
+        if (::stat(link.constData(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+        if (held.st_dev == makedev(seen.stx_dev_major, seen.stx_dev_minor) && held.st_ino == seen.stx_ino)
+            return true;
+        if (local || !bytes || held.st_size != qint64(seen.stx_size) ||
+            held.st_mtim.tv_sec != seen.stx_mtime.tv_sec || held.st_mtim.tv_nsec != seen.stx_mtime.tv_nsec ||
+            held.st_ctim.tv_sec != seen.stx_ctime.tv_sec || held.st_ctim.tv_nsec != seen.stx_ctime.tv_nsec)
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        if (length <= 0 || size_t(length) >= sizeof target ||
+            !QFile::decodeName(QByteArray(target, length)).endsWith(suffix))
+            continue;
+        QFile file(QFile::decodeName(link));
+        if (file.open(QIODevice::ReadOnly) && file.read(kLargestLock + 1) == *bytes) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -232,9 +287,11 @@ locktable::Answer heldByLockTable(int pinned, const struct statx& seen, QString*
 DataFolderClaim::DataFolderClaim(const QString& dataHome) : m_dataHome(dataHome) {}
 
 DataFolderClaim::~DataFolderClaim() {
-    // Nobody listens any more once the lock is free for the next launch.
+    // Nobody listens any more once the lock is free for the next launch,
+    // and the lock file has gone once the folder is.
     m_server.reset();
     m_lock.reset();
+    if (m_folder >= 0) ::close(m_folder);
 }
 
 QString DataFolderClaim::lockFilePath() const {
@@ -259,7 +316,7 @@ bool DataFolderClaim::clearLockPath() const {
     return false;
 }
 
-DataFolderClaim::Removal DataFolderClaim::removeLock() {
+DataFolderClaim::Removal DataFolderClaim::removeLock(qint64 namedPid, bool remove) {
     // Every name is looked up in the folder as it was opened, so that the
     // lock file and the name it is moved aside to are in one folder.
     const Descriptor folder(
@@ -283,8 +340,9 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
         m_failure = qt_error_string(errno);
         return Removal::Failed;
     }
-    // Not a file: set aside when the lock is looked at again.
-    if (!S_ISREG(seen.stx_mode)) return Removal::Changed;
+    // Not a file: set aside when the lock is looked at again, by a launch
+    // that may.
+    if (!S_ISREG(seen.stx_mode)) return remove ? Removal::Changed : Removal::Unheld;
     m_lockOwner = seen.stx_uid;
     const auto isSeen = [&seen](const struct stat& st) {
         return st.st_ino == seen.stx_ino && st.st_dev == makedev(seen.stx_dev_major, seen.stx_dev_minor);
@@ -298,15 +356,36 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
     // runs.
     const Descriptor opened(::openat(folder.fd(), kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const int openError = errno;
+    std::optional<QByteArray> bytes;
     if (opened.isOpen()) {
         struct stat st {};
         if (::fstat(opened.fd(), &st) != 0 || !isSeen(st))
             return Removal::Changed; // replaced meanwhile: looked at again
+        QByteArray read(kLargestLock + 1, Qt::Uninitialized);
+        const ssize_t length = ::pread(opened.fd(), read.data(), size_t(read.size()), 0);
+        if (length >= 0) bytes = read.left(length);
+    }
+    // The process the file names holds it where it has it open, also where
+    // its lock does not show here (the folder reached through FUSE, whose
+    // locks are its own).
+    struct statfs fs {};
+    const bool local = ::fstatfs(pinned.fd(), &fs) == 0 && locktable::localFileSystem(qint64(fs.f_type));
+    if (namedPid > 0 && holdsOpen(namedPid, seen, local, bytes)) return Removal::Held;
+    if (opened.isOpen()) {
         if (::flock(opened.fd(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) return Removal::Held;
             // A file system without such locks, or one that keeps them
             // elsewhere (a network's): nothing says that no copy holds it.
             m_failure = QStringLiteral("its lock cannot be tried: %1").arg(qt_error_string(errno));
+            return Removal::Undecided;
+        }
+        // A lock of another path to the file, or of another host, need not
+        // show through a file system that is not known to be local.
+        if (!local) {
+            m_blind = locktable::Blind::SharedFileSystem;
+            m_failure = QStringLiteral("its lock is free here, but the data folder is on %1, where a lock "
+                                       "taken by another path to it or on another host need not show")
+                            .arg(fileSystemKind(qint64(fs.f_type)));
             return Removal::Undecided;
         }
     } else {
@@ -326,6 +405,7 @@ DataFolderClaim::Removal DataFolderClaim::removeLock() {
             break;
         }
     }
+    if (!remove) return Removal::Unheld;
     // Only the file looked at: another launch may have taken it over and
     // made its own since, also between a look at the name and a removal by
     // name. So the file in place is first moved aside, to a name of this
@@ -387,6 +467,40 @@ void DataFolderClaim::putBack(int folder, const QByteArray& aside) const {
                                              QFile::decodeName(aside));
 }
 
+DataFolderClaim::FolderLock DataFolderClaim::lockFolder() {
+    if (m_folderLock == FolderLock::Held || m_folderLock == FolderLock::Unavailable) return m_folderLock;
+    if (m_folder < 0) {
+        m_folder = ::open(QFile::encodeName(m_dataHome).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A folder this user may not list: the lock file alone decides.
+        if (m_folder < 0) return m_folderLock = FolderLock::Unavailable;
+    }
+    if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) return m_folderLock = FolderLock::Held;
+    if (errno == EWOULDBLOCK) return m_folderLock = FolderLock::Busy;
+    // A file system without such locks, or whose locks of folders are not
+    // kept (a network's refuses an exclusive lock on what is not open for
+    // writing): the lock file alone decides.
+    ::close(m_folder);
+    m_folder = -1;
+    return m_folderLock = FolderLock::Unavailable;
+}
+
+qint64 DataFolderClaim::folderHolder() const {
+    struct statx seen {};
+    if (m_folder < 0 || ::statx(m_folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &seen) != 0)
+        return 0;
+    QByteArray locks;
+    QList<locktable::Device> devices;
+    locktable::Sight sight;
+    QString why;
+    if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return 0;
+    // Processes are numbered as this process numbers them only in a table
+    // that lists this process's own lock under its number.
+    if (!sight.listsOwnLock) return 0;
+    for (const qint64 pid : locktable::holders(locks, devices, seen.stx_ino))
+        if (pid > 0 && pid != ::getpid()) return pid;
+    return 0;
+}
+
 DataFolderClaim::Result DataFolderClaim::claim() {
     if (!QDir().mkpath(m_dataHome)) {
         qCWarning(lcClaim).noquote() << "cannot make the data folder" << m_dataHome
@@ -404,16 +518,24 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     qint64 silentPid = 0;
     QElapsedTimer silent;
     const auto unlocked = [this] {
-        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                     << "; another copy on this data folder would not be kept out";
         m_lock.reset();
+        if (m_folderLock != FolderLock::Held) {
+            qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                         << "; another copy on this data folder would not be kept out";
+            return Result::Unlocked;
+        }
+        listen();
+        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                     << "; this copy holds the data folder by a lock on the folder itself, "
+                                        "which keeps other copies out";
         return Result::Unlocked;
     };
     // The lock file in place removed unless a process holds it or that
-    // cannot be told; `why` is logged once it is. Failed and Undecided:
-    // m_failure says why it could not be.
-    const auto takeOver = [this](const QString& why) {
-        const Removal removal = removeLock();
+    // cannot be told, where this launch may remove it; `why` is logged once
+    // it is. Failed and Undecided: m_failure says why it could not be.
+    bool mayWrite = false;
+    const auto takeOver = [this, &mayWrite](qint64 named, const QString& why) {
+        const Removal removal = removeLock(named, mayWrite);
         if (removal == Removal::Removed)
             qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
                                                 .arg(QDir::toNativeSeparators(lockFilePath()), why);
@@ -435,16 +557,21 @@ DataFolderClaim::Result DataFolderClaim::claim() {
         return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
     };
     for (;;) {
-        if (!clearLockPath()) return unlocked();
+        // While another process holds the folder, nothing in it is made,
+        // moved or removed: that process is a copy that runs, or a launch
+        // that claims the folder.
+        mayWrite = lockFolder() != FolderLock::Busy;
+        if (mayWrite && !clearLockPath()) return unlocked();
         m_unreadable.clear();
         m_blind = locktable::Blind::None;
         // A process holds the lock file, though the file does not name it.
         bool heldUnnamed = false;
         struct stat st {};
         const QByteArray name = QFile::encodeName(lockFilePath());
-        const qint64 size = ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+        const bool present = ::lstat(name.constData(), &st) == 0;
+        const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
         const bool oversized = size > kLargestLock;
-        if (!oversized) {
+        if (!oversized && mayWrite) {
             if (m_lock->tryLock(0)) {
                 listen();
                 return Result::Claimed;
@@ -453,7 +580,15 @@ DataFolderClaim::Result DataFolderClaim::claim() {
         }
         qint64 pid = 0;
         QString host, app;
-        if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
+        if (!present && !mayWrite) {
+            // A copy that holds the folder without a lock file: one that
+            // could not make it (a full disk).
+            m_holderPid = 0;
+            if (askHolderToShow()) {
+                m_holderPid = folderHolder();
+                return Result::AskedHolder;
+            }
+        } else if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
             m_holderPid = pid;
             m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
             // A copy on another machine cannot be reached from here.
@@ -465,10 +600,12 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
                 m_holderPid = 0; // never named: it does not run
                 const Removal removal =
-                    takeOver(QStringLiteral("names process %1, which has ended").arg(pid));
+                    takeOver(0, QStringLiteral("names process %1, which has ended").arg(pid));
                 if (lookAgain(removal)) continue;
-                if (removal != Removal::Held) return endOf(removal);
-                heldUnnamed = true;
+                if (removal == Removal::Held)
+                    heldUnnamed = true;
+                else if (removal != Removal::Unheld)
+                    return endOf(removal);
             } else if (pid != silentPid) {
                 // Nobody answers for this folder, and the process named
                 // runs, but it may be a copy on the folder this one was
@@ -478,13 +615,16 @@ DataFolderClaim::Result DataFolderClaim::claim() {
                 silentPid = pid;
                 silent.start();
             } else if (silent.elapsed() >= kListenGraceMs) {
-                const Removal removal = takeOver(QStringLiteral("names process %1, which does not answer for "
-                                                                "this data folder nor holds the file")
-                                                     .arg(pid));
+                const Removal removal =
+                    takeOver(pid, QStringLiteral("names process %1, which does not answer "
+                                                 "for this data folder nor holds the file")
+                                      .arg(pid));
                 if (lookAgain(removal)) continue;
                 if (removal == Removal::Held) return heldElsewhere();
+                // It holds neither the file nor the folder, which another
+                // process holds: that one is named.
                 m_holderPid = 0;
-                return endOf(removal);
+                if (removal != Removal::Unheld) return endOf(removal);
             }
         } else {
             m_holderPid = 0;
@@ -495,18 +635,23 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // copy does. One too large to be a lock is no lock being written.
             const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
             if (oversized || qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                const Removal removal =
-                    takeOver(oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
-                                       : QStringLiteral("names no running copy"));
+                const Removal removal = takeOver(
+                    0, oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
+                                 : QStringLiteral("names no running copy"));
                 if (lookAgain(removal)) continue;
-                if (removal != Removal::Held) return endOf(removal);
-                heldUnnamed = true;
+                if (removal == Removal::Held)
+                    heldUnnamed = true;
+                else if (removal != Removal::Unheld)
+                    return endOf(removal);
             }
         }
         if (waited.elapsed() >= kClaimMs) {
             if (heldUnnamed) return Result::HeldUnnamed;
             // Only a process that runs is ever named.
             if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
+            // The folder is held by a process that the lock file does not
+            // name: that one is.
+            if (!mayWrite && m_holderPid == 0) m_holderPid = folderHolder();
             return heldElsewhere();
         }
         QThread::msleep(kRetryMs);

@@ -11,10 +11,15 @@ class QLockFile;
 
 // One running copy of the application per data folder: two copies on one
 // folder would each write the cache file and the download list over what
-// the other wrote. The copy that claims a folder holds the lock file
-// `lumora.lock` in it until it quits and listens for later launches on the
-// same folder (a local socket named after the folder). A later launch asks
-// that copy to show its window and ends without writing to the folder.
+// the other wrote. The copy that claims a folder holds a lock on the folder
+// itself (flock on its directory, which takes no room on a full disk) and
+// the lock file `lumora.lock` in it until it quits, and listens for later
+// launches on the same folder (a local socket named after the folder). A
+// later launch asks that copy to show its window and ends without writing
+// to the folder. Every claim and take-over of the lock file runs under the
+// folder's lock, so that no launch moves aside a lock that another has just
+// made; where the folder cannot be locked (a file system without such locks,
+// a folder that cannot be opened for reading) the lock file alone decides.
 //
 // The holder is the copy that answers for the folder. A lock that nobody
 // answers for is taken over, whoever made it and whatever its mode (the
@@ -25,7 +30,10 @@ class QLockFile;
 // user may open it (another user's copy on the folder, a lock whose mode was
 // changed under its copy), nor where that cannot be told: for a lock that
 // cannot be opened, the kernel's lock table says "nobody holds it" only where
-// it lists every holder (locktable::blindSpot). Whatever stands in the
+// it lists every holder (locktable::blindSpot), and a lock tried through a
+// file system not known to be local (FUSE, a network's) may be held by
+// another path or host without showing here. The process a lock file names
+// is asked too: one that has the file open holds it. Whatever stands in the
 // lock file's place and is not a regular file is never opened: it is set
 // aside as `lumora.lock.damaged-<ms>` (or removed) and the launch goes on; a
 // file larger than any lock is damaged, and never read.
@@ -34,16 +42,19 @@ public:
     enum class Result {
         // This process holds the folder.
         Claimed,
-        // No lock file could be made (the folder cannot be written to): the
-        // application runs as it would without one.
+        // No lock file could be made (a full disk, a folder that cannot be
+        // written to): the application runs without one, holding the folder
+        // by its lock on the folder itself where it has one (holdsFolder()),
+        // and then answering later launches.
         Unlocked,
         // Another copy holds the folder and was asked to show its window.
         AskedHolder,
         // Another copy holds the folder and could not be reached: one of
-        // this host that holds the lock file and does not answer
-        // (holderPid), one of this host that reached the folder by another
-        // path and answers there (holderPid and holderFolder), or one of
-        // another host, which cannot be checked from here (holderHost).
+        // this host that holds the lock file, or the folder's own lock
+        // (folderHeld()), and does not answer (holderPid, 0 where it cannot
+        // be told), one of this host that reached the folder by another path
+        // and answers there (holderPid and holderFolder), or one of another
+        // host, which cannot be checked from here (holderHost).
         HeldElsewhere,
         // A process of this host holds the lock file, which does not name it:
         // the file cannot be read (unreadable() says why) or names a process
@@ -91,21 +102,38 @@ public:
     // Its owner's name, empty where the number has none, and number.
     QString lockOwnerName() const;
     uint lockOwnerUid() const { return m_lockOwner; }
-    // After a claim left undecided by the kernel's lock table: what kept it
-    // from seeing every holder (None where it could not be read).
+    // After a claim left undecided by the kernel's lock table, or by a lock
+    // tried on a file system not known to be local: what kept it from
+    // seeing every holder (None where the table could not be read).
     locktable::Blind blindSpot() const { return m_blind; }
+    // Whether this process holds the folder's own lock.
+    bool holdsFolder() const { return m_folderLock == FolderLock::Held; }
+    // After a claim that found the folder's own lock held by another
+    // process.
+    bool folderHeld() const { return m_folderLock == FolderLock::Busy; }
 
 private:
+    enum class FolderLock { Untried, Held, Busy, Unavailable };
+    // Takes the folder's own lock unless this process has it already; Busy
+    // while another process holds it, Unavailable for good where the folder
+    // cannot be locked.
+    FolderLock lockFolder();
+    // The process that holds the folder's own lock, by the kernel's lock
+    // table; 0 where it does not say.
+    qint64 folderHolder() const;
     // False where something that is not a regular file stands in the lock
     // file's place and could be neither set aside nor removed.
     bool clearLockPath() const;
     // Changed: the file went or was replaced by another meanwhile, and is
     // looked at again. Undecided: whether a process holds it cannot be told.
-    enum class Removal { Removed, Changed, Held, Undecided, Failed };
+    // Unheld: nobody holds it, but it was not to be removed.
+    enum class Removal { Removed, Changed, Held, Undecided, Failed, Unheld };
     // Removes the lock file found in place unless a process holds it or that
-    // cannot be told; Failed and Undecided set m_failure, a file that cannot
+    // cannot be told, or only says whether one does where `remove` is
+    // false; `named` is the running process of this host that the file
+    // names, if any. Failed and Undecided set m_failure, a file that cannot
     // be opened m_unreadable.
-    Removal removeLock();
+    Removal removeLock(qint64 named, bool remove);
     // Gives the lock file moved aside as `aside` in `folder` its name again,
     // unless another file has taken the name meanwhile.
     void putBack(int folder, const QByteArray& aside) const;
@@ -118,6 +146,9 @@ private:
 
     QString m_dataHome;
     QString m_serverName;
+    // The folder, open while this process holds its lock or tries to.
+    int m_folder = -1;
+    FolderLock m_folderLock = FolderLock::Untried;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_show;

@@ -40,37 +40,67 @@ inline bool hexNumber(const QByteArray& text, quint32* value) {
 
 } // namespace detail
 
-// Whether `table` lists a lock on the file `inode` of a file system named as
-// one of `devices` (a file system may be named otherwise than stat() names
-// it: see DataFolderClaim). Any lock counts, of whatever kind: an application
-// holds a whole-file lock of both kinds on its lock file.
-inline Answer find(const QByteArray& table, const QList<Device>& devices, quint64 inode) {
-    bool unknown = false;
+// One lock of the table: the process that holds it (as the table's pid
+// namespace numbers it) and its file.
+struct Lock {
+    qint64 pid = 0;
+    Device device;
+    quint64 inode = 0;
+};
+
+// The locks that `table` lists as held (not those waited for); `unknown` is
+// set where one of its lines could not be read.
+inline QList<Lock> locks(const QByteArray& table, bool* unknown) {
+    QList<Lock> held;
+    *unknown = false;
     for (const QByteArray& line : table.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() == 1 && fields.first().isEmpty()) continue;
         if (fields.size() < 3 || !fields.first().endsWith(':')) {
-            unknown = true;
+            *unknown = true;
             continue;
         }
         if (fields.at(1).startsWith("->")) continue; // waits for a lock, holds none
-        // The file: the one field of three numbers joined by colons.
+        // The file: the one field of three numbers joined by colons, after
+        // the process.
         bool read = false;
-        for (const QByteArray& field : fields) {
-            const QList<QByteArray> parts = field.split(':');
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QList<QByteArray> parts = fields.at(i).split(':');
             if (parts.size() != 3) continue;
-            Device device;
+            Lock lock;
             bool ok = false;
-            const quint64 number = parts.at(2).toULongLong(&ok, 10);
-            if (!ok || !detail::hexNumber(parts.at(0), &device.major) ||
-                !detail::hexNumber(parts.at(1), &device.minor))
+            lock.inode = parts.at(2).toULongLong(&ok, 10);
+            if (!ok || !detail::hexNumber(parts.at(0), &lock.device.major) ||
+                !detail::hexNumber(parts.at(1), &lock.device.minor))
                 continue;
-            if (number == inode && devices.contains(device)) return Answer::Held;
+            lock.pid = fields.at(i - 1).toLongLong();
+            held.append(lock);
             read = true;
             break;
         }
-        if (!read && !fields.contains("<none>:0")) unknown = true;
+        if (!read && !fields.contains("<none>:0")) *unknown = true;
     }
+    return held;
+}
+
+// The processes that `table` says hold a lock on the file `inode` of a file
+// system named as one of `devices` (a file system may be named otherwise
+// than stat() names it: see DataFolderClaim).
+inline QList<qint64> holders(const QByteArray& table, const QList<Device>& devices, quint64 inode) {
+    bool unknown = false;
+    QList<qint64> pids;
+    for (const Lock& lock : locks(table, &unknown))
+        if (lock.inode == inode && devices.contains(lock.device)) pids.append(lock.pid);
+    return pids;
+}
+
+// Whether `table` lists a lock on the file `inode` of a file system named as
+// one of `devices`. Any lock counts, of whatever kind: an application holds
+// a whole-file lock of both kinds on its lock file.
+inline Answer find(const QByteArray& table, const QList<Device>& devices, quint64 inode) {
+    bool unknown = false;
+    for (const Lock& lock : locks(table, &unknown))
+        if (lock.inode == inode && devices.contains(lock.device)) return Answer::Held;
     return unknown ? Answer::Unknown : Answer::Free;
 }
 
@@ -89,6 +119,12 @@ struct Sight {
     // own, with the table of its own pid namespace.
     quint64 procDevice = 0;
     quint64 tableDevice = 0;
+    // Whether the table lists a lock that this process holds, under its own
+    // number: the table of another proc mount than /proc then is one of this
+    // process's pid namespace, which the table of another namespace is not
+    // (it lists no lock of a process outside that namespace, and numbers
+    // those of a namespace above it otherwise).
+    bool listsOwnLock = false;
 };
 
 // What keeps the table from listing every holder.
@@ -98,8 +134,9 @@ enum class Blind {
     // What was read is not the kernel's table (a file bound over /proc/locks).
     NotTheTable,
     // What was read is the table of another proc mount than the /proc it was
-    // opened through, bound over /proc/locks: that of another pid namespace
-    // lists only the locks of that namespace's processes.
+    // opened through, bound over /proc/locks, and not one of this process's
+    // pid namespace: that of another pid namespace lists only the locks of
+    // that namespace's processes.
     AnotherProc,
     // The table lists only the locks of processes in the pid namespace of its
     // /proc, and only the initial one holds every process. A process sees
@@ -178,7 +215,7 @@ inline constexpr char kInitialPidNamespace[] = "pid:[4026531836]";
 
 inline Blind blindSpot(const Sight& sight) {
     if ((sight.tableFileSystem & 0xffffffff) != fstype::kProc) return Blind::NotTheTable;
-    if (sight.tableDevice != sight.procDevice) return Blind::AnotherProc;
+    if (sight.tableDevice != sight.procDevice && !sight.listsOwnLock) return Blind::AnotherProc;
     if (sight.pidNamespace != kInitialPidNamespace) return Blind::PidNamespace;
     if (!localFileSystem(sight.lockFileSystem)) return Blind::SharedFileSystem;
     return Blind::None;

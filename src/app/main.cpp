@@ -127,8 +127,8 @@ QString blindSpotInChinese(const DataFolderClaim& folder) {
         return QStringLiteral(
             "（本次启动运行在独立的进程命名空间中，如沙箱或容器，看不到其外的进程持有的锁）");
     case locktable::Blind::SharedFileSystem:
-        return QStringLiteral(
-            "（数据文件夹位于可能与其他主机共享的文件系统上，其他主机上持有的锁在本机看不到）");
+        return QStringLiteral("（数据文件夹位于可能与其他主机共享、或经由其他路径访问的文件系统上，"
+                              "在其他主机上或经由其他路径持有的锁在这里看不到）");
     }
     return {};
 }
@@ -390,6 +390,15 @@ int main(int argc, char** argv) {
                 QStringLiteral("数据文件夹 %1 正被进程 %2 中运行的本应用使用（锁文件 %3），但它没有响应。\n\n"
                                "请先关闭它，再重新启动。")
                     .arg(home, QString::number(folder.holderPid()), lock),
+                scripted);
+        if (folder.folderHeld())
+            return stoppedByLock(
+                QStringLiteral("the data folder %1 is in use by another process, which holds it and does not "
+                               "answer; close the copy of the app that uses it first")
+                    .arg(home),
+                QStringLiteral("数据文件夹 %1 正被另一个进程占用，但它没有响应。\n\n"
+                               "请先关闭正在使用这个数据文件夹的本应用，再重新启动。")
+                    .arg(home),
                 scripted);
         return stoppedByLock(
             QStringLiteral("the lock file %1 of the data folder cannot be taken over; close the copy of the "

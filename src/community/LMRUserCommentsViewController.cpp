@@ -18,6 +18,8 @@ Q_LOGGING_CATEGORY(lcUserComments, "lumora.community.usercomments", QtWarningMsg
 namespace {
 constexpr int kKindButtonWidth = 60;
 constexpr int kStripHeight = 40;
+// The lists begin under the strip's lower part.
+constexpr int kListTop = 30;
 } // namespace
 
 const QList<const char*>& LMRCommentsTableView::keys() {
@@ -147,11 +149,13 @@ void LMRUserCommentsViewController::viewDidLoad() {
 }
 
 void LMRUserCommentsViewController::viewDidLayoutSubviews() {
-    // The strip and the lists start below a bar that lies over the view.
+    // The strip and the lists start below a bar that lies over the view; the
+    // lists end at the view's foot, their last row in sight.
     const int top = topBarHeight();
     const int width = platform::Screen::width();
+    const int listTop = top + kListTop;
     for (LMRCommentsTableView* list : m_tables)
-        list->setGeometry(0, top + 30, width, platform::Screen::height() - 74);
+        list->setGeometry(0, listTop, width, qMax(0, view()->height() - listTop));
     if (m_strip) m_strip->setGeometry(0, top, width, kStripHeight);
 }
 

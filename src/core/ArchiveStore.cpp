@@ -219,6 +219,11 @@ bool ArchiveStore::mayLand(const QVariantMap& all) const {
     return !m_noRoomAt || !m_room || m_room(all, *m_noRoomAt == m_version);
 }
 
+bool ArchiveStore::flushRefusedJustNow() const {
+    return m_flushNoRoomAt && *m_flushNoRoomAt == m_version && m_noRoomAt == m_version &&
+           platform::Scheduler::instance().nowMs() - m_flushNoRoomAtMs < platform::WriteRetry::kFirstMs;
+}
+
 void ArchiveStore::retryPending() const {
     QMutexLocker lock(&m_pendingLock);
     if (m_pending.isEmpty()) {
@@ -228,7 +233,7 @@ void ArchiveStore::retryPending() const {
     if (m_later.start)
         flushLater();
     else
-        flush();
+        writePending(true);
 }
 
 void ArchiveStore::whenWritten(std::function<void()> then) const {
@@ -267,6 +272,10 @@ bool ArchiveStore::hasPendingWrites() const {
 }
 
 bool ArchiveStore::flush() const {
+    return writePending(false);
+}
+
+bool ArchiveStore::writePending(bool retrying) const {
     QMutexLocker lock(&m_pendingLock);
     // A write under way is waited for: this one must not be overtaken by it.
     if (m_writingLater && m_later.wait) m_later.wait();
@@ -288,8 +297,12 @@ bool ArchiveStore::flush() const {
     }
     // A failed write keeps the changes pending, tried again later where room
     // may let them land; reads go on seeing them. Once the application is
-    // ending there is no later.
-    if (!mayLand(all)) {
+    // ending there is no later. The same changes that the disk has just
+    // refused a flush are not written again by the next (the quit's, then
+    // the one at the application object's end): where the room cannot tell
+    // whether they fit (a quota), only their write could, and it was just
+    // made. A retry's refusal holds no flush back: the quit after it writes.
+    if (!mayLand(all) || (!retrying && flushRefusedJustNow())) {
         // Said once for the same changes (the quit flushes, then the end of
         // the application object).
         if (m_noRoomToldAt != m_version)
@@ -306,6 +319,10 @@ bool ArchiveStore::flush() const {
         if (QCoreApplication::closingDown())
             qCWarning(lcStore) << m_pending.size() << "changes could not be written before the end";
         notWritten(result, m_version);
+        if (!retrying && result == WriteResult::NoRoom) {
+            m_flushNoRoomAt = m_version;
+            m_flushNoRoomAtMs = platform::Scheduler::instance().nowMs();
+        }
         return false;
     }
     m_refusedAt.reset();

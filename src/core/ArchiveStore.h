@@ -43,9 +43,12 @@ public:
     // Changes whose write the disk refused for want of room are tried again
     // on their own, later and later (platform::WriteRetry), until they are
     // written; each try, and a flush, is made only where it may land now
-    // (setRoom). Changes refused for what they make (a file over its limit,
-    // a name that cannot be made) are not tried again, by a retry or a
-    // flush, until another change comes.
+    // (setRoom), and a flush not within WriteRetry::kFirstMs of the disk's
+    // refusal of the same changes to a flush: a flush after another (the
+    // quit's, then the one at the application object's end) writes them
+    // once. Changes refused for what they make (a file over its limit, a
+    // name that cannot be made) are not tried again, by a retry or a flush,
+    // until another change comes.
     bool flush() const;
     // The end-of-turn write handed to another thread: `start` writes `all`
     // there and calls `done` back on this thread with whether it wrote;
@@ -110,6 +113,12 @@ private:
     bool refusedAsTheyAre() const;
     // False when a write of `all` would be refused again (setRoom).
     bool mayLand(const QVariantMap& all) const;
+    // The pending changes are those whose write by a flush the disk refused
+    // for want of room less than WriteRetry::kFirstMs ago.
+    bool flushRefusedJustNow() const;
+    // flush(); `retrying`: the retry's own try, which a refusal just now
+    // does not hold back.
+    bool writePending(bool retrying) const;
     void retryPending() const;
     void tellWritten() const;
     // The archive under `key` decoded; one that does not decode is kept
@@ -152,6 +161,10 @@ private:
     // The changes up to this number were refused for want of room; a flush
     // told that those up to the second were left unwritten.
     mutable std::optional<quint64> m_noRoomAt;
+    // The changes up to this number were refused for want of room as a
+    // flush wrote them, at this time (Scheduler::nowMs).
+    mutable std::optional<quint64> m_flushNoRoomAt;
+    mutable qint64 m_flushNoRoomAtMs = 0;
     mutable std::optional<quint64> m_noRoomToldAt;
     Room m_room;
     std::unique_ptr<platform::WriteRetry> m_retry;

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -181,9 +182,14 @@ Produced produceCacheFile(const QVariantMap& all, const QString& path) {
     // refused file's blocks back only at its next commit would show them as
     // room grown.
     const platform::DataFolder::Room room = platform::DataFolder::roomFor(path);
-    w.result = platform::DataFolder::write(path, bytes, QFile::ReadOwner | QFile::WriteOwner);
+    int error = 0;
+    w.result = platform::DataFolder::write(path, bytes, QFile::ReadOwner | QFile::WriteOwner,
+                                           platform::DataFolder::Sync::ToDisk, &error);
     if (w.result == WriteResult::NoRoom) {
-        w.room = room;
+        // A quota is raised with the free space and the file-size limit as
+        // they were: after its refusal the room is unknown, and the next try
+        // writes.
+        w.room = error == EDQUOT ? platform::DataFolder::Room{} : room;
         w.least = platform::plist::xmlBytesAtLeast(all);
     }
     if (w.result != WriteResult::Written) return w;

@@ -52,7 +52,8 @@ void waitForWrite();
 // (DataFolder::Room: the free space, or the file-size limit), or, where
 // changes were made since (not `asRefused`: `all` is not what was refused),
 // the file takes less than the one refused. True where no such refusal is
-// known. Nothing is written or made to tell.
+// known, and after a quota's refusal, which the room does not tell of: only
+// a write does. Nothing is written or made to tell.
 bool mayLand(const QVariantMap& all, bool asRefused);
 // What reading `value` back from the file gives (an int comes back as a
 // 64-bit integer, a string list as a list).

@@ -73,64 +73,97 @@ QByteArray quotedParameter(const QString& s) {
     return b;
 }
 
-// The body of a POST, which can be read once only. Where the connection closes
-// before the answer, Qt sends the request again on a new connection (more than
-// once) and reports nothing until the last try has closed too: a comment could
-// be posted twice, and the user waits out every try. A body that cannot be read
-// again makes Qt end the request as soon as its connection closes.
-class BodyReadOnce : public QIODevice {
+// The body of a POST: pieces kept once, the caller's bytes among them as the
+// caller gave them (a picture is shared, never copied). Qt reads a body again
+// only after reset(), and it asks for that in two cases: a connection that
+// closed before any byte of an answer (Qt sends the request again on a new
+// connection), and a 307 or 308 (Qt posts the same body to the new address).
+// The operation decides each time (mayReadBodyAgain).
+class RequestBody : public QIODevice {
 public:
-    explicit BodyReadOnce(QByteArray body) : m_body(std::move(body)) { open(QIODevice::ReadOnly); }
+    RequestBody(QList<QByteArray> pieces, std::function<bool()> mayReadAgain)
+        : m_pieces(std::move(pieces)), m_mayReadAgain(std::move(mayReadAgain)) {
+        for (const QByteArray& piece : m_pieces)
+            m_length += piece.size();
+        // Unbuffered: no read-ahead of QIODevice's own to forget on a reset.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 length() const { return m_length; }
     bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override {
+        if (!m_mayReadAgain()) return false;
+        m_piece = 0;
+        m_offset = 0;
+        m_read = 0;
+        return true;
+    }
+    qint64 bytesAvailable() const override { return m_length - m_read + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 n = qMin(maxSize, m_body.size() - m_read);
-        memcpy(data, m_body.constData() + m_read, size_t(n));
+        qint64 n = 0;
+        while (n < maxSize && m_piece < m_pieces.size()) {
+            const QByteArray& piece = m_pieces.at(m_piece);
+            const qint64 take = qMin(maxSize - n, piece.size() - m_offset);
+            memcpy(data + n, piece.constData() + m_offset, size_t(take));
+            n += take;
+            m_offset += take;
+            if (m_offset == piece.size()) {
+                ++m_piece;
+                m_offset = 0;
+            }
+        }
         m_read += n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QByteArray m_body;
+    const QList<QByteArray> m_pieces;
+    const std::function<bool()> m_mayReadAgain;
+    qint64 m_length = 0;
+    qsizetype m_piece = 0;
+    qint64 m_offset = 0;
     qint64 m_read = 0;
 };
 
-QNetworkReply* postOnce(QNetworkRequest request, const QByteArray& body) {
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    auto* device = new BodyReadOnce(body);
-    QNetworkReply* reply = HTTPRequestClient::network().post(request, device);
-    device->setParent(reply);
-    return reply;
-}
-
-// A multipart/form-data body: the fields, then the file parts.
-QByteArray multipartBody(const QByteArray& boundary, const QList<QPair<QString, QString>>& fields,
-                         const QList<MultipartFormData::Part>& files) {
-    QByteArray out;
-    const auto part = [&](const QByteArray& headers, const QByteArray& body) {
-        out += "--" + boundary + "\r\n" + headers + "\r\n" + body + "\r\n";
-    };
-    for (const auto& [key, value] : fields)
-        part("Content-Disposition: form-data; name=\"" + quotedParameter(key) + "\"\r\n", value.toUtf8());
-    for (const auto& f : files)
-        part("Content-Disposition: form-data; name=\"" + quotedParameter(f.name) + "\"; filename=\"" +
-                 quotedParameter(f.fileName) + "\"\r\nContent-Type: " +
-                 (f.mimeType.isEmpty() ? QByteArrayLiteral("application/octet-stream")
-                                       : quotedParameter(f.mimeType)) +
-                 "\r\n",
-             f.data);
-    out += "--" + boundary + "--\r\n";
-    return out;
+// A multipart/form-data body: the fields, then the file parts, each file's
+// bytes a piece of its own.
+QList<QByteArray> multipartBody(const QByteArray& boundary, const QList<QPair<QString, QString>>& fields,
+                                const QList<MultipartFormData::Part>& files) {
+    QList<QByteArray> pieces;
+    pieces.reserve(2 * files.size() + 1);
+    QByteArray text;
+    for (const auto& [key, value] : fields) {
+        text += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quotedParameter(key) +
+                "\"\r\n\r\n";
+        text += value.toUtf8();
+        text += "\r\n";
+    }
+    for (const auto& f : files) {
+        text += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quotedParameter(f.name) +
+                "\"; filename=\"" + quotedParameter(f.fileName) + "\"\r\nContent-Type: " +
+                (f.mimeType.isEmpty() ? QByteArrayLiteral("application/octet-stream")
+                                      : quotedParameter(f.mimeType)) +
+                "\r\n\r\n";
+        pieces.append(std::exchange(text, {}));
+        pieces.append(f.data);
+        text = "\r\n";
+    }
+    text += "--" + boundary + "--\r\n";
+    pieces.append(text);
+    return pieces;
 }
 
 // An address may come from a reply (a page, a banner's link).
 QString forLog(const QUrl& url) {
     return logQuote(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString(), 400);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const int defaultPort = a.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort) == b.port(defaultPort);
 }
 
 // Empty or white space only, as QByteArray::trimmed() would leave it empty.
@@ -191,23 +224,50 @@ void HTTPRequestOperation::send() {
     QNetworkReply* reply = nullptr;
     if (m_method == "GET") {
         reply = HTTPRequestClient::network().get(request);
-    } else if (!m_multipart) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = postOnce(request, HTTPRequestClient::percentEncoded(m_fields));
     } else {
-        MultipartFormData form;
-        if (m_bodyBlock) m_bodyBlock(form);
-        const QByteArray boundary = "lumora-" +
-                                    QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
-                                    QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
-        reply = postOnce(request, multipartBody(boundary, m_fields, form.parts()));
+        QList<QByteArray> pieces;
+        if (!m_multipart) {
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/x-www-form-urlencoded"));
+            pieces = {HTTPRequestClient::percentEncoded(m_fields)};
+        } else {
+            MultipartFormData form;
+            if (m_bodyBlock) m_bodyBlock(form);
+            const QByteArray boundary = "lumora-" +
+                                        QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+                                        QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              "multipart/form-data; boundary=" + boundary);
+            pieces = multipartBody(boundary, m_fields, form.parts());
+        }
+        std::weak_ptr<HTTPRequestOperation> weak = self;
+        auto* body = new RequestBody(std::move(pieces), [weak] {
+            const auto op = weak.lock();
+            return op && op->mayReadBodyAgain();
+        });
+        // Qt keeps no copy of a body it is told not to buffer; it needs the
+        // length beforehand then.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+        reply = HTTPRequestClient::network().post(request, body);
+        body->setParent(reply);
+        m_bodyKept = true;
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                         [this] { m_ownConnection = true; });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+            m_answerStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        });
     }
     m_reply = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [self] { self->finished(); });
     QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
-        if (m_identity && !HTTPRequestClient::isServiceUrl(target)) {
+        // A 307 or 308 posts the body again: only to the address's own
+        // origin, where the access key and the write token went already.
+        // Other redirects of a POST go on as a GET without it.
+        const bool withBody = m_bodyKept && (m_answerStatus == 307 || m_answerStatus == 308);
+        m_bodyKept = withBody;
+        m_answerStatus = 0;
+        if (withBody ? !sameOrigin(m_url, target) : m_identity && !HTTPRequestClient::isServiceUrl(target)) {
             m_redirectRefused = true;
             reply->abort();
             return;
@@ -228,6 +288,27 @@ void HTTPRequestOperation::send() {
     }
 }
 
+// Asked by the body when Qt would read it again. A request whose kept-alive
+// connection closed before any byte of an answer was not taken (the server
+// closed the connection as idle, or a middlebox dropped it): it goes again,
+// once, on a new connection, which Qt opens. One whose connection was opened
+// for it and closed unanswered may have been taken: it is not sent again, and
+// its failure is told at once. A 307 or 308 is followed once; its target is
+// checked when Qt names it (redirected).
+bool HTTPRequestOperation::mayReadBodyAgain() {
+    if (m_finished) return false;
+    if (m_answerStatus == 307 || m_answerStatus == 308) {
+        if (m_followedWithBody) return false;
+        m_followedWithBody = true;
+        return true;
+    }
+    if (m_answerStatus != 0 || m_ownConnection || m_sentAgain) return false;
+    m_sentAgain = true;
+    qCInfo(lcHttp).noquote() << m_method << forLog(m_url)
+                             << "sent again on a new connection: the kept-alive one closed before any answer";
+    return true;
+}
+
 void HTTPRequestOperation::finished() {
     if (m_finished || !m_reply) return;
     m_finished = true;
@@ -241,8 +322,16 @@ void HTTPRequestOperation::finished() {
 
     if (m_timedOut) return fail(HTTPError{HTTPError::Timeout, 0, QStringLiteral("timed out"), {}});
     if (m_redirectRefused)
-        return fail(
-            HTTPError{HTTPError::Redirect, m_status, QStringLiteral("redirect to another host refused"), {}});
+        return fail(HTTPError{HTTPError::Redirect, m_status, QStringLiteral("redirect refused"), {}});
+    // Qt wanted to read the body again and was refused (mayReadBodyAgain).
+    if (networkError == QNetworkReply::ContentReSendError) {
+        if (m_status == 307 || m_status == 308)
+            return fail(HTTPError{HTTPError::Redirect, m_status, QStringLiteral("redirected again"), {}});
+        return fail(HTTPError{HTTPError::Transport,
+                              m_status,
+                              QStringLiteral("connection closed without an answer, not sent again"),
+                              {}});
+    }
     const bool ok2xx = m_status >= 200 && m_status < 300;
     if (m_status == 0 || (ok2xx && networkError != QNetworkReply::NoError))
         return fail(HTTPError{

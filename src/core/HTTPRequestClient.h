@@ -31,7 +31,8 @@ struct HTTPError {
         Status,    // an answer whose status is not 2xx
         Content,   // a JSON client got a body it does not accept as JSON
         Refused,   // the write token was refused; `reply` holds the token reply
-        Redirect,  // a redirect that would carry the product's identity to another host
+        Redirect,  // a redirect not followed: one that would carry the product's identity to another
+                   // host or a POST's body to another origin, or a POST's second 307 or 308
     };
     Kind kind = None;
     int status = 0;      // HTTP status when there was an answer
@@ -82,6 +83,7 @@ public:
 private:
     friend class HTTPRequestClient;
     void send();
+    bool mayReadBodyAgain();
     void finished();
     void fail(const HTTPError& error);
     // Lets go of the callbacks and the client; false when the caller's context is gone.
@@ -105,6 +107,12 @@ private:
     bool m_finished = false;
     bool m_timedOut = false;
     bool m_redirectRefused = false;
+    // What a POST's body may be read again for (mayReadBodyAgain).
+    bool m_bodyKept = false;      // the request being answered carries the body
+    bool m_ownConnection = false; // Qt opened a connection for this request
+    int m_answerStatus = 0;       // of the answer under way; 0 before its first byte
+    bool m_sentAgain = false;
+    bool m_followedWithBody = false;
     int m_status = 0;
     QByteArray m_body;
     HTTPError m_error;
@@ -114,6 +122,15 @@ private:
 // request). Made by HTTPManager::manager(); requests start at once and
 // complete on the main thread with exactly one of success or failure. The
 // client stays alive until its requests have finished.
+//
+// A POST is sent again at most once, and only where the server cannot have
+// taken it: when the kept-alive connection it went out on closes before any
+// byte of an answer (a server or middlebox that dropped the idle connection),
+// it goes again on a new connection, and the caller sees only the answer to
+// that. When a connection opened for the request closes without an answer,
+// it is never sent again (the server may have taken it): the failure comes at
+// once, as a Transport error. A 307 or 308 to the same origin is followed
+// once, with the same body; 301, 302 and 303 go on as a GET.
 class HTTPRequestClient : public std::enable_shared_from_this<HTTPRequestClient> {
 public:
     using Success = HTTPRequestOperation::Success;

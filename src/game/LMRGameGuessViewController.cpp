@@ -282,7 +282,7 @@ void LMRGameGuessTableView::rightItemTap() {
         [self, loading](const requests::Error& error) {
             if (!self) return;
             self->m_loading = nullptr;
-            if (loading) loading->hide(error.text(QStringLiteral("提交失败！")));
+            if (loading) loading->hideFailure(error.text(QStringLiteral("提交失败！")));
             if (self->m_rightItem) self->m_rightItem->setEnabled(true);
         });
 }

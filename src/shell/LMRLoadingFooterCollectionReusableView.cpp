@@ -19,6 +19,10 @@ void LMRLoadingFooterCollectionReusableView::showListState(shell::FooterState st
         stop();
 }
 
+bool LMRLoadingFooterCollectionReusableView::showsNothing() const {
+    return !m_activityIndicator || m_activityIndicator->isHidden();
+}
+
 void LMRLoadingFooterCollectionReusableView::resizeEvent(QResizeEvent* event) {
     platform::CollectionReusableView::resizeEvent(event);
     const QSize s = m_activityIndicator->size();

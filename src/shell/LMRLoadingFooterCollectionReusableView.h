@@ -20,6 +20,7 @@ public:
     void start();
     void stop();
     void showListState(shell::FooterState state) override;
+    bool showsNothing() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -46,6 +46,7 @@ void LoadFailureNotice::watch(QWidget* list) {
     list->installEventFilter(this);
     if (!m_scroll) return;
     connect(m_scroll, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::followContent);
+    connect(m_scroll, &platform::ScrollView::deceleratingEnded, this, &LoadFailureNotice::cameToRest);
     // A pull keeps room above the content, or gives it back.
     connect(m_scroll, &platform::ScrollView::contentInsetChanged, this, &LoadFailureNotice::showLine);
     if (auto* elements = qobject_cast<platform::ListViewBase*>(list))
@@ -280,6 +281,7 @@ void LoadFailureNotice::hideLine() {
     watchOverlays({});
     m_lineInSight = false;
     m_keepInSight = false;
+    m_revealAtRest = false;
     m_contentBottom = -1;
     if (m_line) m_line->hide();
     const bool keptRoom = m_room > 0;
@@ -336,12 +338,14 @@ bool LoadFailureNotice::placeLine() {
     const QRect area = m_scroll ? m_scroll->viewport()->geometry() : m_list->rect();
     QList<QPointer<QObject>> overlays;
     const QList<std::pair<int, int>> taken = coveredRows(area, &overlays);
-    watchOverlays(overlays);
 
     // The content as the list shows it at rest (no pull's room above it):
     // content y `c` stands at `area.top() + c - restTop`.
     qreal restTop = 0;
     qreal contentBottom = 0;
+    // Where the content ends short of the footers at its end that show
+    // nothing (a loading footer at rest): the line may take their place.
+    qreal filledBottom = 0;
     bool pulled = false;
     if (m_scroll) {
         restTop = -m_scroll->contentInset().top();
@@ -352,24 +356,46 @@ bool LoadFailureNotice::placeLine() {
             }
         auto* elements = qobject_cast<platform::ListViewBase*>(m_scroll.data());
         contentBottom = elements ? elements->shownContentBottom() : m_scroll->contentSize().height();
+        filledBottom = contentBottom;
+        if (elements)
+            for (platform::ReusableView* view : elements->visibleViews(platform::ElementKind::Footer)) {
+                const auto* footer = dynamic_cast<const ListFooter*>(view);
+                if (!footer || view->isHidden() || view->contentFrame().bottom() < contentBottom - 0.5)
+                    continue;
+                // Its look changes (the indicator stops, or runs again): placed anew.
+                for (QWidget* part : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    overlays.append(part);
+                if (footer->showsNothing()) filledBottom = qMin(filledBottom, view->contentFrame().top());
+            }
     }
-    const int from = area.top() + qMax(0, qCeil(contentBottom - restTop));
+    watchOverlays(overlays);
 
     // The largest clear band below the content; for a later page's line,
     // which stands right under the rows held, the first that has room.
     const bool underRows = !linesFirstPage();
-    QRect band;
-    int start = from;
-    const auto consider = [&](int to) {
-        if (underRows && band.height() >= kLineMinHeight) return;
-        if (to - start > band.height()) band = QRect(area.left(), start, area.width(), to - start);
+    const auto clearBand = [&](qreal below) {
+        QRect band;
+        int start = area.top() + qMax(0, qCeil(below - restTop));
+        const auto consider = [&](int to) {
+            if (underRows && band.height() >= kLineMinHeight) return;
+            if (to - start > band.height()) band = QRect(area.left(), start, area.width(), to - start);
+        };
+        for (const auto& [top, bottom] : taken) {
+            if (bottom <= start) continue;
+            consider(top);
+            start = qMax(start, bottom);
+        }
+        consider(area.bottom() + 1);
+        return band;
     };
-    for (const auto& [top, bottom] : taken) {
-        if (bottom <= start) continue;
-        consider(top);
-        start = qMax(start, bottom);
+    QRect band = clearBand(contentBottom);
+    // Where the line finds no room below what the list shows at rest, it
+    // stands in place of a footer that shows nothing rather than below the
+    // list's foot: a list that fits its screen is not made to scroll for it.
+    if (band.height() < kLineMinHeight && filledBottom < contentBottom) {
+        const QRect instead = clearBand(filledBottom);
+        if (instead.height() >= kLineMinHeight) band = instead;
     }
-    consider(area.bottom() + 1);
 
     // The foot of the list's visible part clear of what covers it: the top
     // of the views that cover its bottom edge, one over another (a bar over
@@ -430,6 +456,10 @@ bool LoadFailureNotice::placeLine() {
     m_contentBottom = contentBottom;
     if (contentMoved) m_keepInSight = false;
     if (m_lineInSight) m_keepInSight = true;
+    // The line comes while the list glides or springs back: where it was
+    // headed was set before the room for the line was there. Come to rest at
+    // the end of what it shows, it goes on to the line (cameToRest).
+    if (m_scroll && m_scroll->isDecelerating() && !m_lineInSight && !contentMoved) m_revealAtRest = true;
     // Not while a view covers nearly all of it (a screen sliding over it).
     const bool atRest = m_scroll && !pulled && !m_scroll->isDragging() && !m_scroll->isDecelerating() &&
                         m_clearBottom - m_clearTop >= 2 * kLineHeight;
@@ -465,6 +495,22 @@ void LoadFailureNotice::followContent() {
     m_lineInSight = m_line->y() >= m_clearTop && m_line->geometry().bottom() < m_clearBottom;
     // The user's hand says whether the line is to stay in sight.
     if (m_scroll->isDragging() || m_scroll->isDecelerating()) m_keepInSight = m_lineInSight;
+    if (m_scroll->isDragging()) m_revealAtRest = false;
+}
+
+void LoadFailureNotice::cameToRest() {
+    if (!m_revealAtRest) return;
+    m_revealAtRest = false;
+    if (!m_scroll || !m_line || m_line->isHidden() || m_lineInSight) return;
+    // Only at the end of what the list shows, short of the room kept for the
+    // line: a list that came to rest elsewhere stays there, and so does one
+    // whose end is its top (it may have come back up there).
+    const qreal contentEnd = m_scroll->maximumContentOffset().y() - m_room;
+    if (contentEnd <= m_scroll->minimumContentOffset().y() + 0.5 ||
+        m_scroll->contentOffset().y() < contentEnd - 0.5)
+        return;
+    m_keepInSight = true;
+    showLine();
 }
 
 void LoadFailureNotice::placeLater() {

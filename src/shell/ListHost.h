@@ -32,6 +32,9 @@ public:
     // What a footer with a retry says of the last failure (retryFooterText),
     // told before the state.
     virtual void setFailureText(const QString& text) { Q_UNUSED(text); }
+    // Nothing of it shows (an indicator at rest): a failure line may stand
+    // in its place.
+    virtual bool showsNothing() const { return false; }
 };
 
 // The failed look of a footer with a retry: "加载失败，点击重新加载", or the
@@ -56,11 +59,14 @@ QString retryFooterText(const std::optional<requests::Error>& why);
 // below everything the list shows (its headers, records and footers, a
 // table's header), scrolling with it. Where the list at rest leaves room
 // below its content, the line stands in the largest clear part of it, clear
-// of the views drawn over the list and of the tip; else it follows the
-// content, and the list keeps room to be scrolled to it. It is placed again
-// whenever the list lays its content out anew, changes its size or inset
-// (a pull), or a view over it comes, goes or moves. A view that is no list
-// keeps the line on its clear part, or leaves it out where there is none.
+// of the views drawn over the list and of the tip; where it leaves room only
+// once a footer at the end that shows nothing (a loading footer at rest) is
+// left out, the line takes that footer's place; else it follows the content,
+// and the list keeps room to be scrolled to it. It is placed again whenever
+// the list lays its content out anew, changes its size or inset (a pull),
+// such a footer's look changes, or a view over it comes, goes or moves. A
+// view that is no list keeps the line on its clear part, or leaves it out
+// where there is none.
 //
 // The line is the default: a view that says it otherwise opts out with
 // showInstead(), naming what it shows in its place.
@@ -148,6 +154,8 @@ private:
     bool placeLine();
     // Where the line stands in the list, from where it stands in the content.
     void followContent();
+    // The list's glide or bounce has ended.
+    void cameToRest();
     // The rows of the list's visible part (`area`, in the list's
     // coordinates) that views drawn over the list cover: the views the list
     // holds over its content, and those after the list, or after a
@@ -185,6 +193,8 @@ private:
     int m_clearBottom = 0;
     bool m_lineInSight = false;
     bool m_keepInSight = false;
+    // The line came while the list glided or sprang back to its end.
+    bool m_revealAtRest = false;
     qreal m_contentBottom = -1; // where what the list shows ended at the last placement
     bool m_placeQueued = false;
     bool m_placing = false;

@@ -220,10 +220,29 @@ public:
         return log().count(text) >= times;
     }
     // Its exit status, or -1 where it did not end normally in time.
+    // (waitForFinished is false for a process that has already ended.)
     int finish() {
-        if (!m_process.waitForFinished(testsupport::kChildPatienceMs)) return -1;
+        if (m_process.state() != QProcess::NotRunning &&
+            !m_process.waitForFinished(testsupport::kChildPatienceMs))
+            return -1;
+        if (m_process.error() == QProcess::FailedToStart) return -1;
         log();
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    // How it ended, in words: its status, the signal that ended it, or that
+    // it has not ended or never started.
+    QByteArray ending() const {
+        if (m_process.error() == QProcess::FailedToStart)
+            return "it did not start: " + m_process.errorString().toUtf8();
+        if (m_process.state() != QProcess::NotRunning)
+            return "it had not ended after " + QByteArray::number(testsupport::kChildPatienceMs / 1000) +
+                   " s";
+        if (m_process.exitStatus() == QProcess::NormalExit)
+            return "it ended with status " + QByteArray::number(m_process.exitCode());
+        const int number = m_process.exitCode();
+        const char* name = ::sigabbrev_np(number);
+        return "it crashed: signal " + QByteArray::number(number) + " (SIG" + QByteArray(name ? name : "?") +
+               ") ended it";
     }
 
 private:

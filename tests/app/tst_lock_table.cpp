@@ -47,6 +47,32 @@ private slots:
         QCOMPARE(locktable::find(table, {{0xfe, 0}, {0, 0x10a}}, 10952754), answer);
     }
 
+    // The processes the table names as holding the file: the one before a
+    // launch that meets the folder's own lock held, and this process in the
+    // table it reads.
+    void namesTheHolders_data() {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QList<qint64>>("holders");
+        const QByteArray other = "1: FLOCK  ADVISORY  WRITE 17 fe:00:99 0 EOF\n";
+        QTest::newRow("none") << other << QList<qint64>{};
+        QTest::newRow("one process, both kinds of lock")
+            << other + "2: FLOCK  ADVISORY  WRITE 4242 fe:00:10952754 0 EOF\n"
+                       "3: POSIX  ADVISORY  WRITE 4242 fe:00:10952754 0 EOF\n"
+            << QList<qint64>{4242, 4242};
+        QTest::newRow("held under the mount's device, another waiting")
+            << QByteArray("2: FLOCK  ADVISORY  WRITE 4242 00:10a:10952754 0 EOF\n"
+                          "2: -> FLOCK  ADVISORY  WRITE 5151 00:10a:10952754 0 EOF\n")
+            << QList<qint64>{4242};
+        QTest::newRow("a line that cannot be read")
+            << QByteArray("1: FLOCK garbled\n2: POSIX  ADVISORY  READ 31 fe:00:10952754 0 EOF\n")
+            << QList<qint64>{31};
+    }
+    void namesTheHolders() {
+        QFETCH(QByteArray, table);
+        QFETCH(QList<qint64>, holders);
+        QCOMPARE(locktable::holders(table, {{0xfe, 0}, {0, 0x10a}}, 10952754), holders);
+    }
+
     // What the table's answer counts for, by where it was read: "nobody holds
     // it" only where the table lists every holder.
     void countsWhereItSeesEveryHolder_data() {
@@ -112,12 +138,14 @@ private slots:
 
     // Each proc mount is a file system instance of its own, with the table of
     // its own pid namespace: the table counts only as that of the /proc it
-    // was opened through.
+    // was opened through, or as one of this process's pid namespace, which
+    // lists this process's own lock under its number.
     void countsOnlyTheTableOfItsOwnProc_data() {
         QTest::addColumn<locktable::Answer>("table");
         QTest::addColumn<qint64>("tableFileSystem");
         QTest::addColumn<quint64>("tableDevice");
         QTest::addColumn<qint64>("lockFileSystem");
+        QTest::addColumn<bool>("listsOwnLock");
         QTest::addColumn<locktable::Blind>("blind");
         QTest::addColumn<locktable::Answer>("counted");
         using locktable::Answer;
@@ -125,25 +153,31 @@ private slots:
         constexpr qint64 proc = 0x9fa0, ext4 = 0xef53, nfs = 0x6969;
         constexpr quint64 own = 0x16, another = 0x5d;
         QTest::newRow("the table of its own /proc")
-            << Answer::Free << proc << own << ext4 << Blind::None << Answer::Free;
+            << Answer::Free << proc << own << ext4 << false << Blind::None << Answer::Free;
         QTest::newRow("another proc mount's table bound over /proc/locks")
-            << Answer::Free << proc << another << ext4 << Blind::AnotherProc << Answer::Unknown;
+            << Answer::Free << proc << another << ext4 << false << Blind::AnotherProc << Answer::Unknown;
         QTest::newRow("another proc mount's table, the lock file on NFS")
-            << Answer::Free << proc << another << nfs << Blind::AnotherProc << Answer::Unknown;
+            << Answer::Free << proc << another << nfs << false << Blind::AnotherProc << Answer::Unknown;
         QTest::newRow("another proc mount's table that lists the lock")
-            << Answer::Held << proc << another << ext4 << Blind::AnotherProc << Answer::Held;
-        QTest::newRow("a file of another file system bound over /proc/locks")
-            << Answer::Free << ext4 << another << ext4 << Blind::NotTheTable << Answer::Unknown;
+            << Answer::Held << proc << another << ext4 << false << Blind::AnotherProc << Answer::Held;
+        // A second proc mount of this process's pid namespace.
+        QTest::newRow("another proc mount's table that lists this process's own lock")
+            << Answer::Free << proc << another << ext4 << true << Blind::None << Answer::Free;
+        QTest::newRow("another proc mount's table that lists this process's own lock, on NFS")
+            << Answer::Free << proc << another << nfs << true << Blind::SharedFileSystem << Answer::Unknown;
+        QTest::newRow("a file of another file system bound over /proc/locks, listing this process's lock")
+            << Answer::Free << ext4 << another << ext4 << true << Blind::NotTheTable << Answer::Unknown;
     }
     void countsOnlyTheTableOfItsOwnProc() {
         QFETCH(locktable::Answer, table);
         QFETCH(qint64, tableFileSystem);
         QFETCH(quint64, tableDevice);
         QFETCH(qint64, lockFileSystem);
+        QFETCH(bool, listsOwnLock);
         QFETCH(locktable::Blind, blind);
         QFETCH(locktable::Answer, counted);
-        const locktable::Blind seen =
-            locktable::blindSpot({"pid:[4026531836]", tableFileSystem, lockFileSystem, 0x16, tableDevice});
+        const locktable::Blind seen = locktable::blindSpot(
+            {"pid:[4026531836]", tableFileSystem, lockFileSystem, 0x16, tableDevice, listsOwnLock});
         QCOMPARE(seen, blind);
         QCOMPARE(locktable::counted(table, seen), counted);
     }

@@ -1,4 +1,5 @@
 #include "AppTestKit.h"
+#include "support/FailingWrites.h"
 #include "support/TestChild.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -11,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace secondlaunch {
@@ -88,12 +91,95 @@ QByteArray launcherRefused(const QStringList& launcher) {
     return {};
 }
 
+// The whole of a file, empty where there is none.
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The application that the tracer `tracer` (strace) started, 0 until it has:
+// strace starts short-lived children of its own first.
+qint64 tracedApplication(qint64 tracer) {
+    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(tracer);
+    for (const QByteArray& child : readAll(children).split(' ')) {
+        if (child.trimmed().isEmpty()) continue;
+        if (readAll(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child))).startsWith("lumora"))
+            return child.toLongLong();
+    }
+    return 0;
+}
+
+// Whether a thread of the process `pid` is in the system call `number`.
+bool inSystemCall(qint64 pid, long number) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (readAll(tasks + '/' + task + "/syscall").split(' ').first() == QByteArray::number(number))
+            return true;
+    return false;
+}
+
+// A FUSE pass-through of a folder (bindfs, in the foreground, so that it
+// ends with this program), unmounted when this goes.
+class FuseView {
+public:
+    // Empty, or why `folder` could not be mounted at `view`.
+    QByteArray mount(const QString& folder, const QString& view) {
+        m_view = view;
+        m_bindfs.setProcessChannelMode(QProcess::MergedChannels);
+        if (!testsupport::startChild(m_bindfs, "bindfs", {"-f", folder, view}))
+            return m_bindfs.errorString().toUtf8();
+        if (!QTest::qWaitFor([&] { return mounted() || m_bindfs.state() == QProcess::NotRunning; },
+                             kChildPatienceMs))
+            return "not mounted in time";
+        return mounted() ? QByteArray() : "not mounted: " + m_bindfs.readAll().trimmed();
+    }
+    ~FuseView() {
+        if (mounted()) QProcess::execute("umount", {"--lazy", m_view});
+        if (m_bindfs.state() != QProcess::NotRunning && !m_bindfs.waitForFinished(kChildPatienceMs))
+            m_bindfs.kill();
+        m_bindfs.waitForFinished(kChildPatienceMs);
+    }
+
+private:
+    // Whether another file system than its parent's is at the view.
+    bool mounted() const {
+        struct stat at {};
+        struct stat parent {};
+        return !m_view.isEmpty() && ::stat(QFile::encodeName(m_view).constData(), &at) == 0 &&
+               ::stat(QFile::encodeName(m_view + "/..").constData(), &parent) == 0 &&
+               at.st_dev != parent.st_dev;
+    }
+
+    QString m_view;
+    QProcess m_bindfs;
+};
+
 QByteArray inUseBy(qint64 pid) {
     return QByteArrayLiteral("is in use by the copy of the app running as process ") +
            QByteArray::number(pid);
 }
 
+// How a launch ended that finish() gave `status`, and what it wrote.
+QByteArray howItEnded(Copy& launch) {
+    return launch.ending() + "; it wrote:\n" + launch.log();
+}
+
+// In a child: the application as the user `uid`, without other groups.
+std::function<void()> asUser(uid_t uid) {
+    return [uid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0) ::_exit(121);
+    };
+}
+
 } // namespace secondlaunch
+
+// Checks that the launch `launch` ends with `status`, saying otherwise how it
+// ended and what it wrote.
+#define VERIFY_ENDS_WITH(launch, status)                                                                     \
+    do {                                                                                                     \
+        const int ended_ = (launch).finish();                                                                \
+        QVERIFY2(ended_ == (status), secondlaunch::howItEnded(launch).constData());                          \
+    } while (false)
 
 using namespace secondlaunch;
 
@@ -118,7 +204,7 @@ private slots:
         CHILD_TRY_COMPARE(lockHolder(home.path()), first->pid());
         // Once a launch has reached it, the first copy listens.
         Copy second(home.path(), base);
-        QCOMPARE(second.finish(), 0);
+        VERIFY_ENDS_WITH(second, 0);
         QVERIFY2(first->waitForLog(kShown, ++shown), first->log().constData());
     }
 
@@ -149,7 +235,8 @@ private slots:
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
         const int ended = second.finish();
-        QVERIFY2(ended == status, (second.log() + "\nthe first copy wrote:\n" + first->log()).constData());
+        QVERIFY2(ended == status,
+                 (howItEnded(second) + "\nthe first copy wrote:\n" + first->log()).constData());
         QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(home.path()), before);
         QVERIFY(!QFileInfo::exists(shots.filePath("shots")));
@@ -161,12 +248,12 @@ private slots:
     // window does) frees the folder for the next launch.
     void theFolderIsFreeOnceTheCopyHasQuit() {
         QVERIFY(first->signal(SIGTERM));
-        QCOMPARE(first->finish(), 0);
+        VERIFY_ENDS_WITH(*first, 0);
         QVERIFY(!QFileInfo::exists(home.path() + "/lumora.lock"));
         QTemporaryDir shots;
         Copy next(home.path(), base,
                   {"--open", "LMROriginalAlbumDetailViewController", "--screenshots", shots.path()});
-        QCOMPARE(next.finish(), 0);
+        VERIFY_ENDS_WITH(next, 0);
         QVERIFY2(!next.log().contains("is in use"), next.log().constData());
     }
 
@@ -178,7 +265,7 @@ private slots:
         QVERIFY(held.tryLock());
         const QStringList before = testsupport::treeSnapshot(folder.path());
         Copy second(folder.path(), base);
-        QCOMPARE(second.finish(), 1);
+        VERIFY_ENDS_WITH(second, 1);
         const QByteArray expected = QByteArrayLiteral("in use by the copy of the app running as process ") +
                                     QByteArray::number(QCoreApplication::applicationPid()) +
                                     QByteArrayLiteral(", which does not answer");
@@ -208,11 +295,11 @@ private slots:
         CHILD_TRY_COMPARE(lockHolder(folder.path()), running.pid());
         // Once a launch by its own path has reached it, it listens.
         Copy own(folder.path(), base);
-        QCOMPARE(own.finish(), 0);
+        VERIFY_ENDS_WITH(own, 0);
         QVERIFY2(running.waitForLog(kShown), running.log().constData());
         const QList<qint64> lockBefore = fileState(folder.path() + "/lumora.lock");
         Copy second(view.path(), base, {}, {}, launcher);
-        QCOMPARE(second.finish(), 1);
+        VERIFY_ENDS_WITH(second, 1);
         const QByteArray expected =
             "lumora: the data folder " + QFile::encodeName(view.path()) + ' ' + inUseBy(running.pid()) +
             ", which reached it by another path, " +
@@ -222,6 +309,149 @@ private slots:
         QCOMPARE(fileState(folder.path() + "/lumora.lock"), lockBefore);
         QCOMPARE(lockHolder(folder.path()), running.pid());
         QCOMPARE(running.log().count(kShown), 1);
+    }
+
+    // A copy of the user "nobody" on its folder, and a later launch on that
+    // folder through FUSE (bindfs), which keeps locks of its own: there the
+    // folder's lock and the lock file's seem free. The launch asks the
+    // process that the lock names whether it has the file open: where it may
+    // look (a process of its own user) it names that copy and its path;
+    // where it may not (another user's), a lock tried through FUSE says
+    // nothing, and it cannot tell. Either way it ends and the lock stays.
+    void aCopyThroughFuseKeepsItsFolder_data() {
+        QTest::addColumn<uint>("launcher");
+        QTest::newRow("the same user") << 65534u;
+        QTest::newRow("another user") << 65533u;
+    }
+    void aCopyThroughFuseKeepsItsFolder() {
+        QFETCH(uint, launcher);
+        constexpr uid_t kOwner = 65534;
+        if (::geteuid() != 0) QSKIP("only root mounts a folder through FUSE for other users");
+        if (QStandardPaths::findExecutable("bindfs").isEmpty()) QSKIP("bindfs is not installed");
+        if (!QFileInfo::exists("/dev/fuse")) QSKIP("there is no /dev/fuse");
+        QTemporaryDir folder, view;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+        FuseView fuse;
+        const QByteArray refused = fuse.mount(folder.path(), view.path());
+        if (!refused.isEmpty()) QSKIP(qPrintable("bindfs cannot mount here: " + refused));
+        Copy running(folder.path(), base, {}, asUser(kOwner));
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), running.pid());
+        // Once a launch by its own path has reached it, it listens.
+        Copy own(folder.path(), base, {}, asUser(kOwner));
+        VERIFY_ENDS_WITH(own, 0);
+        QVERIFY2(running.waitForLog(kShown), running.log().constData());
+        const QString lock = folder.path() + "/lumora.lock";
+        const QList<qint64> lockBefore = fileState(lock);
+        Copy second(view.path(), base, {}, asUser(uid_t(launcher)));
+        VERIFY_ENDS_WITH(second, 1);
+        const QByteArray through = QFile::encodeName(view.path());
+        const QByteArray named = "lumora: the data folder " + through + ' ' + inUseBy(running.pid()) +
+                                 ", which reached it by another path, " +
+                                 QFile::encodeName(QFileInfo(folder.path()).canonicalFilePath()) +
+                                 " (a bind mount or FUSE)";
+        const QByteArray untold = "lumora: the lock file " + through + "/lumora.lock of the data folder " +
+                                  through +
+                                  " may be held by a process: that cannot be told (its lock is free here, "
+                                  "but the data folder is on a network file system (FUSE), where a lock "
+                                  "taken by another path to it or on another host need not show); it "
+                                  "belongs to the " +
+                                  ownerOf(kOwner);
+        const QByteArray expected = launcher == kOwner ? named : untold;
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QVERIFY2(!second.log().contains("taking it over"), second.log().constData());
+        QCOMPARE(fileState(lock), lockBefore);
+        QCOMPARE(lockHolder(folder.path()), running.pid());
+        QCOMPARE(running.log().count(kShown), 1);
+    }
+
+    // A copy that cannot make its lock file (no room for its bytes: writes of
+    // more than a few bytes fail here, as on a full disk) holds the folder by
+    // the folder's own lock, which takes no room, and answers later
+    // launches: on the full disk, and once room has come back, when a later
+    // launch could make a lock file of its own.
+    void aCopyWithoutRoomForItsLockKeepsTheFolder_data() {
+        QTest::addColumn<bool>("room");
+        QTest::newRow("the disk still full") << false;
+        QTest::newRow("room come back") << true;
+    }
+    void aCopyWithoutRoomForItsLockKeepsTheFolder() {
+        QFETCH(bool, room);
+        QTemporaryDir folder;
+        const QString lock = folder.path() + "/lumora.lock";
+        Copy full(folder.path(), base, {}, [] { testsupport::FailingWrites::applyInChild(); });
+        QVERIFY2(full.waitForLog("cannot make the lock file " + QFile::encodeName(lock)),
+                 full.log().constData());
+        QVERIFY(!QFileInfo::exists(lock));
+        // It stands still meanwhile, so that whatever changes in the folder
+        // was written by the later launch; its socket still takes the
+        // request.
+        QVERIFY(full.stop());
+        const QStringList before = testsupport::treeSnapshot(folder.path());
+        Copy later(
+            folder.path(), base, {},
+            room ? std::function<void()>() : [] { testsupport::FailingWrites::applyInChild(); });
+        VERIFY_ENDS_WITH(later, 0);
+        QVERIFY2(later.log().contains(inUseBy(full.pid()) + "; that copy was asked to show its window"),
+                 later.log().constData());
+        QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+        QVERIFY(full.signal(SIGCONT));
+        QVERIFY2(full.waitForLog(kShown), full.log().constData());
+        QVERIFY2(
+            full.log().contains("; this copy holds the data folder by a lock on the folder itself, which "
+                                "keeps other copies out"),
+            full.log().constData());
+    }
+
+    // Launches on a folder whose lock was left unreadable: while the first
+    // one takes it over (held here by strace at the rename that moves the
+    // lock aside), a later launch neither takes the lock over nor runs, so
+    // that it never makes a lock that the first would then move aside; it
+    // names the first, which does not answer yet. Released, the first
+    // claims the folder and answers the next launch.
+    void aLaunchNeverTakesOverALockBeingTakenOver() {
+        const QStringList tracer = {"strace",
+                                    "-f",
+                                    "-qq",
+                                    "-o",
+                                    "/dev/null",
+                                    "-e",
+                                    "trace=renameat",
+                                    "-e",
+                                    "inject=renameat:delay_enter=3600s:when=1"};
+        const QByteArray refused = launcherRefused(tracer);
+        if (!refused.isEmpty()) QSKIP(qPrintable("strace cannot run here: " + refused));
+        QTemporaryDir folder, scratch;
+        const QString lock = folder.path() + "/lumora.lock";
+        writeStaleLock(lock);
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
+        // Its output goes to a file: once strace has gone, nobody reads its
+        // pipe.
+        const QString firstLog = scratch.filePath("first.log");
+        const QStringList launcher = {"sh", "-c", "exec \"$@\" >\"$0\" 2>&1", firstLog};
+        Copy tracing(folder.path(), base, {}, apptestkit::withoutFilePrivileges, launcher + tracer);
+        qint64 first = 0;
+        const auto cleanup = qScopeGuard([&] {
+            if (first > 0) ::kill(pid_t(first), SIGKILL);
+        });
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (first == 0) first = tracedApplication(tracing.pid());
+                         return first > 0 && inSystemCall(first, SYS_renameat);
+                     },
+                     kChildPatienceMs),
+                 readAll(firstLog).constData());
+        Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        VERIFY_ENDS_WITH(later, 1);
+        QVERIFY2(later.log().contains(inUseBy(first) + ", which does not answer"), later.log().constData());
+        // Without strace, the first goes on with its rename.
+        QVERIFY(tracing.signal(SIGKILL));
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), first);
+        Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        VERIFY_ENDS_WITH(next, 0);
+        QVERIFY2(next.log().contains(inUseBy(first)), next.log().constData());
+        CHILD_TRY_VERIFY2(readAll(firstLog).contains(kShown), readAll(firstLog).constData());
+        QVERIFY2(readAll(firstLog).contains("names no running copy; taking it over"),
+                 readAll(firstLog).constData());
     }
 
     // A lock file that the launch cannot read, which a process holds, is kept
@@ -343,14 +573,11 @@ private slots:
         // A launch that does not end took the folder over or hangs: what it
         // wrote and whether the holder still runs tell which.
         const int ended = second.finish();
-        QVERIFY2(ended == 1,
-                 qPrintable(QStringLiteral("the launch ended with %1 (-1: not within five minutes); the "
-                                           "holder %2; the launch wrote:\n%3")
-                                .arg(ended)
-                                .arg(!running             ? QStringLiteral("is this test")
-                                     : running->signal(0) ? QStringLiteral("runs")
-                                                          : QStringLiteral("has ended"))
-                                .arg(QString::fromLocal8Bit(second.log()))));
+        QVERIFY2(ended == 1, (howItEnded(second) + "\nthe holder " +
+                              (!running             ? "is this test"
+                               : running->signal(0) ? "runs"
+                                                    : "has ended"))
+                                 .constData());
         const QByteArray path = QFile::encodeName(lock);
         const QByteArray expected = "lumora: the lock file " + path + " of the data folder " +
                                     QFile::encodeName(folder.path()) + ' ' + state + "; it belongs to the " +
@@ -369,11 +596,11 @@ private slots:
         if (holder != "mode") return;
         // Once the user may read its lock again, a launch reaches it.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QCOMPARE(later.finish(), 0);
+        VERIFY_ENDS_WITH(later, 0);
         QVERIFY2(later.log().contains(inUseBy(running->pid())), later.log().constData());
         QVERIFY2(running->waitForLog(kShown), running->log().constData());
         QVERIFY(running->signal(SIGTERM));
-        QCOMPARE(running->finish(), 0);
+        VERIFY_ENDS_WITH(*running, 0);
         QVERIFY(!QFileInfo::exists(lock));
     }
 
@@ -435,7 +662,7 @@ private slots:
         Copy next(folder.path(), base);
         CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
         Copy later(folder.path(), base);
-        QCOMPARE(later.finish(), 0);
+        VERIFY_ENDS_WITH(later, 0);
         QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
         QVERIFY2(next.waitForLog(kShown), next.log().constData());
         if (left == "huge") {
@@ -449,7 +676,7 @@ private slots:
             QVERIFY2(read >= 0 && read < qint64(4) << 20, QByteArray::number(read).constData());
         }
         QVERIFY(next.signal(SIGTERM));
-        QCOMPARE(next.finish(), 0);
+        VERIFY_ENDS_WITH(next, 0);
         QVERIFY(!QFileInfo::exists(lock));
         if (source) {
             QVERIFY2(next.log().contains("which does not answer for this data folder nor holds the file; "
@@ -464,29 +691,54 @@ private slots:
     // data folder is the user's. The launch runs as a user does, without
     // privileges over files. Another user's lock (a launch under sudo,
     // killed) is one the launch may read but not write, the first row, or
-    // cannot open at all, the second, where the kernel's lock table says
+    // cannot open at all, the others, where the kernel's lock table says
     // that no process holds it; only root could make it another user's, and
     // the launch looks at what it may do with the file, never at its owner.
+    // The table counts also where /proc/locks is that of a second proc mount
+    // of the launch's own pid namespace (each proc mount is a file system
+    // instance of its own): it lists the launch's own locks.
     void aStaleLockOfAnyModeIsTakenOver_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("not writable, naming a process that has ended") << 0444;
-        QTest::newRow("unreadable") << 0;
+        QTest::addColumn<QString>("launch");
+        QTest::newRow("not writable, naming a process that has ended") << 0444 << "";
+        QTest::newRow("unreadable") << 0 << "";
+        QTest::newRow("unreadable, /proc/locks of a second proc mount of the same pid namespace")
+            << 0 << "second proc";
     }
     void aStaleLockOfAnyModeIsTakenOver() {
         QFETCH(int, mode);
-        QTemporaryDir folder;
+        QFETCH(QString, launch);
+        QTemporaryDir folder, scratch;
+        QStringList launcher;
+        if (launch == "second proc") {
+            if (::geteuid() != 0) QSKIP("only root mounts a proc file system");
+            const QString proc = scratch.filePath("proc");
+            QVERIFY(QDir().mkpath(proc));
+            // In a mount namespace of its own, so that nothing else sees it.
+            launcher = {"unshare",
+                        "--mount",
+                        "--propagation",
+                        "private",
+                        "sh",
+                        "-c",
+                        R"(mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks && exec "$@")",
+                        proc};
+            const QByteArray refused = launcherRefused(launcher);
+            if (!refused.isEmpty())
+                QSKIP(qPrintable("unshare, for a proc mount, cannot run here: " + refused));
+        }
         const QString lock = folder.path() + "/lumora.lock";
         writeStaleLock(lock);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), mode_t(mode)), 0);
-        Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges, launcher);
         CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
         QVERIFY2(next.waitForLog("; taking it over"), next.log().constData());
         // It runs, and is the one a later launch reaches.
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QCOMPARE(later.finish(), 0);
+        VERIFY_ENDS_WITH(later, 0);
         QVERIFY2(next.waitForLog(kShown), next.log().constData());
         QVERIFY(next.signal(SIGTERM));
-        QCOMPARE(next.finish(), 0);
+        VERIFY_ENDS_WITH(next, 0);
         QVERIFY(!QFileInfo::exists(lock));
     }
 
@@ -505,7 +757,7 @@ private slots:
                                                          QFile::ExeOther));
         const QStringList before = testsupport::treeSnapshot(folder.path());
         Copy second(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
-        QCOMPARE(second.finish(), 1);
+        VERIFY_ENDS_WITH(second, 1);
         const QByteArray expected =
             "the lock file " + QFile::encodeName(lock) +
             " names no running copy of the app but cannot be removed (Permission denied)";
@@ -542,7 +794,7 @@ private slots:
                                      "fedcba98-7654-3210-fedc-ba9876543210\n");
         const QStringList before = testsupport::treeSnapshot(folder.path());
         Copy second(folder.path(), base);
-        QCOMPARE(second.finish(), 1);
+        VERIFY_ENDS_WITH(second, 1);
         const QByteArray expected =
             "the lock file " + QFile::encodeName(lock) +
             " says that a copy of the app on the host elsewhere.invalid uses the data "

@@ -33,7 +33,9 @@ protected:
 // A host that closes a comment's connection without an answer, as a failing
 // proxy does, and keeps any later connection for a comment open without an
 // answer: a send that went out again after the close would wait for good. It
-// hands out the write token.
+// hands out the write token and closes that connection after it, so that the
+// comment goes out on a connection opened for it (one sent on a kept-alive
+// connection that closes before any answer goes once more, rightly).
 class ClosingHost : public QObject {
 public:
     ClosingHost() {
@@ -65,8 +67,10 @@ private:
         requests.append({path, in.mid(headEnd + 4, length)});
         in.clear();
         if (path == "/user/atk") {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " +
                           QByteArray::number(kToken.size()) + "\r\n\r\n" + kToken);
+            socket->disconnectFromHost();
         } else if (count(path) == 1) {
             socket->disconnectFromHost();
         }

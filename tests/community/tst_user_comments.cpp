@@ -155,8 +155,9 @@ private slots:
         QCOMPARE(screen->headBtns()[0]->title(), QStringLiteral("日常"));
         QCOMPARE(screen->headBtns()[2]->geometry(), QRect(2 * 60 + (375 - 180) / 2, 0, 60, 40));
         QCOMPARE(chosenButton(screen), 0);
-        // Under this test's translucent bar everything starts below it.
-        QCOMPARE(list->geometry(), QRect(0, 64 + 30, 375, 667 - 74));
+        // Under this test's translucent bar everything starts below it; the
+        // list ends at the screen's foot.
+        QCOMPARE(list->geometry(), QRect(0, 64 + 30, 375, 667 - 64 - 30));
         QCOMPARE(idsOf(list).size(), 10);
         const LMRMessageListModelPtr third = list->rows()[2];
         QCOMPARE(*list->delegate()->heightForRowAtIndexPath(list, {0, 2}),

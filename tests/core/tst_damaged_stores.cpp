@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <sys/resource.h>
 
@@ -498,6 +499,69 @@ private slots:
         }
         QVERIFY(readBytes(path).contains("changed"));
         QCOMPARE(readBytes(path).contains("KeyBig"), grows != "smaller");
+        QCOMPARE(refusals.of(relative), 1);
+        TRY_COMPARE(scheduler.pendingCount(), 0);
+    }
+
+    // A quota is raised with the free space and the file-size limit as they
+    // were: after its refusal (EDQUOT), the retry at its pace and the quit
+    // make the write, which alone tells whether the disk takes it now. The
+    // quit's two flushes (its own, the application object's end) make it
+    // once; a retry refused a moment before holds neither back. Here the room
+    // told never grows.
+    void aQuotaRefusalIsTriedByTheWrite_data() {
+        QTest::addColumn<bool>("quit"); // else the retry
+        QTest::newRow("the retry writes once the quota is raised") << false;
+        QTest::newRow("the quit writes once the quota is raised") << true;
+    }
+    void aQuotaRefusalIsTriedByTheWrite() {
+        QFETCH(bool, quit);
+        auto& scheduler = platform::Scheduler::instance();
+        const auto automatic = manualClock();
+        const QString path = QDir(FileManager::infoPath()).filePath(CacheManager::FileName);
+        const QString relative = QDir(home->path()).relativeFilePath(path);
+        TestRoom room(1000);
+        room.limit = 1LL << 40;
+        QVERIFY(CacheManager::saveValue(QByteArray(100000, 'x'), "KeyBig") && CacheManager::flush());
+        std::atomic<bool> overQuota{true};
+        platform::DataFolder::setWriteErrorForTests(
+            [&](const QString& at) { return overQuota && at == path ? EDQUOT : 0; });
+        const auto unrefused = qScopeGuard([] { platform::DataFolder::setWriteErrorForTests({}); });
+        Refusals refusals;
+        QVERIFY(CacheManager::saveValue("changed", "KeyMarker"));
+        QVERIFY(QTest::qWaitFor([&] { return refusals.of(relative) == 1 && scheduler.pendingCount() == 1; },
+                                testsupport::kPatienceMs));
+        qint64 made = cachefile::bytesMadeForTests();
+        // The retry makes the file, and the quota refuses it.
+        const auto retriedAndRefused = [&](qint64 wait) {
+            scheduler.advance(wait);
+            const bool tried = QTest::qWaitFor(
+                [&] { return cachefile::bytesMadeForTests() > made && scheduler.pendingCount() == 1; },
+                testsupport::kPatienceMs);
+            made = cachefile::bytesMadeForTests();
+            return tried;
+        };
+        QVERIFY(retriedAndRefused(2000));
+        // A quit while the quota refuses: one write, then the count unwritten.
+        QVERIFY(!CacheManager::flush());
+        QVERIFY(cachefile::bytesMadeForTests() > made);
+        made = cachefile::bytesMadeForTests();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^1 change not written: the disk has no room"));
+        QVERIFY(!CacheManager::flush());
+        QCOMPARE(cachefile::bytesMadeForTests(), made);
+        QVERIFY(retriedAndRefused(4000));
+        QVERIFY(!readBytes(path).contains("changed"));
+
+        overQuota = false;
+        if (quit) {
+            QVERIFY(CacheManager::flush());
+        } else {
+            scheduler.advance(8000);
+            QVERIFY(QTest::qWaitFor([&] { return !CacheManager::store().hasPendingWrites(); },
+                                    testsupport::kPatienceMs));
+        }
+        QVERIFY(readBytes(path).contains("changed"));
+        QVERIFY(readBytes(path).contains("KeyBig"));
         QCOMPARE(refusals.of(relative), 1);
         TRY_COMPARE(scheduler.pendingCount(), 0);
     }

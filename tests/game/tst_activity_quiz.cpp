@@ -7,6 +7,7 @@
 #include "platform/base/KeyedArchiver.h"
 #include "platform/base/NotificationCenter.h"
 #include "platform/ui/TextField.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "support/TestRegistry.h"
 
@@ -312,8 +313,8 @@ private slots:
         QCOMPARE(list()->answerArray(), (QStringList{"甲", ""}));
         QCOMPARE(w->alerts.count(), 0);
         if (QString(QTest::currentDataTag()) == "token refused") QCOMPARE(w->api.count(kAnswer), 0);
-        // The result shows 0.5 s, then the overlay goes.
-        platform::Scheduler::instance().advance(1000);
+        // Why it failed stays as long as a tip, then the overlay fades and goes.
+        platform::Scheduler::instance().advance(LMRTipView::kStayMs + 1000);
         QCoreApplication::processEvents();
         TRY_COMPARE(overlayText(), QString("<none>"));
         QCOMPARE(w->nav->topViewController(), quiz);

@@ -463,6 +463,13 @@ private slots:
             << 3;
         QTest::newRow("a surrogate pair split by U+0000")
             << QVariant(QVariantMap{{"??", "1"}, {high + QChar(0) + low, "2"}}) << 1;
+        // The replaced value is not written: too deep to be, it refuses nothing.
+        QVariant deep = QVariantList{};
+        for (int i = 0; i <= plist::kMaxDepth; ++i)
+            deep = QVariantList{deep};
+        QTest::newRow("a value too deep under a key that another replaces")
+            << QVariant(QVariantMap{{high, deep}, {low, "l"}, {"m", QVariantMap{{high, deep}, {low, 1}}}})
+            << 3;
         QVariantMap nested;
         for (int i = 0; i < 20; ++i)
             nested.insert(QString::number(i / 2) + (i % 2 ? low : high), QByteArray(100, char(i)));

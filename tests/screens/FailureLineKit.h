@@ -9,9 +9,13 @@
 #include "platform/ui/ViewController.h"
 #include "shell/LMRTipView.h"
 #include "shell/ListHost.h"
+#include "support/Patience.h"
 
 #include <QJsonObject>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 // What the tests of a failed load look for: the failure tips over a screen
 // and the lasting line, and where that line stands.
@@ -97,11 +101,17 @@ inline void standsClear(platform::Label* line, QWidget* window) {
                 shown << view;
     if (auto* table = qobject_cast<platform::TableView*>(list); table && table->tableHeaderView())
         shown << table->tableHeaderView();
-    for (QWidget* view : std::as_const(shown))
+    for (QWidget* view : std::as_const(shown)) {
+        // A footer that shows nothing (a loading footer at rest) leaves its
+        // place to the line.
+        if (const auto* footer = dynamic_cast<const shell::ListFooter*>(view);
+            footer && footer->showsNothing())
+            continue;
         if (view->isVisibleTo(window))
             QVERIFY2(inWindow(view, window).bottom() < at.top(),
                      qPrintable(QStringLiteral("the line is not below a %1 the list shows")
                                     .arg(QString::fromLatin1(view->metaObject()->className()))));
+    }
 
     QList<QWidget*> covering;
     for (QWidget* child : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -124,5 +134,31 @@ inline void standsClear(platform::Label* line, QWidget* window) {
                                 .arg(view->height())));
     }
 }
+
+// Holds the answers of a route back until the test lets them go (or the
+// kit's bound has passed).
+class Gate {
+public:
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    // On the fake server's thread.
+    void pass() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(testsupport::kPatienceMs),
+                           [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
 
 } // namespace failurekit

@@ -8,6 +8,7 @@
 #include "platform/ui/TextView.h"
 #include "shell/LMRTipView.h"
 #include "shell/ScreenRegistry.h"
+#include "support/ListTestHelpers.h"
 #include "support/Patience.h"
 #include "support/TestHelpers.h"
 #include "support/TestRegistry.h"
@@ -57,7 +58,11 @@ QJsonObject activity() {
             {"like", 3},   {"liked", 0},
             {"type", 1},   {"shareUrl", "http://x.test/share/12"}};
 }
+// What the user does to the list before the line is looked at.
+enum class Gesture { None, WheelUp, ShortPull };
 } // namespace
+
+Q_DECLARE_METATYPE(Gesture)
 
 // A detail screen's comment bar takes comments only for an item the user
 // has on screen: while the item loads, and after it failed to load, the bar
@@ -148,13 +153,17 @@ private slots:
     // The line of a detail whose record or comments did not come stands in
     // sight at rest, clear of the comment bar, with the keyboard down or up
     // (the bar then sits on it); a record that did not come leaves no room
-    // for itself, and the line stands in the list's clear part.
+    // for itself, and the line stands in the list's clear part. A record
+    // that nearly fills the list leaves the line in sight at the list's top
+    // too: after a turn of the wheel up there, or a pull too short to ask
+    // again, it still stands above the bar.
     void theFailureLineStandsClearOfTheBar_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("record"); // empty: it fails
         QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<Gesture>("gesture"); // at rest, before the line is looked at
         // The picture's address is the fake server's, known once it runs.
         const QString picture = QStringLiteral("/img/p_w750_h300_s1000.jpg");
         struct Screen {
@@ -178,13 +187,20 @@ private slots:
             {"activity", "LMRGameViewController", {{"activityID", 12}}, "/activity/detail", activity()},
         };
         for (const Screen& s : screens) {
-            QTest::addRow("%s: record failed", s.tag) << s.name << s.args << s.path << QJsonObject() << false;
-            QTest::addRow("%s: comments failed", s.tag) << s.name << s.args << s.path << s.record << false;
+            QTest::addRow("%s: record failed", s.tag)
+                << s.name << s.args << s.path << QJsonObject() << false << Gesture::None;
+            QTest::addRow("%s: comments failed", s.tag)
+                << s.name << s.args << s.path << s.record << false << Gesture::None;
             QTest::addRow("%s: comments failed, keyboard up", s.tag)
-                << s.name << s.args << s.path << s.record << true;
+                << s.name << s.args << s.path << s.record << true << Gesture::None;
+            QTest::addRow("%s: comments failed, the wheel turned up at the top", s.tag)
+                << s.name << s.args << s.path << s.record << false << Gesture::WheelUp;
         }
+        QTest::newRow("activity: comments failed, a short pull")
+            << "LMRGameViewController" << QVariantMap{{"activityID", 12}} << "/activity/detail" << activity()
+            << false << Gesture::ShortPull;
         QTest::newRow("news: article failed") << "LMRNewsDetailViewController" << QVariantMap{{"pid", "7000"}}
-                                              << "/api/newsdetail" << QJsonObject() << false;
+                                              << "/api/newsdetail" << QJsonObject() << false << Gesture::None;
     }
     void theFailureLineStandsClearOfTheBar() {
         QFETCH(QString, screen);
@@ -192,6 +208,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QJsonObject, record);
         QFETCH(bool, keyboard);
+        QFETCH(Gesture, gesture);
         const FakeReply failed = FakeReply::json(QByteArray("{}"), 500);
         if (record.contains("picture"))
             record.insert("picture", w->api.baseUrl() + record.value("picture").toString());
@@ -214,6 +231,23 @@ private slots:
         w->comeToRest();
         platform::Scheduler::instance().advance(5000); // the tip has gone, the bar has moved
         QCoreApplication::processEvents();
+        if (gesture != Gesture::None) {
+            auto* list = shown->view()->findChild<platform::ListViewBase*>();
+            QVERIFY(list);
+            if (gesture == Gesture::WheelUp) {
+                testsupport::wheelNotches(list, 1);
+            } else {
+                // Less than the pull that asks again.
+                const QPoint from(list->width() / 2, 100);
+                testsupport::pointerDrag(list, from, from + QPoint(0, 80));
+            }
+            QVERIFY(w->api.waitForQuiet());
+            // Nothing asked again.
+            QCOMPARE(w->api.count(path), 1);
+            QCOMPARE(w->api.count(QStringLiteral("/comment")), 1);
+            platform::Scheduler::instance().advance(15000); // the list has come to rest
+            QCoreApplication::processEvents();
+        }
 
         testsupport::saveScreenshot(w->window,
                                     QStringLiteral("failure-line-and-bar-%1")

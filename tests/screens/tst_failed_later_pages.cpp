@@ -1,5 +1,6 @@
 #include "FailureLineKit.h"
 
+#include "community/LMRMessageHelper.h"
 #include "community/LMRMessageViewController.h"
 #include "daily_news/LMRDailyViewController.h"
 #include "daily_news/LMRNewsMoreViewController.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 
@@ -101,6 +103,107 @@ private slots:
     void init() { w = std::make_unique<screenskit::World>(); }
     void cleanup() { w.reset(); }
 
+    // A page that answers after the user has scrolled on leaves the list
+    // where the user has it: the pull's first page answering once the user
+    // has gone to the end, and the message poll between, move nothing; the
+    // line of the next page, failed while the list springs back from beyond
+    // its end, comes into sight as the list comes to rest there.
+    void aPageAfterAPullLeavesTheListWhereTheUserHasIt_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("messages: comments")
+            << "LMRMessageViewController" << QVariantMap() << 0 << "/comment/history";
+        QTest::newRow("messages: likes")
+            << "LMRMessageViewController" << QVariantMap() << 1 << "/like/history";
+        QTest::newRow("my comments") << "LMRUserCommentsViewController" << QVariantMap{{"uid", 7}} << 0
+                                     << "/comment/history";
+    }
+    void aPageAfterAPullLeavesTheListWhereTheUserHasIt() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(int, page);
+        QFETCH(QString, path);
+        w->signIn("AK-PAGES", 7);
+        // First pages after the first wait until the test lets them go.
+        auto gate = std::make_shared<failurekit::Gate>();
+        const auto letGo = qScopeGuard([gate] { gate->open(); });
+        const auto serve = [gate](const testsupport::RecordedRequest& request) {
+            if (isLaterPage(request)) return FakeReply::json(QByteArray("{}"), 500);
+            gate->pass();
+            return FakeReply::json(pageFrom(100, 20));
+        };
+        w->api.on("*", "/comment/history", serve);
+        w->api.on("*", "/like/history", serve);
+        const auto firstPages = [&] { return w->api.count(path) - laterPages(w->api, path); };
+        gate->open();
+        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
+        QVERIFY(shown);
+        w->nav->pushViewController(shown, false);
+        if (auto* messages = qobject_cast<LMRMessageViewController*>(shown); messages && page > 0)
+            messages->segmentAction(page);
+        QVERIFY(w->api.waitForAnswered(1, path));
+        w->comeToRest();
+        auto* list = qobject_cast<LMRMessageListTableView*>(listInSight(shown, w->window));
+        QVERIFY(list);
+        TRY_COMPARE(list->rows().size(), 20);
+        auto& clock = platform::Scheduler::instance();
+        const auto settle = [&] {
+            clock.advance(1000); // the wheel's run ends, the list springs back
+            QCoreApplication::processEvents();
+        };
+        // Turns of the wheel down until the list is beyond its end.
+        const auto wheelPastTheEnd = [&] {
+            for (int i = 0; i < 100 && list->contentOffset().y() <= list->maximumContentOffset().y(); ++i) {
+                testsupport::wheelNotches(list, -1);
+                clock.advance(30);
+            }
+            QVERIFY(list->contentOffset().y() > list->maximumContentOffset().y());
+        };
+
+        // The pull, its page held back.
+        gate->close();
+        const QPoint top(list->width() / 2, 60);
+        testsupport::pointerDrag(list, top, top + QPoint(0, 400));
+        QVERIFY(QTest::qWaitFor([&] { return firstPages() == 2; }, kWait));
+        // To the end while the page is out.
+        settle();
+        wheelPastTheEnd();
+        settle();
+        const qreal atTheEnd = list->contentOffset().y();
+        QCOMPARE(atTheEnd, list->maximumContentOffset().y());
+        QCOMPARE(laterPages(w->api, path), 0); // not while the first page is out
+
+        // The page comes, and the refresh ends: the list stays.
+        gate->open();
+        QVERIFY(testsupport::pageSettled(list));
+        settle();
+        QVERIFY(!list->refreshControl()->isRefreshing());
+        QCOMPARE(list->contentOffset().y(), atTheEnd);
+        // So does the message poll.
+        const int before = w->api.count("/comment/history");
+        LMRMessageHelper::sharedInstance()->readMessage();
+        QVERIFY(w->api.waitForAnswered(before + 1, "/comment/history"));
+        QVERIFY(w->api.waitForQuiet());
+        settle();
+        QCOMPARE(list->contentOffset().y(), atTheEnd);
+
+        // Beyond the end again: the next page is asked as the wheel stops,
+        // and fails while the list springs back.
+        wheelPastTheEnd();
+        clock.advance(200); // the wheel's run has ended; the spring back has begun
+        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 1; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, kWait));
+        QVERIFY(list->isDecelerating());
+        settle();
+        QVERIFY(!list->isDecelerating());
+        platform::Label* line = failureLine(w->window);
+        QVERIFY2(line, "the line comes into sight as the list comes to rest");
+        standsClear(line, w->window);
+        QCOMPARE(list->contentOffset().y(), list->maximumContentOffset().y());
+    }
+
     void aFailedLaterPageSaysSoUntilAPageComes_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");
@@ -175,6 +278,12 @@ private slots:
             {"activities", "LMRGameListViewController", {}, 0, "/Activity/all", LaterTold::Line},
             {"messages: comments", "LMRMessageViewController", {}, 0, "/comment/history", LaterTold::Line},
             {"messages: likes", "LMRMessageViewController", {}, 1, "/like/history", LaterTold::Line},
+            {"my comments: received on daily posts",
+             "LMRUserCommentsViewController",
+             {{"uid", 7}},
+             0,
+             "/comment/history",
+             LaterTold::Line},
             {"painting comments",
              "LMROriginalPaintingDetailViewController",
              {{"pid", 7}},

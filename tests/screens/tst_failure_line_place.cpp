@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 using screenskit::json;
@@ -102,6 +103,8 @@ platform::ReusableView* headerOf(platform::ListViewBase* list) {
     return headers.isEmpty() ? nullptr : headers.first();
 }
 
+constexpr int kFooterHeight = 50;
+
 // A list paging through its host under a header whose height the test sets:
 // a picture of the record that the rows follow, say.
 class HeaderedList : public platform::CollectionView,
@@ -111,7 +114,7 @@ public:
     HeaderedList(QWidget* parent, const QString& url)
         : platform::CollectionView(new platform::CollectionViewFlowLayout, parent) {
         flowLayout()->setItemSize(QSizeF(375, 80));
-        flowLayout()->setFooterReferenceSize(QSizeF(375, 50));
+        flowLayout()->setFooterReferenceSize(QSizeF(375, kFooterHeight));
         registerCell<platform::CollectionViewCell>("row");
         registerSupplementaryView<platform::CollectionReusableView>(platform::ElementKind::Header, "header");
         registerSupplementaryView<LMRLoadingFooterCollectionReusableView>(platform::ElementKind::Footer,
@@ -359,6 +362,64 @@ private slots:
         line = failureLine(w->window);
         standsClear(line, w->window);
         if (change == Change::ClearLayer) QCOMPARE(inWindow(line, w->window), before);
+    }
+
+    // A list that fits its screen, but not with the line below its footer:
+    // at rest the line takes the place of the footer, which shows nothing,
+    // and the list is not made to scroll for it. While the list asks again
+    // and its footer runs, the line stands below the footer.
+    void aListThatFitsHasTheLineInPlaceOfItsFooter() {
+        auto gate = std::make_shared<failurekit::Gate>();
+        const auto letGo = qScopeGuard([gate] { gate->open(); });
+        gate->open();
+        w->api.on("GET", "/rows", [gate](const testsupport::RecordedRequest&) {
+            gate->pass();
+            return serverError();
+        });
+        auto* screen = new platform::ViewController;
+        w->nav->pushViewController(screen, false);
+        auto* list = new HeaderedList(screen->view(), w->api.baseUrl() + "/rows");
+        list->setGeometry(screen->view()->rect());
+        // 30 pt left under the header and the footer: too little for the line.
+        list->setHeaderHeight(list->height() - kFooterHeight - 30);
+        list->show();
+        list->rows.load(false);
+        QVERIFY(w->api.waitForAnswered(1, "/rows"));
+        QVERIFY(failureTold(screen));
+        QVERIFY(w->api.waitForQuiet());
+        tipGoes();
+        const auto footer = [list] {
+            const QList<platform::ReusableView*> footers = list->visibleViews(platform::ElementKind::Footer);
+            return footers.isEmpty() ? nullptr : footers.first();
+        };
+        platform::Label* line = failureLine(w->window);
+        QVERIFY(line);
+        standsClear(line, w->window);
+        QVERIFY(footer());
+        QVERIFY2(inWindow(line, w->window).top() < inWindow(footer(), w->window).bottom(),
+                 "in the footer's place");
+        QCOMPARE(list->maximumContentOffset().y(), list->minimumContentOffset().y());
+
+        // Asked again, the answer held back: the footer runs, the line goes
+        // below it.
+        gate->close();
+        list->rows.load(false);
+        QVERIFY(w->api.waitFor(2, "/rows"));
+        TRY_VERIFY(footerSpins(list));
+        line = w->window->findChild<platform::Label*>(QStringLiteral("loadFailedLine"));
+        QVERIFY(line && !line->isHidden());
+        TRY_VERIFY(inWindow(line, w->window).top() > inWindow(footer(), w->window).bottom());
+
+        // The answer fails again: the footer stops, the line is back in its place.
+        gate->open();
+        QVERIFY(w->api.waitForAnswered(2, "/rows"));
+        TRY_VERIFY(!footerSpins(list));
+        tipGoes();
+        TRY_VERIFY(failureLine(w->window));
+        line = failureLine(w->window);
+        standsClear(line, w->window);
+        QVERIFY(inWindow(line, w->window).top() < inWindow(footer(), w->window).bottom());
+        QCOMPARE(list->contentOffset().y(), list->minimumContentOffset().y());
     }
 
     // A first page of comments left unanswered under its record (no answer,

@@ -158,6 +158,15 @@ int linkNew(const QByteArray& temp, const QByteArray& target) {
     return ::rename(temp.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+QMutex g_writeErrorForTestsLock;
+std::function<int(const QString&)> g_writeErrorForTests;
+
+// The error a test has writes at `path` fail with, 0 for none.
+int writeErrorForTests(const QString& path) {
+    QMutexLocker lock(&g_writeErrorForTestsLock);
+    return g_writeErrorForTests ? g_writeErrorForTests(path) : 0;
+}
+
 // The bytes written to a new file beside `path`, then given its name: a
 // reader, or a launch after a crash, sees the old file or the whole new one.
 // The name is given only once every byte was written and the file closed
@@ -181,6 +190,7 @@ int writeBeside(const QString& path, const QByteArray& bytes, QFileDevice::Permi
                ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = errno;
     }
+    if (!error) error = writeErrorForTests(path);
     if (!error) error = writeAll(fd, bytes);
     if (!error && toDisk && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
@@ -303,13 +313,18 @@ void DataFolder::setRoomForTests(std::function<Room(const QString& path)> room) 
     g_roomForTests = std::move(room);
 }
 
+void DataFolder::setWriteErrorForTests(std::function<int(const QString& path)> refuse) {
+    QMutexLocker lock(&g_writeErrorForTestsLock);
+    g_writeErrorForTests = std::move(refuse);
+}
+
 bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
                            Sync sync) {
     return write(path, bytes, permissions, sync) == WriteResult::Written;
 }
 
 DataFolder::WriteResult DataFolder::write(const QString& path, const QByteArray& bytes,
-                                          QFileDevice::Permissions permissions, Sync sync) {
+                                          QFileDevice::Permissions permissions, Sync sync, int* errorOut) {
     errno = 0;
     int error = 0;
     if (!prepareFile(path)) {
@@ -320,6 +335,7 @@ DataFolder::WriteResult DataFolder::write(const QString& path, const QByteArray&
     } else {
         error = writeBeside(path, bytes, permissions, sync == Sync::ToDisk, Naming::Replace);
     }
+    if (errorOut) *errorOut = error;
     if (!error) {
         FailedWrites::instance().written(path);
         return WriteResult::Written;

@@ -47,16 +47,27 @@ public:
     // would be refused again.
     enum class WriteResult { Written, NoRoom, Refused };
     static WriteResult resultOf(int error);
-    // writeFile, telling what became of the write.
+    // writeFile, telling what became of the write, and in `error`, where
+    // given, the system's error number (0 when written).
     static WriteResult write(const QString& path, const QByteArray& bytes,
-                             QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk);
+                             QFileDevice::Permissions permissions = {}, Sync sync = Sync::ToDisk,
+                             int* error = nullptr);
+    // Tests: a write at a path for which `refuse` gives an error number fails
+    // with it once its file is opened, as the system's would (EDQUOT, which no
+    // test can make the system give), until an empty one puts the system back.
+    // Any thread.
+    static void setWriteErrorForTests(std::function<int(const QString& path)> refuse);
     // The room a write at `path` finds, as the system tells it without
     // writing: the free space of the file system holding its folder (the new
     // file is written beside the old one; the blocks kept for the system are
     // the superuser's alone) and the process's file-size limit. It says
     // nothing of whether a write fits: a file system that compresses may
-    // take a file larger than its free space, and a quota is not seen. What
-    // it tells is whether the room has grown since a write was refused.
+    // take a file larger than its free space. What it tells is whether the
+    // room has grown since a write was refused for a full disk (ENOSPC) or
+    // the file-size limit (EFBIG). A quota (EDQUOT) is not seen: it is raised
+    // with the free space and the limit unchanged, so a quota's refusal
+    // leaves the room unknown (a Room as made, free -1), and only another
+    // write tells whether it still refuses.
     struct Room {
         qint64 free = -1;                                          // bytes; -1 where it cannot be told
         qint64 fileSizeLimit = std::numeric_limits<qint64>::max(); // bytes; the largest value for none

@@ -378,15 +378,18 @@ plist_t fromVariant(const QVariant& v, bool* ok, int depth) {
         return arr;
     }
     case QMetaType::QVariantMap: {
+        // Only the entries the list holds: the value of a key that another
+        // replaces as written is never written, and is not asked to be (it
+        // may nest too deep).
         plist_t dict = plist_new_dict();
         const QVariantMap m = v.toMap();
-        for (auto it = m.begin(); it != m.end(); ++it) {
-            plist_t child = fromVariant(it.value(), ok, depth + 1);
+        for (const WrittenEntry& e : writtenEntries(m)) {
+            plist_t child = fromVariant(e.value.value(), ok, depth + 1);
             if (!child) {
                 plist_free(dict);
                 return nullptr;
             }
-            plist_dict_set_item(dict, asWritten(it.key()).constData(), child);
+            plist_dict_set_item(dict, asWritten(e.key.key()).constData(), child);
         }
         return dict;
     }

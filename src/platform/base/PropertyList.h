@@ -43,9 +43,10 @@ std::optional<QVariant> parse(const QByteArray& bytes);
 // U+0000 is left out of texts and keys: the format's texts cannot hold it; a
 // lone surrogate is written as "?". XML is libplist's writer, whose
 // dictionary holds keys that become one that way once, where the first
-// stands, with the value of the last in the map's order; the binary form is
-// written here, in time that grows with the value (libplist's grows with its
-// square).
+// stands, with the value of the last in the map's order: the values of the
+// others are not written, and so not looked at (one may nest too deep, or be
+// no property-list value). The binary form is written here, in time that
+// grows with the value (libplist's grows with its square).
 QByteArray serialize(const QVariant& value, Format format, bool* ok = nullptr);
 bool isPlistValue(const QVariant& value);
 // Bytes that serialize(value, Format::Xml) takes at least, told from the value

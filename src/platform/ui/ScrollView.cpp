@@ -287,7 +287,9 @@ void ScrollView::animateOffset(const QPointF& target, int durationMs, bool decel
             if (!self) return;
             if (deceleration) {
                 self->m_decelerating = false;
-                if (finished && self->delegate()) self->delegate()->scrollViewDidEndDecelerating(self);
+                if (!finished) return;
+                if (self->delegate()) self->delegate()->scrollViewDidEndDecelerating(self);
+                if (self) emit self->deceleratingEnded();
             } else if (finished && self->delegate()) {
                 self->delegate()->scrollViewDidEndScrollingAnimation(self);
             }
@@ -389,6 +391,7 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     target = clamped(target);
     if (target == m_offset) {
         if (delegate()) delegate()->scrollViewDidEndDecelerating(this);
+        emit deceleratingEnded();
         return;
     }
     m_decelerating = true;

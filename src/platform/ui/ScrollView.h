@@ -132,6 +132,9 @@ signals:
     // After the delegate heard of it, before the content settles: what
     // changes the edges now decides where it comes to rest.
     void draggingEnded();
+    // A movement the user set going (a glide, a bounce back from an edge)
+    // has come to rest, after the delegate heard of it.
+    void deceleratingEnded();
 
 protected:
     // After the offset or the viewport's size changed; subclasses place their
