@@ -333,7 +333,7 @@ private slots:
             QCOMPARE(w->api.last(kSendCode).formValue("send"), QString("2"));
         } else {
             w->window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(w->window));
+            QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
             screen->vercodeTF()->becomeFirstResponder();
             TRY_VERIFY(screen->vercodeTF()->hasFocus());
         }

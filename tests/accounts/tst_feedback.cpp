@@ -79,7 +79,7 @@ private slots:
 
         // Editing an input takes its mark away; the other keeps its own.
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         screen->emailTextField()->becomeFirstResponder();
         TRY_VERIFY(plain(screen->emailTextField()));
         QCOMPARE(marked(screen->feedbackTextView()), content.isEmpty());

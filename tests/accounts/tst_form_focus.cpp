@@ -59,7 +59,7 @@ private slots:
     void init() {
         w = std::make_unique<accounts::World>();
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         kit::World::signIn("AK-ME", 10001);
         Session::currentUser()->phone = QStringLiteral("13800000001");
         Session::currentUser()->password = true;

@@ -144,7 +144,7 @@ private slots:
                                                                      {"gender", sentGender.toInt()}}}})));
         open();
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         if (nickname != "-") {
             field(1)->becomeFirstResponder();
             TRY_VERIFY(screen->updateItem()->isEnabled());
@@ -228,7 +228,7 @@ private slots:
         w->api.on("POST", kSave, FakeReply::json(QByteArray(R"({"code":1,"info":{}})")));
         open(1);
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         const auto typeSignature = [&] {
             field(2)->becomeFirstResponder();
             TRY_VERIFY(field(2)->hasFocus());
@@ -297,7 +297,7 @@ private slots:
         w->api.on("POST", kSave, reply);
         open(2);
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         field(1)->becomeFirstResponder();
         TRY_VERIFY(screen->updateItem()->isEnabled());
         field(1)->setText(QStringLiteral("新昵称"));

@@ -431,7 +431,7 @@ private slots:
     // The keyboard brings a tap-anywhere that ends editing; it goes with the keyboard.
     void aTapAnywhereEndsEditing() {
         present();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         screen->emailTextField()->becomeFirstResponder();
         TRY_VERIFY(screen->tapGes()->view() == screen->view());
         screen->didTapAnywhere();

@@ -122,7 +122,7 @@ class CommentBarTest : public QObject {
         w->nav->pushViewController(host, false);
         QVERIFY(host->view());
         TRY_VERIFY(bar()->textView()->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
     }
     void settle() { platform::Scheduler::instance().advance(platform::Keyboard::kDurationMs + 50); }
 

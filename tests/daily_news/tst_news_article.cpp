@@ -400,7 +400,7 @@ private slots:
         w->nav->pushViewController(centre, false);
         Screen* s = open("5");
         w->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         const int scriptsBefore = s->sentScripts().size();
 
         QVERIFY(s->commentTextView()->becomeFirstResponder());
@@ -478,7 +478,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([s] { return js(s, "document.title").toString() == "文章5"; },
                                 testsupport::kPatienceMs));
         w->window->activateWindow(); // the sign-in screen took it
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         const int full = s->webView()->height();
         QVERIFY(s->commentTextView()->becomeFirstResponder());
         QVERIFY(platform::Keyboard::instance().isVisible());

@@ -69,7 +69,7 @@ class AlbumDetailTest : public QObject {
         screen->setPid(core::OriginalAlbumId(pid));
         w->nav->pushViewController(screen, false);
         QVERIFY(screen->view());
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
     }
     LMROriginalAlbumDetailCollectionHeader* header() {
         if (!QTest::qWaitFor([this] { return screen->albumDetailCollectionView()->headerView() != nullptr; },

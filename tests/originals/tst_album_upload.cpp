@@ -164,7 +164,7 @@ private slots:
 
     void aTapWhileTheKeyboardShowsEndsEditing() {
         showUpload();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         screen->textView()->setFocus();
         TRY_VERIFY(screen->textView()->hasFocus());
         TRY_VERIFY(platform::Keyboard::instance().isVisible());

@@ -123,7 +123,7 @@ private slots:
         QFETCH(FakeReply, reply);
         w->api.on("POST", kApply, reply);
         showForm();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         screen->emailTextField()->becomeFirstResponder();
         QTest::keyClicks(screen->emailTextField(), "me@example.com");
         testsupport::HandledReplies handled;
@@ -161,7 +161,7 @@ private slots:
 
     void theTapAnywhereComesAndGoesWithTheKeyboard() {
         showForm();
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         screen->emailTextField()->becomeFirstResponder();
         TRY_VERIFY(screen->tapGes()->view() == screen->view());
         QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(200, 500));

@@ -54,7 +54,7 @@ class PaintingDetailTest : public QObject {
         screen = new LMROriginalPaintingDetailViewController;
         screen->setPid(core::PaintingId(pid));
         w->nav->pushViewController(screen, false);
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
     }
     LMROriginalPaintingDetailCollectionView* list() const { return screen->collectionView(); }
     // The row of comment `item`, scrolled into sight.

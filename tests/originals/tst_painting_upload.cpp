@@ -83,7 +83,7 @@ private slots:
     // room kept for the keyboard goes with it.
     void theTextBeingTypedStaysAboveTheKeyboard() {
         showUpload(jpeg(Qt::red, 1000, 2000));
-        QVERIFY(QTest::qWaitForWindowActive(w->window));
+        QVERIFY(QTest::qWaitForWindowActive(w->window, testsupport::kPatienceMs));
         platform::TextView* text = screen->textView();
         const auto shownAboveTheKeyboard = [&] {
             const QRect field(text->mapTo(w->window, QPoint()), text->size());

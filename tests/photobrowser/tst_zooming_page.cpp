@@ -136,7 +136,7 @@ private slots:
         QFETCH(bool, fill);
         XJZoomingScrollView* p = showPicture(picture, QSize(375, 667), fill);
         p->show();
-        QVERIFY(QTest::qWaitForWindowExposed(p));
+        QVERIFY(QTest::qWaitForWindowExposed(p, testsupport::kPatienceMs));
         const qreal initial = p->zoomScale();
         const QPointF origin = p->subviewFrame(p->photoImageView()).topLeft();
         const QPoint click(300, 400); // in the page, on the picture

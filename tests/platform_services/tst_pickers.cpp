@@ -465,7 +465,7 @@ private slots:
         Window window;
         window.setRootViewController(new ViewController);
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, testsupport::kPatienceMs));
         auto* own = new TextField(window.rootViewController()->view());
         own->setGeometry(10, 100, 200, 30);
         own->show();

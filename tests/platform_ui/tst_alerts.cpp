@@ -90,7 +90,7 @@ private slots:
     void desktopAlertIsARealOverlayInTheWindow() {
         Window window;
         window.makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, testsupport::kPatienceMs));
         int answered = -1;
         AlertController::alert(QString(), QStringLiteral("密码错误"), QString(), {QStringLiteral("确定")},
                                [&](int i) { answered = i; })

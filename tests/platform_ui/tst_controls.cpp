@@ -29,7 +29,7 @@ private slots:
         Scheduler::instance().setManual(true, 1'000'000);
         window = new Window;
         window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, testsupport::kPatienceMs));
     }
 
     void cleanup() {
@@ -143,7 +143,7 @@ private slots:
 
     void keyboardAnnouncesItselfWhenATextFieldTakesTheFocus() {
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, testsupport::kPatienceMs));
         auto* field = new TextField(window);
         field->setGeometry(10, 300, 200, 30);
         field->show();

@@ -153,7 +153,7 @@ private slots:
         NumberCell::alive = 0;
         NumberCell::made = 0;
         host = shownHost();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, testsupport::kPatienceMs));
         numbers = new Numbers;
     }
 
@@ -570,7 +570,7 @@ private slots:
     void init() {
         Row::alive = 0;
         host = shownHost();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, testsupport::kPatienceMs));
         settings = new Settings;
         tv = new TableView(TableView::Style::Plain, host);
         tv->setGeometry(host->rect());

@@ -63,7 +63,7 @@ private slots:
         Scheduler::instance().setManual(true, 1'000'000);
         window = new Window;
         window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, testsupport::kPatienceMs));
         rows = new Rows;
     }
 

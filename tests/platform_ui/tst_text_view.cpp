@@ -32,7 +32,7 @@ private slots:
         Scheduler::instance().setManual(true, 1'000'000);
         window = new Window;
         window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, testsupport::kPatienceMs));
     }
 
     void cleanup() {

@@ -31,7 +31,7 @@ private slots:
         Scheduler::instance().setManual(true, 1'000'000);
         window = new Window;
         window->makeKeyAndVisible();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, testsupport::kPatienceMs));
         page = new View(window);
         page->setBackgroundColor(Qt::white);
         page->setGeometry(window->rect());

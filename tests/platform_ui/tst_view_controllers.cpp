@@ -619,7 +619,7 @@ private slots:
     void aScreenComesInWithoutTheFocus() {
         QFETCH(QString, how);
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, testsupport::kPatienceMs));
         auto* from = new FormScreen;
         auto* to = new FormScreen;
         first->pushViewController(from, false);

@@ -37,8 +37,10 @@ struct BoundAt {
 // Waits of Qt's and of the kit's, by name. A QSignalSpy's wait() is looked
 // up by the spy's name (spyWaits below): wait() is a common name.
 const std::map<std::string, BoundAt> kWaits{
-    // Qt's: the bound given, else 5 s (qWaitFor) or 30 s (the devices').
+    // Qt's: the bound given, else 5 s (qWaitFor, the windows') or 30 s (the devices').
     {"qWaitFor", {2, true}},
+    {"qWaitForWindowActive", {2, true}},
+    {"qWaitForWindowExposed", {2, true}},
     {"waitForStarted", {1, true}},
     {"waitForFinished", {1, true}},
     {"waitForReadyRead", {1, true}},

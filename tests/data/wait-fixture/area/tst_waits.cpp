@@ -24,6 +24,8 @@ private slots:
             },
             testsupport::kPatienceMs));
         QVERIFY(QTest::qWaitFor([&] { return ready(); }, 2 * testsupport::kPatienceMs)); // BAD
+        QVERIFY(QTest::qWaitForWindowActive(window));           // BAD
+        QVERIFY(QTest::qWaitForWindowExposed(window, testsupport::kPatienceMs));
         QSignalSpy done(this, &WaitsTest::destroyed);
         QVERIFY(done.wait());                                   // BAD
         QVERIFY(done.wait(60'000));                             // BAD
