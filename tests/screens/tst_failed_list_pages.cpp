@@ -445,6 +445,9 @@ private slots:
         platform::ViewController* shown = shell::ScreenRegistry::make(screen);
         w->nav->pushViewController(shown, false);
         QVERIFY(w->handled.waitFor(1, path));
+        // The list in sight may ask the same path (the news screen's two
+        // lists do): every answer the screen was sent has been read.
+        TRY_VERIFY(w->api.isQuiet() && w->handled.count(path) == w->api.count(path));
         QCoreApplication::processEvents();
         // Whatever the list in sight said has gone; the one out of sight has
         // said nothing.
