@@ -182,10 +182,9 @@ private slots:
         QVERIFY(!list->refreshControl()->isRefreshing());
         QCOMPARE(list->contentOffset().y(), atTheEnd);
         // So does the message poll.
-        const int before = w->api.count("/comment/history");
+        const int before = w->handled.count("/comment/history");
         LMRMessageHelper::sharedInstance()->readMessage();
-        QVERIFY(w->api.waitForAnswered(before + 1, "/comment/history"));
-        QVERIFY(w->api.waitForQuiet());
+        QVERIFY(w->handled.waitFor(before + 1, "/comment/history"));
         settle();
         QCOMPARE(list->contentOffset().y(), atTheEnd);
 

@@ -424,36 +424,40 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("page"); // what the screen is switched to
+        // How many of the screen's lists ask the path as it opens: the news
+        // screen's two lists ask the same one, the ranking's day, week and
+        // month lists one each.
+        QTest::addColumn<int>("asks");
         QTest::newRow("albums: themes") << "LMRMainViewController"
-                                        << "/picture/theme" << 1;
+                                        << "/picture/theme" << 1 << 1;
         QTest::newRow("community: daily") << "LMRDailyViewController"
-                                          << "/Daily/all" << 1;
+                                          << "/Daily/all" << 1 << 1;
         QTest::newRow("community: ranking") << "LMRDailyViewController"
-                                            << "/Daily/leaderboard" << 2;
+                                            << "/Daily/leaderboard" << 2 << 3;
         QTest::newRow("more news: topics") << "LMRNewsMoreViewController"
-                                           << "/news/more" << 1;
+                                           << "/news/more" << 1 << 2;
         QTest::newRow("messages: liked") << "LMRMessageViewController"
-                                         << "/like/history" << 1;
+                                         << "/like/history" << 1 << 1;
     }
     void aListThatFailedOutOfSightSaysSoWhenShown() {
         QFETCH(QString, screen);
         QFETCH(QString, path);
         QFETCH(int, page);
+        QFETCH(int, asks);
         for (const QString& list : kListPaths + QStringList{"/comment/history", "/like/history"})
             w->api.on("*", list, FakeReply::json(emptyPage()));
         w->api.on("*", path, FakeReply::json(QByteArray("{}"), 500));
         platform::ViewController* shown = shell::ScreenRegistry::make(screen);
         w->nav->pushViewController(shown, false);
-        QVERIFY(w->handled.waitFor(1, path));
-        // The list in sight may ask the same path (the news screen's two
-        // lists do): every answer the screen was sent has been read.
-        TRY_VERIFY(w->api.isQuiet() && w->handled.count(path) == w->api.count(path));
+        // Every list that asked has read its answer.
+        QVERIFY(w->handled.waitFor(asks, path));
         QCoreApplication::processEvents();
         // Whatever the list in sight said has gone; the one out of sight has
         // said nothing.
         platform::Scheduler::instance().advance(3000);
         QCoreApplication::processEvents();
         QVERIFY(failureTips(shown).isEmpty());
+        QCOMPARE(w->api.count(path), asks);
 
         if (auto* albums = qobject_cast<LMRMainViewController*>(shown)) albums->themeTap();
         if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) community->titleBtnTap(page);

@@ -386,7 +386,6 @@ private slots:
         list->rows.load(false);
         QVERIFY(w->api.waitForAnswered(1, "/rows"));
         QVERIFY(failureTold(screen));
-        QVERIFY(w->api.waitForQuiet());
         tipGoes();
         const auto footer = [list] {
             const QList<platform::ReusableView*> footers = list->visibleViews(platform::ElementKind::Footer);
