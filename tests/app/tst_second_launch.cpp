@@ -164,6 +164,15 @@ QByteArray howItEnded(Copy& launch) {
     return launch.ending() + "; it wrote:\n" + launch.log();
 }
 
+// A launcher that runs the application in a mount namespace of its own, so
+// that nothing else sees its mounts, once the shell command `mounts` (which
+// reads `arguments` as $0, $1, ...) has made them.
+QStringList withOwnMounts(const QString& mounts, const QStringList& arguments) {
+    return QStringList{
+               "unshare", "--mount", "--propagation", "private", "sh", "-c", mounts + R"( && exec "$@")"} +
+           arguments;
+}
+
 // In a child: the application as the user `uid`, without other groups.
 std::function<void()> asUser(uid_t uid) {
     return [uid] {
@@ -235,8 +244,18 @@ private slots:
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
         const int ended = second.finish();
-        QVERIFY2(ended == status,
-                 (howItEnded(second) + "\nthe first copy wrote:\n" + first->log()).constData());
+        if (ended != status) {
+            // A failure message is cut short: the whole logs, and what stood
+            // in the folder, go to the test's output.
+            qWarning().noquote() << "the second launch:" << howItEnded(second);
+            qWarning().noquote() << "the first copy (process" << first->pid() << ")"
+                                 << (first->signal(0) ? QByteArray("runs") : first->ending())
+                                 << "and wrote:\n"
+                                 << first->log();
+            qWarning().noquote() << "the folder before the second launch:" << before.join(", ")
+                                 << "\nand now:" << testsupport::treeSnapshot(home.path()).join(", ");
+        }
+        QVERIFY2(ended == status, howItEnded(second).left(400).constData());
         QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(home.path()), before);
         QVERIFY(!QFileInfo::exists(shots.filePath("shots")));
@@ -279,16 +298,8 @@ private slots:
     void aCopyReachedByAnotherPathIsNamed() {
         if (::geteuid() != 0) QSKIP("only root binds a folder over another");
         QTemporaryDir folder, view;
-        // In a mount namespace of its own, so that nothing else sees it.
-        const QStringList launcher = {"unshare",
-                                      "--mount",
-                                      "--propagation",
-                                      "private",
-                                      "sh",
-                                      "-c",
-                                      R"(mount --bind "$0" "$1" && shift && exec "$@")",
-                                      folder.path(),
-                                      view.path()};
+        const QStringList launcher =
+            withOwnMounts(R"(mount --bind "$0" "$1" && shift)", {folder.path(), view.path()});
         const QByteArray refused = launcherRefused(launcher);
         if (!refused.isEmpty()) QSKIP(qPrintable("unshare, for a bind mount, cannot run here: " + refused));
         Copy running(folder.path(), base);
@@ -504,30 +515,15 @@ private slots:
         } else if (launch == "empty table") {
             const QString empty = scratch.filePath("locks");
             apptestkit::writeBytes(empty, {});
-            // In a mount namespace of its own, so that nothing else sees it.
-            launcher = {"unshare",
-                        "--mount",
-                        "--propagation",
-                        "private",
-                        "sh",
-                        "-c",
-                        R"(mount --bind "$0" /proc/locks && exec "$@")",
-                        empty};
+            launcher = withOwnMounts(R"(mount --bind "$0" /proc/locks)", {empty});
             state = "may be held by a process: that cannot be told (it cannot be read: " +
                     qt_error_string(EACCES).toUtf8() + "; /proc/locks is not the kernel's lock table)";
         } else if (launch == "foreign table") {
             const QString proc = scratch.filePath("proc");
             QVERIFY(QDir().mkpath(proc));
-            launcher = {
-                "unshare",
-                "--mount",
-                "--propagation",
-                "private",
-                "sh",
-                "-c",
-                R"(unshare --pid --fork mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks && )"
-                R"(exec "$@")",
-                proc};
+            launcher = withOwnMounts(
+                R"(unshare --pid --fork mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks)",
+                {proc});
             state = "may be held by a process: that cannot be told (it cannot be read: " +
                     qt_error_string(EACCES).toUtf8() +
                     "; /proc/locks is the lock table of another proc file system than /proc, bound over it, "
@@ -714,15 +710,8 @@ private slots:
             if (::geteuid() != 0) QSKIP("only root mounts a proc file system");
             const QString proc = scratch.filePath("proc");
             QVERIFY(QDir().mkpath(proc));
-            // In a mount namespace of its own, so that nothing else sees it.
-            launcher = {"unshare",
-                        "--mount",
-                        "--propagation",
-                        "private",
-                        "sh",
-                        "-c",
-                        R"(mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks && exec "$@")",
-                        proc};
+            launcher =
+                withOwnMounts(R"(mount -t proc proc "$0" && mount --bind "$0/locks" /proc/locks)", {proc});
             const QByteArray refused = launcherRefused(launcher);
             if (!refused.isEmpty())
                 QSKIP(qPrintable("unshare, for a proc mount, cannot run here: " + refused));
