@@ -277,7 +277,7 @@ private slots:
         writeBytes(caches + "/LMRDownload/a1/p1.jpg", "jpg");
         FileManager::createInfoFolder();
         LMRCompatibleOrFixBug::moveCacheFolderToInfoFolder_1_6_1();
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(testsupport::kPatienceMs));
         QCOMPARE(QFile::exists(infoFile("Info-Default.plist")), moves);
         QCOMPARE(QFile::exists(infoFile("LMRDownload/a1/p1.jpg")), moves);
         QCOMPARE(QFile::exists(caches + "/Varnel-Default.plist"), !moves);
@@ -293,7 +293,7 @@ private slots:
         writeBytes(caches + "/LMRDownload/a1/p1.jpg", "jpg");
         CacheManager::saveValue("new", "KeyNew"); // the target exists now
         LMRCompatibleOrFixBug::moveCacheFolderToInfoFolder_1_6_1();
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(testsupport::kPatienceMs));
         QVERIFY(QFile::exists(caches + "/Varnel-Default.plist"));
         QVERIFY(QFile::exists(caches + "/LMRDownload/a1/p1.jpg"));
         QCOMPARE(CacheManager::valueForKey("KeyNew").toString(), QString("new"));
