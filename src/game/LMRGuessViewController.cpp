@@ -150,7 +150,7 @@ void LMRGuessViewController::buildViews() {
     m_checkLoadingLabel = makePanelLabel(m_checkLoadingView, kChecking);
     m_checkLoadingLabel->setObjectName(QStringLiteral("checkLoadingLabel"));
     auto* checkAgain = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) {
-        if (m_wrongReportFailed) reportWrongAnswer();
+        if (m_wrongReportFailed) retryWrongReport();
     });
     checkAgain->addToView(m_checkLoadingLabel);
     m_checkLoadingSpinner = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::White,
@@ -438,35 +438,66 @@ void LMRGuessViewController::answeredWrong(platform::Label* option) {
     reportWrongAnswer();
 }
 
-void LMRGuessViewController::reportWrongAnswer() {
+void LMRGuessViewController::showChecking() {
     m_wrongReportFailed = false;
     m_checkLoadingLabel->setText(kChecking);
     m_checkLoadingSpinner->startAnimating();
     showCheckLoadingView();
+}
+
+void LMRGuessViewController::reportWrongAnswer() {
+    showChecking();
     QPointer<LMRGuessViewController> self = this;
     game::LMRGameRequests::guessWrong(
         this,
         [self](int chance) {
-            if (!self) return;
-            self->hideCheckLoadingView();
-            if (self->m_wrongOption) self->m_wrongOption->setTextColor(palette::GuessWrong);
-            self->m_chance = chance;
-            if (self->m_chance < 1) {
-                self->noChance();
-                return;
-            }
-            self->shuffle(self->m_data);
-            self->showBackAgainView();
-            self->m_backAgainLabel->setText(
-                QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(self->m_chance));
+            if (self) self->wrongAnswerCounted(chance);
         },
         [self](const requests::Error& error) {
             if (self) self->wrongReportFailed(error);
         });
 }
 
+// A report whose answer went missing may have been counted all the same (the
+// server spent the chance, then the connection broke): the round says how
+// many are left, and only a count that has not moved sends the report again,
+// so that one wrong answer never spends two chances.
+void LMRGuessViewController::retryWrongReport() {
+    showChecking();
+    QPointer<LMRGuessViewController> self = this;
+    game::LMRGameRequests::guessRound(
+        this,
+        [self, before = m_chance](const game::GuessRound& round) {
+            if (!self) return;
+            if (round.passedToday) {
+                self->hideCheckLoadingView();
+                self->pushPhotoBrowser(round.albumId);
+            } else if (round.chance == before) {
+                self->reportWrongAnswer();
+            } else {
+                self->wrongAnswerCounted(round.chance);
+            }
+        },
+        [self](const requests::Error& error) {
+            if (self) self->wrongReportFailed(error);
+        });
+}
+
+void LMRGuessViewController::wrongAnswerCounted(int chance) {
+    hideCheckLoadingView();
+    if (m_wrongOption) m_wrongOption->setTextColor(palette::GuessWrong);
+    m_chance = chance;
+    if (m_chance < 1) {
+        noChance();
+        return;
+    }
+    shuffle(m_data);
+    showBackAgainView();
+    m_backAgainLabel->setText(QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(m_chance));
+}
+
 // The answer stays wrong, and the chance it spends is the server's to count:
-// the check panel stays up, says why, and a tap on it sends the report again.
+// the check panel stays up, says why, and a tap on it tries again.
 void LMRGuessViewController::wrongReportFailed(const requests::Error& error) {
     m_wrongReportFailed = true;
     m_checkLoadingSpinner->stopAnimating();

@@ -102,8 +102,13 @@ private:
     const Panel* panelOf(const platform::View* view) const;
     void answeredWrong(platform::Label* option);
     // The two reports the server must take for the game to go on. One that
-    // goes untaken says why on its panel, which a tap then sends again.
+    // goes untaken says why on its panel, which a tap then tries again: the
+    // round is asked first, and the report sent again only when the server
+    // has not counted the first one.
     void reportWrongAnswer();
+    void retryWrongReport();
+    void wrongAnswerCounted(int chance);
+    void showChecking();
     void reportPass();
     void wrongReportFailed(const requests::Error& error);
     void passReportFailed(const requests::Error& error);

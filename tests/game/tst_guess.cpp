@@ -19,6 +19,8 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 using Screen = LMRGuessViewController;
 using testsupport::FakeReply;
@@ -489,13 +491,15 @@ private slots:
         QVERIFY(w->api.waitForQuiet());
         QCOMPARE(w->api.count("/api/guess"), 2);
 
-        // The server takes it now: a tap on the panel sends it again.
+        // The server takes it now: a tap on the panel sends it again (the
+        // wrong answer's once the round has shown it was not counted).
         serve({FakeReply::json(questions(kThree))});
         gamekit::World::tap(wrong
                                 ? screen->checkLoadingView()->findChild<platform::Label*>("checkLoadingLabel")
                                 : screen->nextQuestionLabel());
-        QVERIFY(w->api.waitFor(3, "/api/guess"));
+        QVERIFY(w->api.waitFor(wrong ? 4 : 3, "/api/guess"));
         QCOMPARE(guessRequests(report).size(), 2);
+        QCOMPARE(guessRequests(QString()).size(), wrong ? 2 : 1);
         if (!wrong) {
             TRY_COMPARE(shell::screenNameOf(w->nav->topViewController()),
                         QString("LMRPhotoBrowserViewController"));
@@ -509,6 +513,63 @@ private slots:
         QCOMPARE(screen->title(), QString("猜图-第1关"));
         QVERIFY(panelsUp().isEmpty());
         checkPanelsPlaced();
+    }
+
+    // A wrong answer's report whose answer went missing: the retry asks the
+    // round, and sends the report again only when the server's count of
+    // chances has not moved. Either way the wrong answer spends one chance.
+    void aWrongReportRetriedSpendsOneChance_data() {
+        QTest::addColumn<int>("chances");
+        QTest::addColumn<bool>("counted"); // the server spent the chance before the first answer went missing
+        QTest::addColumn<FakeReply>("lost");
+        const FakeReply dropped{200, {}, "application/json", 0, true};
+        const FakeReply error = FakeReply::json(QByteArray("{}"), 500);
+        QTest::newRow("counted, connection closed") << 3 << true << dropped;
+        QTest::newRow("counted, server error") << 3 << true << error;
+        QTest::newRow("counted, the last chance") << 1 << true << dropped;
+        QTest::newRow("not counted") << 3 << false << error;
+    }
+    void aWrongReportRetriedSpendsOneChance() {
+        QFETCH(int, chances);
+        QFETCH(bool, counted);
+        QFETCH(FakeReply, lost);
+        // The server keeps the day's count: each report it counts spends one.
+        auto left = std::make_shared<std::atomic<int>>(chances);
+        auto reports = std::make_shared<std::atomic<int>>(0);
+        QJsonObject round = QJsonDocument::fromJson(questions(kThree)).object();
+        w->api.on("GET", "/api/guess", [=](const testsupport::RecordedRequest& r) {
+            if (!r.hasQuery("result")) {
+                QJsonObject now = round;
+                now["chance"] = left->load();
+                return FakeReply::json(QJsonDocument(now));
+            }
+            const bool first = ++*reports == 1;
+            if (!first || counted) --*left;
+            return first ? lost : FakeReply::json(gamekit::json({{"code", 1}, {"chance", left->load()}}));
+        });
+        open();
+        waitForQuestion();
+        platform::Label* wrong = wrongOption();
+        gamekit::World::tap(wrong);
+        auto* check = screen->checkLoadingView()->findChild<platform::Label*>("checkLoadingLabel");
+        TRY_VERIFY(check->text().endsWith(QStringLiteral("点击重试")));
+
+        gamekit::World::tap(check);
+        const int leftAfter = chances - 1;
+        if (leftAfter < 1) {
+            TRY_COMPARE(w->alerts.count(), 1);
+            QCOMPARE(w->alerts.last().title, QString("Oh"));
+        } else {
+            TRY_COMPARE(panelsUp(), QStringList{"again"});
+            QCOMPARE(screen->backAgainLabel()->text(),
+                     QStringLiteral("答错啦，还有%1次机会(｡･∀･)ﾉ”").arg(leftAfter));
+        }
+        QVERIFY(w->api.waitForQuiet());
+        QCOMPARE(guessRequests("0").size(), counted ? 1 : 2);
+        QCOMPARE(guessRequests(QString()).size(), 2);
+        QCOMPARE(left->load(), leftAfter);
+        QCOMPARE(screen->chance(), leftAfter);
+        QCOMPARE(wrong->textColor(), palette::GuessWrong);
     }
 
     // A pass the server took without naming its album counts once: the
