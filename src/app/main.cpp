@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -226,6 +227,14 @@ void openWhenStarted(AppDelegate& delegate, const QString& name, const QVariantM
 } // namespace
 
 int main(int argc, char** argv) {
+    // Under a file-size limit (ulimit -f, a service's LimitFSIZE=, a
+    // container's), a write past it raises SIGXFSZ, whose default action ends
+    // the process and loses every change not yet saved. Ignored, the write
+    // fails with EFBIG instead, which the data folder's writes take as a disk
+    // without room: the changes are kept, tried again, and the quit says what
+    // it could not write. Set before anything is written; the web engine's
+    // processes inherit it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Web pages link back into the application under this scheme; it has to
     // be known before the web engine starts.
     platform::WebView::addLinkScheme("lumora");
