@@ -48,6 +48,7 @@ const std::map<std::string, BoundAt> kWaits{
     {"waitForConnected", {1, true}},
     {"waitForDisconnected", {1, true}},
     {"waitForNewConnection", {1, true}},
+    {"waitForDone", {1, true}},
     // The kit's: the bound given, else the kit's own.
     {"waitFor", {3, false}},
     {"waitForAnswered", {3, false}},
@@ -291,7 +292,8 @@ std::vector<Finding> check(const std::string& text, bool starter) {
         } else if (call && !starter &&
                    (((word == "start" || word == "startDetached" || word == "open") &&
                      processes.count(object)) ||
-                    (word == "startDetached" && i >= 10 && code.compare(i - 10, 10, "QProcess::") == 0) ||
+                    ((word == "startDetached" || word == "execute") && i >= 10 &&
+                     code.compare(i - 10, 10, "QProcess::") == 0) ||
                     word == "fork" || word == "vfork" || word == "posix_spawn" || word == "posix_spawnp")) {
             found.push_back({line, word + " starts a process that may outlive the test program: start it by "
                                           "testsupport::startChild (support/TestChild.h)"});

@@ -37,6 +37,8 @@ private slots:
         p.waitForStarted();    // BAD
         p.waitForFinished(-1); // BAD
         p.waitForFinished(testsupport::kChildPatienceMs);
+        QThreadPool::globalInstance()->waitForDone(); // BAD
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(testsupport::kPatienceMs));
         p.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         api.waitFor(2, "/path");
         api.waitFor(2, "/path", 10000); // BAD
@@ -54,6 +56,7 @@ private slots:
         auto spawned = std::make_unique<QProcess>();
         spawned->start("true");          // BAD
         QProcess::startDetached("true"); // BAD
+        QProcess::execute("true");       // BAD
         if (::fork() == 0) ::_exit(0);   // BAD
         QElapsedTimer clock;
         clock.start();
