@@ -205,6 +205,26 @@ public:
             testsupport::kChildPatienceMs);
         return stopped && m_process.state() != QProcess::NotRunning;
     }
+    // The state of its process as /proc gives it ('S', 'T' when stopped, 'Z'
+    // once it has ended but is not yet reaped), 0 once it has gone.
+    char state() const {
+        // Once reaped, its number may be another process's.
+        return m_process.state() == QProcess::NotRunning
+                   ? 0
+                   : stateIn(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    }
+    // What has become of it, in words: that it runs or stands stopped, or how
+    // it ended (a copy that has ended is reaped first, so that its status or
+    // signal is known).
+    QByteArray now() {
+        const char at = state();
+        if (at == 'T') return "it stands stopped (state T)";
+        if (at != 0 && at != 'Z' && at != 'X') return "it runs (state " + QByteArray(1, at) + ')';
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForFinished(testsupport::kChildPatienceMs);
+        log();
+        return ending();
+    }
     // Its output so far.
     QByteArray log() {
         m_log += m_process.readAll();

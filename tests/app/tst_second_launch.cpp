@@ -97,15 +97,10 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The application that the tracer `tracer` (strace) started, 0 until it has:
-// strace starts short-lived children of its own first.
-qint64 tracedApplication(qint64 tracer) {
-    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(tracer);
-    for (const QByteArray& child : readAll(children).split(' ')) {
-        if (child.trimmed().isEmpty()) continue;
-        if (readAll(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child))).startsWith("lumora"))
-            return child.toLongLong();
-    }
+// The process that traces the process `pid` (strace), 0 where none does.
+qint64 tracerOf(qint64 pid) {
+    for (const QByteArray& line : readAll(QStringLiteral("/proc/%1/status").arg(pid)).split('\n'))
+        if (line.startsWith("TracerPid:")) return line.mid(10).trimmed().toLongLong();
     return 0;
 }
 
@@ -134,7 +129,9 @@ public:
         return mounted() ? QByteArray() : "not mounted: " + m_bindfs.readAll().trimmed();
     }
     ~FuseView() {
-        if (mounted()) QProcess::execute("umount", {"--lazy", m_view});
+        QProcess umount;
+        if (mounted() && testsupport::startChild(umount, "umount", {"--lazy", m_view}))
+            umount.waitForFinished(kChildPatienceMs);
         if (m_bindfs.state() != QProcess::NotRunning && !m_bindfs.waitForFinished(kChildPatienceMs))
             m_bindfs.kill();
         m_bindfs.waitForFinished(kChildPatienceMs);
@@ -240,22 +237,27 @@ private slots:
         // The first copy stands still meanwhile, so that whatever changes in
         // the folder was written by the second launch.
         const bool stopped = first->stop();
-        QVERIFY2(stopped, first->log().constData());
+        QVERIFY2(stopped, (first->now() + "; it wrote:\n" + first->log()).constData());
         const QStringList before = testsupport::treeSnapshot(home.path());
         Copy second(home.path(), base, args);
         const int ended = second.finish();
+        // A copy that ended meanwhile let its locks go, and a launch then
+        // rightly takes the folder; one that still stands stopped must have
+        // kept them.
+        const QByteArray firstNow = first->now();
         if (ended != status) {
             // A failure message is cut short: the whole logs, and what stood
             // in the folder, go to the test's output.
             qWarning().noquote() << "the second launch:" << howItEnded(second);
-            qWarning().noquote() << "the first copy (process" << first->pid() << ")"
-                                 << (first->signal(0) ? QByteArray("runs") : first->ending())
-                                 << "and wrote:\n"
+            qWarning().noquote() << "the first copy (process" << first->pid() << "):" << firstNow
+                                 << "; it wrote:\n"
                                  << first->log();
             qWarning().noquote() << "the folder before the second launch:" << before.join(", ")
                                  << "\nand now:" << testsupport::treeSnapshot(home.path()).join(", ");
         }
-        QVERIFY2(ended == status, howItEnded(second).left(400).constData());
+        QVERIFY2(ended == status,
+                 (howItEnded(second).left(400) + "\nthe first copy: " + firstNow).constData());
+        QVERIFY2(first->state() == 'T', (firstNow + "; it wrote:\n" + first->log()).constData());
         QVERIFY2(second.log().contains(inUseBy(first->pid())), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(home.path()), before);
         QVERIFY(!QFileInfo::exists(shots.filePath("shots")));
@@ -418,7 +420,9 @@ private slots:
     // lock aside), a later launch neither takes the lock over nor runs, so
     // that it never makes a lock that the first would then move aside; it
     // names the first, which does not answer yet. Released, the first
-    // claims the folder and answers the next launch.
+    // claims the folder and answers the next launch. strace attaches to the
+    // first rather than starting it: the first stays this program's child,
+    // and ends with it, not with strace.
     void aLaunchNeverTakesOverALockBeingTakenOver() {
         const QStringList tracer = {"strace",
                                     "-f",
@@ -431,38 +435,49 @@ private slots:
                                     "inject=renameat:delay_enter=3600s:when=1"};
         const QByteArray refused = launcherRefused(tracer);
         if (!refused.isEmpty()) QSKIP(qPrintable("strace cannot run here: " + refused));
-        QTemporaryDir folder, scratch;
+        QTemporaryDir folder;
         const QString lock = folder.path() + "/lumora.lock";
         writeStaleLock(lock);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
-        // Its output goes to a file: once strace has gone, nobody reads its
-        // pipe.
-        const QString firstLog = scratch.filePath("first.log");
-        const QStringList launcher = {"sh", "-c", "exec \"$@\" >\"$0\" 2>&1", firstLog};
-        Copy tracing(folder.path(), base, {}, apptestkit::withoutFilePrivileges, launcher + tracer);
-        qint64 first = 0;
-        const auto cleanup = qScopeGuard([&] {
-            if (first > 0) ::kill(pid_t(first), SIGKILL);
-        });
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         if (first == 0) first = tracedApplication(tracing.pid());
-                         return first > 0 && inSystemCall(first, SYS_renameat);
-                     },
-                     kChildPatienceMs),
-                 readAll(firstLog).constData());
+        // The first stops itself before it becomes the application, until
+        // strace has attached to it.
+        const QStringList stopsFirst = {"sh", "-c", R"(kill -STOP $$ && exec "$@")", "sh"};
+        Copy first(folder.path(), base, {}, apptestkit::withoutFilePrivileges, stopsFirst);
+        QVERIFY2(
+            QTest::qWaitFor([&] { return first.state() == 'T' || first.state() == 0; }, kChildPatienceMs),
+            first.now().constData());
+        QVERIFY2(first.state() == 'T', (first.now() + "; it wrote:\n" + first.log()).constData());
+        QProcess strace;
+        strace.setProcessChannelMode(QProcess::MergedChannels);
+        QVERIFY2(testsupport::startChild(strace, tracer.first(),
+                                         tracer.mid(1) + QStringList{"-p", QString::number(first.pid())}),
+                 qPrintable(strace.errorString()));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return tracerOf(first.pid()) == strace.processId() || strace.state() == QProcess::NotRunning;
+            },
+            kChildPatienceMs));
+        if (strace.state() == QProcess::NotRunning)
+            QSKIP(qPrintable("strace cannot attach here: " + strace.readAll().trimmed()));
+        QVERIFY(first.signal(SIGCONT));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return inSystemCall(first.pid(), SYS_renameat) || first.state() == 0; },
+                            kChildPatienceMs),
+            (first.now() + "; it wrote:\n" + first.log()).constData());
+        QVERIFY2(first.state() != 0, (first.now() + "; it wrote:\n" + first.log()).constData());
         Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
         VERIFY_ENDS_WITH(later, 1);
-        QVERIFY2(later.log().contains(inUseBy(first) + ", which does not answer"), later.log().constData());
+        QVERIFY2(later.log().contains(inUseBy(first.pid()) + ", which does not answer"),
+                 later.log().constData());
         // Without strace, the first goes on with its rename.
-        QVERIFY(tracing.signal(SIGKILL));
-        CHILD_TRY_COMPARE(lockHolder(folder.path()), first);
+        strace.kill();
+        QVERIFY(strace.waitForFinished(kChildPatienceMs));
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), first.pid());
         Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
         VERIFY_ENDS_WITH(next, 0);
-        QVERIFY2(next.log().contains(inUseBy(first)), next.log().constData());
-        CHILD_TRY_VERIFY2(readAll(firstLog).contains(kShown), readAll(firstLog).constData());
-        QVERIFY2(readAll(firstLog).contains("names no running copy; taking it over"),
-                 readAll(firstLog).constData());
+        QVERIFY2(next.log().contains(inUseBy(first.pid())), next.log().constData());
+        QVERIFY2(first.waitForLog(kShown), first.log().constData());
+        QVERIFY2(first.log().contains("names no running copy; taking it over"), first.log().constData());
     }
 
     // A lock file that the launch cannot read, which a process holds, is kept
