@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -103,6 +105,14 @@ bool readAll(int fd, QByteArray* text) {
         if (read == 0) return true;
         text->append(buffer, read);
     }
+}
+
+// The whole of the file of /proc at `path`, empty where it cannot be read.
+QByteArray readProc(const QString& path) {
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray text;
+    if (!fd.isOpen() || !readAll(fd.fd(), &text)) return {};
+    return text;
 }
 
 // A file system of type `type` that is not known to be local, for a message.
@@ -280,6 +290,53 @@ bool holdsOpen(qint64 pid, const struct statx& seen, bool local, const std::opti
         if (file.open(QIODevice::ReadOnly) && file.read(kLargestLock + 1) == *bytes) return true;
     }
     return false;
+}
+
+// The data folder at `path`, made where it is missing (its parents as any
+// folder): the user's alone, as any folder that holds a lock should be,
+// since whoever may open a folder may lock it.
+bool makeDataFolder(const QString& path) {
+    if (QFileInfo(path).isDir()) return true;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!QDir().mkpath(QFileInfo(absolute).absolutePath())) return false;
+    return ::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0 || QFileInfo(absolute).isDir();
+}
+
+// Whether the process `pid` runs as another user than this process: none of
+// its user ids (real, effective, saved, file system) is this one's. False
+// where that cannot be told.
+bool ofAnotherUser(qint64 pid) {
+    const QByteArray status = readProc(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray& line : status.split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        return ids.size() == 4 && std::none_of(ids.cbegin(), ids.cend(), [](const QByteArray& id) {
+                   return id == QByteArray::number(::getuid());
+               });
+    }
+    return false;
+}
+
+// The name the system gives the process `pid` (comm), empty where it does
+// not say.
+QString programOf(qint64 pid) {
+    return QString::fromLocal8Bit(readProc(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+}
+
+// Whether the process `pid` is a copy of this application: it runs the same
+// program file, or one of the same name (a copy started before the program
+// was updated runs a file that has gone). True where neither can be told.
+bool copyOfThisApp(qint64 pid) {
+    struct stat own {};
+    struct stat its {};
+    const bool exeRead =
+        ::stat(QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid)).constData(), &its) == 0;
+    if (exeRead && ::stat("/proc/self/exe", &own) == 0 && its.st_dev == own.st_dev &&
+        its.st_ino == own.st_ino)
+        return true;
+    const QString name = programOf(pid);
+    if (!exeRead && name.isEmpty()) return true;
+    return name == programOf(::getpid());
 }
 
 } // namespace
@@ -475,7 +532,19 @@ DataFolderClaim::FolderLock DataFolderClaim::lockFolder() {
         if (m_folder < 0) return m_folderLock = FolderLock::Unavailable;
     }
     if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) return m_folderLock = FolderLock::Held;
-    if (errno == EWOULDBLOCK) return m_folderLock = FolderLock::Busy;
+    if (errno == EWOULDBLOCK) {
+        // Whoever may open the folder may lock it: a lock that only processes
+        // of other users hold (`flock -s` on a folder of mode 0755) keeps no
+        // copy out, and the folder counts as one that cannot be locked.
+        const QList<qint64> holders = folderHolders();
+        if (holders.isEmpty() || !std::all_of(holders.cbegin(), holders.cend(), ofAnotherUser))
+            return m_folderLock = FolderLock::Busy;
+        qCWarning(lcClaim).noquote()
+            << QStringLiteral("the data folder %1 is locked by process %2 (%3) of another user; that lock "
+                              "is not counted, and the lock file alone keeps other copies out")
+                   .arg(QDir::toNativeSeparators(m_dataHome), QString::number(holders.first()),
+                        programOf(holders.first()));
+    }
     // A file system without such locks, or whose locks of folders are not
     // kept (a network's refuses an exclusive lock on what is not open for
     // writing): the lock file alone decides.
@@ -484,25 +553,52 @@ DataFolderClaim::FolderLock DataFolderClaim::lockFolder() {
     return m_folderLock = FolderLock::Unavailable;
 }
 
-qint64 DataFolderClaim::folderHolder() const {
+QList<qint64> DataFolderClaim::folderHolders() const {
     struct statx seen {};
     if (m_folder < 0 || ::statx(m_folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &seen) != 0)
-        return 0;
+        return {};
     QByteArray locks;
     QList<locktable::Device> devices;
     locktable::Sight sight;
     QString why;
-    if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return 0;
+    if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return {};
     // Processes are numbered as this process numbers them only in a table
     // that lists this process's own lock under its number.
-    if (!sight.listsOwnLock) return 0;
+    if (!sight.listsOwnLock) return {};
+    QList<qint64> holders;
     for (const qint64 pid : locktable::holders(locks, devices, seen.stx_ino))
-        if (pid > 0 && pid != ::getpid()) return pid;
-    return 0;
+        if (pid > 0 && pid != ::getpid() && !holders.contains(pid)) holders.append(pid);
+    return holders;
+}
+
+bool DataFolderClaim::holdsThisFolder(qint64 pid) const {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(m_dataHome).constData(), &folder) != 0) return true;
+    struct stat lock {};
+    const bool locked = ::lstat(QFile::encodeName(lockFilePath()).constData(), &lock) == 0;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList open = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    // Files it has open that cannot be looked at: it is not said to hold
+    // another folder.
+    if (open.isEmpty()) return true;
+    for (const QString& fd : open) {
+        struct stat held {};
+        if (::stat(QFile::encodeName(fds + u'/' + fd).constData(), &held) != 0) continue;
+        if (held.st_dev == folder.st_dev && held.st_ino == folder.st_ino) return true;
+        if (locked && held.st_dev == lock.st_dev && held.st_ino == lock.st_ino) return true;
+    }
+    return false;
+}
+
+void DataFolderClaim::holdFolder() const {
+    struct stat st {};
+    if ((m_folder >= 0 && ::fstat(m_folder, &st) == 0) ||
+        ::stat(QFile::encodeName(m_dataHome).constData(), &st) == 0)
+        platform::DataFolder::holdFolder(quint64(st.st_dev), quint64(st.st_ino));
 }
 
 DataFolderClaim::Result DataFolderClaim::claim() {
-    if (!QDir().mkpath(m_dataHome)) {
+    if (!makeDataFolder(m_dataHome)) {
         qCWarning(lcClaim).noquote() << "cannot make the data folder" << m_dataHome
                                      << "; another copy on it would not be kept out";
         return Result::Unlocked;
@@ -519,6 +615,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     QElapsedTimer silent;
     const auto unlocked = [this] {
         m_lock.reset();
+        holdFolder();
         if (m_folderLock != FolderLock::Held) {
             qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
                                          << "; another copy on this data folder would not be kept out";
@@ -572,7 +669,19 @@ DataFolderClaim::Result DataFolderClaim::claim() {
         const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
         const bool oversized = size > kLargestLock;
         if (!oversized && mayWrite) {
+            // Before the folder is claimed: a copy that answers on its name
+            // holds it. So does one that holds the folder this path named
+            // when it started (moved away since, another made in its place,
+            // or mounted over), whose locks are on that folder and which
+            // would go on writing by this path: asked to show, it is the one
+            // copy.
+            m_holderPid = 0;
+            if (askHolderToShow()) {
+                m_anotherFolder = m_holderPid > 0 && !holdsThisFolder(m_holderPid);
+                return Result::AskedHolder;
+            }
             if (m_lock->tryLock(0)) {
+                holdFolder();
                 listen();
                 return Result::Claimed;
             }
@@ -584,10 +693,7 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // A copy that holds the folder without a lock file: one that
             // could not make it (a full disk).
             m_holderPid = 0;
-            if (askHolderToShow()) {
-                m_holderPid = folderHolder();
-                return Result::AskedHolder;
-            }
+            if (askHolderToShow()) return Result::AskedHolder;
         } else if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
             m_holderPid = pid;
             m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
@@ -650,8 +756,15 @@ DataFolderClaim::Result DataFolderClaim::claim() {
             // Only a process that runs is ever named.
             if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
             // The folder is held by a process that the lock file does not
-            // name: that one is.
-            if (!mayWrite && m_holderPid == 0) m_holderPid = folderHolder();
+            // name: that one is, and what it is where it is no copy.
+            if (!mayWrite && m_holderPid == 0) {
+                const QList<qint64> holders = folderHolders();
+                m_holderPid = holders.isEmpty() ? 0 : holders.first();
+                if (m_holderPid > 0 && !copyOfThisApp(m_holderPid)) {
+                    m_holderProgram = programOf(m_holderPid);
+                    return Result::HeldElsewhere;
+                }
+            }
             return heldElsewhere();
         }
         QThread::msleep(kRetryMs);
@@ -689,7 +802,15 @@ bool DataFolderClaim::listen() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the lock listens: a socket still there was left by a
-    // copy that died.
+    // copy that died, unless a copy answers on it (one that holds the folder
+    // this path named before, which the claim asked first, or one started
+    // meanwhile): that one is left to answer.
+    if (listening(m_serverName)) {
+        qCWarning(lcClaim).noquote() << "a later launch on this data folder cannot reach this copy: another "
+                                        "copy answers for the folder's path";
+        m_server.reset();
+        return false;
+    }
     QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
         qCWarning(lcClaim).noquote() << "a later launch on this data folder cannot reach this copy:"
@@ -706,6 +827,14 @@ bool DataFolderClaim::listen() {
                 socket->disconnectFromServer();
                 if (request != kShowRequest) return;
                 qCInfo(lcClaim) << "another launch on this data folder: showing the window";
+                if (!platform::DataFolder::namesHeldFolder())
+                    qCWarning(lcClaim).noquote()
+                        << QStringLiteral(
+                               "the data folder %1 is no longer the folder this copy holds (it was "
+                               "moved away or replaced, or a file system was mounted over it): "
+                               "this copy writes nothing more to it; close it and launch again "
+                               "to use %1")
+                               .arg(QDir::toNativeSeparators(m_dataHome));
                 if (m_show) m_show();
             };
             QObject::connect(socket, &QLocalSocket::readyRead, socket, serve);
@@ -723,6 +852,13 @@ bool DataFolderClaim::askHolderToShow() {
     if (socket.write(kShowRequest) != qint64(sizeof kShowRequest - 1)) return false;
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kConnectMs)) return false;
+    // The process that answers, as the system tells it (0 where it runs in
+    // another pid namespace).
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+        peer.pid > 0)
+        m_holderPid = peer.pid;
     socket.disconnectFromServer();
     return true;
 }
