@@ -1,3 +1,56 @@
+// How one copy per data folder is kept: each mechanism, and the cases it is
+// there for. A claim (DataFolderClaim::claim) goes: take the folder's lock;
+// ask whoever answers on the folder's name; take the lock file; else judge
+// the lock file in place (take it over, wait, or name its holder); after
+// about five seconds, name whoever holds the folder.
+//
+// 1. The folder's own lock (flock on its directory, lockFolder). Keeps a
+//    second launch out while one claims or holds the folder, and so
+//    serialises every claim and take-over of the lock file: under it, no
+//    launch of this version moves aside a lock that another has just made.
+//    Takes no room: a copy on a full disk, with no room for its lock file,
+//    holds the folder by it (runUnlocked). Whoever may open the folder may
+//    take it: a lock that only other users' processes hold is not counted
+//    (the folder a launch makes is mode 0700, but one made before may let
+//    others in), and a holder of this user that is no copy of the app is
+//    named for what it is.
+// 2. The lock file `lumora.lock` (QLockFile: process, app, host; held open
+//    and flocked while the copy runs). Names the holder, to ask it and for
+//    the messages; says that a copy of another host holds the folder; and
+//    decides alone where the folder cannot be locked (a folder the user may
+//    not list, a file system without such locks, a folder locked by another
+//    user) and against a copy of an earlier version, which held the folder
+//    by this file only.
+// 3. The socket (QLocalServer, one name per user and canonical path,
+//    listen/askHolderToShow). How a later launch reaches the holder, which
+//    shows its window. Asked before the folder is claimed, so that a copy
+//    whose folder was moved away, replaced or mounted over (it answers on
+//    the path's name but its locks are on the old folder) stays the one
+//    copy; a socket that answers is never removed.
+// 4. The kernel's lock table, /proc/locks, read with /proc/self/mountinfo
+//    and st_dev (readLockTable). Whether a lock file this launch cannot
+//    open (another user's copy, a mode that forbids reading) is held; which
+//    process holds the folder's lock, to name it and tell whose and what it
+//    is. Its "nobody holds it" counts only where it lists every holder
+//    (locktable::blindSpot): mountinfo gives the device the table names a
+//    file system by, st_dev tells a table bound over /proc/locks.
+// 5. The memfd probe (a lock this launch holds while it reads the table).
+//    Tells that the table is that of this launch's pid namespace, which
+//    lists its processes under the numbers it knows them by.
+// 6. /proc/PID/fd (holdsOpen, reachedBy, holdsThisFolder). Whether the
+//    process a lock file names has it open: a copy that reached the folder
+//    through FUSE, whose locks are its own, or a lock copied with the folder
+//    from a copy running on the original, which it does not hold; by which
+//    path a copy that does not answer here reached the folder (a bind
+//    mount); whether the copy that answers holds this folder or the one the
+//    path named before.
+// 7. The move aside and put back (removeLock, putBack). A lock to remove is
+//    first renamed to a name of this launch's own and removed only if it is
+//    the file judged; one that replaced it meanwhile gets its name back.
+//    Under the folder's lock no launch of this version can race; this
+//    serves only against a launch of an earlier version and on a folder
+//    that cannot be locked.
+
 #include "DataFolderClaim.h"
 
 #include "LockTable.h"
@@ -597,6 +650,23 @@ void DataFolderClaim::holdFolder() const {
         platform::DataFolder::holdFolder(quint64(st.st_dev), quint64(st.st_ino));
 }
 
+// What a claim carries from one look at the lock to the next.
+struct DataFolderClaim::Attempt {
+    // Since the claim began.
+    QElapsedTimer waited;
+    // The running process that the lock names and that does not answer, and
+    // since when.
+    qint64 silentPid = 0;
+    QElapsedTimer silent;
+    // This look: whether the launch may make, move and remove in the folder
+    // (nobody else holds the folder's lock); whether the lock changed
+    // meanwhile and is looked at again at once; whether a process holds the
+    // lock file, which does not name it.
+    bool mayWrite = false;
+    bool again = false;
+    bool heldUnnamed = false;
+};
+
 DataFolderClaim::Result DataFolderClaim::claim() {
     if (!makeDataFolder(m_dataHome)) {
         qCWarning(lcClaim).noquote() << "cannot make the data folder" << m_dataHome
@@ -608,167 +678,187 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     // A copy holds its lock for as long as it runs: only a lock whose process
     // has gone is stale, never one that is merely old.
     m_lock->setStaleLockTime(0);
-    QElapsedTimer waited;
-    waited.start();
-    // The process the lock names, and since when it has not answered.
-    qint64 silentPid = 0;
-    QElapsedTimer silent;
-    const auto unlocked = [this] {
-        m_lock.reset();
-        holdFolder();
-        if (m_folderLock != FolderLock::Held) {
-            qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                         << "; another copy on this data folder would not be kept out";
-            return Result::Unlocked;
-        }
-        listen();
-        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                     << "; this copy holds the data folder by a lock on the folder itself, "
-                                        "which keeps other copies out";
-        return Result::Unlocked;
-    };
-    // The lock file in place removed unless a process holds it or that
-    // cannot be told, where this launch may remove it; `why` is logged once
-    // it is. Failed and Undecided: m_failure says why it could not be.
-    bool mayWrite = false;
-    const auto takeOver = [this, &mayWrite](qint64 named, const QString& why) {
-        const Removal removal = removeLock(named, mayWrite);
-        if (removal == Removal::Removed)
-            qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
-                                                .arg(QDir::toNativeSeparators(lockFilePath()), why);
-        return removal;
-    };
-    // Removed, or gone or replaced meanwhile: the lock in place is claimed
-    // again at once.
-    const auto lookAgain = [](Removal removal) {
-        return removal == Removal::Removed || removal == Removal::Changed;
-    };
-    // How the claim ends where a copy of this host holds the folder and
-    // does not answer for it here: it may do so by another path.
-    const auto heldElsewhere = [this] {
-        if (m_holderPid > 0) m_holderFolder = reachedBy(m_holderPid);
-        return Result::HeldElsewhere;
-    };
-    // How the claim ends where the lock is neither removed nor held.
-    const auto endOf = [](Removal removal) {
-        return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
-    };
+    Attempt attempt;
+    attempt.waited.start();
     for (;;) {
-        // While another process holds the folder, nothing in it is made,
-        // moved or removed: that process is a copy that runs, or a launch
-        // that claims the folder.
-        mayWrite = lockFolder() != FolderLock::Busy;
-        if (mayWrite && !clearLockPath()) return unlocked();
-        m_unreadable.clear();
-        m_blind = locktable::Blind::None;
-        // A process holds the lock file, though the file does not name it.
-        bool heldUnnamed = false;
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(lockFilePath());
-        const bool present = ::lstat(name.constData(), &st) == 0;
-        const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
-        const bool oversized = size > kLargestLock;
-        if (!oversized && mayWrite) {
-            // Before the folder is claimed: a copy that answers on its name
-            // holds it. So does one that holds the folder this path named
-            // when it started (moved away since, another made in its place,
-            // or mounted over), whose locks are on that folder and which
-            // would go on writing by this path: asked to show, it is the one
-            // copy.
-            m_holderPid = 0;
-            if (askHolderToShow()) {
-                m_anotherFolder = m_holderPid > 0 && !holdsThisFolder(m_holderPid);
-                return Result::AskedHolder;
-            }
-            if (m_lock->tryLock(0)) {
-                holdFolder();
-                listen();
-                return Result::Claimed;
-            }
-            if (m_lock->error() != QLockFile::LockFailedError) return unlocked();
-        }
-        qint64 pid = 0;
-        QString host, app;
-        if (!present && !mayWrite) {
-            // A copy that holds the folder without a lock file: one that
-            // could not make it (a full disk).
-            m_holderPid = 0;
-            if (askHolderToShow()) return Result::AskedHolder;
-        } else if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
-            m_holderPid = pid;
-            m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
-            // A copy on another machine cannot be reached from here.
-            if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
-            if (askHolderToShow()) return Result::AskedHolder;
-            // A lock whose process has ended that tryLock could not remove:
-            // made by another user (a launch under another account), or
-            // with a mode that refuses writing.
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-                m_holderPid = 0; // never named: it does not run
-                const Removal removal =
-                    takeOver(0, QStringLiteral("names process %1, which has ended").arg(pid));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held)
-                    heldUnnamed = true;
-                else if (removal != Removal::Unheld)
-                    return endOf(removal);
-            } else if (pid != silentPid) {
-                // Nobody answers for this folder, and the process named
-                // runs, but it may be a copy on the folder this one was
-                // copied from. A copy that holds the lock holds the file
-                // open and locked, which the removal respects: such a copy,
-                // not answering, is named.
-                silentPid = pid;
-                silent.start();
-            } else if (silent.elapsed() >= kListenGraceMs) {
-                const Removal removal =
-                    takeOver(pid, QStringLiteral("names process %1, which does not answer "
-                                                 "for this data folder nor holds the file")
-                                      .arg(pid));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held) return heldElsewhere();
-                // It holds neither the file nor the folder, which another
-                // process holds: that one is named.
-                m_holderPid = 0;
-                if (removal != Removal::Unheld) return endOf(removal);
-            }
-        } else {
-            m_holderPid = 0;
-            if (oversized)
-                m_unreadable = QStringLiteral("it is %1 bytes, more than a lock file holds").arg(size);
-            // Damaged, unreadable, or not written by this application: once
-            // it has been there a while, and unless a process holds it, no
-            // copy does. One too large to be a lock is no lock being written.
-            const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
-            if (oversized || qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                const Removal removal = takeOver(
-                    0, oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
-                                 : QStringLiteral("names no running copy"));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held)
-                    heldUnnamed = true;
-                else if (removal != Removal::Unheld)
-                    return endOf(removal);
-            }
-        }
-        if (waited.elapsed() >= kClaimMs) {
-            if (heldUnnamed) return Result::HeldUnnamed;
-            // Only a process that runs is ever named.
-            if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
-            // The folder is held by a process that the lock file does not
-            // name: that one is, and what it is where it is no copy.
-            if (!mayWrite && m_holderPid == 0) {
-                const QList<qint64> holders = folderHolders();
-                m_holderPid = holders.isEmpty() ? 0 : holders.first();
-                if (m_holderPid > 0 && !copyOfThisApp(m_holderPid)) {
-                    m_holderProgram = programOf(m_holderPid);
-                    return Result::HeldElsewhere;
-                }
-            }
-            return heldElsewhere();
-        }
+        if (const std::optional<Result> result = look(attempt)) return *result;
+        if (attempt.again) continue;
+        if (attempt.waited.elapsed() >= kClaimMs) return giveUp(attempt);
         QThread::msleep(kRetryMs);
     }
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::look(Attempt& attempt) {
+    // While another process holds the folder, nothing in it is made, moved
+    // or removed: that process is a copy that runs, or a launch that claims
+    // the folder.
+    attempt.mayWrite = lockFolder() != FolderLock::Busy;
+    attempt.again = false;
+    attempt.heldUnnamed = false;
+    if (attempt.mayWrite && !clearLockPath()) return runUnlocked();
+    m_unreadable.clear();
+    m_blind = locktable::Blind::None;
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(lockFilePath());
+    const bool present = ::lstat(name.constData(), &st) == 0;
+    const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
+    const bool oversized = size > kLargestLock;
+    if (!oversized && attempt.mayWrite)
+        if (const std::optional<Result> result = takeLock()) return result;
+    if (!present && !attempt.mayWrite) {
+        // A copy that holds the folder without a lock file: one that could
+        // not make it (a full disk).
+        m_holderPid = 0;
+        if (askHolderToShow()) return Result::AskedHolder;
+        return std::nullopt;
+    }
+    qint64 pid = 0;
+    QString host, app;
+    if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) return judgeNamedLock(attempt, pid, host);
+    return judgeUnnamedLock(attempt, size);
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::takeLock() {
+    // Before the folder is claimed: a copy that answers on its name holds
+    // it. So does one that holds the folder this path named when it started
+    // (moved away since, another made in its place, or mounted over), whose
+    // locks are on that folder and which would go on writing by this path:
+    // asked to show, it is the one copy.
+    m_holderPid = 0;
+    if (askHolderToShow()) {
+        m_anotherFolder = m_holderPid > 0 && !holdsThisFolder(m_holderPid);
+        return Result::AskedHolder;
+    }
+    if (m_lock->tryLock(0)) {
+        holdFolder();
+        listen();
+        return Result::Claimed;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) return runUnlocked();
+    return std::nullopt;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::judgeNamedLock(Attempt& attempt, qint64 pid,
+                                                                       const QString& host) {
+    m_holderPid = pid;
+    m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
+    // A copy on another machine cannot be reached from here.
+    if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
+    if (askHolderToShow()) return Result::AskedHolder;
+    // A lock whose process has ended that tryLock could not remove: made by
+    // another user (a launch under another account), or with a mode that
+    // refuses writing.
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+        m_holderPid = 0; // never named: it does not run
+        return afterTakeOver(
+            attempt, takeOver(attempt, 0, QStringLiteral("names process %1, which has ended").arg(pid)));
+    }
+    // Nobody answers for this folder, and the process named runs, but it may
+    // be a copy on the folder this one was copied from. A copy that holds the
+    // lock holds the file open and locked, which the removal respects: such
+    // a copy, not answering, is named. One that is starting is given time to
+    // listen.
+    if (pid != attempt.silentPid) {
+        attempt.silentPid = pid;
+        attempt.silent.start();
+        return std::nullopt;
+    }
+    if (attempt.silent.elapsed() < kListenGraceMs) return std::nullopt;
+    const Removal removal = takeOver(attempt, pid,
+                                     QStringLiteral("names process %1, which does not answer "
+                                                    "for this data folder nor holds the file")
+                                         .arg(pid));
+    if (lookAgain(removal)) {
+        attempt.again = true;
+        return std::nullopt;
+    }
+    if (removal == Removal::Held) return heldElsewhere();
+    // It holds neither the file nor the folder, which another process holds:
+    // that one is named.
+    m_holderPid = 0;
+    if (removal != Removal::Unheld) return endOf(removal);
+    return std::nullopt;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::judgeUnnamedLock(Attempt& attempt, qint64 size) {
+    m_holderPid = 0;
+    const bool oversized = size > kLargestLock;
+    if (oversized) m_unreadable = QStringLiteral("it is %1 bytes, more than a lock file holds").arg(size);
+    // Damaged, unreadable, or not written by this application: once it has
+    // been there a while, and unless a process holds it, no copy does. One
+    // too large to be a lock is no lock being written.
+    const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
+    if (!oversized && qAbs(modified.msecsTo(QDateTime::currentDateTime())) <= kUnreadableLockMs)
+        return std::nullopt;
+    return afterTakeOver(
+        attempt, takeOver(attempt, 0,
+                          oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
+                                    : QStringLiteral("names no running copy")));
+}
+
+DataFolderClaim::Removal DataFolderClaim::takeOver(const Attempt& attempt, qint64 named, const QString& why) {
+    const Removal removal = removeLock(named, attempt.mayWrite);
+    if (removal == Removal::Removed)
+        qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
+                                            .arg(QDir::toNativeSeparators(lockFilePath()), why);
+    return removal;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::afterTakeOver(Attempt& attempt, Removal removal) {
+    if (lookAgain(removal))
+        attempt.again = true;
+    else if (removal == Removal::Held)
+        attempt.heldUnnamed = true;
+    else if (removal != Removal::Unheld)
+        return endOf(removal);
+    return std::nullopt;
+}
+
+DataFolderClaim::Result DataFolderClaim::giveUp(const Attempt& attempt) {
+    if (attempt.heldUnnamed) return Result::HeldUnnamed;
+    // Only a process that runs is ever named.
+    if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
+    // The folder is held by a process that the lock file does not name: that
+    // one is, and what it is where it is no copy.
+    if (!attempt.mayWrite && m_holderPid == 0) {
+        const QList<qint64> holders = folderHolders();
+        m_holderPid = holders.isEmpty() ? 0 : holders.first();
+        if (m_holderPid > 0 && !copyOfThisApp(m_holderPid)) {
+            m_holderProgram = programOf(m_holderPid);
+            return Result::HeldElsewhere;
+        }
+    }
+    return heldElsewhere();
+}
+
+DataFolderClaim::Result DataFolderClaim::heldElsewhere() {
+    // A copy of this host that holds the folder and does not answer for it
+    // here may do so by another path.
+    if (m_holderPid > 0) m_holderFolder = reachedBy(m_holderPid);
+    return Result::HeldElsewhere;
+}
+
+DataFolderClaim::Result DataFolderClaim::runUnlocked() {
+    m_lock.reset();
+    holdFolder();
+    if (m_folderLock != FolderLock::Held) {
+        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                     << "; another copy on this data folder would not be kept out";
+        return Result::Unlocked;
+    }
+    listen();
+    qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                 << "; this copy holds the data folder by a lock on the folder itself, "
+                                    "which keeps other copies out";
+    return Result::Unlocked;
+}
+
+bool DataFolderClaim::lookAgain(Removal removal) {
+    return removal == Removal::Removed || removal == Removal::Changed;
+}
+
+DataFolderClaim::Result DataFolderClaim::endOf(Removal removal) {
+    return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
 }
 
 QString DataFolderClaim::reachedBy(qint64 pid) const {

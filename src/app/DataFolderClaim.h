@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -19,7 +20,9 @@ class QLockFile;
 // to the folder. Every claim and take-over of the lock file runs under the
 // folder's lock, so that no launch moves aside a lock that another has just
 // made; where the folder cannot be locked (a file system without such locks,
-// a folder that cannot be opened for reading) the lock file alone decides.
+// a folder that cannot be opened for reading, one whose lock only other
+// users' processes hold) the lock file alone decides. DataFolderClaim.cpp
+// opens with the map of which mechanism is there for which case.
 //
 // The holder is the copy that answers for the folder. A lock that nobody
 // answers for is taken over, whoever made it and whatever its mode (the
@@ -148,6 +151,34 @@ private:
     // it, where that is another path than this launch's to the same folder
     // and the process answers for the folder there; empty otherwise.
     QString reachedBy(qint64 pid) const;
+    // The steps of a claim. A look at the lock either ends the claim (its
+    // result) or leaves it to look again (at once where attempt.again).
+    struct Attempt;
+    std::optional<Result> look(Attempt& attempt);
+    // Asks a copy that answers on the folder's name to show, else takes the
+    // lock file: Claimed, or Unlocked where none can be made.
+    std::optional<Result> takeLock();
+    // A lock file that names the running or ended process `pid` of `host`.
+    std::optional<Result> judgeNamedLock(Attempt& attempt, qint64 pid, const QString& host);
+    // A lock file that names nobody: damaged, unreadable, or of `size`
+    // bytes, too many for a lock.
+    std::optional<Result> judgeUnnamedLock(Attempt& attempt, qint64 size);
+    // removeLock, logging `why` where the lock file was removed.
+    Removal takeOver(const Attempt& attempt, qint64 named, const QString& why);
+    // How a take-over that ended in `removal` goes on.
+    std::optional<Result> afterTakeOver(Attempt& attempt, Removal removal);
+    // The end of a claim whose time ran out: whoever holds the folder.
+    Result giveUp(const Attempt& attempt);
+    // A copy of this host holds the folder and does not answer for it here:
+    // it may do so by another path (m_holderFolder).
+    Result heldElsewhere();
+    // No lock file can be made: the copy runs without one.
+    Result runUnlocked();
+    // Removed, or gone or replaced meanwhile: the lock in place is claimed
+    // again at once.
+    static bool lookAgain(Removal removal);
+    // How a claim ends where the lock is neither removed nor held.
+    static Result endOf(Removal removal);
     // Tells DataFolder which folder this process holds from now on.
     void holdFolder() const;
     bool listen();
