@@ -281,6 +281,11 @@ void DataFolder::holdFolder(quint64 device, quint64 inode) {
     g_held = true;
 }
 
+void DataFolder::releaseFolderForTests() {
+    g_held = false;
+    g_toldNotHeld = false;
+}
+
 bool DataFolder::namesHeldFolder() {
     return namesHeld(Configuration::instance().dataHome());
 }

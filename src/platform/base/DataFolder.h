@@ -117,6 +117,8 @@ public:
     // over it): such a write fails with ESTALE, and the first after the
     // folder is no longer named says so on the standard error.
     static void holdFolder(quint64 device, quint64 inode);
+    // Tests: no folder is held any more.
+    static void releaseFolderForTests();
     // Whether the data folder's path still names the folder held (true where
     // none is held). Says nothing.
     static bool namesHeldFolder();
