@@ -1,3 +1,56 @@
+// How one copy per data folder is kept: each mechanism, and the cases it is
+// there for. A claim (DataFolderClaim::claim) goes: take the folder's lock;
+// ask whoever answers on the folder's name; take the lock file; else judge
+// the lock file in place (take it over, wait, or name its holder); after
+// about five seconds, name whoever holds the folder.
+//
+// 1. The folder's own lock (flock on its directory, lockFolder). Keeps a
+//    second launch out while one claims or holds the folder, and so
+//    serialises every claim and take-over of the lock file: under it, no
+//    launch of this version moves aside a lock that another has just made.
+//    Takes no room: a copy on a full disk, with no room for its lock file,
+//    holds the folder by it (runUnlocked). Whoever may open the folder may
+//    take it: a lock that only other users' processes hold is not counted
+//    (the folder a launch makes is mode 0700, but one made before may let
+//    others in), and a holder of this user that is no copy of the app is
+//    named for what it is.
+// 2. The lock file `lumora.lock` (QLockFile: process, app, host; held open
+//    and flocked while the copy runs). Names the holder, to ask it and for
+//    the messages; says that a copy of another host holds the folder; and
+//    decides alone where the folder cannot be locked (a folder the user may
+//    not list, a file system without such locks, a folder locked by another
+//    user) and against a copy of an earlier version, which held the folder
+//    by this file only.
+// 3. The socket (QLocalServer, one name per user and canonical path,
+//    listen/askHolderToShow). How a later launch reaches the holder, which
+//    shows its window. Asked before the folder is claimed, so that a copy
+//    whose folder was moved away, replaced or mounted over (it answers on
+//    the path's name but its locks are on the old folder) stays the one
+//    copy; a socket that answers is never removed.
+// 4. The kernel's lock table, /proc/locks, read with /proc/self/mountinfo
+//    and st_dev (readLockTable). Whether a lock file this launch cannot
+//    open (another user's copy, a mode that forbids reading) is held; which
+//    process holds the folder's lock, to name it and tell whose and what it
+//    is. Its "nobody holds it" counts only where it lists every holder
+//    (locktable::blindSpot): mountinfo gives the device the table names a
+//    file system by, st_dev tells a table bound over /proc/locks.
+// 5. The memfd probe (a lock this launch holds while it reads the table).
+//    Tells that the table is that of this launch's pid namespace, which
+//    lists its processes under the numbers it knows them by.
+// 6. /proc/PID/fd (holdsOpen, reachedBy, holdsThisFolder). Whether the
+//    process a lock file names has it open: a copy that reached the folder
+//    through FUSE, whose locks are its own, or a lock copied with the folder
+//    from a copy running on the original, which it does not hold; by which
+//    path a copy that does not answer here reached the folder (a bind
+//    mount); whether the copy that answers holds this folder or the one the
+//    path named before.
+// 7. The move aside and put back (removeLock, putBack). A lock to remove is
+//    first renamed to a name of this launch's own and removed only if it is
+//    the file judged; one that replaced it meanwhile gets its name back.
+//    Under the folder's lock no launch of this version can race; this
+//    serves only against a launch of an earlier version and on a folder
+//    that cannot be locked.
+
 #include "DataFolderClaim.h"
 
 #include "LockTable.h"
@@ -15,6 +68,7 @@
 #include <QLoggingCategory>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -23,6 +77,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -103,6 +158,14 @@ bool readAll(int fd, QByteArray* text) {
         if (read == 0) return true;
         text->append(buffer, read);
     }
+}
+
+// The whole of the file of /proc at `path`, empty where it cannot be read.
+QByteArray readProc(const QString& path) {
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    QByteArray text;
+    if (!fd.isOpen() || !readAll(fd.fd(), &text)) return {};
+    return text;
 }
 
 // A file system of type `type` that is not known to be local, for a message.
@@ -280,6 +343,53 @@ bool holdsOpen(qint64 pid, const struct statx& seen, bool local, const std::opti
         if (file.open(QIODevice::ReadOnly) && file.read(kLargestLock + 1) == *bytes) return true;
     }
     return false;
+}
+
+// The data folder at `path`, made where it is missing (its parents as any
+// folder): the user's alone, as any folder that holds a lock should be,
+// since whoever may open a folder may lock it.
+bool makeDataFolder(const QString& path) {
+    if (QFileInfo(path).isDir()) return true;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!QDir().mkpath(QFileInfo(absolute).absolutePath())) return false;
+    return ::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0 || QFileInfo(absolute).isDir();
+}
+
+// Whether the process `pid` runs as another user than this process: none of
+// its user ids (real, effective, saved, file system) is this one's. False
+// where that cannot be told.
+bool ofAnotherUser(qint64 pid) {
+    const QByteArray status = readProc(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray& line : status.split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        return ids.size() == 4 && std::none_of(ids.cbegin(), ids.cend(), [](const QByteArray& id) {
+                   return id == QByteArray::number(::getuid());
+               });
+    }
+    return false;
+}
+
+// The name the system gives the process `pid` (comm), empty where it does
+// not say.
+QString programOf(qint64 pid) {
+    return QString::fromLocal8Bit(readProc(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+}
+
+// Whether the process `pid` is a copy of this application: it runs the same
+// program file, or one of the same name (a copy started before the program
+// was updated runs a file that has gone). True where neither can be told.
+bool copyOfThisApp(qint64 pid) {
+    struct stat own {};
+    struct stat its {};
+    const bool exeRead =
+        ::stat(QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid)).constData(), &its) == 0;
+    if (exeRead && ::stat("/proc/self/exe", &own) == 0 && its.st_dev == own.st_dev &&
+        its.st_ino == own.st_ino)
+        return true;
+    const QString name = programOf(pid);
+    if (!exeRead && name.isEmpty()) return true;
+    return name == programOf(::getpid());
 }
 
 } // namespace
@@ -475,7 +585,19 @@ DataFolderClaim::FolderLock DataFolderClaim::lockFolder() {
         if (m_folder < 0) return m_folderLock = FolderLock::Unavailable;
     }
     if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) return m_folderLock = FolderLock::Held;
-    if (errno == EWOULDBLOCK) return m_folderLock = FolderLock::Busy;
+    if (errno == EWOULDBLOCK) {
+        // Whoever may open the folder may lock it: a lock that only processes
+        // of other users hold (`flock -s` on a folder of mode 0755) keeps no
+        // copy out, and the folder counts as one that cannot be locked.
+        const QList<qint64> holders = folderHolders();
+        if (holders.isEmpty() || !std::all_of(holders.cbegin(), holders.cend(), ofAnotherUser))
+            return m_folderLock = FolderLock::Busy;
+        qCWarning(lcClaim).noquote()
+            << QStringLiteral("the data folder %1 is locked by process %2 (%3) of another user; that lock "
+                              "is not counted, and the lock file alone keeps other copies out")
+                   .arg(QDir::toNativeSeparators(m_dataHome), QString::number(holders.first()),
+                        programOf(holders.first()));
+    }
     // A file system without such locks, or whose locks of folders are not
     // kept (a network's refuses an exclusive lock on what is not open for
     // writing): the lock file alone decides.
@@ -484,25 +606,69 @@ DataFolderClaim::FolderLock DataFolderClaim::lockFolder() {
     return m_folderLock = FolderLock::Unavailable;
 }
 
-qint64 DataFolderClaim::folderHolder() const {
+QList<qint64> DataFolderClaim::folderHolders() const {
     struct statx seen {};
     if (m_folder < 0 || ::statx(m_folder, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &seen) != 0)
-        return 0;
+        return {};
     QByteArray locks;
     QList<locktable::Device> devices;
     locktable::Sight sight;
     QString why;
-    if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return 0;
+    if (!readLockTable(m_folder, seen, &locks, &devices, &sight, &why)) return {};
     // Processes are numbered as this process numbers them only in a table
     // that lists this process's own lock under its number.
-    if (!sight.listsOwnLock) return 0;
+    if (!sight.listsOwnLock) return {};
+    QList<qint64> holders;
     for (const qint64 pid : locktable::holders(locks, devices, seen.stx_ino))
-        if (pid > 0 && pid != ::getpid()) return pid;
-    return 0;
+        if (pid > 0 && pid != ::getpid() && !holders.contains(pid)) holders.append(pid);
+    return holders;
 }
 
+bool DataFolderClaim::holdsThisFolder(qint64 pid) const {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(m_dataHome).constData(), &folder) != 0) return true;
+    struct stat lock {};
+    const bool locked = ::lstat(QFile::encodeName(lockFilePath()).constData(), &lock) == 0;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList open = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    // Files it has open that cannot be looked at: it is not said to hold
+    // another folder.
+    if (open.isEmpty()) return true;
+    for (const QString& fd : open) {
+        struct stat held {};
+        if (::stat(QFile::encodeName(fds + u'/' + fd).constData(), &held) != 0) continue;
+        if (held.st_dev == folder.st_dev && held.st_ino == folder.st_ino) return true;
+        if (locked && held.st_dev == lock.st_dev && held.st_ino == lock.st_ino) return true;
+    }
+    return false;
+}
+
+void DataFolderClaim::holdFolder() const {
+    struct stat st {};
+    if ((m_folder >= 0 && ::fstat(m_folder, &st) == 0) ||
+        ::stat(QFile::encodeName(m_dataHome).constData(), &st) == 0)
+        platform::DataFolder::holdFolder(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// What a claim carries from one look at the lock to the next.
+struct DataFolderClaim::Attempt {
+    // Since the claim began.
+    QElapsedTimer waited;
+    // The running process that the lock names and that does not answer, and
+    // since when.
+    qint64 silentPid = 0;
+    QElapsedTimer silent;
+    // This look: whether the launch may make, move and remove in the folder
+    // (nobody else holds the folder's lock); whether the lock changed
+    // meanwhile and is looked at again at once; whether a process holds the
+    // lock file, which does not name it.
+    bool mayWrite = false;
+    bool again = false;
+    bool heldUnnamed = false;
+};
+
 DataFolderClaim::Result DataFolderClaim::claim() {
-    if (!QDir().mkpath(m_dataHome)) {
+    if (!makeDataFolder(m_dataHome)) {
         qCWarning(lcClaim).noquote() << "cannot make the data folder" << m_dataHome
                                      << "; another copy on it would not be kept out";
         return Result::Unlocked;
@@ -512,150 +678,187 @@ DataFolderClaim::Result DataFolderClaim::claim() {
     // A copy holds its lock for as long as it runs: only a lock whose process
     // has gone is stale, never one that is merely old.
     m_lock->setStaleLockTime(0);
-    QElapsedTimer waited;
-    waited.start();
-    // The process the lock names, and since when it has not answered.
-    qint64 silentPid = 0;
-    QElapsedTimer silent;
-    const auto unlocked = [this] {
-        m_lock.reset();
-        if (m_folderLock != FolderLock::Held) {
-            qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                         << "; another copy on this data folder would not be kept out";
-            return Result::Unlocked;
-        }
-        listen();
-        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
-                                     << "; this copy holds the data folder by a lock on the folder itself, "
-                                        "which keeps other copies out";
-        return Result::Unlocked;
-    };
-    // The lock file in place removed unless a process holds it or that
-    // cannot be told, where this launch may remove it; `why` is logged once
-    // it is. Failed and Undecided: m_failure says why it could not be.
-    bool mayWrite = false;
-    const auto takeOver = [this, &mayWrite](qint64 named, const QString& why) {
-        const Removal removal = removeLock(named, mayWrite);
-        if (removal == Removal::Removed)
-            qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
-                                                .arg(QDir::toNativeSeparators(lockFilePath()), why);
-        return removal;
-    };
-    // Removed, or gone or replaced meanwhile: the lock in place is claimed
-    // again at once.
-    const auto lookAgain = [](Removal removal) {
-        return removal == Removal::Removed || removal == Removal::Changed;
-    };
-    // How the claim ends where a copy of this host holds the folder and
-    // does not answer for it here: it may do so by another path.
-    const auto heldElsewhere = [this] {
-        if (m_holderPid > 0) m_holderFolder = reachedBy(m_holderPid);
-        return Result::HeldElsewhere;
-    };
-    // How the claim ends where the lock is neither removed nor held.
-    const auto endOf = [](Removal removal) {
-        return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
-    };
+    Attempt attempt;
+    attempt.waited.start();
     for (;;) {
-        // While another process holds the folder, nothing in it is made,
-        // moved or removed: that process is a copy that runs, or a launch
-        // that claims the folder.
-        mayWrite = lockFolder() != FolderLock::Busy;
-        if (mayWrite && !clearLockPath()) return unlocked();
-        m_unreadable.clear();
-        m_blind = locktable::Blind::None;
-        // A process holds the lock file, though the file does not name it.
-        bool heldUnnamed = false;
-        struct stat st {};
-        const QByteArray name = QFile::encodeName(lockFilePath());
-        const bool present = ::lstat(name.constData(), &st) == 0;
-        const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
-        const bool oversized = size > kLargestLock;
-        if (!oversized && mayWrite) {
-            if (m_lock->tryLock(0)) {
-                listen();
-                return Result::Claimed;
-            }
-            if (m_lock->error() != QLockFile::LockFailedError) return unlocked();
-        }
-        qint64 pid = 0;
-        QString host, app;
-        if (!present && !mayWrite) {
-            // A copy that holds the folder without a lock file: one that
-            // could not make it (a full disk).
-            m_holderPid = 0;
-            if (askHolderToShow()) {
-                m_holderPid = folderHolder();
-                return Result::AskedHolder;
-            }
-        } else if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) {
-            m_holderPid = pid;
-            m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
-            // A copy on another machine cannot be reached from here.
-            if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
-            if (askHolderToShow()) return Result::AskedHolder;
-            // A lock whose process has ended that tryLock could not remove:
-            // made by another user (a launch under another account), or
-            // with a mode that refuses writing.
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-                m_holderPid = 0; // never named: it does not run
-                const Removal removal =
-                    takeOver(0, QStringLiteral("names process %1, which has ended").arg(pid));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held)
-                    heldUnnamed = true;
-                else if (removal != Removal::Unheld)
-                    return endOf(removal);
-            } else if (pid != silentPid) {
-                // Nobody answers for this folder, and the process named
-                // runs, but it may be a copy on the folder this one was
-                // copied from. A copy that holds the lock holds the file
-                // open and locked, which the removal respects: such a copy,
-                // not answering, is named.
-                silentPid = pid;
-                silent.start();
-            } else if (silent.elapsed() >= kListenGraceMs) {
-                const Removal removal =
-                    takeOver(pid, QStringLiteral("names process %1, which does not answer "
-                                                 "for this data folder nor holds the file")
-                                      .arg(pid));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held) return heldElsewhere();
-                // It holds neither the file nor the folder, which another
-                // process holds: that one is named.
-                m_holderPid = 0;
-                if (removal != Removal::Unheld) return endOf(removal);
-            }
-        } else {
-            m_holderPid = 0;
-            if (oversized)
-                m_unreadable = QStringLiteral("it is %1 bytes, more than a lock file holds").arg(size);
-            // Damaged, unreadable, or not written by this application: once
-            // it has been there a while, and unless a process holds it, no
-            // copy does. One too large to be a lock is no lock being written.
-            const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
-            if (oversized || qAbs(modified.msecsTo(QDateTime::currentDateTime())) > kUnreadableLockMs) {
-                const Removal removal = takeOver(
-                    0, oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
-                                 : QStringLiteral("names no running copy"));
-                if (lookAgain(removal)) continue;
-                if (removal == Removal::Held)
-                    heldUnnamed = true;
-                else if (removal != Removal::Unheld)
-                    return endOf(removal);
-            }
-        }
-        if (waited.elapsed() >= kClaimMs) {
-            if (heldUnnamed) return Result::HeldUnnamed;
-            // Only a process that runs is ever named.
-            if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
-            // The folder is held by a process that the lock file does not
-            // name: that one is.
-            if (!mayWrite && m_holderPid == 0) m_holderPid = folderHolder();
-            return heldElsewhere();
-        }
+        if (const std::optional<Result> result = look(attempt)) return *result;
+        if (attempt.again) continue;
+        if (attempt.waited.elapsed() >= kClaimMs) return giveUp(attempt);
         QThread::msleep(kRetryMs);
     }
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::look(Attempt& attempt) {
+    // While another process holds the folder, nothing in it is made, moved
+    // or removed: that process is a copy that runs, or a launch that claims
+    // the folder.
+    attempt.mayWrite = lockFolder() != FolderLock::Busy;
+    attempt.again = false;
+    attempt.heldUnnamed = false;
+    if (attempt.mayWrite && !clearLockPath()) return runUnlocked();
+    m_unreadable.clear();
+    m_blind = locktable::Blind::None;
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(lockFilePath());
+    const bool present = ::lstat(name.constData(), &st) == 0;
+    const qint64 size = present && S_ISREG(st.st_mode) ? st.st_size : 0;
+    const bool oversized = size > kLargestLock;
+    if (!oversized && attempt.mayWrite)
+        if (const std::optional<Result> result = takeLock()) return result;
+    if (!present && !attempt.mayWrite) {
+        // A copy that holds the folder without a lock file: one that could
+        // not make it (a full disk).
+        m_holderPid = 0;
+        if (askHolderToShow()) return Result::AskedHolder;
+        return std::nullopt;
+    }
+    qint64 pid = 0;
+    QString host, app;
+    if (!oversized && m_lock->getLockInfo(&pid, &host, &app)) return judgeNamedLock(attempt, pid, host);
+    return judgeUnnamedLock(attempt, size);
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::takeLock() {
+    // Before the folder is claimed: a copy that answers on its name holds
+    // it. So does one that holds the folder this path named when it started
+    // (moved away since, another made in its place, or mounted over), whose
+    // locks are on that folder and which would go on writing by this path:
+    // asked to show, it is the one copy.
+    m_holderPid = 0;
+    if (askHolderToShow()) {
+        m_anotherFolder = m_holderPid > 0 && !holdsThisFolder(m_holderPid);
+        return Result::AskedHolder;
+    }
+    if (m_lock->tryLock(0)) {
+        holdFolder();
+        listen();
+        return Result::Claimed;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) return runUnlocked();
+    return std::nullopt;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::judgeNamedLock(Attempt& attempt, qint64 pid,
+                                                                       const QString& host) {
+    m_holderPid = pid;
+    m_holderHost = host == QSysInfo::machineHostName() ? QString() : host;
+    // A copy on another machine cannot be reached from here.
+    if (!m_holderHost.isEmpty()) return Result::HeldElsewhere;
+    if (askHolderToShow()) return Result::AskedHolder;
+    // A lock whose process has ended that tryLock could not remove: made by
+    // another user (a launch under another account), or with a mode that
+    // refuses writing.
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+        m_holderPid = 0; // never named: it does not run
+        return afterTakeOver(
+            attempt, takeOver(attempt, 0, QStringLiteral("names process %1, which has ended").arg(pid)));
+    }
+    // Nobody answers for this folder, and the process named runs, but it may
+    // be a copy on the folder this one was copied from. A copy that holds the
+    // lock holds the file open and locked, which the removal respects: such
+    // a copy, not answering, is named. One that is starting is given time to
+    // listen.
+    if (pid != attempt.silentPid) {
+        attempt.silentPid = pid;
+        attempt.silent.start();
+        return std::nullopt;
+    }
+    if (attempt.silent.elapsed() < kListenGraceMs) return std::nullopt;
+    const Removal removal = takeOver(attempt, pid,
+                                     QStringLiteral("names process %1, which does not answer "
+                                                    "for this data folder nor holds the file")
+                                         .arg(pid));
+    if (lookAgain(removal)) {
+        attempt.again = true;
+        return std::nullopt;
+    }
+    if (removal == Removal::Held) return heldElsewhere();
+    // It holds neither the file nor the folder, which another process holds:
+    // that one is named.
+    m_holderPid = 0;
+    if (removal != Removal::Unheld) return endOf(removal);
+    return std::nullopt;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::judgeUnnamedLock(Attempt& attempt, qint64 size) {
+    m_holderPid = 0;
+    const bool oversized = size > kLargestLock;
+    if (oversized) m_unreadable = QStringLiteral("it is %1 bytes, more than a lock file holds").arg(size);
+    // Damaged, unreadable, or not written by this application: once it has
+    // been there a while, and unless a process holds it, no copy does. One
+    // too large to be a lock is no lock being written.
+    const QDateTime modified = QFileInfo(lockFilePath()).lastModified();
+    if (!oversized && qAbs(modified.msecsTo(QDateTime::currentDateTime())) <= kUnreadableLockMs)
+        return std::nullopt;
+    return afterTakeOver(
+        attempt, takeOver(attempt, 0,
+                          oversized ? QStringLiteral("is %1 bytes, more than a lock file holds").arg(size)
+                                    : QStringLiteral("names no running copy")));
+}
+
+DataFolderClaim::Removal DataFolderClaim::takeOver(const Attempt& attempt, qint64 named, const QString& why) {
+    const Removal removal = removeLock(named, attempt.mayWrite);
+    if (removal == Removal::Removed)
+        qCWarning(lcClaim).noquote() << QStringLiteral("the lock file %1 %2; taking it over")
+                                            .arg(QDir::toNativeSeparators(lockFilePath()), why);
+    return removal;
+}
+
+std::optional<DataFolderClaim::Result> DataFolderClaim::afterTakeOver(Attempt& attempt, Removal removal) {
+    if (lookAgain(removal))
+        attempt.again = true;
+    else if (removal == Removal::Held)
+        attempt.heldUnnamed = true;
+    else if (removal != Removal::Unheld)
+        return endOf(removal);
+    return std::nullopt;
+}
+
+DataFolderClaim::Result DataFolderClaim::giveUp(const Attempt& attempt) {
+    if (attempt.heldUnnamed) return Result::HeldUnnamed;
+    // Only a process that runs is ever named.
+    if (m_holderPid > 0 && ::kill(pid_t(m_holderPid), 0) != 0 && errno == ESRCH) m_holderPid = 0;
+    // The folder is held by a process that the lock file does not name: that
+    // one is, and what it is where it is no copy.
+    if (!attempt.mayWrite && m_holderPid == 0) {
+        const QList<qint64> holders = folderHolders();
+        m_holderPid = holders.isEmpty() ? 0 : holders.first();
+        if (m_holderPid > 0 && !copyOfThisApp(m_holderPid)) {
+            m_holderProgram = programOf(m_holderPid);
+            return Result::HeldElsewhere;
+        }
+    }
+    return heldElsewhere();
+}
+
+DataFolderClaim::Result DataFolderClaim::heldElsewhere() {
+    // A copy of this host that holds the folder and does not answer for it
+    // here may do so by another path.
+    if (m_holderPid > 0) m_holderFolder = reachedBy(m_holderPid);
+    return Result::HeldElsewhere;
+}
+
+DataFolderClaim::Result DataFolderClaim::runUnlocked() {
+    m_lock.reset();
+    holdFolder();
+    if (m_folderLock != FolderLock::Held) {
+        qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                     << "; another copy on this data folder would not be kept out";
+        return Result::Unlocked;
+    }
+    listen();
+    qCWarning(lcClaim).noquote() << "cannot make the lock file" << lockFilePath()
+                                 << "; this copy holds the data folder by a lock on the folder itself, "
+                                    "which keeps other copies out";
+    return Result::Unlocked;
+}
+
+bool DataFolderClaim::lookAgain(Removal removal) {
+    return removal == Removal::Removed || removal == Removal::Changed;
+}
+
+DataFolderClaim::Result DataFolderClaim::endOf(Removal removal) {
+    return removal == Removal::Undecided ? Result::Undecided : Result::CannotTakeOver;
 }
 
 QString DataFolderClaim::reachedBy(qint64 pid) const {
@@ -689,7 +892,15 @@ bool DataFolderClaim::listen() {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Only the holder of the lock listens: a socket still there was left by a
-    // copy that died.
+    // copy that died, unless a copy answers on it (one that holds the folder
+    // this path named before, which the claim asked first, or one started
+    // meanwhile): that one is left to answer.
+    if (listening(m_serverName)) {
+        qCWarning(lcClaim).noquote() << "a later launch on this data folder cannot reach this copy: another "
+                                        "copy answers for the folder's path";
+        m_server.reset();
+        return false;
+    }
     QLocalServer::removeServer(m_serverName);
     if (!m_server->listen(m_serverName)) {
         qCWarning(lcClaim).noquote() << "a later launch on this data folder cannot reach this copy:"
@@ -706,6 +917,14 @@ bool DataFolderClaim::listen() {
                 socket->disconnectFromServer();
                 if (request != kShowRequest) return;
                 qCInfo(lcClaim) << "another launch on this data folder: showing the window";
+                if (!platform::DataFolder::namesHeldFolder())
+                    qCWarning(lcClaim).noquote()
+                        << QStringLiteral(
+                               "the data folder %1 is no longer the folder this copy holds (it was "
+                               "moved away or replaced, or a file system was mounted over it): "
+                               "this copy writes nothing more to it; close it and launch again "
+                               "to use %1")
+                               .arg(QDir::toNativeSeparators(m_dataHome));
                 if (m_show) m_show();
             };
             QObject::connect(socket, &QLocalSocket::readyRead, socket, serve);
@@ -723,6 +942,13 @@ bool DataFolderClaim::askHolderToShow() {
     if (socket.write(kShowRequest) != qint64(sizeof kShowRequest - 1)) return false;
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(kConnectMs)) return false;
+    // The process that answers, as the system tells it (0 where it runs in
+    // another pid namespace).
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+        peer.pid > 0)
+        m_holderPid = peer.pid;
     socket.disconnectFromServer();
     return true;
 }

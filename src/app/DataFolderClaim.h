@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -19,7 +20,9 @@ class QLockFile;
 // to the folder. Every claim and take-over of the lock file runs under the
 // folder's lock, so that no launch moves aside a lock that another has just
 // made; where the folder cannot be locked (a file system without such locks,
-// a folder that cannot be opened for reading) the lock file alone decides.
+// a folder that cannot be opened for reading, one whose lock only other
+// users' processes hold) the lock file alone decides. DataFolderClaim.cpp
+// opens with the map of which mechanism is there for which case.
 //
 // The holder is the copy that answers for the folder. A lock that nobody
 // answers for is taken over, whoever made it and whatever its mode (the
@@ -44,10 +47,12 @@ public:
         Claimed,
         // No lock file could be made (a full disk, a folder that cannot be
         // written to): the application runs without one, holding the folder
-        // by its lock on the folder itself where it has one (holdsFolder()),
-        // and then answering later launches.
+        // by its lock on the folder itself where it has one, and then
+        // answering later launches.
         Unlocked,
-        // Another copy holds the folder and was asked to show its window.
+        // Another copy holds the folder and was asked to show its window
+        // (holderPid, 0 where it cannot be told). It may hold another folder
+        // than the one the path names now (holdsAnotherFolder()).
         AskedHolder,
         // Another copy holds the folder and could not be reached: one of
         // this host that holds the lock file, or the folder's own lock
@@ -106,11 +111,19 @@ public:
     // tried on a file system not known to be local: what kept it from
     // seeing every holder (None where the table could not be read).
     locktable::Blind blindSpot() const { return m_blind; }
-    // Whether this process holds the folder's own lock.
-    bool holdsFolder() const { return m_folderLock == FolderLock::Held; }
     // After a claim that found the folder's own lock held by another
     // process.
     bool folderHeld() const { return m_folderLock == FolderLock::Busy; }
+    // After a claim that found the folder's own lock held by a process of
+    // this user that is not a copy of the application (a script that
+    // serialises on the folder): its name, as the system gives it (comm);
+    // empty otherwise.
+    QString holderProgram() const { return m_holderProgram; }
+    // After a claim that asked a holder to show its window: the copy that
+    // answers for the folder's path holds another folder, the one that path
+    // named when that copy started (moved away since, another folder made in
+    // its place, or a file system mounted over it).
+    bool holdsAnotherFolder() const { return m_anotherFolder; }
 
 private:
     enum class FolderLock { Untried, Held, Busy, Unavailable };
@@ -118,9 +131,6 @@ private:
     // while another process holds it, Unavailable for good where the folder
     // cannot be locked.
     FolderLock lockFolder();
-    // The process that holds the folder's own lock, by the kernel's lock
-    // table; 0 where it does not say.
-    qint64 folderHolder() const;
     // False where something that is not a regular file stands in the lock
     // file's place and could be neither set aside nor removed.
     bool clearLockPath() const;
@@ -141,8 +151,44 @@ private:
     // it, where that is another path than this launch's to the same folder
     // and the process answers for the folder there; empty otherwise.
     QString reachedBy(qint64 pid) const;
+    // The steps of a claim. A look at the lock either ends the claim (its
+    // result) or leaves it to look again (at once where attempt.again).
+    struct Attempt;
+    std::optional<Result> look(Attempt& attempt);
+    // Asks a copy that answers on the folder's name to show, else takes the
+    // lock file: Claimed, or Unlocked where none can be made.
+    std::optional<Result> takeLock();
+    // A lock file that names the running or ended process `pid` of `host`.
+    std::optional<Result> judgeNamedLock(Attempt& attempt, qint64 pid, const QString& host);
+    // A lock file that names nobody: damaged, unreadable, or of `size`
+    // bytes, too many for a lock.
+    std::optional<Result> judgeUnnamedLock(Attempt& attempt, qint64 size);
+    // removeLock, logging `why` where the lock file was removed.
+    Removal takeOver(const Attempt& attempt, qint64 named, const QString& why);
+    // How a take-over that ended in `removal` goes on.
+    std::optional<Result> afterTakeOver(Attempt& attempt, Removal removal);
+    // The end of a claim whose time ran out: whoever holds the folder.
+    Result giveUp(const Attempt& attempt);
+    // A copy of this host holds the folder and does not answer for it here:
+    // it may do so by another path (m_holderFolder).
+    Result heldElsewhere();
+    // No lock file can be made: the copy runs without one.
+    Result runUnlocked();
+    // Removed, or gone or replaced meanwhile: the lock in place is claimed
+    // again at once.
+    static bool lookAgain(Removal removal);
+    // How a claim ends where the lock is neither removed nor held.
+    static Result endOf(Removal removal);
+    // Tells DataFolder which folder this process holds from now on.
+    void holdFolder() const;
     bool listen();
+    // Sets m_holderPid to the process that answers, where the system says.
     bool askHolderToShow();
+    // Whether the process `pid` has this folder, or its lock file, open.
+    bool holdsThisFolder(qint64 pid) const;
+    // The processes that hold the folder's own lock, by the kernel's lock
+    // table; empty where it does not say.
+    QList<qint64> folderHolders() const;
 
     QString m_dataHome;
     QString m_serverName;
@@ -155,6 +201,8 @@ private:
     qint64 m_holderPid = 0;
     QString m_holderHost;
     QString m_holderFolder;
+    QString m_holderProgram;
+    bool m_anotherFolder = false;
     QString m_failure;
     QString m_unreadable;
     uint m_lockOwner = 0;

@@ -350,7 +350,14 @@ int main(int argc, char** argv) {
     case DataFolderClaim::Result::Unlocked:
         break;
     case DataFolderClaim::Result::AskedHolder:
-        if (folder.holderPid() > 0)
+        if (folder.holderPid() > 0 && folder.holdsAnotherFolder())
+            std::fprintf(stderr,
+                         "lumora: the data folder %s is in use by the copy of the app running as process "
+                         "%lld, which holds the folder that this path named when it started (moved away or "
+                         "replaced since, or a file system was mounted over it); that copy was asked to show "
+                         "its window: close it, then launch again to use %s\n",
+                         qPrintable(home), folder.holderPid(), qPrintable(home));
+        else if (folder.holderPid() > 0)
             std::fprintf(stderr,
                          "lumora: the data folder %s is in use by the copy of the app running as process "
                          "%lld; that copy was asked to show its window\n",
@@ -390,6 +397,15 @@ int main(int argc, char** argv) {
                                "它经由另一个路径 %4（绑定挂载或 FUSE）访问这个文件夹。\n\n"
                                "请使用那个本应用，或先关闭它，再重新启动。")
                     .arg(home, QString::number(folder.holderPid()), lock, folder.holderFolder()),
+                scripted);
+        if (folder.holderPid() > 0 && !folder.holderProgram().isEmpty())
+            return stoppedByLock(
+                QStringLiteral("the data folder %1 is locked by process %2 (%3), which is not a copy of this "
+                               "app; end that process, or wait until it lets the folder go, and launch again")
+                    .arg(home, QString::number(folder.holderPid()), folder.holderProgram()),
+                QStringLiteral("数据文件夹 %1 正被进程 %2（%3）锁定，它不是本应用。\n\n"
+                               "请结束该进程，或等它释放这个文件夹后，再重新启动。")
+                    .arg(home, QString::number(folder.holderPid()), folder.holderProgram()),
                 scripted);
         if (folder.holderPid() > 0)
             return stoppedByLock(

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
@@ -168,6 +169,16 @@ QStringList withOwnMounts(const QString& mounts, const QStringList& arguments) {
     return QStringList{
                "unshare", "--mount", "--propagation", "private", "sh", "-c", mounts + R"( && exec "$@")"} +
            arguments;
+}
+
+// Whether a process holds a lock on the folder `path` (one that keeps out an
+// exclusive lock).
+bool folderLocked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
 }
 
 // In a child: the application as the user `uid`, without other groups.
@@ -807,6 +818,114 @@ private slots:
             QFile::encodeName(lock) + " and launch again";
         QVERIFY2(second.log().contains(expected), second.log().constData());
         QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+    }
+
+    // The folder a copy runs on replaced under it: moved away and another
+    // made at its path (a restore from a backup), or a file system mounted
+    // over it. A launch on the path finds the folder's lock free and no lock
+    // file, but the copy answers on the path's name: it is asked to show,
+    // and stays the one copy. Told that its path names another folder now,
+    // it says so and writes nothing there, also when it quits.
+    void aFolderReplacedUnderACopyKeepsOneCopy_data() {
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("moved away, another made in its place") << false;
+        QTest::newRow("a file system mounted over it") << true;
+    }
+    void aFolderReplacedUnderACopyKeepsOneCopy() {
+        QFETCH(bool, mounted);
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath("home");
+        QVERIFY(QDir().mkpath(folder));
+        QStringList launcher;
+        if (mounted) {
+            if (::geteuid() != 0) QSKIP("only root mounts a file system");
+            launcher = withOwnMounts(R"(mount -t tmpfs tmpfs "$0")", {folder});
+            const QByteArray refused = launcherRefused(launcher);
+            if (!refused.isEmpty()) QSKIP(qPrintable("unshare, for a mount, cannot run here: " + refused));
+        }
+        Copy running(folder, base);
+        CHILD_TRY_COMPARE(lockHolder(folder), running.pid());
+        // Once a launch has reached it, it listens.
+        Copy own(folder, base);
+        VERIFY_ENDS_WITH(own, 0);
+        QVERIFY2(running.waitForLog(kShown), running.log().constData());
+        if (!mounted) {
+            QVERIFY(QDir().rename(folder, scratch.filePath("home.old")));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        Copy second(folder, base, {}, {}, launcher);
+        VERIFY_ENDS_WITH(second, 0);
+        const QByteArray expected = inUseBy(running.pid()) +
+                                    ", which holds the folder that this path named when it started (moved "
+                                    "away or replaced since, or a file system was mounted over it)";
+        QVERIFY2(second.log().contains(expected), second.log().constData());
+        QVERIFY2(running.waitForLog(kShown, 2), running.log().constData());
+        // The mount is the launch's own: the copy's path still names its
+        // folder, where it writes as before.
+        if (mounted) return;
+        QVERIFY2(running.waitForLog("is no longer the folder this copy holds"), running.log().constData());
+        QVERIFY(running.signal(SIGTERM));
+        running.finish();
+        QCOMPARE(testsupport::treeSnapshot(folder), QStringList());
+        QVERIFY(QFileInfo::exists(scratch.filePath("home.old/Library")));
+    }
+
+    // A lock on the folder that a program other than the app holds (a
+    // script that serialises on the folder, `flock -s FOLDER ...`). Another
+    // user's, where the folder lets others open it, keeps no copy out: the
+    // launch runs, and is the one copy. The user's own keeps the launch out,
+    // and the launch names it for what it is.
+    void aLockOnTheFolderByAnotherProgram_data() {
+        QTest::addColumn<bool>("stranger");
+        QTest::newRow("another user's") << true;
+        QTest::newRow("the user's own") << false;
+    }
+    void aLockOnTheFolderByAnotherProgram() {
+        QFETCH(bool, stranger);
+        if (stranger && ::geteuid() != 0) QSKIP("only root runs a process as another user");
+        QTemporaryDir folder;
+        QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        // It holds the lock until its input ends.
+        QProcess flock;
+        flock.setProcessChannelMode(QProcess::MergedChannels);
+        QVERIFY(testsupport::startChild(flock, "flock", {"--shared", "--close", folder.path(), "cat"},
+                                        stranger ? asUser(65534) : std::function<void()>()));
+        const auto release = qScopeGuard([&] {
+            flock.closeWriteChannel();
+            if (!flock.waitForFinished(kChildPatienceMs)) flock.kill();
+        });
+        CHILD_TRY_VERIFY2(folderLocked(folder.path()) || flock.state() == QProcess::NotRunning,
+                          flock.readAll().constData());
+        QVERIFY2(folderLocked(folder.path()), flock.readAll().constData());
+        if (!stranger) {
+            const QStringList before = testsupport::treeSnapshot(folder.path());
+            Copy second(folder.path(), base);
+            VERIFY_ENDS_WITH(second, 1);
+            const QByteArray expected = "lumora: the data folder " + QFile::encodeName(folder.path()) +
+                                        " is locked by process " + QByteArray::number(flock.processId()) +
+                                        " (flock), which is not a copy of this app";
+            QVERIFY2(second.log().contains(expected), second.log().constData());
+            QCOMPARE(testsupport::treeSnapshot(folder.path()), before);
+            return;
+        }
+        Copy next(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        CHILD_TRY_COMPARE(lockHolder(folder.path()), next.pid());
+        Copy later(folder.path(), base, {}, apptestkit::withoutFilePrivileges);
+        VERIFY_ENDS_WITH(later, 0);
+        QVERIFY2(later.log().contains(inUseBy(next.pid())), later.log().constData());
+        QVERIFY2(next.waitForLog(kShown), next.log().constData());
+    }
+
+    // The folder a launch makes is the user's alone: no other user can open
+    // it, nor lock it.
+    void theFolderALaunchMakesIsTheUsersAlone() {
+        QTemporaryDir scratch;
+        const QString folder = scratch.filePath("parent/home");
+        Copy next(folder, base);
+        CHILD_TRY_COMPARE(lockHolder(folder), next.pid());
+        struct stat made {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &made), 0);
+        QCOMPARE(made.st_mode & 07777, mode_t(0700));
     }
 };
 

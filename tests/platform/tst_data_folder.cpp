@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(platform::DataFolder::Sync)
@@ -411,6 +412,42 @@ private slots:
             QCOMPARE(DataFolder::writeNewFile(outside.filePath("big.png"), QByteArray(4096, 'x')), EFBIG);
         }
         QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"picture.png"});
+    }
+
+    // Once the data folder is held, its path naming another folder (the
+    // folder moved away, another made in its place) sends no write there:
+    // writes, folders made and removals fail (ESTALE), the path is not made
+    // anew, and the folder held keeps what it had. Once the path names it
+    // again, writes land.
+    void aFolderNoLongerNamedIsNotWritten() {
+        testsupport::FreshHome home;
+        QTemporaryDir scratch;
+        const QString file = QDir(home.path()).filePath("Library/x");
+        const QString moved = scratch.filePath("moved");
+        QVERIFY(DataFolder::writeFile(file, "held"));
+        struct stat held {};
+        QCOMPARE(::stat(QFile::encodeName(home.path()).constData(), &held), 0);
+        DataFolder::holdFolder(quint64(held.st_dev), quint64(held.st_ino));
+        const auto release = qScopeGuard([] { DataFolder::releaseFolderForTests(); });
+        QVERIFY(DataFolder::namesHeldFolder());
+        QVERIFY(QDir().rename(home.path(), moved));
+        QVERIFY(!DataFolder::writeFile(file, "new"));
+        QVERIFY(!QFileInfo::exists(home.path()));
+        QVERIFY(QDir().mkdir(home.path()));
+        QVERIFY(!DataFolder::namesHeldFolder());
+        int error = 0;
+        QCOMPARE(DataFolder::write(file, "new", {}, DataFolder::Sync::ToDisk, &error),
+                 DataFolder::WriteResult::Refused);
+        QCOMPARE(error, ESTALE);
+        QVERIFY(!DataFolder::makeFolder(QDir(home.path()).filePath("Caches")));
+        QVERIFY(!DataFolder::remove(file));
+        QCOMPARE(testsupport::treeSnapshot(home.path()), QStringList());
+        QCOMPARE(read(moved + "/Library/x"), QByteArray("held"));
+        QVERIFY(QDir().rmdir(home.path()));
+        QVERIFY(QDir().rename(moved, home.path()));
+        QVERIFY(DataFolder::namesHeldFolder());
+        QVERIFY(DataFolder::writeFile(file, "again"));
+        QCOMPARE(read(file), QByteArray("again"));
     }
 
 private:

@@ -28,11 +28,40 @@ namespace platform {
 
 namespace {
 
+// The folder held, once DataFolder::holdFolder has named it.
+std::atomic<bool> g_held{false};
+std::atomic<quint64> g_heldDevice{0};
+std::atomic<quint64> g_heldInode{0};
+// The path has been found naming another folder, and that was said.
+std::atomic<bool> g_toldNotHeld{false};
+
+// Whether `configured`, the data folder's path, names the folder held.
+bool namesHeld(const QString& configured) {
+    if (!g_held.load()) return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(configured).constData(), &st) == 0 &&
+           quint64(st.st_dev) == g_heldDevice.load() && quint64(st.st_ino) == g_heldInode.load();
+}
+
 // The data folder's canonical path and the components of `path` below it;
-// false when `path` is not below the data folder.
+// false when `path` is not below the data folder, and (errno ESTALE) when the
+// data folder's path no longer names the folder this process holds.
 bool locate(const QString& path, bool create, QString* home, QStringList* parts) {
     const QString configured = Configuration::instance().dataHome();
     if (configured.isEmpty() || path.isEmpty()) return false;
+    // Checked before anything is made: a folder moved away would otherwise
+    // be made anew at its path, and written into.
+    if (!namesHeld(configured)) {
+        if (!g_toldNotHeld.exchange(true))
+            qCWarning(lcDataFolder).noquote()
+                << QStringLiteral("the data folder %1 is no longer the folder this copy holds (it was moved "
+                                  "away or replaced, or a file system was mounted over it): nothing more is "
+                                  "written to it; close this copy and launch again")
+                       .arg(QDir::toNativeSeparators(configured));
+        errno = ESTALE;
+        return false;
+    }
+    g_toldNotHeld = false;
     if (create && !QFileInfo::exists(configured)) QDir().mkpath(configured);
     const QString configuredAbsolute = QDir::cleanPath(QFileInfo(configured).absoluteFilePath());
     *home = QFileInfo(configured).canonicalFilePath();
@@ -244,6 +273,22 @@ bool hasEnded(qint64 pid) {
 }
 
 } // namespace
+
+void DataFolder::holdFolder(quint64 device, quint64 inode) {
+    g_heldDevice = device;
+    g_heldInode = inode;
+    g_toldNotHeld = false;
+    g_held = true;
+}
+
+void DataFolder::releaseFolderForTests() {
+    g_held = false;
+    g_toldNotHeld = false;
+}
+
+bool DataFolder::namesHeldFolder() {
+    return namesHeld(Configuration::instance().dataHome());
+}
 
 bool DataFolder::makeFolder(const QString& path, QFileDevice::Permissions permissions) {
     QString home, folder;

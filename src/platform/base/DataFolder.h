@@ -110,6 +110,19 @@ public:
     // The same file opened in `file` for a reader that streams it (a picture
     // decoder); false, with `file` left closed, where readFile gives nothing.
     static bool openFile(QFile& file, const QString& path, qint64 maxBytes);
+    // The data folder as the process holds it from its launch on, by device
+    // and inode. From then on nothing is written, made or removed through a
+    // path that no longer names that folder (moved away and another made in
+    // its place, as a restore from a backup does, or a file system mounted
+    // over it): such a write fails with ESTALE, and the first after the
+    // folder is no longer named says so on the standard error.
+    static void holdFolder(quint64 device, quint64 inode);
+    // Tests: no folder is held any more.
+    static void releaseFolderForTests();
+    // Whether the data folder's path still names the folder held (true where
+    // none is held). Says nothing.
+    static bool namesHeldFolder();
+
     // The cap of the picture files the application keeps (downloaded albums,
     // the picture cache, the start picture).
     static constexpr qint64 kMaxPictureBytes = 64 << 20;
