@@ -109,7 +109,7 @@ private:
     bool m_redirectRefused = false;
     // What a POST's body may be read again for (mayReadBodyAgain).
     bool m_bodyKept = false;     // the request being answered carries the body
-    bool m_tokenRequest = false; // a write token request, which may go twice
+    bool m_tokenRequest = false; // a write token request, which may go again
     int m_answerStatus = 0;      // of the answer under way; 0 until its header block is whole
     int m_sentAgain = 0;
     bool m_followedWithBody = false;
