@@ -75,10 +75,12 @@ QByteArray quotedParameter(const QString& s) {
 
 // The body of a POST: pieces kept once, the caller's bytes among them as the
 // caller gave them (a picture is shared, never copied). Qt reads a body again
-// only after reset(), and it asks for that in two cases: a connection that
-// closed before any byte of an answer (Qt sends the request again on a new
-// connection), and a 307 or 308 (Qt posts the same body to the new address).
-// The operation decides each time (mayReadBodyAgain).
+// only after reset(), and it asks for that in two cases: a 307 or 308 (Qt
+// posts the same body to the new address), and a connection that closed
+// before the whole header block of an answer came (Qt would send the request
+// again on a new connection, from a connection it had just opened too, and
+// even when part of an answer had come). The operation decides each time
+// (mayReadBodyAgain); a refusal ends the reply with ContentReSendError.
 class RequestBody : public QIODevice {
 public:
     RequestBody(QList<QByteArray> pieces, std::function<bool()> mayReadAgain)
@@ -240,6 +242,9 @@ void HTTPRequestOperation::send() {
                               "multipart/form-data; boundary=" + boundary);
             pieces = multipartBody(boundary, m_fields, form.parts());
         }
+        // Over HTTP/1.1 only: what Qt does with a write when an HTTP/2
+        // connection closes under it is untried here.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         std::weak_ptr<HTTPRequestOperation> weak = self;
         auto* body = new RequestBody(std::move(pieces), [weak] {
             const auto op = weak.lock();
@@ -252,8 +257,6 @@ void HTTPRequestOperation::send() {
         reply = HTTPRequestClient::network().post(request, body);
         body->setParent(reply);
         m_bodyKept = true;
-        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
-                         [this] { m_ownConnection = true; });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
             m_answerStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         });
@@ -288,13 +291,19 @@ void HTTPRequestOperation::send() {
     }
 }
 
-// Asked by the body when Qt would read it again. A request whose kept-alive
-// connection closed before any byte of an answer was not taken (the server
-// closed the connection as idle, or a middlebox dropped it): it goes again,
-// once, on a new connection, which Qt opens. One whose connection was opened
-// for it and closed unanswered may have been taken: it is not sent again, and
-// its failure is told at once. A 307 or 308 is followed once; its target is
-// checked when Qt names it (redirected).
+// Asked by the body when Qt would read it again. A 307 or 308 is followed
+// once; its target is checked when Qt names it (redirected). Otherwise Qt asks
+// because the connection closed before the whole header block of an answer:
+// nothing had come, or a status line, or some header lines (Qt tells the app
+// none of it before the header block is whole, so these look the same here).
+// Once any byte of an answer has come the server has taken the write, and a
+// server that closes without a byte may have taken it too (it crashed after
+// its commit, a proxy cut the answer off), so a write is never sent again:
+// its failure is told at once. The cost is a write that went out on a
+// kept-alive connection the server closed as idle just then: it was not
+// taken, yet the user is told it failed and sends it again by hand. A write
+// token request is sent again (up to Qt's own few attempts): another token
+// changes nothing on the server.
 bool HTTPRequestOperation::mayReadBodyAgain() {
     if (m_finished) return false;
     if (m_answerStatus == 307 || m_answerStatus == 308) {
@@ -302,10 +311,10 @@ bool HTTPRequestOperation::mayReadBodyAgain() {
         m_followedWithBody = true;
         return true;
     }
-    if (m_answerStatus != 0 || m_ownConnection || m_sentAgain) return false;
-    m_sentAgain = true;
+    if (!m_tokenRequest || m_answerStatus != 0 || m_sentAgain >= 3) return false;
+    ++m_sentAgain;
     qCInfo(lcHttp).noquote() << m_method << forLog(m_url)
-                             << "sent again on a new connection: the kept-alive one closed before any answer";
+                             << "sent again on a new connection: the old one closed before a whole answer";
     return true;
 }
 
@@ -327,10 +336,11 @@ void HTTPRequestOperation::finished() {
     if (networkError == QNetworkReply::ContentReSendError) {
         if (m_status == 307 || m_status == 308)
             return fail(HTTPError{HTTPError::Redirect, m_status, QStringLiteral("redirected again"), {}});
-        return fail(HTTPError{HTTPError::Transport,
-                              m_status,
-                              QStringLiteral("connection closed without an answer, not sent again"),
-                              {}});
+        return fail(HTTPError{
+            HTTPError::Transport,
+            m_status,
+            QStringLiteral("connection closed before a whole answer, not sent again: the server may have it"),
+            {}});
     }
     const bool ok2xx = m_status >= 200 && m_status < 300;
     if (m_status == 0 || (ok2xx && networkError != QNetworkReply::NoError))
@@ -505,6 +515,7 @@ HTTPOperationPtr HTTPRequestClient::protectedWrite(const QString& url, const QVa
     // are held back then.
     auto op = make("POST", LMRConstant::URLUserAtk(), {}, false, {}, {}, tokenFailed);
     op->m_guard = {};
+    op->m_tokenRequest = true;
     std::weak_ptr<HTTPRequestOperation> weakOp = op; // alive while its callback runs
     op->m_success = [self, url, parameters, multipart, block, success, failure, tokenFailed,
                      weakOp](const ReplyEnvelope& reply) {

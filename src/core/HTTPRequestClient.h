@@ -108,10 +108,10 @@ private:
     bool m_timedOut = false;
     bool m_redirectRefused = false;
     // What a POST's body may be read again for (mayReadBodyAgain).
-    bool m_bodyKept = false;      // the request being answered carries the body
-    bool m_ownConnection = false; // Qt opened a connection for this request
-    int m_answerStatus = 0;       // of the answer under way; 0 before its first byte
-    bool m_sentAgain = false;
+    bool m_bodyKept = false;     // the request being answered carries the body
+    bool m_tokenRequest = false; // a write token request, which may go again
+    int m_answerStatus = 0;      // of the answer under way; 0 until its header block is whole
+    int m_sentAgain = 0;
     bool m_followedWithBody = false;
     int m_status = 0;
     QByteArray m_body;
@@ -123,13 +123,13 @@ private:
 // complete on the main thread with exactly one of success or failure. The
 // client stays alive until its requests have finished.
 //
-// A POST is sent again at most once, and only where the server cannot have
-// taken it: when the kept-alive connection it went out on closes before any
-// byte of an answer (a server or middlebox that dropped the idle connection),
-// it goes again on a new connection, and the caller sees only the answer to
-// that. When a connection opened for the request closes without an answer,
-// it is never sent again (the server may have taken it): the failure comes at
-// once, as a Transport error. A 307 or 308 to the same origin is followed
+// A POST goes over HTTP/1.1 and is never sent again by the client or by Qt
+// once it has gone out: when its connection closes before a whole answer
+// (with nothing of one, or part of its header block), the failure comes at
+// once, as a Transport error, since the server may have taken it. A write
+// that met a kept-alive connection the server was closing as idle fails so
+// too, though it was not taken. Only the token request of a protected write
+// goes again on a new connection. A 307 or 308 to the same origin is followed
 // once, with the same body; 301, 302 and 303 go on as a GET.
 class HTTPRequestClient : public std::enable_shared_from_this<HTTPRequestClient> {
 public:

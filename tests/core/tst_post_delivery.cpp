@@ -17,20 +17,23 @@ namespace {
 const QByteArray kOk = R"({"code":1,"msg":"ok"})";
 const QByteArray kToken = R"({"code":1,"atk":"TOKEN-1"})";
 
-// A server that closes POSTs without an answer: those arriving on a
-// connection that carried a request before (as a server or a middlebox does
-// with a connection left idle too long), or every one. It answers the rest.
-class ClosingListener : public QObject {
+// A server that cuts off its answers to one path: it reads the whole
+// request, writes the start of an answer (nothing, the status line, or that
+// and a header line) and closes the connection, by an orderly close or a
+// reset; the first request to the path only, or every one. It answers the
+// rest.
+class CuttingListener : public QObject {
 public:
-    enum Closes { PostsOnReusedConnections, EveryPost };
+    enum Cut { Nothing, StatusLine, StatusAndHeader };
     struct Arrival {
         int connection = 0;
-        bool reused = false;
+        bool reused = false; // came on a connection that carried a request before
         QByteArray method, path, body;
-        bool closed = false;
+        bool cut = false;
     };
 
-    ClosingListener(Closes closes, bool reset) : m_closes(closes), m_reset(reset) {
+    CuttingListener(const QByteArray& path, Cut cut, bool reset, bool once)
+        : m_path(path), m_cut(cut), m_reset(reset), m_once(once) {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -51,7 +54,7 @@ public:
     }
     int answered(const QByteArray& path) const {
         const auto all = to(path);
-        return int(std::count_if(all.begin(), all.end(), [](const Arrival& a) { return !a.closed; }));
+        return int(std::count_if(all.begin(), all.end(), [](const Arrival& a) { return !a.cut; }));
     }
 
 private:
@@ -70,10 +73,13 @@ private:
             Arrival a{connection, m_served.contains(socket), requestLine.value(0),
                       requestLine.value(1).split('?').value(0), in.mid(headEnd + 4, length)};
             in.remove(0, headEnd + 4 + length);
-            a.closed = a.method == "POST" && (m_closes == EveryPost || a.reused);
+            a.cut = a.path == m_path && !(m_once && !to(m_path).isEmpty());
             arrivals << a;
-            if (a.closed) {
+            if (a.cut) {
                 m_buffers.remove(socket);
+                if (m_cut != Nothing) socket->write("HTTP/1.1 200 OK\r\n");
+                if (m_cut == StatusAndHeader) socket->write("Content-Type: application/json\r\n");
+                socket->flush();
                 if (m_reset)
                     socket->abort();
                 else
@@ -87,8 +93,10 @@ private:
         }
     }
 
-    const Closes m_closes;
+    const QByteArray m_path;
+    const Cut m_cut;
     const bool m_reset;
+    const bool m_once;
     QTcpServer m_server;
     int m_connections = 0;
     QHash<QTcpSocket*, QByteArray> m_buffers;
@@ -121,7 +129,7 @@ OutcomePtr send(Write write, const QString& url) {
 } // namespace
 
 Q_DECLARE_METATYPE(Write)
-Q_DECLARE_METATYPE(ClosingListener::Closes)
+Q_DECLARE_METATYPE(CuttingListener::Cut)
 
 class PostDeliveryTest : public QObject {
     Q_OBJECT
@@ -131,77 +139,91 @@ private slots:
     void init() { w = std::make_unique<World>(); }
     void cleanup() { w.reset(); }
 
-    // A POST whose kept-alive connection closes before any answer never
-    // reached the server: it goes once more, the same bytes, on a new
-    // connection. One whose own new connection closes unanswered may have
-    // been taken: it fails at once and is not sent again.
-    void aPostWhoseConnectionClosesUnansweredIsSentAgainOnlyFromAKeptAliveOne_data() {
+    // Leaves a kept-alive connection to the listener that the next POST goes
+    // out on (POSTs keep to HTTP/1.1, so not one a GET left).
+    static bool warm(const CuttingListener& listener) {
+        auto out = std::make_shared<Outcome>();
+        HTTPManager::manager()->POST(listener.baseUrl() + "/warm", {}, onSuccess(out), onFailure(out));
+        return out->wait() && out->successes == 1;
+    }
+
+    // A write whose connection closes before a whole answer came may have
+    // been taken, with a byte of an answer or without one (a server that
+    // crashed after its commit, a proxy that cut the answer off): it is sent
+    // once, from a kept-alive connection as from a new one, and its failure
+    // is told.
+    void aWriteCutOffIsNeverSentAgain_data() {
         QTest::addColumn<Write>("write");
         QTest::addColumn<bool>("keptAlive");
-        QTest::addColumn<ClosingListener::Closes>("closes");
+        QTest::addColumn<CuttingListener::Cut>("cut");
         QTest::addColumn<bool>("reset"); // closed by a reset, not an orderly close
-        QTest::addColumn<int>("sent");
-        QTest::addColumn<bool>("taken");
-        const auto reused = ClosingListener::PostsOnReusedConnections;
-        const auto every = ClosingListener::EveryPost;
-        QTest::newRow("kept alive, form") << Write::Form << true << reused << false << 2 << true;
-        QTest::newRow("kept alive, multipart") << Write::Multipart << true << reused << false << 2 << true;
-        QTest::newRow("kept alive, reset") << Write::Form << true << reused << true << 2 << true;
-        // Its token request goes again first, then the write on the
-        // connection the token came back on.
-        QTest::newRow("kept alive, protected write")
-            << Write::Protected << true << reused << false << 2 << true;
-        QTest::newRow("kept alive, then new closes too")
-            << Write::Form << true << every << false << 2 << false;
-        QTest::newRow("new connection, form") << Write::Form << false << every << false << 1 << false;
-        QTest::newRow("new connection, multipart")
-            << Write::Multipart << false << every << false << 1 << false;
-        QTest::newRow("new connection, reset") << Write::Form << false << every << true << 1 << false;
+        const auto nothing = CuttingListener::Nothing;
+        const auto status = CuttingListener::StatusLine;
+        const auto header = CuttingListener::StatusAndHeader;
+        QTest::newRow("kept alive, nothing") << Write::Form << true << nothing << false;
+        QTest::newRow("kept alive, nothing, reset") << Write::Form << true << nothing << true;
+        QTest::newRow("kept alive, nothing, multipart") << Write::Multipart << true << nothing << false;
+        QTest::newRow("kept alive, status line") << Write::Form << true << status << false;
+        QTest::newRow("kept alive, status line and a header") << Write::Form << true << header << false;
+        QTest::newRow("kept alive, status line and a header, reset")
+            << Write::Multipart << true << header << true;
+        // The write goes on the connection its token came back on.
+        QTest::newRow("protected write, nothing") << Write::Protected << true << nothing << false;
+        QTest::newRow("protected write, status line") << Write::Protected << false << status << false;
+        QTest::newRow("new connection, nothing") << Write::Form << false << nothing << false;
+        QTest::newRow("new connection, nothing, reset") << Write::Form << false << nothing << true;
+        QTest::newRow("new connection, status line") << Write::Multipart << false << status << false;
+        QTest::newRow("new connection, status line and a header") << Write::Form << false << header << false;
     }
-    void aPostWhoseConnectionClosesUnansweredIsSentAgainOnlyFromAKeptAliveOne() {
+    void aWriteCutOffIsNeverSentAgain() {
         QFETCH(Write, write);
         QFETCH(bool, keptAlive);
-        QFETCH(ClosingListener::Closes, closes);
+        QFETCH(CuttingListener::Cut, cut);
         QFETCH(bool, reset);
-        QFETCH(int, sent);
-        QFETCH(bool, taken);
-        ClosingListener listener(closes, reset);
+        CuttingListener listener("/comment/add", cut, reset, false);
         // The write token comes from the API host.
         platform::Configuration::instance().setApiBase(listener.baseUrl());
-        const QString url = listener.baseUrl() + "/comment/add";
-        if (keptAlive) {
-            auto warm = std::make_shared<Outcome>();
-            HTTPManager::manager()->GET(listener.baseUrl() + "/warm", {}, onSuccess(warm), onFailure(warm));
-            QVERIFY(warm->wait());
-            QCOMPARE(warm->successes, 1);
-        }
+        if (keptAlive) QVERIFY(warm(listener));
 
-        const OutcomePtr out = send(write, url);
+        const OutcomePtr out = send(write, listener.baseUrl() + "/comment/add");
         QVERIFY(out->wait());
         w->api.useForAllHosts();
         const auto writes = listener.to("/comment/add");
-        QCOMPARE(writes.size(), sent);
-        QCOMPARE(listener.answered("/comment/add"), taken ? 1 : 0);
-        if (taken) {
-            QCOMPARE(out->successes, 1);
-            QVERIFY(out->reply.isSuccess());
-        } else {
-            QCOMPARE(out->failures, 1);
-            QCOMPARE(out->error.kind, HTTPError::Transport);
-        }
-        QCOMPARE(writes.first().reused, keptAlive);
-        if (sent == 2) {
-            QVERIFY(!writes.last().reused);
-            QCOMPARE(writes.last().body, writes.first().body);
-        }
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().reused, keptAlive || write == Write::Protected);
         QVERIFY(writes.first().body.contains(write == Write::Multipart ? QByteArray("name=\"upfile\"")
                                                                        : QByteArray("id=5")));
         if (write == Write::Multipart) QVERIFY(writes.first().body.contains(picture()));
-        if (write == Write::Protected) {
-            QCOMPARE(listener.to("/user/atk").size(), 2);
-            QCOMPARE(listener.answered("/user/atk"), 1);
-        }
+        if (write == Write::Protected) QCOMPARE(listener.answered("/user/atk"), 1);
+        QCOMPARE(out->failures, 1);
+        QCOMPARE(out->error.kind, HTTPError::Transport);
         QCOMPARE(out->total(), 1);
+    }
+
+    // A write token request cut off goes again on a new connection (another
+    // token changes nothing on the server; Qt may send it a third time when
+    // part of an answer came), and its write follows once.
+    void aWriteTokenRequestCutOffGoesAgain_data() {
+        QTest::addColumn<CuttingListener::Cut>("cut");
+        QTest::newRow("nothing") << CuttingListener::Nothing;
+        QTest::newRow("status line") << CuttingListener::StatusLine;
+        QTest::newRow("status line and a header") << CuttingListener::StatusAndHeader;
+    }
+    void aWriteTokenRequestCutOffGoesAgain() {
+        QFETCH(CuttingListener::Cut, cut);
+        CuttingListener listener("/user/atk", cut, false, true);
+        platform::Configuration::instance().setApiBase(listener.baseUrl());
+        QVERIFY(warm(listener));
+
+        const OutcomePtr out = send(Write::Protected, listener.baseUrl() + "/comment/add");
+        QVERIFY(out->wait());
+        w->api.useForAllHosts();
+        QCOMPARE(out->successes, 1);
+        QCOMPARE(out->total(), 1);
+        QVERIFY(listener.to("/user/atk").size() >= 2);
+        QVERIFY(listener.answered("/user/atk") >= 1);
+        QCOMPARE(listener.to("/comment/add").size(), 1);
+        QCOMPARE(listener.answered("/comment/add"), 1);
     }
 
     // A 307 or 308 to the same origin is followed once, with the method and
