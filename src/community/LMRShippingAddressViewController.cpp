@@ -108,7 +108,7 @@ void LMRShippingAddressTableView::load() {
                     m_failure.failed(why, shell::LoadFailureNotice::Tip::AlreadyTold);
             };
             if (!loading) return tell();
-            loading->hide(QStringLiteral("获取失败"));
+            loading->hideFailure(QStringLiteral("获取失败"));
             // The line, once the overlay that says so has gone from over the form.
             connect(loading, &LMRWindowLoadingView::removed, this, tell);
         },

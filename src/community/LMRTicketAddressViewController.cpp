@@ -246,7 +246,7 @@ void LMRTicketAddressViewController::gouBtnTap(LMRTicketAddressHeadTableViewCell
             if (loading) loading->hideAnimated();
         },
         [loading](const requests::Error&) {
-            if (loading) loading->hide(QStringLiteral("获取失败"));
+            if (loading) loading->hideFailure(QStringLiteral("获取失败"));
         },
         this);
 }

@@ -227,7 +227,7 @@ void LMRSharedView::shareCard() {
             if (!overlay) return;
             if (picture.isNull() || picture.width() <= 0) {
                 // Without a picture there is no card to post.
-                overlay->hide(QStringLiteral("获取图片失败"));
+                overlay->hideFailure(QStringLiteral("获取图片失败"));
                 return;
             }
             std::shared_ptr<LMRSharedMaskView> card(LMRSharedMaskView::instanceLMRSharedMaskView());

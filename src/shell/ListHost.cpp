@@ -46,7 +46,7 @@ void LoadFailureNotice::watch(QWidget* list) {
     list->installEventFilter(this);
     if (!m_scroll) return;
     connect(m_scroll, &platform::ScrollView::contentOffsetChanged, this, &LoadFailureNotice::followContent);
-    connect(m_scroll, &platform::ScrollView::deceleratingEnded, this, &LoadFailureNotice::cameToRest);
+    connect(m_scroll, &platform::ScrollView::movementEnded, this, &LoadFailureNotice::cameToRest);
     // A pull keeps room above the content, or gives it back.
     connect(m_scroll, &platform::ScrollView::contentInsetChanged, this, &LoadFailureNotice::showLine);
     if (auto* elements = qobject_cast<platform::ListViewBase*>(list))
@@ -284,7 +284,7 @@ void LoadFailureNotice::hideLine() {
     m_revealAtRest = false;
     m_contentBottom = -1;
     if (m_line) m_line->hide();
-    const bool keptRoom = m_room > 0;
+    const bool keptRoom = m_scroll && m_scroll->roomBelowContent() > 0;
     setRoom(0);
     // The list comes back from the room it kept for the line.
     if (keptRoom && m_scroll && !m_scroll->isDragging()) {
@@ -295,8 +295,13 @@ void LoadFailureNotice::hideLine() {
 }
 
 void LoadFailureNotice::setRoom(qreal room) {
-    if (m_scroll && room != m_room) m_scroll->setRoomBelowContent(room);
-    m_room = room;
+    if (m_scroll && room != m_scroll->roomBelowContent()) m_scroll->setRoomBelowContent(room);
+}
+
+bool LoadFailureNotice::movesUnheld() const {
+    return m_scroll &&
+           (m_scroll->isDecelerating() ||
+            (m_scroll->isDragging() && m_scroll->dragSource() == platform::ScrollView::DragSource::Wheel));
 }
 
 QList<std::pair<int, int>> LoadFailureNotice::coveredRows(const QRect& area,
@@ -456,10 +461,12 @@ bool LoadFailureNotice::placeLine() {
     m_contentBottom = contentBottom;
     if (contentMoved) m_keepInSight = false;
     if (m_lineInSight) m_keepInSight = true;
-    // The line comes while the list glides or springs back: where it was
-    // headed was set before the room for the line was there. Come to rest at
-    // the end of what it shows, it goes on to the line (cameToRest).
-    if (m_scroll && m_scroll->isDecelerating() && !m_lineInSight && !contentMoved) m_revealAtRest = true;
+    // The line comes while the list glides, springs back or moves under the
+    // wheel: where it was headed was set before the room for the line was
+    // there, and the line it passes (a list pulled beyond its end shows it
+    // for a moment) may be out of sight once it stops. Come to rest at the
+    // end of what it shows, it goes on to the line (cameToRest).
+    if (movesUnheld() && !contentMoved) m_revealAtRest = true;
     // Not while a view covers nearly all of it (a screen sliding over it).
     const bool atRest = m_scroll && !pulled && !m_scroll->isDragging() && !m_scroll->isDecelerating() &&
                         m_clearBottom - m_clearTop >= 2 * kLineHeight;
@@ -495,7 +502,9 @@ void LoadFailureNotice::followContent() {
     m_lineInSight = m_line->y() >= m_clearTop && m_line->geometry().bottom() < m_clearBottom;
     // The user's hand says whether the line is to stay in sight.
     if (m_scroll->isDragging() || m_scroll->isDecelerating()) m_keepInSight = m_lineInSight;
-    if (m_scroll->isDragging()) m_revealAtRest = false;
+    // A hand that holds the list says where it stays; a wheel only moves it.
+    if (m_scroll->isDragging() && m_scroll->dragSource() == platform::ScrollView::DragSource::Pointer)
+        m_revealAtRest = false;
 }
 
 void LoadFailureNotice::cameToRest() {
@@ -505,7 +514,7 @@ void LoadFailureNotice::cameToRest() {
     // Only at the end of what the list shows, short of the room kept for the
     // line: a list that came to rest elsewhere stays there, and so does one
     // whose end is its top (it may have come back up there).
-    const qreal contentEnd = m_scroll->maximumContentOffset().y() - m_room;
+    const qreal contentEnd = m_scroll->maximumContentOffset().y() - m_scroll->roomBelowContent();
     if (contentEnd <= m_scroll->minimumContentOffset().y() + 0.5 ||
         m_scroll->contentOffset().y() < contentEnd - 0.5)
         return;

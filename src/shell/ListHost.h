@@ -154,8 +154,12 @@ private:
     bool placeLine();
     // Where the line stands in the list, from where it stands in the content.
     void followContent();
-    // The list's glide or bounce has ended.
+    // The list's movement (a drag, a run of the wheel, and the glide or
+    // bounce after it) has come to rest.
     void cameToRest();
+    // The list moves, and no hand holds it: it glides, springs back, or
+    // moves under the wheel.
+    bool movesUnheld() const;
     // The rows of the list's visible part (`area`, in the list's
     // coordinates) that views drawn over the list cover: the views the list
     // holds over its content, and those after the list, or after a
@@ -185,7 +189,6 @@ private:
     QPointer<QWidget> m_line;
     // Where the line stands in the content (a list), or in the view.
     qreal m_lineTop = 0;
-    qreal m_room = 0; // the room below the content the line asked for
     // Where what covers the foot of the list begins, in the list; whether
     // the line stood clear of it the last time it moved, and whether it is
     // to be kept in sight (the user has not scrolled it away).
@@ -193,7 +196,8 @@ private:
     int m_clearBottom = 0;
     bool m_lineInSight = false;
     bool m_keepInSight = false;
-    // The line came while the list glided or sprang back to its end.
+    // The line came while the list moved with no hand holding it (see
+    // movesUnheld).
     bool m_revealAtRest = false;
     qreal m_contentBottom = -1; // where what the list shows ended at the last placement
     bool m_placeQueued = false;

@@ -6,6 +6,7 @@
 #include "community/LMRTicketAddressViewController.h"
 #include "community/LMRTicketStoreViewController.h"
 #include "platform/ui/StatusBar.h"
+#include "shell/LMRTipView.h"
 #include "shell/LMRWindowLoadingView.h"
 #include "shell/ScreenRegistry.h"
 #include "support/TestRegistry.h"
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(w->api.last(kAddress).method, QString("GET"));
         QCOMPARE(shown(e), fields);
         QVERIFY(!e->updateItem()->isEnabled());
-        advance(1000);
+        advance(LMRTipView::kStayMs + 200); // a failure's words stay as long as a tip
         QVERIFY(!overlay());
         if (QTest::currentDataTag() == QByteArray("stored"))
             QVERIFY(!testsupport::saveScreenshot(w->window, "shipping-address").isEmpty());

@@ -422,6 +422,9 @@ private slots:
         QVERIFY(!cv->selectedIndexPath());
     }
 
+    // A run of wheel notches is a drag; the list tells when it rests: where
+    // the run left it, or once it is back at an edge it went past, and not
+    // for a bounce that a new run stopped.
     void wheelDrivesTheDragCallbacks() {
         build(100);
         const auto wheel = [&](int angle) {
@@ -429,12 +432,14 @@ private slots:
                           QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(cv->viewport(), &e);
         };
+        QSignalSpy rests(cv, &ScrollView::movementEnded);
         wheel(-120);
         wheel(-120);
         QCOMPARE(cv->contentOffset().y(), 96.0);
         QCOMPARE(numbers->events, QStringList{"willBeginDragging"});
         Scheduler::instance().advance(200);
         QCOMPARE(numbers->events, (QStringList{"willBeginDragging", "didEndDragging:0"}));
+        QCOMPARE(rests.size(), 1);
         // Up past the top: half speed, then back to the edge.
         numbers->events.clear();
         for (int i = 0; i < 4; ++i)
@@ -442,9 +447,21 @@ private slots:
         QCOMPARE(cv->contentOffset().y(), -48.0);
         Scheduler::instance().advance(200);
         QCOMPARE(numbers->events, (QStringList{"willBeginDragging", "didEndDragging:1"}));
+        QCOMPARE(rests.size(), 1);
         Scheduler::instance().advance(400);
         QCOMPARE(cv->contentOffset().y(), 0.0);
         QCOMPARE(numbers->events.last(), QString("didEndDecelerating"));
+        QCOMPARE(rests.size(), 2);
+        // Past the top again, and a turn down while the list springs back.
+        for (int i = 0; i < 2; ++i)
+            wheel(120);
+        Scheduler::instance().advance(200);
+        QVERIFY(cv->isDecelerating());
+        wheel(-120);
+        QVERIFY(!cv->isDecelerating());
+        Scheduler::instance().advance(600);
+        QVERIFY(cv->contentOffset().y() > 0);
+        QCOMPARE(rests.size(), 3);
     }
 
     void insertAndDeleteKeepTheOtherCells() {

@@ -86,9 +86,113 @@ int lastRowBottom(platform::ListViewBase* list, QWidget* window) {
 // How the list tells of a later page that failed.
 enum class LaterTold { Line, Footer };
 
+// When the app reads a later page's failure, against the runs of wheel turns
+// that took the list to its end: as the list springs back between two runs,
+// while the last run is on, as the list springs back after it, or once the
+// list rests.
+enum class Answered { BetweenRuns, InTheLastRun, AsItSpringsBack, AtRest };
+
+// The paged lists, each on the screen that shows it.
+struct Screen {
+    const char* tag;
+    const char* name;
+    QVariantMap args;
+    int page;
+    const char* path;
+    LaterTold told;
+    QStringList records{};
+};
+const QList<Screen>& pagedScreens() {
+    static const QList<Screen> screens{
+        {"latest albums", "LMRMainViewController", {}, 0, "/picture/special", LaterTold::Footer},
+        {"liked albums", "LMRLikedViewController", {}, 0, "/like/my", LaterTold::Line},
+        {"paintings feed",
+         "LMROriginalPaintingViewController",
+         {},
+         0,
+         "/painting/originalList",
+         LaterTold::Line},
+        {"painting topic",
+         "LMROriginalTagSearchViewController",
+         {{"keyword", "#画作#"}},
+         0,
+         "/painting/huatiList",
+         LaterTold::Line},
+        {"a user's paintings",
+         "LMRUserOriginalListViewController",
+         {{"uid", 5}},
+         0,
+         "/painting/userOriginal",
+         LaterTold::Line},
+        {"painter page",
+         "LMRUserOriginalInfoViewController",
+         {{"uid", 5}},
+         0,
+         "/painting/userOriginal",
+         LaterTold::Line,
+         {"/user/painterInfo"}},
+        {"my paintings",
+         "LMRPainterOriginalViewController",
+         {},
+         0,
+         "/painting/userOriginal",
+         LaterTold::Line},
+        {"community daily", "LMRDailyViewController", {}, 1, "/Daily/all", LaterTold::Line},
+        {"daily wall", "LMRDailyWallCollectionView", {}, 0, "/Daily/wall", LaterTold::Line},
+        {"daily topic",
+         "LMRDailyTagViewController",
+         {{"keyword", "#漫展#"}},
+         0,
+         "/Daily/all",
+         LaterTold::Line},
+        {"a user's daily page",
+         "LMRDalilyUserInfoViewController",
+         {{"uid", 5}},
+         0,
+         "/daily/user",
+         LaterTold::Line,
+         {"/user/userinfo"}},
+        {"news", "LMRNewsViewController", {}, 0, "/api/news", LaterTold::Line},
+        {"more news", "LMRNewsMoreViewController", {}, 0, "/news/more", LaterTold::Line},
+        {"game news", "LMRGameHomeViewController", {}, 0, "/api/gamenews", LaterTold::Line},
+        {"activities", "LMRGameListViewController", {}, 0, "/Activity/all", LaterTold::Line},
+        {"messages: comments", "LMRMessageViewController", {}, 0, "/comment/history", LaterTold::Line},
+        {"messages: likes", "LMRMessageViewController", {}, 1, "/like/history", LaterTold::Line},
+        {"my comments: received on daily posts",
+         "LMRUserCommentsViewController",
+         {{"uid", 7}},
+         0,
+         "/comment/history",
+         LaterTold::Line},
+        {"painting comments",
+         "LMROriginalPaintingDetailViewController",
+         {{"pid", 7}},
+         0,
+         "/comment",
+         LaterTold::Line,
+         {"/painting/originalDetail"}},
+        {"daily post comments",
+         "LMRDalilyDetailViewController",
+         {{"pid", "3600"}},
+         0,
+         "/comment",
+         LaterTold::Line,
+         {"/Daily/detail"}},
+        {"activity comments",
+         "LMRGameViewController",
+         {{"activityID", 12}},
+         0,
+         "/comment",
+         LaterTold::Line,
+         {"/activity/detail"}},
+    };
+    return screens;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LaterTold)
+Q_DECLARE_METATYPE(Answered)
 
 // A page after the first that goes unanswered says so, on every paged list:
 // the failure tip, and a line below the last row (a footer's retry on the
@@ -203,6 +307,114 @@ private slots:
         QCOMPARE(list->contentOffset().y(), list->maximumContentOffset().y());
     }
 
+    // Fast turns of the wheel take the list to its end and beyond while its
+    // next page fails: once the list has come to rest at its end the line
+    // is in sight below the last row, whether the failure is read before the
+    // last turn of the wheel or after it.
+    void aLaterPageThatFailsUnderTheWheelIsInSightAtRest_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<Answered>("answered");
+        const QList<std::pair<const char*, Answered>> whens{
+            {"read between two runs", Answered::BetweenRuns},
+            {"read in the last run", Answered::InTheLastRun},
+            {"read as the list springs back", Answered::AsItSpringsBack},
+            {"read at rest", Answered::AtRest},
+        };
+        for (const Screen& s : pagedScreens())
+            if (s.told == LaterTold::Line)
+                for (const auto& [when, answered] : whens)
+                    QTest::addRow("%s: %s", s.tag, when)
+                        << s.name << s.args << s.page << s.path << s.records << answered;
+    }
+    void aLaterPageThatFailsUnderTheWheelIsInSightAtRest() {
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, args);
+        QFETCH(int, page);
+        QFETCH(QString, path);
+        QFETCH(QStringList, records);
+        QFETCH(Answered, answered);
+        w->signIn("AK-PAGES", 7);
+        // The pages after the first fail, once the test lets them go.
+        auto gate = std::make_shared<failurekit::Gate>();
+        const auto letGo = qScopeGuard([gate] { gate->open(); });
+        w->api.on("*", path, [gate](const testsupport::RecordedRequest& request) {
+            if (!isLaterPage(request)) return FakeReply::json(pageFrom(100, 20));
+            gate->pass();
+            return FakeReply::json(QByteArray("{}"), 500);
+        });
+        platform::ViewController* shown = nullptr;
+        platform::ListViewBase* list = nullptr;
+        showFirstPage(screen, args, page, path, records, &shown, &list);
+        if (!list) return;
+
+        auto& clock = platform::Scheduler::instance();
+        // Turns of the wheel 40 ms apart: one run, which ends 150 ms after
+        // its last turn (lists that page as a drag ends ask then).
+        const auto turn = [&] {
+            testsupport::wheelNotches(list, -1);
+            clock.advance(40);
+            QCoreApplication::processEvents();
+        };
+        for (int i = 0; i < 400 && list->contentOffset().y() <= list->maximumContentOffset().y(); ++i)
+            turn();
+        QVERIFY(list->contentOffset().y() > list->maximumContentOffset().y());
+        for (int i = 0; i < 10; ++i)
+            turn();
+        const auto runEnds = [&] {
+            clock.advance(200); // the run has ended: the list springs back
+            QCoreApplication::processEvents();
+        };
+        const auto comeToRest = [&] {
+            clock.advance(1000);
+            QCoreApplication::processEvents();
+            QVERIFY(!list->isDragging() && !list->isDecelerating());
+        };
+        const auto read = [&] {
+            gate->open();
+            QVERIFY(QTest::qWaitFor([&] { return failureTips(shown).size() == 1; }, kWait));
+        };
+        runEnds();
+        QVERIFY(QTest::qWaitFor([&] { return laterPages(w->api, path) == 1; }, kWait));
+        switch (answered) {
+        case Answered::BetweenRuns:
+            read();
+            // More turns down: the spring back stops, and starts again.
+            for (int i = 0; i < 5; ++i)
+                turn();
+            runEnds();
+            break;
+        case Answered::InTheLastRun:
+            comeToRest();
+            // A turn beyond the end, and the room for the line comes before
+            // the run ends: it ends with no spring back.
+            turn();
+            read();
+            runEnds();
+            break;
+        case Answered::AsItSpringsBack:
+            QVERIFY(list->isDecelerating());
+            read();
+            break;
+        case Answered::AtRest:
+            comeToRest();
+            read();
+            break;
+        }
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+        QVERIFY(!list->isDragging() && !list->isDecelerating());
+        platform::Label* line = failureLine(w->window);
+        QVERIFY2(line, "the line is in sight as the list rests");
+        QVERIFY(list->isAncestorOf(line));
+        QVERIFY(inWindow(line, w->window).top() > lastRowBottom(list, w->window));
+        standsClear(line, w->window);
+        QCOMPARE(laterPages(w->api, path), 1);
+    }
+
     void aFailedLaterPageSaysSoUntilAPageComes_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("args");
@@ -213,98 +425,6 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("text"); // of the tip, the line's first part
 
-        struct Screen {
-            const char* tag;
-            const char* name;
-            QVariantMap args;
-            int page;
-            const char* path;
-            LaterTold told;
-            QStringList records{};
-        };
-        const QList<Screen> screens{
-            {"latest albums", "LMRMainViewController", {}, 0, "/picture/special", LaterTold::Footer},
-            {"liked albums", "LMRLikedViewController", {}, 0, "/like/my", LaterTold::Line},
-            {"paintings feed",
-             "LMROriginalPaintingViewController",
-             {},
-             0,
-             "/painting/originalList",
-             LaterTold::Line},
-            {"painting topic",
-             "LMROriginalTagSearchViewController",
-             {{"keyword", "#画作#"}},
-             0,
-             "/painting/huatiList",
-             LaterTold::Line},
-            {"a user's paintings",
-             "LMRUserOriginalListViewController",
-             {{"uid", 5}},
-             0,
-             "/painting/userOriginal",
-             LaterTold::Line},
-            {"painter page",
-             "LMRUserOriginalInfoViewController",
-             {{"uid", 5}},
-             0,
-             "/painting/userOriginal",
-             LaterTold::Line,
-             {"/user/painterInfo"}},
-            {"my paintings",
-             "LMRPainterOriginalViewController",
-             {},
-             0,
-             "/painting/userOriginal",
-             LaterTold::Line},
-            {"community daily", "LMRDailyViewController", {}, 1, "/Daily/all", LaterTold::Line},
-            {"daily wall", "LMRDailyWallCollectionView", {}, 0, "/Daily/wall", LaterTold::Line},
-            {"daily topic",
-             "LMRDailyTagViewController",
-             {{"keyword", "#漫展#"}},
-             0,
-             "/Daily/all",
-             LaterTold::Line},
-            {"a user's daily page",
-             "LMRDalilyUserInfoViewController",
-             {{"uid", 5}},
-             0,
-             "/daily/user",
-             LaterTold::Line,
-             {"/user/userinfo"}},
-            {"news", "LMRNewsViewController", {}, 0, "/api/news", LaterTold::Line},
-            {"more news", "LMRNewsMoreViewController", {}, 0, "/news/more", LaterTold::Line},
-            {"game news", "LMRGameHomeViewController", {}, 0, "/api/gamenews", LaterTold::Line},
-            {"activities", "LMRGameListViewController", {}, 0, "/Activity/all", LaterTold::Line},
-            {"messages: comments", "LMRMessageViewController", {}, 0, "/comment/history", LaterTold::Line},
-            {"messages: likes", "LMRMessageViewController", {}, 1, "/like/history", LaterTold::Line},
-            {"my comments: received on daily posts",
-             "LMRUserCommentsViewController",
-             {{"uid", 7}},
-             0,
-             "/comment/history",
-             LaterTold::Line},
-            {"painting comments",
-             "LMROriginalPaintingDetailViewController",
-             {{"pid", 7}},
-             0,
-             "/comment",
-             LaterTold::Line,
-             {"/painting/originalDetail"}},
-            {"daily post comments",
-             "LMRDalilyDetailViewController",
-             {{"pid", "3600"}},
-             0,
-             "/comment",
-             LaterTold::Line,
-             {"/Daily/detail"}},
-            {"activity comments",
-             "LMRGameViewController",
-             {{"activityID", 12}},
-             0,
-             "/comment",
-             LaterTold::Line,
-             {"/activity/detail"}},
-        };
         const QString failed = QStringLiteral("加载失败");
         const QString reason = QStringLiteral("没有更多权限");
         const QList<std::tuple<const char*, FakeReply, QString>> answers{
@@ -312,7 +432,7 @@ private slots:
             {"not JSON", FakeReply::raw("<html>busy</html>", "text/html"), failed},
             {"refused", FakeReply::json(json({{"code", 0}, {"msg", reason}})), reason},
         };
-        for (const Screen& s : screens)
+        for (const Screen& s : pagedScreens())
             for (const auto& [kind, reply, text] : answers)
                 QTest::addRow("%s: %s", s.tag, kind)
                     << s.name << s.args << s.page << s.path << s.told << s.records << reply << text;
@@ -334,29 +454,10 @@ private slots:
             if (!isLaterPage(request)) return FakeReply::json(pageFrom(100, 20));
             return *answering ? FakeReply::json(pageFrom(80, 10)) : reply;
         });
-        const QJsonObject record{{"id", 5},         {"uid", 5},
-                                 {"oid", 7},        {"pid", 7},
-                                 {"aid", 12},       {"nickname", "画师"},
-                                 {"title", "活动"}, {"content", "一幅画"},
-                                 {"type", 2},       {"gender", 1},
-                                 {"dailyCount", 0}, {"originalNum", 0},
-                                 {"status", 1},     {"createTime", 1'600'000'000}};
-        for (const QString& recordPath : records)
-            w->api.on("*", recordPath, FakeReply::json(recordPage(record)));
-
-        platform::ViewController* shown = shell::ScreenRegistry::make(screen, args);
-        QVERIFY(shown);
-        w->nav->pushViewController(shown, false);
-        if (page > 0) {
-            if (auto* community = qobject_cast<LMRDailyViewController*>(shown)) community->titleBtnTap(page);
-            if (auto* messages = qobject_cast<LMRMessageViewController*>(shown))
-                messages->segmentAction(page);
-        }
-        QVERIFY(w->api.waitForAnswered(1, path));
-        w->comeToRest();
-        platform::ListViewBase* list = listInSight(shown, w->window);
-        QVERIFY(list);
-        TRY_VERIFY(list->numberOfItemsInSection(list->numberOfSections() - 1) >= 20);
+        platform::ViewController* shown = nullptr;
+        platform::ListViewBase* list = nullptr;
+        showFirstPage(screen, args, page, path, records, &shown, &list);
+        if (!list) return;
         QCOMPARE(laterPages(w->api, path), 0);
 
         // To the end of the list, where the next page is asked for.
@@ -450,6 +551,39 @@ private slots:
 
 private:
     static QString failed() { return QStringLiteral("加载失败"); }
+
+    // Shows `screen` (switched to its `page`) once its list holds the first
+    // page that the route of `path` answers, the records it follows answered
+    // too; `list` stays null when it does not come.
+    void showFirstPage(const QString& screen, const QVariantMap& args, int page, const QString& path,
+                       const QStringList& records, platform::ViewController** shown,
+                       platform::ListViewBase** list) {
+        const QJsonObject record{{"id", 5},         {"uid", 5},
+                                 {"oid", 7},        {"pid", 7},
+                                 {"aid", 12},       {"nickname", "画师"},
+                                 {"title", "活动"}, {"content", "一幅画"},
+                                 {"type", 2},       {"gender", 1},
+                                 {"dailyCount", 0}, {"originalNum", 0},
+                                 {"status", 1},     {"createTime", 1'600'000'000}};
+        for (const QString& recordPath : records)
+            w->api.on("*", recordPath, FakeReply::json(recordPage(record)));
+
+        *shown = shell::ScreenRegistry::make(screen, args);
+        QVERIFY(*shown);
+        w->nav->pushViewController(*shown, false);
+        if (page > 0) {
+            if (auto* community = qobject_cast<LMRDailyViewController*>(*shown)) community->titleBtnTap(page);
+            if (auto* messages = qobject_cast<LMRMessageViewController*>(*shown))
+                messages->segmentAction(page);
+        }
+        QVERIFY(w->api.waitForAnswered(1, path));
+        w->comeToRest();
+        platform::ListViewBase* found = listInSight(*shown, w->window);
+        QVERIFY(found);
+        TRY_VERIFY(found->numberOfItemsInSection(found->numberOfSections() - 1) >= 20);
+        QCOMPARE(laterPages(w->api, path), 0);
+        *list = found;
+    }
 };
 
 LUMORA_TEST(FailedLaterPagesTest)

@@ -301,7 +301,7 @@ private slots:
         QPointer<QWidget> overlay = loadingOverlay();
         QVERIFY(overlay);
         TRY_COMPARE(overlay->findChild<QLabel*>()->text(), QString("获取图片失败"));
-        Scheduler::instance().advance(700);
+        Scheduler::instance().advance(LMRTipView::kStayMs + 200); // the words stay as a tip does
         flushDeletes();
         QVERIFY(!overlay);
         QVERIFY(social().shares.isEmpty());

@@ -290,6 +290,7 @@ void ScrollView::animateOffset(const QPointF& target, int durationMs, bool decel
                 if (!finished) return;
                 if (self->delegate()) self->delegate()->scrollViewDidEndDecelerating(self);
                 if (self) emit self->deceleratingEnded();
+                if (self) emit self->movementEnded();
             } else if (finished && self->delegate()) {
                 self->delegate()->scrollViewDidEndScrollingAnimation(self);
             }
@@ -367,7 +368,12 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     const bool willDecelerate = outside || flick || m_paging;
     if (delegate()) delegate()->scrollViewDidEndDragging(this, willDecelerate);
     emit draggingEnded();
-    if (!willDecelerate) return;
+    if (!willDecelerate) {
+        // What heard of the drag's end may have moved the content on.
+        if (!m_dragging && !m_decelerating && !ViewAnimation::isAnimating(m_offsetTarget))
+            emit movementEnded();
+        return;
+    }
     // The delegate may have moved the edges (a refresh keeps room above the content).
     QPointF target = m_offset;
     int duration = kBounceBackMs;
@@ -392,6 +398,7 @@ void ScrollView::endDrag(const QPointF& fingerVelocity) {
     if (target == m_offset) {
         if (delegate()) delegate()->scrollViewDidEndDecelerating(this);
         emit deceleratingEnded();
+        emit movementEnded();
         return;
     }
     m_decelerating = true;

@@ -135,6 +135,11 @@ signals:
     // A movement the user set going (a glide, a bounce back from an edge)
     // has come to rest, after the delegate heard of it.
     void deceleratingEnded();
+    // A drag (a run of wheel notches too) is over and the content rests
+    // where it left it: released with nothing to glide or bounce, or once
+    // the glide or bounce that followed has come to rest. Not after a
+    // movement that something stopped (a press, a new drag, an offset set).
+    void movementEnded();
 
 protected:
     // After the offset or the viewport's size changed; subclasses place their
