@@ -34,8 +34,8 @@ protected:
 // proxy does, and keeps any later connection for a comment open without an
 // answer: a send that went out again after the close would wait for good. It
 // hands out the write token and closes that connection after it, so that the
-// comment goes out on a connection opened for it (one sent on a kept-alive
-// connection that closes before any answer goes once more, rightly).
+// comment goes out on a connection opened for it. (A write is never sent
+// again, on whatever connection it went out.)
 class ClosingHost : public QObject {
 public:
     ClosingHost() {
