@@ -220,6 +220,9 @@ void build(Recipe& r, int depth, QVariant* value, QVariant* expected, bool* refu
         const qint64 each = kBytesPerCost + depth + 1; // a line a level deeper
         const qint64 n = std::min<qint64>(qint64(r.bytes(2)) % most, std::max<qint64>(r.budget, 0) / each);
         r.budget -= n * each;
+        // Its texts are a level deeper, and are not made by build(): one past
+        // the deepest level is refused as any value there is.
+        if (n > 0 && depth + 1 > plist::kMaxDepth) *refusable = true;
         *value = *expected = QVariantList(n, s);
         return;
     }
